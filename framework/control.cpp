@@ -1,5 +1,7 @@
 #include "framework/control.h"
 
+#include <commctrl.h>
+
 namespace {
 
 bool shiftHeld()
@@ -18,6 +20,15 @@ bool isNavigationKey(const MSG& msg)
 }
 
 }  // namespace
+
+void loadCommonControls()
+{
+    static const bool loaded = [] {
+        INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES};
+        return InitCommonControlsEx(&classes) != FALSE;
+    }();
+    (void)loaded;
+}
 
 ktCControl::ktCControl(const char* name, ktCWindow* parentWindow, int controlId, DWORD controlStyle)
     : ktCWindow(name, parentWindow, controlId)

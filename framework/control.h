@@ -24,6 +24,10 @@ struct ControlPlace {
     int cy;
 };
 
+// Registers the common-control window classes (list view, tooltip ...)
+// once per process; harmless to call again.
+void loadCommonControls();
+
 class ktCControl : public ktCWindow {
 public:
     ktCControl(const char* className, ktCWindow* parent, int id, DWORD style);
