@@ -1,5 +1,8 @@
 #include "framework/scroll.h"
 
+#include "framework/bitmap.h"
+#include "framework/dc.h"
+
 #include <algorithm>
 
 namespace {
@@ -15,14 +18,12 @@ enum RepeatTimer : int {
     kPageForward = 4,
 };
 
-// Palette-relative black, the colour of a bar without images.
-constexpr COLORREF kBarBlack = 0x02000000;
-
-void fillBlack(HDC dc, const RECT& r)
+// A bar without images is black.
+void fillBlack(ktCDC& dc, HWND window)
 {
-    HBRUSH brush = CreateSolidBrush(kBarBlack);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
+    RECT r{};
+    GetClientRect(window, &r);
+    dc.fillRect(0, 0, r.right - 1, r.bottom - 1, kPaletteBlack);
 }
 
 RECT windowRectIn(HWND window, HWND container)
@@ -74,11 +75,9 @@ int ktCScrollThumb::screenCoord(LPARAM lParam) const
     return horizontal == 1 ? p.x : p.y;
 }
 
-void ktCScrollThumb::paint(HDC dc)
+void ktCScrollThumb::paint(ktCDC& dc)
 {
-    RECT r{};
-    GetClientRect(hwnd, &r);
-    fillBlack(dc, r);
+    fillBlack(dc, hwnd);
 }
 
 int ktCScrollThumb::onMessage(WindowMessage& m)
@@ -100,17 +99,17 @@ int ktCScrollThumb::onMessage(WindowMessage& m)
         if (GetCapture() == hwnd) ReleaseCapture();
         return 1;
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
+        ktCPaintDC dc(hwnd);
         paint(dc);
-        EndPaint(hwnd, &ps);
         return 1;
     }
-    case WM_ERASEBKGND:
+    case WM_ERASEBKGND: {
         InvalidateRect(hwnd, nullptr, FALSE);
-        paint(reinterpret_cast<HDC>(m.wParam));
+        ktCDC dc(reinterpret_cast<HDC>(m.wParam));
+        paint(dc);
         m.result = 1;
         return 1;
+    }
     default:
         return 0;
     }
@@ -303,32 +302,22 @@ void ktCScrollControl::repeatStep(UINT_PTR timerId)
 
 void ktCScrollControl::paintTrack()
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
+    ktCPaintDC dc(hwnd);
+    if (!trackImage) {
+        fillBlack(dc, hwnd);
+        return;
+    }
     RECT client{};
     GetClientRect(hwnd, &client);
-    if (trackImage) {
-        HDC source = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(source, trackImage);
-        BitBlt(dc, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
-        SelectObject(source, old);
-        DeleteDC(source);
-    } else {
-        fillBlack(dc, client);
-    }
-    EndPaint(hwnd, &ps);
+    dc.drawBitmap(0, 0, trackImage->handle(), client);
 }
 
-bool ktCScrollControl::eraseUnderImage(HDC dc)
+bool ktCScrollControl::eraseUnderImage(HDC hdc)
 {
     RECT update{};
     if (!trackImage || !GetUpdateRect(hwnd, &update, FALSE) || IsRectEmpty(&update)) return false;
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, trackImage);
-    BitBlt(dc, update.left, update.top, update.right - update.left, update.bottom - update.top, source, update.left,
-           update.top, SRCCOPY);
-    SelectObject(source, old);
-    DeleteDC(source);
+    ktCDC dc(hdc);
+    dc.drawBitmap(update.left, update.top, trackImage->handle(), update);
     InvalidateRect(hwnd, &update, FALSE);
     return true;
 }

@@ -4,6 +4,9 @@
 
 #include "framework/window.h"
 
+class ktCBitmap;
+class ktCDC;
+
 // Message the track posts to its parent.
 enum ScrollMessage : UINT {
     // The position changed (wParam the track's notify id, lParam the position).
@@ -19,7 +22,7 @@ public:
 
     int onMessage(WindowMessage& m) override;
     // Draws the thumb; the base fills it black, subclasses draw an image.
-    virtual void paint(HDC dc);
+    virtual void paint(ktCDC& dc);
 
     int lastCoord = 0;
     int horizontal = 0;
@@ -49,7 +52,8 @@ public:
     int thumbCoord() const;
     int thumbLength() const;
 
-    HBITMAP trackImage = nullptr;
+    // The track's background picture (kept by the subclass), or null: black.
+    ktCBitmap* trackImage = nullptr;
     ktCScrollThumb* thumb = nullptr;
     RECT thumbArea{};  // every side inclusive
     int minimum = 0;

@@ -1,4 +1,7 @@
+#include "framework/bitmap.h"
+#include "framework/dc.h"
 #include "framework/scroll.h"
+#include "tests/support/bmpwriter.h"
 #include "tests/support/host.h"
 #include "tests/support/pump.h"
 
@@ -346,6 +349,44 @@ TEST_F(ScrollTest, BarWithoutImagesIsBlack)
     EXPECT_EQ(GetPixel(dc, 3, 3) & 0xFFFFFF, 0u);
     EXPECT_EQ(GetPixel(dc, 105, 5) & 0xFFFFFF, 0u);  // on the thumb
     ReleaseDC(track->hwnd, dc);
+}
+
+}  // namespace
+
+namespace {
+
+class GreenThumb : public ktCScrollThumb {
+public:
+    using ktCScrollThumb::ktCScrollThumb;
+    void paint(ktCDC& dc) override
+    {
+        RECT r{};
+        GetClientRect(hwnd, &r);
+        dc.fillRect(0, 0, r.right - 1, r.bottom - 1, RGB(0, 255, 0));
+    }
+};
+
+TEST(ScrollImages, TrackImageAndThumbPaintAreDrawn)
+{
+    TestHostWindow host;
+    auto* track = new ktCScrollControl(&host, 5, 0, 0, 100, 20, true);
+    auto* thumb = new GreenThumb(track, 0, 0, 10, 20, true);
+    track->setThumb(thumb);
+    track->thumbArea = {0, 0, 99, 19};
+    std::vector<uint8_t> image = makeBmp({24, 100, 20, {}, [](int x, int) { return x < 50 ? RGB(255, 0, 0) : RGB(0, 0, 255); }});
+    ktCBitmap picture;
+    picture.createFromMemory(image.data(), image.size(), kPaletteBlack, kPaletteBlack);
+    track->trackImage = &picture;
+    ShowWindow(track->hwnd, SW_SHOW);
+    track->setRange(0, 9, 2);
+    track->setPosition(4, false);  // thumb at 40..59
+    RedrawWindow(host.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    HDC dc = GetDC(host.hwnd);
+    EXPECT_EQ(GetPixel(dc, 10, 5), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 80, 5), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 45, 5), RGB(0, 255, 0));
+    ReleaseDC(host.hwnd, dc);
+    DestroyWindow(track->hwnd);
 }
 
 }  // namespace
