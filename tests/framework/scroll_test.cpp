@@ -190,6 +190,21 @@ TEST_F(ScrollTest, NewRangeKeepsThePositionWherePossible)
     EXPECT_EQ(track->thumbCoord(), 10 + 180 - 36);
 }
 
+TEST_F(ScrollTest, RangesNotStartingAtZeroCountFromTheirMinimum)
+{
+    track->setRange(10, 109, 10);
+    EXPECT_EQ(track->position, 10);
+    EXPECT_EQ(track->thumbCoord(), 10);
+    track->setPosition(60, false);
+    EXPECT_EQ(track->thumbCoord(), 100);  // (60 - 10) * 180 / 100 + 10
+    dragThumb(36);
+    EXPECT_EQ(track->position, 80);  // 10 + 100 * 126 / 180
+    dragThumb(1000);
+    EXPECT_EQ(track->position, 100);
+    track->setPosition(3, false);
+    EXPECT_EQ(track->position, 10);
+}
+
 TEST_F(ScrollTest, DraggingTheThumbPostsTheNewPosition)
 {
     dragThumb(30);
