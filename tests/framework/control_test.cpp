@@ -1,6 +1,8 @@
+#include "framework/controls.h"
 #include "framework/edit.h"
 #include "framework/menu.h"
 #include "tests/support/host.h"
+#include "tests/support/pump.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,64 @@ TEST(EditFilter, DoubleByteCharactersAreSkippedWhole)
     // A lead byte at the very end is not read past.
     EXPECT_FALSE(containsSingleByteChar("a\x95", 0));
     EXPECT_FALSE(containsSingleByteChar("a\x95", 'b'));
+}
+
+// Outside a dialog nobody else takes the keys: the links alone navigate.
+TEST(ControlKeys, LinksNavigateAndUnusedKeysGoToTheParent)
+{
+    TestHostWindow host;
+    auto* first = new ktCPushButton(&host, 41, BS_PUSHBUTTON);
+    auto* second = new ktCPushButton(&host, 42, BS_PUSHBUTTON);
+    ASSERT_TRUE(first->createWithText("一", {10, 10, 60, 24}));
+    ASSERT_TRUE(second->createWithText("二", {80, 10, 60, 24}));
+    first->nextControl = second;
+    second->prevControl = first;
+    second->forwardKeys = 1;
+    SetFocus(first->hwnd);
+    SendMessageA(first->hwnd, WM_KEYDOWN, VK_TAB, 1);
+    EXPECT_EQ(GetFocus(), second->hwnd);
+    SendMessageA(second->hwnd, WM_KEYDOWN, VK_UP, 1);
+    EXPECT_EQ(GetFocus(), first->hwnd);
+    SendMessageA(first->hwnd, WM_KEYDOWN, VK_DOWN, 1);
+    EXPECT_EQ(GetFocus(), second->hwnd);
+    // No next link: Tab and Down are forwarded like any other key.
+    SendMessageA(second->hwnd, WM_KEYDOWN, VK_TAB, 7);
+    SendMessageA(second->hwnd, WM_KEYDOWN, VK_DOWN, 8);
+    // Without forwarding nothing reaches the parent.
+    SendMessageA(first->hwnd, WM_KEYDOWN, VK_ESCAPE, 9);
+    first->forwardEscape = 1;
+    SendMessageA(first->hwnd, WM_KEYDOWN, 'A', 10);
+    SendMessageA(first->hwnd, WM_KEYDOWN, VK_ESCAPE, 11);
+    pumpFor(30);
+    EXPECT_EQ(GetFocus(), second->hwnd);
+    ASSERT_EQ(host.received.size(), 3u);
+    EXPECT_EQ(host.received[0].message, static_cast<UINT>(WM_USER + 101));
+    EXPECT_EQ(host.received[0].wParam, static_cast<WPARAM>(VK_TAB));
+    EXPECT_EQ(host.received[0].lParam, 7);
+    EXPECT_EQ(host.received[1].wParam, static_cast<WPARAM>(VK_DOWN));
+    EXPECT_EQ(host.received[2].message, static_cast<UINT>(WM_USER + 100));
+    EXPECT_EQ(host.received[2].lParam, 11);
+
+    // Enter clicks a default button (the click reaches the parent).
+    int clicks = 0;
+    struct ClickCounter : TestHostWindow {
+        int* clicks = nullptr;
+        int onCommand(WindowMessage&, int commandId, int code) override
+        {
+            if (commandId == 43 && code == BN_CLICKED) ++*clicks;
+            return 1;
+        }
+    } counting;
+    counting.clicks = &clicks;
+    auto* button = new ktCPushButton(&counting, 43, BS_PUSHBUTTON);
+    ASSERT_TRUE(button->createAt({10, 10, 60, 24}));
+    SendMessageA(button->hwnd, WM_KEYDOWN, VK_RETURN, 1);
+    pumpFor(30);
+    EXPECT_EQ(clicks, 0);
+    button->defaultButton = 1;
+    SendMessageA(button->hwnd, WM_KEYDOWN, VK_RETURN, 1);
+    pumpFor(30);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(Menu, SetsItemTextAndDestroysOnce)

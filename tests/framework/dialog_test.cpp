@@ -2,6 +2,7 @@
 #include "framework/controls.h"
 #include "framework/dialog.h"
 #include "framework/edit.h"
+#include "tests/support/host.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/pump.h"
 
@@ -61,8 +62,8 @@ struct Received {
 
 class TestDialog : public ktCDialog {
 public:
-    TestDialog(const char* dialogTemplate, const DialogControlEntry* table, Form form)
-        : ktCDialog(dialogTemplate, nullptr, table, form)
+    TestDialog(const char* dialogTemplate, const DialogControlEntry* table, Form form, ktCWindow* owner = nullptr)
+        : ktCDialog(dialogTemplate, owner, table, form)
     {
     }
 
@@ -88,7 +89,8 @@ public:
             SetWindowTextA(edit, value.c_str());
             loads++;
         }
-        return ktCDialog::exchange(save);
+        int base = ktCDialog::exchange(save);
+        return save ? saveAnswer : base;
     }
 
     int onMessage(WindowMessage& m) override
@@ -141,6 +143,7 @@ public:
     int loads = 0;
     int firstAtInit = -1;
     int codeButtonClicks = 0;
+    int saveAnswer = 1;
     ktCPushButton* codeButton = nullptr;
 };
 
@@ -199,6 +202,23 @@ TEST_F(DialogTest, ModalRunEndsWithOkAndSavesTheValues)
     EXPECT_EQ(dialog.initCalls, 1);
     EXPECT_EQ(dialog.loads, 1);
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(DialogTest, OkClosesWhateverTheSaveAnswers)
+{
+    TestHostWindow owner;
+    TestDialog dialog(kModalTemplate, kEditFirstTable, ktCDialog::Form::Modal, &owner);
+    dialog.saveAnswer = 0;
+    HWND ownerSeen = nullptr;
+    dialog.step = [&](TestDialog& d) {
+        ownerSeen = GetWindow(d.hwnd, GW_OWNER);
+        SetWindowTextA(d.item(kEditId), "8");
+        PostMessageA(d.hwnd, WM_COMMAND, IDOK, 0);
+    };
+    EXPECT_TRUE(dialog.create());
+    EXPECT_EQ(ownerSeen, owner.hwnd);
+    EXPECT_EQ(dialog.result, 1);
+    EXPECT_EQ(dialog.value, "8");
 }
 
 TEST_F(DialogTest, EscapeWithoutForwardingCancelsWithResultZero)
