@@ -16,6 +16,9 @@ ktCDialog::~ktCDialog()
 {
     // Property only: the dialog's procedure belongs to the system.
     detach(true);
+    // A modeless dialog that deletes itself must not stay in the message
+    // loop's chain.
+    theApp.removeModelessDialog(this);
 }
 
 bool ktCDialog::create()

@@ -1,0 +1,26 @@
+// The plain child controls shared by the game's dialogs: each is only its
+// window class on the control base.
+#pragma once
+
+#include "framework/control.h"
+
+class ktCPushButton : public ktCControl {
+public:
+    ktCPushButton(ktCWindow* parent, int id, DWORD style);
+};
+
+// Created by its users with BS_AUTOCHECKBOX | WS_TABSTOP.
+class ktCCheckBox : public ktCPushButton {
+public:
+    ktCCheckBox(ktCWindow* parent, int id, DWORD style);
+};
+
+class ktCListBox : public ktCControl {
+public:
+    ktCListBox(ktCWindow* parent, int id, DWORD style);
+};
+
+class ktCComboBox : public ktCControl {
+public:
+    ktCComboBox(ktCWindow* parent, int id, DWORD style);
+};
