@@ -1,6 +1,7 @@
 // The packed archive reader on archives built byte by byte by the tests.
 #include "framework/archive.h"
 #include "framework/error.h"
+#include "tests/support/errors.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -103,17 +104,10 @@ Bytes words(std::initializer_list<uint16_t> values)
     return out;
 }
 
-// The code and caption of the ktCFileError body throws (-1: none).
 std::pair<int, std::string> fileErrorOf(const std::function<void()>& body)
 {
-    try {
-        body();
-    } catch (ktCError* e) {
-        std::unique_ptr<ktCError> owned(e);
-        EXPECT_NE(dynamic_cast<ktCFileError*>(e), nullptr);
-        return {e->code(), e->caption()};
-    }
-    return {-1, ""};
+    CaughtError e = errorOf<ktCFileError>(body);
+    return {e.code, e.caption};
 }
 
 }  // namespace
