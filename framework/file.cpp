@@ -111,9 +111,34 @@ void ktCReplaceFile::commit()
 
 bool fileExists(const char* path)
 {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path, &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
-    return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    // Attributes, not a search: a name with wildcard characters names no file.
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::vector<uint8_t> readWholeFile(const std::string& path)
+{
+    // Data files of the game are small; anything beyond this is not one of ours.
+    constexpr int64_t kLargestFile = 256 << 20;
+    ktCFile file(path.c_str(), ktCFile::ReadOnly);
+    int64_t size = file.size();
+    if (size < 0 || size > kLargestFile) throw new ktCFileError(ktCFileError::Size, path.c_str());
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!bytes.empty() && file.read(bytes.data(), static_cast<uint32_t>(bytes.size())) != bytes.size()) {
+        throw new ktCFileError(ktCFileError::Read, path.c_str());
+    }
+    return bytes;
+}
+
+bool replaceFileContents(const std::string& path, const std::string& data)
+{
+    try {
+        ktCReplaceFile file(path.c_str());
+        if (!data.empty()) file.write(data.data(), static_cast<uint32_t>(data.size()));
+        file.commit();
+        return true;
+    } catch (ktCError* e) {
+        delete e;
+        return false;
+    }
 }

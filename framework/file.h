@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ktCFile {
 public:
@@ -70,3 +71,11 @@ private:
 
 // True when path names an existing file (not a folder).
 bool fileExists(const char* path);
+inline bool fileExists(const std::string& path) { return fileExists(path.c_str()); }
+
+// The whole file; an open or read failure throws a ktCFileError naming it.
+std::vector<uint8_t> readWholeFile(const std::string& path);
+
+// Writes data through a temporary file that replaces path only when all of
+// it was written. False on any failure; the old file is then unchanged.
+bool replaceFileContents(const std::string& path, const std::string& data);

@@ -12,14 +12,8 @@ constexpr size_t kMagicSize = 16;
 // The whole file, or nothing when it does not exist.
 std::vector<uint8_t> readIfPresent(const std::string& path)
 {
-    std::vector<uint8_t> bytes;
-    if (!fileExists(path.c_str())) return bytes;
-    ktCFile file(path.c_str(), ktCFile::ReadOnly);
-    bytes.resize(static_cast<size_t>(file.size()));
-    if (!bytes.empty() && file.read(bytes.data(), static_cast<uint32_t>(bytes.size())) != bytes.size()) {
-        throw new ktCFileError(ktCFileError::Read, path.c_str());
-    }
-    return bytes;
+    if (!fileExists(path)) return {};
+    return readWholeFile(path);
 }
 
 template <typename Record>

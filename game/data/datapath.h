@@ -1,6 +1,8 @@
 // Where the game's files live: the program folder and its "zq" sub-folders.
 #pragma once
 
+#include "framework/file.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,12 +41,4 @@ void setDataFolderOverride(const std::string& folder);
 void makeDataPath(std::string& out, const char* fileName, int kind);
 std::string dataPath(const char* fileName, int kind);
 
-bool fileExists(const std::string& path);
 
-// Reads a whole file; an open or read failure throws a new ktCFileError.
-std::vector<std::uint8_t> readWholeFile(const std::string& path);
-
-// Writes data to path through a temporary file that replaces the old file
-// only when everything was written. Returns false on any failure; the old
-// file is then left as it was.
-bool replaceFileContents(const std::string& path, const std::string& data);
