@@ -134,28 +134,9 @@ bool answersDirectly(UINT message)
 INT_PTR dialogProcBody(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, ktCDialog* dialog)
 {
     WindowMessage m{message, wParam, lParam, 0};
-    switch (message) {
-    case WM_DESTROY:
-        return dialog->dispatch(m);
-    case WM_DRAWITEM: {
-        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-        ktCWindow* child = item ? ktCWindow::fromHandle(GetDlgItem(hwnd, static_cast<int>(item->CtlID))) : nullptr;
-        if (!child) return FALSE;
-        child->onDrawItem(item);
-        return TRUE;
-    }
-    case WM_MOUSEMOVE:
-        if (theApp.cursorOverride) SetCursor(theApp.cursorOverride);
-        break;
-    case WM_SETCURSOR:
-        if (theApp.cursorOverride) {
-            SetCursor(theApp.cursorOverride);
-            return TRUE;
-        }
-        break;
-    default:
-        break;
-    }
+    if (message == WM_DESTROY) return dialog->dispatch(m);
+    if (message == WM_DRAWITEM) return ktCWindow::drawChildItem(hwnd, lParam) ? TRUE : FALSE;
+    if (ktCWindow::applyCursorOverride(message)) return TRUE;
     if (dialog->dispatch(m) != 1) return FALSE;
     if (answersDirectly(message)) return static_cast<INT_PTR>(m.result);
     SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, m.result);

@@ -147,40 +147,32 @@ void ktCWindow::releaseAfterDestroy(bool keepProcedure)
 
 namespace {
 
-// The child control object that sent a WM_DRAWITEM, or null.
-ktCWindow* drawItemTarget(HWND parent, LPARAM lParam)
-{
-    auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-    if (!item) return nullptr;
-    return ktCWindow::fromHandle(GetDlgItem(parent, static_cast<int>(item->CtlID)));
-}
-
 LRESULT windowProcBody(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, ktCWindow* object)
 {
+    if (message == WM_DRAWITEM && ktCWindow::drawChildItem(hwnd, lParam)) return TRUE;
+    if (ktCWindow::applyCursorOverride(message)) return TRUE;
     WindowMessage m{message, wParam, lParam, 0};
-    switch (message) {
-    case WM_DRAWITEM:
-        if (ktCWindow* child = drawItemTarget(hwnd, lParam)) {
-            child->onDrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-            return TRUE;
-        }
-        break;
-    case WM_MOUSEMOVE:
-        if (theApp.cursorOverride) SetCursor(theApp.cursorOverride);
-        break;
-    case WM_SETCURSOR:
-        if (theApp.cursorOverride) {
-            SetCursor(theApp.cursorOverride);
-            return TRUE;
-        }
-        break;
-    default:
-        break;
-    }
     return object->handleMessage(m);
 }
 
 }  // namespace
+
+bool ktCWindow::drawChildItem(HWND parent, LPARAM lParam)
+{
+    auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+    if (!item) return false;
+    ktCWindow* child = fromHandle(GetDlgItem(parent, static_cast<int>(item->CtlID)));
+    if (!child) return false;
+    child->onDrawItem(item);
+    return true;
+}
+
+bool ktCWindow::applyCursorOverride(UINT message)
+{
+    if (!theApp.cursorOverride || (message != WM_MOUSEMOVE && message != WM_SETCURSOR)) return false;
+    SetCursor(theApp.cursorOverride);
+    return message == WM_SETCURSOR;
+}
 
 LRESULT CALLBACK ktCWindow::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -44,6 +44,13 @@ public:
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+    // Shared by the window and dialog procedures. drawChildItem hands a
+    // WM_DRAWITEM to the sending child's object: true when it drew.
+    // applyCursorOverride shows the application's cursor override on
+    // WM_MOUSEMOVE and WM_SETCURSOR: true when the message is answered.
+    static bool drawChildItem(HWND parent, LPARAM lParam);
+    static bool applyCursorOverride(UINT message);
+
     // Window operations shared by every window.
     int moveIntoWorkArea(int x, int y, int cx, int cy, bool repaint, int mode);
     void setFixedText(int value, int scale);
