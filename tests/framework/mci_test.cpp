@@ -8,6 +8,7 @@
 #include "tests/framework/media_fixtures.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/pump.h"
+#include "tests/support/tempdir.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ struct NotifyWindow {
 
 TEST(MCI, MissingFileShowsOpenErrorWithFileName)
 {
-    TempFolder folder;
-    std::string missing = folder.path("nothere.wav");
+    TempDir folder;
+    std::string missing = folder.file("nothere.wav");
     CapturedBox box = openErrorBox("waveaudio", missing);
     EXPECT_EQ(box.caption, missing);
     EXPECT_EQ(box.text, "マルチメディアデバイスをオープンできませんでした");
@@ -69,9 +70,8 @@ TEST(MCI, MissingFileShowsOpenErrorWithFileName)
 
 TEST(MCI, UnplayableFileShowsOpenErrorWithFileName)
 {
-    TempFolder folder;
-    std::string junk = folder.path("junk.wav");
-    writeBytes(junk, std::vector<uint8_t>(200, 0x5a));
+    TempDir folder;
+    std::string junk = folder.write("junk.wav", std::vector<uint8_t>(200, 0x5a));
     CapturedBox box = openErrorBox("waveaudio", junk);
     EXPECT_EQ(box.caption, junk);
     EXPECT_EQ(box.text, "マルチメディアデバイスをオープンできませんでした");
@@ -79,9 +79,8 @@ TEST(MCI, UnplayableFileShowsOpenErrorWithFileName)
 
 TEST(MCI, WaveFilePlaysToTheEndWithNotify)
 {
-    TempFolder folder;
-    std::string file = folder.path("tone.wav");
-    writeBytes(file, waveImage(1, 22050, 16, 300));
+    TempDir folder;
+    std::string file = folder.write("tone.wav", waveImage(1, 22050, 16, 300));
     ktCMCI device("waveaudio", file.c_str());
     ASSERT_NE(device.deviceId(), 0u);
     NotifyWindow window;
@@ -97,9 +96,8 @@ TEST(MCI, WaveFilePlaysToTheEndWithNotify)
 
 TEST(MCI, WaitingPlayReturnsAtTheEndAndRewinds)
 {
-    TempFolder folder;
-    std::string file = folder.path("tone.wav");
-    writeBytes(file, waveImage(2, 11025, 8, 200));
+    TempDir folder;
+    std::string file = folder.write("tone.wav", waveImage(2, 11025, 8, 200));
     ktCMCI device("waveaudio", file.c_str());
     EXPECT_EQ(device.setTimeFormat(MCI_FORMAT_MILLISECONDS, nullptr), 0u);
     EXPECT_EQ(device.play(nullptr), 0u);

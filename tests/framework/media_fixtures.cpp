@@ -3,40 +3,6 @@
 #include <mmsystem.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-
-TempFolder::TempFolder()
-{
-    char base[MAX_PATH];
-    GetTempPathA(MAX_PATH, base);
-    static int serial = 0;
-    char name[MAX_PATH];
-    std::snprintf(name, sizeof name, "%svnqmedia%lu_%d", base, GetCurrentProcessId(), ++serial);
-    folder_ = name;
-    CreateDirectoryA(folder_.c_str(), nullptr);
-}
-
-TempFolder::~TempFolder()
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder_ + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA(path(found.cFileName).c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder_.c_str());
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return;
-    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
 
 namespace {
 
@@ -121,5 +87,9 @@ void writeBmp(const std::string& path, int width, int height, const std::vector<
         }
         for (int pad = width * 3; pad < stride; ++pad) out.push_back(0);
     }
-    writeBytes(path, out);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD done = 0;
+    WriteFile(file, out.data(), static_cast<DWORD>(out.size()), &done, nullptr);
+    CloseHandle(file);
 }
