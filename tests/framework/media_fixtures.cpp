@@ -57,39 +57,3 @@ std::vector<uint8_t> waveImage(int channels, int samplesPerSecond, int bitsPerSa
     out.insert(out.end(), samples.begin(), samples.end());
     return out;
 }
-
-void writeBmp(const std::string& path, int width, int height, const std::vector<COLORREF>& pixels)
-{
-    const int stride = (width * 3 + 3) & ~3;
-    std::vector<uint8_t> out;
-    out.push_back('B');
-    out.push_back('M');
-    put32(out, 54 + stride * height);
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, width);
-    put32(out, height);
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, BI_RGB);
-    put32(out, stride * height);
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) {
-            COLORREF c = pixels[y * width + x];
-            out.push_back(GetBValue(c));
-            out.push_back(GetGValue(c));
-            out.push_back(GetRValue(c));
-        }
-        for (int pad = width * 3; pad < stride; ++pad) out.push_back(0);
-    }
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
-    DWORD done = 0;
-    WriteFile(file, out.data(), static_cast<DWORD>(out.size()), &done, nullptr);
-    CloseHandle(file);
-}

@@ -1,5 +1,5 @@
-// Files the media tests write for themselves: wave files and BMP pictures
-// (into a TempDir of tests/support/tempdir.h).
+// Wave files the media tests write for themselves (into a TempDir of
+// tests/support/tempdir.h).
 #pragma once
 
 #include <windows.h>
@@ -10,7 +10,3 @@
 
 // The image of a PCM wave file: a tone of the given length.
 std::vector<uint8_t> waveImage(int channels, int samplesPerSecond, int bitsPerSample, int milliseconds);
-
-// Writes a 24-bit bottom-up BMP file; pixels are COLORREFs, row by row from
-// the top.
-void writeBmp(const std::string& path, int width, int height, const std::vector<COLORREF>& pixels);
