@@ -214,3 +214,77 @@ TEST_F(SoundManager, FallsSilentWhenDirectSoundCannotStart)
     sound.releaseAll();
     EXPECT_EQ(boxes.boxes().size(), 1u);
 }
+
+// The program as it runs on a machine without "dsound.dll": a copy of the
+// test program, under a name of its own, runs with the library switched off
+// by Wine's per-program DLL override, and reports the manager's mode by its
+// test result.
+namespace {
+
+constexpr const char* kChildVariable = "VNQ_SOUND_WITHOUT_DSOUND";
+constexpr const char* kChildProgram = "vnq_sound_without_dsound.exe";
+
+bool disableDsoundFor(const char* program)
+{
+    std::string key = std::string("Software\\Wine\\AppDefaults\\") + program + "\\DllOverrides";
+    HKEY handle = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    // An empty load order: the library is never loaded.
+    LONG result = RegSetValueExA(handle, "dsound", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
+    RegCloseKey(handle);
+    return result == ERROR_SUCCESS;
+}
+
+DWORD runChildWithoutDsound(const TempDir& dir, DWORD timeoutMs)
+{
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string program = dir.file(kChildProgram);
+    if (!CopyFileA(self, program.c_str(), FALSE) || !disableDsoundFor(kChildProgram)) return 0xffffffffu;
+    std::string commandLine = "\"" + program + "\" --gtest_filter=SoundWithoutLibrary.ManagerUsesTheWavePlayer";
+    SetEnvironmentVariableA(kChildVariable, "1");
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                  &startup, &process);
+    SetEnvironmentVariableA(kChildVariable, nullptr);
+    if (!started) return 0xfffffffeu;
+    DWORD exitCode = 0xfffffffdu;
+    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &exitCode);
+    } else {
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    RegDeleteTreeA(HKEY_CURRENT_USER, (std::string("Software\\Wine\\AppDefaults\\") + kChildProgram).c_str());
+    return exitCode;
+}
+
+}  // namespace
+
+TEST(SoundWithoutLibrary, ManagerUsesTheWavePlayer)
+{
+    if (!GetEnvironmentVariableA(kChildVariable, nullptr, 0)) GTEST_SKIP() << "runs in the child only";
+    ASSERT_EQ(LoadLibraryA("dsound.dll"), nullptr);
+    TempDir dir;
+    OwnerWindow window;
+    MessageBoxInterceptor boxes;
+    ktCSound sound(window.hwnd);
+    ASSERT_EQ(sound.mode(), ktCSound::WavePlayer);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "DirectSoundでエラーが発生しました");
+    sound.add(dir.write("tone.wav", waveImage(1, 22050, 16, 1000)).c_str(), 1);
+    EXPECT_EQ(sound.play(1, 1), TRUE);
+    EXPECT_EQ(sound.play(1, 0), TRUE);
+}
+
+TEST(SoundManagerOnAMachineWithoutDsound, FallsBackToTheWavePlayer)
+{
+    TempDir dir;
+    EXPECT_EQ(runChildWithoutDsound(dir, 30000), 0u);
+}
