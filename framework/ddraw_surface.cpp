@@ -53,6 +53,15 @@ IDirectDrawSurface7* createOffscreen(IDirectDraw7* directDraw, int width, int he
     return surface;
 }
 
+// A bitmap compatible with the window's DC (null: the screen's).
+std::unique_ptr<ktCBitmap> compatibleBitmap(HWND window, int width, int height)
+{
+    ktCClientDC dc(window);
+    auto bitmap = std::make_unique<ktCBitmap>();
+    bitmap->createCompatible(dc.hdc, width, height);
+    return bitmap;
+}
+
 template <typename T>
 void releaseInterface(T*& object)
 {
@@ -186,15 +195,7 @@ void ktCSurface::create(IDirectDraw7* directDraw, int surfaceId, int surfaceWidt
         return;
     }
     // GDI mode: an empty surface still needs a picture to copy into.
-    HDC screen = GetDC(nullptr);
-    gdiBitmap = std::make_unique<ktCBitmap>();
-    try {
-        gdiBitmap->createCompatible(screen, width, height);
-    } catch (...) {
-        ReleaseDC(nullptr, screen);
-        throw;
-    }
-    ReleaseDC(nullptr, screen);
+    gdiBitmap = compatibleBitmap(nullptr, width, height);
 }
 
 void ktCSurface::loadFile(IDirectDraw7* directDraw, const char* name, int surfaceId)
@@ -320,15 +321,7 @@ void ktCScreen::create(IDirectDraw7* directDraw, ktCWindow* shownWindow, int num
     HWND hwnd = window ? window->hwnd : nullptr;
 
     if (!directDraw) {
-        HDC dc = GetDC(hwnd);
-        gdiBitmap = std::make_unique<ktCBitmap>();
-        try {
-            gdiBitmap->createCompatible(dc, backWidth, backHeight);
-        } catch (...) {
-            ReleaseDC(hwnd, dc);
-            throw;
-        }
-        ReleaseDC(hwnd, dc);
+        gdiBitmap = compatibleBitmap(hwnd, backWidth, backHeight);
     } else {
         auto fail = [this] {
             release();

@@ -11,6 +11,7 @@
 
 #include "framework/error.h"
 #include "framework/window.h"
+#include "tests/framework/media_fixtures.h"
 #include "tests/support/bmpwriter.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/pump.h"
@@ -72,16 +73,9 @@ struct Canvas {
 class TestWindow {
 public:
     TestWindow()
+        : hwnd_(createPlainWindow("VNQ_DDRAW_TEST", nullptr, WS_POPUP | WS_VISIBLE, {40, 40, 240, 190})),
+          ref_(new ktCWindowRef(hwnd_))
     {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        wc.lpszClassName = "VNQ_DDRAW_TEST";
-        RegisterClassA(&wc);
-        hwnd_ = CreateWindowA(wc.lpszClassName, "map", WS_POPUP | WS_VISIBLE, 40, 40, 200, 150, nullptr, nullptr,
-                              wc.hInstance, nullptr);
-        ref_ = new ktCWindowRef(hwnd_);
         pumpFor(50);
     }
     ~TestWindow()

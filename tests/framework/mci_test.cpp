@@ -31,15 +31,7 @@ CapturedBox openErrorBox(const char* deviceType, const std::string& file)
 }
 
 struct NotifyWindow {
-    NotifyWindow()
-    {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = proc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "VNQ_MCI_NOTIFY_TEST";
-        RegisterClassA(&wc);
-        hwnd = CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    }
+    NotifyWindow() : hwnd(createPlainWindow("VNQ_MCI_NOTIFY_TEST", proc, 0, {0, 0, 10, 10}, HWND_MESSAGE)) {}
     ~NotifyWindow() { DestroyWindow(hwnd); }
 
     static LRESULT CALLBACK proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

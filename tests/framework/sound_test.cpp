@@ -14,16 +14,7 @@ namespace {
 
 // A plain hidden top-level window for the cooperative level and as owner.
 struct OwnerWindow {
-    OwnerWindow()
-    {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "VNQ_SOUND_TEST";
-        RegisterClassA(&wc);
-        hwnd = CreateWindowA(wc.lpszClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                             wc.hInstance, nullptr);
-    }
+    OwnerWindow() : hwnd(createPlainWindow("VNQ_SOUND_TEST", nullptr, WS_OVERLAPPEDWINDOW, {0, 0, 100, 100})) {}
     ~OwnerWindow() { DestroyWindow(hwnd); }
     HWND hwnd;
 };
