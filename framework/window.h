@@ -51,6 +51,12 @@ public:
     void listChildren(std::vector<HWND>& list) const;
     HWND findChildByClass(const char* name) const;
 
+    // The window's placement in the INI file's "WindowInfo" section, keys
+    // named after name (framework/settings.cpp). A placement with a key
+    // missing only shows (visible) or hides the window.
+    void savePlacement(const char* name);
+    void restorePlacement(const char* name, bool useStoredSize, bool visible);
+
     bool isHeapCreated() const { return heapCreated != 0; }
 
     int heapCreated = 0;

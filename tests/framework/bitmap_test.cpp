@@ -4,6 +4,7 @@
 #include "framework/error.h"
 #include "framework/file.h"
 #include "tests/support/bmpwriter.h"
+#include "tests/support/errors.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -65,19 +66,10 @@ COLORREF expectedColour(const BmpSpec& s, int x, int y)
     return static_cast<COLORREF>(v);
 }
 
-// Answers the code of the ktCBitmapError body throws, -1 for none; any
-// other error fails the test.
 template <typename Body>
 int bitmapErrorOf(Body&& body)
 {
-    try {
-        body();
-    } catch (ktCError* e) {
-        std::unique_ptr<ktCError> owned(e);
-        EXPECT_NE(dynamic_cast<ktCBitmapError*>(e), nullptr) << "caption " << e->caption();
-        return e->code();
-    }
-    return -1;
+    return errorOf<ktCBitmapError>(body).code;
 }
 
 void expectPicture(HBITMAP bitmap, const BmpSpec& s, int flags)

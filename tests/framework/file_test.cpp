@@ -2,6 +2,7 @@
 #include "framework/buffer.h"
 #include "framework/error.h"
 #include "framework/file.h"
+#include "tests/support/errors.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +14,11 @@ namespace {
 
 const std::vector<uint8_t> kOld = {'o', 'l', 'd', '-', 'd', 'a', 't', 'a'};
 
-// Runs body and answers the code and caption of the ktCFileError it throws
-// (code -1 when it throws none).
 template <typename Body>
 std::pair<int, std::string> fileErrorOf(Body&& body)
 {
-    try {
-        body();
-    } catch (ktCError* e) {
-        std::unique_ptr<ktCError> owned(e);
-        EXPECT_NE(dynamic_cast<ktCFileError*>(e), nullptr);
-        return {e->code(), e->caption()};
-    }
-    return {-1, ""};
+    CaughtError e = errorOf<ktCFileError>(body);
+    return {e.code, e.caption};
 }
 
 struct ModeCase {

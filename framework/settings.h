@@ -1,0 +1,38 @@
+// The INI settings store beside the program file (its path with the
+// extension "ini"), read and written through the system's profile
+// functions. A missing file or key gives the default.
+#pragma once
+
+#include <string>
+
+inline constexpr const char* kEnvironmentSection = "Environment";
+inline constexpr const char* kWindowInfoSection = "WindowInfo";
+
+// The INI file's path, worked out again on every call.
+std::string profilePath();
+
+// One value of the INI file; section and key are borrowed, not copied.
+class ktCProfile {
+public:
+    ktCProfile(const char* section, const char* key) : section_(section), key_(key) {}
+    void setEnvironmentKey(const char* key)
+    {
+        section_ = kEnvironmentSection;
+        key_ = key;
+    }
+
+    void writeString(const char* value) const;
+    // Answers the number of characters copied into buffer.
+    int readRaw(const char* defaultValue, char* buffer, int size) const;
+    // Up to 1,023 characters; the string's contents are the default.
+    void readString(std::string& value) const;
+    void writeInt(int value) const;
+    int readInt(int defaultValue) const;
+    // Only a stored 1 is true; a missing key gives the default.
+    bool readBool(bool defaultValue) const;
+    void writeBool(bool value) const;
+
+private:
+    const char* section_;
+    const char* key_;
+};

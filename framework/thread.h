@@ -1,0 +1,52 @@
+// Worker-thread base: a subclass supplies run(), which polls
+// stopRequested; the owner starts the thread, asks it to stop and waits
+// for its end with a time-out, or hands the object over to the thread
+// (requestStopAndDelete), which then deletes it when run() returns.
+#pragma once
+
+#include "framework/event.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class ktCThread {
+public:
+    ktCThread();
+    // Does not wait: the owner stops the thread before destroying it,
+    // unless it handed the object over with requestStopAndDelete.
+    virtual ~ktCThread();
+    ktCThread(const ktCThread&) = delete;
+    ktCThread& operator=(const ktCThread&) = delete;
+
+    // The thread's body; returns when stopRequested is set.
+    virtual void run() = 0;
+
+    // Starts the thread; does nothing while it is running.
+    void start();
+    // Asks run() to return and waits up to timeoutMs: true when the thread
+    // has ended (at once when it never started or has already ended).
+    bool stop(DWORD timeoutMs);
+    // Asks run() to return; the thread deletes the object when it has (at
+    // once, here, when it has already ended or never started). The caller
+    // must not touch the object afterwards.
+    void requestStopAndDelete();
+
+    bool isStopRequested() const { return stopRequested.load(); }
+    bool isFinished() const { return finished.load(); }
+
+    unsigned threadId = 0;
+    std::unique_ptr<ktCEvent> doneEvent;  // set, and left set, when run() has returned
+    std::atomic<bool> stopRequested{false};
+    HANDLE threadHandle = nullptr;
+    std::atomic<bool> autoDelete{false};
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+
+private:
+    static unsigned __stdcall entry(void* self);
+    // Guards the hand-over between the ending thread and requestStopAndDelete.
+    std::mutex endLock_;
+};
