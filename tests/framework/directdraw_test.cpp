@@ -13,6 +13,7 @@
 #include "framework/window.h"
 #include "tests/framework/media_fixtures.h"
 #include "tests/support/bmpwriter.h"
+#include "tests/support/errors.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/pump.h"
 #include "tests/support/tempdir.h"
@@ -380,21 +381,12 @@ TEST_F(DirectDrawScene, BadFilesAreNotAdded)
     for (bool gdi : {false, true}) {
         auto manager = makeManager(gdi);
         std::string missing = dir.file("none.bmp");
-        try {
-            manager->loadSurface(missing.c_str(), 3, kKey);
-            ADD_FAILURE() << "loaded a missing file";
-        } catch (ktCError* e) {
-            EXPECT_NE(dynamic_cast<ktCFileError*>(e), nullptr);
-            EXPECT_EQ(e->caption(), missing);
-            delete e;
-        }
+        CaughtError error = errorOf<ktCFileError>([&] { manager->loadSurface(missing.c_str(), 3, kKey); });
+        EXPECT_EQ(error.code, ktCFileError::Open);
+        EXPECT_EQ(error.caption, missing);
         std::string cut = dir.write("cut.bmp", {'B', 'M', 1, 2, 3});
-        try {
-            manager->loadSurface(cut.c_str(), 3, kKey);
-            ADD_FAILURE() << "loaded a cut file";
-        } catch (ktCError* e) {
-            delete e;
-        }
+        error = errorOf<ktCBitmapError>([&] { manager->loadSurface(cut.c_str(), 3, kKey); });
+        EXPECT_EQ(error.code, ktCBitmapError::Create);
         EXPECT_EQ(manager->findSurface(3), -1);
     }
 }
@@ -435,15 +427,11 @@ TEST_P(DirectDrawEndless, GivesUpWithTheErrorOfTheOperation)
     int attempts = 0;
     int restores = 0;
     DWORD start = GetTickCount();
-    try {
+    CaughtError error = errorOf<ktCDirectDrawError>([&] {
         runDirectDrawOperation([&] { ++attempts; return GetParam().result; }, [&] { ++restores; },
                                ktCDirectDrawError::Blit, GetParam().dcRequest);
-        FAIL() << "no error";
-    } catch (ktCError* e) {
-        EXPECT_NE(dynamic_cast<ktCDirectDrawError*>(e), nullptr);
-        EXPECT_EQ(e->code(), ktCDirectDrawError::Blit);
-        delete e;
-    }
+    });
+    EXPECT_EQ(error.code, ktCDirectDrawError::Blit);
     EXPECT_LE(restores, kDirectDrawMaxRestores);
     EXPECT_LT(GetTickCount() - start, kDirectDrawStillDrawingMs + 1000);
     if (GetParam().result == DDERR_SURFACELOST) {
@@ -461,15 +449,12 @@ INSTANTIATE_TEST_SUITE_P(Results, DirectDrawEndless,
 
 TEST(DirectDrawRetry, RestoreFailureEndsTheLoopWithItsOwnError)
 {
-    try {
+    CaughtError error = errorOf<ktCDirectDrawError>([] {
         runDirectDrawOperation([] { return DDERR_SURFACELOST; },
                                [] { throw new ktCDirectDrawError(ktCDirectDrawError::ScreenRestore); },
                                ktCDirectDrawError::Blit);
-        FAIL() << "no error";
-    } catch (ktCError* e) {
-        EXPECT_EQ(e->code(), ktCDirectDrawError::ScreenRestore);
-        delete e;
-    }
+    });
+    EXPECT_EQ(error.code, ktCDirectDrawError::ScreenRestore);
 }
 
 TEST(DirectDrawError, EveryCodeShowsAText)
@@ -496,4 +481,75 @@ TEST(DirectDrawError, EveryCodeShowsAText)
     ktCDirectDrawError error(7);
     error.show(nullptr, "画面を描けません");
     EXPECT_EQ(boxes.boxes().back().text, "画面を描けません");
+}
+
+TEST_F(DirectDrawScene, ScreenDirectDrawCannotMakeFallsBackToGdi)
+{
+    auto manager = std::make_unique<ktCDirectDraw>(window.window(), false, false);
+    ASSERT_FALSE(manager->isGdiMode());
+    manager->loadSurface(ballFile.c_str(), 2, kKey);
+    MessageBoxInterceptor boxes;
+    // DirectDraw refuses a back buffer without width.
+    manager->createScreen(window.window(), 0, kBackWidth, kBackHeight, 0, kBackHeight);
+    EXPECT_TRUE(manager->isGdiMode());
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(manager->directDraw, nullptr);
+    // Everything DirectDraw held went with it.
+    EXPECT_EQ(manager->findSurface(2), -1);
+    ASSERT_EQ(manager->screens().size(), 1u);
+    EXPECT_NE(manager->screens().front()->gdiBitmap, nullptr);
+}
+
+namespace {
+
+// Paints every pixel but the key one colour while the picture loads.
+class PaintedBitmap : public ktCBitmap {
+public:
+    explicit PaintedBitmap(COLORREF colour) : colour_(colour) {}
+    void prepareBits(BITMAPINFO* dib) override
+    {
+        BITMAPINFOHEADER& header = dib->bmiHeader;
+        if (header.biBitCount != 24) return;
+        uint8_t* bits = reinterpret_cast<uint8_t*>(dib) + header.biSize + 4 * header.biClrUsed;
+        const int stride = (header.biWidth * 3 + 3) & ~3;
+        for (int y = 0; y < std::abs(header.biHeight); ++y) {
+            for (int x = 0; x < header.biWidth; ++x) {
+                uint8_t* p = bits + y * stride + 3 * x;
+                if (RGB(p[2], p[1], p[0]) == kKey) continue;
+                p[0] = GetBValue(colour_);
+                p[1] = GetGValue(colour_);
+                p[2] = GetRValue(colour_);
+            }
+        }
+    }
+
+private:
+    COLORREF colour_;
+};
+
+int paintedMade = 0;
+
+ktCBitmap* makePainted(int red, int green)
+{
+    ++paintedMade;
+    return new PaintedBitmap(RGB(red, green, 0));
+}
+
+}  // namespace
+
+TEST_F(DirectDrawScene, SurfacesLoadAndReloadThroughTheirBitmapFactory)
+{
+    for (bool gdi : {false, true}) {
+        auto manager = makeManager(gdi);
+        paintedMade = 0;
+        manager->loadSurface(ballFile.c_str(), 2, kKey, makePainted, 90, 30);
+        EXPECT_EQ(paintedMade, 1);
+        manager->drawSurface(0, {0, 0}, 2, {0, 0, 24, 24}, kPlain);
+        std::vector<COLORREF> back = readBackBuffer(*manager);
+        EXPECT_EQ(back[12 * kBackWidth + 12], RGB(90, 30, 0)) << gdi;
+        EXPECT_EQ(back[0], kKey) << gdi;
+        if (gdi) continue;
+        manager->surface(2)->restore();
+        EXPECT_EQ(paintedMade, 2);
+    }
 }

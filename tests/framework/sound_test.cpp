@@ -6,6 +6,7 @@
 
 #include "framework/error.h"
 #include "tests/framework/media_fixtures.h"
+#include "tests/support/errors.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/pump.h"
 #include "tests/support/tempdir.h"
@@ -110,13 +111,7 @@ TEST_F(DirectSound, BadWaveRegistersNothing)
     std::vector<uint8_t> image = waveImage(1, 22050, 16, 100);
     image[20] = 3;  // floating-point samples
     std::string file = dir.write("float.wav", image);
-    try {
-        sound.addWaveFile(1, file.c_str());
-        FAIL() << "a float wave was taken";
-    } catch (ktCError* e) {
-        EXPECT_NE(dynamic_cast<ktCFileError*>(e), nullptr);
-        delete e;
-    }
+    EXPECT_EQ(errorOf<ktCFileError>([&] { sound.addWaveFile(1, file.c_str()); }).code, ktCFileError::Read);
     EXPECT_EQ(sound.play(1, ktCDirectSound::PlayOnce, 0), -1);
 }
 
@@ -148,12 +143,7 @@ TEST_F(SoundManager, BadFileInDirectSoundModeRegistersNothing)
     ktCSound sound(window.hwnd);
     ASSERT_EQ(sound.mode(), ktCSound::DirectSound);
     std::string file = dir.write("cut.wav", std::vector<uint8_t>(30, 0));
-    EXPECT_THROW(
-        try { sound.add(file.c_str(), 3); } catch (ktCError* e) {
-            delete e;
-            throw 1;
-        },
-        int);
+    EXPECT_EQ(errorOf<ktCFileError>([&] { sound.add(file.c_str(), 3); }).code, ktCFileError::Read);
     EXPECT_EQ(sound.find(3), -1);
 }
 

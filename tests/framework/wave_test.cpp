@@ -10,6 +10,7 @@
 
 #include "framework/error.h"
 #include "tests/framework/media_fixtures.h"
+#include "tests/support/errors.h"
 #include "tests/support/tempdir.h"
 
 namespace {
@@ -52,11 +53,6 @@ Bytes pcmFormat(uint16_t channels, uint32_t rate, uint16_t bits)
 
 // A good mono 16-bit file: "fmt " at 12, "data" at 36 with 400 bytes.
 Bytes goodWave() { return waveImage(1, 8000, 16, 25); }
-
-std::string describe(ktCError* e)
-{
-    return std::to_string(e->code()) + " " + e->caption();
-}
 
 }  // namespace
 
@@ -106,15 +102,9 @@ TEST(Wave, MissingFileGivesTheOpenError)
 {
     TempDir dir;
     std::string file = dir.file("none.wav");
-    try {
-        ktCWave wave(file.c_str());
-        FAIL() << "read a missing file";
-    } catch (ktCError* e) {
-        EXPECT_NE(dynamic_cast<ktCFileError*>(e), nullptr);
-        EXPECT_EQ(e->code(), ktCFileError::Open);
-        EXPECT_EQ(e->caption(), file);
-        delete e;
-    }
+    CaughtError error = errorOf<ktCFileError>([&] { ktCWave wave(file.c_str()); });
+    EXPECT_EQ(error.code, ktCFileError::Open);
+    EXPECT_EQ(error.caption, file);
 }
 
 struct BadWave {
@@ -128,15 +118,9 @@ TEST_P(WaveCorpus, IsRefusedWithTheReadError)
 {
     TempDir dir;
     std::string file = dir.write("bad.wav", GetParam().make());
-    try {
-        ktCWave wave(file.c_str());
-        FAIL() << GetParam().name << " was accepted";
-    } catch (ktCError* e) {
-        EXPECT_NE(dynamic_cast<ktCFileError*>(e), nullptr);
-        EXPECT_EQ(e->code(), ktCFileError::Read) << describe(e);
-        EXPECT_EQ(e->caption(), file);
-        delete e;
-    }
+    CaughtError error = errorOf<ktCFileError>([&] { ktCWave wave(file.c_str()); });
+    EXPECT_EQ(error.code, ktCFileError::Read) << "-1: accepted";
+    EXPECT_EQ(error.caption, file);
 }
 
 namespace {
