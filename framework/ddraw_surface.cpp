@@ -163,7 +163,6 @@ ktCSurface::~ktCSurface()
 
 void ktCSurface::release()
 {
-    if (gdiBitmap && savedObject_) releaseDC(nullptr);
     releaseInterface(surface);
     gdiBitmap.reset();
     fileName.clear();

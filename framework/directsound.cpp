@@ -1,7 +1,6 @@
 #include "framework/directsound.h"
 
 #include <cstring>
-#include <string>
 
 #include "framework/error.h"
 #include "framework/wave.h"
@@ -14,7 +13,6 @@ using DirectSoundCreateFunction = HRESULT(WINAPI*)(LPCGUID, LPDIRECTSOUND*, LPUN
 // the last one frees it. Sound belongs to the user-interface thread.
 HMODULE library = nullptr;
 int liveObjects = 0;
-std::string libraryName = "dsound.dll";
 
 void stopAndRelease(IDirectSoundBuffer* buffer)
 {
@@ -25,14 +23,9 @@ void stopAndRelease(IDirectSoundBuffer* buffer)
 
 }  // namespace
 
-void ktCDirectSound::setLibraryName(const char* name)
-{
-    if (liveObjects == 0) libraryName = name ? name : "dsound.dll";
-}
-
 ktCDirectSound::ktCDirectSound()
 {
-    if (!library) library = LoadLibraryA(libraryName.c_str());
+    if (!library) library = LoadLibraryA("dsound.dll");
     if (!library) throw new ktCDirectSoundError(ktCDirectSoundError::LibraryMissing);
     ++liveObjects;
 }

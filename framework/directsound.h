@@ -46,10 +46,6 @@ public:
     void remove(int id);
     void releaseAll();
 
-    // The library that holds DirectSound: "dsound.dll". Only tests change
-    // it, to reach the modes of machines without it (no object may be alive).
-    static void setLibraryName(const char* name);
-
 private:
     struct Buffer {
         IDirectSoundBuffer* buffer;

@@ -22,8 +22,6 @@ struct OwnerWindow {
 
 class SoundFiles : public ::testing::Test {
 protected:
-    void TearDown() override { ktCDirectSound::setLibraryName(nullptr); }
-
     std::string tone(const char* name, int milliseconds)
     {
         return dir.write(name, waveImage(1, 22050, 16, milliseconds));
@@ -147,9 +145,95 @@ TEST_F(SoundManager, BadFileInDirectSoundModeRegistersNothing)
     EXPECT_EQ(sound.find(3), -1);
 }
 
-TEST_F(SoundManager, FallsBackToTheWavePlayerWithoutTheLibrary)
+// The modes of machines without DirectSound: the test program starts a copy
+// of itself under a name of its own, on a Wine set up like such a machine,
+// and runs one test there; the child's exit code is its result. In the
+// parent run the child tests skip.
+namespace {
+
+constexpr const char* kChildVariable = "VNQ_SOUND_CHILD_TEST";
+const std::string kWineKeys = "Software\\Wine\\";
+
+constexpr const char* kChildFolderVariable = "VNQ_SOUND_CHILD_FOLDER";
+constexpr const char* kChildRanMarker = "child_ran";
+
+// True in the child started for test; the child leaves a marker in the
+// parent's folder, so a child that skipped cannot pass for one that ran.
+bool inChild(const char* test)
 {
-    ktCDirectSound::setLibraryName("vnq_absent_sound_library.dll");
+    char name[128] = {};
+    GetEnvironmentVariableA(kChildVariable, name, sizeof name);
+    if (std::string(name) != test) return false;
+    char folder[MAX_PATH] = {};
+    GetEnvironmentVariableA(kChildFolderVariable, folder, sizeof folder);
+    HANDLE marker = CreateFileA((std::string(folder) + "\\" + kChildRanMarker).c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (marker != INVALID_HANDLE_VALUE) CloseHandle(marker);
+    return true;
+}
+
+// A registry string of the project's Wine prefix, there while the object
+// lives.
+class WineSetting {
+public:
+    WineSetting(const std::string& key, const char* name, const char* value) : key_(key), name_(name)
+    {
+        HKEY handle = nullptr;
+        if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle,
+                            nullptr) != ERROR_SUCCESS)
+            return;
+        set_ = RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                              static_cast<DWORD>(strlen(value) + 1)) == ERROR_SUCCESS;
+        RegCloseKey(handle);
+    }
+    ~WineSetting() { RegDeleteKeyValueA(HKEY_CURRENT_USER, key_.c_str(), name_.c_str()); }
+    bool isSet() const { return set_; }
+
+private:
+    std::string key_;
+    std::string name_;
+    bool set_ = false;
+};
+
+DWORD runChildTest(const TempDir& dir, const char* programName, const char* test, DWORD timeoutMs)
+{
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string program = dir.file(programName);
+    if (!CopyFileA(self, program.c_str(), FALSE)) return 0xffffffffu;
+    std::string commandLine = "\"" + program + "\" --gtest_filter=SoundChild." + test;
+    SetEnvironmentVariableA(kChildVariable, test);
+    SetEnvironmentVariableA(kChildFolderVariable, dir.path().c_str());
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                  &startup, &process);
+    SetEnvironmentVariableA(kChildVariable, nullptr);
+    SetEnvironmentVariableA(kChildFolderVariable, nullptr);
+    if (!started) return 0xfffffffeu;
+    DWORD exitCode = 0xfffffffdu;
+    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &exitCode);
+    } else {
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (exitCode == 0 && GetFileAttributesA(dir.file(kChildRanMarker).c_str()) == INVALID_FILE_ATTRIBUTES)
+        return 0xfffffffcu;  // the child did not run the test
+    return exitCode;
+}
+
+}  // namespace
+
+TEST(SoundChild, WavePlayerWithoutTheLibrary)
+{
+    if (!inChild("WavePlayerWithoutTheLibrary")) GTEST_SKIP() << "runs in its own process";
+    ASSERT_EQ(LoadLibraryA("dsound.dll"), nullptr);
+    TempDir dir;
+    OwnerWindow window;
     MessageBoxInterceptor boxes;
     ktCSound sound(window.hwnd);
     ASSERT_EQ(boxes.boxes().size(), 1u);
@@ -157,7 +241,7 @@ TEST_F(SoundManager, FallsBackToTheWavePlayerWithoutTheLibrary)
     EXPECT_EQ(boxes.boxes()[0].owner, window.hwnd);
     ASSERT_EQ(sound.mode(), ktCSound::WavePlayer);
 
-    sound.add(tone("alarm.wav", 3000).c_str(), 4);
+    sound.add(dir.write("alarm.wav", waveImage(1, 22050, 16, 3000)).c_str(), 4);
     EXPECT_EQ(sound.find(4), 0);
     // The wave player starts the sound and returns at once.
     DWORD start = GetTickCount();
@@ -173,17 +257,18 @@ TEST_F(SoundManager, FallsBackToTheWavePlayerWithoutTheLibrary)
     EXPECT_EQ(boxes.boxes().size(), 1u);
 }
 
-TEST_F(SoundManager, FallsSilentWhenDirectSoundCannotStart)
+TEST(SoundChild, SilentWithoutASoundDevice)
 {
-    // A library without DirectSoundCreate: DirectSound cannot be created.
-    ktCDirectSound::setLibraryName("kernel32.dll");
+    if (!inChild("SilentWithoutASoundDevice")) GTEST_SKIP() << "runs in its own process";
+    TempDir dir;
+    OwnerWindow window;
     MessageBoxInterceptor boxes;
     ktCSound sound(window.hwnd);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "DirectSoundの初期化に失敗しました\nサウンドデバイスは使用できません");
     ASSERT_EQ(sound.mode(), ktCSound::Disabled);
 
-    sound.add(tone("boom.wav", 3000).c_str(), 1);
+    sound.add(dir.write("boom.wav", waveImage(1, 22050, 16, 3000)).c_str(), 1);
     EXPECT_EQ(sound.find(1), -1);
     DWORD start = GetTickCount();
     EXPECT_EQ(sound.play(1, 1), 0);
@@ -196,76 +281,21 @@ TEST_F(SoundManager, FallsSilentWhenDirectSoundCannotStart)
     EXPECT_EQ(boxes.boxes().size(), 1u);
 }
 
-// The program as it runs on a machine without "dsound.dll": a copy of the
-// test program, under a name of its own, runs with the library switched off
-// by Wine's per-program DLL override, and reports the manager's mode by its
-// test result.
-namespace {
-
-constexpr const char* kChildVariable = "VNQ_SOUND_WITHOUT_DSOUND";
-constexpr const char* kChildProgram = "vnq_sound_without_dsound.exe";
-
-bool disableDsoundFor(const char* program)
+TEST(SoundManagerModes, WavePlayerWhenDsoundDllIsMissing)
 {
-    std::string key = std::string("Software\\Wine\\AppDefaults\\") + program + "\\DllOverrides";
-    HKEY handle = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle, nullptr) !=
-        ERROR_SUCCESS)
-        return false;
-    // An empty load order: the library is never loaded.
-    LONG result = RegSetValueExA(handle, "dsound", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
-    RegCloseKey(handle);
-    return result == ERROR_SUCCESS;
-}
-
-DWORD runChildWithoutDsound(const TempDir& dir, DWORD timeoutMs)
-{
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string program = dir.file(kChildProgram);
-    if (!CopyFileA(self, program.c_str(), FALSE) || !disableDsoundFor(kChildProgram)) return 0xffffffffu;
-    std::string commandLine = "\"" + program + "\" --gtest_filter=SoundWithoutLibrary.ManagerUsesTheWavePlayer";
-    SetEnvironmentVariableA(kChildVariable, "1");
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                  &startup, &process);
-    SetEnvironmentVariableA(kChildVariable, nullptr);
-    if (!started) return 0xfffffffeu;
-    DWORD exitCode = 0xfffffffdu;
-    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process.hProcess, &exitCode);
-    } else {
-        TerminateProcess(process.hProcess, 99);
-        WaitForSingleObject(process.hProcess, 5000);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    RegDeleteTreeA(HKEY_CURRENT_USER, (std::string("Software\\Wine\\AppDefaults\\") + kChildProgram).c_str());
-    return exitCode;
-}
-
-}  // namespace
-
-TEST(SoundWithoutLibrary, ManagerUsesTheWavePlayer)
-{
-    if (!GetEnvironmentVariableA(kChildVariable, nullptr, 0)) GTEST_SKIP() << "runs in the child only";
-    ASSERT_EQ(LoadLibraryA("dsound.dll"), nullptr);
+    constexpr const char* program = "vnq_sound_without_dsound.exe";
     TempDir dir;
-    OwnerWindow window;
-    MessageBoxInterceptor boxes;
-    ktCSound sound(window.hwnd);
-    ASSERT_EQ(sound.mode(), ktCSound::WavePlayer);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].text, "DirectSoundでエラーが発生しました");
-    sound.add(dir.write("tone.wav", waveImage(1, 22050, 16, 1000)).c_str(), 1);
-    EXPECT_EQ(sound.play(1, 1), TRUE);
-    EXPECT_EQ(sound.play(1, 0), TRUE);
+    // An empty load order: the program never finds the library.
+    WineSetting override(kWineKeys + "AppDefaults\\" + program + "\\DllOverrides", "dsound", "");
+    ASSERT_TRUE(override.isSet());
+    EXPECT_EQ(runChildTest(dir, program, "WavePlayerWithoutTheLibrary", 30000), 0u);
 }
 
-TEST(SoundManagerOnAMachineWithoutDsound, FallsBackToTheWavePlayer)
+TEST(SoundManagerModes, SilentWhenDirectSoundCannotStart)
 {
     TempDir dir;
-    EXPECT_EQ(runChildWithoutDsound(dir, 30000), 0u);
+    // No audio driver: the library loads, DirectSound finds no device.
+    WineSetting noDriver(kWineKeys + "Drivers", "Audio", "");
+    ASSERT_TRUE(noDriver.isSet());
+    EXPECT_EQ(runChildTest(dir, "vnq_sound_without_device.exe", "SilentWithoutASoundDevice", 30000), 0u);
 }
