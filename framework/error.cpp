@@ -61,6 +61,21 @@ const char* ktCDirectSoundError::messageText(const char*) const
     return "DirectSoundでエラーが発生しました";
 }
 
+const char* ktCDirectDrawError::messageText(const char* text) const
+{
+    if (text && *text) return text;
+    switch (code()) {
+    case CooperativeLevel: return "DirectDrawの協調レベルを設定できませんでした";
+    case ScreenCreate: return "DirectDrawの画面を作成できませんでした";
+    case SurfaceCreate: return "DirectDrawのサーフェスを作成できませんでした";
+    case SurfaceDC: return "サーフェスのデバイスコンテキストを取得できませんでした";
+    case Blit: return "DirectDrawの描画に失敗しました";
+    case ScreenRestore: return "DirectDrawの画面を復元できませんでした";
+    case SurfaceRestore: return "DirectDrawのサーフェスを復元できませんでした";
+    default: return "DirectDrawでエラーが発生しました";
+    }
+}
+
 void showAndDelete(ktCError* error, HWND owner)
 {
     if (!error) return;

@@ -59,10 +59,21 @@ public:
     const char* messageText(const char* text) const override;
 };
 
-// Carries the text given to show(); its thrower passes a fixed text per code.
+// Shows the text given to show(), or when there is none the fixed text of
+// its code, so its box is never empty.
 class ktCDirectDrawError : public ktCError {
 public:
+    enum Code {
+        CooperativeLevel = 0,
+        ScreenCreate = 2,
+        SurfaceCreate = 3,
+        SurfaceDC = 4,
+        Blit = 7,
+        ScreenRestore = 8,
+        SurfaceRestore = 9
+    };
     using ktCError::ktCError;
+    const char* messageText(const char* text) const override;
 };
 
 // The one way every catcher reports an error: show the box, free the object.
