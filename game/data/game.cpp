@@ -1,0 +1,259 @@
+#include "game/data/game.h"
+
+#include "framework/settings.h"
+#include "game/ai/thinkmap.h"
+#include "game/data/datapath.h"
+#include "game/data/settingkeys.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+VNQCGame* currentGame = nullptr;
+
+// Set by a play-mode switch: the program starts itself again after quitting.
+bool restartRequest = false;
+
+// Play mode stored when none has been chosen yet.
+constexpr int kNoPlayMode = 3;
+
+struct FontSpec {
+    int height;
+    int weight;
+};
+// Picked by position by the windows that draw text.
+constexpr FontSpec kFonts[VNQCGame::kFontCount] = {
+    {24, 400}, {22, 400}, {20, 400}, {18, 400}, {16, 400}, {16, 700},
+    {14, 400}, {14, 700}, {12, 400}, {12, 700}, {10, 400},
+};
+constexpr const char* kFontFace = "ＭＳ ゴシック";
+
+ktCProfile environment(int key)
+{
+    return ktCProfile(kEnvironmentSection, settingKey(key));
+}
+
+void copyBounded(char* destination, size_t size, const std::string& text)
+{
+    size_t n = std::min(text.size(), size - 1);
+    std::memcpy(destination, text.data(), n);
+    destination[n] = '\0';
+}
+
+}  // namespace
+
+VNQCGame* theGame()
+{
+    return currentGame;
+}
+
+void setTheGame(VNQCGame* game)
+{
+    currentGame = game;
+}
+
+bool readPhaseGuidanceFlag(int phase)
+{
+    return environment(SettingPhaseGuideFirst + phase).readBool(true);
+}
+
+VNQCGame::VNQCGame() = default;
+
+VNQCGame::~VNQCGame()
+{
+    if (currentGame == this) currentGame = nullptr;
+    if (!initialised_) return;
+    options_.write(isSimplePlay());
+    if (restartRequest) environment(SettingSimpleMode).writeInt(requestedPlayMode_);
+}
+
+void VNQCGame::setRestartFlag()
+{
+    restartRequest = true;
+}
+
+bool VNQCGame::restartRequested()
+{
+    return restartRequest;
+}
+
+void VNQCGame::clearRestartFlag()
+{
+    restartRequest = false;
+}
+
+void VNQCGame::choosePlayMode(const std::function<void()>& askPlayMode)
+{
+    ktCProfile simpleMode = environment(SettingSimpleMode);
+    if (simpleMode.readInt(kNoPlayMode) >= kNoPlayMode && askPlayMode) askPlayMode();
+    int mode = simpleMode.readInt(PlayStrategic);
+    // A stored value the dialog left unusable must not become a play mode.
+    if (mode < PlaySimple || mode > PlayStrategic) mode = PlayStrategic;
+    playMode_ = requestedPlayMode_ = mode;
+    restartRequest = false;
+}
+
+void VNQCGame::allocateLayersAndLists()
+{
+    hexCells_.assign(kMapHexes, HexCell{});
+    hexFlags_.assign(kMapHexes, 0);
+    thinkMap_ = std::make_unique<VNQCThinkMap>();
+    auto constructedList = [] {
+        std::vector<TroopRecord> list(kTroopListSize);
+        for (TroopRecord& troop : list) {
+            std::memset(&troop, 0, sizeof troop);
+            troop.clearOrders();
+        }
+        return list;
+    };
+    carriedOver_ = constructedList();
+    carriedOverCount_ = 0;
+    for (int i = 0; i < kMapLists; ++i) {
+        mapLists_[i] = constructedList();
+        troopCounts_[i] = 0;
+    }
+    for (int i = 0; i < kReserveLists; ++i) {
+        reserveLists_[i] = constructedList();
+        reserveCounts_[i] = 0;
+    }
+}
+
+void VNQCGame::createFonts()
+{
+    for (int i = 0; i < kFontCount; ++i) fonts_[i].create(kFonts[i].height, kFonts[i].weight, kFontFace);
+}
+
+void VNQCGame::loadMasterData()
+{
+    const bool full = !isSimplePlay();
+    master_.loadTerrain();
+    master_.loadArmaments(false);
+    if (full) master_.loadArmaments(true);
+    master_.loadUnitTypes(false, isSimplePlay());
+    if (full) master_.loadUnitTypes(true, isSimplePlay());
+}
+
+void VNQCGame::computeStockThresholds()
+{
+    int32_t capacity = 0;
+    int32_t second = 0;
+    for (const TerrainRecord& t : master_.terrain()) {
+        capacity = std::max(capacity, t.suppliesCapacity);
+        second = std::max(second, t.suppliesValue);
+    }
+    stockThresholds_[0] = capacity * 80 / 100;
+    stockThresholds_[1] = capacity * 30 / 100;
+    stockThresholds_[2] = second * 80 / 100;
+    stockThresholds_[3] = second * 30 / 100;
+}
+
+void VNQCGame::init(const std::function<void()>& askPlayMode)
+{
+    choosePlayMode(askPlayMode);
+    network_ = VNQCNetworkSession{};
+    allocateLayersAndLists();
+    std::memset(&shuffleState_, 0, sizeof shuffleState_);
+    shuffleList_.clear();
+    createFonts();
+    loadMasterData();
+    realFight_ = std::make_unique<VNQCRealFightData>();
+    colours_ = std::make_unique<VNQCCustomColorTable>();
+    colours_->load(dataPath("", DataFolderProgram));
+    options_.read(isSimplePlay());
+    mapViewState_ = 1;
+    const uint8_t viewBytes[4] = {255, 255, 7, 7};
+    std::memcpy(mapViewBytes_, viewBytes, sizeof viewBytes);
+    displaySwitches_[0] = displaySwitches_[1] = 0;
+    displaySwitches_[2] = static_cast<uint8_t>(options_.value(OptSupplyLine));
+    displaySwitches_[3] = displaySwitches_[4] = 1;
+    inputEnabled_ = true;
+    master_.computeChecksums(isSimplePlay());
+    computeStockThresholds();
+    initialised_ = true;
+}
+
+bool VNQCGame::isNetworkPlay() const
+{
+    // No operation of this program starts a network game.
+    return false;
+}
+
+bool VNQCGame::isUserCountry(int n) const
+{
+    return n >= 0 && n < kCountryCount && countries_[n].control == ControlUser;
+}
+
+void VNQCGame::buildShuffleList(const std::vector<std::string>& names)
+{
+    std::vector<int> order(names.size());
+    std::iota(order.begin(), order.end(), 0);
+    // Fisher-Yates over the run-time generator: the random pool belongs to games.
+    for (size_t i = order.size(); i > 1; --i) {
+        size_t j = static_cast<size_t>(randomInRange(0, static_cast<int>(i) - 1));
+        std::swap(order[i - 1], order[j]);
+    }
+    const size_t kept = std::min(names.size(), static_cast<size_t>(kShuffleListMax));
+    shuffleList_.assign(kept, ShuffleMapEntry{});
+    for (size_t i = 0; i < kept; ++i) {
+        copyBounded(shuffleList_[i].fileName, sizeof shuffleList_[i].fileName, names[order[i]]);
+    }
+    shuffleState_.entryCount = static_cast<int32_t>(kept);
+}
+
+std::string VNQCGame::shuffleMapName(int entry) const
+{
+    if (entry < 0 || entry >= static_cast<int>(shuffleList_.size())) return {};
+    return shuffleList_[entry].fileName;
+}
+
+std::string VNQCGame::shuffleMapPath(int entry) const
+{
+    std::string folder = dataPath("", DataFolderMap);
+    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    environment(SettingNewGamePath).readString(folder);
+    return folder + "\\" + shuffleMapName(entry);
+}
+
+void VNQCGame::clearShuffleList()
+{
+    std::memset(&shuffleState_, 0, sizeof shuffleState_);
+    shuffleList_.clear();
+}
+
+bool VNQCGame::addCampaignUserCountry(int n)
+{
+    int slot = -1;
+    for (int s = 0; s < kCountryCount; ++s) {
+        if (countries_[s].control == ControlAbsent) {
+            slot = s;
+            break;
+        }
+    }
+    // Every slot holds a real country: taking one would overwrite its
+    // alliances, so the campaign user is not added.
+    if (slot < 0) return false;
+
+    campaignUserSlot_ = slot;
+    countries_[slot] = countries_[n];
+    CountryRecord& user = countries_[slot];
+    copyBounded(user.name, sizeof user.name, "転戦ユーザ");
+    user.control = ControlUser;
+    std::memset(user.victoryConditions, 0, sizeof user.victoryConditions);
+    campaignSourceCountry_ = n;
+
+    const uint8_t bit = static_cast<uint8_t>(1u << slot);
+    const uint8_t mask = static_cast<uint8_t>(bit | countries_[n].allianceMask);
+    for (int i = 0; i < kCountryCount; ++i) {
+        if (mask & (1u << i)) countries_[i].allianceMask = mask;
+    }
+    if (civilAllianceMask() & (1u << n)) civilAllianceMask() |= bit;
+    for (int i = 0; i < kCountryCount; ++i) {
+        if (countries_[n].peaceMask & (1u << i)) countries_[i].peaceMask |= bit;
+    }
+    for (int i = 0; i < kCountryCount; ++i) {
+        if (i != slot && countries_[i].control != ControlAbsent) countries_[i].control = ControlComputer;
+    }
+    return true;
+}
