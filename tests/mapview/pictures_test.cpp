@@ -109,6 +109,7 @@ const SheetCase kSheets[] = {
     {"zqbmp", "Q3-effect_32.bmp", 192, 32, 8, false},
     {"zqbmp", "unit32.bmp", 128, 512, 8, true},
     {"zqmunit", "unit00_1.bmp", 2048, 32, 8, true},
+    {"zqmunit", "unit00_2.bmp", 3072, 48, 8, true},
     {"zqmunit", "unit01_1.bmp", 2048, 32, 8, true},
     {"zqmunit", "unit01_2.bmp", 3072, 48, 8, true},
     {"zqbmp", "category.bmp", 1088, 144, 8, false},

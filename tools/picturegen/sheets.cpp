@@ -1,3 +1,5 @@
+// One drawing function per sheet; sizes and cell layouts live in the table at
+// the end. A new sheet is one more function and one more row.
 #include "sheets.h"
 
 #include "colours.h"
@@ -320,6 +322,8 @@ const std::vector<SheetLayout>& sheetTable() {
          "map symbol m at column m / 16, row m % 16; m = unit-type code + 1"},
         {"unit00_1.bmp", Folder::UnitIcons, 32, 32, kUnitCells, 1, B::Palette8, unitIconSheet,
          "icon id k (1..64): cell k - 1 = unit-type code k - 1"},
+        {"unit00_2.bmp", Folder::UnitIcons, 48, 48, kUnitCells, 1, B::Palette8, unitIconSheet,
+         "48-pixel form of unit00_1.bmp"},
         {"unit01_1.bmp", Folder::UnitIcons, 32, 32, kUnitCells, 1, B::Palette8, unitIconSheet,
          "icon id 100 + k: cell k - 1 = unit-type code k - 1"},
         {"unit01_2.bmp", Folder::UnitIcons, 48, 48, kUnitCells, 1, B::Palette8, unitIconSheet,
