@@ -17,7 +17,7 @@ enum class Look {
     SpSam, Sam, ShipMissile, Ballistic, Warhead, Radar, SupplyTruck, Infantry, Engineer, Headquarters,
     Battleship, AegisCruiser, Cruiser, AegisDestroyer, Destroyer, Frigate, Corvette, MissileBoat, AircraftCarrier,
     HeliCarrier, LandingShip, Hovercraft, Freighter, SupplyShip, Submarine, MissileSubmarine, MidgetSubmarine,
-    CivilPerson, CivilShip
+    CivilPerson, CivilBus
 };
 
 struct UnitLook {
@@ -26,7 +26,8 @@ struct UnitLook {
 };
 
 // Indexed by unit-type code; 57..63 are the deployed forms of codes 25, 27,
-// 29, 31, 32, 33 and 35, 64 and 65 civil people and civil ships.
+// 29, 31, 32, 33 and 35, 64 and 65 the civil forms of codes 37 (people) and
+// 21 (buses).
 const UnitLook kUnits[kUnitCodeCount] = {
     {Domain::Air, Look::Interceptor}, {Domain::Air, Look::Fighter}, {Domain::Air, Look::Fighter},
     {Domain::Air, Look::Attack}, {Domain::Air, Look::Vtol}, {Domain::Air, Look::Bomber},
@@ -52,7 +53,7 @@ const UnitLook kUnits[kUnitCodeCount] = {
     {Domain::Land, Look::TowedGun}, {Domain::Land, Look::GroundMissile}, {Domain::Land, Look::TowedAa},
     {Domain::Land, Look::Sam}, {Domain::Land, Look::ShipMissile}, {Domain::Land, Look::Ballistic},
     {Domain::Land, Look::Radar},
-    {Domain::Land, Look::CivilPerson}, {Domain::Sea, Look::CivilShip},
+    {Domain::Land, Look::CivilPerson}, {Domain::Land, Look::CivilBus},
 };
 
 bool deployed(int code) { return code >= 57 && code <= 63; }
@@ -121,11 +122,15 @@ void missile(const Pen& p, double x, double y0, double y1, double w, Rgb body) {
     p.fillPolygon({{x + w / 2, y1}, {x + w, y1 + 1.5}, {x + w / 2, y1 - 2}}, body);
 }
 
+// A standing figure 13 units tall with its head at (x, y).
 void person(const Pen& p, double x, double y, Rgb body) {
-    p.fillCircle(x, y, 1.6, body);
-    p.fillRect(x - 1.4, y + 1.8, 2.8, 4.5, body);
-    p.fillRect(x - 1.4, y + 6.3, 1.1, 3, body);
-    p.fillRect(x + 0.3, y + 6.3, 1.1, 3, body);
+    p.fillCircle(x, y, 2, body);
+    p.fillRect(x - 2, y + 3, 4, 5.5, body);
+    p.fillRect(x - 3.2, y + 3.4, 1, 4, body);
+    p.fillRect(x + 2.2, y + 3.4, 1, 4, body);
+    p.fillRect(x - 2, y + 8.5, 1.6, 4.5, body);
+    p.fillRect(x + 0.4, y + 8.5, 1.6, 4.5, body);
+    p.frameRect(x - 2, y + 3, 4, 5.5, kBodyDark);
 }
 
 // The picture of a unit kind, filling the 32-unit box.
@@ -184,7 +189,7 @@ void silhouette(const Pen& p, Look look, Rgb body) {
     case Look::SupplyTruck:
         hull(p, 5, 11, 14, 10, body); p.fillRect(20, 14, 7, 7, body); p.fillRect(22, 15, 3, 2.5, colour::grey85);
         wheels(p, 5, 22.5, 22, 3); break;
-    case Look::Infantry: person(p, 9, 8, body); person(p, 16, 10, body); person(p, 23, 8, body); break;
+    case Look::Infantry: person(p, 8, 8, body); person(p, 16, 10, body); person(p, 24, 8, body); break;
     case Look::Engineer:
         person(p, 10, 9, body); person(p, 19, 9, body); p.line(22, 13, 28, 7, kInk, 1.2); p.fillRect(26, 5, 4, 2, kInk); break;
     case Look::Headquarters:
@@ -212,13 +217,17 @@ void silhouette(const Pen& p, Look look, Rgb body) {
     case Look::LandingShip: ship(p, 22, 4.5, body); p.fillRect(20, 10, 5, 5.5, body); break;
     case Look::Hovercraft: p.fillEllipse(16, 19, 11, 3.5, colour::grey40); p.fillRect(7, 12, 18, 6, body); p.fillCircle(22, 11, 2.5, kBodyDark); break;
     case Look::Freighter:
-    case Look::CivilShip:
         ship(p, 22, 4.5, body); p.fillRect(21, 10, 4, 5.5, body); p.fillRect(9, 12.5, 10, 3, kBodyDark); break;
     case Look::SupplyShip: ship(p, 22, 4.5, body); p.fillRect(20, 10, 4, 5.5, body); p.line(10, 8, 10, 15.5, kInk); p.line(15, 8, 15, 15.5, kInk); break;
     case Look::Submarine: sub(p, 24, body, false); break;
     case Look::MissileSubmarine: sub(p, 26, body, true); break;
     case Look::MidgetSubmarine: sub(p, 14, body, false); break;
-    case Look::CivilPerson: person(p, 12, 9, body); person(p, 20, 9, body); break;
+    case Look::CivilPerson: person(p, 11, 9, body); person(p, 21, 9, body); break;
+    case Look::CivilBus:
+        hull(p, 4, 11, 24, 10, body);
+        for (double x = 6; x < 26; x += 5) p.fillRect(x, 13, 3, 3, colour::grey85);
+        wheels(p, 4, 22.5, 24, 2);
+        break;
     }
 }
 
