@@ -1,0 +1,29 @@
+// Writes every picture of the sheet table.
+//   picturegen <terrain table or -> <bitmap folder> <unit icon folder>
+// With "-" the built-in terrain list is used.
+#include "sheets.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: picturegen <terrain.csv|-> <bitmap folder> <unit icon folder>\n");
+        return 2;
+    }
+    try {
+        const std::string table = argv[1];
+        const std::vector<TerrainType> terrains = table == "-" ? defaultTerrainTable() : readTerrainTable(table);
+        for (const SheetLayout& s : sheetTable()) {
+            Canvas sheet(s.cellWidth * s.columns, s.cellHeight * s.rows);
+            s.draw(SheetContext{terrains, s}, sheet);
+            const std::string folder = s.folder == Folder::Bitmaps ? argv[2] : argv[3];
+            writeBmp(folder + "/" + s.file, sheet, s.depth);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "picturegen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,347 @@
+// One drawing function per sheet; sizes and cell layouts live in the table at
+// the end. A new sheet is one more function and one more row.
+#include "sheets.h"
+
+#include "colours.h"
+#include "draw.h"
+#include "symbols.h"
+#include "tiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kTerrainCells = 40;       // terrain sheet: graphic numbers 0..39
+constexpr int kBridgeDeckCell = 38;     // 16-pixel terrain sheet: the deck laid over a bridge facility
+constexpr int kBuildingCells = 28;      // facility sheet: graphic numbers 0..27
+constexpr int kBridgeCells = 9;         // bridge sheets: direction byte 1..9 (cell = direction - 1)
+constexpr int kUnitCells = 64;          // unit sheets: symbol or icon id cells
+constexpr int kCategoryCells = 68;      // category sheet: map symbol codes 0..65 (+2 spare)
+
+int cellSize(const SheetContext& c) { return c.layout.cellWidth; }
+
+// --- terrain ---------------------------------------------------------------
+
+void terrainSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = cellSize(c);
+    for (const TerrainType& t : c.terrains) {
+        if (sheetOf(t) != TileSheet::Terrain || t.graphic >= kTerrainCells) continue;
+        Canvas tile(d, d);
+        drawTerrainTile(tile, terrainLook(t), t.number);
+        sheet.paste(tile, d * t.graphic, 0);
+        if (c.layout.rows > 1) {
+            hexFrame(tile, colour::grey20);
+            sheet.paste(tile, d * t.graphic, d);
+        }
+    }
+    if (d == 16) {
+        Canvas deck(d, d);
+        drawBridgeDeck(deck);
+        sheet.paste(deck, d * kBridgeDeckCell, 0);
+    }
+}
+
+// --- facilities ------------------------------------------------------------
+
+void buildingSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = cellSize(c);
+    for (const TerrainType& t : c.terrains) {
+        if (sheetOf(t) != TileSheet::Building || t.graphic >= kBuildingCells) continue;
+        for (int destroyed = 0; destroyed < 2; ++destroyed) {
+            Canvas base(d, d), owner(d, d);
+            drawBuilding(base, owner, buildingKind(t), destroyed);
+            sheet.paste(base, d * t.graphic, 2 * d * destroyed);
+            sheet.paste(owner, d * t.graphic, 2 * d * destroyed + d);
+        }
+    }
+}
+
+// --- bridges ---------------------------------------------------------------
+
+void bridgeSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = cellSize(c);
+    struct Row {
+        BridgeStyle style;
+        bool ownerColoured, destroyed;
+    };
+    // Rows 0-3: bridges without and with the owner's colour, whole and broken;
+    // 4-5: temporary bridges; 6-7: the standard bridge whole and broken. Only
+    // rows 1 and 3 carry the owner blue: the game rotates every row's colours.
+    const Row rows[8] = {{BridgeStyle::Girder, false, false}, {BridgeStyle::Girder, true, false},
+                         {BridgeStyle::Girder, false, true},  {BridgeStyle::Girder, true, true},
+                         {BridgeStyle::Pontoon, false, false}, {BridgeStyle::Pontoon, false, true},
+                         {BridgeStyle::Truss, false, false},  {BridgeStyle::Truss, false, true}};
+    for (int r = 0; r < 8; ++r)
+        for (int cell = 0; cell < kBridgeCells; ++cell) {
+            Canvas tile(d, d);
+            drawBridge(tile, cell % 3, rows[r].style, rows[r].ownerColoured, rows[r].destroyed);
+            sheet.paste(tile, d * cell, d * r);
+        }
+}
+
+// --- effects ---------------------------------------------------------------
+
+void effectSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = cellSize(c);
+    // Cells 0-4: an explosion growing and fading; cell 5: the damage mark of a
+    // destroyed facility.
+    const Rgb fire[3] = {{248, 224, 96}, {240, 144, 48}, {200, 64, 32}};
+    for (int f = 0; f < 5; ++f) {
+        const Pen p(sheet, d * f, 0, d / 32.0);
+        const double r = 4 + f * 2.5;
+        p.fillCircle(16, 16, r + 2, f < 3 ? fire[2] : colour::grey40);
+        p.fillCircle(16, 16, r, f < 4 ? fire[1] : colour::grey55);
+        if (f < 3) p.fillCircle(16, 16, r * 0.55, fire[0]);
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * M_PI / 4 + f * 0.3;
+            p.line(16 + r * std::cos(a), 16 + r * std::sin(a), 16 + (r + 4) * std::cos(a), 16 + (r + 4) * std::sin(a),
+                   fire[1]);
+        }
+    }
+    const Pen p(sheet, d * 5, 0, d / 32.0);
+    p.polyline({{6, 8}, {12, 14}, {10, 18}, {16, 24}}, colour::black, 1.5);
+    p.polyline({{26, 9}, {20, 15}, {23, 19}, {18, 25}}, colour::black, 1.5);
+    p.fillEllipse(16, 22, 7, 3, colour::grey20);
+    p.fillPolygon({{12, 22}, {14, 14}, {16, 18}, {18, 11}, {20, 22}}, fire[1]);
+    p.fillPolygon({{14, 22}, {16, 17}, {18, 22}}, fire[0]);
+}
+
+// --- units -----------------------------------------------------------------
+
+// Symbol id m sits at column m / 16, row m % 16; id m is unit-type code m - 1
+// (id 0 stays empty), as the unit table numbers its symbols.
+void unitSymbolSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = cellSize(c);
+    for (int m = 1; m < kUnitCells && m - 1 < kUnitCodeCount; ++m)
+        drawUnitSymbol(sheet, d * (m / 16), d * (m % 16), d, m - 1);
+}
+
+// Icon id n * 100 + k sits in cell k - 1 of sheet n; every numbered sheet holds
+// the icons of unit-type codes 0.. in cells 0.., so ids 1..64 (sheet 0) and
+// 101..164 (sheet 1) both name the icon of code k - 1.
+void unitIconSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = cellSize(c);
+    for (int k = 0; k < c.layout.columns && k < kUnitCodeCount; ++k) drawUnitIcon(sheet, d * k, 0, d, k);
+}
+
+// Column = map symbol code, row 0 no country, row c + 1 country c, drawn in
+// each country's default colour (the sheet is not recoloured when loaded).
+void categorySheet(const SheetContext& c, Canvas& sheet) {
+    const int d = cellSize(c);
+    Canvas plain(d * kCategoryCells, d);
+    for (int code = 0; code < kCategoryCells && code < kUnitCodeCount; ++code) drawUnitSymbol(plain, d * code, 0, d, code);
+    for (int row = 0; row < 9; ++row)
+        for (int y = 0; y < d; ++y)
+            for (int x = 0; x < plain.width(); ++x) {
+                Rgb px = plain.at(x, y);
+                if (px == kKey) continue;
+                if (row == 0) {
+                    const int grey = std::max({px.r, px.g, px.b}) * 80 / 100;
+                    px = {std::uint8_t(grey), std::uint8_t(grey), std::uint8_t(grey)};
+                } else {
+                    px = rotateHue(kCountryHue[row - 1], px);
+                }
+                sheet.set(x, y + d * row, px);
+            }
+}
+
+// --- overview maps ---------------------------------------------------------
+
+// Terrain colour cells by terrain number: row 0 the terrain's own colour,
+// row 1 a plainer land, water or building colour.
+void hqTerrainSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = cellSize(c);
+    for (const TerrainType& t : c.terrains) {
+        if (t.number < 0 || t.number >= c.layout.columns) continue;
+        const TileSheet s = sheetOf(t);
+        const TerrainLook look = terrainLook(t);
+        Rgb own = s == TileSheet::Terrain ? look.ground : colour::grey70;
+        Rgb plain = own.b > own.r && own.b > own.g ? Rgb{64, 112, 192}
+                    : s == TileSheet::Terrain     ? Rgb{128, 176, 96}
+                                                  : colour::grey55;
+        Pen(sheet, 0, 0, 1).fillRect(d * t.number, 0, d, d, own);
+        Pen(sheet, 0, 0, 1).fillRect(d * t.number, d, d, d, plain);
+    }
+}
+
+// Marker cells: countries 0..7 in their default colours, cell 8 no owner.
+void hqMarkerSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = cellSize(c);
+    for (int i = 0; i < 9; ++i) {
+        const Rgb col = i < 8 ? rotateHue(kCountryHue[i], colour::ownerLight) : colour::white;
+        Pen(sheet, 0, 0, 1).fillRect(d * i, 0, d, d, col);
+    }
+}
+
+// --- digits and marks --------------------------------------------------------
+
+// Seven-segment digits, so no font is needed.
+void digit(const Pen& p, int n, Rgb col) {
+    static const unsigned char segs[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const unsigned char s = segs[n];
+    const double w = 4, h = 4;
+    if (s & 1) p.fillRect(0, 0, w, 1, col);
+    if (s & 2) p.fillRect(w - 1, 0, 1, h, col);
+    if (s & 4) p.fillRect(w - 1, h, 1, h, col);
+    if (s & 8) p.fillRect(0, 2 * h - 1, w, 1, col);
+    if (s & 16) p.fillRect(0, h, 1, h, col);
+    if (s & 32) p.fillRect(0, 0, 1, h, col);
+    if (s & 64) p.fillRect(0, h - 0.5, w, 1, col);
+}
+
+// Two rows (10 and 12 pixels high): cells of 10 pixels, x 0-100 the counts
+// 1 to 10, x 100-150 five marks: stationed troops, carried cargo, acted,
+// supplied, picture label.
+void exnumSheet(const SheetContext&, Canvas& sheet) {
+    const int rowTop[2] = {0, 10}, rowHeight[2] = {10, 12};
+    for (int r = 0; r < 2; ++r) {
+        const double s = rowHeight[r] / 10.0;
+        for (int n = 1; n <= 10; ++n) {
+            const Pen cell(sheet, 10 * (n - 1), rowTop[r], s);
+            cell.fillRect(0, 0, 10, 10, colour::black);
+            if (n < 10) {
+                digit(cell.at(3, 1, 1), n, colour::white);
+            } else {
+                digit(cell.at(0.5, 1, 1), 1, colour::white);
+                digit(cell.at(5, 1, 1), 0, colour::white);
+            }
+        }
+        const Pen m(sheet, 100, rowTop[r], s);
+        m.fillRect(1, 1, 8, 8, colour::white);
+        m.fillRect(3, 3, 4, 4, colour::black);
+        m.fillRect(11, 5, 8, 4, {240, 200, 64});
+        m.fillRect(13, 2, 4, 3, {240, 200, 64});
+        m.fillCircle(25, 5, 3.5, colour::grey55);
+        m.fillRect(32, 4, 6, 2, {64, 200, 64});
+        m.fillRect(34, 2, 2, 6, {64, 200, 64});
+        m.fillPolygon({{42, 9}, {42, 1}, {48, 3}, {43, 5}}, {240, 80, 64});
+    }
+}
+
+// --- panels and buttons --------------------------------------------------------
+
+struct ButtonStrip {
+    int x, w, h, count;
+    int ys[3];  // normal, pressed, disabled (-1 none)
+};
+
+void bevel(Canvas& c, int x, int y, int w, int h, bool pressed, bool disabled) {
+    const Pen p(c, 0, 0, 1);
+    const Rgb face = disabled ? Rgb{96, 100, 108} : pressed ? Rgb{60, 72, 96} : Rgb{84, 100, 132};
+    p.fillRect(x, y, w, h, face);
+    p.fillRect(x, y, w, 1, pressed ? colour::grey20 : colour::grey85);
+    p.fillRect(x, y, 1, h, pressed ? colour::grey20 : colour::grey85);
+    p.fillRect(x, y + h - 1, w, 1, pressed ? colour::grey85 : colour::grey20);
+    p.fillRect(x + w - 1, y, 1, h, pressed ? colour::grey85 : colour::grey20);
+}
+
+void panelBackground(Canvas& sheet) {
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x) sheet.set(x, y, (x / 4 + y / 4) % 2 ? Rgb{40, 44, 52} : Rgb{44, 48, 56});
+}
+
+void drawStrips(Canvas& sheet, const std::vector<ButtonStrip>& strips) {
+    for (const ButtonStrip& s : strips)
+        for (int i = 0; i < s.count; ++i)
+            for (int state = 0; state < 3; ++state)
+                if (s.ys[state] >= 0) bevel(sheet, s.x + s.w * i, s.ys[state], s.w, s.h, state == 1, state == 2);
+}
+
+void experienceMarks(Canvas& sheet, int right, int y) {
+    for (int level = 0; level < 6; ++level) {
+        const Pen p(sheet, right - 16 * level, y, 1);
+        p.fillRect(0, 0, 16, 16, colour::black);
+        for (int k = 0; k < std::min(level, 3); ++k) p.polyline({{3, 12.0 - 3 * k}, {8, 8.0 - 3 * k}, {13, 12.0 - 3 * k}}, {240, 200, 64});
+        if (level > 3) p.fillCircle(8, 4, level - 2.5, {240, 200, 64});
+    }
+}
+
+// Button faces at the positions the game's panels read (cell x, width,
+// height, count, then the normal, pressed and disabled rows).
+void panelButtonSheet(const SheetContext&, Canvas& sheet) {
+    panelBackground(sheet);
+    drawStrips(sheet, {{0, 64, 20, 3, {0, 20, -1}},
+                       {192, 30, 20, 4, {0, 20, -1}},
+                       {320, 80, 24, 2, {72, 96, 120}},
+                       {480, 20, 20, 6, {72, 112, 92}},
+                       {600, 22, 24, 8, {128, 152, -1}},
+                       {600, 64, 28, 1, {176, 232, -1}},
+                       {560, 32, 20, 2, {16, 36, 56}},
+                       {624, 32, 20, 2, {16, 36, 56}}});
+    experienceMarks(sheet, 544, 16);
+}
+
+void infoButtonSheet(const SheetContext&, Canvas& sheet) {
+    panelBackground(sheet);
+    drawStrips(sheet, {{0, 56, 24, 4, {0, 24, 48}},
+                       {344, 48, 16, 6, {54, 70, -1}},
+                       {0, 56, 24, 1, {72, 96, 120}},
+                       {56, 72, 24, 8, {72, 96, -1}},
+                       {0, 80, 24, 8, {264, 288, 312}},
+                       {0, 80, 24, 8, {336, -1, -1}}});
+    experienceMarks(sheet, 320, 54);
+    const Pen p(sheet, 0, 0, 1);
+    for (int i = 0; i < 5; ++i) p.fillRect(0, 360 + 24 * i, 703, 20, {56, 72, 104});
+    p.fillRect(0, 480, 704, 188, {24, 28, 36});
+    p.frameRect(0, 480, 703, 187, colour::grey55);
+    p.fillRect(676, 516, 20, 144, {56, 60, 72});
+    p.fillRect(688, 0, 10, 24, colour::grey70);
+}
+
+// Two arrows of 9 x 9 in a 9 x 18 strip: up above, down below.
+void stateArrowSheet(const SheetContext&, Canvas& sheet) {
+    const Pen p(sheet, 0, 0, 1);
+    p.fillPolygon({{0.5, 8}, {4.5, 1}, {8.5, 8}}, {240, 216, 64});
+    p.fillPolygon({{0.5, 10}, {4.5, 17}, {8.5, 10}}, {240, 216, 64});
+}
+
+}  // namespace
+
+const std::vector<SheetLayout>& sheetTable() {
+    using B = BmpDepth;
+    static const std::vector<SheetLayout> table = {
+        {"Q3-land32_base.bmp", Folder::Bitmaps, 32, 32, kTerrainCells, 2, B::True24, terrainSheet,
+         "terrain tiles by graphic number; row 1 the same with the hex frame"},
+        {"Q3-land16_base.bmp", Folder::Bitmaps, 16, 16, kTerrainCells, 2, B::True24, terrainSheet,
+         "terrain tiles by graphic number; row 1 with the hex frame; cell 38 the bridge deck"},
+        {"Q3-land16_build.bmp", Folder::Bitmaps, 16, 16, kBuildingCells, 4, B::Palette8, buildingSheet,
+         "facilities by graphic number: row 0 base, 1 owner part, 2 destroyed base, 3 destroyed owner part"},
+        {"Q3-land32_build.bmp", Folder::Bitmaps, 32, 32, kBuildingCells, 4, B::Palette8, buildingSheet,
+         "facilities by graphic number: row 0 base, 1 owner part, 2 destroyed base, 3 destroyed owner part"},
+        {"Q3-bridge16.bmp", Folder::Bitmaps, 16, 16, kBridgeCells, 8, B::Palette8, bridgeSheet,
+         "bridges by direction - 1 (axis = cell mod 3); rows: plain, owner, broken, broken owner, "
+         "temporary, broken temporary, standard, broken standard"},
+        {"Q3-bridge32.bmp", Folder::Bitmaps, 32, 32, kBridgeCells, 8, B::Palette8, bridgeSheet,
+         "as the 16-pixel bridge sheet"},
+        {"Q3-effect_32.bmp", Folder::Bitmaps, 32, 32, 6, 1, B::Palette8, effectSheet,
+         "cells 0-4 explosion frames, cell 5 the damage mark"},
+        {"Q3-effect_16.bmp", Folder::Bitmaps, 16, 16, 6, 1, B::Palette8, effectSheet,
+         "as the 32-pixel effect sheet"},
+        {"unit32.bmp", Folder::Bitmaps, 32, 32, 4, 16, B::Palette8, unitSymbolSheet,
+         "map symbol m at column m / 16, row m % 16; m = unit-type code + 1"},
+        {"unit00_1.bmp", Folder::UnitIcons, 32, 32, kUnitCells, 1, B::Palette8, unitIconSheet,
+         "icon id k (1..64): cell k - 1 = unit-type code k - 1"},
+        {"unit00_2.bmp", Folder::UnitIcons, 48, 48, kUnitCells, 1, B::Palette8, unitIconSheet,
+         "48-pixel form of unit00_1.bmp"},
+        {"unit01_1.bmp", Folder::UnitIcons, 32, 32, kUnitCells, 1, B::Palette8, unitIconSheet,
+         "icon id 100 + k: cell k - 1 = unit-type code k - 1"},
+        {"unit01_2.bmp", Folder::UnitIcons, 48, 48, kUnitCells, 1, B::Palette8, unitIconSheet,
+         "48-pixel form of unit01_1.bmp"},
+        {"category.bmp", Folder::Bitmaps, 16, 16, kCategoryCells, 9, B::Palette8, categorySheet,
+         "column = map symbol code, row 0 no country, row c + 1 country c"},
+        {"hq1.bmp", Folder::Bitmaps, 1, 1, 64, 2, B::True24, hqTerrainSheet,
+         "overview colour by terrain number; row 1 plain land/water/building"},
+        {"hq2.bmp", Folder::Bitmaps, 2, 2, 64, 2, B::True24, hqTerrainSheet, "2-pixel form of hq1.bmp"},
+        {"hqc1.bmp", Folder::Bitmaps, 1, 1, 9, 1, B::True24, hqMarkerSheet, "countries 0-7, cell 8 no owner"},
+        {"hqc2.bmp", Folder::Bitmaps, 2, 2, 9, 1, B::True24, hqMarkerSheet, "2-pixel form of hqc1.bmp"},
+        {"exnum.bmp", Folder::Bitmaps, 10, 22, 15, 1, B::Palette8, exnumSheet,
+         "counts 1-10 and five marks; 10-pixel row at y 0, 12-pixel row at y 10"},
+        {"panel_btn.bmp", Folder::Bitmaps, 800, 264, 1, 1, B::True24, panelButtonSheet,
+         "button faces and experience marks of the panels"},
+        {"info_btn.bmp", Folder::Bitmaps, 704, 668, 1, 1, B::True24, infoButtonSheet,
+         "button faces, highlight strips and text panel of the detail windows"},
+        {"stparrow.bmp", Folder::Bitmaps, 9, 18, 1, 1, B::Palette8, stateArrowSheet, "up arrow over down arrow"},
+    };
+    return table;
+}
