@@ -34,8 +34,29 @@ HWND waitForMainWindow(DWORD processId, DWORD timeoutMs)
 
 }  // namespace
 
-TEST(Program, StartsWithItsMainWindowAndEndsWhenItCloses)
+// The program's own settings file beside it.
+std::string programSettings()
 {
+    std::string path = programPath();
+    return path.substr(0, path.size() - 3) + "ini";
+}
+
+HWND waitForStartModeDialog(DWORD processId, DWORD timeoutMs)
+{
+    HWND found = nullptr;
+    pumpUntil([&] {
+        found = FindWindowA("#32770", "設定確認");
+        DWORD owner = 0;
+        if (found) GetWindowThreadProcessId(found, &owner);
+        return found && owner == processId && IsWindowVisible(found);
+    }, timeoutMs);
+    return found;
+}
+
+TEST(Program, FirstStartAsksThePlayModeThenShowsTheMainWindowAndEndsWhenItCloses)
+{
+    std::string settings = programSettings();
+    DeleteFileA(settings.c_str());
     std::string path = programPath();
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -43,6 +64,10 @@ TEST(Program, StartsWithItsMainWindowAndEndsWhenItCloses)
     ASSERT_TRUE(CreateProcessA(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                                &startup, &process))
         << path;
+
+    HWND question = waitForStartModeDialog(process.dwProcessId, 10000);
+    ASSERT_NE(question, nullptr);
+    PostMessageA(question, WM_COMMAND, MAKEWPARAM(1061, BN_CLICKED), 0);
 
     HWND main = waitForMainWindow(process.dwProcessId, 10000);
     ASSERT_NE(main, nullptr);
@@ -57,4 +82,8 @@ TEST(Program, StartsWithItsMainWindowAndEndsWhenItCloses)
     EXPECT_EQ(code, 0u);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    // The chosen mode is kept, and the options were written back at exit.
+    EXPECT_EQ(GetPrivateProfileIntA("Environment", "SimpleMode", -1, settings.c_str()), 2);
+    EXPECT_EQ(GetPrivateProfileIntA("Environment", "ShowTimeQuickInfo", -1, settings.c_str()), 50);
+    DeleteFileA(settings.c_str());
 }
