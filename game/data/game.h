@@ -107,6 +107,12 @@ public:
     // stock capacity and of the largest second stock value.
     const int32_t* stockThresholds() const { return stockThresholds_; }
 
+    // ---- Countries, alliances, hex layers and facilities (game_world.cpp) ----
+
+    // ---- Troop lists, troop operations, rules of the game object (game_troops.cpp) ----
+
+    // ---- Action history (game_history.cpp) ----
+
 private:
     void choosePlayMode(const std::function<void()>& askPlayMode);
     void allocateLayersAndLists();
@@ -146,6 +152,12 @@ private:
     bool inputEnabled_ = true;
     int32_t stockThresholds_[4]{};
     bool initialised_ = false;
+
+    // ---- Countries, alliances, hex layers and facilities: members ----
+
+    // ---- Troop lists and troop operations: members ----
+
+    // ---- Action history: members ----
 };
 
 // The game object, or null before the program's run has created it.
