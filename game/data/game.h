@@ -6,8 +6,11 @@
 #include "framework/font.h"
 #include "game/battleanim/realfightdata.h"
 #include "game/data/country.h"
+#include "game/data/facility.h"
 #include "game/data/gameoptions.h"
 #include "game/data/hexcell.h"
+#include "game/data/hexgrid.h"
+#include "game/data/hexoccupancy.h"
 #include "game/data/masterdata.h"
 #include "game/data/randompool.h"
 #include "game/data/troop.h"
@@ -109,6 +112,144 @@ public:
 
     // ---- Countries, alliances, hex layers and facilities (game_world.cpp) ----
 
+    // Relations between sides 0-8 (8 and above the civil side). A side is
+    // allied with itself; the civil side is allied with the countries of its
+    // own mask and at peace with nobody; an enemy is neither.
+    bool isAllied(int a, int b) const;
+    bool isAtPeace(int a, int b) const;
+    bool isEnemy(int a, int b) const;
+    // The alliance mask of a side with bit 8 for the civil side.
+    uint16_t allianceMask(int side) const;
+
+    // The most troops country n may hold, never more than its list; 200 for
+    // a side outside 0-7.
+    int troopSlotCount(int n) const;
+    // Cuts every country's troop limit to the list size; readers of stored
+    // countries call it so that no limit reaches past the list.
+    void capTroopLimits();
+    // Live members times unit price over the troops of list n on the map.
+    int64_t forceValue(int n) const;
+    // Goal hexes of the troops with a transport mark.
+    void collectTransportGoals(std::vector<HexPoint>& goals) const;
+
+    // The troop list of list 0-8 for the troop windows: one reference per
+    // record up to the limit, sorted by key 0-9; with descending the leading
+    // run of troops on the map is reversed. Answers the entry count.
+    int buildTroopList(int list, int key, bool descending);
+    const std::vector<uint32_t>& troopListRefs(int list) const { return troopListRefs_[list]; }
+
+    // After a map is loaded: every used troop at full strength and pack.
+    void refillMapTroops();
+    // After a save is read: every used troop cut back to its unit type.
+    void clampTroopsToUnitTypes();
+
+    // Rule n of the running game's rule set (0 off).
+    int rule(int n) const { return n >= 0 && n < kRuleCount ? ruleBytes_[n + 1] : 0; }
+    void setRule(int n, int value)
+    {
+        if (n >= 0 && n < kRuleCount) ruleBytes_[n + 1] = static_cast<uint8_t>(value);
+    }
+
+    // The current map's size; layers are indexed by column + row x width.
+    int mapWidth() const { return mapWidth_; }
+    int mapHeight() const { return mapHeight_; }
+    // Clamped to the 256 x 256 that the layers hold.
+    void setMapSize(int width, int height);
+    bool isOnMap(int col, int row) const { return col >= 0 && row >= 0 && col < mapWidth_ && row < mapHeight_; }
+
+    HexCell& hexCell(int col, int row) { return hexCells_[hexIndex(col, row)]; }
+    const HexCell& hexCell(int col, int row) const { return hexCells_[hexIndex(col, row)]; }
+    HexOccupancy& hexOccupancy(int col, int row) { return hexOccupancy_[hexIndex(col, row)]; }
+    const HexOccupancy& hexOccupancy(int col, int row) const { return hexOccupancy_[hexIndex(col, row)]; }
+    void clearHexOccupancy();
+    int hexPictureIndex(int col, int row) const;
+    int findPillbox(int col, int row) const;
+    int findOverlayTerrain(int col, int row) const;
+
+    // Terrain through rivers: a river picture makes the hex a river, deep
+    // river or frozen river whatever its own terrain.
+    int effectiveTerrainType(int col, int row) const;
+    // A terrain type beyond the table reads as an empty record.
+    const TerrainRecord& terrainRecord(int type) const;
+    const TerrainRecord& effectiveTerrain(int col, int row) const { return terrainRecord(effectiveTerrainType(col, row)); }
+
+    // Slots. Without rule 17 only the slot of layer 0 exists; without rule 45
+    // the second set is the first.
+    bool unitAt(int col, int row, int layer, HexOccupant& out) const;
+    bool secondUnitAt(int col, int row, int layer, HexOccupant& out) const;
+    void setUnitAt(int col, int row, int layer, int slotValue, int troop);
+    void setSecondUnitAt(int col, int row, int layer, int slotValue, int troop);
+    bool hasUnitAt(int col, int row, int layer) const;
+    bool hasSecondUnitAt(int col, int row, int layer) const;
+    int unitsAt(int col, int row, std::vector<HexOccupant>& out) const;
+    int facilityOccupants(int col, int row, std::vector<HexOccupant>& out) const;
+
+    // Side tests on one hex.
+    bool hasEnemyUnitAt(int col, int row, int layer, int side) const;
+    bool hasEnemyUnitInHex(int col, int row, int side) const;
+    bool isTroopAt(int col, int row, int layer, int list, int index) const;
+    bool isOtherTroopAt(int col, int row, int layer, int list, int index) const;
+    bool hasFriendlyUnitAt(int col, int row, int layer, int side) const;
+    bool hasFriendlyUnitInLayer(int col, int row, int layer, int side) const;
+    bool hasHeadquartersAt(int col, int row, int country) const;
+    bool hasFriendlyNeighbour(int col, int row, int side) const;
+    int countAdjacentAlliedUnits(int col, int row, int side, int layer) const;
+    bool nextToTerrainSetB(int col, int row) const;
+
+    // Territory tests; territory values outside 1-8 answer false.
+    bool isHexOfCountry(int side, int col, int row) const;
+    bool isHexOfAlly(int side, int col, int row) const;
+    bool isHexOfPeacePartner(int side, int col, int row) const;
+    bool isHexOfEnemy(int side, int col, int row) const;
+
+    bool terrainSetA(int col, int row) const;
+    bool terrainSetB(int col, int row) const;
+    int terrainMoveValue(int col, int row, int movementType) const;
+    // Landing of helicopters and VTOL aircraft; side -1 tests the terrain.
+    bool isHelicopterBaseAt(int col, int row, int side) const;
+    bool isVtolBaseAt(int col, int row, int side) const;
+    bool isFlag16TerrainAt(int col, int row) const;
+    bool canBaseAtByClass(int mobilityClass, int col, int row, int side) const;
+    bool canUnitTypeBaseAt(const UnitTypeRecord& type, int col, int row, int side) const;
+
+    // Connections: six-bit direction masks.
+    int hexConnectionMask(int col, int row) const;
+    int facilityConnectionMask(int facilityIndex) const;
+    int connectionMaskAt(int col, int row, int side) const;
+    bool areHexesConnected(int col, int row, int direction, int side) const;
+    bool isHexSideOpen(int col, int row, int direction) const;
+    bool isPactBorderBetween(int col, int row, int fromCol, int fromRow, int side) const;
+    void updateBorderMask(int col, int row);
+    void updateBorderMasks();
+
+    // Display flags; every change marks the hex in the dirty-hex set.
+    uint16_t hexFlags(int col, int row) const { return hexFlags_[hexIndex(col, row)]; }
+    void setHexFlags(int col, int row, uint16_t bits);
+    void clearHexFlags(int col, int row, uint16_t bits);
+    void clearHexFlagsEverywhere(uint16_t bits);
+    void markDestroyedTroopHex(int col, int row, int side, int index);
+    int destroyedTroopSide() const { return destroyedTroopSide_; }
+    int destroyedTroopIndex() const { return destroyedTroopIndex_; }
+    void clearHexLayerMarks();
+    // Made for the current map size after a map is loaded.
+    void createDirtyHexSet();
+    VNQCHexBitSet* dirtyHexes() { return dirtyHexes_.get(); }
+
+    // Facilities in hex order; a hex reaches its own through the occupancy.
+    FacilityRecord& facility(int n) { return facilities_[n]; }
+    const FacilityRecord& facility(int n) const { return facilities_[n]; }
+    std::vector<FacilityRecord>& facilities() { return facilities_; }
+    const std::vector<FacilityRecord>& facilities() const { return facilities_; }
+    // Null when the hex has no facility.
+    FacilityRecord* facilityAt(int col, int row);
+    const FacilityRecord* facilityAt(int col, int row) const;
+    std::vector<PillboxRecord>& pillboxes() { return pillboxes_; }
+    std::vector<OverlayTerrainRecord>& overlayTerrains() { return overlayTerrains_; }
+    // The capital hex, else the headquarters, else the best facility, else
+    // the map centre.
+    HexPoint findCapitalPosition(int country);
+    void refreshCapitalPosition(int country);
+
     // ---- Troop lists, troop operations, rules of the game object (game_troops.cpp) ----
 
     // ---- Action history (game_history.cpp) ----
@@ -154,6 +295,26 @@ private:
     bool initialised_ = false;
 
     // ---- Countries, alliances, hex layers and facilities: members ----
+    static constexpr int kRuleCount = 51;
+    int hexIndex(int col, int row) const { return col + row * mapWidth_; }
+    const TroopRecord* occupantTroop(const HexOccupant& occupant) const;
+    bool isFriendOf(int side, int country) const { return country == side || isAllied(side, country); }
+    bool landingAllowed(int col, int row, uint8_t flag, int side) const;
+    bool facilityAdmits(int col, int row, int side) const;
+
+    uint8_t ruleBytes_[1 + kRuleCount]{};  // laid out as the stored rule set
+    int mapWidth_ = 0;
+    int mapHeight_ = 0;
+    std::vector<HexOccupancy> hexOccupancy_ = std::vector<HexOccupancy>(kMapHexes);
+    std::unique_ptr<VNQCHexBitSet> dirtyHexes_;
+    int destroyedTroopSide_ = 0;
+    int destroyedTroopIndex_ = 0;
+    std::vector<FacilityRecord> facilities_;
+    std::vector<PillboxRecord> pillboxes_;
+    std::vector<OverlayTerrainRecord> overlayTerrains_;
+    std::vector<uint32_t> troopListRefs_[kMapLists];
+    int troopListKey_[kMapLists]{};
+    bool troopListDescending_[kMapLists]{};
 
     // ---- Troop lists and troop operations: members ----
 

@@ -1,0 +1,155 @@
+// Countries and alliances of the game object: relations, per-side values,
+// the troop lists of the troop windows and the passes over all troops.
+#include "game/data/game.h"
+
+#include "game/data/troopsort.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kOtherSideSlots = 200;
+
+bool hasBit(unsigned mask, int bit)
+{
+    return bit >= 0 && bit < 16 && ((mask >> bit) & 1u) != 0;
+}
+
+bool isInUse(const TroopRecord& troop)
+{
+    return troop.used != 0 || troop.carryOverHigh != 0;
+}
+
+bool standsOnMap(const TroopRecord& troop)
+{
+    return troop.carryOverHigh == 0 && troop.used == 1;
+}
+
+}  // namespace
+
+bool VNQCGame::isAllied(int a, int b) const
+{
+    if (a == b) return true;
+    if (a >= kCivilSide || b >= kCivilSide) {
+        const int other = a < kCivilSide ? a : b;
+        return hasBit(allianceBlock_[0], other);
+    }
+    if (a < 0 || b < 0) return false;
+    return hasBit(countries_[a].allianceMask, b);
+}
+
+bool VNQCGame::isAtPeace(int a, int b) const
+{
+    if (a >= kCivilSide || b >= kCivilSide || a < 0 || b < 0) return false;
+    return hasBit(countries_[a].peaceMask, b);
+}
+
+bool VNQCGame::isEnemy(int a, int b) const
+{
+    return !isAllied(a, b) && !isAtPeace(a, b);
+}
+
+uint16_t VNQCGame::allianceMask(int side) const
+{
+    const uint16_t civilBit = 1u << kCivilSide;
+    if (side >= kCivilSide) return static_cast<uint16_t>(allianceBlock_[0] | civilBit);
+    if (side < 0) return 0;
+    uint16_t mask = countries_[side].allianceMask;
+    if (isAllied(side, kCivilSide)) mask |= civilBit;
+    return mask;
+}
+
+int VNQCGame::troopSlotCount(int n) const
+{
+    if (n < 0 || n >= kCountryCount) return kOtherSideSlots;
+    return std::min<int>(countries_[n].troopLimit, kTroopListSize);
+}
+
+void VNQCGame::capTroopLimits()
+{
+    for (CountryRecord& c : countries_)
+        c.troopLimit = static_cast<uint16_t>(std::min<int>(c.troopLimit, kTroopListSize));
+}
+
+int64_t VNQCGame::forceValue(int n) const
+{
+    if (n < 0 || n >= kCountryCount) return 0;
+    int64_t total = 0;
+    for (const TroopRecord& troop : mapLists_[n]) {
+        if (!standsOnMap(troop)) continue;
+        const UnitTypeRecord* type = master_.unitType(troop.unitTypeId);
+        if (type) total += static_cast<int64_t>(troop.memberCount()) * type->price;
+    }
+    return total;
+}
+
+void VNQCGame::collectTransportGoals(std::vector<HexPoint>& goals) const
+{
+    constexpr uint8_t kTransportMark = 0x02;
+    for (const auto& list : mapLists_) {
+        for (const TroopRecord& troop : list) {
+            if (isInUse(troop) && (troop.victoryMarks & kTransportMark)) goals.push_back({troop.goalCol, troop.goalRow});
+        }
+    }
+}
+
+int VNQCGame::buildTroopList(int list, int key, bool descending)
+{
+    if (list < 0 || list >= kMapLists) return 0;
+    std::vector<uint32_t>& refs = troopListRefs_[list];
+    refs.clear();
+    const int count = troopSlotCount(list);
+    for (int i = 0; i < count; ++i) refs.push_back(makeTroopRef(list, i));
+    troopListKey_[list] = key;
+    troopListDescending_[list] = descending;
+    if (TroopRefComparator before = troopRefComparator(key)) selectionSortTroopRefs(refs, before);
+    if (descending) {
+        auto end = std::find_if(refs.begin(), refs.end(), [&](uint32_t ref) {
+            const int index = troopRefIndex(ref);
+            return index >= count || !standsOnMap(mapLists_[list][index]);
+        });
+        std::reverse(refs.begin(), end);
+    }
+    return static_cast<int>(refs.size());
+}
+
+void VNQCGame::refillMapTroops()
+{
+    for (auto& list : mapLists_) {
+        for (TroopRecord& troop : list) {
+            if (!isInUse(troop)) continue;
+            const UnitTypeRecord* type = master_.unitType(troop.unitTypeId);
+            if (!type) continue;
+            const int size = troop.formationSize(*type);
+            for (int i = 0; i < 10; ++i)
+                troop.strengths[i] = i < size && troop.strengths[i] != 0 ? type->durability : 0;
+            troop.selectPack(master_, troop.pack);
+            troop.fullMemberCount = static_cast<uint8_t>(troop.memberCount());
+        }
+    }
+}
+
+void VNQCGame::clampTroopsToUnitTypes()
+{
+    for (auto& list : mapLists_) {
+        for (TroopRecord& troop : list) {
+            if (!isInUse(troop)) continue;
+            const UnitTypeRecord* type = master_.unitType(troop.unitTypeId);
+            if (!type) continue;
+            const int size = troop.formationSize(*type);
+            for (int i = 0; i < 10; ++i) {
+                if (i >= size) troop.strengths[i] = 0;
+                else troop.strengths[i] = std::min(troop.strengths[i], type->durability);
+            }
+            if (troop.pack >= armamentPackCount) continue;
+            const UnitTypeRecord* target = type->transformTargetType(master_);
+            const ArmamentPack& pack = type->packs[troop.pack];
+            for (int i = 0; i < weaponSlotCount; ++i) {
+                int ceiling = pack.ammunition[i];
+                if (target) ceiling = std::max<int>(ceiling, target->packs[troop.pack].ammunition[i]);
+                troop.ammunition[i] = static_cast<uint8_t>(std::min<int>(troop.ammunition[i], ceiling));
+            }
+            troop.fuel = std::min(troop.fuel, pack.fuel);
+        }
+    }
+}

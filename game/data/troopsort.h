@@ -1,0 +1,55 @@
+// Ordering of troop lists by a column: one selection sort over 32-bit
+// elements and the comparators of the map troop lists, chosen by sort key.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A troop named by list code (low 16 bits) and index (high 16 bits).
+using TroopRef = std::uint32_t;
+
+inline TroopRef makeTroopRef(int list, int index)
+{
+    return (static_cast<std::uint32_t>(index) << 16) | (static_cast<std::uint32_t>(list) & 0xFFFF);
+}
+inline int troopRefList(TroopRef ref) { return static_cast<int>(ref & 0xFFFF); }
+inline int troopRefIndex(TroopRef ref) { return static_cast<int>(ref >> 16); }
+
+// True when the first element is to stay ahead of the second.
+using TroopRefComparator = bool (*)(const TroopRef* first, const TroopRef* second);
+
+// In-place selection sort: a later candidate replaces the current best
+// whenever the comparator does not keep the best ahead of it. The comparator
+// sees copies, never elements of the vector.
+void selectionSortTroopRefs(std::vector<TroopRef>& refs, TroopRefComparator before);
+
+enum TroopSortKey {
+    TroopSortNumber = 0, TroopSortUnitCode, TroopSortState, TroopSortPosition, TroopSortName,
+    TroopSortUnitName, TroopSortMembers, TroopSortLevel, TroopSortFatigue, TroopSortFuel,
+    TroopSortKeyCount,
+};
+
+// The comparators below read the troops of the current game (theGame()).
+// A reference is listed when it names a troop of a country list 0-7 that
+// stands on the map (presence word 1).
+bool isListedTroop(TroopRef ref, int& list, int& index);
+// 1: a ahead, -1: a not ahead, 0: both listed, compare the keys.
+int compareTroopRefValidity(TroopRef a, TroopRef b);
+
+bool troopRefBeforeByNumber(const TroopRef* a, const TroopRef* b);
+bool troopRefBeforeByUnitCode(const TroopRef* a, const TroopRef* b);
+bool troopRefBeforeByState(const TroopRef* a, const TroopRef* b);
+bool troopRefBeforeByPosition(const TroopRef* a, const TroopRef* b);
+bool troopRefBeforeByName(const TroopRef* a, const TroopRef* b);
+bool troopRefBeforeByUnitName(const TroopRef* a, const TroopRef* b);
+bool troopRefBeforeByMembers(const TroopRef* a, const TroopRef* b);
+bool troopRefBeforeByLevel(const TroopRef* a, const TroopRef* b);
+bool troopRefBeforeByFatigue(const TroopRef* a, const TroopRef* b);
+bool troopRefBeforeByFuel(const TroopRef* a, const TroopRef* b);
+
+// The comparator of a sort key 0-9; null for any other key.
+TroopRefComparator troopRefComparator(int key);
+
+// State rank of a flags word: idle 0, stored 2, aboard 4, carrying 6,
+// acted 8, in production 10; acted adds 1 to a non-zero rank.
+int troopStateRank(std::uint16_t flags);
