@@ -352,7 +352,7 @@ bool VNQCGame::facilityAdmits(int col, int row, int side) const
     const FacilityRecord* f = facilityAt(col, row);
     if (!f) return true;
     if (!f->hasOwner()) return false;
-    return isFriendOf(side, f->ownerCountry());
+    return isAllied(f->ownerCountry(), side);
 }
 
 bool VNQCGame::landingAllowed(int col, int row, uint8_t flag, int side) const
@@ -433,7 +433,7 @@ int VNQCGame::connectionMaskAt(int col, int row, int side) const
     if (!f) return 0xFF;
     const int index = hexOccupancy(col, row).facilityIndex - 1;
     if (f->terrainType == TerrainTypeGate) {
-        if (side != kCivilSide && f->hasOwner() && !isFriendOf(side, f->ownerCountry())) return 0;
+        if (side != kCivilSide && f->hasOwner() && !isAllied(f->ownerCountry(), side)) return 0;
         return facilityConnectionMask(index);
     }
     if (f->terrainType == TerrainTypeConnector) return facilityConnectionMask(index);

@@ -28,7 +28,7 @@ TerrainSpec specOf(int type)
     case WtRiver: s.category = TerrainRiver; s.moveCost = 5; break;
     case WtDeepRiver: s.category = TerrainDeepRiver; s.moveCost = 0; break;
     case WtFrozenRiver: s.category = TerrainFrozenRiver; s.moveCost = 3; s.flags = TerrainHelicopterLanding; break;
-    case WtRoad: s.category = TerrainRoad; s.moveCost = 1; s.flags = TerrainHelicopterLanding | TerrainVtolLanding; break;
+    case WtRoad: s.category = TerrainRoad; s.moveCost = 3; s.flags = TerrainHelicopterLanding | TerrainVtolLanding; break;
     case WtPillbox: s.category = TerrainPillbox; s.flags = TerrainHelicopterLanding | TerrainAirborneLanding; break;
     case WtShallows: s.category = TerrainShallows; s.moveCost = 0; break;
     case WtSea: s.category = TerrainSea; s.moveCost = 0; break;
@@ -52,7 +52,7 @@ TerrainSpec specOf(int type)
     case WtDepot: s.category = TerrainFactory; s.storage = 2; s.income = 20; break;
     case WtGate: s.category = TerrainFortress; s.storage = 1; break;
     case WtOverlay: s.category = TerrainBuilding; break;
-    case WtBridge: s.category = TerrainBridge; s.graphic = kWtBridgeGraphic; break;
+    case WtConnector: s.category = TerrainBridge; s.graphic = kWtBridgeGraphic; break;
     case WtSwitchable: s.category = TerrainBase; s.storage = 2; s.services[0] = 0x3F; break;
     default: break;
     }
@@ -84,11 +84,11 @@ std::string terrainLine(int type)
 
 }  // namespace
 
-WorldMap::WorldMap(int width, int height)
+WorldMap::WorldMap(int width, int height, int playMode)
 {
     DeleteFileA(profilePath().c_str());
     setDataFolderOverride(bundledProgramFolder());
-    ktCProfile(kEnvironmentSection, "SimpleMode").writeInt(PlayNormal);
+    ktCProfile(kEnvironmentSection, "SimpleMode").writeInt(playMode);
     game_ = std::make_unique<VNQCGame>();
     game_->init({});
     std::string text = "テスト地形\r\n";

@@ -11,15 +11,15 @@
 enum WorldTerrain {
     WtPlain = 0, WtRiver = 1, WtDeepRiver = 2, WtFrozenRiver = 3, WtRoad = 4, WtPillbox = 5, WtShallows = 6,
     WtSea = 7, WtMountain = 8, WtLandingField = 9, WtAirfield = 10, WtCapital = 13, WtCity = 14,
-    WtAirport = 17, WtPort = 18, WtDepot = 19, WtGate = 49, WtOverlay = 53, WtBridge = 57, WtSwitchable = 58,
+    WtAirport = 17, WtPort = 18, WtDepot = 19, WtGate = 49, WtOverlay = 53, WtConnector = 57, WtSwitchable = 58,
     WtTableSize = 60,
 };
 constexpr int kWtBridgeGraphic = 200;
 
 class WorldMap {
 public:
-    // A map of width x height plain hexes, rules all off, normal play.
-    WorldMap(int width = 8, int height = 6);
+    // A map of width x height plain hexes, rules all off.
+    explicit WorldMap(int width = 8, int height = 6, int playMode = PlayNormal);
     ~WorldMap();
 
     VNQCGame& game() { return *game_; }
