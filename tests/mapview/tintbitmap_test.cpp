@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,19 @@ std::string describe(COLORREF c)
     return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));
 }
 
+void expectColours(const char* parameter, COLORREF (*function)(int, COLORREF), std::initializer_list<ColourCase> cases)
+{
+    for (const ColourCase& c : cases) {
+        EXPECT_EQ(describe(function(c.parameter, c.in)), describe(c.out))
+            << parameter << " " << c.parameter << " of " << describe(c.in);
+    }
+}
+
 }  // namespace
 
 TEST(TintBitmap, RotateHueGoldenValues)
 {
-    const ColourCase cases[] = {
+    expectColours("angle", rotated, {
         {0, RGB(255, 0, 0), RGB(255, 0, 0)},
         {120, RGB(255, 0, 0), RGB(0, 255, 0)},
         {240, RGB(255, 0, 0), RGB(0, 0, 255)},
@@ -85,27 +94,19 @@ TEST(TintBitmap, RotateHueGoldenValues)
         // sectors: 480 degrees is 120.
         {480, RGB(255, 0, 0), RGB(0, 255, 0)},
         {-240, RGB(255, 0, 0), RGB(0, 255, 0)},
-    };
-    for (const ColourCase& c : cases) {
-        EXPECT_EQ(describe(rotated(c.parameter, c.in)), describe(c.out))
-            << "angle " << c.parameter << " of " << describe(c.in);
-    }
+    });
 }
 
 TEST(TintBitmap, AdjustBrightnessGoldenValues)
 {
-    const ColourCase cases[] = {
+    expectColours("level", brightened, {
         {0, RGB(0, 80, 240), RGB(192, 192, 192)},
         {255, RGB(0, 80, 240), RGB(0, 60, 180)},
         {0, RGB(128, 128, 128), RGB(128, 128, 128)},
         {0, RGB(255, 0, 0), RGB(204, 204, 204)},
         // Half way: ((c + (255 - c) * 127 / 255) * m) / 255, m = 160.
         {128, RGB(200, 100, 50), RGB(142, 111, 95)},
-    };
-    for (const ColourCase& c : cases) {
-        EXPECT_EQ(describe(brightened(c.parameter, c.in)), describe(c.out))
-            << "level " << c.parameter << " of " << describe(c.in);
-    }
+    });
 }
 
 TEST(TintBitmap, LoadersRecolourEveryEntryButMagenta)
