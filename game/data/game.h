@@ -149,6 +149,13 @@ public:
     // After a save is read: every used troop cut back to its unit type.
     void clampTroopsToUnitTypes();
 
+    // Unit types a and b are the same weapon: equal records apart from their
+    // numbering and the ids of their armaments, with equal armaments.
+    bool isSameUnitType(int a, int b) const;
+    // The first scenario unit type that is the same as a standard one (and
+    // has the same transform target); 0 for none.
+    int findScenarioTwin(int standardId) const;
+
     // Rule n of the running game's rule set (0 off).
     int rule(int n) const { return n >= 0 && n < kRuleCount ? ruleBytes_[n + 1] : 0; }
     void setRule(int n, int value)

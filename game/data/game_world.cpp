@@ -5,6 +5,7 @@
 #include "game/data/troopsort.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -152,4 +153,65 @@ void VNQCGame::clampTroopsToUnitTypes()
             troop.fuel = std::min(troop.fuel, pack.fuel);
         }
     }
+}
+
+namespace {
+
+bool sameText(const char* a, const char* b, size_t size)
+{
+    return std::strncmp(a, b, size) == 0;
+}
+
+bool sameArmament(const ArmamentRecord& a, const ArmamentRecord& b)
+{
+    constexpr size_t kNames = armamentNameSize + armamentSubNameSize;
+    return sameText(a.name, b.name, sizeof a.name) && sameText(a.subName, b.subName, sizeof a.subName) &&
+           std::memcmp(reinterpret_cast<const char*>(&a) + kNames, reinterpret_cast<const char*>(&b) + kNames,
+                       sizeof a - kNames) == 0;
+}
+
+}  // namespace
+
+bool VNQCGame::isSameUnitType(int a, int b) const
+{
+    const UnitTypeRecord* first = master_.unitType(a);
+    const UnitTypeRecord* second = master_.unitType(b);
+    if (!first || !second) return false;
+    UnitTypeRecord copy = *first;
+    copy.sequence = second->sequence;
+    copy.id = second->id;
+    copy.transformTarget = second->transformTarget;
+    for (int i = 0; i < weaponSlotCount; ++i) {
+        if (!first->hasWeapon(i) || !second->hasWeapon(i)) continue;
+        WeaponSlot& slot = copy.weapons[i];
+        const WeaponSlot& other = second->weapons[i];
+        slot.armamentId = other.armamentId;
+        // Equal texts may differ in what follows their terminator.
+        if (sameText(slot.name, other.name, sizeof slot.name)) std::memcpy(slot.name, other.name, sizeof slot.name);
+        if (sameText(slot.subName, other.subName, sizeof slot.subName))
+            std::memcpy(slot.subName, other.subName, sizeof slot.subName);
+    }
+    if (std::memcmp(&copy, second, sizeof copy) != 0) return false;
+    for (int i = 0; i < weaponSlotCount; ++i) {
+        if (!first->hasWeapon(i) || !second->hasWeapon(i)) continue;
+        const ArmamentRecord* x = master_.armament(first->weapons[i].armamentId);
+        const ArmamentRecord* y = master_.armament(second->weapons[i].armamentId);
+        if (!x || !y || !sameArmament(*x, *y)) return false;
+    }
+    return true;
+}
+
+int VNQCGame::findScenarioTwin(int standardId) const
+{
+    const UnitTypeRecord* standard = master_.unitType(standardId);
+    if (!standard) return 0;
+    for (int id = UnitTypeIds::scenarioFirst; id < UnitTypeIds::userFirst; ++id) {
+        const UnitTypeRecord* candidate = master_.unitType(id);
+        if (!candidate || !isSameUnitType(standardId, id)) continue;
+        if (!standard->hasTransformTarget()) return id;
+        if (candidate->hasTransformTarget() &&
+            isSameUnitType(standard->transformTargetId(), candidate->transformTargetId()))
+            return id;
+    }
+    return 0;
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 namespace {
 
 class GameWorld : public testing::Test {
@@ -205,4 +208,88 @@ TEST_F(GameWorld, ClampCutsTroopsBackToTheirUnitType)
     EXPECT_EQ(t.ammunition[0], type.packs[0].ammunition[0]);
     EXPECT_EQ(t.fuel, type.packs[0].fuel);
     EXPECT_EQ(low.fuel, 1);
+}
+
+namespace {
+
+class ScenarioTwins : public testing::Test {
+protected:
+    WorldMap map;
+    VNQCGame& game = map.game();
+    VNQCMasterData& data = game.masterData();
+    int nextArmament = ArmamentIds::scenarioFirst;
+
+    const UnitTypeRecord* standardWith(bool transforms) const
+    {
+        for (const UnitTypeRecord& t : data.standardUnitTypes()) {
+            if (t.hasWeapon(0) && t.hasTransformTarget() == transforms &&
+                (!transforms || data.unitType(t.transformTargetId())))
+                return &t;
+        }
+        return nullptr;
+    }
+
+    // A scenario copy of a unit type whose armaments are scenario copies too;
+    // change alters the armament copy of slot 0.
+    UnitTypeRecord scenarioCopy(const UnitTypeRecord& source, int id,
+                                const std::function<void(ArmamentRecord&)>& change = {})
+    {
+        UnitTypeRecord copy = source;
+        copy.id = static_cast<uint16_t>(id);
+        copy.sequence = static_cast<uint16_t>(id);
+        for (int i = 0; i < weaponSlotCount; ++i) {
+            if (!source.hasWeapon(i)) continue;
+            ArmamentRecord armament = *data.armament(source.weapons[i].armamentId);
+            if (i == 0 && change) change(armament);
+            EXPECT_TRUE(data.addScenarioArmament(armament));
+            copy.weapons[i].armamentId = static_cast<uint16_t>(nextArmament++);
+        }
+        return copy;
+    }
+};
+
+}  // namespace
+
+TEST_F(ScenarioTwins, SameWeaponDespiteNumberingAndArmamentIds)
+{
+    const UnitTypeRecord* standard = standardWith(false);
+    ASSERT_NE(standard, nullptr);
+    UnitTypeRecord priced = scenarioCopy(*standard, 5001);
+    priced.price += 1;
+    ASSERT_TRUE(data.addUnitType(priced));
+    ASSERT_TRUE(data.addUnitType(scenarioCopy(*standard, 5002, [](ArmamentRecord& a) { a.power += 1; })));
+    UnitTypeRecord twin = scenarioCopy(*standard, 5003);
+    // Bytes after a name's terminator do not make another weapon.
+    const size_t nameLength = std::strlen(twin.weapons[0].name);
+    if (nameLength + 1 < sizeof twin.weapons[0].name) twin.weapons[0].name[nameLength + 1] = 'x';
+    ASSERT_TRUE(data.addUnitType(twin));
+
+    EXPECT_FALSE(game.isSameUnitType(standard->id, 5001));
+    EXPECT_FALSE(game.isSameUnitType(standard->id, 5002));
+    EXPECT_TRUE(game.isSameUnitType(standard->id, 5003));
+    EXPECT_FALSE(game.isSameUnitType(standard->id, 9999));
+    EXPECT_EQ(game.findScenarioTwin(standard->id), 5003);
+    EXPECT_EQ(game.findScenarioTwin(4999), 0);
+}
+
+TEST_F(ScenarioTwins, TransformTargetsMustBeTwinsToo)
+{
+    const UnitTypeRecord* standard = standardWith(true);
+    ASSERT_NE(standard, nullptr);
+    const UnitTypeRecord& target = *data.unitType(standard->transformTargetId());
+    const UnitTypeRecord* stranger = standardWith(false);
+    ASSERT_NE(stranger, nullptr);
+
+    UnitTypeRecord wrongTarget = scenarioCopy(*standard, 5010);
+    wrongTarget.transformTarget = stranger->id + 1;
+    ASSERT_TRUE(data.addUnitType(wrongTarget));
+    EXPECT_EQ(game.findScenarioTwin(standard->id), 0);
+
+    UnitTypeRecord targetTwin = target;
+    targetTwin.id = 5020;
+    ASSERT_TRUE(data.addUnitType(target.hasWeapon(0) ? scenarioCopy(target, 5020) : targetTwin));
+    UnitTypeRecord twin = scenarioCopy(*standard, 5011);
+    twin.transformTarget = 5020 + 1;
+    ASSERT_TRUE(data.addUnitType(twin));
+    EXPECT_EQ(game.findScenarioTwin(standard->id), 5011);
 }
