@@ -26,6 +26,18 @@ bool standsOnMap(const TroopRecord& troop)
     return troop.carryOverHigh == 0 && troop.used == 1;
 }
 
+// Every troop in use of lists 0-8 whose unit type exists.
+template <typename Visit>
+void forUsedMapTroops(std::vector<TroopRecord> (&lists)[VNQCGame::kMapLists], const VNQCMasterData& data, Visit visit)
+{
+    for (auto& list : lists) {
+        for (TroopRecord& troop : list) {
+            if (!isInUse(troop)) continue;
+            if (const UnitTypeRecord* type = data.unitType(troop.unitTypeId)) visit(troop, *type);
+        }
+    }
+}
+
 }  // namespace
 
 bool VNQCGame::isAllied(int a, int b) const
@@ -116,43 +128,30 @@ int VNQCGame::buildTroopList(int list, int key, bool descending)
 
 void VNQCGame::refillMapTroops()
 {
-    for (auto& list : mapLists_) {
-        for (TroopRecord& troop : list) {
-            if (!isInUse(troop)) continue;
-            const UnitTypeRecord* type = master_.unitType(troop.unitTypeId);
-            if (!type) continue;
-            const int size = troop.formationSize(*type);
-            for (int i = 0; i < 10; ++i)
-                troop.strengths[i] = i < size && troop.strengths[i] != 0 ? type->durability : 0;
-            troop.selectPack(master_, troop.pack);
-            troop.fullMemberCount = static_cast<uint8_t>(troop.memberCount());
-        }
-    }
+    forUsedMapTroops(mapLists_, master_, [&](TroopRecord& troop, const UnitTypeRecord& type) {
+        const int size = troop.formationSize(type);
+        for (int i = 0; i < 10; ++i) troop.strengths[i] = i < size && troop.strengths[i] != 0 ? type.durability : 0;
+        troop.selectPack(master_, troop.pack);
+        troop.fullMemberCount = static_cast<uint8_t>(troop.memberCount());
+    });
 }
 
 void VNQCGame::clampTroopsToUnitTypes()
 {
-    for (auto& list : mapLists_) {
-        for (TroopRecord& troop : list) {
-            if (!isInUse(troop)) continue;
-            const UnitTypeRecord* type = master_.unitType(troop.unitTypeId);
-            if (!type) continue;
-            const int size = troop.formationSize(*type);
-            for (int i = 0; i < 10; ++i) {
-                if (i >= size) troop.strengths[i] = 0;
-                else troop.strengths[i] = std::min(troop.strengths[i], type->durability);
-            }
-            if (troop.pack >= armamentPackCount) continue;
-            const UnitTypeRecord* target = type->transformTargetType(master_);
-            const ArmamentPack& pack = type->packs[troop.pack];
-            for (int i = 0; i < weaponSlotCount; ++i) {
-                int ceiling = pack.ammunition[i];
-                if (target) ceiling = std::max<int>(ceiling, target->packs[troop.pack].ammunition[i]);
-                troop.ammunition[i] = static_cast<uint8_t>(std::min<int>(troop.ammunition[i], ceiling));
-            }
-            troop.fuel = std::min(troop.fuel, pack.fuel);
+    forUsedMapTroops(mapLists_, master_, [&](TroopRecord& troop, const UnitTypeRecord& type) {
+        const int size = troop.formationSize(type);
+        for (int i = 0; i < 10; ++i)
+            troop.strengths[i] = i < size ? std::min(troop.strengths[i], type.durability) : uint8_t{0};
+        if (troop.pack >= armamentPackCount) return;
+        const UnitTypeRecord* target = type.transformTargetType(master_);
+        const ArmamentPack& pack = type.packs[troop.pack];
+        for (int i = 0; i < weaponSlotCount; ++i) {
+            int ceiling = pack.ammunition[i];
+            if (target) ceiling = std::max<int>(ceiling, target->packs[troop.pack].ammunition[i]);
+            troop.ammunition[i] = static_cast<uint8_t>(std::min<int>(troop.ammunition[i], ceiling));
         }
-    }
+        troop.fuel = std::min(troop.fuel, pack.fuel);
+    });
 }
 
 namespace {
