@@ -3,15 +3,13 @@
 #include "game/data/game.h"
 
 #include "game/data/utility.h"
+#include "game/data/worldrules.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr int kHeadquartersCode = 39;
-constexpr int kRuleAlliedReplenish = 40;
-constexpr int kRuleAlliedRepair = 41;
-constexpr int kRuleAlliedRearm = 42;
 constexpr int kOldMissileRefFirst = 738;
 constexpr uint16_t kOldMissileRefs[] = {4754, 4757, 4758, 4759, 4761, 4762, 4763, 4764, 4765};
 
@@ -97,7 +95,7 @@ bool FacilityRecord::canRearm(const VNQCGame& game, int country, int mobilityCla
 {
     if (!isUsable() || !hasClassBit(game.terrainRecord(terrainType).ammunition, mobilityClass)) return false;
     const bool qualifies = (hasOwner() && ownerCountry() == country) ||
-                           (game.rule(kRuleAlliedRearm) && hasOwner() && game.isAllied(country, ownerCountry()));
+                           (game.rule(RuleAlliedRearm) && hasOwner() && game.isAllied(country, ownerCountry()));
     if (!qualifies) return false;
     if (game.playMode() == PlayStrategic) return stock > 0;
     return (supplyLinks & 1) != 0;
@@ -108,7 +106,7 @@ bool FacilityRecord::canReplenish(const VNQCGame& game, int country, const UnitT
     if (!hasOwner() || !isUsable() || !hasClassBit(game.terrainRecord(terrainType).replenishment, type.mobilityClass()))
         return false;
     const bool qualifies =
-        ownerCountry() == country || (game.rule(kRuleAlliedReplenish) && game.isAllied(country, ownerCountry()));
+        ownerCountry() == country || (game.rule(RuleAlliedReplenish) && game.isAllied(country, ownerCountry()));
     if (layerRestriction != 0 && !((layerRestriction >> type.layer()) & 1)) return false;
     return qualifies && (supplyLinks & 1);
 }
@@ -117,7 +115,7 @@ bool FacilityRecord::canRepair(const VNQCGame& game, int country, int mobilityCl
 {
     if (!hasOwner() || !isUsable() || !hasClassBit(game.terrainRecord(terrainType).repair, mobilityClass)) return false;
     const bool qualifies =
-        ownerCountry() == country || (game.rule(kRuleAlliedRepair) && game.isAllied(country, ownerCountry()));
+        ownerCountry() == country || (game.rule(RuleAlliedRepair) && game.isAllied(country, ownerCountry()));
     return qualifies && (supplyLinks & 1);
 }
 

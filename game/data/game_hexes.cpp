@@ -2,6 +2,8 @@
 // connections and borders, display flags.
 #include "game/data/game.h"
 
+#include "game/data/worldrules.h"
+
 #include <algorithm>
 
 namespace {
@@ -10,12 +12,6 @@ constexpr int kTerrainSetSize = 56;
 constexpr int kHeadquartersCode = 39;
 constexpr int kHovercraftMovement = 14;
 constexpr uint16_t kDestroyedTroopFlag = 0x0100;
-
-// Rules read by the hex tests.
-constexpr int kRuleStacking = 17;
-constexpr int kRuleProductionCount = 45;
-constexpr int kRuleBasingAtAnyBuilding = 26;
-constexpr int kRuleStorage = 6;
 
 constexpr int kConnectionMasks[12] = {0x12, 0x24, 0x09, 0x22, 0x11, 0x28, 0x14, 0x0A, 0x05, 0, 0, 0};
 
@@ -115,7 +111,7 @@ const TerrainRecord& VNQCGame::terrainRecord(int type) const
 
 bool VNQCGame::unitAt(int col, int row, int layer, HexOccupant& out) const
 {
-    const int slot = rule(kRuleStacking) ? layer : 0;
+    const int slot = rule(RuleStacking) ? layer : 0;
     if (slot < 0 || slot >= kAltitudeLayers) return false;
     const HexOccupancy& o = hexOccupancy(col, row);
     return decodeHexSlot(o.slotValues[slot], o.slotTroops[slot], out);
@@ -123,7 +119,7 @@ bool VNQCGame::unitAt(int col, int row, int layer, HexOccupant& out) const
 
 bool VNQCGame::secondUnitAt(int col, int row, int layer, HexOccupant& out) const
 {
-    const int slot = rule(kRuleStacking) ? layer : 0;
+    const int slot = rule(RuleStacking) ? layer : 0;
     if (slot < 0 || slot >= kAltitudeLayers) return false;
     const HexOccupancy& o = hexOccupancy(col, row);
     return decodeHexSlot(o.secondSlotValues[slot], o.secondSlotTroops[slot], out);
@@ -131,7 +127,7 @@ bool VNQCGame::secondUnitAt(int col, int row, int layer, HexOccupant& out) const
 
 void VNQCGame::setUnitAt(int col, int row, int layer, int slotValue, int troop)
 {
-    const int slot = rule(kRuleStacking) ? layer : 0;
+    const int slot = rule(RuleStacking) ? layer : 0;
     if (slot < 0 || slot >= kAltitudeLayers) return;
     HexOccupancy& o = hexOccupancy(col, row);
     o.slotValues[slot] = static_cast<uint16_t>(slotValue);
@@ -140,11 +136,11 @@ void VNQCGame::setUnitAt(int col, int row, int layer, int slotValue, int troop)
 
 void VNQCGame::setSecondUnitAt(int col, int row, int layer, int slotValue, int troop)
 {
-    if (!rule(kRuleProductionCount)) {
+    if (!rule(RuleProductionCount)) {
         setUnitAt(col, row, layer, slotValue, troop);
         return;
     }
-    const int slot = rule(kRuleStacking) ? layer : 0;
+    const int slot = rule(RuleStacking) ? layer : 0;
     if (slot < 0 || slot >= kAltitudeLayers) return;
     HexOccupancy& o = hexOccupancy(col, row);
     o.secondSlotValues[slot] = static_cast<uint16_t>(slotValue);
@@ -165,7 +161,7 @@ bool VNQCGame::hasSecondUnitAt(int col, int row, int layer) const
 
 int VNQCGame::unitsAt(int col, int row, std::vector<HexOccupant>& out) const
 {
-    const int layers = rule(kRuleStacking) ? kAltitudeLayers : 1;
+    const int layers = rule(RuleStacking) ? kAltitudeLayers : 1;
     int found = 0;
     for (int layer = 0; layer < layers; ++layer) {
         HexOccupant o{};
@@ -239,7 +235,7 @@ bool VNQCGame::hasFriendlyUnitAt(int col, int row, int layer, int side) const
 
 bool VNQCGame::hasFriendlyUnitInLayer(int col, int row, int layer, int side) const
 {
-    if (rule(kRuleStacking)) return hasFriendlyUnitAt(col, row, layer, side);
+    if (rule(RuleStacking)) return hasFriendlyUnitAt(col, row, layer, side);
     HexOccupant o{};
     if (!unitAt(col, row, 0, o) || !isFriendOf(side, o.country)) return false;
     const TroopRecord* troop = occupantTroop(o);
@@ -363,7 +359,7 @@ bool VNQCGame::landingAllowed(int col, int row, uint8_t flag, int side) const
     else if (!terrain && hexCell(col, row).roadMask != 0) terrain = (terrainRecord(indexes.road).flags & flag) != 0;
     if (!terrain) return false;
     if (side < 0 || flag == TerrainAirborneLanding) return true;
-    if (rule(kRuleBasingAtAnyBuilding)) return true;
+    if (rule(RuleBasingAtAnyBuilding)) return true;
     return facilityAdmits(col, row, side);
 }
 
@@ -399,7 +395,7 @@ bool VNQCGame::canBaseAtByClass(int mobilityClass, int col, int row, int side) c
     default: break;
     }
     if (!fits) return false;
-    if (!rule(kRuleStorage) && rule(kRuleBasingAtAnyBuilding)) return true;
+    if (!rule(RuleStorage) && rule(RuleBasingAtAnyBuilding)) return true;
     return facilityAdmits(col, row, side);
 }
 

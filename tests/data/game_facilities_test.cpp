@@ -2,13 +2,11 @@
 // references and the capital search.
 #include "tests/data/worldmap.h"
 
+#include "game/data/worldrules.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int kAlliedReplenish = 40;
-constexpr int kAlliedRepair = 41;
-constexpr int kAlliedRearm = 42;
 
 class Facilities : public testing::Test {
 protected:
@@ -136,7 +134,7 @@ TEST_F(Facilities, RefuelRearmRepairInNormalPlay)
         f.terrainType = WtAirport;
         f.owner = static_cast<uint8_t>(c.owner + 1);
         f.supplyLinks = static_cast<uint16_t>(c.links);
-        game.setRule(kAlliedRearm, c.rule42);
+        game.setRule(RuleAlliedRearm, c.rule42);
         EXPECT_EQ(f.canRefuel(game, c.country, c.mobilityClass), c.refuel);
         EXPECT_EQ(f.canRearm(game, c.country, c.mobilityClass), c.rearm);
     }
@@ -147,7 +145,7 @@ TEST_F(Facilities, RefuelRearmRepairInNormalPlay)
     capital.supplyLinks = 1;
     EXPECT_TRUE(capital.canRepair(game, 1, 3));
     EXPECT_FALSE(capital.canRepair(game, 0, 3));
-    game.setRule(kAlliedRepair, 1);
+    game.setRule(RuleAlliedRepair, 1);
     EXPECT_TRUE(capital.canRepair(game, 0, 3));
     EXPECT_FALSE(capital.canRepair(game, 2, 3));
     capital.state = 1;
@@ -168,7 +166,7 @@ TEST_F(Facilities, ReplenishByClassLayerRestrictionAndRule)
     EXPECT_TRUE(port.canReplenish(game, 1, ship));
     EXPECT_FALSE(port.canReplenish(game, 1, tank));  // the port replenishes ships only
     EXPECT_FALSE(port.canReplenish(game, 0, ship));
-    game.setRule(kAlliedReplenish, 1);
+    game.setRule(RuleAlliedReplenish, 1);
     EXPECT_TRUE(port.canReplenish(game, 0, ship));
     port.layerRestriction = 0b01000;
     EXPECT_FALSE(port.canReplenish(game, 1, ship));
@@ -183,7 +181,7 @@ TEST_F(StrategicFacilities, StockDecidesAndAlliesNeverRefuel)
     ASSERT_EQ(game.playMode(), PlayStrategic);
     game.country(1).allianceMask = 0b0001;
     game.country(0).allianceMask = 0b0010;
-    game.setRule(kAlliedRearm, 1);
+    game.setRule(RuleAlliedRearm, 1);
     FacilityRecord f{};
     f.terrainType = WtAirport;
     f.owner = 1;  // country 0

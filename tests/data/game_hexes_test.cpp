@@ -3,14 +3,11 @@
 // basing, connections, closed and pact borders, display flags.
 #include "tests/data/worldmap.h"
 
+#include "game/data/worldrules.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int kStacking = 17;
-constexpr int kProductionCount = 45;
-constexpr int kStorage = 6;
-constexpr int kBasingAtAnyBuilding = 26;
 
 class GameHexes : public testing::Test {
 protected:
@@ -52,8 +49,8 @@ TEST_F(GameHexes, SlotPlacementFollowsStackingAndProductionCount)
         SCOPED_TRACE(testing::Message() << c.stacking << c.productionCount << c.second << " layer " << c.setLayer
                                         << "/" << c.readLayer);
         game.clearHexOccupancy();
-        game.setRule(kStacking, c.stacking);
-        game.setRule(kProductionCount, c.productionCount);
+        game.setRule(RuleStacking, c.stacking);
+        game.setRule(RuleProductionCount, c.productionCount);
         if (c.second) game.setSecondUnitAt(3, 2, c.setLayer, hexSlotValue(2), 7);
         else game.setUnitAt(3, 2, c.setLayer, hexSlotValue(2), 7);
         HexOccupant o{};
@@ -72,7 +69,7 @@ TEST_F(GameHexes, SlotPlacementFollowsStackingAndProductionCount)
 
 TEST_F(GameHexes, SlotsDecodeReserveListsAndIgnoreStrayValues)
 {
-    game.setRule(kStacking, 1);
+    game.setRule(RuleStacking, 1);
     game.setUnitAt(1, 1, 0, hexSlotValue(103), 12);
     game.setUnitAt(1, 1, 1, 50, 3);  // names no list
     game.setUnitAt(1, 1, 5, hexSlotValue(8), 0);
@@ -89,7 +86,7 @@ TEST_F(GameHexes, SlotsDecodeReserveListsAndIgnoreStrayValues)
 
 TEST_F(GameHexes, FriendAndEnemyOnAHex)
 {
-    game.setRule(kStacking, 1);
+    game.setRule(RuleStacking, 1);
     game.country(0).allianceMask = 0b0010;
     game.country(0).peaceMask = 0b0100;
     game.setUnitAt(2, 2, 3, hexSlotValue(1), 4);  // an ally of 0
@@ -135,7 +132,7 @@ TEST_F(GameHexes, FriendlyUnitInLayerReadsTheUnitTypeWithoutStacking)
     map.addTroop(1, 5, ground, 3, 2);
     game.setUnitAt(3, 2, 0, hexSlotValue(1), 5);
     EXPECT_EQ(game.countAdjacentAlliedUnits(2, 3, 1, 0), 0);
-    game.setRule(kStacking, 1);
+    game.setRule(RuleStacking, 1);
     game.setUnitAt(3, 2, 0, 0, 0);
     game.setUnitAt(3, 2, 3, hexSlotValue(1), 5);
     game.setUnitAt(1, 2, 3, hexSlotValue(1), 5);
@@ -280,7 +277,7 @@ TEST_F(GameHexes, LandingTestsByTerrainPillboxRoadAndOwner)
         if (c.extra == PillboxAndRoad) addPillbox(3, 3);
         if (c.extra == FrozenRiver) setRiver(3, 3, 2);
         if (c.facilityOwner >= -1) map.addFacility(3, 3, c.terrain, c.facilityOwner);
-        game.setRule(kBasingAtAnyBuilding, c.rule26);
+        game.setRule(RuleBasingAtAnyBuilding, c.rule26);
         EXPECT_EQ(game.isHelicopterBaseAt(3, 3, c.side), c.helicopter);
         EXPECT_EQ(game.isVtolBaseAt(3, 3, c.side), c.vtol);
         EXPECT_EQ(game.isFlag16TerrainAt(3, 3), c.airborne);
@@ -315,8 +312,8 @@ TEST_F(GameHexes, BasingByMobilityClassAndRules)
         map.cell(2, 3) = HexCell{};
         map.cell(2, 3).terrainType = static_cast<uint8_t>(c.terrain);
         if (c.facilityOwner >= -1) map.addFacility(2, 3, c.terrain, c.facilityOwner);
-        game.setRule(kStorage, c.rule6);
-        game.setRule(kBasingAtAnyBuilding, c.rule26);
+        game.setRule(RuleStorage, c.rule6);
+        game.setRule(RuleBasingAtAnyBuilding, c.rule26);
         EXPECT_EQ(game.canBaseAtByClass(c.mobilityClass, 2, 3, c.side), c.based);
     }
 }

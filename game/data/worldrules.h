@@ -1,0 +1,13 @@
+// Numbers of the rules that the hex and facility tests of the game object read
+// (VNQCGame::rule).
+#pragma once
+
+enum WorldRule {
+    RuleStorage = 6,               // "収納"
+    RuleStacking = 17,             // "スタック": a slot per altitude layer
+    RuleBasingAtAnyBuilding = 26,  // "搭載可能となる建物所属"
+    RuleAlliedReplenish = 40,      // "同盟国での補充"
+    RuleAlliedRepair = 41,         // "同盟国での修理"
+    RuleAlliedRearm = 42,          // "同盟国での弾薬補給"
+    RuleProductionCount = 45,      // "生産カウント": produced units wait in the second slot set
+};
