@@ -17,6 +17,7 @@
 #include "game/mapview/overlaycolours.h"
 #include "game/mapview/tilesheets.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -143,6 +144,9 @@ public:
     // run of troops on the map is reversed. Answers the entry count.
     int buildTroopList(int list, int key, bool descending);
     const std::vector<uint32_t>& troopListRefs(int list) const { return troopListRefs_[list]; }
+    // Records of the carried-over list in use by the campaign's sorts.
+    int carriedTroopCount() const { return carriedOverCount_; }
+    void setCarriedTroopCount(int n) { carriedOverCount_ = std::clamp(n, 0, kTroopListSize); }
 
     // After a map is loaded: every used troop at full strength and pack.
     void refillMapTroops();

@@ -50,6 +50,24 @@ bool troopRefBeforeByFuel(const TroopRef* a, const TroopRef* b);
 // The comparator of a sort key 0-9; null for any other key.
 TroopRefComparator troopRefComparator(int key);
 
+// The campaign's carried-over troops: elements are indexes into the game's
+// carried list, valid below its count when the troop's presence word is not
+// 0 (troops not yet appeared included). Names sort without a tie-break.
+int compareCarriedValidity(TroopRef a, TroopRef b);
+bool carriedTroopBeforeByNumber(const TroopRef* a, const TroopRef* b);
+bool carriedTroopBeforeByUnitCode(const TroopRef* a, const TroopRef* b);
+bool carriedTroopBeforeByState(const TroopRef* a, const TroopRef* b);
+bool carriedTroopBeforeByPosition(const TroopRef* a, const TroopRef* b);
+bool carriedTroopBeforeByName(const TroopRef* a, const TroopRef* b);
+bool carriedTroopBeforeByUnitName(const TroopRef* a, const TroopRef* b);
+bool carriedTroopBeforeByMembers(const TroopRef* a, const TroopRef* b);
+bool carriedTroopBeforeByLevel(const TroopRef* a, const TroopRef* b);
+bool carriedTroopBeforeByFatigue(const TroopRef* a, const TroopRef* b);
+bool carriedTroopBeforeByFuel(const TroopRef* a, const TroopRef* b);
+TroopRefComparator carriedTroopComparator(int key);
+// Carried state rank: aboard 4, carrying 6, else 0.
+int carriedStateRank(std::uint16_t flags);
+
 // State rank of a flags word: idle 0, stored 2, aboard 4, carrying 6,
 // acted 8, in production 10; acted adds 1 to a non-zero rank.
 int troopStateRank(std::uint16_t flags);

@@ -219,3 +219,78 @@ TEST_F(TroopSort, TroopsNotOnTheMapSortBehindUnderEveryKey)
     EXPECT_EQ(troopRefComparator(10), nullptr);
     EXPECT_EQ(troopRefComparator(-1), nullptr);
 }
+
+namespace {
+
+class CarriedSort : public TroopSort {
+protected:
+    TroopRecord& carried(int index, int serial, int type = 10001)
+    {
+        TroopRecord& t = game.carriedOverList()[index];
+        std::memset(&t, 0, sizeof t);
+        t.used = 1;
+        t.unitTypeId = static_cast<uint16_t>(type);
+        t.serial = static_cast<uint16_t>(serial);
+        t.strengths[0] = 5;
+        std::strcpy(t.name, "同名");
+        return t;
+    }
+    std::vector<TroopRef> sorted(std::vector<TroopRef> refs, int key)
+    {
+        selectionSortTroopRefs(refs, carriedTroopComparator(key));
+        return refs;
+    }
+};
+
+}  // namespace
+
+TEST_F(CarriedSort, ValidEntriesIncludeTroopsNotYetAppeared)
+{
+    game.setCarriedTroopCount(3);
+    carried(0, 1);
+    carried(1, 2).carryOverHigh = 3;  // presence 1000 is a valid entry here
+    carried(2, 3).used = 0;
+    carried(3, 4);                    // beyond the count
+    EXPECT_EQ(compareCarriedValidity(0, 1), 0);
+    EXPECT_EQ(compareCarriedValidity(0, 2), 1);
+    EXPECT_EQ(compareCarriedValidity(3, 0), -1);
+    EXPECT_EQ(compareCarriedValidity(2, 3), 1);
+    EXPECT_EQ(sorted({3, 2, 1, 0}, TroopSortNumber), (std::vector<TroopRef>{0, 1, 2, 3}));
+    game.setCarriedTroopCount(5000);
+    EXPECT_EQ(game.carriedTroopCount(), VNQCGame::kTroopListSize);
+}
+
+TEST_F(CarriedSort, KeysAndTheirTies)
+{
+    game.setCarriedTroopCount(2);
+    struct Case {
+        int key;
+        std::function<void(TroopRecord& later, TroopRecord& earlier)> setUp;
+        std::vector<TroopRef> order;  // of {0, 1}
+    };
+    const Case cases[] = {
+        {TroopSortNumber, [](TroopRecord& l, TroopRecord& e) { l.serial = 9; e.serial = 2; }, {1, 0}},
+        {TroopSortUnitCode, [](TroopRecord& l, TroopRecord& e) { l.unitTypeId = 10001; e.unitTypeId = 10003; }, {1, 0}},
+        {TroopSortState, [](TroopRecord& l, TroopRecord& e) { l.flags = TroopCarriesCargo; e.flags = TroopCarried; }, {1, 0}},
+        // Acted, stored and production bits leave the rank alone: the number decides.
+        {TroopSortState, [](TroopRecord& l, TroopRecord&) { l.flags = TroopActed | TroopInProduction; }, {0, 1}},
+        {TroopSortPosition, [](TroopRecord& l, TroopRecord& e) { l.col = 3; e.col = 2; }, {1, 0}},
+        {TroopSortName, [](TroopRecord& l, TroopRecord& e) { std::strcpy(l.name, "b"); std::strcpy(e.name, "a"); }, {1, 0}},
+        {TroopSortName, [](TroopRecord&, TroopRecord&) {}, {1, 0}},  // equal names: no tie-break
+        {TroopSortUnitName, [](TroopRecord& l, TroopRecord& e) { l.unitTypeId = 10001; e.unitTypeId = 10003; }, {1, 0}},
+        {TroopSortUnitName, [](TroopRecord& l, TroopRecord& e) { l.unitTypeId = 10001; e.unitTypeId = 10002; }, {1, 0}},
+        {TroopSortMembers, [](TroopRecord& l, TroopRecord&) { l.strengths[1] = 2; }, {1, 0}},
+        {TroopSortLevel, [](TroopRecord& l, TroopRecord&) { l.experience = 2600; }, {1, 0}},
+        {TroopSortFatigue, [](TroopRecord& l, TroopRecord&) { l.fatigue = 1; }, {1, 0}},
+        {TroopSortFuel, [](TroopRecord&, TroopRecord& e) { e.fuel = 1; }, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key);
+        TroopRecord& later = carried(0, 1);
+        TroopRecord& earlier = carried(1, 2);
+        c.setUp(later, earlier);
+        EXPECT_EQ(sorted({0, 1}, c.key), c.order);
+    }
+    EXPECT_EQ(carriedTroopComparator(TroopSortKeyCount), nullptr);
+    EXPECT_EQ(carriedStateRank(TroopInFacility | TroopActed), 0);
+}
