@@ -127,6 +127,11 @@ public:
     bool isEnemy(int a, int b) const;
     // The alliance mask of a side with bit 8 for the civil side.
     uint16_t allianceMask(int side) const;
+    // A country takes part while it has a controller and is in play.
+    bool isTakingPart(int n) const;
+    // After a map is loaded: alliances only with countries that have a
+    // controller.
+    void trimAlliancesToPresentCountries();
 
     // The most troops country n may hold, never more than its list; 200 for
     // a side outside 0-7.

@@ -72,6 +72,19 @@ uint16_t VNQCGame::allianceMask(int side) const
     return mask;
 }
 
+bool VNQCGame::isTakingPart(int n) const
+{
+    return n >= 0 && n < kCountryCount && countries_[n].control != ControlAbsent && countries_[n].inPlay == 1;
+}
+
+void VNQCGame::trimAlliancesToPresentCountries()
+{
+    uint8_t present = 0;
+    for (int n = 0; n < kCountryCount; ++n)
+        if (countries_[n].control != ControlAbsent) present = static_cast<uint8_t>(present | (1u << n));
+    for (CountryRecord& c : countries_) c.allianceMask &= present;
+}
+
 int VNQCGame::troopSlotCount(int n) const
 {
     if (n < 0 || n >= kCountryCount) return kOtherSideSlots;

@@ -70,6 +70,25 @@ TEST_F(GameWorld, AllianceMaskCarriesTheCivilBit)
     for (const Case& c : cases) EXPECT_EQ(game.allianceMask(c.side), c.mask) << c.side;
 }
 
+TEST_F(GameWorld, TakingPartAndAlliancesOfAbsentCountries)
+{
+    game.country(2).control = ControlAbsent;
+    game.country(3).inPlay = 2;  // removed from play
+    game.country(4).control = ControlUser;
+    struct Case {
+        int n;
+        bool takesPart;
+    };
+    const Case cases[] = {{0, true}, {2, false}, {3, false}, {4, true}, {8, false}, {-1, false}};
+    for (const Case& c : cases) EXPECT_EQ(game.isTakingPart(c.n), c.takesPart) << c.n;
+
+    game.country(0).allianceMask = 0b00011110;
+    game.country(2).allianceMask = 0b00000001;
+    game.trimAlliancesToPresentCountries();
+    EXPECT_EQ(game.country(0).allianceMask, 0b00011010);  // a removed country keeps its controller
+    EXPECT_EQ(game.country(2).allianceMask, 0b00000001);
+}
+
 TEST_F(GameWorld, TroopLimitNeverReachesPastTheList)
 {
     game.country(1).troopLimit = 150;
