@@ -3,7 +3,7 @@
 #include "framework/file.h"
 #include "game/data/datapath.h"
 #include "game/data/sjistext.h"
-#include "game/data/textreader.h"
+#include "game/data/linereader.h"
 
 void VNQCAnthemList::load()
 {
@@ -14,19 +14,15 @@ void VNQCAnthemList::loadFile(const std::string& path)
 {
     std::vector<std::string> names, waves;
     if (fileExists(path)) {
-        VNQCTextReader reader;
-        reader.load(path);
-        char line[1024];
-        while (!reader.atEnd()) {
-            reader.readLine(line, sizeof line);
+        forEachTextLine(path, [&](char* line) {
             VNQCFieldList fields(line);
             if (fields.count() != 2)
-                continue;
+                return;
             std::string wave = fields.text(1);
             toLowerAscii(wave.data());
             names.push_back(fields.text(0));
             waves.push_back(wave);
-        }
+        });
     }
     names_ = std::move(names);
     waves_ = std::move(waves);

@@ -33,6 +33,23 @@ void KeyValueText::number(const char* key, int value)
     text(key, std::to_string(value));
 }
 
+bool KeyValueTitle::take(int index, const char* value) const
+{
+    std::string* texts[] = {name, date, time};
+    if (index < 0 || index > 2)
+        return false;
+    *texts[index] = value;
+    return true;
+}
+
+void KeyValueText::title(const std::vector<const char*>& keys, const std::string& name, const std::string& date,
+                         const std::string& time)
+{
+    text(keys[0], name);
+    text(keys[1], date);
+    text(keys[2], time);
+}
+
 void reportWriteFailure(const std::string& path, HWND owner)
 {
     std::string name;

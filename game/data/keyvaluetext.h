@@ -19,11 +19,23 @@ int matchKeyLine(const char* line, const std::vector<const char*>& keys, const c
 template <typename Take>
 bool readKeyValueFile(const std::string& path, const std::vector<const char*>& keys, Take&& take);
 
+// The Name, Date and Time texts that head both kinds of file.
+struct KeyValueTitle {
+    std::string* name;
+    std::string* date;
+    std::string* time;
+    // Takes the value of key index 0-2 (Name, Date, Time); false for others.
+    bool take(int index, const char* value) const;
+};
+
 // Collects the lines of a file to write.
 class KeyValueText {
 public:
     void text(const char* key, const std::string& value);
     void number(const char* key, int value);
+    // The Name, Date and Time lines under keys 0-2.
+    void title(const std::vector<const char*>& keys, const std::string& name, const std::string& date,
+               const std::string& time);
     const std::string& contents() const { return contents_; }
 
 private:
@@ -34,23 +46,19 @@ private:
 // window that asked).
 void reportWriteFailure(const std::string& path, HWND owner);
 
-#include "game/data/textreader.h"
 #include "framework/file.h"
+#include "game/data/linereader.h"
 
 template <typename Take>
 bool readKeyValueFile(const std::string& path, const std::vector<const char*>& keys, Take&& take)
 {
     if (!fileExists(path))
         return false;
-    VNQCTextReader reader;
-    reader.load(path);
-    char line[1024];
-    while (!reader.atEnd()) {
-        reader.readLine(line, sizeof line);
+    forEachTextLine(path, [&](const char* line) {
         const char* value = nullptr;
         int index = matchKeyLine(line, keys, value);
         if (index >= 0)
             take(index, value);
-    }
+    });
     return true;
 }

@@ -70,16 +70,11 @@ RatioPreset VNQCRatioPresets::readPresetFile(const std::string& path, int number
 {
     RatioPreset preset;
     preset.number = static_cast<std::uint8_t>(number);
+    const KeyValueTitle title{&preset.name, &preset.date, &preset.time};
+    std::uint8_t* shares[] = {&preset.air, &preset.land, &preset.sea};
     readKeyValueFile(path, presetKeys(), [&](int index, const char* value) {
-        auto share = [&] { return static_cast<std::uint8_t>(std::strtol(value, nullptr, 10)); };
-        switch (index) {
-        case 0: preset.name = value; break;
-        case 1: preset.date = value; break;
-        case 2: preset.time = value; break;
-        case 3: preset.air = share(); break;
-        case 4: preset.land = share(); break;
-        default: preset.sea = share(); break;
-        }
+        if (!title.take(index, value))
+            *shares[index - 3] = static_cast<std::uint8_t>(std::strtol(value, nullptr, 10));
     });
     balanceRatioShares(preset);
     return preset;
@@ -89,9 +84,7 @@ std::string VNQCRatioPresets::presetFileText(const RatioPreset& preset)
 {
     const auto& keys = presetKeys();
     KeyValueText text;
-    text.text(keys[0], preset.name);
-    text.text(keys[1], preset.date);
-    text.text(keys[2], preset.time);
+    text.title(keys, preset.name, preset.date, preset.time);
     text.number(keys[3], preset.air);
     text.number(keys[4], preset.land);
     text.number(keys[5], preset.sea);

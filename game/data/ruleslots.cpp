@@ -48,13 +48,10 @@ RuleSlot VNQCRuleSlots::readSlotFile(const std::string& path, int ruleClass)
 {
     RuleSlot slot;
     slot.rules.ruleClass = static_cast<std::uint8_t>(ruleClass);
+    const KeyValueTitle title{&slot.name, &slot.date, &slot.time};
     readKeyValueFile(path, slotKeys(), [&](int index, const char* value) {
-        switch (index) {
-        case 0: slot.name = value; break;
-        case 1: slot.date = value; break;
-        case 2: slot.time = value; break;
-        default: slot.rules.rules[index - 3] = static_cast<std::uint8_t>(std::strtol(value, nullptr, 10)); break;
-        }
+        if (!title.take(index, value))
+            slot.rules.rules[index - 3] = static_cast<std::uint8_t>(std::strtol(value, nullptr, 10));
     });
     return slot;
 }
@@ -63,9 +60,7 @@ std::string VNQCRuleSlots::slotFileText(const RuleSlot& slot)
 {
     const auto& keys = slotKeys();
     KeyValueText text;
-    text.text(keys[0], slot.name);
-    text.text(keys[1], slot.date);
-    text.text(keys[2], slot.time);
+    text.title(keys, slot.name, slot.date, slot.time);
     for (int i = 0; i < ruleCount; ++i)
         text.number(keys[3 + i], slot.rules.rules[i]);
     return text.contents();

@@ -10,7 +10,7 @@
 #include "framework/file.h"
 #include "game/data/datapath.h"
 #include "game/data/masterdata.h"
-#include "game/data/textreader.h"
+#include "game/data/linereader.h"
 
 namespace {
 
@@ -25,14 +25,10 @@ void readCatalogueFile(const char* name, Take&& take)
         MessageBoxA(nullptr, text.c_str(), "警告", MB_OK | MB_ICONERROR);
         throw new ktCError(0);
     }
-    VNQCTextReader reader;
-    reader.load(path);
-    char line[1024];
-    while (!reader.atEnd()) {
-        reader.readLine(line, sizeof line);
+    forEachTextLine(path, [&](char* line) {
         VNQCFieldList fields(line);
         take(fields);
-    }
+    });
 }
 
 std::int32_t integerField(const VNQCFieldList& fields, int column)

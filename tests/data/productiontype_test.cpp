@@ -493,3 +493,20 @@ TEST_F(ProductionFixture, CurrentFormValidatesIdsBeforeAddingUserWeapons)
         EXPECT_EQ(boxes.boxes().size(), 1u);
     }
 }
+
+TEST_F(ProductionFixture, FailedBankWriteKeepsTheFileAndIsReported)
+{
+    Bytes original = bankFile(sizeof(ProductionType), {makeType("甲", {101})});
+    dir.write("producttype.dat", original);
+    VNQCProductionBanks banks;
+    banks.loadStandard(1);
+    // A bank file held open without sharing cannot be replaced.
+    HANDLE lock = CreateFileA(program("producttype.dat").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    MessageBoxInterceptor boxes;
+    EXPECT_FALSE(banks.deleteProductionType(0, nullptr));
+    CloseHandle(lock);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "producttype.dat");
+    EXPECT_EQ(TempDir::read(program("producttype.dat")), original);
+}

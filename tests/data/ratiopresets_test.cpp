@@ -6,31 +6,7 @@
 
 #include "framework/file.h"
 #include "game/data/datapath.h"
-#include "tests/support/tempdir.h"
-
-namespace {
-
-class ProductFolder {
-public:
-    ProductFolder()
-    {
-        setDataFolderOverride(dir.path());
-        CreateDirectoryA(dir.file("zqproduct").c_str(), nullptr);
-    }
-    ~ProductFolder() { setDataFolderOverride(""); }
-    void write(const std::string& name, const std::string& text) const
-    {
-        ASSERT_TRUE(replaceFileContents(dir.file("zqproduct\\" + name), text));
-    }
-    std::string read(const std::string& name) const
-    {
-        auto bytes = TempDir::read(dir.file("zqproduct\\" + name));
-        return {bytes.begin(), bytes.end()};
-    }
-    TempDir dir;
-};
-
-}  // namespace
+#include "programfolder.h"
 
 TEST(RatioSharesTest, AlwaysAddUpToHundred)
 {
@@ -61,7 +37,7 @@ TEST(RatioSharesTest, AlwaysAddUpToHundred)
 
 TEST(RatioPresetsTest, LoadsNumbersFilesAndBalancedShares)
 {
-    ProductFolder folder;
+    TestProgramFolder folder("zqproduct");
     folder.write("prodef01.dat", "Name=空軍重視\r\nDate=d\r\nTime=t\r\n航空部隊=30\r\n陸上部隊=30\r\n海上部隊=30\r\n");
     folder.write("prousr00.dat", "Name=ユーザ\r\n航空部隊 =90\r\n海上部隊=10\r\n");
     VNQCRatioPresets presets;
@@ -95,7 +71,7 @@ TEST(RatioPresetsTest, LoadsNumbersFilesAndBalancedShares)
 
 TEST(RatioPresetsTest, SaveWritesTheFileOfTheNumber)
 {
-    ProductFolder folder;
+    TestProgramFolder folder("zqproduct");
     VNQCRatioPresets presets;
     presets.load();
     RatioPreset* user = presets.find(100);
@@ -107,9 +83,9 @@ TEST(RatioPresetsTest, SaveWritesTheFileOfTheNumber)
     ASSERT_TRUE(presets.save(100, nullptr));
     EXPECT_EQ(folder.read("prousr00.dat"), "Name=海軍\r\nDate=\r\nTime=\r\n航空部隊=10\r\n陸上部隊=20\r\n海上部隊=70\r\n");
     ASSERT_TRUE(presets.save(3, nullptr));
-    EXPECT_TRUE(fileExists(folder.dir.file("zqproduct\\prodef03.dat")));
+    EXPECT_TRUE(fileExists(folder.path("prodef03.dat")));
     EXPECT_FALSE(presets.save(50, nullptr));
-    EXPECT_FALSE(fileExists(folder.dir.file("zqproduct\\prodef50.dat")));
+    EXPECT_FALSE(fileExists(folder.path("prodef50.dat")));
 
     VNQCRatioPresets again;
     again.load();

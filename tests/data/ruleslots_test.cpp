@@ -11,32 +11,7 @@
 #include "game/data/datapath.h"
 #include "game/data/keyvaluetext.h"
 #include "tests/support/msgbox.h"
-#include "tests/support/tempdir.h"
-
-namespace {
-
-// A program folder of the test's own with the rule folder in it.
-class RuleFolder {
-public:
-    RuleFolder()
-    {
-        setDataFolderOverride(dir.path());
-        CreateDirectoryA(dir.file("zqrule").c_str(), nullptr);
-    }
-    ~RuleFolder() { setDataFolderOverride(""); }
-    void write(const std::string& name, const std::string& text) const
-    {
-        ASSERT_TRUE(replaceFileContents(dir.file("zqrule\\" + name), text));
-    }
-    std::string read(const std::string& name) const
-    {
-        auto bytes = TempDir::read(dir.file("zqrule\\" + name));
-        return {bytes.begin(), bytes.end()};
-    }
-    TempDir dir;
-};
-
-}  // namespace
+#include "programfolder.h"
 
 TEST(KeyLineTest, MatchesOnlyTheKeyFollowedByEquals)
 {
@@ -64,7 +39,7 @@ TEST(KeyLineTest, MatchesOnlyTheKeyFollowedByEquals)
 
 TEST(RuleSlotsTest, PrefixKeySetsOnlyTheLongerKeysRule)
 {
-    RuleFolder folder;
+    TestProgramFolder folder("zqrule");
     folder.write("class0.rul", "ZOC攻撃武器必要=1\r\n");
     folder.write("class1.rul", "ZOC=1\r\n");
     VNQCRuleSlots slots;
@@ -77,7 +52,7 @@ TEST(RuleSlotsTest, PrefixKeySetsOnlyTheLongerKeysRule)
 
 TEST(RuleSlotsTest, ReadsValuesNamesAndIgnoresOtherLines)
 {
-    RuleFolder folder;
+    TestProgramFolder folder("zqrule");
     folder.write("class3.rul", "Name=速攻戦\r\nDate=2026/12/01\nTime=10:00\r\n索敵 =1\r\n索敵=2\r\n"
                                "生産数制限=1\r\n生産数制限=0\r\nごみ\r\n最低燃料消費=1");
     VNQCRuleSlots slots;
@@ -100,7 +75,7 @@ TEST(RuleSlotsTest, ReadsValuesNamesAndIgnoresOtherLines)
 
 TEST(RuleSlotsTest, SaveAndLoadRoundTrip)
 {
-    RuleFolder folder;
+    TestProgramFolder folder("zqrule");
     VNQCRuleSlots slots;
     slots.load(1);
     RuleSlot& slot = slots.slot(5);
@@ -125,7 +100,7 @@ TEST(RuleSlotsTest, SaveAndLoadRoundTrip)
 
 TEST(RuleSlotsTest, SimplePlayUsesOneSimpleFileForReadAndWrite)
 {
-    RuleFolder folder;
+    TestProgramFolder folder("zqrule");
     folder.write("simple.rul", "Name=かんたん\r\nZOC=1\r\n");
     folder.write("class0.rul", "Name=普通\r\n");
     VNQCRuleSlots slots;
@@ -141,23 +116,23 @@ TEST(RuleSlotsTest, SimplePlayUsesOneSimpleFileForReadAndWrite)
 
 TEST(RuleSlotsTest, SlotNumbersOutsideTheSlotsWriteNothing)
 {
-    RuleFolder folder;
+    TestProgramFolder folder("zqrule");
     VNQCRuleSlots slots;
     slots.load(1);
     EXPECT_FALSE(slots.save(24, nullptr));
     EXPECT_FALSE(slots.save(-1, nullptr));
-    EXPECT_FALSE(fileExists(folder.dir.file("zqrule\\class24.rul")));
+    EXPECT_FALSE(fileExists(folder.path("class24.rul")));
 }
 
 TEST(RuleSlotsTest, FailedWriteKeepsTheOldFileAndIsReported)
 {
-    RuleFolder folder;
+    TestProgramFolder folder("zqrule");
     folder.write("class2.rul", "Name=旧\r\n");
     VNQCRuleSlots slots;
     slots.load(1);
     slots.slot(2).name = "新";
     // A target held open without sharing cannot be replaced.
-    HANDLE lock = CreateFileA(folder.dir.file("zqrule\\class2.rul").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE lock = CreateFileA(folder.path("class2.rul").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
     MessageBoxInterceptor boxes;
     EXPECT_FALSE(slots.save(2, nullptr));
