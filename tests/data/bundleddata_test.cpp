@@ -133,8 +133,9 @@ TEST_F(BundledData, ProductionTypesNameProducibleUnitTypesOfTheirMasterData)
                 ASSERT_NE(unit, nullptr) << name << " " << id;
                 EXPECT_TRUE(unit->enabled) << name << " " << id;
                 // A mobile form comes with its deployed form.
-                if (unit->hasTransformTarget())
+                if (unit->hasTransformTarget()) {
                     EXPECT_TRUE(type.has(unit->transformTargetId())) << name << " " << id;
+                }
                 land = land || unit->layer() == 3;
                 sea = sea || unit->layer() >= 4;
                 air = air || unit->layer() <= 2;
@@ -172,13 +173,15 @@ TEST_F(BundledData, BattleRecordsCoverEveryUnitType)
         for (int slot = 0; slot < weaponSlotCount; ++slot) {
             int kind = record->weapons[slot].weaponKind;
             EXPECT_LT(kind, 86) << type.id;
-            if (!type.hasWeapon(slot))
+            if (!type.hasWeapon(slot)) {
                 EXPECT_EQ(kind, 0) << type.id << " slot " << slot;
+            }
             int weaponType = type.weaponKind(data, slot);
             bool animated = type.hasWeapon(slot) && weaponType != WeaponSupply && weaponType != WeaponEcm &&
                             weaponType != WeaponEngineering;
-            if (animated)
+            if (animated) {
                 EXPECT_NE(kind, 0) << type.id << " slot " << slot;
+            }
         }
     }
     // Ships, submarines, aircraft and soldiers get different painters.

@@ -32,8 +32,9 @@ TEST(KeyLineTest, MatchesOnlyTheKeyFollowedByEquals)
     for (const auto& c : cases) {
         const char* value = nullptr;
         EXPECT_EQ(matchKeyLine(c.line, keys, value), c.index) << c.line;
-        if (c.value)
+        if (c.value) {
             EXPECT_STREQ(value, c.value) << c.line;
+        }
     }
 }
 
