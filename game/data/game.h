@@ -9,6 +9,10 @@
 #include "game/data/gameoptions.h"
 #include "game/data/hexcell.h"
 #include "game/data/masterdata.h"
+#include "game/data/anthemlist.h"
+#include "game/data/productiontype.h"
+#include "game/data/ratiopresets.h"
+#include "game/data/ruleslots.h"
 #include "game/data/randompool.h"
 #include "game/data/troop.h"
 #include "game/mapview/overlaycolours.h"
@@ -89,6 +93,10 @@ public:
     const VNQCMasterData& masterData() const { return master_; }
     VNQCMasterData& masterData() { return master_; }
     VNQCRandomPool& randomPool() { return randomPool_; }
+    VNQCProductionBanks& productionBanks() { return productionBanks_; }
+    VNQCRuleSlots& ruleSlots() { return ruleSlots_; }
+    VNQCRatioPresets& ratioPresets() { return ratioPresets_; }
+    const VNQCAnthemList& anthems() const { return anthems_; }
     VNQCRealFightData& realFightData() { return *realFight_; }
     VNQCCustomColorTable& colourTable() { return *colours_; }
     HFONT font(int i) const { return fonts_[i].handle; }
@@ -132,6 +140,10 @@ private:
     VNQCGameOptions options_;
     VNQCMasterData master_;
     VNQCRandomPool randomPool_;
+    VNQCProductionBanks productionBanks_;
+    VNQCRuleSlots ruleSlots_;
+    VNQCRatioPresets ratioPresets_;
+    VNQCAnthemList anthems_;
     std::unique_ptr<VNQCRealFightData> realFight_;
     std::unique_ptr<VNQCCustomColorTable> colours_;
     std::unique_ptr<VNQCThinkMap> thinkMap_;
