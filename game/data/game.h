@@ -6,11 +6,13 @@
 #include "framework/font.h"
 #include "game/battleanim/realfightdata.h"
 #include "game/data/country.h"
+#include "game/data/destroyedtroop.h"
 #include "game/data/gameoptions.h"
 #include "game/data/hexcell.h"
 #include "game/data/masterdata.h"
 #include "game/data/randompool.h"
 #include "game/data/troop.h"
+#include "game/data/troopref.h"
 #include "game/mapview/overlaycolours.h"
 
 #include <functional>
@@ -111,6 +113,79 @@ public:
 
     // ---- Troop lists, troop operations, rules of the game object (game_troops.cpp) ----
 
+    // Rule bytes read by the troop operations (0 off, 1 on).
+    int troopRule(int n) const;
+    void setTroopRule(int n, int value);
+
+    // Codes below 100 address a map list, 100-107 a reserve list. No bounds
+    // test: callers pass valid codes and indices below the count.
+    TroopRecord& troop(int list, int index);
+    const TroopRecord& troop(int list, int index) const;
+    TroopLookup troopLookup();
+    int troopCount(int list) const;
+    static bool isTroopInUse(const TroopRecord& t) { return t.used != 0 || t.carryOverHigh != 0; }
+    static bool isTroopPresent(const TroopRecord& t) { return t.used == 1 && t.carryOverHigh == 0; }
+    DestroyedTroopRecord& destroyedTroop(int country, int i) { return destroyed_[country][i]; }
+    void clearTroopLists();
+
+    // The first free record below the list's count; -1 when there is none.
+    int freeTroopSlot(int list) const;
+    // A free record or a new one past the count, zeroed; -1 when the list
+    // already holds as many records as it can.
+    int takeTroopSlot(int list);
+    // The country's troop limit, never above the list size (the civil side
+    // has the whole list).
+    int troopLimit(int list) const;
+    int nextTroopSerial(int country) const;
+    void collectFreeTroopNumbers(int country, std::vector<int>& numbers) const;
+
+    // Whether country viewer sees troop (list, index).
+    using TroopSightTest = std::function<bool(int viewer, int list, int index)>;
+    void recordDestroyedTroop(int country, int index, int turn, const TroopSightTest& sees);
+
+    int usedTroopCount(int list) const;
+    int onMapTroopCount(int list) const;
+    int onMapMemberCount(int list) const;
+    bool hasNoTroopOnMap() const;
+    bool noTroopInsideFacility() const;
+    bool checkMapUnitTypes() const;
+
+    void clearPositionList() { positionList_.clear(); }
+    int addPopupChoice(int low, int high);
+    void popupChoice(int i, int& low, int& high) const;
+
+    // What the end-of-turn fuel rule asks of the hexes, the facilities and
+    // the rest of the rules.
+    struct AirborneFuelHooks {
+        // A facility stands on the hex and can refuel the mobility class of country.
+        std::function<bool(int col, int row, int country, int mobilityClass)> facilityRefuels;
+        // The hex is a VTOL (class 1) or helicopter (class 2) base.
+        std::function<bool(int col, int row, int mobilityClass)> isBaseAt;
+        // Whether the hex lets country's aircraft rest without fuel: no
+        // facility, or one owned by country or an ally.
+        std::function<bool(int col, int row, int country)> facilityIsFriendly;
+        // The crash: notice, slot emptied, troop destroyed, hex redrawn.
+        std::function<void(int list, int index)> crash;
+    };
+    void consumeAirborneFuel(int list, const AirborneFuelHooks& hooks);
+
+    int restoreTroopFully(int list, int index);
+    // The copy's index in target, -1 when target has no room for the troop
+    // and all its cargo. Every copy takes a fresh serial number.
+    int copyTroopToList(int target, int list, int index, int carrierIndexPlusOne);
+    static void stepInDirection(int& col, int& row, int direction);
+    int levelHitModifier(int country) const;
+    int levelEvasionModifier(int country) const;
+    void setMoveLimit(bool on, int movesPerTurn);
+    void consumeMovesLeft(int country, int moves);
+    int localCountry() const { return 0; }
+
+    // Operations on one troop record (game_troopops.cpp).
+    int missingMembers(const TroopRecord& t) const;
+    bool needsRepair(const TroopRecord& t) const;
+    // Troops carried, counted through the cargo of the cargo.
+    int cargoCount(const TroopRecord& t, int list) const;
+
     // ---- Action history (game_history.cpp) ----
 
 private:
@@ -156,6 +231,11 @@ private:
     // ---- Countries, alliances, hex layers and facilities: members ----
 
     // ---- Troop lists and troop operations: members ----
+    DestroyedTroopRecord destroyed_[kCountryCount][kDestroyedListSize]{};
+    std::vector<uint32_t> positionList_;
+    uint8_t troopRules_[64]{};
+    static constexpr int kMaxCargoTree = 35;  // troops one carrier may hold, cargo of cargo included
+    int cargoCountBelow(const TroopRecord& t, int list, int depth) const;
 
     // ---- Action history: members ----
 };

@@ -1,0 +1,2 @@
+// The action history of the game object.
+#include "game/data/game.h"
