@@ -8,6 +8,7 @@
 #include "game/data/country.h"
 #include "game/data/destroyedtroop.h"
 #include "game/data/gameoptions.h"
+#include "game/data/history.h"
 #include "game/data/hexcell.h"
 #include "game/data/masterdata.h"
 #include "game/data/randompool.h"
@@ -188,6 +189,17 @@ public:
 
     // ---- Action history (game_history.cpp) ----
 
+    // The history, its parties read from this game's troops.
+    VNQCActionHistory& history();
+    uint32_t historyCount() const { return history_.count(); }
+    const HistoryEntry* historyEntry(uint32_t n) const { return &history_.entry(n); }
+    void resetHistory() { history_.reset(); }
+    // The turn and the sight test of the parties, until the game progress
+    // and the sighting rules supply them (turn 0, nobody sees, before).
+    void connectHistory(std::function<int()> turn,
+                        std::function<bool(int viewer, int list, int index, int col, int row)> sees);
+    void formatHistoryCsvLine(const HistoryEntry& entry, std::string& line, int viewingCountry) const;
+
 private:
     void choosePlayMode(const std::function<void()>& askPlayMode);
     void allocateLayersAndLists();
@@ -238,6 +250,8 @@ private:
     int cargoCountBelow(const TroopRecord& t, int list, int depth) const;
 
     // ---- Action history: members ----
+    VNQCActionHistory history_;
+    bool historyConnected_ = false;
 };
 
 // The game object, or null before the program's run has created it.

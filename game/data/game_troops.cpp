@@ -230,6 +230,7 @@ void VNQCGame::consumeAirborneFuel(int list, const AirborneFuelHooks& hooks)
             t.fuel = static_cast<uint16_t>(t.fuel - due);
             continue;
         }
+        history().addCrash(list, i);
         t.fuel = 0;
         if (hooks.crash) hooks.crash(list, i);
     }
