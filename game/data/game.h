@@ -12,6 +12,7 @@
 #include "game/data/hexcell.h"
 #include "game/data/masterdata.h"
 #include "game/data/randompool.h"
+#include "game/data/supplyrequest.h"
 #include "game/data/troop.h"
 #include "game/data/troopref.h"
 #include "game/mapview/overlaycolours.h"
@@ -181,11 +182,78 @@ public:
     void consumeMovesLeft(int country, int moves);
     int localCountry() const { return 0; }
 
-    // Operations on one troop record (game_troopops.cpp).
+    // Operations on one troop record (game_troopops.cpp). The weapon
+    // questions answer 0, -1 or false for a troop that cannot fight.
+    bool canFight(const TroopRecord& t) const;
+    bool canAttackLayer(const TroopRecord& t, int targetClass) const;
+    int longestWeaponRange(const TroopRecord& t, int targetClass, bool afterMove, int required, int excluded) const;
+    int longestStationaryWeaponRange(const TroopRecord& t, int c) const { return longestWeaponRange(t, c, false, 0, 0x80); }
+    int longestAfterMoveWeaponRange(const TroopRecord& t, int c) const { return longestWeaponRange(t, c, true, 0, 0); }
+    int longestMegaWeaponRange(const TroopRecord& t, int c, bool m) const { return longestWeaponRange(t, c, m, 0x04, 0); }
+    int longestNonMegaWeaponRange(const TroopRecord& t, int c, bool m) const { return longestWeaponRange(t, c, m, 0, 0x04); }
+    int weaponSlotInRange(const TroopRecord& t, int targetClass, int minRange, bool afterMove, int required,
+                          int excluded) const;
+    int megaWeaponSlotInRange(const TroopRecord& t, int c, int r, bool m) const { return weaponSlotInRange(t, c, r, m, 0x04, 0); }
+    int nonMegaWeaponSlotInRange(const TroopRecord& t, int c, int r, bool m) const { return weaponSlotInRange(t, c, r, m, 0, 0x04); }
+    int longestWeaponRangeOfKind(const TroopRecord& t, int weaponType, bool afterMoveOnly) const;
+    int attackStrength(const TroopRecord& t, int slot) const;
+    bool collectMissileWeapons(const TroopRecord& t, bool readyOnly, std::vector<int>& slots, bool afterMoveOnly) const;
+    int minMissileReload(const TroopRecord& t) const;
+    bool collectSelfDestructWeapons(const TroopRecord& t, std::vector<int>& slots) const;
+    int ecmWeaponSlot(const TroopRecord& t) const;
+
+    int packAmmunitionCapacity(const TroopRecord& t, int slot) const;
+    int weaponSupplyPrice(const TroopRecord& t, int slot) const;
+    bool needsFuel(const TroopRecord& t) const;
+    bool needsRearming(const TroopRecord& t) const;
+    bool needsAmmunition(const TroopRecord& t) const;
+    bool hasEmptySupplyOrEngineerWeapon(const TroopRecord& t) const;
     int missingMembers(const TroopRecord& t) const;
     bool needsRepair(const TroopRecord& t) const;
+    int moveAllowance(const TroopRecord& t) const;
+    int fastMoveAllowance(const TroopRecord& t) const;
+    int sightRange(const TroopRecord& t, int layer, bool night) const;
+    int hitRateAt(const TroopRecord& t, int slot, int targetClass, bool night) const;
+
+    int supplyStock(const TroopRecord& t) const { return ammunitionOfKind(t, WeaponSupply); }
+    int supplyAmmunition(const TroopRecord& t) const { return ammunitionOfKind(t, WeaponSupply); }
+    int engineerAmmunition(const TroopRecord& t) const { return ammunitionOfKind(t, WeaponEngineering); }
+    void useSupplyStock(TroopRecord& t, int n) const { useAmmunitionOfKind(t, WeaponSupply, n); }
+    void useEngineerAmmunition(TroopRecord& t, int n) const { useAmmunitionOfKind(t, WeaponEngineering, n); }
+    bool carrierSupplyStock(const TroopRecord& t) const;
+    bool isServicedByCarrier(const TroopRecord& t) const;
+    // Whether supplier can supply troop (list, index); isBaseAt tells a VTOL
+    // (class 1) or helicopter (class 2) base at (col, row).
+    bool canSupply(const TroopRecord& supplier, int list, int index, int col, int row,
+                   const std::function<bool(int col, int row, int mobilityClass)>& isBaseAt) const;
+    void fillSupplyRequest(VNQCSupplyRequest& request) const;
+    void payFunds(int country, int64_t amount);
+
+    bool canCarry(const TroopRecord& carrier, int list, int index) const;
     // Troops carried, counted through the cargo of the cargo.
     int cargoCount(const TroopRecord& t, int list) const;
+    bool carriesTroop(const TroopRecord& t, int list, int index, int ownList, bool directOnly) const;
+    bool hasCargoRoomFor(const TroopRecord& t, int list, int index, int ownList) const;
+    bool findTransportGoal(const TroopRecord& t, int& col, int& row, int list) const;
+    static void leftCarrier(TroopRecord& t, int index);
+    static void leftFacility(TroopRecord& t, int index);
+    static int leftCarrierIndex(const TroopRecord& t) { return t.lastLeftKind == 1 ? t.lastLeftIndex : -1; }
+    static void leaveFacility(TroopRecord& t, int facilityIndexPlusOne);
+    static void leaveCarrier(TroopRecord& t);
+    bool hasCarrierLostStrength(TroopRecord& t);
+    static void releaseObjective(TroopRecord& t);
+
+    // The new strengths (count 10, or null: all members gone) of troop
+    // (list, index); its cargo loses members in proportion.
+    void setMembers(int list, int index, const uint8_t* strengths, int attacker);
+
+    // Experience while rule 12 is on; a campaign divisor above 1 scales it.
+    void setCampaignExperienceDivisor(int divisor) { experienceDivisor_ = divisor; }
+    int campaignScaledAmount(int n) const;
+    void addExperience(TroopRecord& t, int n) const;
+    void gainExperienceSmall(TroopRecord& t) const;
+    void gainExperienceLarge(TroopRecord& t) const;
+    void gainExperienceForMembers(TroopRecord& t) const;
 
     // ---- Action history (game_history.cpp) ----
 
@@ -248,6 +316,15 @@ private:
     uint8_t troopRules_[64]{};
     static constexpr int kMaxCargoTree = 35;  // troops one carrier may hold, cargo of cargo included
     int cargoCountBelow(const TroopRecord& t, int list, int depth) const;
+    bool carriesTroopBelow(const TroopRecord& t, int list, int index, int ownList, bool directOnly, int depth) const;
+    bool findTransportGoalBelow(const TroopRecord& t, int& col, int& row, int list, int depth) const;
+    int ammunitionOfKind(const TroopRecord& t, int weaponType) const;
+    void useAmmunitionOfKind(TroopRecord& t, int weaponType, int n) const;
+    // Whether slot i can fire: it exists and is loaded.
+    bool slotReady(const TroopRecord& t, const UnitTypeRecord& type, int i) const;
+    const TroopRecord* carrierOf(const TroopRecord& t) const;
+    void cutCargoMembers(const TroopRecord& carrier, int list, int oldTenths, int newTenths, int attacker);
+    int experienceDivisor_ = 0;
 
     // ---- Action history: members ----
     VNQCActionHistory history_;

@@ -27,7 +27,7 @@ protected:
     {
         DeleteFileA(profilePath().c_str());
         setDataFolderOverride(bundledProgramFolder());
-        ktCProfile(kEnvironmentSection, "SimpleMode").writeInt(PlayNormal);
+        ktCProfile(kEnvironmentSection, "SimpleMode").writeInt(playMode);
         game = std::make_unique<VNQCGame>();
         game->init({});
         addTypes();
@@ -127,4 +127,5 @@ protected:
     }
 
     std::unique_ptr<VNQCGame> game;
+    int playMode = PlayNormal;  // set by a derived fixture before SetUp
 };
