@@ -24,13 +24,7 @@ protected:
         tools = armament(WeaponEngineering, 1, 0, 0, 3);
         const_cast<ArmamentRecord*>(data().armament(cruise))->missileUnit = kVtol;
 
-        UnitTypeRecord armed{};
-        armed.id = kArmed;
-        armed.enabled = 1;
-        armed.layerByte = 3;
-        armed.movementType = 3;
-        armed.formationSize = 4;
-        armed.durability = 10;
+        UnitTypeRecord armed = basicType(kArmed, 3, 3, 0, 4, 10, 8, 50);
         armed.nightAbility = 50;
         armed.sight[3] = 4;
         armed.sight[1] = 6;
@@ -41,9 +35,7 @@ protected:
             armed.weapons[i].attacks = 2;
             armed.packs[0].ammunition[i] = ammo[i];
         }
-        armed.packs[0].normalMove = 8;
         armed.packs[0].fastMove = 12;
-        armed.packs[0].fuel = 50;
         armed.supplier = SupplierVehicle;
         data().addUnitType(armed);
 
@@ -67,12 +59,7 @@ protected:
         engineers.packs[0].fuel = 40;
         data().addUnitType(engineers);
 
-        UnitTypeRecord infantry{};
-        infantry.id = kInfantry;
-        infantry.enabled = 1;
-        infantry.layerByte = 3;
-        infantry.formationSize = 10;
-        infantry.durability = 10;
+        UnitTypeRecord infantry = basicType(kInfantry, 3, 0, 0, 10, 10);
         infantry.boardingMask = 0x02;
         data().addUnitType(infantry);
 

@@ -41,54 +41,36 @@ protected:
 
     VNQCMasterData& data() { return game->masterData(); }
 
+    // An enabled unit type with the fields every fixture type sets.
+    static UnitTypeRecord basicType(int id, int layer, int movementType, int code, int size, int durability,
+                                    int move = 0, int fuel = 0)
+    {
+        UnitTypeRecord u{};
+        u.id = static_cast<std::uint16_t>(id);
+        u.enabled = 1;
+        u.layerByte = static_cast<std::uint8_t>(layer);
+        u.movementType = static_cast<std::uint8_t>(movementType);
+        u.code = static_cast<std::uint8_t>(code);
+        u.formationSize = static_cast<std::uint8_t>(size);
+        u.durability = static_cast<std::uint8_t>(durability);
+        u.packs[0].normalMove = static_cast<std::uint8_t>(move);
+        u.packs[0].fuel = static_cast<std::uint16_t>(fuel);
+        return u;
+    }
+
     void addTypes()
     {
-        UnitTypeRecord tank{};
-        tank.id = kTank;
-        tank.enabled = 1;
-        tank.layerByte = 3;
-        tank.movementType = 3;
-        tank.formationSize = 4;
-        tank.durability = 10;
+        UnitTypeRecord tank = basicType(kTank, 3, 3, 0, 4, 10, 6, 60);
         tank.boardingMask = 0x02;
-        tank.packs[0].normalMove = 6;
-        tank.packs[0].fuel = 60;
         data().addUnitType(tank);
-
-        UnitTypeRecord vtol{};
-        vtol.id = kVtol;
-        vtol.enabled = 1;
-        vtol.layerByte = 1;
-        vtol.code = 4;
-        vtol.formationSize = 2;
-        vtol.durability = 10;
-        vtol.packs[0].normalMove = 10;
-        vtol.packs[0].fuel = 100;
-        data().addUnitType(vtol);
-
-        UnitTypeRecord heli = vtol;
-        heli.id = kHelicopter;
-        heli.code = 13;
-        data().addUnitType(heli);
-
-        UnitTypeRecord fighter = vtol;
-        fighter.id = kFighter;
-        fighter.code = 1;
-        data().addUnitType(fighter);
-
-        UnitTypeRecord carrier{};
-        carrier.id = kCarrier;
-        carrier.enabled = 1;
-        carrier.layerByte = 4;
-        carrier.movementType = 17;
-        carrier.code = 48;
-        carrier.formationSize = 1;
-        carrier.durability = 100;
+        data().addUnitType(basicType(kVtol, 1, 0, 4, 2, 10, 10, 100));
+        data().addUnitType(basicType(kHelicopter, 1, 0, 13, 2, 10, 10, 100));
+        data().addUnitType(basicType(kFighter, 1, 0, 1, 2, 10, 10, 100));
+        UnitTypeRecord carrier = basicType(kCarrier, 4, 17, 48, 1, 100);
         carrier.hangarMask[0] = carrier.hangarMask[1] = 0x02;
         carrier.hangarCapacity[0] = carrier.hangarCapacity[1] = 10;
         carrier.boardingMask = 0x02;
         data().addUnitType(carrier);
-
         UnitTypeRecord hq = tank;
         hq.id = kHeadquarters;
         hq.code = 39;
