@@ -124,6 +124,7 @@ public:
     TroopRecord& troop(int list, int index);
     const TroopRecord& troop(int list, int index) const;
     TroopLookup troopLookup();
+    TroopLookup constTroopLookup() const;  // for the record accessors that only read
     int troopCount(int list) const;
     static bool isTroopInUse(const TroopRecord& t) { return t.used != 0 || t.carryOverHigh != 0; }
     static bool isTroopPresent(const TroopRecord& t) { return t.used == 1 && t.carryOverHigh == 0; }
@@ -235,6 +236,18 @@ public:
     bool carriesTroop(const TroopRecord& t, int list, int index, int ownList, bool directOnly) const;
     bool hasCargoRoomFor(const TroopRecord& t, int list, int index, int ownList) const;
     bool findTransportGoal(const TroopRecord& t, int& col, int& row, int list) const;
+    // Whether a carrier can stop at (col, row), as a base (the air-base
+    // form) or by moving there.
+    using CarrierStopTest = std::function<bool(const TroopRecord& carrier, int list, int col, int row, bool airBase)>;
+    // Whether troop (list, index) may board troop (ownList, ownIndex); col
+    // -1 means the outermost carrier's own position.
+    bool canLoadTroop(int list, int index, int ownList, int ownIndex, int col, int row, bool airBaseForm,
+                      const CarrierStopTest& canStop) const;
+    bool canLoadOrRelay(int list, int index, int ownList, int ownIndex, const CarrierStopTest& canStop) const;
+    bool canLoadAnywhere(int list, int index, int ownList, int ownIndex, int excludedList, int excludedIndex,
+                         const CarrierStopTest& canStop) const;
+    void collectLoadTargets(std::vector<TroopRef>& targets, int list, int index, int ownList, int ownIndex,
+                            const CarrierStopTest& canStop) const;
     static void leftCarrier(TroopRecord& t, int index);
     static void leftFacility(TroopRecord& t, int index);
     static int leftCarrierIndex(const TroopRecord& t) { return t.lastLeftKind == 1 ? t.lastLeftIndex : -1; }
@@ -323,6 +336,14 @@ private:
     // Whether slot i can fire: it exists and is loaded.
     bool slotReady(const TroopRecord& t, const UnitTypeRecord& type, int i) const;
     const TroopRecord* carrierOf(const TroopRecord& t) const;
+    // The troop's outermost carrier (list, index), itself when not carried.
+    void outermostCarrier(int& list, int& index) const;
+    bool passesStopAndStrength(int list, int index, int ownList, int ownIndex, int col, int row, bool airBaseForm,
+                               const CarrierStopTest& canStop) const;
+    bool canLoadAnywhereBelow(int list, int index, int ownList, int ownIndex, int excludedList, int excludedIndex,
+                              const CarrierStopTest& canStop, int depth) const;
+    void collectLoadTargetsBelow(std::vector<TroopRef>& targets, int list, int index, int ownList, int ownIndex,
+                                 const CarrierStopTest& canStop, int depth) const;
     void cutCargoMembers(const TroopRecord& carrier, int list, int oldTenths, int newTenths, int attacker);
     int experienceDivisor_ = 0;
 

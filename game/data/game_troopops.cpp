@@ -584,6 +584,115 @@ void VNQCGame::releaseObjective(TroopRecord& t)
     t.objective = 0;
 }
 
+void VNQCGame::outermostCarrier(int& list, int& index) const
+{
+    for (int depth = 0; depth <= kMaxCargoTree; ++depth) {
+        const TroopRecord& t = troop(list, index);
+        if (!(t.flags & TroopCarried) || t.carrierList == 0 || t.carrierIndex == 0) return;
+        const int carrierList = t.carrierList - 1;
+        const int carrierIndex = t.carrierIndex - 1;
+        if (carrierIndex >= troopCount(carrierList)) return;
+        list = carrierList;
+        index = carrierIndex;
+    }
+}
+
+// Steps 4 and 5 of boarding: the outermost carrier must be able to stop
+// where the boarding happens (not for troops that board in the air or on
+// water), and with rule 27 the troop may not be stronger than the carrier.
+bool VNQCGame::passesStopAndStrength(int list, int index, int ownList, int ownIndex, int col, int row,
+                                     bool airBaseForm, const CarrierStopTest& canStop) const
+{
+    const TroopRecord& t = troop(list, index);
+    const TroopRecord& carrier = troop(ownList, ownIndex);
+    const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+    const UnitTypeRecord* carrierType = master_.unitType(carrier.unitTypeId);
+    if (!type || !carrierType) return false;
+    if (!(type->boardingMask & 0xE1)) {
+        int outerList = ownList, outerIndex = ownIndex;
+        outermostCarrier(outerList, outerIndex);
+        const TroopRecord& outer = troop(outerList, outerIndex);
+        const int c = col == -1 ? outer.col : col;
+        const int r = col == -1 ? outer.row : row;
+        if (!canStop || !canStop(outer, outerList, c, r, airBaseForm)) {
+            int ownOuterList = list, ownOuterIndex = index;
+            outermostCarrier(ownOuterList, ownOuterIndex);
+            const bool sameTree = (t.flags & TroopCarried) && ownOuterList == outerList && ownOuterIndex == outerIndex;
+            if (!sameTree) return false;
+        }
+    }
+    return !(troopRule(kRuleCarrierStrength) && t.strengthTenths(*type) > carrier.strengthTenths(*carrierType));
+}
+
+bool VNQCGame::canLoadTroop(int list, int index, int ownList, int ownIndex, int col, int row, bool airBaseForm,
+                            const CarrierStopTest& canStop) const
+{
+    if (ownList > 7) return false;
+    const TroopRecord& carrier = troop(ownList, ownIndex);
+    const TroopRecord& t = troop(list, index);
+    const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+    if (!type || (carrier.flags & TroopInProduction)) return false;
+    if (!hasCargoRoomFor(carrier, list, index, ownList)) return false;
+    if (!carrier.hasHangarRoom(master_, constTroopLookup(), type->boardingMask, t.memberCount(), ownList)) return false;
+    return passesStopAndStrength(list, index, ownList, ownIndex, col, row, airBaseForm, canStop);
+}
+
+bool VNQCGame::canLoadOrRelay(int list, int index, int ownList, int ownIndex, const CarrierStopTest& canStop) const
+{
+    if (ownList > 7) return false;
+    const TroopRecord& carrier = troop(ownList, ownIndex);
+    const TroopRecord& t = troop(list, index);
+    const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+    if (!type || (carrier.flags & TroopInProduction)) return false;
+    if (!carrier.hasHangarRoom(master_, constTroopLookup(), type->boardingMask, t.memberCount(), ownList) &&
+        !carriesTroop(carrier, list, index, ownList, true))
+        return false;
+    return passesStopAndStrength(list, index, ownList, ownIndex, -1, -1, false, canStop);
+}
+
+bool VNQCGame::canLoadAnywhere(int list, int index, int ownList, int ownIndex, int excludedList, int excludedIndex,
+                               const CarrierStopTest& canStop) const
+{
+    return canLoadAnywhereBelow(list, index, ownList, ownIndex, excludedList, excludedIndex, canStop, 0);
+}
+
+bool VNQCGame::canLoadAnywhereBelow(int list, int index, int ownList, int ownIndex, int excludedList,
+                                    int excludedIndex, const CarrierStopTest& canStop, int depth) const
+{
+    if (depth > kMaxCargoTree || ownList > 7 || (ownList == excludedList && ownIndex == excludedIndex)) return false;
+    const TroopRecord& carrier = troop(ownList, ownIndex);
+    if ((carrier.flags & TroopInProduction) || !hasCargoRoomFor(carrier, list, index, ownList)) return false;
+    if (canLoadOrRelay(list, index, ownList, ownIndex, canStop)) return true;
+    for (int k = 0; k < 8; ++k) {
+        int cargoList = ownList;
+        const int held = carrier.cargo(k, cargoList) - 1;
+        if (held < 0 || held >= troopCount(cargoList) || (cargoList == list && held == index)) continue;
+        if (canLoadAnywhereBelow(list, index, cargoList, held, -1, -1, canStop, depth + 1)) return true;
+    }
+    return false;
+}
+
+void VNQCGame::collectLoadTargets(std::vector<TroopRef>& targets, int list, int index, int ownList, int ownIndex,
+                                  const CarrierStopTest& canStop) const
+{
+    collectLoadTargetsBelow(targets, list, index, ownList, ownIndex, canStop, 0);
+}
+
+void VNQCGame::collectLoadTargetsBelow(std::vector<TroopRef>& targets, int list, int index, int ownList,
+                                       int ownIndex, const CarrierStopTest& canStop, int depth) const
+{
+    if (depth > kMaxCargoTree || ownList > 7 || (ownList == list && ownIndex == index)) return;
+    const TroopRecord& carrier = troop(ownList, ownIndex);
+    if (carrier.flags & TroopInProduction) return;
+    if (canLoadOrRelay(list, index, ownList, ownIndex, canStop)) targets.push_back(makeTroopRef(ownList, ownIndex));
+    for (int k = 0; k < 8; ++k) {
+        int cargoList = ownList;
+        const int held = carrier.cargo(k, cargoList) - 1;
+        if (held >= 0 && held < troopCount(cargoList))
+            collectLoadTargetsBelow(targets, list, index, cargoList, held, canStop, depth + 1);
+    }
+}
+
 // ---- Members ----
 
 void VNQCGame::setMembers(int list, int index, const uint8_t* strengths, int attacker)

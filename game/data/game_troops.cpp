@@ -57,6 +57,11 @@ TroopLookup VNQCGame::troopLookup()
     };
 }
 
+TroopLookup VNQCGame::constTroopLookup() const
+{
+    return const_cast<VNQCGame*>(this)->troopLookup();
+}
+
 int VNQCGame::troopCount(int list) const
 {
     if (list >= 0 && list < kMapLists) return troopCounts_[list];

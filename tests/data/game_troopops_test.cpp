@@ -441,3 +441,81 @@ TEST_F(TroopOps, ExperienceWithTheRuleAndTheCampaignDivisor)
     game->addExperience(t, 5000);
     EXPECT_EQ(t.experience, 2550);
 }
+
+TEST_F(TroopOps, BoardingNeedsRoomAStopAndWithRule27NoStrongerTroop)
+{
+    bool stops = true;
+    const VNQCGame::CarrierStopTest canStop = [&](const TroopRecord&, int, int, int, bool) { return stops; };
+    const int carrier = place(0, kCarrier, 5, 5);
+    const int tank = place(0, kTank, 5, 5);
+    EXPECT_TRUE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false, canStop));
+    stops = false;
+    EXPECT_FALSE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false, canStop));
+    EXPECT_FALSE(game->canLoadOrRelay(0, tank, 0, carrier, canStop));
+    stops = true;
+    EXPECT_FALSE(game->canLoadTroop(0, tank, 8, carrier, -1, -1, false, canStop));
+    game->troop(0, carrier).flags |= TroopInProduction;
+    EXPECT_FALSE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false, canStop));
+    game->troop(0, carrier).flags &= static_cast<uint16_t>(~TroopInProduction);
+
+    // Both hangars taken: no room, but a troop already aboard may relay.
+    const int a = place(0, kTank);
+    const int b = place(0, kTank);
+    board(0, carrier, a, 0);
+    board(0, carrier, b, 1);
+    EXPECT_FALSE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false, canStop));
+    EXPECT_TRUE(game->canLoadOrRelay(0, a, 0, carrier, canStop));
+    // A troop already inside the same carrier passes where the carrier cannot stop.
+    stops = false;
+    EXPECT_TRUE(game->canLoadOrRelay(0, a, 0, carrier, canStop));
+    EXPECT_FALSE(game->canLoadOrRelay(0, tank, 0, carrier, canStop));
+
+    // Rule 27: a full-strength troop may not board a carrier at half strength.
+    stops = true;
+    const int ship = place(1, kCarrier);
+    const int infantry = place(1, kInfantry);
+    game->troop(1, ship).strengths[0] = 50;
+    EXPECT_TRUE(game->canLoadTroop(1, infantry, 1, ship, 3, 3, true, canStop));
+    game->setTroopRule(27, 1);
+    EXPECT_FALSE(game->canLoadTroop(1, infantry, 1, ship, 3, 3, true, canStop));
+}
+
+TEST_F(TroopOps, NoCarrierHoldsMoreThan35TroopsInAll)
+{
+    const VNQCGame::CarrierStopTest canStop = [](const TroopRecord&, int, int, int, bool) { return true; };
+    // A loaded carrier of 35: five carriers of six troops each.
+    const int top = place(2, kCarrier);
+    for (int m = 0; m < 5; ++m) {
+        const int mid = place(2, kCarrier);
+        board(2, top, mid, m);
+        for (int k = 0; k < 6; ++k) board(2, mid, place(2, kTank), k);
+    }
+    ASSERT_EQ(game->cargoCount(game->troop(2, top), 2), 35);
+    const int dock = place(2, kCarrier);
+    EXPECT_FALSE(game->hasCargoRoomFor(game->troop(2, dock), 2, top, 2));
+    EXPECT_FALSE(game->canLoadTroop(2, top, 2, dock, -1, -1, false, canStop));
+    EXPECT_TRUE(game->hasCargoRoomFor(game->troop(2, dock), 2, place(2, kTank), 2));
+}
+
+TEST_F(TroopOps, LoadTargetsAreSearchedThroughTheCargo)
+{
+    const VNQCGame::CarrierStopTest canStop = [](const TroopRecord&, int, int, int, bool) { return true; };
+    const int outer = place(3, kCarrier);
+    const int inner1 = place(3, kCarrier);
+    const int inner2 = place(3, kCarrier);
+    board(3, outer, inner1, 0);
+    board(3, outer, inner2, 1);  // the outer carrier's hangars are full now
+    const int tank = place(3, kTank);
+    std::vector<TroopRef> targets;
+    game->collectLoadTargets(targets, 3, tank, 3, outer, canStop);
+    EXPECT_EQ(targets, (std::vector<TroopRef>{makeTroopRef(3, inner1), makeTroopRef(3, inner2)}));
+    EXPECT_TRUE(game->canLoadAnywhere(3, tank, 3, outer, 3, tank, canStop));
+    EXPECT_FALSE(game->canLoadAnywhere(3, tank, 3, outer, 3, outer, canStop));
+
+    game->troop(3, inner1).flags |= TroopInProduction;
+    targets.clear();
+    game->collectLoadTargets(targets, 3, tank, 3, outer, canStop);
+    EXPECT_EQ(targets, std::vector<TroopRef>{makeTroopRef(3, inner2)});
+    game->troop(3, inner2).flags |= TroopInProduction;
+    EXPECT_FALSE(game->canLoadAnywhere(3, tank, 3, outer, -1, -1, canStop));
+}
