@@ -149,6 +149,27 @@ void VNQCGame::computeStockThresholds()
     stockThresholds_[3] = second * 30 / 100;
 }
 
+void VNQCGame::loadSheets()
+{
+    tileSheets_ = std::make_unique<VNQCTileSheets>(master_, *colours_, options_.ref(OptShowUnitIcon),
+                                                   dataPath("", DataFolderBitmap), dataPath("", DataFolderMapUnit));
+    auto load = [this](Picture p, const char* name) {
+        pictures_[p].loadFile(dataPath(name, DataFolderBitmap).c_str());
+    };
+    tileSheets_->loadTerrainSheets();
+    tileSheets_->loadSmallTileSheets();
+    load(PictureCategory, "category.bmp");
+    load(PictureHq1, "hq1.bmp");
+    load(PictureHq2, "hq2.bmp");
+    load(PictureHqc1, "hqc1.bmp");
+    load(PictureHqc2, "hqc2.bmp");
+    tileSheets_->loadUnitIconSheet();
+    load(PictureExnum, "exnum.bmp");
+    load(PicturePanelButtons, "panel_btn.bmp");
+    load(PictureInfoButtons, "info_btn.bmp");
+    load(PictureChooserArrow, "stparrow.bmp");
+}
+
 void VNQCGame::init(const std::function<void()>& askPlayMode)
 {
     choosePlayMode(askPlayMode);
@@ -161,6 +182,7 @@ void VNQCGame::init(const std::function<void()>& askPlayMode)
     realFight_ = std::make_unique<VNQCRealFightData>();
     colours_ = std::make_unique<VNQCCustomColorTable>();
     colours_->load(dataPath("", DataFolderProgram));
+    loadSheets();
     options_.read(isSimplePlay());
     mapViewState_ = 1;
     const uint8_t viewBytes[4] = {255, 255, 7, 7};

@@ -16,6 +16,7 @@
 #include "game/data/troop.h"
 #include "game/data/troopref.h"
 #include "game/mapview/overlaycolours.h"
+#include "game/mapview/tilesheets.h"
 
 #include <functional>
 #include <memory>
@@ -95,6 +96,11 @@ public:
     VNQCRealFightData& realFightData() { return *realFight_; }
     VNQCCustomColorTable& colourTable() { return *colours_; }
     HFONT font(int i) const { return fonts_[i].handle; }
+    VNQCTileSheets& tileSheets() { return *tileSheets_; }
+    // The panel and marker pictures loaded at start-up, by kind.
+    enum Picture { PictureCategory, PictureHq1, PictureHq2, PictureHqc1, PictureHqc2, PictureExnum,
+                   PicturePanelButtons, PictureInfoButtons, PictureChooserArrow, kPictureCount };
+    const ktCBitmap& picture(Picture p) const { return pictures_[p]; }
     CountryRecord& country(int i) { return countries_[i]; }
     uint8_t& civilAllianceMask() { return allianceBlock_[0]; }
     HexCell* hexLayerA() { return hexCells_.data(); }
@@ -287,6 +293,7 @@ private:
     void createFonts();
     void loadMasterData();
     void computeStockThresholds();
+    void loadSheets();
 
     int playMode_ = PlayStrategic;
     int requestedPlayMode_ = PlayStrategic;
@@ -298,6 +305,8 @@ private:
     std::unique_ptr<VNQCThinkMap> thinkMap_;
     VNQCNetworkSession network_;
     ktCFont fonts_[kFontCount];
+    std::unique_ptr<VNQCTileSheets> tileSheets_;
+    ktCBitmap pictures_[kPictureCount];
 
     CountryRecord countries_[kCountryCount]{};
     uint8_t allianceBlock_[10]{};

@@ -37,6 +37,8 @@ public:
 
     int32_t value(GameOption option) const { return values_[option]; }
     bool flag(GameOption option) const { return values_[option] != 0; }
+    // For readers that look at an option at every use.
+    const int32_t& ref(GameOption option) const { return values_[option]; }
     void set(GameOption option, int32_t value);
 
 private:

@@ -235,3 +235,22 @@ TEST(CampaignUser, RefusedWhenEverySlotHoldsACountry)
         EXPECT_EQ(game.country(i).control, i == 3 ? ControlUser : ControlComputer) << i;
     }
 }
+
+TEST_F(GameTest, AMissingPictureEndsTheStartUpWithTheFileError)
+{
+    TempDataFolder folder;
+    for (const char* name : {"land.dat", "warm.dat", "weapon.dat", "sweapon.dat"}) {
+        ASSERT_TRUE(CopyFileA((bundledProgramFolder() + name).c_str(), folder.file(name).c_str(), FALSE)) << name;
+    }
+    setDataFolderOverride(folder.path());
+    store("SimpleMode", PlayNormal);
+    VNQCGame game;
+    try {
+        game.init(nullptr);
+        FAIL() << "start-up went on without its pictures";
+    } catch (ktCError* e) {
+        EXPECT_EQ(e->code(), ktCFileError::Open);
+        EXPECT_NE(e->caption().find("Q3-land32_base.bmp"), std::string::npos);
+        delete e;
+    }
+}

@@ -32,7 +32,9 @@ private:
         DialogScript* self = active_;
         if (!self || self->next_ >= self->steps_.size()) return;
         HWND dialog = FindWindowA("#32770", "設定確認");
-        if (!dialog) return;
+        // Before the first step the dialog must have shown itself; later
+        // steps record whether it is still open.
+        if (!dialog || (self->next_ == 0 && !IsWindowVisible(dialog))) return;
         self->openAtStep.push_back(IsWindowVisible(dialog) != FALSE);
         self->steps_[self->next_++](dialog);
     }
