@@ -261,6 +261,11 @@ public:
     static void leaveCarrier(TroopRecord& t);
     bool hasCarrierLostStrength(TroopRecord& t);
     static void releaseObjective(TroopRecord& t);
+    // Marks the troop acted; a ground or sea-surface troop on the map then
+    // learns the mines of its kind in the six hexes around it (neighbour
+    // gives the cell in direction 0-5, null off the map).
+    using NeighbourCell = std::function<HexCell*(int col, int row, int direction)>;
+    void markActed(int list, int index, int currentCountry, const NeighbourCell& neighbour);
 
     // The new strengths (count 10, or null: all members gone) of troop
     // (list, index); its cargo loses members in proportion.

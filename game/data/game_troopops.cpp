@@ -693,6 +693,21 @@ void VNQCGame::collectLoadTargetsBelow(std::vector<TroopRef>& targets, int list,
     }
 }
 
+void VNQCGame::markActed(int list, int index, int currentCountry, const NeighbourCell& neighbour)
+{
+    TroopRecord& t = troop(list, index);
+    t.flags |= TroopActed;
+    const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+    if (!type || (t.flags & kOffMapFlags) || currentCountry < 0 || currentCountry >= kCountryCount || !neighbour)
+        return;
+    const int kind = type->layer() == 3 ? MinesLand : type->layer() == 4 ? MinesSea : MinesNone;
+    if (kind == MinesNone) return;
+    for (int d = 0; d < 6; ++d) {
+        HexCell* cell = neighbour(t.col, t.row, d);
+        if (cell && cell->mineKind == kind) cell->minesKnownBy |= static_cast<uint8_t>(1 << currentCountry);
+    }
+}
+
 // ---- Members ----
 
 void VNQCGame::setMembers(int list, int index, const uint8_t* strengths, int attacker)

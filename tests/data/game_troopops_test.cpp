@@ -519,3 +519,24 @@ TEST_F(TroopOps, LoadTargetsAreSearchedThroughTheCargo)
     game->troop(3, inner2).flags |= TroopInProduction;
     EXPECT_FALSE(game->canLoadAnywhere(3, tank, 3, outer, -1, -1, canStop));
 }
+
+TEST_F(TroopOps, ActingRevealsTheMinesOfTheTroopsKindAround)
+{
+    struct Case {
+        int type;
+        uint16_t flags;
+        uint8_t knownLand, knownSea;
+    };
+    // Cells 0-2 hold land mines, 3-5 sea mines; country 6 is acting.
+    const Case cases[] = {{kTank, 0, 0x40, 0}, {kCarrier, 0, 0, 0x40}, {kVtol, 0, 0, 0}, {kTank, TroopCarried, 0, 0}};
+    for (const Case& c : cases) {
+        HexCell cells[6]{};
+        for (int d = 0; d < 6; ++d) cells[d].mineKind = d < 3 ? MinesLand : MinesSea;
+        const int i = place(6, c.type, 4, 4);
+        game->troop(6, i).flags = c.flags;
+        game->markActed(6, i, 6, [&](int col, int row, int d) { return col == 4 && row == 4 ? &cells[d] : nullptr; });
+        EXPECT_TRUE(game->troop(6, i).flags & TroopActed);
+        for (int d = 0; d < 6; ++d)
+            EXPECT_EQ(cells[d].minesKnownBy, d < 3 ? c.knownLand : c.knownSea) << c.type << " direction " << d;
+    }
+}
