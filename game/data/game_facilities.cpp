@@ -151,10 +151,9 @@ HexPoint VNQCGame::findCapitalPosition(int country)
         }
     }
     if (country >= 0 && country < kCountryCount) {
-        const int count = troopSlotCount(country);
-        for (int i = 0; i < count; ++i) {
-            const TroopRecord& troop = mapLists_[country][i];
-            if ((troop.used == 0 && troop.carryOverHigh == 0) || (troop.flags & TroopInProduction)) continue;
+        for (int i = 0; i < troopCount(country); ++i) {
+            const TroopRecord& troop = this->troop(country, i);
+            if (!isTroopInUse(troop) || (troop.flags & TroopInProduction)) continue;
             const UnitTypeRecord* type = master_.unitType(troop.unitTypeId);
             if (type && type->code == kHeadquartersCode) return {troop.col, troop.row};
         }

@@ -189,8 +189,7 @@ int VNQCGame::facilityOccupants(int col, int row, std::vector<HexOccupant>& out)
 const TroopRecord* VNQCGame::occupantTroop(const HexOccupant& o) const
 {
     if (o.index < 0 || o.index >= kTroopListSize) return nullptr;
-    if (o.list >= 0 && o.list < kMapLists) return &mapLists_[o.list][o.index];
-    if (o.list >= kReserveSlotFirst && o.list <= kReserveSlotLast) return &reserveLists_[o.list - kReserveSlotFirst][o.index];
+    if ((o.list >= 0 && o.list < kMapLists) || isReserveList(o.list)) return &troop(o.list, o.index);
     return nullptr;
 }
 

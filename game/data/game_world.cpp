@@ -16,24 +16,15 @@ bool hasBit(unsigned mask, int bit)
     return bit >= 0 && bit < 16 && ((mask >> bit) & 1u) != 0;
 }
 
-bool isInUse(const TroopRecord& troop)
-{
-    return troop.used != 0 || troop.carryOverHigh != 0;
-}
-
-bool standsOnMap(const TroopRecord& troop)
-{
-    return troop.carryOverHigh == 0 && troop.used == 1;
-}
-
-// Every troop in use of lists 0-8 whose unit type exists.
+// Every troop in use of lists 0-8 (up to their counts) whose unit type exists.
 template <typename Visit>
-void forUsedMapTroops(std::vector<TroopRecord> (&lists)[VNQCGame::kMapLists], const VNQCMasterData& data, Visit visit)
+void forUsedMapTroops(VNQCGame& game, Visit visit)
 {
-    for (auto& list : lists) {
-        for (TroopRecord& troop : list) {
-            if (!isInUse(troop)) continue;
-            if (const UnitTypeRecord* type = data.unitType(troop.unitTypeId)) visit(troop, *type);
+    for (int list = 0; list < VNQCGame::kMapLists; ++list) {
+        for (int i = 0; i < game.troopCount(list); ++i) {
+            TroopRecord& troop = game.troop(list, i);
+            if (!VNQCGame::isTroopInUse(troop)) continue;
+            if (const UnitTypeRecord* type = game.masterData().unitType(troop.unitTypeId)) visit(troop, *type);
         }
     }
 }
@@ -87,8 +78,7 @@ void VNQCGame::trimAlliancesToPresentCountries()
 
 int VNQCGame::troopSlotCount(int n) const
 {
-    if (n < 0 || n >= kCountryCount) return kOtherSideSlots;
-    return std::min<int>(countries_[n].troopLimit, kTroopListSize);
+    return n >= 0 && n < kCountryCount ? troopLimit(n) : kOtherSideSlots;
 }
 
 void VNQCGame::capTroopLimits()
@@ -101,8 +91,9 @@ int64_t VNQCGame::forceValue(int n) const
 {
     if (n < 0 || n >= kCountryCount) return 0;
     int64_t total = 0;
-    for (const TroopRecord& troop : mapLists_[n]) {
-        if (!standsOnMap(troop)) continue;
+    for (int i = 0; i < troopCount(n); ++i) {
+        const TroopRecord& troop = this->troop(n, i);
+        if (!isTroopPresent(troop)) continue;
         const UnitTypeRecord* type = master_.unitType(troop.unitTypeId);
         if (type) total += static_cast<int64_t>(troop.memberCount()) * type->price;
     }
@@ -112,9 +103,10 @@ int64_t VNQCGame::forceValue(int n) const
 void VNQCGame::collectTransportGoals(std::vector<HexPoint>& goals) const
 {
     constexpr uint8_t kTransportMark = 0x02;
-    for (const auto& list : mapLists_) {
-        for (const TroopRecord& troop : list) {
-            if (isInUse(troop) && (troop.victoryMarks & kTransportMark)) goals.push_back({troop.goalCol, troop.goalRow});
+    for (int list = 0; list < kMapLists; ++list) {
+        for (int i = 0; i < troopCount(list); ++i) {
+            const TroopRecord& t = troop(list, i);
+            if (isTroopInUse(t) && (t.victoryMarks & kTransportMark)) goals.push_back({t.goalCol, t.goalRow});
         }
     }
 }
@@ -132,7 +124,7 @@ int VNQCGame::buildTroopList(int list, int key, bool descending)
     if (descending) {
         auto end = std::find_if(refs.begin(), refs.end(), [&](uint32_t ref) {
             const int index = troopRefIndex(ref);
-            return index >= count || !standsOnMap(mapLists_[list][index]);
+            return index >= troopCount(list) || !isTroopPresent(troop(list, index));
         });
         std::reverse(refs.begin(), end);
     }
@@ -141,7 +133,7 @@ int VNQCGame::buildTroopList(int list, int key, bool descending)
 
 void VNQCGame::refillMapTroops()
 {
-    forUsedMapTroops(mapLists_, master_, [&](TroopRecord& troop, const UnitTypeRecord& type) {
+    forUsedMapTroops(*this, [&](TroopRecord& troop, const UnitTypeRecord& type) {
         const int size = troop.formationSize(type);
         for (int i = 0; i < 10; ++i) troop.strengths[i] = i < size && troop.strengths[i] != 0 ? type.durability : 0;
         troop.selectPack(master_, troop.pack);
@@ -151,7 +143,7 @@ void VNQCGame::refillMapTroops()
 
 void VNQCGame::clampTroopsToUnitTypes()
 {
-    forUsedMapTroops(mapLists_, master_, [&](TroopRecord& troop, const UnitTypeRecord& type) {
+    forUsedMapTroops(*this, [&](TroopRecord& troop, const UnitTypeRecord& type) {
         const int size = troop.formationSize(type);
         for (int i = 0; i < 10; ++i)
             troop.strengths[i] = i < size ? std::min(troop.strengths[i], type.durability) : uint8_t{0};

@@ -144,7 +144,7 @@ bool isListedTroop(TroopRef ref, int& list, int& index)
     list = troopRefList(ref);
     index = troopRefIndex(ref);
     if (list < 0 || list >= kCountryCount) return false;
-    if (index >= theGame()->troopSlotCount(list)) return false;
+    if (index >= theGame()->troopCount(list)) return false;
     return presenceWord(theGame()->troopList(list)[index]) == 1;
 }
 

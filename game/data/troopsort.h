@@ -5,15 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-// A troop named by list code (low 16 bits) and index (high 16 bits).
-using TroopRef = std::uint32_t;
-
-inline TroopRef makeTroopRef(int list, int index)
-{
-    return (static_cast<std::uint32_t>(index) << 16) | (static_cast<std::uint32_t>(list) & 0xFFFF);
-}
-inline int troopRefList(TroopRef ref) { return static_cast<int>(ref & 0xFFFF); }
-inline int troopRefIndex(TroopRef ref) { return static_cast<int>(ref >> 16); }
+#include "game/data/troopref.h"
 
 // True when the first element is to stay ahead of the second.
 using TroopRefComparator = bool (*)(const TroopRef* first, const TroopRef* second);

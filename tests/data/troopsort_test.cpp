@@ -128,7 +128,7 @@ TEST_F(TroopSort, ListedTroopsAreCountryTroopsOnTheMap)
     game.country(2).troopLimit = 10;
     troop(2, 0, 1);
     troop(2, 1, 2).carryOverHigh = 3;  // presence 3 * 256 + 1: not yet appeared
-    troop(2, 12, 3);                   // beyond the country's limit
+    game.troop(2, 12).used = 1;        // beyond the list's count
     troop(8, 0, 4);                    // the civil side is never listed
     int list = -1;
     int index = -1;

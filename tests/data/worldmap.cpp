@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,7 +132,17 @@ int WorldMap::addFacility(int col, int row, int terrainType, int owner)
 
 TroopRecord& WorldMap::addTroop(int list, int index, int unitTypeId, int col, int row)
 {
-    TroopRecord& t = game_->troopList(list)[index];
+    // Raise the list's count past index; the records taken on the way are
+    // held while taking and left free afterwards.
+    std::vector<int> held;
+    while (game_->troopCount(list) <= index) {
+        const int r = game_->takeTroopSlot(list);
+        if (r < 0 || r == index) break;
+        game_->troop(list, r).used = 1;
+        held.push_back(r);
+    }
+    for (int r : held) game_->troop(list, r).used = 0;
+    TroopRecord& t = game_->troop(list, index);
     t.used = 1;
     t.unitTypeId = static_cast<uint16_t>(unitTypeId);
     t.col = static_cast<uint8_t>(col);
