@@ -286,10 +286,6 @@ public:
 
     // ---- Troop lists, troop operations, rules of the game object (game_troops.cpp) ----
 
-    // Rule bytes read by the troop operations (0 off, 1 on).
-    int troopRule(int n) const;
-    void setTroopRule(int n, int value);
-
     // Codes below 100 address a map list, 100-107 a reserve list. No bounds
     // test: callers pass valid codes and indices below the count.
     TroopRecord& troop(int list, int index);
@@ -528,7 +524,6 @@ private:
     // ---- Troop lists and troop operations: members ----
     DestroyedTroopRecord destroyed_[kCountryCount][kDestroyedListSize]{};
     std::vector<uint32_t> positionList_;
-    uint8_t troopRules_[64]{};
     static constexpr int kMaxCargoTree = 35;  // troops one carrier may hold, cargo of cargo included
     int cargoCountBelow(const TroopRecord& t, int list, int depth) const;
     bool carriesTroopBelow(const TroopRecord& t, int list, int index, int ownList, bool directOnly, int depth) const;

@@ -29,16 +29,6 @@ std::vector<bool> takenSerials(const TroopRecord* list, int count, int size)
 
 }  // namespace
 
-int VNQCGame::troopRule(int n) const
-{
-    return n >= 0 && n < static_cast<int>(sizeof troopRules_) ? troopRules_[n] : 0;
-}
-
-void VNQCGame::setTroopRule(int n, int value)
-{
-    if (n >= 0 && n < static_cast<int>(sizeof troopRules_)) troopRules_[n] = static_cast<uint8_t>(value);
-}
-
 TroopRecord& VNQCGame::troop(int list, int index)
 {
     return list < kReserveListBase ? mapLists_[list][index] : reserveLists_[list - kReserveListBase][index];
@@ -223,14 +213,14 @@ void VNQCGame::consumeAirborneFuel(int list, const AirborneFuelHooks& hooks)
         const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
         if (!type || type->movementGroup() != 0) continue;
         const int mobility = type->mobilityClass();
-        if (!troopRule(kRuleStorage) && hooks.facilityRefuels && hooks.facilityRefuels(t.col, t.row, list, mobility))
+        if (!rule(kRuleStorage) && hooks.facilityRefuels && hooks.facilityRefuels(t.col, t.row, list, mobility))
             continue;
         if ((mobility == 1 || mobility == 2) && hooks.isBaseAt && hooks.isBaseAt(t.col, t.row, mobility) &&
-            (troopRule(kRuleBaseAnywhere) || !hooks.facilityIsFriendly ||
+            (rule(kRuleBaseAnywhere) || !hooks.facilityIsFriendly ||
              hooks.facilityIsFriendly(t.col, t.row, list)))
             continue;
         const int move = t.pack < armamentPackCount ? type->packs[t.pack].normalMove : 0;
-        const int due = troopRule(kRuleLeastFuel) ? move / 4 : move / 2;
+        const int due = rule(kRuleLeastFuel) ? move / 4 : move / 2;
         if (due < t.fuel) {
             t.fuel = static_cast<uint16_t>(t.fuel - due);
             continue;
