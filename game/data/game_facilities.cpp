@@ -3,7 +3,7 @@
 #include "game/data/game.h"
 
 #include "game/data/utility.h"
-#include "game/data/worldrules.h"
+#include "game/data/rulenumbers.h"
 
 #include <algorithm>
 

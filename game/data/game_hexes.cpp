@@ -2,7 +2,7 @@
 // connections and borders, display flags.
 #include "game/data/game.h"
 
-#include "game/data/worldrules.h"
+#include "game/data/rulenumbers.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // references and the capital search.
 #include "tests/data/worldmap.h"
 
-#include "game/data/worldrules.h"
+#include "game/data/rulenumbers.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // basing, connections, closed and pact borders, display flags.
 #include "tests/data/worldmap.h"
 
-#include "game/data/worldrules.h"
+#include "game/data/rulenumbers.h"
 
 #include <gtest/gtest.h>
 

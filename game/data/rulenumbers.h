@@ -1,11 +1,16 @@
-// Numbers of the rules that the hex and facility tests of the game object read
-// (VNQCGame::rule).
+// Numbers of the rules the game object's tests read (VNQCGame::rule).
 #pragma once
 
-enum WorldRule {
+enum GameRule {
+    RuleLeastFuel = 0,
+    RuleLayeredSight = 4,
+    RuleSupplyCosts = 8,
+    RuleFatigue = 11,
+    RuleExperience = 12,
     RuleStorage = 6,               // "収納"
     RuleStacking = 17,             // "スタック": a slot per altitude layer
     RuleBasingAtAnyBuilding = 26,  // "搭載可能となる建物所属"
+    RuleCarrierStrength = 27,
     RuleAlliedReplenish = 40,      // "同盟国での補充"
     RuleAlliedRepair = 41,         // "同盟国での修理"
     RuleAlliedRearm = 42,          // "同盟国での弾薬補給"
