@@ -440,6 +440,21 @@ public:
     void gainExperienceLarge(TroopRecord& t) const;
     void gainExperienceForMembers(TroopRecord& t) const;
 
+    // Troop accessors that need the game's other records (game_troopaccess.cpp).
+    // troopCanStopAt: whether the troop may end a move at the hex (side: the
+    // country asking); stored-inside rules for facilities under rule 6.
+    bool troopCanStopAt(const TroopRecord& t, int col, int row, int side) const;
+    // The carrier stop test of boarding: the air-base form asks the carrier's
+    // unit type, the other form troopCanStopAt.
+    CarrierStopTest carrierStopTest() const;
+    // The cargo slot value (index + 1) of the first carried troop of the code; 0 none.
+    int findCargoOfType(const TroopRecord& t, int list, int code) const;
+    // Every carried troop, and its own cargo, takes the carrier's position.
+    void moveCargoAlong(const TroopRecord& t, int list);
+    bool hasHangarRoomForType(const TroopRecord& t, int list, int unitTypeId) const;
+    bool canSelfDestruct(const TroopRecord& t) const;
+    int troopExperienceLevel(int list, int index) const;
+
     // ---- Action history (game_history.cpp) ----
 
     // The history, its parties read from this game's troops.
