@@ -2,22 +2,23 @@
 // way to the bundled master data of the build.
 #pragma once
 
+#include "tests/support/tempdir.h"
+
 #include <string>
 
-// A fresh folder under the system's temporary folder, removed with its files.
+// A fresh temporary folder in the form the data folder takes: its path ends
+// in a backslash.
 class TempDataFolder {
 public:
-    TempDataFolder();
-    ~TempDataFolder();
-    TempDataFolder(const TempDataFolder&) = delete;
-    TempDataFolder& operator=(const TempDataFolder&) = delete;
+    TempDataFolder() : path_(dir_.path() + "\\") {}
 
-    const std::string& path() const { return path_; }  // ends in a backslash
+    const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + name; }
     // Writes text as it is (the tests give Shift-JIS literals).
     void write(const std::string& name, const std::string& text) const;
 
 private:
+    TempDir dir_;
     std::string path_;
 };
 
