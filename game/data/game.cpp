@@ -133,6 +133,11 @@ void VNQCGame::loadMasterData()
     if (full) master_.loadArmaments(true);
     master_.loadUnitTypes(false, isSimplePlay());
     if (full) master_.loadUnitTypes(true, isSimplePlay());
+    productionBanks_.loadStandard(playMode_);
+    productionBanks_.loadUser(playMode_);  // simple play: 100 empty slots, no file
+    ruleSlots_.load(playMode_);
+    ratioPresets_.load();
+    anthems_.load();
 }
 
 void VNQCGame::computeStockThresholds()

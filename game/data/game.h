@@ -6,11 +6,19 @@
 #include "framework/font.h"
 #include "game/battleanim/realfightdata.h"
 #include "game/data/country.h"
+#include "game/data/destroyedtroop.h"
 #include "game/data/gameoptions.h"
+#include "game/data/history.h"
 #include "game/data/hexcell.h"
 #include "game/data/masterdata.h"
+#include "game/data/anthemlist.h"
+#include "game/data/productiontype.h"
+#include "game/data/ratiopresets.h"
+#include "game/data/ruleslots.h"
 #include "game/data/randompool.h"
+#include "game/data/supplyrequest.h"
 #include "game/data/troop.h"
+#include "game/data/troopref.h"
 #include "game/mapview/overlaycolours.h"
 #include "game/mapview/tilesheets.h"
 
@@ -89,6 +97,10 @@ public:
     const VNQCMasterData& masterData() const { return master_; }
     VNQCMasterData& masterData() { return master_; }
     VNQCRandomPool& randomPool() { return randomPool_; }
+    VNQCProductionBanks& productionBanks() { return productionBanks_; }
+    VNQCRuleSlots& ruleSlots() { return ruleSlots_; }
+    VNQCRatioPresets& ratioPresets() { return ratioPresets_; }
+    const VNQCAnthemList& anthems() const { return anthems_; }
     VNQCRealFightData& realFightData() { return *realFight_; }
     VNQCCustomColorTable& colourTable() { return *colours_; }
     HFONT font(int i) const { return fonts_[i].handle; }
@@ -117,7 +129,176 @@ public:
 
     // ---- Troop lists, troop operations, rules of the game object (game_troops.cpp) ----
 
+    // Rule bytes read by the troop operations (0 off, 1 on).
+    int troopRule(int n) const;
+    void setTroopRule(int n, int value);
+
+    // Codes below 100 address a map list, 100-107 a reserve list. No bounds
+    // test: callers pass valid codes and indices below the count.
+    TroopRecord& troop(int list, int index);
+    const TroopRecord& troop(int list, int index) const;
+    TroopLookup troopLookup();
+    TroopLookup constTroopLookup() const;  // for the record accessors that only read
+    int troopCount(int list) const;
+    static bool isTroopInUse(const TroopRecord& t) { return t.used != 0 || t.carryOverHigh != 0; }
+    static bool isTroopPresent(const TroopRecord& t) { return t.used == 1 && t.carryOverHigh == 0; }
+    DestroyedTroopRecord& destroyedTroop(int country, int i) { return destroyed_[country][i]; }
+    void clearTroopLists();
+
+    // The first free record below the list's count; -1 when there is none.
+    int freeTroopSlot(int list) const;
+    // A free record or a new one past the count, zeroed; -1 when the list
+    // already holds as many records as it can.
+    int takeTroopSlot(int list);
+    // The country's troop limit, never above the list size (the civil side
+    // has the whole list).
+    int troopLimit(int list) const;
+    int nextTroopSerial(int country) const;
+    void collectFreeTroopNumbers(int country, std::vector<int>& numbers) const;
+
+    // Whether country viewer sees troop (list, index).
+    using TroopSightTest = std::function<bool(int viewer, int list, int index)>;
+    void recordDestroyedTroop(int country, int index, int turn, const TroopSightTest& sees);
+
+    int usedTroopCount(int list) const;
+    int onMapTroopCount(int list) const;
+    int onMapMemberCount(int list) const;
+    bool hasNoTroopOnMap() const;
+    bool noTroopInsideFacility() const;
+    bool checkMapUnitTypes() const;
+
+    void clearPositionList() { positionList_.clear(); }
+    int addPopupChoice(int low, int high);
+    void popupChoice(int i, int& low, int& high) const;
+
+    // What the end-of-turn fuel rule asks of the hexes, the facilities and
+    // the rest of the rules.
+    struct AirborneFuelHooks {
+        // A facility stands on the hex and can refuel the mobility class of country.
+        std::function<bool(int col, int row, int country, int mobilityClass)> facilityRefuels;
+        // The hex is a VTOL (class 1) or helicopter (class 2) base.
+        std::function<bool(int col, int row, int mobilityClass)> isBaseAt;
+        // Whether the hex lets country's aircraft rest without fuel: no
+        // facility, or one owned by country or an ally.
+        std::function<bool(int col, int row, int country)> facilityIsFriendly;
+        // The crash: notice, slot emptied, troop destroyed, hex redrawn.
+        std::function<void(int list, int index)> crash;
+    };
+    void consumeAirborneFuel(int list, const AirborneFuelHooks& hooks);
+
+    int restoreTroopFully(int list, int index);
+    // The copy's index in target, -1 when target has no room for the troop
+    // and all its cargo. Every copy takes a fresh serial number.
+    int copyTroopToList(int target, int list, int index, int carrierIndexPlusOne);
+    static void stepInDirection(int& col, int& row, int direction);
+    int levelHitModifier(int country) const;
+    int levelEvasionModifier(int country) const;
+    void setMoveLimit(bool on, int movesPerTurn);
+    void consumeMovesLeft(int country, int moves);
+    int localCountry() const { return 0; }
+
+    // Operations on one troop record (game_troopops.cpp). The weapon
+    // questions answer 0, -1 or false for a troop that cannot fight.
+    bool canFight(const TroopRecord& t) const;
+    bool canAttackLayer(const TroopRecord& t, int targetClass) const;
+    int longestWeaponRange(const TroopRecord& t, int targetClass, bool afterMove, int required, int excluded) const;
+    int longestStationaryWeaponRange(const TroopRecord& t, int c) const { return longestWeaponRange(t, c, false, 0, 0x80); }
+    int longestAfterMoveWeaponRange(const TroopRecord& t, int c) const { return longestWeaponRange(t, c, true, 0, 0); }
+    int longestMegaWeaponRange(const TroopRecord& t, int c, bool m) const { return longestWeaponRange(t, c, m, 0x04, 0); }
+    int longestNonMegaWeaponRange(const TroopRecord& t, int c, bool m) const { return longestWeaponRange(t, c, m, 0, 0x04); }
+    int weaponSlotInRange(const TroopRecord& t, int targetClass, int minRange, bool afterMove, int required,
+                          int excluded) const;
+    int megaWeaponSlotInRange(const TroopRecord& t, int c, int r, bool m) const { return weaponSlotInRange(t, c, r, m, 0x04, 0); }
+    int nonMegaWeaponSlotInRange(const TroopRecord& t, int c, int r, bool m) const { return weaponSlotInRange(t, c, r, m, 0, 0x04); }
+    int longestWeaponRangeOfKind(const TroopRecord& t, int weaponType, bool afterMoveOnly) const;
+    int attackStrength(const TroopRecord& t, int slot) const;
+    bool collectMissileWeapons(const TroopRecord& t, bool readyOnly, std::vector<int>& slots, bool afterMoveOnly) const;
+    int minMissileReload(const TroopRecord& t) const;
+    bool collectSelfDestructWeapons(const TroopRecord& t, std::vector<int>& slots) const;
+    int ecmWeaponSlot(const TroopRecord& t) const;
+
+    int packAmmunitionCapacity(const TroopRecord& t, int slot) const;
+    int weaponSupplyPrice(const TroopRecord& t, int slot) const;
+    bool needsFuel(const TroopRecord& t) const;
+    bool needsRearming(const TroopRecord& t) const;
+    bool needsAmmunition(const TroopRecord& t) const;
+    bool hasEmptySupplyOrEngineerWeapon(const TroopRecord& t) const;
+    int missingMembers(const TroopRecord& t) const;
+    bool needsRepair(const TroopRecord& t) const;
+    int moveAllowance(const TroopRecord& t) const;
+    int fastMoveAllowance(const TroopRecord& t) const;
+    int sightRange(const TroopRecord& t, int layer, bool night) const;
+    int hitRateAt(const TroopRecord& t, int slot, int targetClass, bool night) const;
+
+    int supplyStock(const TroopRecord& t) const { return ammunitionOfKind(t, WeaponSupply); }
+    int supplyAmmunition(const TroopRecord& t) const { return ammunitionOfKind(t, WeaponSupply); }
+    int engineerAmmunition(const TroopRecord& t) const { return ammunitionOfKind(t, WeaponEngineering); }
+    void useSupplyStock(TroopRecord& t, int n) const { useAmmunitionOfKind(t, WeaponSupply, n); }
+    void useEngineerAmmunition(TroopRecord& t, int n) const { useAmmunitionOfKind(t, WeaponEngineering, n); }
+    bool carrierSupplyStock(const TroopRecord& t) const;
+    bool isServicedByCarrier(const TroopRecord& t) const;
+    // Whether supplier can supply troop (list, index); isBaseAt tells a VTOL
+    // (class 1) or helicopter (class 2) base at (col, row).
+    bool canSupply(const TroopRecord& supplier, int list, int index, int col, int row,
+                   const std::function<bool(int col, int row, int mobilityClass)>& isBaseAt) const;
+    void fillSupplyRequest(VNQCSupplyRequest& request) const;
+    void payFunds(int country, int64_t amount);
+
+    bool canCarry(const TroopRecord& carrier, int list, int index) const;
+    // Troops carried, counted through the cargo of the cargo.
+    int cargoCount(const TroopRecord& t, int list) const;
+    bool carriesTroop(const TroopRecord& t, int list, int index, int ownList, bool directOnly) const;
+    bool hasCargoRoomFor(const TroopRecord& t, int list, int index, int ownList) const;
+    bool findTransportGoal(const TroopRecord& t, int& col, int& row, int list) const;
+    // Whether a carrier can stop at (col, row), as a base (the air-base
+    // form) or by moving there.
+    using CarrierStopTest = std::function<bool(const TroopRecord& carrier, int list, int col, int row, bool airBase)>;
+    // Whether troop (list, index) may board troop (ownList, ownIndex); col
+    // -1 means the outermost carrier's own position.
+    bool canLoadTroop(int list, int index, int ownList, int ownIndex, int col, int row, bool airBaseForm,
+                      const CarrierStopTest& canStop) const;
+    bool canLoadOrRelay(int list, int index, int ownList, int ownIndex, const CarrierStopTest& canStop) const;
+    bool canLoadAnywhere(int list, int index, int ownList, int ownIndex, int excludedList, int excludedIndex,
+                         const CarrierStopTest& canStop) const;
+    void collectLoadTargets(std::vector<TroopRef>& targets, int list, int index, int ownList, int ownIndex,
+                            const CarrierStopTest& canStop) const;
+    static void leftCarrier(TroopRecord& t, int index);
+    static void leftFacility(TroopRecord& t, int index);
+    static int leftCarrierIndex(const TroopRecord& t) { return t.lastLeftKind == 1 ? t.lastLeftIndex : -1; }
+    static void leaveFacility(TroopRecord& t, int facilityIndexPlusOne);
+    static void leaveCarrier(TroopRecord& t);
+    bool hasCarrierLostStrength(TroopRecord& t);
+    static void releaseObjective(TroopRecord& t);
+    // Marks the troop acted; a ground or sea-surface troop on the map then
+    // learns the mines of its kind in the six hexes around it (neighbour
+    // gives the cell in direction 0-5, null off the map).
+    using NeighbourCell = std::function<HexCell*(int col, int row, int direction)>;
+    void markActed(int list, int index, int currentCountry, const NeighbourCell& neighbour);
+
+    // The new strengths (count 10, or null: all members gone) of troop
+    // (list, index); its cargo loses members in proportion.
+    void setMembers(int list, int index, const uint8_t* strengths, int attacker);
+
+    // Experience while rule 12 is on; a campaign divisor above 1 scales it.
+    void setCampaignExperienceDivisor(int divisor) { experienceDivisor_ = divisor; }
+    int campaignScaledAmount(int n) const;
+    void addExperience(TroopRecord& t, int n) const;
+    void gainExperienceSmall(TroopRecord& t) const;
+    void gainExperienceLarge(TroopRecord& t) const;
+    void gainExperienceForMembers(TroopRecord& t) const;
+
     // ---- Action history (game_history.cpp) ----
+
+    // The history, its parties read from this game's troops.
+    VNQCActionHistory& history();
+    uint32_t historyCount() const { return history_.count(); }
+    const HistoryEntry* historyEntry(uint32_t n) const { return &history_.entry(n); }
+    void resetHistory() { history_.reset(); }
+    // The turn and the sight test of the parties, until the game progress
+    // and the sighting rules supply them (turn 0, nobody sees, before).
+    void connectHistory(std::function<int()> turn,
+                        std::function<bool(int viewer, int list, int index, int col, int row)> sees);
+    void formatHistoryCsvLine(const HistoryEntry& entry, std::string& line, int viewingCountry) const;
 
 private:
     void choosePlayMode(const std::function<void()>& askPlayMode);
@@ -132,6 +313,10 @@ private:
     VNQCGameOptions options_;
     VNQCMasterData master_;
     VNQCRandomPool randomPool_;
+    VNQCProductionBanks productionBanks_;
+    VNQCRuleSlots ruleSlots_;
+    VNQCRatioPresets ratioPresets_;
+    VNQCAnthemList anthems_;
     std::unique_ptr<VNQCRealFightData> realFight_;
     std::unique_ptr<VNQCCustomColorTable> colours_;
     std::unique_ptr<VNQCThinkMap> thinkMap_;
@@ -165,8 +350,32 @@ private:
     // ---- Countries, alliances, hex layers and facilities: members ----
 
     // ---- Troop lists and troop operations: members ----
+    DestroyedTroopRecord destroyed_[kCountryCount][kDestroyedListSize]{};
+    std::vector<uint32_t> positionList_;
+    uint8_t troopRules_[64]{};
+    static constexpr int kMaxCargoTree = 35;  // troops one carrier may hold, cargo of cargo included
+    int cargoCountBelow(const TroopRecord& t, int list, int depth) const;
+    bool carriesTroopBelow(const TroopRecord& t, int list, int index, int ownList, bool directOnly, int depth) const;
+    bool findTransportGoalBelow(const TroopRecord& t, int& col, int& row, int list, int depth) const;
+    int ammunitionOfKind(const TroopRecord& t, int weaponType) const;
+    void useAmmunitionOfKind(TroopRecord& t, int weaponType, int n) const;
+    // Whether slot i can fire: it exists and is loaded.
+    bool slotReady(const TroopRecord& t, const UnitTypeRecord& type, int i) const;
+    const TroopRecord* carrierOf(const TroopRecord& t) const;
+    // The troop's outermost carrier (list, index), itself when not carried.
+    void outermostCarrier(int& list, int& index) const;
+    bool passesStopAndStrength(int list, int index, int ownList, int ownIndex, int col, int row, bool airBaseForm,
+                               const CarrierStopTest& canStop) const;
+    bool canLoadAnywhereBelow(int list, int index, int ownList, int ownIndex, int excludedList, int excludedIndex,
+                              const CarrierStopTest& canStop, int depth) const;
+    void collectLoadTargetsBelow(std::vector<TroopRef>& targets, int list, int index, int ownList, int ownIndex,
+                                 const CarrierStopTest& canStop, int depth) const;
+    void cutCargoMembers(const TroopRecord& carrier, int list, int oldTenths, int newTenths, int attacker);
+    int experienceDivisor_ = 0;
 
     // ---- Action history: members ----
+    VNQCActionHistory history_;
+    bool historyConnected_ = false;
 };
 
 // The game object, or null before the program's run has created it.

@@ -254,3 +254,16 @@ TEST_F(GameTest, AMissingPictureEndsTheStartUpWithTheFileError)
         delete e;
     }
 }
+
+TEST_F(GameTest, StartUpReadsTheRuleSlotsPresetsAnthemsAndProductionTypes)
+{
+    store("SimpleMode", PlayNormal);
+    auto game = start(-1);
+    EXPECT_EQ(game->ruleSlots().count(), 24);
+    EXPECT_FALSE(game->anthems().names().empty());
+    ASSERT_NE(game->ratioPresets().find(0), nullptr);
+    const RatioPreset* preset = game->ratioPresets().find(0);
+    EXPECT_EQ(preset->air + preset->land + preset->sea, 100);
+    EXPECT_GE(game->productionBanks().user().size(), 100u);
+    EXPECT_FALSE(game->productionBanks().standard().empty());
+}

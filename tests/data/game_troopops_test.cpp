@@ -1,0 +1,542 @@
+// Operations on one troop: weapons and ranges, needs, supply requests,
+// members of carriers and their cargo, boarding and experience.
+#include "tests/data/troopfixture.h"
+
+#include <vector>
+
+namespace {
+
+class TroopOps : public TroopFixture {
+protected:
+    static constexpr int kArmed = 10010;
+    static constexpr int kTruck = 10011;
+    static constexpr int kEngineers = 10012;
+    static constexpr int kInfantry = 10013;  // ten members, boards carriers
+
+    void SetUp() override
+    {
+        TroopFixture::SetUp();
+        gun = armament(WeaponNormal, 3, 50, ArmamentAfterMove, 10);
+        cannon = armament(WeaponCannon, 6, 40, 0, 10);
+        cruise = armament(WeaponCruiseMissile, 20, 60, 0, 10);
+        mega = armament(WeaponNormal, 4, 30, ArmamentMega | ArmamentAfterMove, 10);
+        supplies = armament(WeaponSupply, 1, 0, 0, 2);
+        tools = armament(WeaponEngineering, 1, 0, 0, 3);
+        const_cast<ArmamentRecord*>(data().armament(cruise))->missileUnit = kVtol;
+
+        UnitTypeRecord armed = basicType(kArmed, 3, 3, 0, 4, 10, 8, 50);
+        armed.nightAbility = 50;
+        armed.sight[3] = 4;
+        armed.sight[1] = 6;
+        const int slots[4] = {gun, cannon, cruise, mega};
+        const uint8_t ammo[4] = {5, 5, 2, 3};
+        for (int i = 0; i < 4; ++i) {
+            armed.weapons[i].armamentId = static_cast<uint16_t>(slots[i]);
+            armed.weapons[i].attacks = 2;
+            armed.packs[0].ammunition[i] = ammo[i];
+        }
+        armed.packs[0].fastMove = 12;
+        armed.supplier = SupplierVehicle;
+        data().addUnitType(armed);
+
+        UnitTypeRecord truck = armed;
+        truck.id = kTruck;
+        truck.code = 36;
+        std::memset(truck.weapons, 0, sizeof truck.weapons);
+        std::memset(truck.packs, 0, sizeof truck.packs);
+        truck.weapons[0].armamentId = static_cast<uint16_t>(supplies);
+        truck.packs[0].ammunition[0] = 20;
+        data().addUnitType(truck);
+
+        UnitTypeRecord engineers = truck;
+        engineers.id = kEngineers;
+        engineers.code = 38;
+        engineers.formationSize = 2;
+        engineers.weapons[0].armamentId = static_cast<uint16_t>(tools);
+        engineers.weapons[1].armamentId = static_cast<uint16_t>(gun);
+        engineers.packs[0].ammunition[0] = 10;
+        engineers.packs[0].ammunition[1] = 4;
+        engineers.packs[0].fuel = 40;
+        data().addUnitType(engineers);
+
+        UnitTypeRecord infantry = basicType(kInfantry, 3, 0, 0, 10, 10);
+        infantry.boardingMask = 0x02;
+        data().addUnitType(infantry);
+
+        // The helicopter accepts supply trucks.
+        data().unitType(kHelicopter)->supplier = SupplierVehicle;
+    }
+
+    int armament(int type, int range, int hardRate, int flags, int price)
+    {
+        ArmamentRecord a{};
+        std::snprintf(a.name, sizeof a.name, "arm%d", static_cast<int>(data().userArmaments().size()));
+        a.weaponType = static_cast<uint8_t>(type);
+        a.range = static_cast<uint8_t>(range);
+        a.hitRate[TargetHardArmour] = static_cast<uint8_t>(hardRate);
+        a.bombing = 3;
+        a.flags = static_cast<uint8_t>(flags);
+        a.supplyPrice = static_cast<uint16_t>(price);
+        EXPECT_TRUE(data().addUserArmament(a));
+        return ArmamentIds::userFirst - 1 + static_cast<int>(data().userArmaments().size());
+    }
+
+    int gun = 0, cannon = 0, cruise = 0, mega = 0, supplies = 0, tools = 0;
+};
+
+}  // namespace
+
+TEST_F(TroopOps, RangesSkipGuidedMissilesAndFollowTheFlags)
+{
+    const int i = place(0, kArmed);
+    TroopRecord& t = game->troop(0, i);
+    EXPECT_EQ(game->longestWeaponRange(t, TargetHardArmour, false, 0, 0), 6);  // not the cruise missile's 20
+    EXPECT_EQ(game->longestStationaryWeaponRange(t, TargetHardArmour), 6);
+    EXPECT_EQ(game->longestAfterMoveWeaponRange(t, TargetHardArmour), 4);
+    EXPECT_EQ(game->longestMegaWeaponRange(t, TargetHardArmour, false), 4);
+    EXPECT_EQ(game->longestNonMegaWeaponRange(t, TargetHardArmour, true), 3);
+    EXPECT_EQ(game->longestWeaponRange(t, TargetHigh, false, 0, 0), 0);
+    EXPECT_EQ(game->weaponSlotInRange(t, TargetHardArmour, 4, false, 0, 0), 1);
+    EXPECT_EQ(game->megaWeaponSlotInRange(t, TargetHardArmour, 0, true), 3);
+    EXPECT_EQ(game->nonMegaWeaponSlotInRange(t, TargetHardArmour, 5, true), -1);
+    EXPECT_EQ(game->longestWeaponRangeOfKind(t, WeaponCruiseMissile, false), 20);
+    EXPECT_TRUE(game->canAttackLayer(t, TargetHardArmour));
+    EXPECT_EQ(game->attackStrength(t, 0), 2 * 3 * 4);
+    EXPECT_EQ(game->attackStrength(t, -1), 10);
+
+    std::vector<int> missiles;
+    EXPECT_TRUE(game->collectMissileWeapons(t, true, missiles, false));
+    EXPECT_EQ(missiles, std::vector<int>{2});
+    t.reload[2] = 3;
+    missiles.clear();
+    EXPECT_FALSE(game->collectMissileWeapons(t, true, missiles, false));
+    EXPECT_EQ(game->minMissileReload(t), 3);
+
+    t.ammunition[1] = 0;  // an empty slot does not fire; the others fire after moving
+    EXPECT_EQ(game->longestStationaryWeaponRange(t, TargetHardArmour), 0);
+    EXPECT_EQ(game->longestWeaponRange(t, TargetHardArmour, false, 0, 0), 4);
+}
+
+TEST_F(TroopOps, ATiredTroopCannotFightWithTheFatigueRule)
+{
+    struct Case {
+        int rule, fatigue;
+        bool fights;
+    };
+    const Case cases[] = {{1, 50, false}, {1, 49, true}, {0, 50, true}};
+    for (const Case& c : cases) {
+        game->setTroopRule(11, c.rule);
+        TroopRecord& t = game->troop(0, place(0, kArmed));
+        t.fatigue = static_cast<uint16_t>(c.fatigue);
+        EXPECT_EQ(game->canFight(t), c.fights);
+        EXPECT_EQ(game->longestWeaponRange(t, TargetHardArmour, false, 0, 0), c.fights ? 6 : 0);
+        EXPECT_EQ(game->weaponSlotInRange(t, TargetHardArmour, 0, false, 0, 0), c.fights ? 0 : -1);
+        EXPECT_EQ(game->attackStrength(t, 0), c.fights ? 24 : 0);
+        EXPECT_EQ(game->ecmWeaponSlot(t), -1);
+    }
+}
+
+TEST_F(TroopOps, NeedsMovesAndSight)
+{
+    TroopRecord& t = game->troop(0, place(0, kArmed));
+    EXPECT_FALSE(game->needsFuel(t));
+    EXPECT_FALSE(game->needsRearming(t));
+    t.fuel = 10;
+    t.ammunition[0] = 4;
+    EXPECT_TRUE(game->needsFuel(t));
+    EXPECT_TRUE(game->needsRearming(t));
+    EXPECT_TRUE(game->needsAmmunition(t));
+    EXPECT_EQ(game->moveAllowance(t), 8);
+    EXPECT_EQ(game->fastMoveAllowance(t), 5);
+    EXPECT_EQ(game->sightRange(t, 3, false), 6);
+    game->setTroopRule(4, 1);
+    EXPECT_EQ(game->sightRange(t, 3, false), 4);
+    EXPECT_EQ(game->sightRange(t, 3, true), 2);
+    EXPECT_EQ(game->sightRange(t, 0, true), 1);  // at least 1
+    EXPECT_EQ(game->hitRateAt(t, 0, TargetHardArmour, true), 25);
+    t.jammed = 1;
+    EXPECT_EQ(game->sightRange(t, 1, false), 1);
+
+    TroopRecord& e = game->troop(0, place(0, kEngineers));
+    EXPECT_FALSE(game->hasEmptySupplyOrEngineerWeapon(e));
+    e.ammunition[0] = 0;
+    EXPECT_TRUE(game->hasEmptySupplyOrEngineerWeapon(e));
+    EXPECT_FALSE(game->needsAmmunition(e));  // engineering tools are no ammunition
+    e.strengths[0] = 5;
+    EXPECT_TRUE(game->needsRepair(e));
+    e.strengths[1] = 0;
+    EXPECT_EQ(game->missingMembers(e), 1);
+    EXPECT_EQ(game->missingMembers(game->troop(0, place(0, kHeadquarters, 1, 1, 1))), 0);
+}
+
+TEST_F(TroopOps, SupplyStockIsUsedInSlotOrder)
+{
+    UnitTypeRecord& truck = *data().unitType(kTruck);
+    truck.weapons[2].armamentId = static_cast<uint16_t>(supplies);
+    truck.packs[0].ammunition[2] = 5;
+    TroopRecord& t = game->troop(0, place(0, kTruck));
+    EXPECT_EQ(game->supplyStock(t), 25);
+    game->useSupplyStock(t, 22);
+    EXPECT_EQ(t.ammunition[0], 0);
+    EXPECT_EQ(t.ammunition[2], 3);
+    game->useSupplyStock(t, 10);
+    EXPECT_EQ(game->supplyStock(t), 0);
+}
+
+TEST_F(TroopOps, ASupplyTruckServesAircraftOnlyOnTheirBases)
+{
+    const int truck = place(0, kTruck);
+    const int heli = place(0, kHelicopter);
+    const int tank = place(0, kArmed);
+    auto noBase = [](int, int, int) { return false; };
+    auto heliBase = [](int, int, int cls) { return cls == 2; };
+    const TroopRecord& s = game->troop(0, truck);
+    EXPECT_FALSE(game->canSupply(s, 0, heli, 1, 1, noBase));
+    EXPECT_TRUE(game->canSupply(s, 0, heli, 1, 1, heliBase));
+    EXPECT_TRUE(game->canSupply(s, 0, heli, -1, 1, noBase));
+    EXPECT_TRUE(game->canSupply(s, 0, tank, 1, 1, noBase));
+    EXPECT_FALSE(game->canSupply(game->troop(0, tank), 0, heli, -1, 1, noBase));  // not a supplier
+    game->troop(0, truck).ammunition[0] = 0;
+    EXPECT_FALSE(game->canSupply(s, 0, tank, 1, 1, noBase));
+}
+
+TEST_F(TroopOps, SupplyRequestCostsAgainstTheFunds)
+{
+    // Four members in a formation of four: fuel costs 1 a point, the gun 10 a round.
+    game->setTroopRule(8, 1);
+    struct Case {
+        const char* what;
+        int funds, fuelMissing, gunMissing, cannonMissing;
+        int fuelCost, ammoCost;
+        bool fuelAffordable, ammoAffordable;
+    };
+    const Case cases[] = {
+        {"both covered apart", 100, 40, 2, 4, 40, 60, true, true},
+        {"ammunition beyond the funds", 100, 40, 2, 10, 40, 120, true, false},
+        {"fuel beyond the funds", 30, 40, 1, 0, 40, 10, false, true},
+        {"nothing missing", 0, 0, 0, 0, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data().unitType(kArmed)->packs[0].ammunition[1] = 10;
+        const int i = place(1, kArmed);
+        TroopRecord& t = game->troop(1, i);
+        t.fuel = static_cast<uint16_t>(50 - c.fuelMissing);
+        t.ammunition[0] = static_cast<uint8_t>(5 - c.gunMissing);
+        t.ammunition[1] = static_cast<uint8_t>(10 - c.cannonMissing);
+        game->country(1).funds = static_cast<uint32_t>(c.funds);
+        VNQCSupplyRequest r;
+        r.list = 1;
+        r.index = i;
+        game->fillSupplyRequest(r);
+        EXPECT_EQ(r.fuel.needed, c.fuelMissing > 0);
+        EXPECT_EQ(r.fuel.cost, c.fuelCost);
+        EXPECT_EQ(r.normal.cost, c.ammoCost);
+        EXPECT_EQ(r.fuel.affordable, c.fuelAffordable);
+        EXPECT_EQ(r.fuel.chosen, c.fuelAffordable);
+        EXPECT_EQ(r.normal.affordable, c.ammoAffordable);
+        EXPECT_EQ(r.fuelCost(), c.fuelAffordable ? c.fuelCost : 0);
+        EXPECT_EQ(r.ammunitionCost(), c.ammoAffordable ? c.ammoCost : 0);
+    }
+}
+
+TEST_F(TroopOps, ApplyingPaysFuelFirstWithWhatTheFundsAllow)
+{
+    game->setTroopRule(8, 1);
+    const int i = place(1, kArmed);
+    TroopRecord& t = game->troop(1, i);
+    t.fuel = 10;         // 40 missing, 1 a point
+    t.ammunition[0] = 0; // 5 missing, 10 a round
+    game->country(1).funds = 70;
+    VNQCSupplyRequest r;
+    r.list = 1;
+    r.index = i;
+    game->fillSupplyRequest(r);
+    ASSERT_TRUE(r.fuel.chosen && r.normal.chosen);
+    EXPECT_TRUE(r.apply(*game, nullptr));
+    EXPECT_EQ(t.fuel, 50);
+    EXPECT_EQ(t.ammunition[0], 3);  // 30 funds left buy 3 rounds
+    EXPECT_EQ(game->country(1).funds, 0u);
+    EXPECT_EQ(game->historyCount(), 1u);
+    EXPECT_EQ(game->historyEntry(0)->kind, HistSupply);
+
+    // Without supply costs everything is filled, free.
+    game->setTroopRule(8, 0);
+    t.fuel = 0;
+    t.ammunition[0] = 0;
+    VNQCSupplyRequest free;
+    free.list = 1;
+    free.index = i;
+    game->fillSupplyRequest(free);
+    EXPECT_EQ(free.fuel.cost, 0);
+    EXPECT_TRUE(free.apply(*game, nullptr));
+    EXPECT_EQ(t.fuel, 50);
+    EXPECT_EQ(t.ammunition[0], 5);
+}
+
+namespace {
+class StrategicTroopOps : public TroopOps {
+protected:
+    StrategicTroopOps() { playMode = PlayStrategic; }
+};
+}  // namespace
+
+TEST_F(StrategicTroopOps, EngineerToolsAreFreeAndDrawOnTheFacilityStock)
+{
+    ASSERT_EQ(game->playMode(), PlayStrategic);
+    game->setTroopRule(8, 1);
+    const int i = place(2, kEngineers);
+    TroopRecord& t = game->troop(2, i);
+    t.ammunition[0] = 2;  // 8 tools missing
+    t.ammunition[1] = 1;  // 3 rounds missing
+    game->country(2).funds = 1000;
+    VNQCSupplyRequest r;
+    r.list = 2;
+    r.index = i;
+    game->fillSupplyRequest(r);
+    EXPECT_EQ(r.engineer.needed, 1);
+    EXPECT_EQ(r.engineer.cost, 0);
+    EXPECT_EQ(r.normal.cost, 10 * 2 * 3 / 2);
+
+    struct Case {
+        int32_t stock;
+        int tools, rounds;
+        int32_t stockAfter;
+        uint32_t funds;
+    };
+    // The tools come first in slot order; the rounds need one unit of stock left.
+    const Case cases[] = {{6, 8, 1, 0, 1000}, {10, 10, 4, 1, 970}, {0, 2, 1, 0, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stock);
+        t.ammunition[0] = 2;
+        t.ammunition[1] = 1;
+        game->country(2).funds = 1000;
+        int32_t stock = c.stock;
+        EXPECT_EQ(r.apply(*game, &stock), c.stock > 0);
+        EXPECT_EQ(t.ammunition[0], c.tools);
+        EXPECT_EQ(t.ammunition[1], c.rounds);
+        EXPECT_EQ(stock, c.stockAfter);
+        EXPECT_EQ(game->country(2).funds, c.funds);
+    }
+}
+
+TEST_F(TroopOps, MembersCutTheCargoInProportion)
+{
+    struct Case {
+        int rule27;
+        int cargoMembers;
+        int expected;
+    };
+    // The carrier of one member drops from strength 10 to 5.
+    const Case cases[] = {{0, 8, 4}, {1, 8, 5}, {1, 5, 5}, {0, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rule 27 " << c.rule27 << " members " << c.cargoMembers);
+        game->clearTroopLists();
+        game->setTroopRule(27, c.rule27);
+        game->country(3) = CountryRecord{};
+        game->country(5) = CountryRecord{};
+        const int carrier = place(3, kCarrier);
+        const int cargo = place(3, kInfantry, 1, 1, c.cargoMembers);
+        board(3, carrier, cargo, 1);
+        const uint8_t half[10] = {50};
+        game->setMembers(3, carrier, half, 5);
+        EXPECT_EQ(game->troop(3, carrier).strengths[0], 50);
+        EXPECT_EQ(game->troop(3, cargo).memberCount(), c.expected);
+        EXPECT_EQ(game->country(3).membersLost, static_cast<uint32_t>(c.cargoMembers - c.expected));
+        EXPECT_EQ(game->country(3).troopsLost, 0u);
+    }
+}
+
+TEST_F(TroopOps, AllMembersGoneCountsTheTroopAndItsCargoLost)
+{
+    const int carrier = place(4, kCarrier);
+    const int cargo = place(4, kInfantry);
+    board(4, carrier, cargo, 0);
+    game->troop(4, cargo).flags |= TroopInProduction;
+    const uint8_t gaps[10] = {0, 7, 0, 3};
+    const int tank = place(4, kTank);
+    game->setMembers(4, tank, gaps, 8);
+    EXPECT_EQ(game->troop(4, tank).strengths[0], 7);
+    EXPECT_EQ(game->troop(4, tank).strengths[1], 3);
+    EXPECT_EQ(game->troop(4, tank).memberCount(), 2);
+
+    game->setMembers(4, carrier, nullptr, 1);
+    EXPECT_EQ(game->troop(4, cargo).memberCount(), 0);
+    EXPECT_EQ(game->country(4).troopsLost, 2u);
+    EXPECT_EQ(game->country(4).lostInProduction, 1u);
+    EXPECT_EQ(game->country(1).enemiesDestroyed, 2u);
+    EXPECT_EQ(game->country(4).membersLost, 2u + 1u + 10u);
+}
+
+TEST_F(TroopOps, CargoCountsRoomAndDepartures)
+{
+    const int carrier = place(0, kCarrier);
+    const int inner = place(0, kCarrier);
+    const int a = place(0, kTank);
+    board(0, carrier, inner, 0);
+    board(0, inner, a, 2);
+    const TroopRecord& c = game->troop(0, carrier);
+    EXPECT_EQ(game->cargoCount(c, 0), 2);
+    EXPECT_TRUE(game->carriesTroop(c, 0, a, 0, false));
+    EXPECT_FALSE(game->carriesTroop(c, 0, a, 0, true));
+    EXPECT_TRUE(game->canCarry(c, 0, a));
+    EXPECT_FALSE(game->canCarry(c, 0, place(0, kVtol)));
+    EXPECT_TRUE(game->hasCargoRoomFor(c, 0, a, 0));
+
+    // A record whose cargo leads back to itself ends the search.
+    game->troop(0, a).setCargo(0, carrier);
+    EXPECT_GT(game->cargoCount(c, 0), 2);
+    EXPECT_FALSE(game->carriesTroop(c, 0, 999, 0, false));
+    game->troop(0, a).clearCargo(0);
+
+    game->troop(0, a).victoryMarks = 0x02;
+    game->troop(0, a).goalCol = 7;
+    game->troop(0, a).goalRow = 8;
+    int col = 0, row = 0;
+    EXPECT_TRUE(game->findTransportGoal(c, col, row, 0));
+    EXPECT_EQ(col, 7);
+    EXPECT_EQ(row, 8);
+
+    TroopRecord& t = game->troop(0, a);
+    EXPECT_FALSE(game->hasCarrierLostStrength(t));
+    EXPECT_EQ(t.carrierStrength, 100);
+    game->troop(0, inner).strengths[0] = 60;
+    EXPECT_TRUE(game->hasCarrierLostStrength(t));
+    VNQCGame::leaveCarrier(t);
+    EXPECT_EQ(t.flags & TroopCarried, 0);
+    EXPECT_EQ(VNQCGame::leftCarrierIndex(t), inner);
+    EXPECT_EQ(t.carrierIndex, 0);
+    t.flags |= TroopInFacility;
+    VNQCGame::leaveFacility(t, 4);
+    EXPECT_EQ(t.flags & TroopInFacility, 0);
+    EXPECT_EQ(t.lastLeftKind, 2);
+    EXPECT_EQ(t.lastLeftIndex, 3);
+    EXPECT_EQ(VNQCGame::leftCarrierIndex(t), -1);
+
+    t.objective = 9;
+    t.order.kind = 3;
+    t.order.words[2] = 9;
+    VNQCGame::releaseObjective(t);
+    EXPECT_EQ(t.order.kind, 0);
+    EXPECT_EQ(t.objective, 0);
+}
+
+TEST_F(TroopOps, ExperienceWithTheRuleAndTheCampaignDivisor)
+{
+    TroopRecord& t = game->troop(0, place(0, kTank));
+    game->gainExperienceLarge(t);
+    EXPECT_EQ(t.experience, 0);  // rule 12 off
+    game->setTroopRule(12, 1);
+    game->gainExperienceLarge(t);
+    EXPECT_EQ(t.experience, 50);
+    game->gainExperienceForMembers(t);
+    EXPECT_EQ(t.experience, 70);
+    game->setCampaignExperienceDivisor(3);
+    game->gainExperienceLarge(t);
+    EXPECT_EQ(t.experience, 87);
+    EXPECT_EQ(game->campaignScaledAmount(1), 1);
+    EXPECT_EQ(game->campaignScaledAmount(-5), -5);
+    game->gainExperienceSmall(t);
+    EXPECT_EQ(t.experience, 91);
+    game->addExperience(t, 5000);
+    EXPECT_EQ(t.experience, 2550);
+}
+
+TEST_F(TroopOps, BoardingNeedsRoomAStopAndWithRule27NoStrongerTroop)
+{
+    bool stops = true;
+    const VNQCGame::CarrierStopTest canStop = [&](const TroopRecord&, int, int, int, bool) { return stops; };
+    const int carrier = place(0, kCarrier, 5, 5);
+    const int tank = place(0, kTank, 5, 5);
+    EXPECT_TRUE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false, canStop));
+    stops = false;
+    EXPECT_FALSE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false, canStop));
+    EXPECT_FALSE(game->canLoadOrRelay(0, tank, 0, carrier, canStop));
+    stops = true;
+    EXPECT_FALSE(game->canLoadTroop(0, tank, 8, carrier, -1, -1, false, canStop));
+    game->troop(0, carrier).flags |= TroopInProduction;
+    EXPECT_FALSE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false, canStop));
+    game->troop(0, carrier).flags &= static_cast<uint16_t>(~TroopInProduction);
+
+    // Both hangars taken: no room, but a troop already aboard may relay.
+    const int a = place(0, kTank);
+    const int b = place(0, kTank);
+    board(0, carrier, a, 0);
+    board(0, carrier, b, 1);
+    EXPECT_FALSE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false, canStop));
+    EXPECT_TRUE(game->canLoadOrRelay(0, a, 0, carrier, canStop));
+    // A troop already inside the same carrier passes where the carrier cannot stop.
+    stops = false;
+    EXPECT_TRUE(game->canLoadOrRelay(0, a, 0, carrier, canStop));
+    EXPECT_FALSE(game->canLoadOrRelay(0, tank, 0, carrier, canStop));
+
+    // Rule 27: a full-strength troop may not board a carrier at half strength.
+    stops = true;
+    const int ship = place(1, kCarrier);
+    const int infantry = place(1, kInfantry);
+    game->troop(1, ship).strengths[0] = 50;
+    EXPECT_TRUE(game->canLoadTroop(1, infantry, 1, ship, 3, 3, true, canStop));
+    game->setTroopRule(27, 1);
+    EXPECT_FALSE(game->canLoadTroop(1, infantry, 1, ship, 3, 3, true, canStop));
+}
+
+TEST_F(TroopOps, NoCarrierHoldsMoreThan35TroopsInAll)
+{
+    const VNQCGame::CarrierStopTest canStop = [](const TroopRecord&, int, int, int, bool) { return true; };
+    // A loaded carrier of 35: five carriers of six troops each.
+    const int top = place(2, kCarrier);
+    for (int m = 0; m < 5; ++m) {
+        const int mid = place(2, kCarrier);
+        board(2, top, mid, m);
+        for (int k = 0; k < 6; ++k) board(2, mid, place(2, kTank), k);
+    }
+    ASSERT_EQ(game->cargoCount(game->troop(2, top), 2), 35);
+    const int dock = place(2, kCarrier);
+    EXPECT_FALSE(game->hasCargoRoomFor(game->troop(2, dock), 2, top, 2));
+    EXPECT_FALSE(game->canLoadTroop(2, top, 2, dock, -1, -1, false, canStop));
+    EXPECT_TRUE(game->hasCargoRoomFor(game->troop(2, dock), 2, place(2, kTank), 2));
+}
+
+TEST_F(TroopOps, LoadTargetsAreSearchedThroughTheCargo)
+{
+    const VNQCGame::CarrierStopTest canStop = [](const TroopRecord&, int, int, int, bool) { return true; };
+    const int outer = place(3, kCarrier);
+    const int inner1 = place(3, kCarrier);
+    const int inner2 = place(3, kCarrier);
+    board(3, outer, inner1, 0);
+    board(3, outer, inner2, 1);  // the outer carrier's hangars are full now
+    const int tank = place(3, kTank);
+    std::vector<TroopRef> targets;
+    game->collectLoadTargets(targets, 3, tank, 3, outer, canStop);
+    EXPECT_EQ(targets, (std::vector<TroopRef>{makeTroopRef(3, inner1), makeTroopRef(3, inner2)}));
+    EXPECT_TRUE(game->canLoadAnywhere(3, tank, 3, outer, 3, tank, canStop));
+    EXPECT_FALSE(game->canLoadAnywhere(3, tank, 3, outer, 3, outer, canStop));
+
+    game->troop(3, inner1).flags |= TroopInProduction;
+    targets.clear();
+    game->collectLoadTargets(targets, 3, tank, 3, outer, canStop);
+    EXPECT_EQ(targets, std::vector<TroopRef>{makeTroopRef(3, inner2)});
+    game->troop(3, inner2).flags |= TroopInProduction;
+    EXPECT_FALSE(game->canLoadAnywhere(3, tank, 3, outer, -1, -1, canStop));
+}
+
+TEST_F(TroopOps, ActingRevealsTheMinesOfTheTroopsKindAround)
+{
+    struct Case {
+        int type;
+        uint16_t flags;
+        uint8_t knownLand, knownSea;
+    };
+    // Cells 0-2 hold land mines, 3-5 sea mines; country 6 is acting.
+    const Case cases[] = {{kTank, 0, 0x40, 0}, {kCarrier, 0, 0, 0x40}, {kVtol, 0, 0, 0}, {kTank, TroopCarried, 0, 0}};
+    for (const Case& c : cases) {
+        HexCell cells[6]{};
+        for (int d = 0; d < 6; ++d) cells[d].mineKind = d < 3 ? MinesLand : MinesSea;
+        const int i = place(6, c.type, 4, 4);
+        game->troop(6, i).flags = c.flags;
+        game->markActed(6, i, 6, [&](int col, int row, int d) { return col == 4 && row == 4 ? &cells[d] : nullptr; });
+        EXPECT_TRUE(game->troop(6, i).flags & TroopActed);
+        for (int d = 0; d < 6; ++d)
+            EXPECT_EQ(cells[d].minesKnownBy, d < 3 ? c.knownLand : c.knownSea) << c.type << " direction " << d;
+    }
+}
