@@ -32,12 +32,12 @@ SectionForm sectionForm(int section)
     switch (section) {
     case Texts: return {Form::Block, kTextsBlockSize, kTextsBlockSize};
     case Header: return {Form::Block, kHeaderSize, kHeaderSize};
-    case Countries: return {Form::Records, kCountrySize, kCountryCount};
+    case Countries: return {Form::Records, kCountrySize, kCountryRecords};
     case Rules: return {Form::Block, kRuleBytes, kRuleBytes};
     case Hexes: return {Form::Records, kHexSize, kMaxHexes};
     case HexPictures: return {Form::Records, kHexPictureSize, kPictureTableSize};
     case HexPictureIndex: return {Form::Index, kBlobEntrySize, kPictureTableSize};
-    case ProductionTypes: return {Form::Records, kProductionTypeSize, kCountryCount};
+    case ProductionTypes: return {Form::Records, kProductionTypeSize, kCountryRecords};
     case CivilBlock: return {Form::Civil, kCivilBlockSize, 1};
     case Events: return {Form::Records, kEventSize, kPictureTableSize};
     case EventPictureIndex: return {Form::Index, kBlobEntrySize, kPictureTableSize};
@@ -198,6 +198,7 @@ int VNQCScenarioContainer::readMemory(const void* image, size_t size, const std:
             return refuse(Damaged, scenarioDamagedText(name) + "\n(区画 " + std::to_string(k) + ": 記録数が多すぎる)");
     }
     copySections(bytes, entries);
+    std::copy(entries.begin(), entries.end(), entries_);
     return 1;
 }
 

@@ -21,7 +21,7 @@ constexpr int kTextsSize = 16060;
 constexpr int kTextsBlockSize = 16063;  // the texts with their trailer
 constexpr int kHeaderSize = 736;
 constexpr int kCountrySize = 340;
-constexpr int kCountryCount = 8;
+constexpr int kCountryRecords = 8;
 constexpr int kRuleBytes = 52;
 constexpr int kHexSize = 28;
 constexpr int kMaxHexes = 65536;
@@ -201,6 +201,8 @@ public:
     Failure failure() const { return failure_; }
     // The message a refused file is reported with (empty when read).
     const std::string& failureText() const { return failureText_; }
+    // The directory of the last successful read.
+    const ScenarioDirectoryEntry& entry(int section) const { return entries_[section]; }
 
     // The simple-mode rule step: the simple set, except that a scenario of
     // the keeping class keeps its rules 3, 12, 20, 22 and 31.
@@ -212,6 +214,7 @@ private:
 
     ScenarioDestination destinations_[Scenario::kSectionCount];
     const uint8_t* simpleRules_ = nullptr;
+    ScenarioDirectoryEntry entries_[Scenario::kSectionCount]{};
     int magic_ = 0;
     Failure failure_ = None;
     std::string failureText_;

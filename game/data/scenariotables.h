@@ -47,7 +47,7 @@ static_assert(offsetof(ScenarioEvent, title) == 40);
 static_assert(offsetof(ScenarioEvent, body) == 78);
 static_assert(sizeof(ScenarioEvent) == Scenario::kEventSize);
 
-struct HexPicture {
+struct ScenarioHexPicture {
     char caption[34];    // 0
     uint8_t col;         // 34
     uint8_t row;         // 35
@@ -59,8 +59,8 @@ struct HexPicture {
     bool inUse() const { return caption[0] != 0 || pictureKey != 0; }
     int32_t blobKey() const { return pictureKey; }
 };
-static_assert(offsetof(HexPicture, pictureKey) == 38);
-static_assert(sizeof(HexPicture) == Scenario::kHexPictureSize);
+static_assert(offsetof(ScenarioHexPicture, pictureKey) == 38);
+static_assert(sizeof(ScenarioHexPicture) == Scenario::kHexPictureSize);
 
 struct NewsPicture {
     enum Kind : uint8_t { BriefingPage = 0, NewsPage = 1 };
@@ -258,7 +258,7 @@ public:
     const std::vector<uint8_t>* pictureAt(int i) const { return recordPicture(i); }
 };
 
-class VNQCHexPictureTable : public VNQCPictureTable<HexPicture, Scenario::kPictureTableSize> {
+class VNQCHexPictureTable : public VNQCPictureTable<ScenarioHexPicture, Scenario::kPictureTableSize> {
 public:
     int findByHex(int col, int row) const;
     bool hasPicture(int col, int row) const;

@@ -25,11 +25,11 @@ constexpr int kLastFileNumber = 65534;
 // the stream really holds so a lying size cannot allocate more than it.
 class BlockReader {
 public:
-    explicit BlockReader(ktCFile& in) : in_(in) {}
+    explicit BlockReader(ktCFile& in, std::string name = "") : in_(in), name_(name.empty() ? in.name() : name) {}
 
     [[noreturn]] void damaged() const
     {
-        throw new VNQCDataFileError("兵器データが壊れています。\n" + in_.name());
+        throw new VNQCDataFileError("兵器データが壊れています。\n" + name_);
     }
     void exact(void* p, uint32_t n)
     {
@@ -72,6 +72,7 @@ public:
 
 private:
     ktCFile& in_;
+    std::string name_;
 };
 
 void writeU32(ktCFile& out, uint32_t v)
@@ -185,9 +186,9 @@ void VNQCWeaponBlocks::copyFile(const std::string& from, const std::string& to)
 
 // ---- Scenario weapon block ----
 
-void VNQCWeaponBlocks::readScenarioWeapons(ktCFile& in)
+void VNQCWeaponBlocks::readScenarioWeapons(ktCFile& in, const std::string& name)
 {
-    BlockReader r(in);
+    BlockReader r(in, name);
     const uint32_t armaments = r.count();
     for (uint32_t i = 0; i < armaments; ++i) {
         ArmamentRecord a;
@@ -237,10 +238,10 @@ void VNQCWeaponBlocks::readScenarioWeapons(ktCFile& in)
     }
 }
 
-void VNQCWeaponBlocks::readScenarioWeaponsFromMemory(const void* image, size_t size)
+void VNQCWeaponBlocks::readScenarioWeaponsFromMemory(const void* image, size_t size, const std::string& name)
 {
     VNQCMemoryReader in(image, size);
-    readScenarioWeapons(in);
+    readScenarioWeapons(in, name);
 }
 
 void VNQCWeaponBlocks::writeScenarioWeapons(ktCFile& out) const

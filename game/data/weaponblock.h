@@ -41,8 +41,9 @@ public:
     // unit and battle-animation folders. A block that lies about its sizes
     // throws a damaged-file error; what was added before stays until the
     // next clean-up.
-    void readScenarioWeapons(ktCFile& in);
-    void readScenarioWeaponsFromMemory(const void* image, size_t size);
+    // name: the file a damage message names (the stream's own by default).
+    void readScenarioWeapons(ktCFile& in, const std::string& name = "");
+    void readScenarioWeaponsFromMemory(const void* image, size_t size, const std::string& name = "");
     void writeScenarioWeapons(ktCFile& out) const;
     // Drops the scenario weapons and deletes the files this object wrote
     // for them; no other file is touched.

@@ -57,7 +57,7 @@ TEST_F(MapWriter, SourceFieldsArriveInTheRecords)
     const std::vector<uint8_t> image = source.build().image();
 
     ScenarioHeader header;
-    ScenarioCountryRecord countries[kCountryCount];
+    ScenarioCountryRecord countries[kCountryRecords];
     std::vector<ScenarioHexRecord> hexes(kMaxHexes);
     std::vector<TroopRecord> troops(kTroopListSize);
     VNQCScenarioContainer c;
@@ -122,7 +122,7 @@ TEST_F(MapWriter, BundledMapsReadBackWithTheMasterTerrain)
                           Case{"continent.map", 256, 256, 8, 1000}}) {
         const std::string path = dataPath(k.file, DataFolderMap);
         auto header = std::make_unique<ScenarioHeader>();
-        ScenarioCountryRecord countries[kCountryCount];
+        ScenarioCountryRecord countries[kCountryRecords];
         std::vector<ScenarioHexRecord> hexes(kMaxHexes);
         std::vector<TroopRecord> troops(kTroopListSize);
         std::vector<TerrainRecord> terrain(master.terrain().size());

@@ -90,7 +90,7 @@ struct GoodMap {
 struct Destinations {
     ScenarioTexts texts;
     ScenarioHeader header;
-    ScenarioCountryRecord countries[kCountryCount];
+    ScenarioCountryRecord countries[kCountryRecords];
     uint8_t rules[kRuleBytes];
     std::vector<ScenarioHexRecord> hexes = std::vector<ScenarioHexRecord>(kMaxHexes);
     std::vector<TroopRecord> troops = std::vector<TroopRecord>(kTroopListSize);

@@ -156,7 +156,7 @@ void VNQCMapSource::statement(const std::vector<std::string>& w, const std::stri
     } else if (what == "country") {
         const int n = number(1);
         need(4);
-        if (n < 0 || n >= kCountryCount) fail("country outside 0-7");
+        if (n < 0 || n >= kCountryRecords) fail("country outside 0-7");
         ScenarioCountryRecord& c = countries_[n];
         copyText(c.name, sizeof c.name, utf8ToShiftJis(w[2]));
         if (w[3] != "user" && w[3] != "comp") fail("country: user or comp");
@@ -306,7 +306,7 @@ VNQCScenarioBuilder VNQCMapSource::build() const
     for (int k = 0; k < 6; ++k)
         for (int i = 0; i < 5; ++i) header.gradeThresholds[k][i] = 9 - 2 * i;
     b.setBlock(Header, header);
-    b.setRecords(Countries, countries_, kCountryCount);
+    b.setRecords(Countries, countries_, kCountryRecords);
     b.setSection(Rules, std::vector<uint8_t>(kRuleBytes, 0), kRuleBytes, 1);
     b.setRecords(Hexes, hexes_.data(), static_cast<uint32_t>(hexes_.size()));
     for (int list = 0; list < 9; ++list)

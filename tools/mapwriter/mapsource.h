@@ -66,7 +66,7 @@ private:
     const VNQCMasterData& master_;
     ScenarioTexts texts_{};
     ScenarioHeader header_{};
-    ScenarioCountryRecord countries_[Scenario::kCountryCount]{};
+    ScenarioCountryRecord countries_[Scenario::kCountryRecords]{};
     uint8_t civil_[Scenario::kCivilBlockSize]{};
     std::vector<ScenarioHexRecord> hexes_;
     std::vector<char> roads_;

@@ -1,0 +1,309 @@
+// Maps into the game object: the bundled maps field by field, damaged
+// files refused with the game left reset, a session's reset, start and
+// close, and the load time of the largest map.
+#include "framework/settings.h"
+#include "game/data/datapath.h"
+#include "game/data/game.h"
+#include "game/data/hexgrid.h"
+#include "game/data/settingkeys.h"
+#include "tests/data/datafiles.h"
+#include "tests/support/msgbox.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+using namespace Scenario;
+
+namespace {
+
+uint32_t u32At(const std::vector<uint8_t>& image, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, image.data() + at, 4);
+    return v;
+}
+void putU32(std::vector<uint8_t>& image, size_t at, uint32_t v)
+{
+    std::memcpy(image.data() + at, &v, 4);
+}
+size_t entryAt(int section, int field)
+{
+    return kMagicSize + 4 + kEntrySize * section + 4 * field;
+}
+size_t sectionOffset(const std::vector<uint8_t>& image, int section)
+{
+    return u32At(image, entryAt(section, 0));
+}
+
+class GameMaps : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeleteFileA(profilePath().c_str());
+        setDataFolderOverride(bundledProgramFolder());
+        ktCProfile(kEnvironmentSection, "SimpleMode").writeInt(PlayStrategic);
+        game = std::make_unique<VNQCGame>();
+        game->init([] {});
+    }
+    void TearDown() override
+    {
+        game.reset();
+        DeleteFileA(profilePath().c_str());
+        setDataFolderOverride("");
+    }
+    static std::string mapPath(const char* name) { return dataPath(name, DataFolderMap); }
+    HexCell& hex(int col, int row) { return game->hexLayerA()[col + row * game->mapWidth()]; }
+    const TerrainRecord& terrainAt(int col, int row)
+    {
+        return game->masterData().terrain()[hex(col, row).terrainType];
+    }
+    // Everything a load fills, as bytes.
+    std::vector<uint8_t> snapshot()
+    {
+        std::vector<uint8_t> s;
+        auto add = [&](const void* p, size_t n) {
+            const auto* b = static_cast<const uint8_t*>(p);
+            s.insert(s.end(), b, b + n);
+        };
+        add(&game->scenarioTexts(), sizeof(ScenarioTexts));
+        add(&game->scenarioHeader(), sizeof(ScenarioHeader));
+        for (int c = 0; c < kCountryCount; ++c) add(&game->country(c), sizeof(CountryRecord));
+        add(game->hexLayerA(), sizeof(HexCell) * VNQCGame::kMapHexes);
+        for (int list = 0; list < VNQCGame::kMapLists; ++list) {
+            add(game->troopList(list), sizeof(TroopRecord) * VNQCGame::kTroopListSize);
+            const int count = game->troopCount(list);
+            add(&count, sizeof count);
+        }
+        add(&game->currentRules(), sizeof(RuleSet));
+        add(game->countryProductionType(0), kProductionTypeSize * kCountryCount);
+        return s;
+    }
+    bool isReset()
+    {
+        for (int c = 0; c < kCountryCount; ++c)
+            if (game->country(c).control || game->country(c).name[0]) return false;
+        for (int list = 0; list < VNQCGame::kMapLists; ++list)
+            if (game->troopCount(list) || game->troopList(list)[0].used) return false;
+        return game->scenarioHeader().width == 0 && game->hexLayerA()[0].terrainType == 0 &&
+               game->scenarioTexts().briefing[0] == 0 && game->masterData().scenarioUnitTypes().empty();
+    }
+
+    MessageBoxInterceptor boxes;
+    std::unique_ptr<VNQCGame> game;
+};
+
+}  // namespace
+
+TEST_F(GameMaps, TheSmallBundledMapArrivesFieldByField)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(game->mapWidth(), 24);
+    EXPECT_EQ(game->mapHeight(), 18);
+    EXPECT_STREQ(game->scenarioHeader().mapName, "海峡の橋");
+    EXPECT_EQ(game->scenarioHeader().turnLimit, 40);
+    EXPECT_EQ(game->scenarioHeader().dayNightCycle(), 6);
+    EXPECT_TRUE(game->scenarioTexts().hasTexts());
+    EXPECT_NE(std::strstr(game->scenarioTexts().briefing, "橋を押さえ"), nullptr);
+    EXPECT_STREQ(game->progress().mapFilePath, mapPath("strait.map").c_str());
+
+    const CountryRecord& azure = game->country(0);
+    EXPECT_STREQ(azure.name, "アズール連邦");
+    EXPECT_EQ(azure.control, ControlUser);
+    EXPECT_EQ(azure.inPlay, 1);
+    EXPECT_EQ(azure.allianceMask, 1);  // its own bit
+    EXPECT_EQ(azure.funds, 8000u);
+    EXPECT_GE(azure.fundsCap, azure.funds);
+    EXPECT_EQ(azure.costPercent, 100);
+    EXPECT_EQ(azure.priceRate, 100);
+    EXPECT_EQ(game->country(1).control, ControlComputer);
+    EXPECT_EQ(game->country(1).productionType, 1);
+    EXPECT_EQ(game->country(2).control, ControlAbsent);
+    EXPECT_EQ(game->country(2).inPlay, 0);
+    EXPECT_EQ(game->civilAllianceMask(), 3);
+
+    EXPECT_EQ(terrainAt(2, 8).category, TerrainCapital);
+    EXPECT_EQ(hex(2, 8).territory, 1);
+    EXPECT_EQ(terrainAt(20, 8).category, TerrainCapital);
+    EXPECT_EQ(hex(20, 8).territory, 2);
+    EXPECT_EQ(terrainAt(3, 14).category, TerrainPort);
+    EXPECT_EQ(terrainAt(3, 6).category, TerrainAirport);
+    EXPECT_EQ(terrainAt(5, 4).category, TerrainFactory);
+    EXPECT_EQ(terrainAt(11, 3).category, TerrainRiver);
+    EXPECT_EQ(terrainAt(0, 16).category, TerrainSea);
+    EXPECT_EQ(terrainAt(11, 8).category, TerrainBridge);
+    EXPECT_EQ(hex(11, 8).roadMask, (1 << HexWest) | (1 << HexEast));
+    EXPECT_EQ(hex(11, 8).roadGrade[HexEast], 1);
+    EXPECT_EQ(hex(11, 8).roadGrade[HexNorthEast], 0);
+    EXPECT_EQ(hex(11, 8).graphic, terrainAt(11, 8).graphic);
+
+    EXPECT_EQ(game->troopCount(0), 12);
+    EXPECT_EQ(game->troopCount(1), 12);
+    EXPECT_EQ(game->troopCount(8), 1);
+    EXPECT_EQ(game->troopCount(2), 0);
+    const TroopRecord& first = game->troop(0, 0);
+    EXPECT_STREQ(first.name, "第1戦車中隊");
+    EXPECT_EQ(first.unitTypeId, 301);
+    EXPECT_EQ(first.col, 3);
+    EXPECT_EQ(first.row, 8);
+    EXPECT_EQ(first.serial, 1);
+    EXPECT_EQ(game->troop(0, 11).serial, 12);
+    EXPECT_STREQ(game->troop(8, 0).name, "避難民");
+
+    // Strategic play: the supply rules on, the allied services off.
+    for (int n : {7, 8, 38}) EXPECT_TRUE(game->currentRules().isOn(n)) << n;
+    for (int n : {39, 40, 41, 42}) EXPECT_FALSE(game->currentRules().isOn(n)) << n;
+    EXPECT_EQ(game->troopRule(38), 1);
+}
+
+TEST_F(GameMaps, ReloadAfterASessionEqualsAFirstLoad)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    const std::vector<uint8_t> first = snapshot();
+    ASSERT_TRUE(game->loadMapFile(mapPath("archipelago.map")));
+    EXPECT_EQ(game->mapWidth(), 64);
+    EXPECT_EQ(game->troopCount(3), 12);
+    game->startSession();
+    EXPECT_TRUE(game->isRunning());
+    EXPECT_GT(game->progress().gameId, 20000000000000LL);
+    game->closeSession();
+    EXPECT_FALSE(game->isRunning());
+    game->resetGameState();
+    EXPECT_TRUE(isReset());
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    EXPECT_TRUE(snapshot() == first);
+}
+
+TEST_F(GameMaps, DamagedMapsAreRefusedAndLeaveTheGameReset)
+{
+    const std::vector<uint8_t> good = TempDir::read(mapPath("strait.map"));
+    ASSERT_GT(good.size(), 1000u);
+    using Damage = std::function<void(std::vector<uint8_t>&)>;
+    struct Case {
+        const char* name;
+        Damage damage;
+        bool message;
+    };
+    const Case cases[] = {
+        {"wrong magic", [](auto& f) { f[0] = 'W'; }, false},
+        {"truncated header", [](auto& f) { f.resize(60); }, true},
+        {"truncated sections", [](auto& f) { f.resize(f.size() / 2); }, true},
+        {"entry past the end", [](auto& f) { putU32(f, entryAt(Hexes, 0), uint32_t(f.size()) + 8); }, true},
+        {"record size 0", [](auto& f) { putU32(f, entryAt(Countries, 1), 0); }, true},
+        {"record size huge", [](auto& f) { putU32(f, entryAt(FirstTroopList, 1), 0x40000000); }, true},
+        {"count beyond capacity", [](auto& f) {
+             putU32(f, entryAt(Countries, 1), 1);
+             putU32(f, entryAt(Countries, 2), 9);
+         }, true},
+        {"width 0", [](auto& f) { f[sectionOffset(f, Header) + 580] = 0; }, true},
+        {"width above 256", [](auto& f) { putU32(f, sectionOffset(f, Header) + 580, 257 | 18 << 16); }, true},
+        {"fewer hexes than the map", [](auto& f) { putU32(f, entryAt(Hexes, 2), 24 * 18 - 1); }, true},
+        {"terrain beyond the table", [](auto& f) { f[sectionOffset(f, Hexes) + 28 * 30] = 250; }, true},
+        {"troop off the map", [](auto& f) { f[sectionOffset(f, FirstTroopList) + 39] = 30; }, true},
+        {"weapon block offset out of range", [](auto& f) { putU32(f, f.size() - 4, uint32_t(f.size())); }, true},
+        {"weapon block offset in the header", [](auto& f) { putU32(f, f.size() - 4, 8); }, true},
+        {"weapon block lying", [](auto& f) { putU32(f, u32At(f, f.size() - 4), 0xFFFFFF); }, true},
+        {"blob sizes beyond the file", [](auto& f) {
+             // An index entry claiming a megabyte of pictures that the file lacks.
+             const size_t at = sectionOffset(f, Texts) + 100;
+             putU32(f, at, 1);
+             putU32(f, at + 4, 1 << 20);
+             putU32(f, entryAt(HexPictureIndex, 0), uint32_t(at));
+             putU32(f, entryAt(HexPictureIndex, 1), kBlobEntrySize);
+             putU32(f, entryAt(HexPictureIndex, 2), 1);
+         }, true},
+        {"unit type missing from the data", [](auto& f) {
+             const uint16_t missing = 4999;
+             std::memcpy(f.data() + sectionOffset(f, FirstTroopList) + 36, &missing, 2);
+         }, true},
+    };
+    TempDir dir;
+    for (const Case& k : cases) {
+        std::vector<uint8_t> bad = good;
+        k.damage(bad);
+        const std::string path = dir.write("bad.map", bad);
+        ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));  // a loaded game first
+        boxes.clear();
+        EXPECT_FALSE(game->loadMapFile(path)) << k.name;
+        EXPECT_TRUE(isReset()) << k.name;
+        EXPECT_EQ(boxes.boxes().size(), k.message ? 1u : 0u) << k.name;
+        if (k.message && !boxes.boxes().empty() && std::string(k.name) != "unit type missing from the data") {
+            EXPECT_NE(boxes.boxes()[0].text.find("bad.map"), std::string::npos) << k.name;
+        }
+    }
+    EXPECT_FALSE(game->loadMapFile(dir.file("missing.map")));
+    EXPECT_TRUE(isReset());
+}
+
+TEST_F(GameMaps, ACampaignBlockLoadsFromMemoryWithoutAPath)
+{
+    const std::vector<uint8_t> image = TempDir::read(mapPath("archipelago.map"));
+    ASSERT_TRUE(game->loadMapFromMemory(image.data(), image.size()));
+    EXPECT_EQ(game->mapWidth(), 64);
+    EXPECT_EQ(game->country(3).control, ControlComputer);
+    EXPECT_EQ(game->progress().mapFilePath[0], 0);  // the campaign sets its own path
+    std::vector<uint8_t> cut(image.begin(), image.begin() + 300);
+    EXPECT_FALSE(game->loadMapFromMemory(cut.data(), cut.size()));
+    EXPECT_TRUE(isReset());
+}
+
+TEST_F(GameMaps, TheLargestMapLoadsInUnderATenthOfASecond)
+{
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        QueryPerformanceCounter(&start);
+        ASSERT_TRUE(game->loadMapFile(mapPath("continent.map")));
+        QueryPerformanceCounter(&end);
+        best = std::min(best, double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart));
+    }
+    std::printf("[ load time ] continent.map (256 x 256, 8,000 troops): %.1f ms\n", best);
+    EXPECT_LT(best, 100.0);
+    for (int c = 0; c < kCountryCount; ++c) EXPECT_EQ(game->troopCount(c), 1000) << c;
+}
+
+TEST_F(GameMaps, NewSessionRemovesTheTroopsAndTerritoryOfAbsentCountries)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    game->country(1).inPlay = 0;  // left out at set-up
+    game->startSession();
+    EXPECT_EQ(game->troopCount(1), 0);
+    EXPECT_EQ(game->troop(1, 0).used, 0);
+    EXPECT_EQ(game->troopCount(0), 12);
+    EXPECT_EQ(hex(20, 8).territory, 0);
+    EXPECT_EQ(hex(2, 8).territory, 1);
+    EXPECT_EQ(game->progress().hasHeadquartersMask & 1, 1);  // its field headquarters
+    game->closeSession();
+}
+
+TEST_F(GameMaps, DayAndNightFollowTheHeader)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    struct Case {
+        int cycle, start, turn;
+        bool night;
+    };
+    for (const Case& k : {Case{6, 0, 1, false}, Case{6, 0, 6, false}, Case{6, 0, 7, true}, Case{6, 1, 1, true},
+                          Case{1000, 1, 50, true}, Case{1000, 0, 50, false}, Case{0, 0, 2, true},
+                          Case{1000, 2, 1, false}}) {
+        game->scenarioHeader().setDayNightCycle(k.cycle);
+        game->scenarioHeader().nightSetting = static_cast<uint8_t>(k.start);
+        game->progress().turn = static_cast<uint16_t>(k.turn);
+        EXPECT_EQ(game->dayNightState(), k.night) << k.cycle << " " << k.start << " " << k.turn;
+    }
+}
+
+TEST_F(GameMaps, GradingWithoutATurnLimitOrFacilitiesDividesByNothing)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    game->scenarioHeader().turnLimit = 0;
+    const ResultEvaluation r = game->evaluateGameResult(0, 0, 0);
+    EXPECT_EQ(r.fields[3], 0);
+    EXPECT_EQ(r.fields[22], 0);
+    EXPECT_GE(r.rank(), 0);
+    EXPECT_LE(r.rank(), 5);
+}
