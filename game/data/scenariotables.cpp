@@ -93,12 +93,12 @@ void VNQCScenarioHeaderHolder::applyPicture(VNQCPictureReceiver& receiver, const
 namespace {
 void writeU32(ktCFile& out, uint32_t v)
 {
-    out.write(&v, 4);
+    writeStreamU32(out, v);
 }
 uint32_t readU32(ktCFile& in)
 {
     uint32_t v = 0;
-    if (in.read(&v, 4) != 4) throw new ktCFileError(ktCFileError::Read, in.name().c_str());
+    if (!readStreamExact(in, &v, 4)) throw new ktCFileError(ktCFileError::Read, in.name().c_str());
     return v;
 }
 }  // namespace
@@ -120,19 +120,13 @@ void VNQCScenarioHeaderHolder::load(ktCFile& in, VNQCPictureReceiver& receiver, 
 {
     reset();
     const uint32_t stored = readU32(in);
-    std::vector<uint8_t> bytes(std::min<uint32_t>(stored, 1u << 20));
-    if (stored > bytes.size() || in.read(bytes.data(), stored) != stored)
-        throw new ktCFileError(ktCFileError::Read, in.name().c_str());
+    std::vector<uint8_t> bytes;
+    if (!readStreamBytes(in, stored, bytes)) throw new ktCFileError(ktCFileError::Read, in.name().c_str());
     std::memcpy(&header_, bytes.data(), std::min<size_t>(stored, sizeof header_));
     const uint32_t size = readU32(in);
     std::vector<uint8_t> picture;
     if (size) {
-        uint8_t chunk[65536];
-        while (picture.size() < size) {
-            const uint32_t want = static_cast<uint32_t>(std::min<size_t>(sizeof chunk, size - picture.size()));
-            if (in.read(chunk, want) != want) throw new ktCFileError(ktCFileError::Read, in.name().c_str());
-            picture.insert(picture.end(), chunk, chunk + want);
-        }
+        if (!readStreamBytes(in, size, picture)) throw new ktCFileError(ktCFileError::Read, in.name().c_str());
     } else if (header_.hasPicture == 1 && refetch) {
         picture = refetch();
     }

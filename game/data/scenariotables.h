@@ -13,6 +13,7 @@
 
 #include "framework/error.h"
 #include "framework/file.h"
+#include "game/data/streamio.h"
 #include "game/data/scenario.h"
 
 #pragma pack(push, 1)
@@ -212,10 +213,10 @@ private:
     {
         throw new ktCFileError(ktCFileError::Read, in.name().c_str());
     }
-    static void writeU32(ktCFile& out, uint32_t v) { out.write(&v, 4); }
+    static void writeU32(ktCFile& out, uint32_t v) { writeStreamU32(out, v); }
     static void readExact(ktCFile& in, void* p, size_t n)
     {
-        if (in.read(p, static_cast<uint32_t>(n)) != n) damaged(in);
+        if (!readStreamExact(in, p, static_cast<uint32_t>(n))) damaged(in);
     }
     static uint32_t readU32(ktCFile& in)
     {
@@ -223,22 +224,14 @@ private:
         readExact(in, &v, 4);
         return v;
     }
-    // Grows with what the stream really holds, so a lying size cannot
-    // allocate more than the stream.
     static void readBlob(ktCFile& in, std::vector<uint8_t>& blob, uint32_t size)
     {
-        blob.clear();
-        uint8_t chunk[65536];
-        while (blob.size() < size) {
-            const uint32_t want = static_cast<uint32_t>(std::min<size_t>(sizeof chunk, size - blob.size()));
-            readExact(in, chunk, want);
-            blob.insert(blob.end(), chunk, chunk + want);
-        }
+        if (!readStreamBytes(in, size, blob)) damaged(in);
     }
     void loadRecords(ktCFile& in)
     {
         const uint32_t storedSize = readU32(in), n = readU32(in);
-        if (n > static_cast<uint32_t>(N) || (n && storedSize == 0)) damaged(in);
+        if (n > static_cast<uint32_t>(N) || (n && storedSize == 0) || storedSize > 65536) damaged(in);
         std::vector<uint8_t> one(storedSize);
         for (uint32_t i = 0; i < n; ++i) {
             readExact(in, one.data(), storedSize);

@@ -4,6 +4,7 @@
 #include "game/data/datapath.h"
 #include "game/data/masterdata.h"
 #include "game/data/memoryreader.h"
+#include "game/data/streamio.h"
 #include "game/data/utility.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ public:
     }
     void exact(void* p, uint32_t n)
     {
-        if (in_.read(p, n) != n) damaged();
+        if (!readStreamExact(in_, p, n)) damaged();
     }
     uint32_t u32()
     {
@@ -59,12 +60,7 @@ public:
     std::vector<uint8_t> bytes(uint32_t size)
     {
         std::vector<uint8_t> out;
-        uint8_t chunk[65536];
-        while (out.size() < size) {
-            const uint32_t want = static_cast<uint32_t>(std::min<size_t>(sizeof chunk, size - out.size()));
-            exact(chunk, want);
-            out.insert(out.end(), chunk, chunk + want);
-        }
+        if (!readStreamBytes(in_, size, out)) damaged();
         return out;
     }
     std::vector<uint8_t> sizedBytes() { return bytes(u32()); }
@@ -77,7 +73,7 @@ private:
 
 void writeU32(ktCFile& out, uint32_t v)
 {
-    out.write(&v, 4);
+    writeStreamU32(out, v);
 }
 
 void writeSized(ktCFile& out, const std::vector<uint8_t>& bytes)

@@ -300,8 +300,9 @@ TEST(ScenarioContainer, DamagedFilesAreRefusedWithNothingWritten)
         EXPECT_EQ(c.readMemory(bad.data(), bad.size(), "bad.map"), 0) << k.name;
         EXPECT_EQ(c.failure(), k.failure) << k.name;
         EXPECT_TRUE(d.untouched()) << k.name;
-        if (k.failure == VNQCScenarioContainer::Damaged)
+        if (k.failure == VNQCScenarioContainer::Damaged) {
             EXPECT_NE(c.failureText().find("bad.map"), std::string::npos) << k.name;
+        }
     }
 }
 
