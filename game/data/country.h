@@ -56,6 +56,14 @@ struct CountryRecord {
     uint8_t unused195;
     int32_t movesPerTurn;      // 196
     int32_t movesLeft;         // 200
+
+    // Troops of a mobility class the composition ratio grants, rounded up:
+    // classes 0-2 the air ratio, 3 ground, 4-5 sea.
+    int ratioSlots(int mobilityClass) const
+    {
+        const int ratio = mobilityClass <= 2 ? ratioAir : mobilityClass == 3 ? ratioGround : ratioSea;
+        return (troopLimit * ratio + 99) / 100;
+    }
 };
 #pragma pack(pop)
 static_assert(sizeof(CountryRecord) == 204);

@@ -8,9 +8,12 @@
 #include "game/data/country.h"
 #include "game/data/gameprogress.h"
 #include "game/data/destroyedtroop.h"
+#include "game/data/facility.h"
 #include "game/data/gameoptions.h"
 #include "game/data/history.h"
 #include "game/data/hexcell.h"
+#include "game/data/hexgrid.h"
+#include "game/data/hexoccupancy.h"
 #include "game/data/masterdata.h"
 #include "game/data/anthemlist.h"
 #include "game/data/productiontype.h"
@@ -26,6 +29,7 @@
 #include "game/mapview/tilesheets.h"
 #include "game/mapview/visualmap.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -131,11 +135,160 @@ public:
 
     // ---- Countries, alliances, hex layers and facilities (game_world.cpp) ----
 
-    // ---- Troop lists, troop operations, rules of the game object (game_troops.cpp) ----
+    // Relations between sides 0-8 (8 and above the civil side). A side is
+    // allied with itself; the civil side is allied with the countries of its
+    // own mask and at peace with nobody; an enemy is neither.
+    bool isAllied(int a, int b) const;
+    bool isAtPeace(int a, int b) const;
+    bool isEnemy(int a, int b) const;
+    // The alliance mask of a side with bit 8 for the civil side.
+    uint16_t allianceMask(int side) const;
+    // A country takes part while it has a controller and is in play.
+    bool isTakingPart(int n) const;
+    // After a map is loaded: alliances only with countries that have a
+    // controller.
+    void trimAlliancesToPresentCountries();
 
-    // Rule bytes read by the troop operations (0 off, 1 on).
-    int troopRule(int n) const;
-    void setTroopRule(int n, int value);
+    // The most troops country n may hold, never more than its list; 200 for
+    // a side outside 0-7.
+    int troopSlotCount(int n) const;
+    // Cuts every country's troop limit to the list size; readers of stored
+    // countries call it so that no limit reaches past the list.
+    void capTroopLimits();
+    // Live members times unit price over the troops of list n on the map.
+    int64_t forceValue(int n) const;
+    // Goal hexes of the troops with a transport mark.
+    void collectTransportGoals(std::vector<HexPoint>& goals) const;
+
+    // The troop list of list 0-8 for the troop windows: one reference per
+    // record up to the limit, sorted by key 0-9; with descending the leading
+    // run of troops on the map is reversed. Answers the entry count.
+    int buildTroopList(int list, int key, bool descending);
+    const std::vector<uint32_t>& troopListRefs(int list) const { return troopListRefs_[list]; }
+    // Records of the carried-over list in use, read by the campaign's sorts.
+    int carriedTroopCount() const { return carriedOverCount_; }
+    void setCarriedTroopCount(int n) { carriedOverCount_ = std::clamp(n, 0, kTroopListSize); }
+
+    // After a map is loaded: every used troop at full strength and pack.
+    void refillMapTroops();
+    // After a save is read: every used troop cut back to its unit type.
+    void clampTroopsToUnitTypes();
+
+    // Unit types a and b are the same weapon: equal records apart from their
+    // numbering and the ids of their armaments, with equal armaments.
+    bool isSameUnitType(int a, int b) const;
+    // The first scenario unit type that is the same as a standard one (and
+    // has the same transform target); 0 for none.
+    int findScenarioTwin(int standardId) const;
+
+    // Rule n of the running game's rule set (0 off).
+    int rule(int n) const { return currentRules_.isOn(n) ? currentRules_.rules[n] : 0; }
+    void setRule(int n, int value)
+    {
+        if (n >= 0 && n < ruleCount) currentRules_.rules[n] = static_cast<uint8_t>(value);
+    }
+
+    // The current map's size; layers are indexed by column + row x width.
+    int mapWidth() const { return mapWidth_; }
+    int mapHeight() const { return mapHeight_; }
+    // Clamped to the 256 x 256 that the layers hold.
+    void setMapSize(int width, int height);
+    bool isOnMap(int col, int row) const { return col >= 0 && row >= 0 && col < mapWidth_ && row < mapHeight_; }
+
+    HexCell& hexCell(int col, int row) { return hexCells_[hexIndex(col, row)]; }
+    const HexCell& hexCell(int col, int row) const { return hexCells_[hexIndex(col, row)]; }
+    HexOccupancy& hexOccupancy(int col, int row) { return hexOccupancy_[hexIndex(col, row)]; }
+    const HexOccupancy& hexOccupancy(int col, int row) const { return hexOccupancy_[hexIndex(col, row)]; }
+    void clearHexOccupancy();
+    int hexPictureIndex(int col, int row) const;
+    int findPillbox(int col, int row) const;
+    int findOverlayTerrain(int col, int row) const;
+
+    // Terrain through rivers: a river picture makes the hex a river, deep
+    // river or frozen river whatever its own terrain.
+    int effectiveTerrainType(int col, int row) const;
+    // A terrain type beyond the table reads as an empty record.
+    const TerrainRecord& terrainRecord(int type) const;
+    const TerrainRecord& effectiveTerrain(int col, int row) const { return terrainRecord(effectiveTerrainType(col, row)); }
+
+    // Slots. Without rule 17 only the slot of layer 0 exists; without rule 45
+    // the second set is the first.
+    bool unitAt(int col, int row, int layer, HexOccupant& out) const;
+    bool secondUnitAt(int col, int row, int layer, HexOccupant& out) const;
+    void setUnitAt(int col, int row, int layer, int slotValue, int troop);
+    void setSecondUnitAt(int col, int row, int layer, int slotValue, int troop);
+    bool hasUnitAt(int col, int row, int layer) const;
+    bool hasSecondUnitAt(int col, int row, int layer) const;
+    int unitsAt(int col, int row, std::vector<HexOccupant>& out) const;
+    int facilityOccupants(int col, int row, std::vector<HexOccupant>& out) const;
+
+    // Side tests on one hex.
+    bool hasEnemyUnitAt(int col, int row, int layer, int side) const;
+    bool hasEnemyUnitInHex(int col, int row, int side) const;
+    bool isTroopAt(int col, int row, int layer, int list, int index) const;
+    bool isOtherTroopAt(int col, int row, int layer, int list, int index) const;
+    bool hasFriendlyUnitAt(int col, int row, int layer, int side) const;
+    bool hasFriendlyUnitInLayer(int col, int row, int layer, int side) const;
+    bool hasHeadquartersAt(int col, int row, int country) const;
+    bool hasFriendlyNeighbour(int col, int row, int side) const;
+    int countAdjacentAlliedUnits(int col, int row, int side, int layer) const;
+    bool nextToTerrainSetB(int col, int row) const;
+
+    // Territory tests; territory values outside 1-8 answer false.
+    bool isHexOfCountry(int side, int col, int row) const;
+    bool isHexOfAlly(int side, int col, int row) const;
+    bool isHexOfPeacePartner(int side, int col, int row) const;
+    bool isHexOfEnemy(int side, int col, int row) const;
+
+    bool terrainSetA(int col, int row) const;
+    bool terrainSetB(int col, int row) const;
+    int terrainMoveValue(int col, int row, int movementType) const;
+    // Landing of helicopters and VTOL aircraft; side -1 tests the terrain.
+    bool isHelicopterBaseAt(int col, int row, int side) const;
+    bool isVtolBaseAt(int col, int row, int side) const;
+    bool isFlag16TerrainAt(int col, int row) const;
+    bool canBaseAtByClass(int mobilityClass, int col, int row, int side) const;
+    bool canUnitTypeBaseAt(const UnitTypeRecord& type, int col, int row, int side) const;
+
+    // Connections: six-bit direction masks.
+    int hexConnectionMask(int col, int row) const;
+    int facilityConnectionMask(int facilityIndex) const;
+    int connectionMaskAt(int col, int row, int side) const;
+    bool areHexesConnected(int col, int row, int direction, int side) const;
+    bool isHexSideOpen(int col, int row, int direction) const;
+    bool isPactBorderBetween(int col, int row, int fromCol, int fromRow, int side) const;
+    void updateBorderMask(int col, int row);
+    void updateBorderMasks();
+
+    // Display flags; every change marks the hex in the dirty-hex set.
+    uint16_t hexFlags(int col, int row) const { return hexFlags_[hexIndex(col, row)]; }
+    void setHexFlags(int col, int row, uint16_t bits);
+    void clearHexFlags(int col, int row, uint16_t bits);
+    void clearHexFlagsEverywhere(uint16_t bits);
+    void markDestroyedTroopHex(int col, int row, int side, int index);
+    int destroyedTroopSide() const { return destroyedTroopSide_; }
+    int destroyedTroopIndex() const { return destroyedTroopIndex_; }
+    void clearHexLayerMarks();
+    // Made for the current map size after a map is loaded.
+    void createDirtyHexSet();
+    VNQCHexBitSet* dirtyHexes() { return dirtyHexes_.get(); }
+
+    // Facilities in hex order; a hex reaches its own through the occupancy.
+    FacilityRecord& facility(int n) { return facilities_[n]; }
+    const FacilityRecord& facility(int n) const { return facilities_[n]; }
+    std::vector<FacilityRecord>& facilities() { return facilities_; }
+    const std::vector<FacilityRecord>& facilities() const { return facilities_; }
+    // Null when the hex has no facility.
+    FacilityRecord* facilityAt(int col, int row);
+    const FacilityRecord* facilityAt(int col, int row) const;
+    std::vector<PillboxRecord>& pillboxes() { return pillboxes_; }
+    std::vector<OverlayTerrainRecord>& overlayTerrains() { return overlayTerrains_; }
+    // The capital hex, else the headquarters, else the best facility, else
+    // the map centre.
+    HexPoint findCapitalPosition(int country);
+    void refreshCapitalPosition(int country);
+
+    // ---- Troop lists, troop operations, rules of the game object (game_troops.cpp) ----
 
     // Codes below 100 address a map list, 100-107 a reserve list. No bounds
     // test: callers pass valid codes and indices below the count.
@@ -291,6 +444,21 @@ public:
     void gainExperienceLarge(TroopRecord& t) const;
     void gainExperienceForMembers(TroopRecord& t) const;
 
+    // Troop accessors that need the game's other records (game_troopaccess.cpp).
+    // troopCanStopAt: whether the troop may end a move at the hex (side: the
+    // country asking); stored-inside rules for facilities under rule 6.
+    bool troopCanStopAt(const TroopRecord& t, int col, int row, int side) const;
+    // The carrier stop test of boarding: the air-base form asks the carrier's
+    // unit type, the other form troopCanStopAt.
+    CarrierStopTest carrierStopTest() const;
+    // The cargo slot value (index + 1) of the first carried troop of the code; 0 none.
+    int findCargoOfType(const TroopRecord& t, int list, int code) const;
+    // Every carried troop, and its own cargo, takes the carrier's position.
+    void moveCargoAlong(const TroopRecord& t, int list);
+    bool hasHangarRoomForType(const TroopRecord& t, int list, int unitTypeId) const;
+    bool canSelfDestruct(const TroopRecord& t) const;
+    int troopExperienceLevel(int list, int index) const;
+
     // ---- Action history (game_history.cpp) ----
 
     // The history, its parties read from this game's troops.
@@ -328,11 +496,16 @@ public:
     const std::vector<uint8_t>& briefingPicture() const { return briefingPicture_; }
     const std::vector<uint8_t>& newsPagePicture() const { return newsPagePicture_; }
     const char* terrainSetTitle() const { return terrainTitle_; }
-    int mapWidth() const { return headerHolder_.header().width; }
-    int mapHeight() const { return headerHolder_.header().height; }
     // The map's hexes as the file gave them (facility owners, missile
     // types, intervals and layer restrictions), kept for the facility list.
     const std::vector<ScenarioHexRecord>& loadedMapHexes() const { return loadedHexes_; }
+
+    // The rebuilding after a map's sections are in place: facility, pillbox
+    // and overlay-terrain lists from the hexes; hex values and coast masks;
+    // troops into the hex slots and facilities (fromSave: as a save left them).
+    void buildFacilityLists();
+    void prepareHexLayers();
+    void relinkTroops(bool fromSave);
 
     void resetGameState();
     void startSession();
@@ -399,9 +572,7 @@ private:
     void convertScenarioHexes(const ScenarioHexRecord* records);
     bool afterMapLoad();
     void applyModeRules();
-    void setRule(int n, bool on);
     void countGoalTroops();
-    bool takesPart(int country) const;
 
     ScenarioTexts scenarioTexts_{};
     VNQCScenarioHeaderHolder headerHolder_;
@@ -411,7 +582,6 @@ private:
     GameProgress progress_{};
     std::unique_ptr<VNQCWeaponBlocks> weaponBlocks_;
     VNQCVisualMap visualMap_;
-    RuleSet currentRules_{};
     std::vector<uint8_t> productionTypes_ = std::vector<uint8_t>(Scenario::kProductionTypeSize * kCountryCount);
     std::vector<uint8_t> briefingPicture_;
     std::vector<uint8_t> newsPagePicture_;
@@ -420,11 +590,29 @@ private:
     bool running_ = false;
 
     // ---- Countries, alliances, hex layers and facilities: members ----
+    int hexIndex(int col, int row) const { return col + row * mapWidth_; }
+    const TroopRecord* occupantTroop(const HexOccupant& occupant) const;
+    bool isFriendOf(int side, int country) const { return country == side || isAllied(side, country); }
+    bool landingAllowed(int col, int row, uint8_t flag, int side) const;
+    bool facilityAdmits(int col, int row, int side) const;
+
+    RuleSet currentRules_{};  // the running game's rules
+    int mapWidth_ = 0;
+    int mapHeight_ = 0;
+    std::vector<HexOccupancy> hexOccupancy_ = std::vector<HexOccupancy>(kMapHexes);
+    std::unique_ptr<VNQCHexBitSet> dirtyHexes_;
+    int destroyedTroopSide_ = 0;
+    int destroyedTroopIndex_ = 0;
+    std::vector<FacilityRecord> facilities_;
+    std::vector<PillboxRecord> pillboxes_;
+    std::vector<OverlayTerrainRecord> overlayTerrains_;
+    std::vector<uint32_t> troopListRefs_[kMapLists];
+    int troopListKey_[kMapLists]{};
+    bool troopListDescending_[kMapLists]{};
 
     // ---- Troop lists and troop operations: members ----
     DestroyedTroopRecord destroyed_[kCountryCount][kDestroyedListSize]{};
     std::vector<uint32_t> positionList_;
-    uint8_t troopRules_[64]{};
     static constexpr int kMaxCargoTree = 35;  // troops one carrier may hold, cargo of cargo included
     int cargoCountBelow(const TroopRecord& t, int list, int depth) const;
     bool carriesTroopBelow(const TroopRecord& t, int list, int index, int ownList, bool directOnly, int depth) const;

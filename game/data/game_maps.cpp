@@ -5,7 +5,9 @@
 
 #include "framework/error.h"
 #include "framework/window.h"
+#include "game/data/hexgrid.h"
 #include "game/data/memoryreader.h"
+#include "game/data/rulenumbers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,10 +16,6 @@
 using namespace Scenario;
 
 namespace {
-
-// The rules the play modes override after a load.
-constexpr int kRuleSupplyPhase = 7, kRuleSupplyCost = 8, kRuleSupplyLines = 38;
-constexpr int kRuleAlliedProduction = 39, kRuleAlliedRefill = 40, kRuleAlliedRepair = 41, kRuleAlliedAmmunition = 42;
 
 [[noreturn]] void throwDamaged(const std::string& name, const std::string& why)
 {
@@ -105,6 +103,7 @@ bool VNQCGame::readScenarioSections(const uint8_t* image, size_t size, const std
     const std::string fault = checkScenarioMap(headerHolder_.header(), hexes.data(), c.entry(Hexes).count,
                                                master_.terrain().size());
     if (!fault.empty()) throwDamaged(name, fault);
+    setMapSize(headerHolder_.header().width, headerHolder_.header().height);
     const int width = mapWidth(), height = mapHeight();
     for (int list = 0; list < kMapLists; ++list)
         for (const TroopRecord& t : mapLists_[list])
@@ -184,11 +183,141 @@ void VNQCGame::convertScenarioHexes(const ScenarioHexRecord* records)
         c.marks15 = r.overlayMarker;
         for (int d = 0; d < 6; ++d) c.roadGrade[d] = (c.roadMask >> d & 1) ? r.roadGrade[d] : 0;
         c.secondMask = r.directionMask;
+        HexOccupancy& o = hexOccupancy_[i];
+        o.facilityIndex = r.facilityOwner;  // the owner, until the facility list is built
+        o.facilityMissileType = r.facilityMissileType;
+        o.facilityInterval = r.facilityInterval;
+        o.facilityMissileCount = r.facilityMissileCount;
+        o.facilityLayers = r.facilityLayerRestriction;
+    }
+}
+
+void VNQCGame::buildFacilityLists()
+{
+    facilities_.clear();
+    pillboxes_.clear();
+    overlayTerrains_.clear();
+    const int width = mapWidth(), cells = mapWidth() * mapHeight();
+    const int largeCity = master_.terrainIndexes().largeCity;
+    for (int i = 0; i < cells; ++i) {
+        const int col = i % width, row = i / width;
+        HexCell& c = hexCells_[i];
+        HexOccupancy& o = hexOccupancy_[i];
+        const TerrainRecord& t = terrainRecord(c.terrainType);
+        if (t.category <= TerrainBuilding) {
+            o.facilityIndex = 0;
+            if (t.category == TerrainPillbox) pillboxes_.push_back({col, row, t.destructionDurability, 0});
+        } else {
+            FacilityRecord f{};
+            f.terrainType = c.terrainType;
+            f.owner = static_cast<uint8_t>(o.facilityIndex & 0xFF);
+            if (f.owner && (f.owner > kCountryCount || !isTakingPart(f.owner - 1))) {
+                f.owner = 0;
+                // An absent country's capital stands as a large city; a table
+                // without one keeps the capital's type.
+                if (t.category == TerrainCapital && largeCity >= 0) {
+                    c.terrainType = static_cast<uint8_t>(largeCity);
+                    c.graphic = terrainRecord(largeCity).graphic;
+                    f.terrainType = c.terrainType;
+                }
+            }
+            f.col = col;
+            f.row = row;
+            f.durability = t.destructionDurability;
+            f.captureDurability = t.occupationDurability;
+            if (c.marks13 & 2) {
+                f.durability = 0;
+                f.state = 1;
+            }
+            if (o.facilityMissileType) {
+                f.missileType = o.facilityMissileType;
+                f.missilesLeft = o.facilityMissileCount;
+            }
+            f.reloadInterval = o.facilityInterval;
+            const bool directed = f.terrainType == TerrainTypeGate || f.terrainType == TerrainTypeConnector;
+            f.directionOrCountdown = directed ? o.facilityInterval : 0;
+            f.startOwner = f.owner;
+            f.layerRestriction = o.facilityLayers;
+            if (f.owner) f.stock = t.suppliesCapacity;
+            facilities_.push_back(f);
+            o.facilityIndex = static_cast<uint16_t>(facilities_.size());
+        }
+        if (c.marks15) {
+            overlayTerrains_.push_back({col, row, terrainRecord(TerrainTypeOverlay).destructionDurability, c.terrainType,
+                                        static_cast<uint8_t>(c.graphic & 0xFF), static_cast<uint8_t>(c.river & 0xFF)});
+            c.terrainType = TerrainTypeOverlay;
+            c.river = 0;
+            c.graphic = static_cast<uint16_t>(c.marks15 - 1);
+            c.marks15 = 0;
+        }
+    }
+}
+
+void VNQCGame::prepareHexLayers()
+{
+    const int width = mapWidth(), height = mapHeight();
+    auto isWater = [](int category) { return category == TerrainShallows || category == TerrainSea; };
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            HexCell& c = hexCell(col, row);
+            const int effective = effectiveTerrain(col, row).category;
+            if (effective < TerrainBuilding && effective != TerrainTemporaryBridge) {
+                const int base = terrainRecord(c.terrainType).category;
+                c.graphic = base >= TerrainRiver && base <= TerrainFrozenRiver ? 1 : terrainRecord(c.terrainType).graphic;
+            }
+            HexOccupancy& o = hexOccupancy(col, row);
+            o.coastMask = 0;
+            if (!isWater(effective)) continue;
+            for (int d = 0; d < 6; ++d) {
+                HexPoint n;
+                hexNeighbour(n, col, row, d, width, height);
+                if (n.col >= 0 && !isWater(std::min<int>(effectiveTerrain(n.col, n.row).category, TerrainBuilding)))
+                    o.coastMask |= static_cast<uint8_t>(1u << d);
+            }
+        }
+}
+
+void VNQCGame::relinkTroops(bool fromSave)
+{
+    constexpr uint16_t kNotOnHex = TroopMissileLaunched | TroopInFacility | TroopCarried;
+    auto countOf = [](const std::vector<TroopRecord>& list) {
+        for (int i = kTroopListSize - 1; i >= 0; --i)
+            if (isTroopInUse(list[i])) return i + 1;
+        return 0;
+    };
+    for (int list = 0; list < kMapLists; ++list) {
+        troopCounts_[list] = countOf(mapLists_[list]);
+        for (int i = 0; i < troopCounts_[list]; ++i) {
+            TroopRecord& t = mapLists_[list][i];
+            if (!isTroopPresent(t)) continue;
+            const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+            const int layer = type ? type->layer() : 3;
+            if (!(t.flags & kNotOnHex)) {
+                if (t.flags & TroopInProduction) setSecondUnitAt(t.col, t.row, layer, list + 1, i);
+                else setUnitAt(t.col, t.row, layer, list + 1, i);
+            }
+            if ((t.flags & TroopInFacility) && !fromSave)
+                if (FacilityRecord* f = facilityAt(t.col, t.row)) f->addOccupant(*this, list, i);
+            if ((t.flags & TroopCarried) && t.carrierList == 0) t.carrierList = static_cast<uint8_t>(list + 1);
+            if (!fromSave) t.fullMemberCount = static_cast<uint8_t>(t.memberCount());
+        }
+    }
+    for (int r = 0; r < kReserveLists; ++r) {
+        reserveCounts_[r] = countOf(reserveLists_[r]);
+        for (int i = 0; i < reserveCounts_[r]; ++i) {
+            const TroopRecord& t = reserveLists_[r][i];
+            if (!isTroopPresent(t) || (t.flags & kNotOnHex)) continue;
+            const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+            setUnitAt(t.col, t.row, type ? type->layer() : 0, kReserveSlotFirst + r, i);
+        }
     }
 }
 
 bool VNQCGame::afterMapLoad()
 {
+    buildFacilityLists();
+    prepareHexLayers();
+    hexPictures_->linkToHexes(mapWidth(), [&](int hex, int value) { hexOccupancy_[hex].hexPicture = static_cast<uint16_t>(value); });
     for (int list = 0; list < kMapLists; ++list) {
         troopCounts_[list] = 0;
         for (int i = kTroopListSize - 1; i >= 0; --i)
@@ -214,26 +343,18 @@ bool VNQCGame::afterMapLoad()
         resetGameState();
         return false;
     }
-    uint8_t present = 0;
-    for (int n = 0; n < kCountryCount; ++n)
-        if (countries_[n].control) present |= static_cast<uint8_t>(1u << n);
-    for (CountryRecord& c : countries_)
-        if (c.control) c.allianceMask &= present;
+    relinkTroops(false);
+    refillMapTroops();
+    updateBorderMasks();
+    trimAlliancesToPresentCountries();
     applyModeRules();
+    createDirtyHexSet();
     return true;
-}
-
-void VNQCGame::setRule(int n, bool on)
-{
-    currentRules_.rules[n] = on ? 1 : 0;
 }
 
 void VNQCGame::applyModeRules()
 {
-    if (playMode_ == PlayStrategic) {
-        for (int n : {kRuleSupplyPhase, kRuleSupplyCost, kRuleSupplyLines}) setRule(n, true);
-        for (int n : {kRuleAlliedProduction, kRuleAlliedRefill, kRuleAlliedRepair, kRuleAlliedAmmunition})
-            setRule(n, false);
-    }
-    for (int n = 0; n < ruleCount; ++n) setTroopRule(n, currentRules_.rules[n]);
+    if (playMode_ != PlayStrategic) return;
+    for (int n : {RuleSupplyPhase, RuleSupplyCosts, RuleSupplyLines}) setRule(n, 1);
+    for (int n : {RuleAlliedProduction, RuleAlliedReplenish, RuleAlliedRepair, RuleAlliedRearm}) setRule(n, 0);
 }

@@ -28,6 +28,11 @@ void VNQCGame::resetGameState()
     headerHolder_.reset();
     std::fill(hexCells_.begin(), hexCells_.end(), HexCell{});
     std::fill(hexFlags_.begin(), hexFlags_.end(), 0);
+    clearHexOccupancy();
+    setMapSize(0, 0);
+    facilities_.clear();
+    pillboxes_.clear();
+    overlayTerrains_.clear();
     briefingPicture_.clear();
     newsPagePicture_.clear();
     randomPool_.refill();
@@ -48,19 +53,14 @@ void VNQCGame::resetGameState()
     visualMap_.freePicture();
 }
 
-bool VNQCGame::takesPart(int country) const
-{
-    return countries_[country].control != 0 && countries_[country].inPlay == 1;
-}
-
 void VNQCGame::startSession()
 {
     if (progress_.turn > 0) {
         const int v = progress_.viewingCountry;
-        if (v < 0 || v >= kCountryCount || !(takesPart(v) && countries_[v].control == ControlUser)) {
+        if (v < 0 || v >= kCountryCount || !(isTakingPart(v) && countries_[v].control == ControlUser)) {
             for (int step = 1; step <= kCountryCount; ++step) {
                 const int c = ((v < 0 ? 0 : v) + step) % kCountryCount;
-                if (takesPart(c) && countries_[c].control == ControlUser) {
+                if (isTakingPart(c) && countries_[c].control == ControlUser) {
                     progress_.viewingCountry = static_cast<int8_t>(c);
                     break;
                 }
@@ -71,18 +71,18 @@ void VNQCGame::startSession()
     }
     progress_.gameId = localTimeId();
     for (int c = 0; c < kCountryCount; ++c) {
-        if (takesPart(c)) continue;
+        if (isTakingPart(c)) continue;
         for (TroopRecord& t : mapLists_[c]) std::memset(&t, 0, sizeof t);
         troopCounts_[c] = 0;
     }
     const int cells = mapWidth() * mapHeight();
     for (int i = 0; i < cells; ++i) {
         HexCell& h = hexCells_[i];
-        if (h.territory >= 1 && h.territory <= kCountryCount && !takesPart(h.territory - 1)) h.clearTerritory();
+        if (h.territory >= 1 && h.territory <= kCountryCount && !isTakingPart(h.territory - 1)) h.clearTerritory();
     }
     bool anyKeyTroops = false, anyCapital = false;
     for (int c = 0; c < kCountryCount; ++c)
-        if (takesPart(c)) {
+        if (isTakingPart(c)) {
             anyCapital |= countries_[c].victoryConditions[0] != 0;
             anyKeyTroops |= countries_[c].victoryConditions[1] != 0;
         }
@@ -90,7 +90,7 @@ void VNQCGame::startSession()
         for (int i = 0; i < hexPictures_->kSize; ++i) hexPictures_->record(i).objective = 0;
     if (!anyKeyTroops)
         for (int c = 0; c < kCountryCount; ++c) {
-            if (!takesPart(c)) continue;
+            if (!isTakingPart(c)) continue;
             for (TroopRecord& t : mapLists_[c]) {
                 t.victoryMarks &= static_cast<uint8_t>(~kKeyTroopMarks);
                 if (countries_[c].victoryConditions[2] == 0) t.victoryMarks &= static_cast<uint8_t>(~kTransportMark);
@@ -98,7 +98,7 @@ void VNQCGame::startSession()
         }
     bool civilGoal = false;
     for (int c = 0; c < kCountryCount; ++c)
-        civilGoal |= takesPart(c) && countries_[c].victoryConditions[2] != 0 && (countries_[c].victoryConditions[3] & 1);
+        civilGoal |= isTakingPart(c) && countries_[c].victoryConditions[2] != 0 && (countries_[c].victoryConditions[3] & 1);
     if (!civilGoal)
         for (TroopRecord& t : mapLists_[kCivilSide]) t.victoryMarks &= static_cast<uint8_t>(~kTransportMark);
     countGoalTroops();
@@ -129,6 +129,9 @@ void VNQCGame::countGoalTroops()
 void VNQCGame::closeSession()
 {
     running_ = false;
+    facilities_.clear();
+    pillboxes_.clear();
+    overlayTerrains_.clear();
     events_->reset();
     hexPictures_->reset();
     newsPictures_->reset();

@@ -1,6 +1,7 @@
 // Questions asked of one troop and the changes made to it: weapons and
 // ranges, needs, supply, members, boarding and experience.
 #include "game/data/game.h"
+#include "game/data/rulenumbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,11 +17,6 @@ constexpr int kCodeAircraftCarrier = 48;
 constexpr int kCodeHelicopterCarrier = 49;
 constexpr int kCodeSupplyShip = 53;
 
-constexpr int kRuleLayeredSight = 4;
-constexpr int kRuleSupplyCosts = 8;
-constexpr int kRuleFatigue = 11;
-constexpr int kRuleExperience = 12;
-constexpr int kRuleCarrierStrength = 27;
 constexpr int kMostFatigue = 50;
 constexpr int kMostExperience = 2550;
 constexpr int kMostCargo = 35;
@@ -49,7 +45,7 @@ int nightScaled(int value, const UnitTypeRecord& type)
 
 bool VNQCGame::canFight(const TroopRecord& t) const
 {
-    return !(troopRule(kRuleFatigue) && t.fatigue == kMostFatigue);
+    return !(rule(RuleFatigue) && t.fatigue == kMostFatigue);
 }
 
 bool VNQCGame::slotReady(const TroopRecord& t, const UnitTypeRecord& type, int i) const
@@ -300,7 +296,7 @@ int VNQCGame::sightRange(const TroopRecord& t, int layer, bool night) const
 {
     const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
     if (!type || t.jammed) return 1;
-    int range = troopRule(kRuleLayeredSight) && layer >= 0 && layer < 6 ? type->sight[layer] : type->maxSight();
+    int range = rule(RuleLayeredSight) && layer >= 0 && layer < 6 ? type->sight[layer] : type->maxSight();
     if (night) range = nightScaled(range, *type);
     return range;
 }
@@ -384,7 +380,7 @@ void VNQCGame::fillSupplyRequest(VNQCSupplyRequest& r) const
     const TroopRecord& t = troop(r.list, r.index);
     const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
     if (!type || type->code == kCodeHeadquarters || t.pack >= armamentPackCount) return;
-    const bool costs = troopRule(kRuleSupplyCosts) != 0;
+    const bool costs = rule(RuleSupplyCosts) != 0;
     const bool strategic = playMode_ == PlayStrategic;
     const int members = t.memberCount();
     const int size = divisorSize(t, *type);
@@ -427,7 +423,7 @@ bool VNQCSupplyRequest::apply(VNQCGame& game, std::int32_t* facilityStock) const
     const VNQCMasterData& data = game.masterData();
     const UnitTypeRecord* type = data.unitType(t.unitTypeId);
     if (!type || t.pack >= armamentPackCount) return false;
-    const bool costs = game.troopRule(kRuleSupplyCosts) != 0;
+    const bool costs = game.rule(RuleSupplyCosts) != 0;
     const int country = listCountry(list);
     const int64_t members = std::max(t.memberCount(), 1);
     const int size = divisorSize(t, *type);
@@ -621,7 +617,7 @@ bool VNQCGame::passesStopAndStrength(int list, int index, int ownList, int ownIn
             if (!sameTree) return false;
         }
     }
-    return !(troopRule(kRuleCarrierStrength) && t.strengthTenths(*type) > carrier.strengthTenths(*carrierType));
+    return !(rule(RuleCarrierStrength) && t.strengthTenths(*type) > carrier.strengthTenths(*carrierType));
 }
 
 bool VNQCGame::canLoadTroop(int list, int index, int ownList, int ownIndex, int col, int row, bool airBaseForm,
@@ -749,7 +745,7 @@ void VNQCGame::cutCargoMembers(const TroopRecord& carrier, int list, int oldTent
         if (!isTroopInUse(c) || !type || &c == &carrier) continue;
         const int e = c.strengthTenths(*type);
         int f;
-        if (troopRule(kRuleCarrierStrength)) {
+        if (rule(RuleCarrierStrength)) {
             f = newTenths;
         } else {
             f = oldTenths > 0 ? e * newTenths / oldTenths : e;
@@ -784,15 +780,15 @@ void VNQCGame::addExperience(TroopRecord& t, int n) const
 
 void VNQCGame::gainExperienceSmall(TroopRecord& t) const
 {
-    if (troopRule(kRuleExperience)) addExperience(t, campaignScaledAmount(10));
+    if (rule(RuleExperience)) addExperience(t, campaignScaledAmount(10));
 }
 
 void VNQCGame::gainExperienceLarge(TroopRecord& t) const
 {
-    if (troopRule(kRuleExperience)) addExperience(t, campaignScaledAmount(50));
+    if (rule(RuleExperience)) addExperience(t, campaignScaledAmount(50));
 }
 
 void VNQCGame::gainExperienceForMembers(TroopRecord& t) const
 {
-    if (troopRule(kRuleExperience)) addExperience(t, campaignScaledAmount((t.memberCount() + 1) / 2 * 10));
+    if (rule(RuleExperience)) addExperience(t, campaignScaledAmount((t.memberCount() + 1) / 2 * 10));
 }

@@ -2,15 +2,12 @@
 // destroyed-troops lists, the end-of-turn fuel of aircraft and the small
 // rules that copy, restore and move troops.
 #include "game/data/game.h"
+#include "game/data/rulenumbers.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-constexpr int kRuleLeastFuel = 0;
-constexpr int kRuleStorage = 6;
-constexpr int kRuleBaseAnywhere = 26;
 
 const int kLevelHit[6] = {0, 5, 10, 15, 20, 25};
 const int kLevelEvasion[6] = {0, 3, 6, 9, 12, 15};
@@ -28,16 +25,6 @@ std::vector<bool> takenSerials(const TroopRecord* list, int count, int size)
 }
 
 }  // namespace
-
-int VNQCGame::troopRule(int n) const
-{
-    return n >= 0 && n < static_cast<int>(sizeof troopRules_) ? troopRules_[n] : 0;
-}
-
-void VNQCGame::setTroopRule(int n, int value)
-{
-    if (n >= 0 && n < static_cast<int>(sizeof troopRules_)) troopRules_[n] = static_cast<uint8_t>(value);
-}
 
 TroopRecord& VNQCGame::troop(int list, int index)
 {
@@ -225,14 +212,14 @@ void VNQCGame::consumeAirborneFuel(int list, const AirborneFuelHooks& hooks)
         const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
         if (!type || type->movementGroup() != 0) continue;
         const int mobility = type->mobilityClass();
-        if (!troopRule(kRuleStorage) && hooks.facilityRefuels && hooks.facilityRefuels(t.col, t.row, list, mobility))
+        if (!rule(RuleStorage) && hooks.facilityRefuels && hooks.facilityRefuels(t.col, t.row, list, mobility))
             continue;
         if ((mobility == 1 || mobility == 2) && hooks.isBaseAt && hooks.isBaseAt(t.col, t.row, mobility) &&
-            (troopRule(kRuleBaseAnywhere) || !hooks.facilityIsFriendly ||
+            (rule(RuleBasingAtAnyBuilding) || !hooks.facilityIsFriendly ||
              hooks.facilityIsFriendly(t.col, t.row, list)))
             continue;
         const int move = t.pack < armamentPackCount ? type->packs[t.pack].normalMove : 0;
-        const int due = troopRule(kRuleLeastFuel) ? move / 4 : move / 2;
+        const int due = rule(RuleLeastFuel) ? move / 4 : move / 2;
         if (due < t.fuel) {
             t.fuel = static_cast<uint16_t>(t.fuel - due);
             continue;

@@ -229,3 +229,8 @@ int experienceFactor(int level)
 {
     return experienceFactors[std::clamp(level, 0, 5)];
 }
+
+int experienceLevelOf(const TroopRecord& troop)
+{
+    return experienceLevel(troop.experience);
+}

@@ -94,6 +94,7 @@ static_assert(sizeof(TroopRecord) == 172);
 
 // Experience levels 0-5 by the thresholds 200, 500, 1,000, 1,700, 2,500.
 int experienceLevel(int points);
+int experienceLevelOf(const TroopRecord& troop);
 int experienceLevelFloor(int level);
 int experienceProgress(int points);
 void experienceProgressParts(int points, int& done, int& span);

@@ -9,6 +9,7 @@
 #include "tests/data/datafiles.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/tempdir.h"
+#include "tools/mapwriter/mapsource.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,9 @@ protected:
             add(&count, sizeof count);
         }
         add(&game->currentRules(), sizeof(RuleSet));
+        for (int row = 0; row < game->mapHeight(); ++row)
+            for (int col = 0; col < game->mapWidth(); ++col) add(&game->hexOccupancy(col, row), sizeof(HexOccupancy));
+        add(game->facilities().data(), sizeof(FacilityRecord) * game->facilities().size());
         add(game->countryProductionType(0), kProductionTypeSize * kCountryCount);
         return s;
     }
@@ -87,7 +91,7 @@ protected:
             if (game->country(c).control || game->country(c).name[0]) return false;
         for (int list = 0; list < VNQCGame::kMapLists; ++list)
             if (game->troopCount(list) || game->troopList(list)[0].used) return false;
-        return game->scenarioHeader().width == 0 && game->hexLayerA()[0].terrainType == 0 &&
+        return game->scenarioHeader().width == 0 && game->facilities().empty() && game->hexLayerA()[0].terrainType == 0 &&
                game->scenarioTexts().briefing[0] == 0 && game->masterData().scenarioUnitTypes().empty();
     }
 
@@ -153,10 +157,61 @@ TEST_F(GameMaps, TheSmallBundledMapArrivesFieldByField)
     EXPECT_EQ(game->troop(0, 11).serial, 12);
     EXPECT_STREQ(game->troop(8, 0).name, "避難民");
 
+    // Facilities in hex order, reached through the occupancy.
+    EXPECT_EQ(game->facilities().size(), 15u);
+    const FacilityRecord* capital = game->facilityAt(2, 8);
+    ASSERT_NE(capital, nullptr);
+    EXPECT_EQ(capital->owner, 1);
+    EXPECT_EQ(capital->startOwner, 1);
+    EXPECT_EQ(capital->durability, terrainAt(2, 8).destructionDurability);
+    EXPECT_EQ(capital->stock, terrainAt(2, 8).suppliesCapacity);
+    ASSERT_NE(game->facilityAt(11, 8), nullptr);
+    EXPECT_EQ(game->facilityAt(11, 8)->owner, 0);  // the bridge lies in no territory
+    EXPECT_EQ(game->facilityAt(3, 14)->owner, 1);
+    EXPECT_EQ(game->facilityAt(5, 5), nullptr);
+    EXPECT_TRUE(game->pillboxes().empty());
+    EXPECT_TRUE(game->overlayTerrains().empty());
+    // Troops stand in their hex slots; the sea next to the land has a coast.
+    HexOccupant occupant{};
+    ASSERT_TRUE(game->unitAt(3, 8, 3, occupant));
+    EXPECT_EQ(occupant.list, 0);
+    EXPECT_EQ(occupant.index, 0);
+    EXPECT_NE(game->hexOccupancy(2, 15).coastMask, 0);
+    EXPECT_EQ(game->hexOccupancy(2, 16).coastMask, 0);
+    EXPECT_NE(game->dirtyHexes(), nullptr);
+
     // Strategic play: the supply rules on, the allied services off.
     for (int n : {7, 8, 38}) EXPECT_TRUE(game->currentRules().isOn(n)) << n;
     for (int n : {39, 40, 41, 42}) EXPECT_FALSE(game->currentRules().isOn(n)) << n;
-    EXPECT_EQ(game->troopRule(38), 1);
+    EXPECT_EQ(game->rule(38), 1);
+}
+
+TEST_F(GameMaps, AbsentCapitalsPillboxesAndOverlayMarkers)
+{
+    VNQCMapSource source(game->masterData());
+    source.parse(reinterpret_cast<const char*>(
+        u8"size 4 2\ncountry 0 青 user\nlegend . 平地\nlegend C 首都\nlegend p トーチカ\n"
+        u8"terrain\nC.p.\n....\nterritory\n2...\n....\n"));
+    std::vector<uint8_t> image = source.build().image();
+    const size_t overlayHex = sectionOffset(image, Hexes) + kHexSize * 3;
+    const uint8_t formerTerrain = image[overlayHex];
+    image[overlayHex + 20] = 5;  // overlay graphic 4
+    TempDir dir;
+    ASSERT_TRUE(game->loadMapFile(dir.write("small.map", image)));
+    const FacilityRecord* former = game->facilityAt(0, 0);
+    ASSERT_NE(former, nullptr);
+    EXPECT_EQ(former->owner, 0);
+    EXPECT_EQ(terrainAt(0, 0).category, TerrainLargeCity);
+    EXPECT_EQ(former->terrainType, hex(0, 0).terrainType);
+    ASSERT_EQ(game->pillboxes().size(), 1u);
+    EXPECT_EQ(game->pillboxes()[0].col, 2);
+    EXPECT_EQ(game->facilityAt(2, 0), nullptr);
+    ASSERT_EQ(game->overlayTerrains().size(), 1u);
+    EXPECT_EQ(game->overlayTerrains()[0].col, 3);
+    EXPECT_EQ(game->overlayTerrains()[0].formerTerrain, formerTerrain);
+    EXPECT_EQ(hex(3, 0).terrainType, 53);
+    EXPECT_EQ(hex(3, 0).graphic, 4);
+    EXPECT_EQ(hex(3, 0).marks15, 0);
 }
 
 TEST_F(GameMaps, ReloadAfterASessionEqualsAFirstLoad)

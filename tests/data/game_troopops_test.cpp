@@ -125,7 +125,7 @@ TEST_F(TroopOps, ATiredTroopCannotFightWithTheFatigueRule)
     };
     const Case cases[] = {{1, 50, false}, {1, 49, true}, {0, 50, true}};
     for (const Case& c : cases) {
-        game->setTroopRule(11, c.rule);
+        game->setRule(11, c.rule);
         TroopRecord& t = game->troop(0, place(0, kArmed));
         t.fatigue = static_cast<uint16_t>(c.fatigue);
         EXPECT_EQ(game->canFight(t), c.fights);
@@ -149,7 +149,7 @@ TEST_F(TroopOps, NeedsMovesAndSight)
     EXPECT_EQ(game->moveAllowance(t), 8);
     EXPECT_EQ(game->fastMoveAllowance(t), 5);
     EXPECT_EQ(game->sightRange(t, 3, false), 6);
-    game->setTroopRule(4, 1);
+    game->setRule(4, 1);
     EXPECT_EQ(game->sightRange(t, 3, false), 4);
     EXPECT_EQ(game->sightRange(t, 3, true), 2);
     EXPECT_EQ(game->sightRange(t, 0, true), 1);  // at least 1
@@ -203,7 +203,7 @@ TEST_F(TroopOps, ASupplyTruckServesAircraftOnlyOnTheirBases)
 TEST_F(TroopOps, SupplyRequestCostsAgainstTheFunds)
 {
     // Four members in a formation of four: fuel costs 1 a point, the gun 10 a round.
-    game->setTroopRule(8, 1);
+    game->setRule(8, 1);
     struct Case {
         const char* what;
         int funds, fuelMissing, gunMissing, cannonMissing;
@@ -242,7 +242,7 @@ TEST_F(TroopOps, SupplyRequestCostsAgainstTheFunds)
 
 TEST_F(TroopOps, ApplyingPaysFuelFirstWithWhatTheFundsAllow)
 {
-    game->setTroopRule(8, 1);
+    game->setRule(8, 1);
     const int i = place(1, kArmed);
     TroopRecord& t = game->troop(1, i);
     t.fuel = 10;         // 40 missing, 1 a point
@@ -261,7 +261,7 @@ TEST_F(TroopOps, ApplyingPaysFuelFirstWithWhatTheFundsAllow)
     EXPECT_EQ(game->historyEntry(0)->kind, HistSupply);
 
     // Without supply costs everything is filled, free.
-    game->setTroopRule(8, 0);
+    game->setRule(8, 0);
     t.fuel = 0;
     t.ammunition[0] = 0;
     VNQCSupplyRequest free;
@@ -284,7 +284,7 @@ protected:
 TEST_F(StrategicTroopOps, EngineerToolsAreFreeAndDrawOnTheFacilityStock)
 {
     ASSERT_EQ(game->playMode(), PlayStrategic);
-    game->setTroopRule(8, 1);
+    game->setRule(8, 1);
     const int i = place(2, kEngineers);
     TroopRecord& t = game->troop(2, i);
     t.ammunition[0] = 2;  // 8 tools missing
@@ -332,7 +332,7 @@ TEST_F(TroopOps, MembersCutTheCargoInProportion)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "rule 27 " << c.rule27 << " members " << c.cargoMembers);
         game->clearTroopLists();
-        game->setTroopRule(27, c.rule27);
+        game->setRule(27, c.rule27);
         game->country(3) = CountryRecord{};
         game->country(5) = CountryRecord{};
         const int carrier = place(3, kCarrier);
@@ -426,7 +426,7 @@ TEST_F(TroopOps, ExperienceWithTheRuleAndTheCampaignDivisor)
     TroopRecord& t = game->troop(0, place(0, kTank));
     game->gainExperienceLarge(t);
     EXPECT_EQ(t.experience, 0);  // rule 12 off
-    game->setTroopRule(12, 1);
+    game->setRule(12, 1);
     game->gainExperienceLarge(t);
     EXPECT_EQ(t.experience, 50);
     game->gainExperienceForMembers(t);
@@ -476,7 +476,7 @@ TEST_F(TroopOps, BoardingNeedsRoomAStopAndWithRule27NoStrongerTroop)
     const int infantry = place(1, kInfantry);
     game->troop(1, ship).strengths[0] = 50;
     EXPECT_TRUE(game->canLoadTroop(1, infantry, 1, ship, 3, 3, true, canStop));
-    game->setTroopRule(27, 1);
+    game->setRule(27, 1);
     EXPECT_FALSE(game->canLoadTroop(1, infantry, 1, ship, 3, 3, true, canStop));
 }
 

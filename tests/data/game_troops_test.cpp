@@ -152,9 +152,9 @@ TEST_F(TroopLists, AircraftPayFuelAtTurnEndOrCrash)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         game->clearTroopLists();
-        game->setTroopRule(0, c.leastFuelRule);
-        game->setTroopRule(6, c.storageRule);
-        game->setTroopRule(26, c.anywhereRule);
+        game->setRule(0, c.leastFuelRule);
+        game->setRule(6, c.storageRule);
+        game->setRule(26, c.anywhereRule);
         const int i = place(2, c.type, 4, 5);
         game->troop(2, i).fuel = static_cast<uint16_t>(c.fuel);
         const int reserve = game->takeTroopSlot(102);

@@ -1,0 +1,94 @@
+// Troop accessors that answer from the troop together with the game's map,
+// rules and lists.
+#include "game/data/game.h"
+#include "game/data/rulenumbers.h"
+
+namespace {
+
+// Fatigue from which a troop can no longer act on its own.
+constexpr int kExhausted = 50;
+// Deeper cargo trees than this are damaged records, not real loads.
+constexpr int kMostCargoDepth = 35;
+
+}  // namespace
+
+bool VNQCGame::troopCanStopAt(const TroopRecord& t, int col, int row, int side) const
+{
+    const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+    if (!type) return false;
+    if (!canUnitTypeBaseAt(*type, col, row, side)) return false;
+    if (!rule(RuleStorage) || type->layer() == 3) return true;
+    const int mobility = type->mobilityClass();
+    const bool ownBase = (mobility == 1 && isVtolBaseAt(col, row, -1)) ||
+                         (mobility == 2 && isHelicopterBaseAt(col, row, -1));
+    if (ownBase || !facilityAt(col, row)) return true;
+    // Inside a facility under the storage rule only a troop stored there stays.
+    return (t.flags & TroopInFacility) != 0;
+}
+
+VNQCGame::CarrierStopTest VNQCGame::carrierStopTest() const
+{
+    return [this](const TroopRecord& carrier, int list, int col, int row, bool airBase) {
+        if (!airBase) return troopCanStopAt(carrier, col, row, list);
+        const UnitTypeRecord* type = master_.unitType(carrier.unitTypeId);
+        return type && canUnitTypeBaseAt(*type, col, row, list);
+    };
+}
+
+int VNQCGame::findCargoOfType(const TroopRecord& t, int list, int code) const
+{
+    for (int slot = 0; slot < 8; ++slot) {
+        int cargoList = list;
+        const int value = t.cargo(slot, cargoList);
+        if (value == 0) continue;
+        const UnitTypeRecord* type = master_.unitType(troop(cargoList, value - 1).unitTypeId);
+        if (type && type->code == code) return value;
+    }
+    return 0;
+}
+
+namespace {
+
+void moveCargoTree(VNQCGame& game, const TroopRecord& carrier, int list, int depth)
+{
+    if (depth >= kMostCargoDepth) return;
+    for (int slot = 0; slot < 8; ++slot) {
+        int cargoList = list;
+        const int value = carrier.cargo(slot, cargoList);
+        if (value == 0) continue;
+        TroopRecord& carried = game.troop(cargoList, value - 1);
+        carried.col = carrier.col;
+        carried.row = carrier.row;
+        moveCargoTree(game, carried, cargoList, depth + 1);
+    }
+}
+
+}  // namespace
+
+void VNQCGame::moveCargoAlong(const TroopRecord& t, int list)
+{
+    moveCargoTree(*this, t, list, 0);
+}
+
+bool VNQCGame::hasHangarRoomForType(const TroopRecord& t, int list, int unitTypeId) const
+{
+    const UnitTypeRecord* type = master_.unitType(unitTypeId);
+    if (!type) return false;
+    return t.hasHangarRoom(master_, constTroopLookup(), type->boardingMask, t.memberCount(), list);
+}
+
+bool VNQCGame::canSelfDestruct(const TroopRecord& t) const
+{
+    if (t.fatigue >= kExhausted) return false;
+    const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+    if (!type) return false;
+    for (int i = 0; i < weaponSlotCount; ++i) {
+        if (type->weaponKind(master_, i) == WeaponSelfDestruct && slotReady(t, *type, i)) return true;
+    }
+    return false;
+}
+
+int VNQCGame::troopExperienceLevel(int list, int index) const
+{
+    return experienceLevelOf(troop(list, index));
+}
