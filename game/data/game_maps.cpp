@@ -55,7 +55,7 @@ bool VNQCGame::loadScenarioImage(const uint8_t* image, size_t size, const std::s
         }
         if (!hexPictures_->unpackBlobs()) throwDamaged(name, "地点画像の大きさが区画を越える");
         hexPictures_->freePending();
-        headerHolder_.applyPicture(visualMap_);
+        if (headerHolder_.header().hasPicture == 1) headerHolder_.applyPicture(visualMap_);
         headerHolder_.freePendingPicture();
         const uint32_t offset = scenarioWeaponBlockOffset(image, size, name);
         weaponBlocks_->readScenarioWeaponsFromMemory(image + offset, size - 4 - offset, name);

@@ -214,6 +214,60 @@ TEST_F(GameMaps, AbsentCapitalsPillboxesAndOverlayMarkers)
     EXPECT_EQ(hex(3, 0).marks15, 0);
 }
 
+TEST_F(GameMaps, EventsPicturesAndTheVisualMapArrive)
+{
+    VNQCMapSource source(game->masterData());
+    source.parse(reinterpret_cast<const char*>(
+        u8"size 3 2\nturns 9\ncountry 0 青 user\nlegend . 平地\nterrain\n...\n...\n"
+        u8"text newstitle 終戦\ntroop 0 301 1 1 先鋒\n"));
+    VNQCScenarioBuilder b = source.build();
+    ScenarioEvent event{};
+    event.kind = ScenarioEvent::TroopDestroyed;
+    event.pictureKey = 4;
+    std::strcpy(event.title, "先鋒の最期");
+    const PictureBlobEntry index{4, 3, 0x12345678};
+    b.setRecords(Events, &event, 1);
+    b.setRecords(EventPictureIndex, &index, 1);
+    b.setSection(EventPictureData, {7, 8, 9}, 3, 1);
+    ScenarioHexPicture picture{};
+    std::strcpy(picture.caption, "見張り台");
+    picture.col = 2;
+    picture.row = 1;
+    b.setRecords(HexPictures, &picture, 1);
+    // A 2 x 2 24-bit visual map anchored at hex (1, 0).
+    std::vector<uint8_t> dib(40 + 8 * 2, 0x40);
+    BITMAPINFOHEADER info{};
+    info.biSize = 40;
+    info.biWidth = 2;
+    info.biHeight = 2;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    std::memcpy(dib.data(), &info, 40);
+    b.setSection(VisualMapPicture, dib, static_cast<uint32_t>(dib.size()), 1);
+    std::vector<uint8_t> image = b.image();
+    const size_t header = sectionOffset(image, Header);
+    image[header + 585] = 1;
+    image[header + 588] = 1;
+    TempDir dir;
+    ASSERT_TRUE(game->loadMapFile(dir.write("events.map", image))) << (boxes.boxes().empty() ? "" : boxes.boxes()[0].text);
+    EXPECT_STREQ(game->scenarioTexts().newsTitle, "終戦");
+    EXPECT_EQ(game->scenarioHeader().turnLimit, 9);
+    EXPECT_EQ(game->scenarioEvents().findByUnit(0, 0), 0);
+    ASSERT_NE(game->scenarioEvents().pictureAt(0), nullptr);
+    EXPECT_EQ(*game->scenarioEvents().pictureAt(0), (std::vector<uint8_t>{7, 8, 9}));
+    EXPECT_EQ(game->scenarioEvents().entry(0).dataSlot, 0u);
+    EXPECT_EQ(game->hexPictureIndex(2, 1), 1);
+    ASSERT_TRUE(game->visualMap().hasPicture());
+    EXPECT_EQ(game->visualMap().pictureCol, 1);
+    EXPECT_EQ(game->visualMap().picture()->width(), 2);
+
+    // A visual-map picture that cannot be made refuses the map.
+    image[sectionOffset(image, VisualMapPicture) + 14] = 13;  // no such bit count
+    EXPECT_FALSE(game->loadMapFile(dir.write("events.map", image)));
+    EXPECT_TRUE(isReset());
+    EXPECT_FALSE(game->visualMap().hasPicture());
+}
+
 TEST_F(GameMaps, ReloadAfterASessionEqualsAFirstLoad)
 {
     ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
