@@ -7,6 +7,7 @@
 #include "game/data/hexgrid.h"
 #include "game/data/settingkeys.h"
 #include "tests/data/datafiles.h"
+#include "tests/support/bmpwriter.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/tempdir.h"
 #include "tools/mapwriter/mapsource.h"
@@ -235,14 +236,11 @@ TEST_F(GameMaps, EventsPicturesAndTheVisualMapArrive)
     picture.row = 1;
     b.setRecords(HexPictures, &picture, 1);
     // A 2 x 2 24-bit visual map anchored at hex (1, 0).
-    std::vector<uint8_t> dib(40 + 8 * 2, 0x40);
-    BITMAPINFOHEADER info{};
-    info.biSize = 40;
-    info.biWidth = 2;
-    info.biHeight = 2;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    std::memcpy(dib.data(), &info, 40);
+    BmpSpec spec;
+    spec.bits = 24;
+    spec.width = spec.height = 2;
+    spec.fileHeader = false;
+    const std::vector<uint8_t> dib = makeBmp(spec);
     b.setSection(VisualMapPicture, dib, static_cast<uint32_t>(dib.size()), 1);
     std::vector<uint8_t> image = b.image();
     const size_t header = sectionOffset(image, Header);

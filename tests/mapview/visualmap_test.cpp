@@ -2,30 +2,26 @@
 // picture and view rectangles.
 #include "framework/error.h"
 #include "game/mapview/visualmap.h"
+#include "tests/support/bmpwriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
+// A packed DIB as the map files hold it: no file header and, for 8 bits or
+// fewer, a full 256-entry colour table.
 std::vector<uint8_t> packedDib(int w, int h, int bits)
 {
-    const size_t stride = ((w * bits + 31) / 32) * 4;
-    const size_t palette = bits <= 8 ? 1024 : 0;
-    std::vector<uint8_t> p(40 + palette + stride * h);
-    BITMAPINFOHEADER hd{};
-    hd.biSize = 40;
-    hd.biWidth = w;
-    hd.biHeight = h;
-    hd.biPlanes = 1;
-    hd.biBitCount = static_cast<WORD>(bits);
-    std::memcpy(p.data(), &hd, 40);
-    for (size_t i = 0; i < palette; i += 4) {
-        p[40 + i] = static_cast<uint8_t>(i / 4);
-        p[41 + i] = static_cast<uint8_t>(255 - i / 4);
-    }
-    for (size_t i = 40 + palette; i < p.size(); ++i) p[i] = static_cast<uint8_t>(i * 7);
-    return p;
+    BmpSpec spec;
+    spec.bits = bits;
+    spec.width = w;
+    spec.height = h;
+    spec.fileHeader = false;
+    if (bits <= 8)
+        for (int i = 0; i < 256; ++i) spec.palette.push_back(RGB(i, 255 - i, i / 2));
+    spec.pixel = [bits](int x, int y) { return bits <= 8 ? uint32_t((x + 3 * y) & 0xFF) : uint32_t(RGB(x, y, x ^ y)); };
+    return makeBmp(spec);
 }
 }  // namespace
 
