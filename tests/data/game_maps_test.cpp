@@ -236,11 +236,11 @@ TEST_F(GameMaps, EventsPicturesAndTheVisualMapArrive)
     picture.row = 1;
     b.setRecords(HexPictures, &picture, 1);
     // A 2 x 2 24-bit visual map anchored at hex (1, 0).
-    BmpSpec spec;
-    spec.bits = 24;
-    spec.width = spec.height = 2;
-    spec.fileHeader = false;
-    const std::vector<uint8_t> dib = makeBmp(spec);
+    BmpSpec bmp;
+    bmp.bits = 24;
+    bmp.width = bmp.height = 2;
+    bmp.fileHeader = false;
+    const std::vector<uint8_t> dib = makeBmp(bmp);
     b.setSection(VisualMapPicture, dib, static_cast<uint32_t>(dib.size()), 1);
     std::vector<uint8_t> image = b.image();
     const size_t header = sectionOffset(image, Header);

@@ -13,15 +13,15 @@ namespace {
 // fewer, a full 256-entry colour table.
 std::vector<uint8_t> packedDib(int w, int h, int bits)
 {
-    BmpSpec spec;
-    spec.bits = bits;
-    spec.width = w;
-    spec.height = h;
-    spec.fileHeader = false;
+    BmpSpec bmp;
+    bmp.bits = bits;
+    bmp.width = w;
+    bmp.height = h;
+    bmp.fileHeader = false;
     if (bits <= 8)
-        for (int i = 0; i < 256; ++i) spec.palette.push_back(RGB(i, 255 - i, i / 2));
-    spec.pixel = [bits](int x, int y) { return bits <= 8 ? uint32_t((x + 3 * y) & 0xFF) : uint32_t(RGB(x, y, x ^ y)); };
-    return makeBmp(spec);
+        for (int i = 0; i < 256; ++i) bmp.palette.push_back(RGB(i, 255 - i, i / 2));
+    bmp.pixel = [bits](int x, int y) { return bits <= 8 ? uint32_t((x + 3 * y) & 0xFF) : uint32_t(RGB(x, y, x ^ y)); };
+    return makeBmp(bmp);
 }
 }  // namespace
 
