@@ -185,6 +185,7 @@ void VNQCGame::init(const std::function<void()>& askPlayMode)
     createFonts();
     loadMasterData();
     realFight_ = std::make_unique<VNQCRealFightData>();
+    weaponBlocks_ = std::make_unique<VNQCWeaponBlocks>(master_, *realFight_);
     colours_ = std::make_unique<VNQCCustomColorTable>();
     colours_->load(dataPath("", DataFolderProgram));
     loadSheets();

@@ -6,6 +6,7 @@
 #include "framework/font.h"
 #include "game/battleanim/realfightdata.h"
 #include "game/data/country.h"
+#include "game/data/gameprogress.h"
 #include "game/data/destroyedtroop.h"
 #include "game/data/facility.h"
 #include "game/data/gameoptions.h"
@@ -20,10 +21,13 @@
 #include "game/data/ruleslots.h"
 #include "game/data/randompool.h"
 #include "game/data/supplyrequest.h"
+#include "game/data/scenariotables.h"
 #include "game/data/troop.h"
+#include "game/data/weaponblock.h"
 #include "game/data/troopref.h"
 #include "game/mapview/overlaycolours.h"
 #include "game/mapview/tilesheets.h"
+#include "game/mapview/visualmap.h"
 
 #include <algorithm>
 #include <functional>
@@ -468,6 +472,52 @@ public:
                         std::function<bool(int viewer, int list, int index, int col, int row)> sees);
     void formatHistoryCsvLine(const HistoryEntry& entry, std::string& line, int viewingCountry) const;
 
+    // ---- Maps, scenarios and sessions (game_maps.cpp, game_session.cpp) ----
+
+    // A scenario file or a scenario image in memory (a campaign block) into
+    // the game object. A damaged file (sizes, counts or offsets that do not
+    // fit it, a map size outside 1-256, terrain outside the table, a weapon
+    // block outside the file) is shown as damaged, naming the file; a wrong
+    // magic fails silently. Every failure leaves the game state reset.
+    bool loadMapFile(const std::string& path);
+    bool loadMapFromMemory(const void* image, size_t size);
+
+    ScenarioTexts& scenarioTexts() { return scenarioTexts_; }
+    ScenarioHeader& scenarioHeader() { return headerHolder_.header(); }
+    VNQCScenarioHeaderHolder& scenarioHeaderHolder() { return headerHolder_; }
+    VNQCScenarioEventTable& scenarioEvents() { return *events_; }
+    VNQCHexPictureTable& hexPictures() { return *hexPictures_; }
+    VNQCNewsPictureTable& newsPictures() { return *newsPictures_; }
+    GameProgress& progress() { return progress_; }
+    VNQCWeaponBlocks& weaponBlocks() { return *weaponBlocks_; }
+    VNQCVisualMap& visualMap() { return visualMap_; }
+    RuleSet& currentRules() { return currentRules_; }
+    uint8_t* countryProductionType(int country) { return productionTypes_.data() + Scenario::kProductionTypeSize * country; }
+    const std::vector<uint8_t>& briefingPicture() const { return briefingPicture_; }
+    const std::vector<uint8_t>& newsPagePicture() const { return newsPagePicture_; }
+    const char* terrainSetTitle() const { return terrainTitle_; }
+    // The map's hexes as the file gave them (facility owners, missile
+    // types, intervals and layer restrictions), kept for the facility list.
+    const std::vector<ScenarioHexRecord>& loadedMapHexes() const { return loadedHexes_; }
+
+    // The rebuilding after a map's sections are in place: facility, pillbox
+    // and overlay-terrain lists from the hexes; hex values and coast masks;
+    // troops into the hex slots and facilities (fromSave: as a save left them).
+    void buildFacilityLists();
+    void prepareHexLayers();
+    void relinkTroops(bool fromSave);
+
+    void resetGameState();
+    void startSession();
+    void closeSession();
+    bool isRunning() const { return running_; }
+    bool dayNightState() const;
+    bool hasTransportGoalTroop(int list) const;
+    int keyTroopCount(int list) const;
+    // The grading of country u at the end of a catalogue game; the
+    // facility counts come from the caller until the facility list exists.
+    ResultEvaluation evaluateGameResult(int u, int facilities, int facilitiesNotFriendly) const;
+
 private:
     void choosePlayMode(const std::function<void()>& askPlayMode);
     void allocateLayersAndLists();
@@ -514,6 +564,30 @@ private:
     bool inputEnabled_ = true;
     int32_t stockThresholds_[4]{};
     bool initialised_ = false;
+
+    // ---- Maps, scenarios and sessions: members ----
+    bool loadScenarioImage(const uint8_t* image, size_t size, const std::string& name);
+    bool readScenarioSections(const uint8_t* image, size_t size, const std::string& name);
+    void convertScenarioCountries(const ScenarioCountryRecord* records);
+    void convertScenarioHexes(const ScenarioHexRecord* records);
+    bool afterMapLoad();
+    void applyModeRules();
+    void countGoalTroops();
+
+    ScenarioTexts scenarioTexts_{};
+    VNQCScenarioHeaderHolder headerHolder_;
+    std::unique_ptr<VNQCScenarioEventTable> events_ = std::make_unique<VNQCScenarioEventTable>();
+    std::unique_ptr<VNQCHexPictureTable> hexPictures_ = std::make_unique<VNQCHexPictureTable>();
+    std::unique_ptr<VNQCNewsPictureTable> newsPictures_ = std::make_unique<VNQCNewsPictureTable>();
+    GameProgress progress_{};
+    std::unique_ptr<VNQCWeaponBlocks> weaponBlocks_;
+    VNQCVisualMap visualMap_;
+    std::vector<uint8_t> productionTypes_ = std::vector<uint8_t>(Scenario::kProductionTypeSize * kCountryCount);
+    std::vector<uint8_t> briefingPicture_;
+    std::vector<uint8_t> newsPagePicture_;
+    char terrainTitle_[Scenario::kTerrainTitleSize]{};
+    std::vector<ScenarioHexRecord> loadedHexes_;
+    bool running_ = false;
 
     // ---- Countries, alliances, hex layers and facilities: members ----
     int hexIndex(int col, int row) const { return col + row * mapWidth_; }

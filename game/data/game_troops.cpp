@@ -184,7 +184,9 @@ bool VNQCGame::checkMapUnitTypes() const
             const TroopRecord& t = mapLists_[list][i];
             if (!isTroopInUse(t)) continue;
             const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
-            if (!type || type->enabled == 0) return false;
+            // The civil side's types are never offered for production, so
+            // only their presence is asked.
+            if (!type || (type->enabled == 0 && list != kCivilSide)) return false;
         }
     return true;
 }

@@ -3,6 +3,7 @@
 
 enum GameRule {
     RuleLeastFuel = 0,
+    RuleSupplyPhase = 7,           // "補給フェイズ"
     RuleLayeredSight = 4,
     RuleSupplyCosts = 8,
     RuleFatigue = 11,
@@ -11,6 +12,8 @@ enum GameRule {
     RuleStacking = 17,             // "スタック": a slot per altitude layer
     RuleBasingAtAnyBuilding = 26,  // "搭載可能となる建物所属"
     RuleCarrierStrength = 27,
+    RuleSupplyLines = 38,          // "補給線"
+    RuleAlliedProduction = 39,     // "同盟国での生産"
     RuleAlliedReplenish = 40,      // "同盟国での補充"
     RuleAlliedRepair = 41,         // "同盟国での修理"
     RuleAlliedRearm = 42,          // "同盟国での弾薬補給"

@@ -1,0 +1,360 @@
+// Loading a map, scenario or campaign map into the game object: the
+// sections go to their destinations, the file's countries and hexes are
+// converted to the game's records, and the derived state is rebuilt.
+#include "game/data/game.h"
+
+#include "framework/error.h"
+#include "framework/window.h"
+#include "game/data/hexgrid.h"
+#include "game/data/memoryreader.h"
+#include "game/data/rulenumbers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+using namespace Scenario;
+
+namespace {
+
+[[noreturn]] void throwDamaged(const std::string& name, const std::string& why)
+{
+    throw new VNQCDataFileError(scenarioDamagedText(name) + "\n(" + why + ")");
+}
+
+}  // namespace
+
+bool VNQCGame::loadMapFile(const std::string& path)
+{
+    weaponBlocks_->removeScenarioWeapons();
+    std::vector<uint8_t> image;
+    try {
+        image = readWholeFile(path);
+    } catch (ktCError* e) {
+        resetGameState();
+        showAndDelete(e, nullptr);
+        return false;
+    }
+    if (!loadScenarioImage(image.data(), image.size(), path)) return false;
+    std::snprintf(progress_.mapFilePath, sizeof progress_.mapFilePath, "%s", path.c_str());
+    return true;
+}
+
+bool VNQCGame::loadMapFromMemory(const void* image, size_t size)
+{
+    return loadScenarioImage(static_cast<const uint8_t*>(image), size, "(campaign map)");
+}
+
+bool VNQCGame::loadScenarioImage(const uint8_t* image, size_t size, const std::string& name)
+{
+    resetGameState();
+    try {
+        if (!readScenarioSections(image, size, name)) {
+            resetGameState();
+            return false;
+        }
+        if (!hexPictures_->unpackBlobs()) throwDamaged(name, "地点画像の大きさが区画を越える");
+        hexPictures_->freePending();
+        if (headerHolder_.header().hasPicture == 1) headerHolder_.applyPicture(visualMap_);
+        headerHolder_.freePendingPicture();
+        const uint32_t offset = scenarioWeaponBlockOffset(image, size, name);
+        weaponBlocks_->readScenarioWeaponsFromMemory(image + offset, size - 4 - offset, name);
+        if (!events_->unpackBlobs() || !newsPictures_->unpackBlobs()) throwDamaged(name, "画像の大きさが区画を越える");
+        events_->freePending();
+        newsPictures_->freePending();
+        return afterMapLoad();
+    } catch (ktCError* e) {
+        resetGameState();
+        showAndDelete(e, nullptr);
+        return false;
+    }
+}
+
+// Reads and checks every section before anything derived is built; false
+// (silently) on a wrong magic, a damaged file throws.
+bool VNQCGame::readScenarioSections(const uint8_t* image, size_t size, const std::string& name)
+{
+    auto countries = std::make_unique<ScenarioCountryRecord[]>(kCountryCount);
+    std::vector<ScenarioHexRecord> hexes(kMaxHexes);
+    std::vector<TerrainRecord> terrain(master_.terrain().size());
+    VNQCScenarioContainer c;
+    c.setDestination(Texts, &scenarioTexts_);
+    c.setDestination(Header, &headerHolder_.header());
+    c.setDestination(Countries, countries.get());
+    c.setDestination(Rules, &currentRules_);
+    c.setDestination(Hexes, hexes.data());
+    c.setDestination(HexPictures, hexPictures_->records());
+    c.setDestination(HexPictureIndex, hexPictures_->index());
+    for (int list = 0; list < kMapLists; ++list) c.setDestination(FirstTroopList + list, mapLists_[list].data());
+    c.setDestination(ProductionTypes, productionTypes_.data());
+    c.setDestination(CivilBlock, allianceBlock_);
+    c.setDestination(Events, events_->records());
+    c.setDestination(EventPictureIndex, events_->index());
+    c.setDestination(NewsPictures, newsPictures_->records());
+    c.setDestination(NewsPictureIndex, newsPictures_->index());
+    c.setDestination(TerrainTable, terrain.data(), static_cast<uint32_t>(terrain.size()));
+    c.setDestination(TerrainTitle, terrainTitle_);
+    if (isSimplePlay() && ruleSlots_.count() > 0)
+        c.setSimpleRules(reinterpret_cast<const uint8_t*>(&ruleSlots_.slot(0).rules));
+    if (!c.readMemory(image, size, name)) {
+        if (c.failure() == VNQCScenarioContainer::WrongMagic) return false;
+        throw new VNQCDataFileError(c.failureText());
+    }
+    const std::string fault = checkScenarioMap(headerHolder_.header(), hexes.data(), c.entry(Hexes).count,
+                                               master_.terrain().size());
+    if (!fault.empty()) throwDamaged(name, fault);
+    setMapSize(headerHolder_.header().width, headerHolder_.header().height);
+    const int width = mapWidth(), height = mapHeight();
+    for (int list = 0; list < kMapLists; ++list)
+        for (const TroopRecord& t : mapLists_[list])
+            if (isTroopPresent(t) && (t.col >= width || t.row >= height)) throwDamaged(name, "マップの外の部隊");
+
+    briefingPicture_ = readScenarioSectionFromImage(image, size, BriefingPicture);
+    newsPagePicture_ = readScenarioSectionFromImage(image, size, NewsPage);
+    hexPictures_->pending() = readScenarioSectionFromImage(image, size, HexPictureData);
+    headerHolder_.pendingPicture() = readScenarioSectionFromImage(image, size, VisualMapPicture);
+    events_->pending() = readScenarioSectionFromImage(image, size, EventPictureData);
+    newsPictures_->pending() = readScenarioSectionFromImage(image, size, NewsPictureData);
+
+    convertScenarioCountries(countries.get());
+    convertScenarioHexes(hexes.data());
+    loadedHexes_.assign(hexes.begin(), hexes.begin() + static_cast<ptrdiff_t>(width) * height);
+    return true;
+}
+
+void VNQCGame::convertScenarioCountries(const ScenarioCountryRecord* records)
+{
+    const int standardTypes = static_cast<int>(productionBanks_.standard().size());
+    for (int n = 0; n < kCountryCount; ++n) {
+        const ScenarioCountryRecord& r = records[n];
+        CountryRecord& c = countries_[n];
+        std::memset(&c, 0, sizeof c);
+        std::memcpy(c.name, r.name, sizeof c.name);
+        c.name[sizeof c.name - 1] = 0;
+        c.thinkMode = r.thinkMode;
+        c.control = r.participation;
+        c.allianceMask = r.allianceMask;
+        if (r.participation) c.allianceMask |= static_cast<uint8_t>(1u << n);
+        c.productionType = r.productionChoice >= 150 ? static_cast<uint8_t>(r.productionChoice - 150) : r.productionChoice;
+        c.anthem = r.anthem == 0 || r.anthem == 2 ? r.anthem : 0;
+        c.troopLimit = r.troopLimit;
+        c.productionLimit = r.productionLimit;
+        c.peaceMask = r.peaceMask;
+        c.funds = static_cast<uint32_t>(r.funds);
+        c.fundsAtLoad = static_cast<uint32_t>(r.funds);
+        if (r.participation) {
+            c.inPlay = 1;
+            c.victoryState = 0;
+            c.costPercent = 100;
+        }
+        std::memcpy(c.victoryConditions, r.victoryConditions, sizeof c.victoryConditions);
+        c.turnLimitOutcome = r.turnLimitOutcome;
+        c.fundsCap = static_cast<uint32_t>(std::max(r.fundsCap, r.funds));
+        if (c.productionType < standardTypes) {
+            const ProductionType* standard = productionBanks_.slot(c.productionType);
+            if (standard && standard->name[0])
+                std::memcpy(countryProductionType(n), standard, std::min<size_t>(sizeof *standard, kProductionTypeSize));
+        }
+        c.level = r.level;
+        c.priceRate = 100;
+        c.purchaseShare = 50;
+        c.unused158 = static_cast<uint8_t>(r.value158);
+    }
+}
+
+void VNQCGame::convertScenarioHexes(const ScenarioHexRecord* records)
+{
+    const int count = mapWidth() * mapHeight();
+    for (int i = 0; i < count; ++i) {
+        const ScenarioHexRecord& r = records[i];
+        HexCell& c = hexCells_[i];
+        std::memset(&c, 0, sizeof c);
+        c.terrainType = r.terrainType;
+        c.graphic = r.graphic;
+        c.roadMask = r.roadMask;
+        c.river = r.overlay;
+        c.territory = r.territory;
+        std::memcpy(c.borders, r.borders, sizeof c.borders);
+        c.mineKind = r.mineKind;
+        c.mineCount = r.mineCount;
+        c.minesKnownBy = r.mineCountries;
+        c.minesSeenBy = r.mineCountries;
+        c.marks13 = static_cast<uint8_t>((r.deploymentHex == 1 ? 1 : 0) | (r.startsDestroyed == 1 ? 2 : 0));
+        c.marks15 = r.overlayMarker;
+        for (int d = 0; d < 6; ++d) c.roadGrade[d] = (c.roadMask >> d & 1) ? r.roadGrade[d] : 0;
+        c.secondMask = r.directionMask;
+        HexOccupancy& o = hexOccupancy_[i];
+        o.facilityIndex = r.facilityOwner;  // the owner, until the facility list is built
+        o.facilityMissileType = r.facilityMissileType;
+        o.facilityInterval = r.facilityInterval;
+        o.facilityMissileCount = r.facilityMissileCount;
+        o.facilityLayers = r.facilityLayerRestriction;
+    }
+}
+
+void VNQCGame::buildFacilityLists()
+{
+    facilities_.clear();
+    pillboxes_.clear();
+    overlayTerrains_.clear();
+    const int width = mapWidth(), cells = mapWidth() * mapHeight();
+    const int largeCity = master_.terrainIndexes().largeCity;
+    for (int i = 0; i < cells; ++i) {
+        const int col = i % width, row = i / width;
+        HexCell& c = hexCells_[i];
+        HexOccupancy& o = hexOccupancy_[i];
+        const TerrainRecord& t = terrainRecord(c.terrainType);
+        if (t.category <= TerrainBuilding) {
+            o.facilityIndex = 0;
+            if (t.category == TerrainPillbox) pillboxes_.push_back({col, row, t.destructionDurability, 0});
+        } else {
+            FacilityRecord f{};
+            f.terrainType = c.terrainType;
+            f.owner = static_cast<uint8_t>(o.facilityIndex & 0xFF);
+            if (f.owner && (f.owner > kCountryCount || !isTakingPart(f.owner - 1))) {
+                f.owner = 0;
+                // An absent country's capital stands as a large city; a table
+                // without one keeps the capital's type.
+                if (t.category == TerrainCapital && largeCity >= 0) {
+                    c.terrainType = static_cast<uint8_t>(largeCity);
+                    c.graphic = terrainRecord(largeCity).graphic;
+                    f.terrainType = c.terrainType;
+                }
+            }
+            f.col = col;
+            f.row = row;
+            f.durability = t.destructionDurability;
+            f.captureDurability = t.occupationDurability;
+            if (c.marks13 & 2) {
+                f.durability = 0;
+                f.state = 1;
+            }
+            if (o.facilityMissileType) {
+                f.missileType = o.facilityMissileType;
+                f.missilesLeft = o.facilityMissileCount;
+            }
+            f.reloadInterval = o.facilityInterval;
+            const bool directed = f.terrainType == TerrainTypeGate || f.terrainType == TerrainTypeConnector;
+            f.directionOrCountdown = directed ? o.facilityInterval : 0;
+            f.startOwner = f.owner;
+            f.layerRestriction = o.facilityLayers;
+            if (f.owner) f.stock = t.suppliesCapacity;
+            facilities_.push_back(f);
+            o.facilityIndex = static_cast<uint16_t>(facilities_.size());
+        }
+        if (c.marks15) {
+            overlayTerrains_.push_back({col, row, terrainRecord(TerrainTypeOverlay).destructionDurability, c.terrainType,
+                                        static_cast<uint8_t>(c.graphic & 0xFF), static_cast<uint8_t>(c.river & 0xFF)});
+            c.terrainType = TerrainTypeOverlay;
+            c.river = 0;
+            c.graphic = static_cast<uint16_t>(c.marks15 - 1);
+            c.marks15 = 0;
+        }
+    }
+}
+
+void VNQCGame::prepareHexLayers()
+{
+    const int width = mapWidth(), height = mapHeight();
+    auto isWater = [](int category) { return category == TerrainShallows || category == TerrainSea; };
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            HexCell& c = hexCell(col, row);
+            const int effective = effectiveTerrain(col, row).category;
+            if (effective < TerrainBuilding && effective != TerrainTemporaryBridge) {
+                const int base = terrainRecord(c.terrainType).category;
+                c.graphic = base >= TerrainRiver && base <= TerrainFrozenRiver ? 1 : terrainRecord(c.terrainType).graphic;
+            }
+            HexOccupancy& o = hexOccupancy(col, row);
+            o.coastMask = 0;
+            if (!isWater(effective)) continue;
+            for (int d = 0; d < 6; ++d) {
+                HexPoint n;
+                hexNeighbour(n, col, row, d, width, height);
+                if (n.col >= 0 && !isWater(std::min<int>(effectiveTerrain(n.col, n.row).category, TerrainBuilding)))
+                    o.coastMask |= static_cast<uint8_t>(1u << d);
+            }
+        }
+}
+
+void VNQCGame::relinkTroops(bool fromSave)
+{
+    constexpr uint16_t kNotOnHex = TroopMissileLaunched | TroopInFacility | TroopCarried;
+    auto countOf = [](const std::vector<TroopRecord>& list) {
+        for (int i = kTroopListSize - 1; i >= 0; --i)
+            if (isTroopInUse(list[i])) return i + 1;
+        return 0;
+    };
+    for (int list = 0; list < kMapLists; ++list) {
+        troopCounts_[list] = countOf(mapLists_[list]);
+        for (int i = 0; i < troopCounts_[list]; ++i) {
+            TroopRecord& t = mapLists_[list][i];
+            if (!isTroopPresent(t)) continue;
+            const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+            const int layer = type ? type->layer() : 3;
+            if (!(t.flags & kNotOnHex)) {
+                if (t.flags & TroopInProduction) setSecondUnitAt(t.col, t.row, layer, list + 1, i);
+                else setUnitAt(t.col, t.row, layer, list + 1, i);
+            }
+            if ((t.flags & TroopInFacility) && !fromSave)
+                if (FacilityRecord* f = facilityAt(t.col, t.row)) f->addOccupant(*this, list, i);
+            if ((t.flags & TroopCarried) && t.carrierList == 0) t.carrierList = static_cast<uint8_t>(list + 1);
+            if (!fromSave) t.fullMemberCount = static_cast<uint8_t>(t.memberCount());
+        }
+    }
+    for (int r = 0; r < kReserveLists; ++r) {
+        reserveCounts_[r] = countOf(reserveLists_[r]);
+        for (int i = 0; i < reserveCounts_[r]; ++i) {
+            const TroopRecord& t = reserveLists_[r][i];
+            if (!isTroopPresent(t) || (t.flags & kNotOnHex)) continue;
+            const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+            setUnitAt(t.col, t.row, type ? type->layer() : 0, kReserveSlotFirst + r, i);
+        }
+    }
+}
+
+bool VNQCGame::afterMapLoad()
+{
+    buildFacilityLists();
+    prepareHexLayers();
+    hexPictures_->linkToHexes(mapWidth(), [&](int hex, int value) { hexOccupancy_[hex].hexPicture = static_cast<uint16_t>(value); });
+    for (int list = 0; list < kMapLists; ++list) {
+        troopCounts_[list] = 0;
+        for (int i = kTroopListSize - 1; i >= 0; --i)
+            if (isTroopInUse(mapLists_[list][i])) {
+                troopCounts_[list] = i + 1;
+                break;
+            }
+    }
+    // Troops of user unit types take the scenario type of the same name.
+    for (int list = 0; list < kMapLists; ++list)
+        for (int i = 0; i < troopCounts_[list]; ++i) {
+            TroopRecord& t = mapLists_[list][i];
+            if (!isTroopInUse(t) || t.unitTypeId < UnitTypeIds::userFirst) continue;
+            const auto& scenario = master_.scenarioUnitTypes();
+            const auto same = std::find_if(scenario.begin(), scenario.end(), [&](const UnitTypeRecord& u) {
+                return std::strncmp(u.name, t.name, unitTypeNameSize) == 0;
+            });
+            if (same != scenario.end()) t.unitTypeId = same->id;
+            else std::memset(&t, 0, sizeof t);
+        }
+    if (!checkMapUnitTypes()) {
+        MessageBoxA(theApp.mainWindow ? theApp.mainWindow->hwnd : nullptr, "本製品に含まれていない兵器データが使用されています。", "注意", MB_OK);
+        resetGameState();
+        return false;
+    }
+    relinkTroops(false);
+    refillMapTroops();
+    updateBorderMasks();
+    trimAlliancesToPresentCountries();
+    applyModeRules();
+    createDirtyHexSet();
+    return true;
+}
+
+void VNQCGame::applyModeRules()
+{
+    if (playMode_ != PlayStrategic) return;
+    for (int n : {RuleSupplyPhase, RuleSupplyCosts, RuleSupplyLines}) setRule(n, 1);
+    for (int n : {RuleAlliedProduction, RuleAlliedReplenish, RuleAlliedRepair, RuleAlliedRearm}) setRule(n, 0);
+}

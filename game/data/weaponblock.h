@@ -1,0 +1,99 @@
+// Weapons made outside the standard set, with the files they bring:
+// scenario weapons travel in a scenario file's weapon block and in saves,
+// user weapons in exported production-type files ("VNQWPN00".."VNQWPN04").
+#pragma once
+
+#include "framework/file.h"
+#include "game/battleanim/realfightdata.h"
+#include "game/data/armament.h"
+#include "game/data/unittype.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+class VNQCMasterData;
+
+// One entry of a user weapon block as read, before it gets fresh ids.
+struct UserWeaponEntry {
+    UnitTypeRecord type{};
+    ArmamentRecord armaments[weaponSlotCount]{};
+    bool hasArmament[weaponSlotCount]{};
+    int pictureVariant = 0;
+    std::vector<uint8_t> pictures[2];  // one file, or the pair of variants 5-9
+    bool hasBattleRecord = false;
+    RealFightRecord battle{};
+    std::vector<uint8_t> battleData;
+    // Type icons 16, 32, 48, then mark icons 16, 32, 48.
+    std::vector<uint8_t> icons[6];
+    std::vector<uint8_t> description;
+};
+
+class VNQCWeaponBlocks {
+public:
+    static constexpr int kUserBlockKinds = 5;
+
+    VNQCWeaponBlocks(VNQCMasterData& master, VNQCRealFightData& battles);
+
+    // The scenario weapon block: armaments get ids from 20,000 in their
+    // order, unit types keep their scenario ids, files are written to the
+    // unit and battle-animation folders. A block that lies about its sizes
+    // throws a damaged-file error; what was added before stays until the
+    // next clean-up.
+    // name: the file a damage message names (the stream's own by default).
+    void readScenarioWeapons(ktCFile& in, const std::string& name = "");
+    void readScenarioWeaponsFromMemory(const void* image, size_t size, const std::string& name = "");
+    void writeScenarioWeapons(ktCFile& out) const;
+    // Drops the scenario weapons and deletes the files this object wrote
+    // for them; no other file is touched.
+    void removeScenarioWeapons();
+    const std::set<std::string>& writtenFiles() const { return written_; }
+
+    // A scenario copy of a user unit type (and its transform target and
+    // missiles); the new id, 0 when no scenario id is free.
+    int copyUnitTypeToScenario(int unitTypeId, bool inner = false);
+
+    // User weapon blocks.
+    static int userWeaponKind(const char* magic);
+    // The entry count (1 for kind 0); 0 for an unknown magic or a cut header.
+    int readUserWeaponHeader(ktCFile& in, int& kind);
+    // False when the entry is cut or lies about a size.
+    bool readUserWeaponEntry(ktCFile& in, UserWeaponEntry& entry, int kind);
+    void writeUserWeaponBlock(ktCFile& out, const std::vector<int>& unitTypeIds) const;
+    // False (nothing added) when the user ids would run out or the block is
+    // damaged; pairs gets new id x 65,536 + old id for each unit type.
+    bool importUserWeapons(ktCFile& in, std::vector<uint32_t>& pairs);
+
+    bool hasFreeUserUnitTypeIds(int n) const;
+    int freeUserUnitTypeId() const;
+    // First number from 20,000 whose file does not exist; -1 when none.
+    static int freeUserPictureId();
+    static int freeUserTypeIconId(int size);
+    static int freeUserMarkIconId(int size);
+    static int freeUserBattleDataId();
+    static int freeUserDescriptionId();
+
+    // Adds an armament as a scenario armament (kind 1) or a user armament,
+    // with a sub-name made unique; its id, 0 when none is left.
+    int addArmament(ArmamentRecord record, int kind);
+
+    static std::string scenarioBattleDataFile(int number);
+    static std::string userBattleDataFile(int number);
+
+private:
+    int copyUnitType(int unitTypeId, bool inner, std::set<int>& inProgress);
+    // Scenario files are remembered for the clean-up; user files are kept.
+    void writeFile(const std::string& path, const std::vector<uint8_t>& bytes, bool dropErrors,
+                   bool scenarioFile = true);
+    void copyFile(const std::string& from, const std::string& to);
+    int addUserEntry(UserWeaponEntry& entry, int newId);
+
+    VNQCMasterData& master_;
+    VNQCRealFightData& battles_;
+    std::set<std::string> written_;
+};
+
+// The icon file of set s (type 16, 32, 48, mark 16, 32, 48) for id.
+std::string scenarioIconFile(int set, int id);
+std::string userIconFile(int set, int id);

@@ -1,0 +1,416 @@
+// Maps into the game object: the bundled maps field by field, damaged
+// files refused with the game left reset, a session's reset, start and
+// close, and the load time of the largest map.
+#include "framework/settings.h"
+#include "game/data/datapath.h"
+#include "game/data/game.h"
+#include "game/data/hexgrid.h"
+#include "game/data/settingkeys.h"
+#include "tests/data/datafiles.h"
+#include "tests/support/bmpwriter.h"
+#include "tests/support/msgbox.h"
+#include "tests/support/tempdir.h"
+#include "tools/mapwriter/mapsource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+using namespace Scenario;
+
+namespace {
+
+uint32_t u32At(const std::vector<uint8_t>& image, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, image.data() + at, 4);
+    return v;
+}
+void putU32(std::vector<uint8_t>& image, size_t at, uint32_t v)
+{
+    std::memcpy(image.data() + at, &v, 4);
+}
+size_t entryAt(int section, int field)
+{
+    return kMagicSize + 4 + kEntrySize * section + 4 * field;
+}
+size_t sectionOffset(const std::vector<uint8_t>& image, int section)
+{
+    return u32At(image, entryAt(section, 0));
+}
+
+class GameMaps : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeleteFileA(profilePath().c_str());
+        setDataFolderOverride(bundledProgramFolder());
+        ktCProfile(kEnvironmentSection, "SimpleMode").writeInt(PlayStrategic);
+        game = std::make_unique<VNQCGame>();
+        game->init([] {});
+    }
+    void TearDown() override
+    {
+        game.reset();
+        DeleteFileA(profilePath().c_str());
+        setDataFolderOverride("");
+    }
+    static std::string mapPath(const char* name) { return dataPath(name, DataFolderMap); }
+    HexCell& hex(int col, int row) { return game->hexLayerA()[col + row * game->mapWidth()]; }
+    const TerrainRecord& terrainAt(int col, int row)
+    {
+        return game->masterData().terrain()[hex(col, row).terrainType];
+    }
+    // Everything a load fills, as bytes.
+    std::vector<uint8_t> snapshot()
+    {
+        std::vector<uint8_t> s;
+        auto add = [&](const void* p, size_t n) {
+            const auto* b = static_cast<const uint8_t*>(p);
+            s.insert(s.end(), b, b + n);
+        };
+        add(&game->scenarioTexts(), sizeof(ScenarioTexts));
+        add(&game->scenarioHeader(), sizeof(ScenarioHeader));
+        for (int c = 0; c < kCountryCount; ++c) add(&game->country(c), sizeof(CountryRecord));
+        add(game->hexLayerA(), sizeof(HexCell) * VNQCGame::kMapHexes);
+        for (int list = 0; list < VNQCGame::kMapLists; ++list) {
+            add(game->troopList(list), sizeof(TroopRecord) * VNQCGame::kTroopListSize);
+            const int count = game->troopCount(list);
+            add(&count, sizeof count);
+        }
+        add(&game->currentRules(), sizeof(RuleSet));
+        for (int row = 0; row < game->mapHeight(); ++row)
+            for (int col = 0; col < game->mapWidth(); ++col) add(&game->hexOccupancy(col, row), sizeof(HexOccupancy));
+        add(game->facilities().data(), sizeof(FacilityRecord) * game->facilities().size());
+        add(game->countryProductionType(0), kProductionTypeSize * kCountryCount);
+        return s;
+    }
+    bool isReset()
+    {
+        for (int c = 0; c < kCountryCount; ++c)
+            if (game->country(c).control || game->country(c).name[0]) return false;
+        for (int list = 0; list < VNQCGame::kMapLists; ++list)
+            if (game->troopCount(list) || game->troopList(list)[0].used) return false;
+        return game->scenarioHeader().width == 0 && game->facilities().empty() && game->hexLayerA()[0].terrainType == 0 &&
+               game->scenarioTexts().briefing[0] == 0 && game->masterData().scenarioUnitTypes().empty();
+    }
+
+    MessageBoxInterceptor boxes;
+    std::unique_ptr<VNQCGame> game;
+};
+
+}  // namespace
+
+TEST_F(GameMaps, TheSmallBundledMapArrivesFieldByField)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(game->mapWidth(), 24);
+    EXPECT_EQ(game->mapHeight(), 18);
+    EXPECT_STREQ(game->scenarioHeader().mapName, "海峡の橋");
+    EXPECT_EQ(game->scenarioHeader().turnLimit, 40);
+    EXPECT_EQ(game->scenarioHeader().dayNightCycle(), 6);
+    EXPECT_TRUE(game->scenarioTexts().hasTexts());
+    EXPECT_NE(std::strstr(game->scenarioTexts().briefing, "橋を押さえ"), nullptr);
+    EXPECT_STREQ(game->progress().mapFilePath, mapPath("strait.map").c_str());
+
+    const CountryRecord& azure = game->country(0);
+    EXPECT_STREQ(azure.name, "アズール連邦");
+    EXPECT_EQ(azure.control, ControlUser);
+    EXPECT_EQ(azure.inPlay, 1);
+    EXPECT_EQ(azure.allianceMask, 1);  // its own bit
+    EXPECT_EQ(azure.funds, 8000u);
+    EXPECT_GE(azure.fundsCap, azure.funds);
+    EXPECT_EQ(azure.costPercent, 100);
+    EXPECT_EQ(azure.priceRate, 100);
+    EXPECT_EQ(game->country(1).control, ControlComputer);
+    EXPECT_EQ(game->country(1).productionType, 1);
+    EXPECT_EQ(game->country(2).control, ControlAbsent);
+    EXPECT_EQ(game->country(2).inPlay, 0);
+    EXPECT_EQ(game->civilAllianceMask(), 3);
+
+    EXPECT_EQ(terrainAt(2, 8).category, TerrainCapital);
+    EXPECT_EQ(hex(2, 8).territory, 1);
+    EXPECT_EQ(terrainAt(20, 8).category, TerrainCapital);
+    EXPECT_EQ(hex(20, 8).territory, 2);
+    EXPECT_EQ(terrainAt(3, 14).category, TerrainPort);
+    EXPECT_EQ(terrainAt(3, 6).category, TerrainAirport);
+    EXPECT_EQ(terrainAt(5, 4).category, TerrainFactory);
+    EXPECT_EQ(terrainAt(11, 3).category, TerrainRiver);
+    EXPECT_EQ(terrainAt(0, 16).category, TerrainSea);
+    EXPECT_EQ(terrainAt(11, 8).category, TerrainBridge);
+    EXPECT_EQ(hex(11, 8).roadMask, (1 << HexWest) | (1 << HexEast));
+    EXPECT_EQ(hex(11, 8).roadGrade[HexEast], 1);
+    EXPECT_EQ(hex(11, 8).roadGrade[HexNorthEast], 0);
+    EXPECT_EQ(hex(11, 8).graphic, terrainAt(11, 8).graphic);
+
+    EXPECT_EQ(game->troopCount(0), 12);
+    EXPECT_EQ(game->troopCount(1), 12);
+    EXPECT_EQ(game->troopCount(8), 1);
+    EXPECT_EQ(game->troopCount(2), 0);
+    const TroopRecord& first = game->troop(0, 0);
+    EXPECT_STREQ(first.name, "第1戦車中隊");
+    EXPECT_EQ(first.unitTypeId, 301);
+    EXPECT_EQ(first.col, 3);
+    EXPECT_EQ(first.row, 8);
+    EXPECT_EQ(first.serial, 1);
+    EXPECT_EQ(game->troop(0, 11).serial, 12);
+    EXPECT_STREQ(game->troop(8, 0).name, "避難民");
+
+    // Facilities in hex order, reached through the occupancy.
+    EXPECT_EQ(game->facilities().size(), 15u);
+    const FacilityRecord* capital = game->facilityAt(2, 8);
+    ASSERT_NE(capital, nullptr);
+    EXPECT_EQ(capital->owner, 1);
+    EXPECT_EQ(capital->startOwner, 1);
+    EXPECT_EQ(capital->durability, terrainAt(2, 8).destructionDurability);
+    EXPECT_EQ(capital->stock, terrainAt(2, 8).suppliesCapacity);
+    ASSERT_NE(game->facilityAt(11, 8), nullptr);
+    EXPECT_EQ(game->facilityAt(11, 8)->owner, 0);  // the bridge lies in no territory
+    EXPECT_EQ(game->facilityAt(3, 14)->owner, 1);
+    EXPECT_EQ(game->facilityAt(5, 5), nullptr);
+    EXPECT_TRUE(game->pillboxes().empty());
+    EXPECT_TRUE(game->overlayTerrains().empty());
+    // Troops stand in their hex slots; the sea next to the land has a coast.
+    HexOccupant occupant{};
+    ASSERT_TRUE(game->unitAt(3, 8, 3, occupant));
+    EXPECT_EQ(occupant.list, 0);
+    EXPECT_EQ(occupant.index, 0);
+    EXPECT_NE(game->hexOccupancy(2, 15).coastMask, 0);
+    EXPECT_EQ(game->hexOccupancy(2, 16).coastMask, 0);
+    EXPECT_NE(game->dirtyHexes(), nullptr);
+
+    // Strategic play: the supply rules on, the allied services off.
+    for (int n : {7, 8, 38}) EXPECT_TRUE(game->currentRules().isOn(n)) << n;
+    for (int n : {39, 40, 41, 42}) EXPECT_FALSE(game->currentRules().isOn(n)) << n;
+    EXPECT_EQ(game->rule(38), 1);
+}
+
+TEST_F(GameMaps, AbsentCapitalsPillboxesAndOverlayMarkers)
+{
+    VNQCMapSource source(game->masterData());
+    source.parse(reinterpret_cast<const char*>(
+        u8"size 4 2\ncountry 0 青 user\nlegend . 平地\nlegend C 首都\nlegend p トーチカ\n"
+        u8"terrain\nC.p.\n....\nterritory\n2...\n....\n"));
+    std::vector<uint8_t> image = source.build().image();
+    const size_t overlayHex = sectionOffset(image, Hexes) + kHexSize * 3;
+    const uint8_t formerTerrain = image[overlayHex];
+    image[overlayHex + 20] = 5;  // overlay graphic 4
+    TempDir dir;
+    ASSERT_TRUE(game->loadMapFile(dir.write("small.map", image)));
+    const FacilityRecord* former = game->facilityAt(0, 0);
+    ASSERT_NE(former, nullptr);
+    EXPECT_EQ(former->owner, 0);
+    EXPECT_EQ(terrainAt(0, 0).category, TerrainLargeCity);
+    EXPECT_EQ(former->terrainType, hex(0, 0).terrainType);
+    ASSERT_EQ(game->pillboxes().size(), 1u);
+    EXPECT_EQ(game->pillboxes()[0].col, 2);
+    EXPECT_EQ(game->facilityAt(2, 0), nullptr);
+    ASSERT_EQ(game->overlayTerrains().size(), 1u);
+    EXPECT_EQ(game->overlayTerrains()[0].col, 3);
+    EXPECT_EQ(game->overlayTerrains()[0].formerTerrain, formerTerrain);
+    EXPECT_EQ(hex(3, 0).terrainType, 53);
+    EXPECT_EQ(hex(3, 0).graphic, 4);
+    EXPECT_EQ(hex(3, 0).marks15, 0);
+}
+
+TEST_F(GameMaps, EventsPicturesAndTheVisualMapArrive)
+{
+    VNQCMapSource source(game->masterData());
+    source.parse(reinterpret_cast<const char*>(
+        u8"size 3 2\nturns 9\ncountry 0 青 user\nlegend . 平地\nterrain\n...\n...\n"
+        u8"text newstitle 終戦\ntroop 0 301 1 1 先鋒\n"));
+    VNQCScenarioBuilder b = source.build();
+    ScenarioEvent event{};
+    event.kind = ScenarioEvent::TroopDestroyed;
+    event.pictureKey = 4;
+    std::strcpy(event.title, "先鋒の最期");
+    const PictureBlobEntry index{4, 3, 0x12345678};
+    b.setRecords(Events, &event, 1);
+    b.setRecords(EventPictureIndex, &index, 1);
+    b.setSection(EventPictureData, {7, 8, 9}, 3, 1);
+    ScenarioHexPicture picture{};
+    std::strcpy(picture.caption, "見張り台");
+    picture.col = 2;
+    picture.row = 1;
+    b.setRecords(HexPictures, &picture, 1);
+    // A 2 x 2 24-bit visual map anchored at hex (1, 0).
+    BmpSpec bmp;
+    bmp.bits = 24;
+    bmp.width = bmp.height = 2;
+    bmp.fileHeader = false;
+    const std::vector<uint8_t> dib = makeBmp(bmp);
+    b.setSection(VisualMapPicture, dib, static_cast<uint32_t>(dib.size()), 1);
+    std::vector<uint8_t> image = b.image();
+    const size_t header = sectionOffset(image, Header);
+    image[header + 585] = 1;
+    image[header + 588] = 1;
+    TempDir dir;
+    ASSERT_TRUE(game->loadMapFile(dir.write("events.map", image))) << (boxes.boxes().empty() ? "" : boxes.boxes()[0].text);
+    EXPECT_STREQ(game->scenarioTexts().newsTitle, "終戦");
+    EXPECT_EQ(game->scenarioHeader().turnLimit, 9);
+    EXPECT_EQ(game->scenarioEvents().findByUnit(0, 0), 0);
+    ASSERT_NE(game->scenarioEvents().pictureAt(0), nullptr);
+    EXPECT_EQ(*game->scenarioEvents().pictureAt(0), (std::vector<uint8_t>{7, 8, 9}));
+    EXPECT_EQ(game->scenarioEvents().entry(0).dataSlot, 0u);
+    EXPECT_EQ(game->hexPictureIndex(2, 1), 1);
+    ASSERT_TRUE(game->visualMap().hasPicture());
+    EXPECT_EQ(game->visualMap().pictureCol, 1);
+    EXPECT_EQ(game->visualMap().picture()->width(), 2);
+
+    // A visual-map picture that cannot be made refuses the map.
+    image[sectionOffset(image, VisualMapPicture) + 14] = 13;  // no such bit count
+    EXPECT_FALSE(game->loadMapFile(dir.write("events.map", image)));
+    EXPECT_TRUE(isReset());
+    EXPECT_FALSE(game->visualMap().hasPicture());
+}
+
+TEST_F(GameMaps, ReloadAfterASessionEqualsAFirstLoad)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    const std::vector<uint8_t> first = snapshot();
+    ASSERT_TRUE(game->loadMapFile(mapPath("archipelago.map")));
+    EXPECT_EQ(game->mapWidth(), 64);
+    EXPECT_EQ(game->troopCount(3), 12);
+    game->startSession();
+    EXPECT_TRUE(game->isRunning());
+    EXPECT_GT(game->progress().gameId, 20000000000000LL);
+    game->closeSession();
+    EXPECT_FALSE(game->isRunning());
+    game->resetGameState();
+    EXPECT_TRUE(isReset());
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    EXPECT_TRUE(snapshot() == first);
+}
+
+TEST_F(GameMaps, DamagedMapsAreRefusedAndLeaveTheGameReset)
+{
+    const std::vector<uint8_t> good = TempDir::read(mapPath("strait.map"));
+    ASSERT_GT(good.size(), 1000u);
+    using Damage = std::function<void(std::vector<uint8_t>&)>;
+    struct Case {
+        const char* name;
+        Damage damage;
+        bool message;
+    };
+    const Case cases[] = {
+        {"wrong magic", [](auto& f) { f[0] = 'W'; }, false},
+        {"truncated header", [](auto& f) { f.resize(60); }, true},
+        {"truncated sections", [](auto& f) { f.resize(f.size() / 2); }, true},
+        {"entry past the end", [](auto& f) { putU32(f, entryAt(Hexes, 0), uint32_t(f.size()) + 8); }, true},
+        {"record size 0", [](auto& f) { putU32(f, entryAt(Countries, 1), 0); }, true},
+        {"record size huge", [](auto& f) { putU32(f, entryAt(FirstTroopList, 1), 0x40000000); }, true},
+        {"count beyond capacity", [](auto& f) {
+             putU32(f, entryAt(Countries, 1), 1);
+             putU32(f, entryAt(Countries, 2), 9);
+         }, true},
+        {"width 0", [](auto& f) { f[sectionOffset(f, Header) + 580] = 0; }, true},
+        {"width above 256", [](auto& f) { putU32(f, sectionOffset(f, Header) + 580, 257 | 18 << 16); }, true},
+        {"fewer hexes than the map", [](auto& f) { putU32(f, entryAt(Hexes, 2), 24 * 18 - 1); }, true},
+        {"terrain beyond the table", [](auto& f) { f[sectionOffset(f, Hexes) + 28 * 30] = 250; }, true},
+        {"troop off the map", [](auto& f) { f[sectionOffset(f, FirstTroopList) + 39] = 30; }, true},
+        {"weapon block offset out of range", [](auto& f) { putU32(f, f.size() - 4, uint32_t(f.size())); }, true},
+        {"weapon block offset in the header", [](auto& f) { putU32(f, f.size() - 4, 8); }, true},
+        {"weapon block lying", [](auto& f) { putU32(f, u32At(f, f.size() - 4), 0xFFFFFF); }, true},
+        {"blob sizes beyond the file", [](auto& f) {
+             // An index entry claiming a megabyte of pictures that the file lacks.
+             const size_t at = sectionOffset(f, Texts) + 100;
+             putU32(f, at, 1);
+             putU32(f, at + 4, 1 << 20);
+             putU32(f, entryAt(HexPictureIndex, 0), uint32_t(at));
+             putU32(f, entryAt(HexPictureIndex, 1), kBlobEntrySize);
+             putU32(f, entryAt(HexPictureIndex, 2), 1);
+         }, true},
+        {"unit type missing from the data", [](auto& f) {
+             const uint16_t missing = 4999;
+             std::memcpy(f.data() + sectionOffset(f, FirstTroopList) + 36, &missing, 2);
+         }, true},
+    };
+    TempDir dir;
+    for (const Case& k : cases) {
+        std::vector<uint8_t> bad = good;
+        k.damage(bad);
+        const std::string path = dir.write("bad.map", bad);
+        ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));  // a loaded game first
+        boxes.clear();
+        EXPECT_FALSE(game->loadMapFile(path)) << k.name;
+        EXPECT_TRUE(isReset()) << k.name;
+        EXPECT_EQ(boxes.boxes().size(), k.message ? 1u : 0u) << k.name;
+        if (k.message && !boxes.boxes().empty() && std::string(k.name) != "unit type missing from the data") {
+            EXPECT_NE(boxes.boxes()[0].text.find("bad.map"), std::string::npos) << k.name;
+        }
+    }
+    EXPECT_FALSE(game->loadMapFile(dir.file("missing.map")));
+    EXPECT_TRUE(isReset());
+}
+
+TEST_F(GameMaps, ACampaignBlockLoadsFromMemoryWithoutAPath)
+{
+    const std::vector<uint8_t> image = TempDir::read(mapPath("archipelago.map"));
+    ASSERT_TRUE(game->loadMapFromMemory(image.data(), image.size()));
+    EXPECT_EQ(game->mapWidth(), 64);
+    EXPECT_EQ(game->country(3).control, ControlComputer);
+    EXPECT_EQ(game->progress().mapFilePath[0], 0);  // the campaign sets its own path
+    std::vector<uint8_t> cut(image.begin(), image.begin() + 300);
+    EXPECT_FALSE(game->loadMapFromMemory(cut.data(), cut.size()));
+    EXPECT_TRUE(isReset());
+}
+
+TEST_F(GameMaps, TheLargestMapLoadsInUnderATenthOfASecond)
+{
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        QueryPerformanceCounter(&start);
+        ASSERT_TRUE(game->loadMapFile(mapPath("continent.map")));
+        QueryPerformanceCounter(&end);
+        best = std::min(best, double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart));
+    }
+    std::printf("[ load time ] continent.map (256 x 256, 8,000 troops): %.1f ms\n", best);
+    EXPECT_LT(best, 100.0);
+    for (int c = 0; c < kCountryCount; ++c) EXPECT_EQ(game->troopCount(c), 1000) << c;
+}
+
+TEST_F(GameMaps, NewSessionRemovesTheTroopsAndTerritoryOfAbsentCountries)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    game->country(1).inPlay = 0;  // left out at set-up
+    game->startSession();
+    EXPECT_EQ(game->troopCount(1), 0);
+    EXPECT_EQ(game->troop(1, 0).used, 0);
+    EXPECT_EQ(game->troopCount(0), 12);
+    EXPECT_EQ(hex(20, 8).territory, 0);
+    EXPECT_EQ(hex(2, 8).territory, 1);
+    EXPECT_EQ(game->progress().hasHeadquartersMask & 1, 1);  // its field headquarters
+    game->closeSession();
+}
+
+TEST_F(GameMaps, DayAndNightFollowTheHeader)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    struct Case {
+        int cycle, start, turn;
+        bool night;
+    };
+    for (const Case& k : {Case{6, 0, 1, false}, Case{6, 0, 6, false}, Case{6, 0, 7, true}, Case{6, 1, 1, true},
+                          Case{1000, 1, 50, true}, Case{1000, 0, 50, false}, Case{0, 0, 2, true},
+                          Case{1000, 2, 1, false}}) {
+        game->scenarioHeader().setDayNightCycle(k.cycle);
+        game->scenarioHeader().nightSetting = static_cast<uint8_t>(k.start);
+        game->progress().turn = static_cast<uint16_t>(k.turn);
+        EXPECT_EQ(game->dayNightState(), k.night) << k.cycle << " " << k.start << " " << k.turn;
+    }
+}
+
+TEST_F(GameMaps, GradingWithoutATurnLimitOrFacilitiesDividesByNothing)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    game->scenarioHeader().turnLimit = 0;
+    const ResultEvaluation r = game->evaluateGameResult(0, 0, 0);
+    EXPECT_EQ(r.fields[3], 0);
+    EXPECT_EQ(r.fields[22], 0);
+    EXPECT_GE(r.rank(), 0);
+    EXPECT_LE(r.rank(), 5);
+}

@@ -1,0 +1,284 @@
+// Scenario and user weapon blocks: ids in list order, files written and
+// cleaned up, user imports with fresh ids, and damaged blocks refused.
+#include "game/data/datapath.h"
+#include "game/data/masterdata.h"
+#include "game/data/memoryreader.h"
+#include "game/data/weaponblock.h"
+#include "tests/data/datafiles.h"
+#include "tests/support/msgbox.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+void putU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    out.insert(out.end(), p, p + 4);
+}
+template <typename T>
+void putRecord(std::vector<uint8_t>& out, const T& r)
+{
+    putU32(out, sizeof r);
+    const auto* p = reinterpret_cast<const uint8_t*>(&r);
+    out.insert(out.end(), p, p + sizeof r);
+}
+void putBytes(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes)
+{
+    putU32(out, static_cast<uint32_t>(bytes.size()));
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+ArmamentRecord armament(const char* name, const char* sub)
+{
+    ArmamentRecord a{};
+    std::strcpy(a.name, name);
+    std::strcpy(a.subName, sub);
+    a.range = 2;
+    a.power = 9;
+    return a;
+}
+
+class WeaponBlocks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setDataFolderOverride(bundledProgramFolder());
+        master.loadAll(false);
+        setDataFolderOverride(folder.path());
+        CreateDirectoryA(dataPath("", DataFolderUnit).c_str(), nullptr);
+        CreateDirectoryA(dataPath("", DataFolderBattle).c_str(), nullptr);
+    }
+    void TearDown() override
+    {
+        blocks.removeScenarioWeapons();
+        setDataFolderOverride("");
+    }
+
+    // A block of three armaments (their stored ids ignored) and one unit
+    // type whose second slot names an armament nobody has.
+    std::vector<uint8_t> scenarioBlock()
+    {
+        std::vector<uint8_t> b;
+        putU32(b, 3);
+        for (const char* sub : {"甲", "乙", "丙"}) putRecord(b, armament("試製砲", sub));
+        putU32(b, 1);
+        UnitTypeRecord t{};
+        t.id = 5003;
+        std::strcpy(t.name, "試製戦車");
+        t.pictureId = 20001;
+        std::strcpy(t.weapons[0].name, "試製砲");
+        std::strcpy(t.weapons[0].subName, "乙");
+        std::strcpy(t.weapons[1].name, "存在しない砲");
+        t.typeIcon16 = 20500;
+        putRecord(b, t);
+        putBytes(b, {'B', 'M'});  // picture
+        RealFightRecord battle{};
+        battle.spriteNumber = 20007;
+        putRecord(b, battle);
+        putBytes(b, {1, 2, 3});  // battle data
+        putBytes(b, {'t', 'x', 't'});
+        for (int set = 0; set < 6; ++set) {
+            putU32(b, set == 0 ? 1 : 0);
+            if (set == 0) {
+                putU32(b, 20500);
+                putBytes(b, {'i', 'c'});
+            }
+        }
+        return b;
+    }
+
+    TempDataFolder folder;
+    MessageBoxInterceptor boxes;
+    VNQCMasterData master;
+    VNQCRealFightData battles;
+    VNQCWeaponBlocks blocks{master, battles};
+};
+
+}  // namespace
+
+TEST_F(WeaponBlocks, ScenarioBlockGivesIdsInListOrderAndWritesItsFiles)
+{
+    const std::vector<uint8_t> block = scenarioBlock();
+    blocks.readScenarioWeaponsFromMemory(block.data(), block.size());
+    ASSERT_EQ(master.scenarioArmaments().size(), 3u);
+    EXPECT_STREQ(master.armament(20000)->subName, "甲");
+    EXPECT_STREQ(master.armament(20002)->subName, "丙");
+    const UnitTypeRecord* t = master.unitType(5003);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->weapons[0].armamentId, 20001);
+    EXPECT_EQ(t->weapons[1].armamentId, 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("存在しない砲"), std::string::npos);
+    EXPECT_EQ(boxes.boxes()[0].caption, "試製戦車");
+    ASSERT_NE(battles.record(5003), nullptr);
+    EXPECT_EQ(TempDir::read(dataPath("g05003.bmp", DataFolderUnit)), (std::vector<uint8_t>{'B', 'M'}));
+    EXPECT_EQ(TempDir::read(dataPath("g20007.dat", DataFolderBattle)), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(TempDir::read(dataPath("gwt20500_16.bmp", DataFolderUnit)).size(), 2u);
+    EXPECT_EQ(blocks.writtenFiles().size(), 4u);
+
+    // Written back, the block reads again to the same weapons.
+    const std::string path = folder.file("block.bin");
+    {
+        ktCFile out(path.c_str(), ktCFile::Rewrite);
+        blocks.writeScenarioWeapons(out);
+    }
+    const std::vector<uint8_t> again = TempDir::read(path);
+    VNQCMasterData other;
+    VNQCRealFightData otherBattles;
+    VNQCWeaponBlocks second(other, otherBattles);
+    second.readScenarioWeaponsFromMemory(again.data(), again.size());
+    EXPECT_EQ(other.scenarioArmaments().size(), 3u);
+    ASSERT_NE(other.unitType(5003), nullptr);
+    EXPECT_STREQ(other.unitType(5003)->name, "試製戦車");
+    EXPECT_EQ(otherBattles.record(5003)->spriteNumber, 20007);
+}
+
+TEST_F(WeaponBlocks, CleanUpDeletesOnlyTheFilesItWrote)
+{
+    const std::string foreign = dataPath("g09999.bmp", DataFolderUnit);
+    ASSERT_TRUE(replaceFileContents(foreign, "someone else's"));
+    const std::vector<uint8_t> block = scenarioBlock();
+    blocks.readScenarioWeaponsFromMemory(block.data(), block.size());
+    blocks.removeScenarioWeapons();
+    EXPECT_TRUE(master.scenarioArmaments().empty());
+    EXPECT_EQ(master.unitType(5003), nullptr);
+    EXPECT_FALSE(fileExists(dataPath("g05003.bmp", DataFolderUnit)));
+    EXPECT_FALSE(fileExists(dataPath("g20007.dat", DataFolderBattle)));
+    EXPECT_TRUE(fileExists(foreign));
+}
+
+TEST_F(WeaponBlocks, DamagedScenarioBlocksAreRefused)
+{
+    const std::vector<uint8_t> good = scenarioBlock();
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> hugeCount = good;
+    hugeCount[0] = 0xFF, hugeCount[1] = 0xFF, hugeCount[2] = 0xFF;
+    std::vector<uint8_t> hugeRecord = good;
+    hugeRecord[4 + 3] = 0x7F;  // first armament's record size
+    std::vector<uint8_t> standardId = good;
+    const size_t typeAt = 4 + 3 * 54 + 4 + 4;
+    standardId[typeAt + 2] = 12, standardId[typeAt + 3] = 0;
+    const Case cases[] = {
+        {"cut", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
+        {"huge count", hugeCount},
+        {"huge record", hugeRecord},
+        {"unit type outside the scenario range", standardId},
+    };
+    for (const Case& k : cases) {
+        VNQCMasterData data;
+        VNQCRealFightData fights;
+        VNQCWeaponBlocks b(data, fights);
+        try {
+            b.readScenarioWeaponsFromMemory(k.bytes.data(), k.bytes.size());
+            ADD_FAILURE() << k.name;
+        } catch (ktCError* e) {
+            delete e;
+        }
+        EXPECT_TRUE(data.standardUnitTypes().empty()) << k.name;  // never a standard type from a map
+        b.removeScenarioWeapons();
+    }
+}
+
+TEST_F(WeaponBlocks, SubNamesAreMadeUnique)
+{
+    const int first = blocks.addArmament(armament("試製砲", "甲"), 1);
+    const int second = blocks.addArmament(armament("試製砲", "甲"), 1);
+    const int longSub = blocks.addArmament(armament("試製砲", "ABCDEFGH"), 1);
+    const int longAgain = blocks.addArmament(armament("試製砲", "ABCDEFGH"), 1);
+    EXPECT_EQ(first, 20000);
+    EXPECT_EQ(second, 20001);
+    EXPECT_STREQ(master.armament(second)->subName, "甲0");
+    EXPECT_STREQ(master.armament(longSub)->subName, "ABCDEFGH");
+    EXPECT_STREQ(master.armament(longAgain)->subName, "TYPE0");
+}
+
+TEST_F(WeaponBlocks, UserBlockKindsAndImportWithFreshIds)
+{
+    EXPECT_EQ(VNQCWeaponBlocks::userWeaponKind("VNQWPN00"), 0);
+    EXPECT_EQ(VNQCWeaponBlocks::userWeaponKind("VNQWPN04"), 4);
+    EXPECT_EQ(VNQCWeaponBlocks::userWeaponKind("VNQWPN05"), -1);
+
+    // A kind-4 block of two types that transform into each other; the
+    // first one's slot holds a missile launcher whose missile is the second.
+    std::vector<uint8_t> b(std::begin("VNQWPN04"), std::begin("VNQWPN04") + 8);
+    putU32(b, 2);
+    for (int k = 0; k < 2; ++k) {
+        UnitTypeRecord t{};
+        t.id = static_cast<uint16_t>(12000 + k);
+        std::strcpy(t.name, k ? "試作誘導弾" : "試作発射機");
+        t.transformTarget = static_cast<uint16_t>(12000 + (1 - k) + 1);
+        std::strcpy(t.weapons[0].name, "試作発射筒");
+        t.weapons[0].armamentId = 40123;
+        putRecord(b, t);
+        putU32(b, sizeof(ArmamentRecord));
+        for (int s = 0; s < 5; ++s) {
+            putU32(b, s == 0 ? 1 : 0);
+            if (s == 0) {
+                ArmamentRecord a = armament("試作発射筒", "");
+                a.missileUnit = 12001;
+                const auto* p = reinterpret_cast<const uint8_t*>(&a);
+                b.insert(b.end(), p, p + sizeof a);
+            }
+        }
+        putU32(b, k == 0 ? 1 : 0);  // one picture file for the first
+        if (k == 0) {
+            putU32(b, 0);
+            putBytes(b, {'B', 'M', 'x'});
+        }
+        putU32(b, 0);  // no battle record
+        putU32(b, 0);  // no battle data
+        putU32(b, 1);
+        for (int icon = 0; icon < 6; ++icon) putBytes(b, icon == 1 ? std::vector<uint8_t>{'i'} : std::vector<uint8_t>{});
+        putBytes(b, {'d'});
+    }
+    VNQCMemoryReader in(b.data(), b.size());
+    std::vector<uint32_t> pairs;
+    ASSERT_TRUE(blocks.importUserWeapons(in, pairs));
+    ASSERT_EQ(pairs.size(), 2u);
+    const int a = pairs[0] >> 16, c = pairs[1] >> 16;
+    EXPECT_EQ(pairs[0] & 0xFFFF, 12000u);
+    const UnitTypeRecord* launcher = master.unitType(a);
+    const UnitTypeRecord* missile = master.unitType(c);
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_NE(missile, nullptr);
+    EXPECT_EQ(launcher->transformTarget, c + 1);
+    EXPECT_EQ(missile->transformTarget, a + 1);
+    const ArmamentRecord* launcherArm = master.armament(launcher->weapons[0].armamentId);
+    ASSERT_NE(launcherArm, nullptr);
+    EXPECT_EQ(launcherArm->missileUnit, c);
+    EXPECT_GE(launcher->pictureId, 20000);
+    EXPECT_GE(launcher->typeIcon32, 20000);
+    EXPECT_TRUE(fileExists(userIconFile(1, launcher->typeIcon32)));
+    EXPECT_NE(launcher->typeIcon32, missile->typeIcon32);  // each got its own file number
+    EXPECT_NE(launcher->descriptionId, missile->descriptionId);
+    EXPECT_TRUE(blocks.writtenFiles().empty());  // user files are never cleaned up
+
+    // Exported again and imported, the pair stays linked under newer ids.
+    const std::string path = folder.file("export.bin");
+    {
+        ktCFile out(path.c_str(), ktCFile::Rewrite);
+        blocks.writeUserWeaponBlock(out, {a, c});
+    }
+    const std::vector<uint8_t> exported = TempDir::read(path);
+    VNQCMemoryReader again(exported.data(), exported.size());
+    ASSERT_TRUE(blocks.importUserWeapons(again, pairs));
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(master.unitType(pairs[0] >> 16)->transformTarget, (pairs[1] >> 16) + 1);
+
+    // A cut block adds nothing; an unknown magic imports nothing and succeeds.
+    const size_t before = master.userUnitTypes().size();
+    VNQCMemoryReader cut(exported.data(), exported.size() - 10);
+    EXPECT_FALSE(blocks.importUserWeapons(cut, pairs));
+    EXPECT_EQ(master.userUnitTypes().size(), before);
+    const char unknown[] = "VNQWPN99";
+    VNQCMemoryReader none(unknown, 8);
+    EXPECT_TRUE(blocks.importUserWeapons(none, pairs));
+    EXPECT_TRUE(pairs.empty());
+}

@@ -1,0 +1,322 @@
+#include "tools/mapwriter/mapsource.h"
+
+#include "game/data/hexgrid.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <sstream>
+
+using namespace Scenario;
+
+namespace {
+
+std::vector<std::string> splitWords(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+// "key=value" words after the fixed ones.
+std::string option(const std::vector<std::string>& words, const std::string& key, const std::string& fallback)
+{
+    for (const std::string& w : words)
+        if (w.rfind(key + "=", 0) == 0) return w.substr(key.size() + 1);
+    return fallback;
+}
+
+uint8_t maskOf(const std::string& list)
+{
+    uint8_t mask = 0;
+    std::istringstream in(list);
+    for (std::string n; std::getline(in, n, ',');)
+        if (!n.empty()) mask |= static_cast<uint8_t>(1u << (std::stoi(n) & 7));
+    return mask;
+}
+
+void copyText(char* field, size_t size, const std::string& sjis)
+{
+    std::memset(field, 0, size);
+    std::memcpy(field, sjis.data(), std::min(sjis.size(), size - 1));
+}
+
+}  // namespace
+
+std::string utf8ToShiftJis(const std::string& text)
+{
+    if (text.empty()) return {};
+    const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0);
+    if (wide <= 0) throw VNQCMapSourceError("UTF-8 ではない文字列");
+    std::wstring w(static_cast<size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), w.data(), wide);
+    const int bytes = WideCharToMultiByte(932, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(932, 0, w.data(), wide, out.data(), bytes, nullptr, nullptr);
+    return out;
+}
+
+void VNQCMapSource::fail(const std::string& why) const
+{
+    throw VNQCMapSourceError("line " + std::to_string(lineNumber_) + ": " + why);
+}
+
+int VNQCMapSource::terrainByName(const std::string& sjisName) const
+{
+    const auto& table = master_.terrain();
+    for (size_t i = 0; i < table.size(); ++i)
+        if (std::strncmp(table[i].name, sjisName.c_str(), terrainNameSize) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+void VNQCMapSource::parse(const std::string& utf8Text)
+{
+    std::istringstream in(utf8Text);
+    lineNumber_ = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber_;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (gridKind_ >= 0) {
+            grid(gridKind_, line);
+            continue;
+        }
+        const size_t hash = line.find('#');
+        const std::string code = hash == std::string::npos ? line : line.substr(0, hash);
+        const std::vector<std::string> words = splitWords(code);
+        if (!words.empty()) statement(words, code);
+    }
+    if (gridKind_ >= 0) fail("grid ends early");
+    if (header_.width == 0) fail("no size");
+    finishHexes();
+}
+
+void VNQCMapSource::statement(const std::vector<std::string>& w, const std::string& line)
+{
+    const std::string& what = w[0];
+    auto need = [&](size_t n) {
+        if (w.size() < n) fail(what + ": too few words");
+    };
+    auto number = [&](size_t i) {
+        need(i + 1);
+        try {
+            return std::stoi(w[i]);
+        } catch (...) {
+            fail(what + ": not a number: " + w[i]);
+        }
+    };
+    if (what == "name") {
+        need(2);
+        copyText(header_.mapName, sizeof header_.mapName, utf8ToShiftJis(w[1]));
+    } else if (what == "size") {
+        const int width = number(1), height = number(2);
+        if (width < 1 || width > kMaxMapSide || height < 1 || height > kMaxMapSide) fail("size outside 1-256");
+        header_.width = static_cast<uint16_t>(width);
+        header_.height = static_cast<uint16_t>(height);
+        hexes_.assign(static_cast<size_t>(width) * height, ScenarioHexRecord{});
+        roads_.assign(hexes_.size(), '.');
+    } else if (what == "turns") {
+        header_.turnLimit = static_cast<uint16_t>(number(1));
+    } else if (what == "daynight") {
+        header_.setDayNightCycle(number(1));
+        header_.nightSetting = static_cast<uint8_t>(number(2));
+    } else if (what == "income") {
+        header_.incomeOn = static_cast<uint8_t>(number(1));
+        header_.incomeRate = static_cast<uint8_t>(number(2));
+    } else if (what == "difficulty") {
+        header_.difficulty = static_cast<uint8_t>(std::clamp(number(1), 0, 5));
+    } else if (what == "text") {
+        need(3);
+        const size_t at = line.find(w[2], line.find(w[1]) + w[1].size());
+        std::string body = line.substr(at);
+        for (size_t p; (p = body.find("\\n")) != std::string::npos;) body.replace(p, 2, "\r\n");
+        const std::string sjis = utf8ToShiftJis(body);
+        struct Field {
+            const char* key;
+            char* field;
+            size_t size;
+        };
+        const Field fields[] = {
+            {"identifier", texts_.identifier, sizeof texts_.identifier},
+            {"subtitle", texts_.subtitle, sizeof texts_.subtitle},
+            {"briefing", texts_.briefing, sizeof texts_.briefing},
+            {"pagedtitle", texts_.pagedTitle, sizeof texts_.pagedTitle},
+            {"pagedtext", texts_.pagedText, sizeof texts_.pagedText},
+            {"situation", texts_.situation, sizeof texts_.situation},
+            {"objectives", texts_.objectives, sizeof texts_.objectives},
+            {"newstitle", texts_.newsTitle, sizeof texts_.newsTitle},
+            {"newstext", texts_.newsText, sizeof texts_.newsText},
+        };
+        const auto f = std::find_if(std::begin(fields), std::end(fields), [&](const Field& x) { return w[1] == x.key; });
+        if (f == std::end(fields)) fail("unknown text " + w[1]);
+        copyText(f->field, f->size, sjis);
+    } else if (what == "country") {
+        const int n = number(1);
+        need(4);
+        if (n < 0 || n >= kCountryRecords) fail("country outside 0-7");
+        ScenarioCountryRecord& c = countries_[n];
+        copyText(c.name, sizeof c.name, utf8ToShiftJis(w[2]));
+        if (w[3] != "user" && w[3] != "comp") fail("country: user or comp");
+        c.participation = w[3] == "user" ? 1 : 2;
+        c.funds = std::stoi(option(w, "funds", "5000"));
+        c.fundsCap = std::stoi(option(w, "cap", std::to_string(c.funds * 4)));
+        c.allianceMask = maskOf(option(w, "allies", ""));
+        c.peaceMask = maskOf(option(w, "peace", ""));
+        c.productionChoice = static_cast<uint8_t>(std::stoi(option(w, "production", "0")));
+        c.level = std::stoi(option(w, "level", "2"));
+        c.troopLimit = static_cast<uint16_t>(std::stoi(option(w, "limit", "1000")));
+        c.victoryConditions[0] = 1;  // losing the capital decides
+        c.turnLimitOutcome = static_cast<uint8_t>(std::stoi(option(w, "turnlimit", "2")));
+    } else if (what == "civil") {
+        civil_[0] = maskOf(option(w, "allies", ""));
+    } else if (what == "legend") {
+        need(3);
+        if (w[1].size() != 1) fail("legend: one character");
+        const int t = terrainByName(utf8ToShiftJis(w[2]));
+        if (t < 0) fail("unknown terrain " + w[2]);
+        legend_.emplace_back(w[1][0], t);
+    } else if (what == "terrain" || what == "territory" || what == "roads") {
+        if (hexes_.empty()) fail("size must come first");
+        gridKind_ = what == "terrain" ? 0 : what == "territory" ? 1 : 2;
+        gridRow_ = 0;
+    } else if (what == "troop") {
+        const int list = number(1), id = number(2), col = number(3), row = number(4);
+        const size_t at = w.size() > 5 ? line.find(w[5], line.find(w[4]) + w[4].size()) : std::string::npos;
+        addTroop(list, id, col, row, at == std::string::npos ? "" : utf8ToShiftJis(line.substr(at)));
+    } else if (what == "generate") {
+        if (hexes_.empty()) fail("size must come first");
+        generate(static_cast<unsigned>(number(1)), number(2));
+    } else {
+        fail("unknown statement " + what);
+    }
+}
+
+void VNQCMapSource::grid(int kind, const std::string& row)
+{
+    if (static_cast<int>(row.size()) != header_.width) fail("a row must hold width characters");
+    for (int col = 0; col < header_.width; ++col) {
+        ScenarioHexRecord& h = hexes_[static_cast<size_t>(gridRow_) * header_.width + col];
+        const char c = row[col];
+        if (kind == 0) {
+            const auto found = std::find_if(legend_.begin(), legend_.end(), [c](const auto& e) { return e.first == c; });
+            if (found == legend_.end()) fail(std::string("no legend for ") + c);
+            h.terrainType = static_cast<uint8_t>(found->second);
+        } else if (kind == 1) {
+            if (c != '.' && (c < '1' || c > '8')) fail("territory: 1-8 or .");
+            h.territory = c == '.' ? 0 : static_cast<uint8_t>(c - '0');
+        } else {
+            if (c != '.' && c != '+') fail("roads: + or .");
+            roads_[static_cast<size_t>(gridRow_) * header_.width + col] = c;
+        }
+    }
+    if (++gridRow_ == header_.height) gridKind_ = -1;
+}
+
+void VNQCMapSource::finishHexes()
+{
+    const auto& table = master_.terrain();
+    const int w = header_.width, h = header_.height;
+    for (int i = 0; i < w * h; ++i) {
+        ScenarioHexRecord& r = hexes_[i];
+        const TerrainRecord& t = table.at(r.terrainType);
+        r.graphic = t.graphic;
+        r.facilityOwner = t.category > TerrainBuilding ? r.territory : 0;
+        r.roadMask = 0;
+        if (roads_[i] != '+') continue;
+        for (int d = 0; d < 6; ++d) {
+            HexPoint n;
+            hexNeighbour(n, i % w, i / w, d, w, h);
+            if (n.col < 0 || roads_[static_cast<size_t>(n.row) * w + n.col] != '+') continue;
+            r.roadMask |= static_cast<uint8_t>(1u << d);
+            r.roadGrade[d] = 1;
+        }
+    }
+}
+
+void VNQCMapSource::addTroop(int list, int unitTypeId, int col, int row, const std::string& name)
+{
+    if (list < 0 || list > 8) fail("troop list outside 0-8");
+    const UnitTypeRecord* type = master_.unitType(unitTypeId);
+    if (!type) fail("unknown unit type " + std::to_string(unitTypeId));
+    if (col < 0 || col >= header_.width || row < 0 || row >= header_.height) fail("troop off the map");
+    if (troops_[list].size() >= static_cast<size_t>(kTroopListSize)) fail("more than 1,000 troops in a list");
+    TroopRecord t{};
+    t.used = 1;
+    copyText(t.name, sizeof t.name, name.empty() ? std::string(type->name, strnlen(type->name, unitTypeNameSize)) : name);
+    t.unitTypeId = static_cast<uint16_t>(unitTypeId);
+    t.col = static_cast<uint8_t>(col);
+    t.row = static_cast<uint8_t>(row);
+    t.pack = type->initialPack < armamentPackCount ? type->initialPack : 0;
+    std::memcpy(t.ammunition, type->packs[t.pack].ammunition, sizeof t.ammunition);
+    t.fuel = type->packs[t.pack].fuel;
+    const int members = std::clamp<int>(type->formationSize, 1, 10);
+    for (int m = 0; m < members; ++m) t.strengths[m] = 10;
+    t.fullMemberCount = static_cast<uint8_t>(members);
+    troops_[list].push_back(t);
+}
+
+// Islands of plains, forest and hills in a sea, a capital and cities per
+// country, and troops of the land arms spread over each country's land.
+void VNQCMapSource::generate(unsigned seed, int troopsEach)
+{
+    std::mt19937 random(seed);
+    const int w = header_.width, h = header_.height;
+    const int sea = terrainByName("海"), plain = terrainByName("平地");
+    const int forest = terrainByName("森林"), hill = terrainByName("丘陵");
+    const int capital = terrainByName("首都"), city = terrainByName("都市");
+    if (sea < 0 || plain < 0 || forest < 0 || hill < 0 || capital < 0 || city < 0) fail("terrain table lacks a type");
+    const int countries = static_cast<int>(std::count_if(std::begin(countries_), std::end(countries_),
+                                                         [](const ScenarioCountryRecord& c) { return c.participation; }));
+    if (countries == 0) fail("generate needs the countries first");
+    // Country k holds a band of columns; a sea channel separates the bands.
+    const int band = w / countries;
+    for (int i = 0; i < w * h; ++i) {
+        const int col = i % w, row = i / w;
+        const int k = std::min(col / std::max(band, 1), countries - 1);
+        const bool channel = col % band < 2 || row < 2 || row >= h - 2;
+        const int roll = static_cast<int>(random() % 10);
+        ScenarioHexRecord& r = hexes_[i];
+        r.terrainType = static_cast<uint8_t>(channel ? sea : roll < 6 ? plain : roll < 9 ? forest : hill);
+        r.territory = channel ? 0 : static_cast<uint8_t>(k + 1);
+    }
+    const int landUnits[] = {301, 303, 304, 307, 331, 411, 421, 401};
+    for (int k = 0; k < countries; ++k) {
+        const int left = k * band + 2, right = (k + 1) * band - 1;
+        const int centre = (left + right) / 2;
+        hexes_[static_cast<size_t>(h / 2) * w + centre].terrainType = static_cast<uint8_t>(capital);
+        for (int c = 0; c < 6; ++c)
+            hexes_[static_cast<size_t>(3 + c * (h - 6) / 6) * w + left + 1].terrainType = static_cast<uint8_t>(city);
+        // One troop a hex, walking the band row by row.
+        const int across = std::max(right - left, 1);
+        if (troopsEach > across * (h - 4)) fail("more troops than land hexes");
+        for (int n = 0; n < troopsEach; ++n)
+            addTroop(k, landUnits[n % 8], left + n % across, 2 + n / across, "");
+    }
+}
+
+VNQCScenarioBuilder VNQCMapSource::build() const
+{
+    VNQCScenarioBuilder b;
+    ScenarioTexts texts = texts_;
+    b.setBlock(Texts, texts);
+    ScenarioHeader header = header_;
+    for (int k = 0; k < 6; ++k)
+        for (int i = 0; i < 5; ++i) header.gradeThresholds[k][i] = 9 - 2 * i;
+    b.setBlock(Header, header);
+    b.setRecords(Countries, countries_, kCountryRecords);
+    b.setSection(Rules, std::vector<uint8_t>(kRuleBytes, 0), kRuleBytes, 1);
+    b.setRecords(Hexes, hexes_.data(), static_cast<uint32_t>(hexes_.size()));
+    for (int list = 0; list < 9; ++list)
+        if (!troops_[list].empty())
+            b.setRecords(FirstTroopList + list, troops_[list].data(), static_cast<uint32_t>(troops_[list].size()));
+    b.setSection(CivilBlock, std::vector<uint8_t>(civil_, civil_ + kCivilBlockSize), kCivilBlockSize, 1);
+    const auto& table = master_.terrain();
+    b.setRecords(TerrainTable, table.data(), static_cast<uint32_t>(table.size()));
+    std::vector<uint8_t> title(kTerrainTitleSize, 0);
+    std::memcpy(title.data(), master_.terrainTitle().data(), std::min<size_t>(master_.terrainTitle().size(), 31));
+    b.setSection(TerrainTitle, title, kTerrainTitleSize, 1);
+    return b;
+}
