@@ -29,14 +29,21 @@ TEST(ToolTip, AddedToolShowsItsTextOverTheWindow)
     SendMessageA(tip->hwnd, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&info));
     EXPECT_STREQ(text, "補給が必要です");
 
-    // The tip follows the tool's mouse messages by itself.
+    // The tip follows the tool's mouse messages by itself. Other test programs
+    // share the display: keep the host on top and the cursor over the tool.
+    SetWindowPos(host.hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(host.hwnd);
     POINT inside{60, 40};
     ClientToScreen(host.hwnd, &inside);
-    SetCursorPos(inside.x, inside.y);
     POINT local{40, 20};
-    SendMessageA(tool, WM_MOUSEMOVE, 0, MAKELPARAM(local.x, local.y));
-    EXPECT_TRUE(pumpUntil([&] { return IsWindowVisible(tip->hwnd) != FALSE; }, 3000));
+    // A move restarts the tip's delay: move once per attempt, then wait.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        SetCursorPos(inside.x, inside.y);
+        SendMessageA(tool, WM_MOUSEMOVE, 0, MAKELPARAM(local.x, local.y));
+        shown = pumpUntil([&] { return IsWindowVisible(tip->hwnd) != FALSE; }, 2000);
+    }
+    EXPECT_TRUE(shown);
 }
 
 }  // namespace
