@@ -20,6 +20,7 @@
 #include "game/data/ratiopresets.h"
 #include "game/data/ruleslots.h"
 #include "game/data/randompool.h"
+#include "game/data/randomsource.h"
 #include "game/data/supplyrequest.h"
 #include "game/data/scenariotables.h"
 #include "game/data/troop.h"
@@ -63,7 +64,7 @@ struct ShuffleCampaignState {
 static_assert(sizeof(ShuffleMapEntry) == 261);
 static_assert(sizeof(ShuffleCampaignState) == 62);
 
-class VNQCGame : public ktCOwnedObject {
+class VNQCGame : public ktCOwnedObject, public VNQCRandomSource {
 public:
     static constexpr int kMapHexes = 65536;
     static constexpr int kTroopListSize = 1000;
@@ -105,6 +106,11 @@ public:
     const VNQCMasterData& masterData() const { return master_; }
     VNQCMasterData& masterData() { return master_; }
     VNQCRandomPool& randomPool() { return randomPool_; }
+    // Every random number of the rules comes from the game's pool.
+    int randomInt(int low, int high) override
+    {
+        return static_cast<int>(randomPool_.draw(static_cast<uint32_t>(low), static_cast<uint32_t>(high)));
+    }
     VNQCProductionBanks& productionBanks() { return productionBanks_; }
     VNQCRuleSlots& ruleSlots() { return ruleSlots_; }
     VNQCRatioPresets& ratioPresets() { return ratioPresets_; }

@@ -267,3 +267,22 @@ TEST_F(GameTest, StartUpReadsTheRuleSlotsPresetsAnthemsAndProductionTypes)
     EXPECT_GE(game->productionBanks().user().size(), 100u);
     EXPECT_FALSE(game->productionBanks().standard().empty());
 }
+
+TEST(GameRandom, RulesDrawFromThePoolIncludingNegativeRanges)
+{
+    VNQCGame game;
+    game.randomPool().refill();
+    game.randomPool().setCursor(10, 2);
+    std::vector<int> first;
+    for (int i = 0; i < 20; ++i) first.push_back(game.randomInt(1, 6));
+    game.randomPool().setCursor(10, 2);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(static_cast<uint32_t>(first[i]), game.randomPool().draw(1, 6));
+    std::set<int> seen;
+    for (int i = 0; i < 500; ++i) {
+        int r = game.randomInt(-3, 3);
+        ASSERT_GE(r, -3);
+        ASSERT_LE(r, 3);
+        seen.insert(r);
+    }
+    EXPECT_EQ(seen.size(), 7u);
+}
