@@ -3,6 +3,7 @@
 #include "framework/settings.h"
 #include "game/ai/thinkmap.h"
 #include "game/data/datapath.h"
+#include "game/data/rulenumbers.h"
 #include "game/data/settingkeys.h"
 
 #include <algorithm>
@@ -190,6 +191,7 @@ void VNQCGame::init(const std::function<void()>& askPlayMode)
     colours_->load(dataPath("", DataFolderProgram));
     loadSheets();
     options_.read(isSimplePlay());
+    campaignEntryFlags_[0] = campaignEntryFlags_[1] = 0;
     mapViewState_ = 1;
     const uint8_t viewBytes[4] = {255, 255, 7, 7};
     std::memcpy(mapViewBytes_, viewBytes, sizeof viewBytes);
@@ -200,6 +202,12 @@ void VNQCGame::init(const std::function<void()>& askPlayMode)
     master_.computeChecksums(isSimplePlay());
     computeStockThresholds();
     initialised_ = true;
+}
+
+bool VNQCGame::isProductionAllowed() const
+{
+    if (rule(RuleProduction)) return true;
+    return isTransferredCampaign() && progress_.currentCountry == progress_.campaignUserSlot;
 }
 
 bool VNQCGame::isNetworkPlay() const
@@ -263,13 +271,13 @@ bool VNQCGame::addCampaignUserCountry(int n)
     // alliances, so the campaign user is not added.
     if (slot < 0) return false;
 
-    campaignUserSlot_ = slot;
+    progress_.campaignUserSlot = static_cast<uint8_t>(slot);
     countries_[slot] = countries_[n];
     CountryRecord& user = countries_[slot];
     copyBounded(user.name, sizeof user.name, "転戦ユーザ");
     user.control = ControlUser;
     std::memset(user.victoryConditions, 0, sizeof user.victoryConditions);
-    campaignSourceCountry_ = n;
+    progress_.campaignSourceCountry = static_cast<uint8_t>(n);
 
     const uint8_t bit = static_cast<uint8_t>(1u << slot);
     const uint8_t mask = static_cast<uint8_t>(bit | countries_[n].allianceMask);

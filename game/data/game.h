@@ -130,8 +130,13 @@ public:
     TroopRecord* troopList(int list) { return mapLists_[list].data(); }
     TroopRecord* reserveList(int list) { return reserveLists_[list].data(); }
     TroopRecord* carriedOverList() { return carriedOver_.data(); }
-    int campaignUserSlot() const { return campaignUserSlot_; }
-    int campaignSourceCountry() const { return campaignSourceCountry_; }
+    int campaignUserSlot() const { return progress_.campaignUserSlot; }
+    int campaignSourceCountry() const { return progress_.campaignSourceCountry; }
+    // The second campaign entry flag: the game is a transferred campaign game.
+    bool isTransferredCampaign() const { return campaignEntryFlags_[1] == 1; }
+    void setTransferredCampaign(bool on) { campaignEntryFlags_[1] = on ? 1 : 0; }
+    // Production this turn: rule 33, or the transferred campaign country's own turn.
+    bool isProductionAllowed() const;
     VNQCThinkMap* thinkMap() { return thinkMap_.get(); }
     VNQCNetworkSession& networkSession() { return network_; }
 
@@ -465,6 +470,17 @@ public:
     bool canSelfDestruct(const TroopRecord& t) const;
     int troopExperienceLevel(int list, int index) const;
 
+    // The supply test with the game's own base tests for a supply truck
+    // serving VTOL aircraft and helicopters.
+    bool canSupplyHere(const TroopRecord& supplier, int list, int index, int col, int row) const;
+    // The troop (list, index) standing at (col, row) can supply some other
+    // troop of its list on a neighbouring hex; and the other way round.
+    bool canSupplyAdjacentTroop(int col, int row, int list, int index) const;
+    bool hasAdjacentSupplier(int col, int row, int list, int index) const;
+    // Remove the first record on the hex; nothing when there is none.
+    void removePillboxAt(int col, int row);
+    void removeOverlayTerrainAt(int col, int row);
+
     // ---- Action history (game_history.cpp) ----
 
     // The history, its parties read from this game's troops.
@@ -562,8 +578,7 @@ private:
 
     ShuffleCampaignState shuffleState_{};
     std::vector<ShuffleMapEntry> shuffleList_;
-    int campaignUserSlot_ = 0;
-    int campaignSourceCountry_ = 0;
+    uint8_t campaignEntryFlags_[2]{};
     uint8_t displaySwitches_[5]{};
     int32_t mapViewState_ = 1;
     uint8_t mapViewBytes_[4]{};

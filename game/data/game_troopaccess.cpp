@@ -1,6 +1,7 @@
 // Troop accessors that answer from the troop together with the game's map,
 // rules and lists.
 #include "game/data/game.h"
+#include "game/data/hexgrid.h"
 #include "game/data/rulenumbers.h"
 
 namespace {
@@ -91,4 +92,66 @@ bool VNQCGame::canSelfDestruct(const TroopRecord& t) const
 int VNQCGame::troopExperienceLevel(int list, int index) const
 {
     return experienceLevelOf(troop(list, index));
+}
+
+bool VNQCGame::canSupplyHere(const TroopRecord& supplier, int list, int index, int col, int row) const
+{
+    return canSupply(supplier, list, index, col, row, [this](int c, int r, int mobility) {
+        return mobility == 1 ? isVtolBaseAt(c, r, -1) : isHelicopterBaseAt(c, r, -1);
+    });
+}
+
+namespace {
+
+// The other troops of a list that stand on the map next to (col, row).
+template <typename Visit>
+bool anyNeighbourTroop(const VNQCGame& game, int col, int row, int list, int index, Visit visit)
+{
+    const int count = game.troopCount(list);
+    for (int i = 0; i < count; ++i) {
+        if (i == index) continue;
+        const TroopRecord& other = game.troop(list, i);
+        if (!VNQCGame::isTroopInUse(other) || (other.flags & TroopCarried)) continue;
+        if (hexDistance({col, row}, {other.col, other.row}) != 1) continue;
+        if (visit(i, other)) return true;
+    }
+    return false;
+}
+
+template <typename List>
+void removeFirstAt(List& records, int col, int row)
+{
+    for (auto it = records.begin(); it != records.end(); ++it) {
+        if (it->col == col && it->row == row) {
+            records.erase(it);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+bool VNQCGame::canSupplyAdjacentTroop(int col, int row, int list, int index) const
+{
+    const TroopRecord& supplier = troop(list, index);
+    return anyNeighbourTroop(*this, col, row, list, index, [&](int i, const TroopRecord& other) {
+        return canSupplyHere(supplier, list, i, other.col, other.row);
+    });
+}
+
+bool VNQCGame::hasAdjacentSupplier(int col, int row, int list, int index) const
+{
+    return anyNeighbourTroop(*this, col, row, list, index, [&](int, const TroopRecord& other) {
+        return canSupplyHere(other, list, index, col, row);
+    });
+}
+
+void VNQCGame::removePillboxAt(int col, int row)
+{
+    removeFirstAt(pillboxes_, col, row);
+}
+
+void VNQCGame::removeOverlayTerrainAt(int col, int row)
+{
+    removeFirstAt(overlayTerrains_, col, row);
 }

@@ -12,6 +12,7 @@ enum GameRule {
     RuleStacking = 17,             // "スタック": a slot per altitude layer
     RuleBasingAtAnyBuilding = 26,  // "搭載可能となる建物所属"
     RuleCarrierStrength = 27,
+    RuleProduction = 33,           // "生産"
     RuleSupplyLines = 38,          // "補給線"
     RuleAlliedProduction = 39,     // "同盟国での生産"
     RuleAlliedReplenish = 40,      // "同盟国での補充"

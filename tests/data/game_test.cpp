@@ -3,6 +3,7 @@
 #include "framework/settings.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/data/rulenumbers.h"
 #include "game/data/settingkeys.h"
 #include "tests/data/datafiles.h"
 
@@ -285,4 +286,38 @@ TEST(GameRandom, RulesDrawFromThePoolIncludingNegativeRanges)
         seen.insert(r);
     }
     EXPECT_EQ(seen.size(), 7u);
+}
+
+TEST(GameRecords, RemovingPillboxesAndOverlayTerrainsByHex)
+{
+    VNQCGame game;
+    game.pillboxes() = {{1, 2, 5, 0}, {3, 4, 6, 0}, {1, 2, 7, 0}};
+    game.removePillboxAt(1, 2);
+    ASSERT_EQ(game.pillboxes().size(), 2u);
+    EXPECT_EQ(game.pillboxes()[0].durability, 6);
+    EXPECT_EQ(game.pillboxes()[1].durability, 7);
+    game.removePillboxAt(8, 8);  // no pillbox there: nothing changes
+    EXPECT_EQ(game.pillboxes().size(), 2u);
+    OverlayTerrainRecord overlay{};
+    overlay.col = 5;
+    overlay.row = 6;
+    game.overlayTerrains() = {overlay};
+    game.removeOverlayTerrainAt(5, 6);
+    EXPECT_TRUE(game.overlayTerrains().empty());
+}
+
+TEST(GameRules, ProductionNeedsItsRuleOrTheTransferredCampaignCountry)
+{
+    VNQCGame game;
+    EXPECT_FALSE(game.isProductionAllowed());
+    game.setRule(RuleProduction, 1);
+    EXPECT_TRUE(game.isProductionAllowed());
+    game.setRule(RuleProduction, 0);
+    game.progress().campaignUserSlot = 3;
+    game.progress().currentCountry = 3;
+    EXPECT_FALSE(game.isProductionAllowed());
+    game.setTransferredCampaign(true);
+    EXPECT_TRUE(game.isProductionAllowed());
+    game.progress().currentCountry = 2;
+    EXPECT_FALSE(game.isProductionAllowed());
 }

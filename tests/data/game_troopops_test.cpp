@@ -1,5 +1,6 @@
 // Operations on one troop: weapons and ranges, needs, supply requests,
 // members of carriers and their cargo, boarding and experience.
+#include "game/data/hexgrid.h"
 #include "tests/data/troopfixture.h"
 
 #include <vector>
@@ -539,4 +540,21 @@ TEST_F(TroopOps, ActingRevealsTheMinesOfTheTroopsKindAround)
         for (int d = 0; d < 6; ++d)
             EXPECT_EQ(cells[d].minesKnownBy, d < 3 ? c.knownLand : c.knownSea) << c.type << " direction " << d;
     }
+}
+
+TEST_F(TroopOps, SuppliersAndTroopsOnNeighbouringHexes)
+{
+    HexPoint next{};
+    hexNeighbour(next, 3, 3, HexEast, 20, 20);
+    const int truck = place(0, kTruck, 3, 3);
+    const int nearby = place(0, kArmed, next.col, next.row);
+    const int distant = place(0, kArmed, 9, 9);
+    const int stranger = place(1, kArmed, next.col, next.row);  // another list never counts
+    EXPECT_TRUE(game->canSupplyAdjacentTroop(3, 3, 0, truck));
+    EXPECT_TRUE(game->hasAdjacentSupplier(next.col, next.row, 0, nearby));
+    EXPECT_FALSE(game->hasAdjacentSupplier(9, 9, 0, distant));
+    EXPECT_FALSE(game->hasAdjacentSupplier(next.col, next.row, 1, stranger));
+    EXPECT_FALSE(game->canSupplyAdjacentTroop(next.col, next.row, 0, nearby));  // not a supplier
+    game->troop(0, nearby).used = 0;
+    EXPECT_FALSE(game->canSupplyAdjacentTroop(3, 3, 0, truck));
 }
