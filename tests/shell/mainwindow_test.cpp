@@ -115,7 +115,8 @@ TEST_F(MainWindowTest, ItFillsTheWorkAreaWithTheMapWindowAndHiddenPanels)
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     RECT placed{};
     GetWindowRect(main->hwnd, &placed);
-    EXPECT_TRUE(EqualRect(&placed, &area));
+    EXPECT_TRUE(EqualRect(&placed, &area)) << placed.left << "," << placed.top << "," << placed.right << ","
+                                           << placed.bottom << " in " << area.right << "," << area.bottom;
     ASSERT_NE(main->infoPanel(), nullptr);
     ASSERT_NE(main->mapWindow(), nullptr);
     ASSERT_NE(main->strategicPanel(), nullptr);
