@@ -61,8 +61,34 @@ HWND ownerWindow(const ktCWindow* owner)
 
 }  // namespace
 
+VNQCSmallModalDialog::VNQCSmallModalDialog(int templateId, ktCWindow* owner, int closeValue)
+    : ktCDialog(MAKEINTRESOURCEA(templateId), owner, nullptr), closeValue_(closeValue)
+{
+}
+
+void VNQCSmallModalDialog::end(int value)
+{
+    result = value;
+    endModal();
+}
+
+int VNQCSmallModalDialog::onMessage(WindowMessage& m)
+{
+    switch (m.message) {
+    case WM_CLOSE:
+        end(closeValue_);
+        return 1;
+    case WM_MOVING:
+        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
+        m.result = TRUE;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 VNQCPhaseGuideDialog::VNQCPhaseGuideDialog(ktCWindow* mainWindow, int phase)
-    : ktCDialog(MAKEINTRESOURCEA(IDD_PHASE_GUIDE), mainWindow, nullptr), phase_(phase)
+    : VNQCSmallModalDialog(IDD_PHASE_GUIDE, mainWindow, 1), phase_(phase)
 {
 }
 
@@ -91,27 +117,6 @@ int VNQCPhaseGuideDialog::onInitDialog()
     return 0;
 }
 
-void VNQCPhaseGuideDialog::end(int value)
-{
-    result = value;
-    endModal();
-}
-
-int VNQCPhaseGuideDialog::onMessage(WindowMessage& m)
-{
-    switch (m.message) {
-    case WM_CLOSE:
-        end(1);
-        return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 int VNQCPhaseGuideDialog::onCommand(WindowMessage&, int commandId, int)
 {
     switch (commandId) {
@@ -134,7 +139,7 @@ int VNQCPhaseGuideDialog::onCommand(WindowMessage&, int commandId, int)
 
 VNQCTimedMessageDialog::VNQCTimedMessageDialog(ktCWindow* owner, const char* caption, const char* message,
                                                bool twoButtons)
-    : ktCDialog(MAKEINTRESOURCEA(IDD_TIMED_MESSAGE), owner, nullptr),
+    : VNQCSmallModalDialog(IDD_TIMED_MESSAGE, owner, 0),
       caption_(caption ? caption : ""),
       message_(message ? message : ""),
       twoButtons_(twoButtons)
@@ -175,12 +180,6 @@ int VNQCTimedMessageDialog::onInitDialog()
     return 0;
 }
 
-void VNQCTimedMessageDialog::end(int value)
-{
-    result = value;
-    endModal();
-}
-
 int VNQCTimedMessageDialog::onMessage(WindowMessage& m)
 {
     switch (m.message) {
@@ -190,17 +189,10 @@ int VNQCTimedMessageDialog::onMessage(WindowMessage& m)
     case WM_DESTROY:
         KillTimer(hwnd, kReplayTimer);
         return 0;
-    case WM_CLOSE:
-        end(0);
-        return 1;
     case WM_ACTIVATEAPP:
         return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     default:
-        return 0;
+        return VNQCSmallModalDialog::onMessage(m);
     }
 }
 

@@ -6,12 +6,25 @@
 
 #include <string>
 
-class VNQCPhaseGuideDialog : public ktCDialog {
+// What both small dialogs share: they end with a value, the close box ends
+// them with closeValue, and a drag keeps them reachable.
+class VNQCSmallModalDialog : public ktCDialog {
+public:
+    VNQCSmallModalDialog(int templateId, ktCWindow* owner, int closeValue);
+    int onMessage(WindowMessage& m) override;
+
+protected:
+    void end(int value);
+
+private:
+    int closeValue_;
+};
+
+class VNQCPhaseGuideDialog : public VNQCSmallModalDialog {
 public:
     VNQCPhaseGuideDialog(ktCWindow* mainWindow, int phase);
 
     int onInitDialog() override;
-    int onMessage(WindowMessage& m) override;
     int onCommand(WindowMessage& m, int id, int code) override;
 
     // Caption and message of a phase; empty for phases without guidance.
@@ -19,12 +32,10 @@ public:
     static const char* messageOf(int phase);
 
 private:
-    void end(int value);
-
     int phase_;
 };
 
-class VNQCTimedMessageDialog : public ktCDialog {
+class VNQCTimedMessageDialog : public VNQCSmallModalDialog {
 public:
     VNQCTimedMessageDialog(ktCWindow* owner, const char* caption, const char* message, bool twoButtons);
 
@@ -40,8 +51,6 @@ public:
     static int textWidthFor(const char* message, bool twoButtons);
 
 private:
-    void end(int value);
-
     std::string caption_;
     std::string message_;
     int charWidth_ = 6;

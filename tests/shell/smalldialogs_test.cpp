@@ -214,3 +214,32 @@ TEST(TimedMessage, TheInputFlagIsClearedWhileItIsOpen)
     EXPECT_EQ(whileOpen, 0);
     EXPECT_EQ(gameInputFlag(), 1);
 }
+
+TEST(SmallDialogs, ADragOutOfTheWorkAreaIsPutBackAndTheCloseBoxGivesEachItsValue)
+{
+    TestHostWindow owner;
+    RECT area{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    RECT dragged{};
+    LRESULT answered = 0;
+    auto drag = [&](HWND d) {
+        dragged = {10, area.bottom + 40, 210, area.bottom + 140};
+        answered = SendMessageA(d, WM_MOVING, WMSZ_TOP, reinterpret_cast<LPARAM>(&dragged));
+        PostMessageA(d, WM_CLOSE, 0, 0);
+    };
+    {
+        DialogScript script("生産フェイズ", {drag});
+        VNQCPhaseGuideDialog dialog(&owner, 6);
+        ASSERT_TRUE(dialog.create());
+        EXPECT_EQ(dialog.result, 1);
+        EXPECT_EQ(dragged.top, area.bottom - 20);
+        EXPECT_EQ(dragged.bottom - dragged.top, 100);
+        EXPECT_EQ(answered, TRUE);
+    }
+    {
+        DialogScript script("移動", {drag});
+        VNQCTimedMessageDialog dialog(&owner, "移動", "テスト", true);
+        EXPECT_EQ(dialog.run(), 0);
+        EXPECT_EQ(dragged.top, area.bottom - 20);
+    }
+}
