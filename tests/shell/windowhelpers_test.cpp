@@ -1,10 +1,16 @@
-// Line-break conversion and keeping dragged windows reachable.
+// Line-break conversion, keeping dragged windows reachable and bringing the
+// main window to the front from another thread.
+#include "framework/app.h"
 #include "game/shell/windowhelpers.h"
+#include "tests/support/host.h"
+#include "tests/support/pump.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -124,4 +130,30 @@ TEST(WorkAreaClamp, UsesTheDesktopWorkArea)
     clampRectToWorkArea(rect);
     EXPECT_EQ(rect.top, area.bottom - 20);
     EXPECT_EQ(rect.bottom - rect.top, 100);
+}
+
+TEST(MainWindowFront, AnotherThreadBringsTheMainWindowToTheFront)
+{
+    TestHostWindow main;
+    ShowWindow(main.hwnd, SW_SHOW);
+    HWND other = CreateWindowExA(0, "STATIC", "front", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    SetForegroundWindow(other);
+    pumpUntil([&] { return GetForegroundWindow() == other; }, 2000);
+    ASSERT_EQ(GetForegroundWindow(), other);
+    ktCWindow* saved = theApp.mainWindow;
+    theApp.mainWindow = &main;
+    // The user-interface thread keeps pumping meanwhile, as it does in a game.
+    std::atomic<bool> done{false};
+    std::thread phase([&] {
+        bringMainWindowToFront();
+        done = true;
+    });
+    pumpUntil([&] { return done.load(); }, 5000);
+    phase.join();
+    // Other test programs may run beside this one: give the switch a moment.
+    pumpUntil([&] { return GetForegroundWindow() == main.hwnd; }, 2000);
+    EXPECT_EQ(GetForegroundWindow(), main.hwnd);
+    theApp.mainWindow = saved;
+    DestroyWindow(other);
 }

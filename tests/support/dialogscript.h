@@ -36,6 +36,8 @@ private:
         if (!self || self->finished()) return;
         HWND dialog = FindWindowA("#32770", self->caption_.c_str());
         if (!dialog) return;
+        // The first step waits until the dialog is shown.
+        if (self->next_ == 0 && !IsWindowVisible(dialog)) return;
         self->openAtStep.push_back(IsWindowVisible(dialog) != FALSE);
         self->steps_[self->next_++](dialog);
     }
