@@ -19,3 +19,18 @@ ktCComboBox::ktCComboBox(ktCWindow* parentWindow, int controlId, DWORD controlSt
     : ktCControl("ComboBox", parentWindow, controlId, controlStyle)
 {
 }
+
+ktCStatic::ktCStatic(ktCWindow* parentWindow, int controlId, DWORD controlStyle)
+    : ktCControl("Static", parentWindow, controlId, controlStyle)
+{
+}
+
+ktCTrackbarControl::ktCTrackbarControl(ktCWindow* parentWindow, int controlId, DWORD controlStyle)
+    : ktCControl("msctls_trackbar32", parentWindow, controlId, controlStyle)
+{
+}
+
+ktCTabControl::ktCTabControl(ktCWindow* parentWindow, int controlId, DWORD controlStyle)
+    : ktCControl("SysTabControl32", parentWindow, controlId, controlStyle)
+{
+}

@@ -24,3 +24,18 @@ class ktCComboBox : public ktCControl {
 public:
     ktCComboBox(ktCWindow* parent, int id, DWORD style);
 };
+
+class ktCStatic : public ktCControl {
+public:
+    ktCStatic(ktCWindow* parent, int id, DWORD style);
+};
+
+class ktCTrackbarControl : public ktCControl {
+public:
+    ktCTrackbarControl(ktCWindow* parent, int id, DWORD style);
+};
+
+class ktCTabControl : public ktCControl {
+public:
+    ktCTabControl(ktCWindow* parent, int id, DWORD style);
+};

@@ -1,24 +1,41 @@
-// The game program's run: the game object, the battle-animation data, the
-// main window and its message loop.
+// The game program's run: the start-up checks, the game object, the main
+// window and its message loop, and the restart after a mode switch.
 #include "framework/app.h"
+#include "framework/control.h"
 #include "framework/error.h"
-#include "framework/window.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/shell/directxversion.h"
 #include "game/shell/mainwindow.h"
+#include "game/shell/programstart.h"
+#include "game/shell/resource.h"
 #include "game/shell/startmode.h"
 
 namespace {
 
 // Creates and initialises the game object; the application owns it from
 // here and deletes it when the loop ends (or at exit when start-up stops).
+// Null when it could not start: its error has been shown.
 VNQCGame* startGame(ktCApp& app)
 {
-    auto* game = new VNQCGame();
-    setTheGame(game);
-    app.owned = game;
-    game->init(runStartModeDialog);
-    return game;
+    try {
+        auto* game = new VNQCGame();
+        setTheGame(game);
+        app.owned = game;
+        game->init(runStartModeDialog);
+        return game;
+    } catch (ktCError* e) {
+        showAndDelete(e, nullptr);
+        return nullptr;
+    }
+}
+
+bool hasDirectX6()
+{
+    DWORD version = 0;
+    DWORD platform = 0;
+    getDirectXVersion(version, platform);
+    return version >= kRequiredDirectXVersion;
 }
 
 void loadBattleAnimationData(VNQCGame& game)
@@ -29,24 +46,63 @@ void loadBattleAnimationData(VNQCGame& game)
                               ids, game.isSimplePlay());
 }
 
+// Everything from the checks that need the game object to the loop's end.
+void runGame(ktCApp& app)
+{
+    VNQCGame* game = startGame(app);
+    if (!game) return;
+    if (!hasDirectX6()) {
+        showDirectXRefusal();
+        return;
+    }
+    if (!isScreenLargeEnough(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN))) {
+        showScreenSizeRefusal();
+        return;
+    }
+    try {
+        loadBattleAnimationData(*game);
+    } catch (ktCError* e) {
+        showAndDelete(e, nullptr);
+        return;
+    }
+    app.loadAccelerators(MAKEINTRESOURCEA(IDR_ACCELERATORS));
+    auto* window = new VNQCMainWindow();
+    app.mainWindow = window;
+    if (!window->createWindow()) {
+        app.mainWindow = nullptr;
+        delete window;
+        return;
+    }
+    try {
+        app.messageLoop();
+    } catch (ktCError* e) {
+        showAndDelete(e, nullptr);
+    }
+    app.mainWindow = nullptr;
+    // The settings are written back before a restarted program reads them.
+    app.deleteOwned();
+}
+
 }  // namespace
 
 void ktCApp::run()
 {
-    try {
-        VNQCGame* game = startGame(*this);
-        loadBattleAnimationData(*game);
-        auto* window = new VNQCMainWindow();
-        if (!window->create()) {
-            delete window;
-            return;
-        }
-        mainWindow = window;
-        ShowWindow(window->hwnd, showCommand ? showCommand : SW_SHOWNORMAL);
-        UpdateWindow(window->hwnd);
-        messageLoop();
-    } catch (ktCError* e) {
-        showAndDelete(e, nullptr);
+    if (isSiblingToolRunning()) {
+        showSiblingToolRefusal();
+        return;
     }
-    mainWindow = nullptr;
+    VNQCInstanceMutex instanceMutex;
+    if (!instanceMutex.acquire(kMainWindowClassName)) {
+        bringRunningInstanceToFront();
+        return;
+    }
+    loadCommonControls();
+    runGame(*this);
+    // Closed before the restart, so the new program does not see it.
+    instanceMutex.close();
+    if (VNQCGame::restartRequested()) {
+        std::string path;
+        getModuleFileName(path);
+        startRestartedProcess(path.c_str());
+    }
 }

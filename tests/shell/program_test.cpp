@@ -1,5 +1,8 @@
-// The game program as a user starts it: a process with its main window.
+// The game program as a user starts it: a process with its main window,
+// driven from this test process.
 #include "game/shell/mainwindow.h"
+#include "game/shell/programstart.h"
+#include "tests/shell/gameprogram.h"
 #include "tests/support/pump.h"
 
 #include <gtest/gtest.h>
@@ -8,82 +11,124 @@
 
 namespace {
 
-// wargame.exe lies in the program folder beside the tests' folder.
-std::string programPath()
-{
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path);
-    dir.resize(dir.find_last_of('\\'));
-    dir.resize(dir.find_last_of('\\') + 1);
-    return dir + "program\\wargame.exe";
-}
-
-// The main window once it is shown.
-HWND waitForMainWindow(DWORD processId, DWORD timeoutMs)
-{
-    HWND found = nullptr;
-    pumpUntil([&] {
-        found = FindWindowA(kMainWindowClassName, nullptr);
-        DWORD owner = 0;
-        if (found) GetWindowThreadProcessId(found, &owner);
-        return found && owner == processId && IsWindowVisible(found);
-    }, timeoutMs);
-    return found;
-}
+class ProgramTest : public testing::Test {
+protected:
+    void SetUp() override { DeleteFileA(programSettings().c_str()); }
+    void TearDown() override { DeleteFileA(programSettings().c_str()); }
+};
 
 }  // namespace
 
-// The program's own settings file beside it.
-std::string programSettings()
+TEST_F(ProgramTest, FirstStartAsksThePlayModeThenShowsTheMainWindowAndEndsWhenItCloses)
 {
-    std::string path = programPath();
-    return path.substr(0, path.size() - 3) + "ini";
-}
+    GameProgram program;
+    ASSERT_TRUE(program.start()) << programPath();
 
-HWND waitForStartModeDialog(DWORD processId, DWORD timeoutMs)
-{
-    HWND found = nullptr;
-    pumpUntil([&] {
-        found = FindWindowA("#32770", "設定確認");
-        DWORD owner = 0;
-        if (found) GetWindowThreadProcessId(found, &owner);
-        return found && owner == processId && IsWindowVisible(found);
-    }, timeoutMs);
-    return found;
-}
-
-TEST(Program, FirstStartAsksThePlayModeThenShowsTheMainWindowAndEndsWhenItCloses)
-{
-    std::string settings = programSettings();
-    DeleteFileA(settings.c_str());
-    std::string path = programPath();
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessA(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process))
-        << path;
-
-    HWND question = waitForStartModeDialog(process.dwProcessId, 10000);
+    HWND question = program.waitForDialog("設定確認", 10000);
     ASSERT_NE(question, nullptr);
-    PostMessageA(question, WM_COMMAND, MAKEWPARAM(1061, BN_CLICKED), 0);
+    program.answer(question, 1061);
 
-    HWND main = waitForMainWindow(process.dwProcessId, 10000);
+    HWND main = program.waitForMainWindow(10000);
     ASSERT_NE(main, nullptr);
     char title[128] = {};
     GetWindowTextA(main, title, sizeof title);
     EXPECT_STREQ(title, "Varnokクォーラント3.0");
 
     PostMessageA(main, WM_CLOSE, 0, 0);
-    ASSERT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-    DWORD code = 99;
-    GetExitCodeProcess(process.hProcess, &code);
-    EXPECT_EQ(code, 0u);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    EXPECT_EQ(program.waitForExit(10000), 0);
     // The chosen mode is kept, and the options were written back at exit.
+    std::string settings = programSettings();
     EXPECT_EQ(GetPrivateProfileIntA("Environment", "SimpleMode", -1, settings.c_str()), 2);
     EXPECT_EQ(GetPrivateProfileIntA("Environment", "ShowTimeQuickInfo", -1, settings.c_str()), 50);
-    DeleteFileA(settings.c_str());
+}
+
+// The menu bar's items are read in this process (a menu handle of another
+// process cannot be read here); from outside, its presence is checked.
+TEST_F(ProgramTest, TheMainWindowFillsTheWorkAreaWithAMenuBarInEveryPlayMode)
+{
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        storePlayMode(mode);
+        GameProgram program;
+        ASSERT_TRUE(program.start());
+        HWND main = program.waitForMainWindow(10000);
+        ASSERT_NE(main, nullptr);
+        RECT area{}, placed{};
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+        GetWindowRect(main, &placed);
+        EXPECT_TRUE(EqualRect(&area, &placed));
+        EXPECT_NE(GetMenu(main), nullptr);
+        char title[128] = {};
+        GetWindowTextA(main, title, sizeof title);
+        EXPECT_STREQ(title, "Varnokクォーラント3.0");
+        PostMessageA(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.waitForExit(10000), 0);
+    }
+}
+
+TEST_F(ProgramTest, ASecondStartEndsAtOnceAndBringsTheFirstToTheFront)
+{
+    storePlayMode(1);
+    GameProgram first;
+    ASSERT_TRUE(first.start());
+    HWND main = first.waitForMainWindow(10000);
+    ASSERT_NE(main, nullptr);
+    // Something else in front first.
+    HWND other = CreateWindowExA(0, "STATIC", "front", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    SetForegroundWindow(other);
+    pumpFor(200);
+
+    GameProgram second;
+    ASSERT_TRUE(second.start());
+    EXPECT_EQ(second.waitForExit(2000), 0);
+    EXPECT_EQ(countWindowsOfProcess(kMainWindowClassName, second.processId()), 0);
+    EXPECT_EQ(countWindowsOfProcess(kMainWindowClassName, first.processId()), 1);
+    pumpUntil([&] { return GetForegroundWindow() == main; }, 2000);
+    EXPECT_EQ(GetForegroundWindow(), main);
+    DestroyWindow(other);
+
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(first.waitForExit(10000), 0);
+}
+
+TEST_F(ProgramTest, ARunningTerrainSelectorStopsTheStartWithItsMessage)
+{
+    storePlayMode(1);
+    HANDLE selector = CreateMutexA(nullptr, FALSE, "VNQ3_BMP_SELECTOR");
+    ASSERT_NE(selector, nullptr);
+    GameProgram program;
+    ASSERT_TRUE(program.start());
+    ProgramBox box = program.waitForBox("中止", 10000);
+    ASSERT_NE(box.window, nullptr);
+    EXPECT_EQ(box.text,
+              "兵器エディタ、地形グラフィック選択ツールのいずれかのプログラムがすでに起動しているため起動できません\n"
+              "該当するプログラムを終了させてから起動しなおしてください。");
+    EXPECT_EQ(countWindowsOfProcess(kMainWindowClassName, program.processId()), 0);
+    program.answer(box.window, IDOK);
+    EXPECT_EQ(program.waitForExit(5000), 0);
+    EXPECT_EQ(countWindowsOfProcess(kMainWindowClassName, program.processId()), 0);
+    CloseHandle(selector);
+}
+
+TEST_F(ProgramTest, TheRestartStartsTheProgramAgainWhichRunsAsOnAnyStart)
+{
+    storePlayMode(1);
+    startRestartedProcess(programPath().c_str());
+    HWND main = nullptr;
+    pumpUntil([&] {
+        main = FindWindowA(kMainWindowClassName, nullptr);
+        return main && IsWindowVisible(main);
+    }, 10000);
+    ASSERT_NE(main, nullptr);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(main, &processId);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
+    ASSERT_NE(process, nullptr);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(process, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(process);
 }

@@ -2,6 +2,7 @@
 #include "framework/settings.h"
 #include "game/shell/resource.h"
 #include "game/shell/startmode.h"
+#include "tests/support/dialogscript.h"
 
 #include <gtest/gtest.h>
 
@@ -9,46 +10,6 @@
 #include <vector>
 
 namespace {
-
-// Runs steps against the start-mode dialog from inside its modal loop, one
-// per timer tick, recording whether the dialog was still open at each step.
-class DialogScript {
-public:
-    explicit DialogScript(std::vector<std::function<void(HWND)>> steps) : steps_(std::move(steps))
-    {
-        active_ = this;
-        timer_ = SetTimer(nullptr, 0, 50, &DialogScript::tick);
-    }
-    ~DialogScript()
-    {
-        KillTimer(nullptr, timer_);
-        active_ = nullptr;
-    }
-    std::vector<bool> openAtStep;
-
-private:
-    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        DialogScript* self = active_;
-        if (!self || self->next_ >= self->steps_.size()) return;
-        HWND dialog = FindWindowA("#32770", "設定確認");
-        // Before the first step the dialog must have shown itself; later
-        // steps record whether it is still open.
-        if (!dialog || (self->next_ == 0 && !IsWindowVisible(dialog))) return;
-        self->openAtStep.push_back(IsWindowVisible(dialog) != FALSE);
-        self->steps_[self->next_++](dialog);
-    }
-
-    static inline DialogScript* active_ = nullptr;
-    std::vector<std::function<void(HWND)>> steps_;
-    size_t next_ = 0;
-    UINT_PTR timer_ = 0;
-};
-
-void click(HWND dialog, int id)
-{
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
 
 int storedMode()
 {
@@ -69,7 +30,7 @@ TEST_F(StartModeTest, EachButtonWritesItsPlayMode)
     for (int mode = 0; mode < 3; ++mode) {
         SCOPED_TRACE(mode);
         DeleteFileA(profilePath().c_str());
-        DialogScript script({[&](HWND d) { click(d, buttons[mode]); }});
+        DialogScript script("設定確認", {[&](HWND d) { clickDialogItem(d, buttons[mode]); }});
         VNQCStartModeDialog dialog;
         EXPECT_TRUE(dialog.create());
         EXPECT_EQ(dialog.result, 1);
@@ -79,7 +40,7 @@ TEST_F(StartModeTest, EachButtonWritesItsPlayMode)
 
 TEST_F(StartModeTest, EscapeAndTheCloseBoxKeepItOpen)
 {
-    DialogScript script({
+    DialogScript script("設定確認", {
         [](HWND d) { PostMessageA(d, WM_CLOSE, 0, 0); },
         [](HWND d) { PostMessageA(d, WM_COMMAND, IDCANCEL, 0); },
         [](HWND d) {
@@ -87,7 +48,7 @@ TEST_F(StartModeTest, EscapeAndTheCloseBoxKeepItOpen)
             SetFocus(button);
             PostMessageA(button, WM_KEYDOWN, VK_ESCAPE, 1);
         },
-        [](HWND d) { click(d, IDC_MODE_STRATEGIC); },
+        [](HWND d) { clickDialogItem(d, IDC_MODE_STRATEGIC); },
     });
     runStartModeDialog();
     EXPECT_EQ(script.openAtStep, (std::vector<bool>{true, true, true, true}));
@@ -97,9 +58,9 @@ TEST_F(StartModeTest, EscapeAndTheCloseBoxKeepItOpen)
 TEST_F(StartModeTest, ItOpensCentredInTheWorkArea)
 {
     RECT placed{};
-    DialogScript script({[&](HWND d) {
+    DialogScript script("設定確認", {[&](HWND d) {
         GetWindowRect(d, &placed);
-        click(d, IDC_MODE_NORMAL);
+        clickDialogItem(d, IDC_MODE_NORMAL);
     }});
     runStartModeDialog();
     RECT area{};

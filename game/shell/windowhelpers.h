@@ -1,0 +1,27 @@
+// Helpers shared by the game's windows.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+// Moves a dragged window's rectangle (screen coordinates, from WM_MOVING)
+// so that a strip of it stays inside the work area; the size is kept.
+void clampRectToWorkArea(RECT& rect);
+void clampRectToArea(RECT& rect, const RECT& area);
+
+// Makes the main window the foreground window from any thread.
+void bringMainWindowToFront();
+
+// Copies Shift-JIS text and turns every lone LF into CR LF; CR LF pairs,
+// lone CRs and double-byte characters are copied unchanged. Never writes
+// more than size bytes: when the text does not fit it stops before the first
+// character (or line break) that does not, and answers false. The result is
+// always terminated (size 0 writes nothing).
+bool convertLineBreaks(char* destination, std::size_t size, const char* source);
+
+// Gives a window the client size width by height (its frame added).
+void setClientSize(HWND window, int width, int height);
+// Places a window centred on its owner's client area, or on the screen when
+// there is no owner or the owner is minimised.
+void centreOverOwner(HWND window, HWND owner);

@@ -1,0 +1,155 @@
+#include "tests/shell/gameprogram.h"
+
+#include "game/shell/mainwindow.h"
+#include "tests/support/pump.h"
+
+#include <vector>
+
+namespace {
+
+DWORD ownerOf(HWND window)
+{
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    return owner;
+}
+
+struct Search {
+    DWORD processId;
+    const char* className;
+    const char* caption;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collect(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<Search*>(data);
+    if (ownerOf(window) != search->processId) return TRUE;
+    char name[128] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (lstrcmpA(name, search->className) != 0) return TRUE;
+    if (search->caption) {
+        char text[256] = {};
+        GetWindowTextA(window, text, sizeof text);
+        if (lstrcmpA(text, search->caption) != 0) return TRUE;
+    }
+    search->found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> windowsOf(DWORD processId, const char* className, const char* caption)
+{
+    Search search{processId, className, caption, {}};
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string textOf(HWND window)
+{
+    char text[1024] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+std::string programPath()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string dir(path);
+    dir.resize(dir.find_last_of('\\'));
+    dir.resize(dir.find_last_of('\\') + 1);
+    return dir + "program\\wargame.exe";
+}
+
+std::string programSettings()
+{
+    std::string path = programPath();
+    return path.substr(0, path.size() - 3) + "ini";
+}
+
+void storePlayMode(int mode)
+{
+    WritePrivateProfileStringA("Environment", "SimpleMode", std::to_string(mode).c_str(), programSettings().c_str());
+}
+
+int countWindowsOfProcess(const char* className, DWORD processId)
+{
+    return static_cast<int>(windowsOf(processId, className, nullptr).size());
+}
+
+GameProgram::~GameProgram()
+{
+    if (process_.hProcess) {
+        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
+        CloseHandle(process_.hProcess);
+        CloseHandle(process_.hThread);
+    }
+}
+
+bool GameProgram::startWith(const std::string& application, const std::string& commandLine)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    std::string line = commandLine;
+    return CreateProcessA(application.empty() ? nullptr : application.c_str(), line.empty() ? nullptr : line.data(),
+                          nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_) != FALSE;
+}
+
+bool GameProgram::start(const char* commandLine)
+{
+    return startWith(programPath(), commandLine ? commandLine : "");
+}
+
+HWND GameProgram::waitForMainWindow(DWORD timeoutMs)
+{
+    HWND found = nullptr;
+    pumpUntil([&] {
+        for (HWND w : windowsOf(processId(), kMainWindowClassName, nullptr)) {
+            if (IsWindowVisible(w)) found = w;
+        }
+        return found != nullptr;
+    }, timeoutMs);
+    return found;
+}
+
+HWND GameProgram::waitForDialog(const char* caption, DWORD timeoutMs)
+{
+    HWND found = nullptr;
+    pumpUntil([&] {
+        for (HWND w : windowsOf(processId(), "#32770", caption)) {
+            if (IsWindowVisible(w)) found = w;
+        }
+        return found != nullptr;
+    }, timeoutMs);
+    return found;
+}
+
+ProgramBox GameProgram::waitForBox(const char* caption, DWORD timeoutMs)
+{
+    ProgramBox box;
+    pumpUntil([&] {
+        for (HWND w : windowsOf(processId(), "#32770", caption)) {
+            HWND text = GetDlgItem(w, 0xFFFF);
+            if (!text || !IsWindowVisible(w)) continue;
+            box = {w, textOf(w), textOf(text)};
+            return true;
+        }
+        return false;
+    }, timeoutMs);
+    return box;
+}
+
+void GameProgram::answer(HWND dialog, int buttonId)
+{
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), 0);
+}
+
+long GameProgram::waitForExit(DWORD timeoutMs)
+{
+    if (WaitForSingleObject(process_.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    return static_cast<long>(code);
+}
