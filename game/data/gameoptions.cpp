@@ -47,13 +47,13 @@ void VNQCGameOptions::set(GameOption option, int32_t v)
 void VNQCGameOptions::read(bool simplePlay)
 {
     for (int i = 0; i < kGameOptionCount; ++i) {
-        const GameOptionSpec& spec = kSpecs[i];
-        if (spec.fullModesOnly && simplePlay) {
+        const GameOptionSpec& option = kSpecs[i];
+        if (option.fullModesOnly && simplePlay) {
             values_[i] = 0;
             continue;
         }
-        ktCProfile profile(kEnvironmentSection, spec.key);
-        int32_t v = spec.isBool ? profile.readBool(spec.defaultValue != 0) : profile.readInt(spec.defaultValue);
+        ktCProfile profile(kEnvironmentSection, option.key);
+        int32_t v = option.isBool ? profile.readBool(option.defaultValue != 0) : profile.readInt(option.defaultValue);
         set(static_cast<GameOption>(i), v);
     }
 }
@@ -61,10 +61,10 @@ void VNQCGameOptions::read(bool simplePlay)
 void VNQCGameOptions::write(bool simplePlay) const
 {
     for (int i = 0; i < kGameOptionCount; ++i) {
-        const GameOptionSpec& spec = kSpecs[i];
-        if (spec.fullModesOnly && simplePlay) continue;
-        ktCProfile profile(kEnvironmentSection, spec.key);
-        if (spec.isBool) {
+        const GameOptionSpec& option = kSpecs[i];
+        if (option.fullModesOnly && simplePlay) continue;
+        ktCProfile profile(kEnvironmentSection, option.key);
+        if (option.isBool) {
             profile.writeBool(values_[i] != 0);
         } else {
             profile.writeInt(values_[i]);

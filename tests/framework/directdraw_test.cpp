@@ -44,12 +44,12 @@ const Picture kGrid{16, 20, [](int x, int y) { return (x + y) % 3 == 0 ? kKey : 
 
 std::string writePicture(TempDir& dir, const char* name, const Picture& picture)
 {
-    BmpSpec spec;
-    spec.bits = 24;
-    spec.width = picture.width;
-    spec.height = picture.height;
-    spec.pixel = [&](int x, int y) { return static_cast<uint32_t>(picture.pixel(x, y)); };
-    return dir.write(name, makeBmp(spec));
+    BmpSpec layout;
+    layout.bits = 24;
+    layout.width = picture.width;
+    layout.height = picture.height;
+    layout.pixel = [&](int x, int y) { return static_cast<uint32_t>(picture.pixel(x, y)); };
+    return dir.write(name, makeBmp(layout));
 }
 
 // The back buffer as the test expects it, built by the same steps.
