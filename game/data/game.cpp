@@ -216,6 +216,19 @@ bool VNQCGame::isNetworkPlay() const
     return false;
 }
 
+bool VNQCGame::isPlayerSide(int n) const
+{
+    if (n < 0 || n >= kCountryCount) return false;
+    // Network play would limit this to the local country; it never runs here.
+    if (isNetworkPlay()) return n == localCountry();
+    return countries_[n].control == ControlUser;
+}
+
+bool VNQCGame::isCurrentCountryNotLocal() const
+{
+    return !isPlayerSide(progress_.currentCountry);
+}
+
 bool VNQCGame::isUserCountry(int n) const
 {
     return n >= 0 && n < kCountryCount && countries_[n].control == ControlUser;

@@ -87,6 +87,9 @@ public:
 
     bool isNetworkPlay() const;
     bool isUserCountry(int country) const;
+    // Whether side n is played by a person here (its control byte is user).
+    bool isPlayerSide(int n) const;
+    bool isCurrentCountryNotLocal() const;
 
     void buildShuffleList(const std::vector<std::string>& names);
     std::string shuffleMapName(int entry) const;

@@ -321,3 +321,22 @@ TEST(GameRules, ProductionNeedsItsRuleOrTheTransferredCampaignCountry)
     game.progress().currentCountry = 2;
     EXPECT_FALSE(game.isProductionAllowed());
 }
+
+TEST(GameSides, PlayerSidesAreTheUserCountries)
+{
+    VNQCGame game;
+    game.country(1).control = ControlUser;
+    game.country(2).control = ControlComputer;
+    EXPECT_EQ(game.localCountry(), 0);
+    EXPECT_TRUE(game.isPlayerSide(1));
+    EXPECT_FALSE(game.isPlayerSide(2));
+    EXPECT_FALSE(game.isPlayerSide(0));  // absent
+    EXPECT_FALSE(game.isPlayerSide(8));  // the civil side never
+    EXPECT_FALSE(game.isPlayerSide(-1));
+    game.progress().currentCountry = 1;
+    EXPECT_FALSE(game.isCurrentCountryNotLocal());
+    game.progress().currentCountry = 2;
+    EXPECT_TRUE(game.isCurrentCountryNotLocal());
+    game.progress().currentCountry = 9;  // none
+    EXPECT_TRUE(game.isCurrentCountryNotLocal());
+}
