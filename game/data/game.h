@@ -515,6 +515,10 @@ public:
     VNQCNewsPictureTable& newsPictures() { return *newsPictures_; }
     GameProgress& progress() { return progress_; }
     VNQCWeaponBlocks& weaponBlocks() { return *weaponBlocks_; }
+    // Imports a production-type file into slot (0-149 standard, 150+ user)
+    // with the user weapons it carries: 1 stored, 0 not such a file, -1
+    // refused after a message (owned by owner).
+    int importProductionType(const std::string& path, int slot, HWND owner);
     VNQCVisualMap& visualMap() { return visualMap_; }
     RuleSet& currentRules() { return currentRules_; }
     uint8_t* countryProductionType(int country) { return productionTypes_.data() + Scenario::kProductionTypeSize * country; }

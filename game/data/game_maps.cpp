@@ -5,6 +5,7 @@
 
 #include "framework/error.h"
 #include "framework/window.h"
+#include "game/data/datapath.h"
 #include "game/data/hexgrid.h"
 #include "game/data/memoryreader.h"
 #include "game/data/rulenumbers.h"
@@ -357,4 +358,11 @@ void VNQCGame::applyModeRules()
     if (playMode_ != PlayStrategic) return;
     for (int n : {RuleSupplyPhase, RuleSupplyCosts, RuleSupplyLines}) setRule(n, 1);
     for (int n : {RuleAlliedProduction, RuleAlliedReplenish, RuleAlliedRepair, RuleAlliedRearm}) setRule(n, 0);
+}
+
+int VNQCGame::importProductionType(const std::string& path, int slot, HWND owner)
+{
+    VNQCWeaponBlockImport userWeapons(*weaponBlocks_, master_, *realFight_, dataPath("", DataFolderMaster),
+                                      dataPath("unitdata.dat", DataFolderBattle));
+    return productionBanks_.importProductionType(path, slot, master_, owner, &userWeapons);
 }

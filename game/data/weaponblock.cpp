@@ -628,3 +628,57 @@ int VNQCWeaponBlocks::addUserEntry(UserWeaponEntry& e, int newId)
     battles_.setRecord(battle);
     return 1;
 }
+
+VNQCWeaponBlockImport::VNQCWeaponBlockImport(VNQCWeaponBlocks& blocks, VNQCMasterData& master,
+                                             VNQCRealFightData& battles, std::string masterFolder,
+                                             std::string battleFile)
+    : blocks_(blocks), master_(master), battles_(battles), masterFolder_(std::move(masterFolder)),
+      battleFile_(std::move(battleFile))
+{
+}
+
+void VNQCWeaponBlockImport::read(ktCFile& file)
+{
+    // The block runs to the end of the file.
+    const int64_t rest = file.size() - file.position();
+    block_.assign(static_cast<size_t>(rest > 0 ? rest : 0), 0);
+    if (!block_.empty() && file.read(block_.data(), static_cast<uint32_t>(block_.size())) != block_.size())
+        throw new ktCFileError(ktCFileError::Read, file.name().c_str());
+    carried_.clear();
+    VNQCMemoryReader reader(block_.data(), block_.size());
+    int kind = -1;
+    const int count = blocks_.readUserWeaponHeader(reader, kind);
+    for (int i = 0; i < count; ++i) {
+        UserWeaponEntry entry;
+        if (!blocks_.readUserWeaponEntry(reader, entry, kind)) {
+            carried_.clear();  // a damaged block carries nothing
+            return;
+        }
+        carried_.push_back(entry.type.id);
+    }
+}
+
+bool VNQCWeaponBlockImport::fits() const
+{
+    return blocks_.hasFreeUserUnitTypeIds(static_cast<int>(carried_.size()));
+}
+
+bool VNQCWeaponBlockImport::commit(std::vector<int>& newIds)
+{
+    newIds.clear();
+    if (carried_.empty()) return true;
+    VNQCMemoryReader reader(block_.data(), block_.size());
+    std::vector<uint32_t> pairs;
+    if (!blocks_.importUserWeapons(reader, pairs)) return false;
+    for (int oldId : carried_) {
+        int newId = 0;
+        for (uint32_t pair : pairs) {
+            if (static_cast<int>(pair & 0xFFFF) == oldId) newId = static_cast<int>(pair >> 16);
+        }
+        newIds.push_back(newId);
+    }
+    bool written = master_.writeUserUnitTypeFile(masterFolder_ + "uweapon.dat", 0) &&
+                   master_.writeUserArmamentFile(masterFolder_ + "uwarm.dat");
+    battles_.save(battleFile_);
+    return written;
+}

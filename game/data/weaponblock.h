@@ -6,6 +6,7 @@
 #include "framework/file.h"
 #include "game/battleanim/realfightdata.h"
 #include "game/data/armament.h"
+#include "game/data/productiontype.h"
 #include "game/data/unittype.h"
 
 #include <cstdint>
@@ -97,3 +98,28 @@ private:
 // The icon file of set s (type 16, 32, 48, mark 16, 32, 48) for id.
 std::string scenarioIconFile(int set, int id);
 std::string userIconFile(int set, int id);
+
+// The user weapons of an imported production-type file: read whole first,
+// added to the user master data only on commit, after which the user master
+// files and the battle-animation file are written again.
+class VNQCWeaponBlockImport : public VNQCUserWeaponImport {
+public:
+    // Folders end with their separator: masterFolder holds "uweapon.dat" and
+    // "uwarm.dat", battleFile is the product battle-animation file.
+    VNQCWeaponBlockImport(VNQCWeaponBlocks& blocks, VNQCMasterData& master, VNQCRealFightData& battles,
+                          std::string masterFolder, std::string battleFile);
+
+    void read(ktCFile& file) override;
+    std::vector<int> carriedIds() const override { return carried_; }
+    bool fits() const override;
+    bool commit(std::vector<int>& newIds) override;
+
+private:
+    VNQCWeaponBlocks& blocks_;
+    VNQCMasterData& master_;
+    VNQCRealFightData& battles_;
+    std::string masterFolder_;
+    std::string battleFile_;
+    std::vector<uint8_t> block_;
+    std::vector<int> carried_;
+};

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 namespace {
@@ -339,4 +340,16 @@ TEST(GameSides, PlayerSidesAreTheUserCountries)
     EXPECT_TRUE(game.isCurrentCountryNotLocal());
     game.progress().currentCountry = 9;  // none
     EXPECT_TRUE(game.isCurrentCountryNotLocal());
+}
+
+TEST_F(GameTest, ImportingAProductionTypeThatIsNoSuchFileStoresNothing)
+{
+    store("SimpleMode", PlayNormal);
+    auto game = start(-1);
+    TempDataFolder folder;
+    folder.write("plain.upd", "not a production type");
+    const ProductionType before = game->productionBanks().user().front();
+    EXPECT_EQ(game->importProductionType(folder.file("plain.upd"), VNQCProductionBanks::userSlotFirst, nullptr), 0);
+    EXPECT_EQ(game->importProductionType(folder.file("absent.upd"), VNQCProductionBanks::userSlotFirst, nullptr), 0);
+    EXPECT_EQ(std::memcmp(&before, &game->productionBanks().user().front(), sizeof before), 0);
 }

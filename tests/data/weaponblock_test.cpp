@@ -282,3 +282,70 @@ TEST_F(WeaponBlocks, UserBlockKindsAndImportWithFreshIds)
     EXPECT_TRUE(blocks.importUserWeapons(none, pairs));
     EXPECT_TRUE(pairs.empty());
 }
+
+TEST_F(WeaponBlocks, ProductionTypeImportCarriesItsUserWeaponsUnderFreshIds)
+{
+    // A user unit type of this machine, exported with a production type.
+    UnitTypeRecord own{};
+    own.id = 10000;
+    own.enabled = 1;
+    std::strcpy(own.name, "輸出用戦車");
+    ASSERT_TRUE(master.addUnitType(own));
+    const int standard = master.standardUnitTypes().front().id;
+    ProductionType record{};
+    std::strcpy(record.name, "輸出");
+    record.set(standard);
+    record.set(10000);
+    const std::string path = folder.file("export.upd");
+    {
+        ktCFile out(path.c_str(), ktCFile::Rewrite);
+        out.write(productionFileMagic, 16);
+        const uint32_t size = sizeof record;
+        out.write(&size, 4);
+        out.write(&record, sizeof record);
+        blocks.writeUserWeaponBlock(out, {10000});
+    }
+
+    VNQCProductionBanks banks;
+    banks.loadUser(1);  // normal play
+    VNQCWeaponBlockImport importer(blocks, master, battles, folder.path(), folder.file("unitdata.dat"));
+    ASSERT_EQ(banks.importProductionType(path, VNQCProductionBanks::userSlotFirst, master, nullptr, &importer), 1);
+    ASSERT_EQ(importer.carriedIds(), std::vector<int>{10000});
+
+    const ProductionType* stored = banks.slot(VNQCProductionBanks::userSlotFirst);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_TRUE(stored->has(standard));
+    EXPECT_FALSE(stored->has(10000));  // the exporter's id is not ours
+    int fresh = -1;
+    for (int id = 10001; id < 15000; ++id) {
+        if (stored->has(id)) fresh = id;
+    }
+    ASSERT_GT(fresh, 10000);
+    ASSERT_NE(master.unitType(fresh), nullptr);
+    EXPECT_STREQ(master.unitType(fresh)->name, "輸出用戦車");
+    // The user master files and the battle-animation file are written again.
+    EXPECT_TRUE(fileExists(folder.file("uweapon.dat")));
+    EXPECT_TRUE(fileExists(folder.file("uwarm.dat")));
+    EXPECT_TRUE(fileExists(folder.file("unitdata.dat")));
+}
+
+TEST_F(WeaponBlocks, ADamagedUserBlockCarriesNothing)
+{
+    std::vector<uint8_t> b(std::begin("VNQWPN04"), std::begin("VNQWPN04") + 8);
+    putU32(b, 3);  // three entries promised, none there
+    const std::string path = folder.file("cut.bin");
+    {
+        ktCFile out(path.c_str(), ktCFile::Rewrite);
+        out.write(b.data(), static_cast<uint32_t>(b.size()));
+    }
+    ktCFile in(path.c_str(), ktCFile::ReadOnly);
+    VNQCWeaponBlockImport importer(blocks, master, battles, folder.path(), folder.file("unitdata.dat"));
+    importer.read(in);
+    EXPECT_TRUE(importer.carriedIds().empty());
+    std::vector<int> ids;
+    const size_t before = master.userUnitTypes().size();
+    EXPECT_TRUE(importer.commit(ids));
+    EXPECT_TRUE(ids.empty());
+    EXPECT_EQ(master.userUnitTypes().size(), before);
+    EXPECT_FALSE(fileExists(folder.file("uweapon.dat")));
+}
