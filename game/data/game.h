@@ -147,7 +147,7 @@ public:
     // stock capacity and of the largest second stock value.
     const int32_t* stockThresholds() const { return stockThresholds_; }
 
-    // ---- Countries, alliances, hex layers and facilities (game_world.cpp) ----
+    // ---- Countries, alliances, hex layers and facilities (game_world.cpp, game_hexes.cpp, game_facilities.cpp) ----
 
     // Relations between sides 0-8 (8 and above the civil side). A side is
     // allied with itself; the civil side is allied with the countries of its
@@ -302,7 +302,7 @@ public:
     HexPoint findCapitalPosition(int country);
     void refreshCapitalPosition(int country);
 
-    // ---- Troop lists, troop operations, rules of the game object (game_troops.cpp) ----
+    // ---- Troop lists and troop operations (game_troops.cpp, game_troopops.cpp, game_troopaccess.cpp) ----
 
     // Codes below 100 address a map list, 100-107 a reserve list. No bounds
     // test: callers pass valid codes and indices below the count.
