@@ -3,8 +3,11 @@
 #pragma once
 
 #include "framework/app.h"
+#include "framework/event.h"
 #include "framework/font.h"
+#include "framework/thread.h"
 #include "game/battleanim/realfightdata.h"
+#include "game/data/campaign.h"
 #include "game/data/country.h"
 #include "game/data/gameprogress.h"
 #include "game/data/destroyedtroop.h"
@@ -14,6 +17,7 @@
 #include "game/data/hexcell.h"
 #include "game/data/hexgrid.h"
 #include "game/data/hexoccupancy.h"
+#include "game/data/mapsectiontable.h"
 #include "game/data/masterdata.h"
 #include "game/data/anthemlist.h"
 #include "game/data/productiontype.h"
@@ -31,7 +35,9 @@
 #include "game/mapview/visualmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -543,9 +549,94 @@ public:
     bool dayNightState() const;
     bool hasTransportGoalTroop(int list) const;
     int keyTroopCount(int list) const;
-    // The grading of country u at the end of a catalogue game; the
-    // facility counts come from the caller until the facility list exists.
+    // The grading of country u at the end of a catalogue game with the
+    // given facility counts (evaluateGameResult(u) counts the map's own).
     ResultEvaluation evaluateGameResult(int u, int facilities, int facilitiesNotFriendly) const;
+
+    // ---- Campaign files, section table and music lists (game_campaign.cpp) ----
+
+    // The 33 destinations of a scenario's sections inside the game object.
+    void mapSectionTable(MapSectionTable& table);
+    // Starts a campaign: its record and its first map. A file that is not a
+    // campaign, cannot be read or is damaged is refused with a message
+    // naming it; every failure leaves the game state reset and the
+    // campaign state cleared.
+    bool loadCampaignFile(const std::string& path);
+    void clearCampaignState();
+    CampaignState& campaignState() { return campaign_; }
+    bool isCampaignGame() const { return campaign_.active == 1; }
+    int campaignUserCountry() const { return campaign_.userCountry; }
+    // The first country that takes part and is played here becomes the
+    // campaign's user country; the carried-over list is emptied.
+    void chooseCampaignUserCountry();
+    // The standard and the custom background-music names the shell fills.
+    std::vector<std::string>& bgmNames() { return bgmNames_; }
+    std::vector<std::string>& customBgmNames() { return customBgmNames_; }
+    void clearBgmLists();
+
+    // ---- Session leftovers: distance maps, destroyed-list order, clear records (game_session.cpp) ----
+
+    static constexpr int kMovementTypes = 26;
+    // A country's distance map of a movement type; null until stored.
+    const std::vector<int32_t>* distanceMap(int country, int movementType) const;
+    // Stores a computed map (width x height) and marks the block valid.
+    void storeDistanceMap(int country, int movementType, std::vector<int32_t> map);
+    bool distanceMapsValid(int country) const { return distanceMaps_[country].valid; }
+    void invalidateDistanceMaps(int country) { distanceMaps_[country].valid = false; }
+    // Frees the maps of every block marked invalid.
+    void resetDistanceMaps();
+    // The destroyed-list window's order of country's 100 records
+    // (index << 16 | country).
+    const std::vector<uint32_t>& destroyedListOrder(int country) const { return destroyedOrder_[country]; }
+    // The country whose result counts for the user: in a campaign the
+    // campaign user country, else the current user country, else the
+    // first user country by victory state; -1 when no country is present.
+    int resultCountry() const;
+    // The grading of country u with the facilities of the map.
+    ResultEvaluation evaluateGameResult(int u) const;
+    // At the end of a catalogue game: the map's clear level rises to the
+    // result's rank + 1 and the clear records are written back. False
+    // when the game did not come from the catalogue or the write failed.
+    bool recordScenarioClear();
+    // Clears a troop and its cargo without loss bookkeeping.
+    void eraseTroop(int list, int index);
+
+    // ---- Hand-shakes with the phase thread (game_handshake.cpp) ----
+
+    // The phase thread comes from the rules engine, which installs the
+    // factory; without one a session runs no thread.
+    using PhaseThreadFactory = std::function<std::unique_ptr<ktCThread>()>;
+    void setPhaseThreadFactory(PhaseThreadFactory factory) { phaseThreadFactory_ = std::move(factory); }
+    bool isPhaseThreadFinished() const;
+    // Asks the phase thread to stop without waiting and releases every
+    // waiting side; whether the thread has finished (true without one).
+    bool resetThreadHandshake();
+
+    // Thread side. The phase waits return whether the phase ended (false:
+    // the game is being closed); eachSlice runs after every 500 ms slice
+    // in which no answer came.
+    bool waitActionPhase(const std::function<void()>& eachSlice = {});
+    bool waitProductionPhase();
+    int waitForUiAnswer();
+    bool waitCampaignDeploy();
+    // The events of a pending progress report and of a map blink or
+    // centring; set at once when no game runs.
+    void holdProgressWait(ktCEvent* event);
+    void holdMapWait(ktCEvent* event);
+
+    // User-interface side; answers to requests that do not exist are ignored.
+    void answerActionPhase(int flag);
+    void answerProductionPhase(int flag);
+    void answerUiRequest(int code);
+    void answerCampaignDeploy(int flag);
+    void setUiRequestPending() { questionPending_ = true; }
+    bool isUiRequestPending() const { return running_ && questionPending_; }
+    void signalThinkProgress();
+    void signalBlinkDone();
+    bool isWaitingForUserPhase() const { return waitingForUser_; }
+    bool isDelegated() const { return delegated_; }
+    void setDelegated(bool on) { delegated_ = on; }
+    bool isCampaignDeployActive() const { return deploymentActive_; }
 
 private:
     void choosePlayMode(const std::function<void()>& askPlayMode);
@@ -596,8 +687,6 @@ private:
     // ---- Maps, scenarios and sessions: members ----
     bool loadScenarioImage(const uint8_t* image, size_t size, const std::string& name);
     bool readScenarioSections(const uint8_t* image, size_t size, const std::string& name);
-    void convertScenarioCountries(const ScenarioCountryRecord* records);
-    void convertScenarioHexes(const ScenarioHexRecord* records);
     bool afterMapLoad();
     void applyModeRules();
     void countGoalTroops();
@@ -615,7 +704,7 @@ private:
     std::vector<uint8_t> newsPagePicture_;
     char terrainTitle_[Scenario::kTerrainTitleSize]{};
     std::vector<ScenarioHexRecord> loadedHexes_;
-    bool running_ = false;
+    std::atomic<bool> running_{false};
 
     // ---- Countries, alliances, hex layers and facilities: members ----
     int hexIndex(int col, int row) const { return col + row * mapWidth_; }
@@ -660,6 +749,52 @@ private:
                                  const CarrierStopTest& canStop, int depth) const;
     void cutCargoMembers(const TroopRecord& carrier, int list, int oldTenths, int newTenths, int attacker);
     int experienceDivisor_ = 0;
+
+    // ---- Campaign files, section table and music lists: members ----
+    CampaignState campaign_{};
+    std::vector<std::string> bgmNames_;
+    std::vector<std::string> customBgmNames_;
+
+    // ---- Session leftovers: members ----
+    struct DistanceMapBlock {
+        bool valid = false;
+        std::vector<int32_t> maps[kMovementTypes];
+    };
+    void freeDistanceMaps();
+    void startNewGame();
+    void clearAbsentCountryFacilities();
+    void eraseTroopBelow(int list, int index, int depth);
+    void markCapitals();
+    DistanceMapBlock distanceMaps_[kCountryCount];
+    std::vector<uint32_t> destroyedOrder_[kCountryCount];
+    int32_t nextCampaignMap_ = -1;
+    uint8_t nextCampaignFromCatalogue_ = 0;
+    int32_t nextCampaignIds_[2]{};
+    uint8_t commandState_ = 255;
+    int32_t nextTroopMarker_ = -1;
+    int32_t nextFacilityMarker_ = -1;
+
+    // ---- Hand-shakes with the phase thread: members ----
+    // Each request is made and deleted by its waiter; answers and the
+    // waiter's deletion meet under the lock, the waits run outside it.
+    // A new request in slot, waited for (in slices with eachSlice between
+    // them), taken out again; answers its answer.
+    int waitRequest(std::unique_ptr<ktCEvent>& slot, int closeAnswer, const std::function<void()>& eachSlice);
+    void answerRequest(std::unique_ptr<ktCEvent>& slot, int answer);
+    void releaseWaits();
+    std::mutex handshakeLock_;
+    std::unique_ptr<ktCEvent> actionRequest_;
+    std::unique_ptr<ktCEvent> productionRequest_;
+    std::unique_ptr<ktCEvent> generalRequest_;
+    std::unique_ptr<ktCEvent> deployRequest_;
+    ktCEvent* progressWait_ = nullptr;
+    ktCEvent* mapWait_ = nullptr;
+    std::atomic<bool> waitingForUser_{false};
+    std::atomic<bool> questionPending_{false};
+    std::atomic<bool> delegated_{false};
+    std::atomic<bool> deploymentActive_{false};
+    std::unique_ptr<ktCThread> phaseThread_;
+    PhaseThreadFactory phaseThreadFactory_;
 
     // ---- Action history: members ----
     VNQCActionHistory history_;

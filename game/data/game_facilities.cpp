@@ -189,6 +189,8 @@ void VNQCGame::refreshCapitalPosition(int country)
     if (country < 0 || country >= kCountryCount) return;
     const HexPoint p = findCapitalPosition(country);
     CountryRecord& c = countries_[country];
+    // The distance maps measure from the old position.
+    if (p.col != c.capitalColumn || p.row != c.capitalRow) invalidateDistanceMaps(country);
     c.capitalColumn = static_cast<uint16_t>(p.col);
     c.capitalRow = static_cast<uint16_t>(p.row);
 }

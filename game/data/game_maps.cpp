@@ -9,6 +9,7 @@
 #include "game/data/hexgrid.h"
 #include "game/data/memoryreader.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/scenarioloader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +49,7 @@ bool VNQCGame::loadMapFromMemory(const void* image, size_t size)
 
 bool VNQCGame::loadScenarioImage(const uint8_t* image, size_t size, const std::string& name)
 {
+    clearBgmLists();
     resetGameState();
     try {
         if (!readScenarioSections(image, size, name)) {
@@ -71,126 +73,49 @@ bool VNQCGame::loadScenarioImage(const uint8_t* image, size_t size, const std::s
     }
 }
 
+void VNQCGame::mapSectionTable(MapSectionTable& table)
+{
+    table = MapSectionTable{};
+    table.texts = &scenarioTexts_;
+    table.header = &headerHolder_.header();
+    table.countries = countries_;
+    table.rules = &currentRules_;
+    table.hexCells = hexCells_.data();
+    table.hexOccupancy = hexOccupancy_.data();
+    table.hexPictures = hexPictures_->records();
+    table.hexPictureIndex = hexPictures_->index();
+    for (int list = 0; list < kMapLists; ++list) table.troopLists[list] = mapLists_[list].data();
+    table.productionTypes = productionTypes_.data();
+    table.civilBlock = allianceBlock_;
+    table.briefingPicture = &briefingPicture_;
+    table.newsPicture = &newsPagePicture_;
+    table.hexPictureBlobs = &hexPictures_->pending();
+    table.visualMapPicture = &headerHolder_.pendingPicture();
+    table.events = events_->records();
+    table.eventIndex = events_->index();
+    table.eventBlobs = &events_->pending();
+    table.newsPictures = newsPictures_->records();
+    table.newsIndex = newsPictures_->index();
+    table.newsBlobs = &newsPictures_->pending();
+    // A map's own terrain table is checked but not taken: the master data
+    // stay the one table every map is drawn and played with.
+    table.terrain = nullptr;
+    table.terrainTitle = terrainTitle_;
+}
+
 // Reads and checks every section before anything derived is built; false
 // (silently) on a wrong magic, a damaged file throws.
 bool VNQCGame::readScenarioSections(const uint8_t* image, size_t size, const std::string& name)
 {
-    auto countries = std::make_unique<ScenarioCountryRecord[]>(kCountryCount);
-    std::vector<ScenarioHexRecord> hexes(kMaxHexes);
-    std::vector<TerrainRecord> terrain(master_.terrain().size());
-    VNQCScenarioContainer c;
-    c.setDestination(Texts, &scenarioTexts_);
-    c.setDestination(Header, &headerHolder_.header());
-    c.setDestination(Countries, countries.get());
-    c.setDestination(Rules, &currentRules_);
-    c.setDestination(Hexes, hexes.data());
-    c.setDestination(HexPictures, hexPictures_->records());
-    c.setDestination(HexPictureIndex, hexPictures_->index());
-    for (int list = 0; list < kMapLists; ++list) c.setDestination(FirstTroopList + list, mapLists_[list].data());
-    c.setDestination(ProductionTypes, productionTypes_.data());
-    c.setDestination(CivilBlock, allianceBlock_);
-    c.setDestination(Events, events_->records());
-    c.setDestination(EventPictureIndex, events_->index());
-    c.setDestination(NewsPictures, newsPictures_->records());
-    c.setDestination(NewsPictureIndex, newsPictures_->index());
-    c.setDestination(TerrainTable, terrain.data(), static_cast<uint32_t>(terrain.size()));
-    c.setDestination(TerrainTitle, terrainTitle_);
-    if (isSimplePlay() && ruleSlots_.count() > 0)
-        c.setSimpleRules(reinterpret_cast<const uint8_t*>(&ruleSlots_.slot(0).rules));
-    if (!c.readMemory(image, size, name)) {
-        if (c.failure() == VNQCScenarioContainer::WrongMagic) return false;
-        throw new VNQCDataFileError(c.failureText());
-    }
-    const std::string fault = checkScenarioMap(headerHolder_.header(), hexes.data(), c.entry(Hexes).count,
-                                               master_.terrain().size());
-    if (!fault.empty()) throwDamaged(name, fault);
+    MapSectionTable table;
+    mapSectionTable(table);
+    const bool simple = isSimplePlay() && ruleSlots_.count() > 0;
+    VNQCScenarioLoader loader(table, productionBanks_, master_.terrain().size(),
+                              simple ? reinterpret_cast<const uint8_t*>(&ruleSlots_.slot(0).rules) : nullptr);
+    if (!loader.readMemory(image, size, name)) return false;
     setMapSize(headerHolder_.header().width, headerHolder_.header().height);
-    const int width = mapWidth(), height = mapHeight();
-    for (int list = 0; list < kMapLists; ++list)
-        for (const TroopRecord& t : mapLists_[list])
-            if (isTroopPresent(t) && (t.col >= width || t.row >= height)) throwDamaged(name, "マップの外の部隊");
-
-    briefingPicture_ = readScenarioSectionFromImage(image, size, BriefingPicture);
-    newsPagePicture_ = readScenarioSectionFromImage(image, size, NewsPage);
-    hexPictures_->pending() = readScenarioSectionFromImage(image, size, HexPictureData);
-    headerHolder_.pendingPicture() = readScenarioSectionFromImage(image, size, VisualMapPicture);
-    events_->pending() = readScenarioSectionFromImage(image, size, EventPictureData);
-    newsPictures_->pending() = readScenarioSectionFromImage(image, size, NewsPictureData);
-
-    convertScenarioCountries(countries.get());
-    convertScenarioHexes(hexes.data());
-    loadedHexes_.assign(hexes.begin(), hexes.begin() + static_cast<ptrdiff_t>(width) * height);
+    loadedHexes_ = loader.takeMapHexes();
     return true;
-}
-
-void VNQCGame::convertScenarioCountries(const ScenarioCountryRecord* records)
-{
-    const int standardTypes = static_cast<int>(productionBanks_.standard().size());
-    for (int n = 0; n < kCountryCount; ++n) {
-        const ScenarioCountryRecord& r = records[n];
-        CountryRecord& c = countries_[n];
-        std::memset(&c, 0, sizeof c);
-        std::memcpy(c.name, r.name, sizeof c.name);
-        c.name[sizeof c.name - 1] = 0;
-        c.thinkMode = r.thinkMode;
-        c.control = r.participation;
-        c.allianceMask = r.allianceMask;
-        if (r.participation) c.allianceMask |= static_cast<uint8_t>(1u << n);
-        c.productionType = r.productionChoice >= 150 ? static_cast<uint8_t>(r.productionChoice - 150) : r.productionChoice;
-        c.anthem = r.anthem == 0 || r.anthem == 2 ? r.anthem : 0;
-        c.troopLimit = r.troopLimit;
-        c.productionLimit = r.productionLimit;
-        c.peaceMask = r.peaceMask;
-        c.funds = static_cast<uint32_t>(r.funds);
-        c.fundsAtLoad = static_cast<uint32_t>(r.funds);
-        if (r.participation) {
-            c.inPlay = 1;
-            c.victoryState = 0;
-            c.costPercent = 100;
-        }
-        std::memcpy(c.victoryConditions, r.victoryConditions, sizeof c.victoryConditions);
-        c.turnLimitOutcome = r.turnLimitOutcome;
-        c.fundsCap = static_cast<uint32_t>(std::max(r.fundsCap, r.funds));
-        if (c.productionType < standardTypes) {
-            const ProductionType* standard = productionBanks_.slot(c.productionType);
-            if (standard && standard->name[0])
-                std::memcpy(countryProductionType(n), standard, std::min<size_t>(sizeof *standard, kProductionTypeSize));
-        }
-        c.level = r.level;
-        c.priceRate = 100;
-        c.purchaseShare = 50;
-        c.unused158 = static_cast<uint8_t>(r.value158);
-    }
-}
-
-void VNQCGame::convertScenarioHexes(const ScenarioHexRecord* records)
-{
-    const int count = mapWidth() * mapHeight();
-    for (int i = 0; i < count; ++i) {
-        const ScenarioHexRecord& r = records[i];
-        HexCell& c = hexCells_[i];
-        std::memset(&c, 0, sizeof c);
-        c.terrainType = r.terrainType;
-        c.graphic = r.graphic;
-        c.roadMask = r.roadMask;
-        c.river = r.overlay;
-        c.territory = r.territory;
-        std::memcpy(c.borders, r.borders, sizeof c.borders);
-        c.mineKind = r.mineKind;
-        c.mineCount = r.mineCount;
-        c.minesKnownBy = r.mineCountries;
-        c.minesSeenBy = r.mineCountries;
-        c.marks13 = static_cast<uint8_t>((r.deploymentHex == 1 ? 1 : 0) | (r.startsDestroyed == 1 ? 2 : 0));
-        c.marks15 = r.overlayMarker;
-        for (int d = 0; d < 6; ++d) c.roadGrade[d] = (c.roadMask >> d & 1) ? r.roadGrade[d] : 0;
-        c.secondMask = r.directionMask;
-        HexOccupancy& o = hexOccupancy_[i];
-        o.facilityIndex = r.facilityOwner;  // the owner, until the facility list is built
-        o.facilityMissileType = r.facilityMissileType;
-        o.facilityInterval = r.facilityInterval;
-        o.facilityMissileCount = r.facilityMissileCount;
-        o.facilityLayers = r.facilityLayerRestriction;
-    }
 }
 
 void VNQCGame::buildFacilityLists()
@@ -355,6 +280,11 @@ bool VNQCGame::afterMapLoad()
 
 void VNQCGame::applyModeRules()
 {
+    // The transferred campaign country is replenished and repaired by its allies.
+    if (isTransferredCampaign()) {
+        setRule(RuleAlliedReplenish, 1);
+        setRule(RuleAlliedRepair, 1);
+    }
     if (playMode_ != PlayStrategic) return;
     for (int n : {RuleSupplyPhase, RuleSupplyCosts, RuleSupplyLines}) setRule(n, 1);
     for (int n : {RuleAlliedProduction, RuleAlliedReplenish, RuleAlliedRepair, RuleAlliedRearm}) setRule(n, 0);

@@ -6,6 +6,10 @@
 
 #include <windows.h>
 
+#include "framework/error.h"
+#include "framework/window.h"
+#include "game/data/scenariocatalogue.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -55,7 +59,18 @@ void VNQCGame::resetGameState()
 
 void VNQCGame::startSession()
 {
+    nextCampaignMap_ = -1;
+    nextCampaignFromCatalogue_ = 0;
+    nextCampaignIds_[0] = nextCampaignIds_[1] = 0;
+    deploymentActive_ = false;
+    for (DistanceMapBlock& block : distanceMaps_) block.valid = false;
+    commandState_ = 255;
+    createDirtyHexSet();
+    dirtyHexes_->fill();
+    nextTroopMarker_ = nextFacilityMarker_ = -1;
+
     if (progress_.turn > 0) {
+        // A loaded game is seen by a user country when there is one.
         const int v = progress_.viewingCountry;
         if (v < 0 || v >= kCountryCount || !(isTakingPart(v) && countries_[v].control == ControlUser)) {
             for (int step = 1; step <= kCountryCount; ++step) {
@@ -66,16 +81,49 @@ void VNQCGame::startSession()
                 }
             }
         }
-        running_ = true;
-        return;
+    } else {
+        startNewGame();
     }
+
+    resetDistanceMaps();
+    for (int c = 0; c < kCountryCount; ++c) {
+        buildTroopList(c, troopListKey_[c], troopListDescending_[c]);
+        destroyedOrder_[c].clear();
+        for (int i = 0; i < kDestroyedListSize; ++i) destroyedOrder_[c].push_back(static_cast<uint32_t>(i) << 16 | c);
+    }
+    delegated_ = false;
+    if (!phaseThread_ && phaseThreadFactory_) {
+        phaseThread_ = phaseThreadFactory_();
+        if (phaseThread_) phaseThread_->start();
+    }
+    running_ = true;
+}
+
+// A new game: absent countries leave the map with their troops, territory
+// and facilities; victory marks no condition asks for are dropped.
+void VNQCGame::startNewGame()
+{
     progress_.gameId = localTimeId();
     for (int c = 0; c < kCountryCount; ++c) {
-        if (isTakingPart(c)) continue;
+        if (isTakingPart(c)) {
+            refreshCapitalPosition(c);
+            continue;
+        }
         for (TroopRecord& t : mapLists_[c]) std::memset(&t, 0, sizeof t);
         troopCounts_[c] = 0;
     }
     const int cells = mapWidth() * mapHeight();
+    for (int i = 0; i < cells; ++i) {
+        HexOccupancy& o = hexOccupancy_[i];
+        for (int layer = 0; layer < kAltitudeLayers; ++layer) {
+            if (o.slotValues[layer] >= 1 && o.slotValues[layer] <= kCountryCount && !isTakingPart(o.slotValues[layer] - 1))
+                o.slotValues[layer] = o.slotTroops[layer] = 0;
+            if (o.secondSlotValues[layer] >= 1 && o.secondSlotValues[layer] <= kCountryCount &&
+                !isTakingPart(o.secondSlotValues[layer] - 1))
+                o.secondSlotValues[layer] = o.secondSlotTroops[layer] = 0;
+        }
+    }
+    clearAbsentCountryFacilities();
     for (int i = 0; i < cells; ++i) {
         HexCell& h = hexCells_[i];
         if (h.territory >= 1 && h.territory <= kCountryCount && !isTakingPart(h.territory - 1)) h.clearTerritory();
@@ -102,7 +150,50 @@ void VNQCGame::startSession()
     if (!civilGoal)
         for (TroopRecord& t : mapLists_[kCivilSide]) t.victoryMarks &= static_cast<uint8_t>(~kTransportMark);
     countGoalTroops();
-    running_ = true;
+    markCapitals();
+}
+
+// Facilities of countries left out become unowned (a capital a large
+// city, empty of stock and of troops); an owner's facility keeps only the
+// stationed troops of its allies.
+void VNQCGame::clearAbsentCountryFacilities()
+{
+    const int largeCity = master_.terrainIndexes().largeCity;
+    auto sideTakesPart = [&](int list) { return list == kCivilSide || isTakingPart(list); };
+    for (FacilityRecord& f : facilities_) {
+        if (!f.owner) continue;
+        const int owner = f.ownerCountry();
+        const bool ownerPlays = isTakingPart(owner);
+        if (!ownerPlays) {
+            f.owner = 0;
+            if (terrainRecord(f.terrainType).category == TerrainCapital && largeCity >= 0) {
+                const TerrainRecord& city = terrainRecord(largeCity);
+                f.terrainType = static_cast<uint8_t>(largeCity);
+                f.durability = city.destructionDurability;
+                f.captureDurability = city.occupationDurability;
+                if (isOnMap(f.col, f.row)) {
+                    hexCell(f.col, f.row).terrainType = static_cast<uint8_t>(largeCity);
+                    hexCell(f.col, f.row).graphic = city.graphic;
+                }
+            }
+            f.stock = 0;
+        }
+        for (FacilitySlot& slot : f.slots) {
+            if (!slot.listPlusOne) continue;
+            const int list = slot.listPlusOne - 1;
+            const bool present = list < kMapLists && sideTakesPart(list) && slot.troop < kTroopListSize;
+            if (present && (!ownerPlays || !isAllied(owner, list))) eraseTroop(list, slot.troop);
+            if (!present || !ownerPlays || !isAllied(owner, list)) slot = FacilitySlot{};
+        }
+    }
+}
+
+void VNQCGame::markCapitals()
+{
+    progress_.hasCapitalMask = 0;
+    for (const FacilityRecord& f : facilities_)
+        if (f.owner && f.owner <= kCountryCount && terrainRecord(f.terrainType).category == TerrainCapital)
+            progress_.hasCapitalMask |= static_cast<uint8_t>(1u << f.ownerCountry());
 }
 
 void VNQCGame::countGoalTroops()
@@ -128,7 +219,11 @@ void VNQCGame::countGoalTroops()
 
 void VNQCGame::closeSession()
 {
-    running_ = false;
+    releaseWaits();
+    if (phaseThread_) {
+        phaseThread_->stop(INFINITE);
+        phaseThread_.reset();
+    }
     facilities_.clear();
     pillboxes_.clear();
     overlayTerrains_.clear();
@@ -142,6 +237,8 @@ void VNQCGame::closeSession()
         reserveCounts_[c] = 0;
     }
     std::memset(destroyed_, 0, sizeof destroyed_);
+    dirtyHexes_.reset();
+    freeDistanceMaps();
     resetHistory();
     master_.clearScenarioData();
     visualMap_.freePicture();
@@ -193,4 +290,96 @@ ResultEvaluation VNQCGame::evaluateGameResult(int u, int facilities, int facilit
     }
     in.thresholds = h.gradeThresholds;
     return evaluateResult(in);
+}
+
+ResultEvaluation VNQCGame::evaluateGameResult(int u) const
+{
+    int notFriendly = 0;
+    for (const FacilityRecord& f : facilities_)
+        if (!f.owner || !isAllied(f.ownerCountry(), u)) ++notFriendly;
+    return evaluateGameResult(u, static_cast<int>(facilities_.size()), notFriendly);
+}
+
+int VNQCGame::resultCountry() const
+{
+    if (isCampaignGame()) return campaign_.userCountry;
+    const int current = progress_.currentCountry;
+    if (current < kCountryCount && isPlayerSide(current)) return current;
+    auto firstUser = [&](const std::function<bool(int state)>& fits) {
+        for (int c = 0; c < kCountryCount; ++c)
+            if (isPlayerSide(c) && fits(countries_[c].victoryState)) return c;
+        return -1;
+    };
+    for (const auto& fits : {std::function<bool(int)>([](int v) { return v >= 1 && v <= 99; }),
+                             std::function<bool(int)>([](int v) { return v == 0 || v == 100; }),
+                             std::function<bool(int)>([](int v) { return v > 100; })})
+        if (const int c = firstUser(fits); c >= 0) return c;
+    for (int c = 0; c < kCountryCount; ++c)
+        if (countries_[c].control != ControlAbsent) return c;
+    return -1;
+}
+
+bool VNQCGame::recordScenarioClear()
+{
+    const int u = resultCountry();
+    if (!progress_.fromCatalogue || u < 0) return false;
+    try {
+        VNQCClearRecords records(isTransferredCampaign());
+        progress_.recordScenarioClear(evaluateGameResult(u), records);
+        if (records.save()) return true;
+        MessageBoxA(theApp.mainWindow ? theApp.mainWindow->hwnd : nullptr,
+                    ("クリア記録を保存できませんでした。\n" + VNQCClearRecords::filePath(isTransferredCampaign())).c_str(),
+                    "エラー", MB_OK | MB_ICONERROR);
+    } catch (ktCError* e) {
+        // A damaged record file is left as it is.
+        showAndDelete(e, nullptr);
+    }
+    return false;
+}
+
+void VNQCGame::eraseTroop(int list, int index)
+{
+    eraseTroopBelow(list, index, 0);
+}
+
+void VNQCGame::eraseTroopBelow(int list, int index, int depth)
+{
+    if (index < 0 || index >= kTroopListSize) return;
+    TroopRecord& t = troop(list, index);
+    if (depth < kMaxCargoTree)
+        for (int slot = 0; slot < 8; ++slot) {
+            int cargoList = list;
+            const int value = t.cargo(slot, cargoList);
+            if (value) eraseTroopBelow(cargoList, value - 1, depth + 1);
+        }
+    std::memset(&t, 0, sizeof t);
+}
+
+// ---- Distance maps ----
+
+const std::vector<int32_t>* VNQCGame::distanceMap(int country, int movementType) const
+{
+    if (country < 0 || country >= kCountryCount || movementType < 0 || movementType >= kMovementTypes) return nullptr;
+    const std::vector<int32_t>& map = distanceMaps_[country].maps[movementType];
+    return map.empty() ? nullptr : &map;
+}
+
+void VNQCGame::storeDistanceMap(int country, int movementType, std::vector<int32_t> map)
+{
+    if (country < 0 || country >= kCountryCount || movementType < 0 || movementType >= kMovementTypes) return;
+    distanceMaps_[country].maps[movementType] = std::move(map);
+    distanceMaps_[country].valid = true;
+}
+
+void VNQCGame::resetDistanceMaps()
+{
+    for (DistanceMapBlock& block : distanceMaps_)
+        if (!block.valid)
+            for (auto& map : block.maps) std::vector<int32_t>().swap(map);
+}
+
+void VNQCGame::freeDistanceMaps()
+{
+    for (DistanceMapBlock& block : distanceMaps_) block.valid = false;
+    resetDistanceMaps();
 }

@@ -1,6 +1,7 @@
 #include "game/data/gameprogress.h"
 
 #include "framework/error.h"
+#include "game/data/scenariocatalogue.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,6 +52,13 @@ void GameProgress::setScenarioNode(int root, int node)
     fromCatalogue = 1;
     catalogueRoot = static_cast<uint16_t>(root);
     catalogueNode = static_cast<uint16_t>(node);
+}
+
+bool GameProgress::recordScenarioClear(const ResultEvaluation& result, VNQCClearRecords& records) const
+{
+    if (fromCatalogue != 1) return false;
+    records.raise(catalogueRoot, catalogueNode, result.rank() + 1);
+    return true;
 }
 
 int resultGrade(const int32_t thresholds[5], int64_t percent)

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+struct ResultEvaluation;
+class VNQCClearRecords;
+
 #pragma pack(push, 1)
 struct GameProgress {
     uint16_t turn;               // 0: not started
@@ -47,6 +50,9 @@ struct GameProgress {
     // throws the read error with the record cleared.
     void read(ktCFile& in);
     void setScenarioNode(int root, int node);
+    // A catalogue game's result raises its map's clear level to the rank
+    // + 1; false (nothing changed) for any other game.
+    bool recordScenarioClear(const ResultEvaluation& result, VNQCClearRecords& records) const;
 };
 #pragma pack(pop)
 static_assert(offsetof(GameProgress, turnOrder) == 24);

@@ -263,11 +263,11 @@ void VNQCScenarioContainer::applySimpleRules(uint8_t* rules, const uint8_t* simp
     for (int b : {4, 13, 21, 23, 32}) rules[b] = own[b];
 }
 
-std::vector<uint8_t> readScenarioSectionFromImage(const void* image, size_t size, int section)
+std::vector<uint8_t> readScenarioSectionFromImage(const void* image, size_t size, int section, const std::string& name)
 {
     std::vector<ScenarioDirectoryEntry> entries;
     const uint8_t* bytes = static_cast<const uint8_t*>(image);
-    if (section < 0 || section >= kSectionCount || !readScenarioDirectory(bytes, size, "", entries)) return {};
+    if (section < 0 || section >= kSectionCount || !readScenarioDirectory(bytes, size, name, entries)) return {};
     const ScenarioDirectoryEntry& e = entries[section];
     if (e.recordSize == 0) return {};
     return std::vector<uint8_t>(bytes + e.offset, bytes + e.offset + e.recordSize);

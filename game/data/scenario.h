@@ -234,7 +234,8 @@ bool readScenarioDirectory(const uint8_t* image, size_t size, const std::string&
 // its length). Empty on a wrong magic or an empty section; a damaged file
 // or a file error throws.
 std::vector<uint8_t> readScenarioSection(const std::string& path, int section);
-std::vector<uint8_t> readScenarioSectionFromImage(const void* image, size_t size, int section);
+std::vector<uint8_t> readScenarioSectionFromImage(const void* image, size_t size, int section,
+                                                  const std::string& name = "");
 
 // The offset of the weapon block held in the last four bytes; throws the
 // damaged-file error when it does not lie after the header inside the image.

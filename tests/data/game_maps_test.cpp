@@ -10,6 +10,7 @@
 #include "tests/support/bmpwriter.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/tempdir.h"
+#include "tools/mapwriter/campaignsource.h"
 #include "tools/mapwriter/mapsource.h"
 
 #include <gtest/gtest.h>
@@ -49,9 +50,11 @@ protected:
         ktCProfile(kEnvironmentSection, "SimpleMode").writeInt(PlayStrategic);
         game = std::make_unique<VNQCGame>();
         game->init([] {});
+        setTheGame(game.get());  // the troop windows' sorts reach the game through it
     }
     void TearDown() override
     {
+        setTheGame(nullptr);
         game.reset();
         DeleteFileA(profilePath().c_str());
         setDataFolderOverride("");
@@ -413,4 +416,118 @@ TEST_F(GameMaps, GradingWithoutATurnLimitOrFacilitiesDividesByNothing)
     EXPECT_EQ(r.fields[22], 0);
     EXPECT_GE(r.rank(), 0);
     EXPECT_LE(r.rank(), 5);
+}
+
+TEST_F(GameMaps, ACampaignStartsWithItsFirstMap)
+{
+    const std::string path = mapPath("twoseas.dc3");
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    const std::vector<uint8_t> alone = snapshot();
+    game->bgmNames().push_back("old.mid");
+    game->customBgmNames().push_back("mine.mid");
+
+    ASSERT_TRUE(game->loadCampaignFile(path)) << (boxes.boxes().empty() ? "" : boxes.boxes()[0].text);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_TRUE(snapshot() == alone);  // the first map, as the map file gives it
+    EXPECT_TRUE(game->bgmNames().empty());
+    EXPECT_TRUE(game->customBgmNames().empty());
+    const CampaignState& state = game->campaignState();
+    EXPECT_TRUE(game->isCampaignGame());
+    EXPECT_EQ(state.mapNumber, 1);
+    EXPECT_STREQ(state.filePath, path.c_str());
+    EXPECT_STREQ(state.record.name, "二つの海");
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(state.lastWriteLow, data.ftLastWriteTime.dwLowDateTime);
+    EXPECT_EQ(state.lastWriteHigh, data.ftLastWriteTime.dwHighDateTime);
+    EXPECT_STREQ(game->progress().mapFilePath, path.c_str());
+    EXPECT_EQ(game->progress().campaignBlock, 0);
+    EXPECT_EQ(game->campaignUserCountry(), 0);  // the user's country of the strait
+    EXPECT_EQ(state.userTroopLimit, game->country(0).troopLimit);
+    EXPECT_EQ(game->campaignScaledAmount(10), 5);  // scaled by the campaign's divisor 2
+    EXPECT_EQ(game->campaignScaledAmount(1), 1);
+    EXPECT_EQ(game->resultCountry(), 0);
+}
+
+TEST_F(GameMaps, TheCampaignUserIsTheFirstCountryPlayedHere)
+{
+    VNQCMapSource source(game->masterData());
+    source.parse(reinterpret_cast<const char*>(
+        u8"size 3 2\ncountry 0 赤 comp\ncountry 2 青 user\nlegend . 平地\nterrain\n...\n...\n"));
+    VNQCCampaignBuilder campaign;
+    std::strcpy(campaign.record().name, "試し");
+    campaign.addMap(source.build().image());
+    TempDir dir;
+    ASSERT_TRUE(game->loadCampaignFile(dir.write("c.dc3", campaign.image())));
+    EXPECT_EQ(game->campaignUserCountry(), 2);
+    EXPECT_EQ(game->campaignScaledAmount(10), 10);  // not scaled
+}
+
+TEST_F(GameMaps, DamagedCampaignsAreRefusedAndLeaveTheGameReset)
+{
+    const std::vector<uint8_t> good = TempDir::read(mapPath("twoseas.dc3"));
+    const size_t block = u32At(good, 16 + 4 + 12 * 1);
+    using Damage = std::function<void(std::vector<uint8_t>&)>;
+    struct Case {
+        const char* name;
+        Damage damage;
+    };
+    const Case cases[] = {
+        {"wrong magic", [](auto& f) { f[0] = 'X'; }},
+        {"truncated", [](auto& f) { f.resize(100); }},
+        {"header size past the end", [](auto& f) { putU32(f, 16, 0x7FFFFFFF); }},
+        {"record past the end", [](auto& f) { putU32(f, 16 + 4, uint32_t(f.size())); }},
+        {"map past the end", [](auto& f) { putU32(f, 16 + 4 + 12 + 4, uint32_t(f.size())); }},
+        {"no first map", [](auto& f) { putU32(f, 16 + 4 + 12 + 4, 0); }},
+        {"the map is no scenario", [block](auto& f) { f[block] = 'X'; }},
+        {"the map's width is 0", [block](auto& f) {
+             const size_t header = block + u32At(f, block + entryAt(Header, 0));
+             f[header + 580] = 0;
+             f[header + 581] = 0;
+         }},
+        {"the map's weapon block lies", [block, &good](auto& f) {
+             const size_t end = block + u32At(good, 16 + 4 + 12 + 4);
+             putU32(f, end - 4, 3);
+         }},
+    };
+    TempDir dir;
+    for (const Case& k : cases) {
+        std::vector<uint8_t> bad = good;
+        k.damage(bad);
+        const std::string path = dir.write("bad.dc3", bad);
+        ASSERT_TRUE(game->loadCampaignFile(mapPath("twoseas.dc3")));  // a running campaign first
+        boxes.clear();
+        EXPECT_FALSE(game->loadCampaignFile(path)) << k.name;
+        EXPECT_TRUE(isReset()) << k.name;
+        EXPECT_FALSE(game->isCampaignGame()) << k.name;
+        EXPECT_EQ(game->campaignState().filePath[0], 0) << k.name;
+        ASSERT_EQ(boxes.boxes().size(), 1u) << k.name;
+        EXPECT_NE(boxes.boxes()[0].text.find("bad.dc3"), std::string::npos) << k.name << ": " << boxes.boxes()[0].text;
+    }
+    boxes.clear();
+    EXPECT_FALSE(game->loadCampaignFile(dir.file("missing.dc3")));
+    EXPECT_TRUE(isReset());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("missing.dc3"), std::string::npos);
+}
+
+TEST_F(GameMaps, TheTransferredCampaignCountryGetsAlliedServicesOutsideStrategicPlay)
+{
+    struct Case {
+        int mode;
+        bool transferred;
+        int alliedServices;
+    } cases[] = {{PlayNormal, false, 0}, {PlayNormal, true, 1}, {PlayStrategic, true, 0}};
+    for (const Case& k : cases) {
+        game.reset();
+        ktCProfile(kEnvironmentSection, "SimpleMode").writeInt(k.mode);
+        game = std::make_unique<VNQCGame>();
+        game->init([] {});
+        setTheGame(game.get());
+        game->setTransferredCampaign(k.transferred);
+        ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+        EXPECT_EQ(game->rule(40), k.alliedServices) << k.mode << k.transferred;
+        EXPECT_EQ(game->rule(41), k.alliedServices) << k.mode << k.transferred;
+        EXPECT_EQ(game->rule(42), 0) << k.mode << k.transferred;
+    }
 }

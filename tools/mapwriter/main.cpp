@@ -1,8 +1,10 @@
-// mapwriter <program folder> <map source> <scenario file>: checks the source
-// against the master data of the program folder and writes the scenario.
+// mapwriter <program folder> <source> <target>: checks the source against
+// the master data of the program folder and writes the scenario, or, for a
+// campaign source, the campaign file with every map it names.
 #include "framework/error.h"
 #include "framework/file.h"
 #include "game/data/datapath.h"
+#include "tools/mapwriter/campaignsource.h"
 #include "tools/mapwriter/mapsource.h"
 
 #include <cstdio>
@@ -32,10 +34,23 @@ int main(int argc, char** argv)
         master.loadTerrain();
         master.loadArmaments(false);
         master.loadUnitTypes(false, false);
-        const std::vector<uint8_t> text = readWholeFile(source);
-        VNQCMapSource map(master);
-        map.parse(std::string(text.begin(), text.end()));
-        if (!map.build().writeFile(target)) {
+        const std::vector<uint8_t> bytes = readWholeFile(source);
+        const std::string text(bytes.begin(), bytes.end());
+        bool written;
+        if (VNQCCampaignSource::isCampaignSource(text)) {
+            const std::string folder = source.substr(0, source.find_last_of('\\') + 1);
+            VNQCCampaignSource campaign(master);
+            campaign.parse(text, [&](const std::string& relative) {
+                const std::vector<uint8_t> map = readWholeFile(folder + windowsPath(relative));
+                return std::string(map.begin(), map.end());
+            });
+            written = campaign.builder().writeFile(target);
+        } else {
+            VNQCMapSource map(master);
+            map.parse(text);
+            written = map.build().writeFile(target);
+        }
+        if (!written) {
             std::fprintf(stderr, "%s: cannot write\n", target.c_str());
             return 1;
         }

@@ -1,0 +1,146 @@
+// The meetings of the phase thread with the user interface: the requests
+// the thread waits on while the user acts or answers, their answers, and
+// the release of every wait when a game is closed.
+#include "game/data/game.h"
+
+namespace {
+constexpr DWORD kPhaseWaitSlice = 500;
+}  // namespace
+
+int VNQCGame::waitRequest(std::unique_ptr<ktCEvent>& slot, int closeAnswer, const std::function<void()>& eachSlice)
+{
+    HANDLE event;
+    {
+        std::lock_guard<std::mutex> hold(handshakeLock_);
+        // A close that came before the request was made found nothing to
+        // answer: it has set the stop flag first, so the wait ends here.
+        if (phaseThread_ && phaseThread_->isStopRequested()) return closeAnswer;
+        slot = std::make_unique<ktCEvent>(0);
+        event = slot->event;
+    }
+    // The handle stays valid: only this waiter deletes the request.
+    while (WaitForSingleObject(event, eachSlice ? kPhaseWaitSlice : INFINITE) != WAIT_OBJECT_0)
+        if (eachSlice) eachSlice();
+    std::lock_guard<std::mutex> hold(handshakeLock_);
+    const int answer = slot->answer;
+    slot.reset();
+    return answer;
+}
+
+void VNQCGame::answerRequest(std::unique_ptr<ktCEvent>& slot, int answer)
+{
+    std::lock_guard<std::mutex> hold(handshakeLock_);
+    if (slot) slot->answerWith(answer);
+}
+
+bool VNQCGame::waitActionPhase(const std::function<void()>& eachSlice)
+{
+    waitingForUser_ = true;
+    const int answer = waitRequest(actionRequest_, 0, eachSlice ? eachSlice : [] {});
+    waitingForUser_ = false;
+    return answer == 1;
+}
+
+bool VNQCGame::waitProductionPhase()
+{
+    waitingForUser_ = true;
+    const int answer = waitRequest(productionRequest_, 0, [] {});
+    waitingForUser_ = false;
+    return answer == 1;
+}
+
+int VNQCGame::waitForUiAnswer()
+{
+    return waitRequest(generalRequest_, 1, {});
+}
+
+bool VNQCGame::waitCampaignDeploy()
+{
+    return waitRequest(deployRequest_, 0, {}) == 1;
+}
+
+void VNQCGame::answerActionPhase(int flag)
+{
+    answerRequest(actionRequest_, flag == 1 ? 1 : 0);
+}
+
+void VNQCGame::answerProductionPhase(int flag)
+{
+    answerRequest(productionRequest_, flag == 1 ? 1 : 0);
+}
+
+void VNQCGame::answerUiRequest(int code)
+{
+    questionPending_ = false;
+    answerRequest(generalRequest_, code);
+}
+
+void VNQCGame::answerCampaignDeploy(int flag)
+{
+    answerRequest(deployRequest_, flag == 1 ? 1 : 0);
+    deploymentActive_ = false;
+}
+
+void VNQCGame::holdProgressWait(ktCEvent* event)
+{
+    if (!event) return;
+    if (!running_) {
+        event->set();
+        return;
+    }
+    std::lock_guard<std::mutex> hold(handshakeLock_);
+    progressWait_ = event;
+}
+
+void VNQCGame::holdMapWait(ktCEvent* event)
+{
+    if (!event) return;
+    if (!running_) {
+        event->set();
+        return;
+    }
+    std::lock_guard<std::mutex> hold(handshakeLock_);
+    mapWait_ = event;
+}
+
+void VNQCGame::signalThinkProgress()
+{
+    std::lock_guard<std::mutex> hold(handshakeLock_);
+    if (progressWait_) progressWait_->set();
+    progressWait_ = nullptr;
+}
+
+void VNQCGame::signalBlinkDone()
+{
+    std::lock_guard<std::mutex> hold(handshakeLock_);
+    if (mapWait_) mapWait_->set();
+    mapWait_ = nullptr;
+}
+
+bool VNQCGame::isPhaseThreadFinished() const
+{
+    return !phaseThread_ || phaseThread_->isFinished();
+}
+
+// Every side the thread may wait on is answered: a phase as not ended, a
+// question with the closing code, the stored waits set.
+void VNQCGame::releaseWaits()
+{
+    if (phaseThread_) phaseThread_->stopRequested = true;
+    answerActionPhase(0);
+    answerProductionPhase(0);
+    answerRequest(generalRequest_, 1);
+    running_ = false;
+    waitingForUser_ = false;
+    questionPending_ = false;
+    delegated_ = false;
+    signalThinkProgress();
+    signalBlinkDone();
+}
+
+bool VNQCGame::resetThreadHandshake()
+{
+    releaseWaits();
+    answerCampaignDeploy(0);
+    return isPhaseThreadFinished();
+}
