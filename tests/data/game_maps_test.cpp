@@ -5,16 +5,19 @@
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/data/hexgrid.h"
+#include "game/data/scenariocatalogue.h"
 #include "game/data/settingkeys.h"
 #include "tests/data/datafiles.h"
 #include "tests/support/bmpwriter.h"
 #include "tests/support/msgbox.h"
+#include "tests/support/pump.h"
 #include "tests/support/tempdir.h"
 #include "tools/mapwriter/campaignsource.h"
 #include "tools/mapwriter/mapsource.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 
@@ -530,4 +533,230 @@ TEST_F(GameMaps, TheTransferredCampaignCountryGetsAlliedServicesOutsideStrategic
         EXPECT_EQ(game->rule(41), k.alliedServices) << k.mode << k.transferred;
         EXPECT_EQ(game->rule(42), 0) << k.mode << k.transferred;
     }
+}
+
+namespace {
+
+// A phase thread of the test's own: it waits where the rules engine's
+// thread will wait and writes down what each wait answered.
+class WaitingThread : public ktCThread {
+public:
+    explicit WaitingThread(VNQCGame& game) : game_(game) {}
+    void run() override
+    {
+        production = game_.waitProductionPhase() ? 1 : 0;
+        question = game_.waitForUiAnswer();
+        action = game_.waitActionPhase([this] { ++slices; }) ? 1 : 0;
+        while (!isStopRequested()) Sleep(5);
+    }
+    std::atomic<int> production{-1}, question{-1}, action{-1}, slices{0};
+
+private:
+    VNQCGame& game_;
+};
+
+}  // namespace
+
+TEST_F(GameMaps, WithoutAPhaseThreadTheHandshakesAnswerAtOnce)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    EXPECT_TRUE(game->isPhaseThreadFinished());
+    EXPECT_TRUE(game->resetThreadHandshake());
+    game->answerActionPhase(1);  // nobody asked: ignored
+    game->answerUiRequest(4);
+    ktCEvent progress, blink;
+    game->holdProgressWait(&progress);  // no game runs: set at once
+    game->holdMapWait(&blink);
+    EXPECT_TRUE(progress.wait(0));
+    EXPECT_TRUE(blink.wait(0));
+
+    game->startSession();
+    EXPECT_TRUE(game->isRunning());
+    EXPECT_TRUE(game->isPhaseThreadFinished());
+    game->holdProgressWait(&progress);
+    game->holdMapWait(&blink);
+    EXPECT_FALSE(progress.wait(0));
+    game->signalBlinkDone();
+    EXPECT_TRUE(blink.wait(0));
+    game->setUiRequestPending();
+    EXPECT_TRUE(game->isUiRequestPending());
+    game->closeSession();  // releases the stored progress wait
+    EXPECT_TRUE(progress.wait(0));
+    EXPECT_FALSE(game->isRunning());
+    EXPECT_FALSE(game->isUiRequestPending());
+}
+
+TEST_F(GameMaps, ClosingASessionReleasesEveryWaitOfThePhaseThread)
+{
+    WaitingThread* thread = nullptr;
+    game->setPhaseThreadFactory([&]() -> std::unique_ptr<ktCThread> {
+        auto t = std::make_unique<WaitingThread>(*game);
+        thread = t.get();
+        return t;
+    });
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    game->startSession();
+    ASSERT_NE(thread, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return game->isWaitingForUserPhase(); }));
+    EXPECT_FALSE(game->isPhaseThreadFinished());
+    game->answerProductionPhase(1);
+    ASSERT_TRUE(pumpUntil([&] { return thread->production == 1; }));
+    // The question is answered with the user's code.
+    ASSERT_TRUE(pumpUntil([&] {
+        game->answerUiRequest(4);
+        return thread->question != -1;
+    }));
+    EXPECT_EQ(thread->question, 4);
+    ASSERT_TRUE(pumpUntil([&] { return thread->slices > 0; }));  // the action phase waits in slices
+    EXPECT_TRUE(game->isWaitingForUserPhase());
+    game->closeSession();  // answers the action phase as not ended and waits for the thread
+    EXPECT_TRUE(game->isPhaseThreadFinished());
+    EXPECT_FALSE(game->isWaitingForUserPhase());
+    EXPECT_FALSE(game->isRunning());
+}
+
+TEST_F(GameMaps, AResetHandshakeReleasesTheThreadWithoutWaiting)
+{
+    WaitingThread* thread = nullptr;
+    game->setPhaseThreadFactory([&]() -> std::unique_ptr<ktCThread> {
+        auto t = std::make_unique<WaitingThread>(*game);
+        thread = t.get();
+        return t;
+    });
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    game->startSession();
+    ASSERT_TRUE(pumpUntil([&] { return game->isWaitingForUserPhase(); }));
+    game->resetThreadHandshake();
+    EXPECT_FALSE(game->isRunning());
+    ASSERT_TRUE(pumpUntil([&] { return game->isPhaseThreadFinished(); }));
+    // Every later wait ended with the closing answers, without a user.
+    EXPECT_EQ(thread->production, 0);
+    EXPECT_EQ(thread->question, 1);
+    EXPECT_EQ(thread->action, 0);
+    EXPECT_TRUE(game->resetThreadHandshake());
+    game->closeSession();
+}
+
+TEST_F(GameMaps, ANewGameClearsTheFacilitiesOfAbsentCountries)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    FacilityRecord* lost = game->facilityAt(20, 8);  // the capital of country 1
+    FacilityRecord* own = game->facilityAt(2, 8);
+    ASSERT_NE(lost, nullptr);
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(lost->owner, 2);
+    // Stationed troops: one of country 0 in country 1's capital, one of
+    // country 1 in country 0's capital, one of country 0 at home.
+    const int guest = game->takeTroopSlot(0);
+    ASSERT_GE(guest, 0);
+    game->troop(0, guest) = game->troop(0, 0);
+    const int home = game->takeTroopSlot(0);
+    ASSERT_GT(home, guest);
+    game->troop(0, home) = game->troop(0, 0);
+    lost->slots[0] = {1, static_cast<uint16_t>(guest)};
+    own->slots[0] = {2, 0};
+    own->slots[1] = {1, static_cast<uint16_t>(home)};
+    const TroopRecord enemy = game->troop(1, 0);
+    const int layer = game->masterData().unitType(enemy.unitTypeId)->layer();
+    ASSERT_TRUE(game->hasUnitAt(enemy.col, enemy.row, layer));
+
+    game->country(1).inPlay = 0;
+    game->storeDistanceMap(0, 3, std::vector<int32_t>(24 * 18, 7));
+    game->startSession();
+
+    const int largeCity = game->masterData().terrainIndexes().largeCity;
+    ASSERT_GE(largeCity, 0);
+    const TerrainRecord& city = game->masterData().terrain()[largeCity];
+    EXPECT_EQ(lost->owner, 0);
+    EXPECT_EQ(lost->terrainType, largeCity);
+    EXPECT_EQ(hex(20, 8).terrainType, largeCity);
+    EXPECT_EQ(hex(20, 8).graphic, city.graphic);
+    EXPECT_EQ(lost->durability, city.destructionDurability);
+    EXPECT_EQ(lost->stock, 0);
+    EXPECT_EQ(lost->slots[0].listPlusOne, 0);
+    EXPECT_EQ(game->troop(0, guest).used, 0);  // erased with the facility's loss
+    EXPECT_EQ(own->slots[0].listPlusOne, 0);  // the absent country's troop is gone
+    EXPECT_EQ(own->slots[1].listPlusOne, 1);  // its own stays
+    EXPECT_EQ(game->troop(0, home).used, 1);
+    EXPECT_EQ(own->owner, 1);
+    EXPECT_FALSE(game->hasUnitAt(enemy.col, enemy.row, layer));
+    EXPECT_EQ(game->progress().hasCapitalMask, 1);
+    EXPECT_EQ(game->country(0).capitalColumn, 2);
+    EXPECT_EQ(game->country(0).capitalRow, 8);
+    // The start frees every distance map and orders the destroyed lists.
+    EXPECT_EQ(game->distanceMap(0, 3), nullptr);
+    ASSERT_EQ(game->destroyedListOrder(3).size(), 100u);
+    EXPECT_EQ(game->destroyedListOrder(3)[7], (7u << 16) | 3u);
+    game->closeSession();
+    EXPECT_EQ(game->dirtyHexes(), nullptr);
+}
+
+TEST_F(GameMaps, DistanceMapsStayUntilTheCapitalMovesAndTheNextReset)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    game->refreshCapitalPosition(0);
+    game->storeDistanceMap(0, 5, std::vector<int32_t>(24 * 18, 3));
+    game->storeDistanceMap(1, 5, std::vector<int32_t>(24 * 18, 4));
+    EXPECT_TRUE(game->distanceMapsValid(0));
+    game->refreshCapitalPosition(0);  // the same place: still valid
+    EXPECT_TRUE(game->distanceMapsValid(0));
+    game->resetDistanceMaps();
+    ASSERT_NE(game->distanceMap(0, 5), nullptr);
+    EXPECT_EQ((*game->distanceMap(0, 5))[10], 3);
+
+    game->country(0).capitalColumn = 9;  // the capital moved since the map was measured
+    game->refreshCapitalPosition(0);
+    EXPECT_FALSE(game->distanceMapsValid(0));
+    EXPECT_NE(game->distanceMap(0, 5), nullptr);  // kept until the next reset
+    game->resetDistanceMaps();
+    EXPECT_EQ(game->distanceMap(0, 5), nullptr);
+    EXPECT_NE(game->distanceMap(1, 5), nullptr);
+    EXPECT_EQ(game->distanceMap(1, 26), nullptr);
+    EXPECT_EQ(game->distanceMap(8, 0), nullptr);
+}
+
+TEST_F(GameMaps, TheResultCountryFollowsCampaignCurrentCountryAndVictoryStates)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    game->country(0).control = ControlComputer;
+    game->country(1).control = ControlUser;
+    game->country(3).control = ControlUser;
+    game->country(1).victoryState = 101;
+    game->country(3).victoryState = 0;
+    game->progress().currentCountry = 9;
+    EXPECT_EQ(game->resultCountry(), 3);
+    game->country(1).victoryState = 4;
+    EXPECT_EQ(game->resultCountry(), 1);
+    game->progress().currentCountry = 3;
+    EXPECT_EQ(game->resultCountry(), 3);
+    game->country(1).control = game->country(3).control = ControlComputer;
+    game->progress().currentCountry = 9;
+    EXPECT_EQ(game->resultCountry(), 0);  // the first country present
+    for (int c = 0; c < kCountryCount; ++c) game->country(c).control = ControlAbsent;
+    EXPECT_EQ(game->resultCountry(), -1);
+}
+
+TEST_F(GameMaps, ACatalogueGameRecordsItsClearLevel)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    TempDataFolder records;
+    setDataFolderOverride(records.path());
+    EXPECT_FALSE(game->recordScenarioClear());  // not a catalogue game
+    EXPECT_FALSE(fileExists(records.file("scnclear.dat")));
+
+    game->progress().setScenarioNode(3, 7);
+    game->progress().turn = 12;
+    const int rank = game->evaluateGameResult(game->resultCountry()).rank();
+    ASSERT_TRUE(game->recordScenarioClear());
+    EXPECT_EQ(VNQCClearRecords(false).level(3, 7), rank + 1);
+    EXPECT_FALSE(fileExists(records.file("wrldscnclear.dat")));
+
+    // A damaged record file is shown and left as it was.
+    const std::vector<uint8_t> damaged{6, 0, 0, 0, 9, 0, 0, 0, 1, 2};
+    records.write("scnclear.dat", std::string(damaged.begin(), damaged.end()));
+    boxes.clear();
+    EXPECT_FALSE(game->recordScenarioClear());
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(TempDir::read(records.file("scnclear.dat")), damaged);
+    setDataFolderOverride(bundledProgramFolder());
 }
