@@ -525,6 +525,8 @@ public:
     // with the user weapons it carries: 1 stored, 0 not such a file, -1
     // refused after a message (owned by owner).
     int importProductionType(const std::string& path, int slot, HWND owner);
+    // Exports slot with the user weapons it names; false after a message.
+    bool exportProductionType(const std::string& path, int slot, HWND owner) const;
     VNQCVisualMap& visualMap() { return visualMap_; }
     RuleSet& currentRules() { return currentRules_; }
     uint8_t* countryProductionType(int country) { return productionTypes_.data() + Scenario::kProductionTypeSize * country; }

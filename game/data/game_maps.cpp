@@ -296,3 +296,8 @@ int VNQCGame::importProductionType(const std::string& path, int slot, HWND owner
                                       dataPath("unitdata.dat", DataFolderBattle));
     return productionBanks_.importProductionType(path, slot, master_, owner, &userWeapons);
 }
+
+bool VNQCGame::exportProductionType(const std::string& path, int slot, HWND owner) const
+{
+    return productionBanks_.exportProductionType(path, slot, master_, *weaponBlocks_, owner);
+}

@@ -8,6 +8,7 @@
 #include "game/data/datapath.h"
 #include "game/data/keyvaluetext.h"
 #include "game/data/masterdata.h"
+#include "game/data/weaponblock.h"
 #include "game/data/ruleslots.h"
 #include "game/data/sjistext.h"
 #include "game/data/unittype.h"
@@ -268,7 +269,7 @@ std::vector<int> VNQCProductionBanks::userTypesToCarry(const ProductionType& rec
 }
 
 bool VNQCProductionBanks::exportProductionType(const std::string& path, int slot, const VNQCMasterData& data,
-                                               HWND owner) const
+                                               const VNQCWeaponBlocks& weapons, HWND owner) const
 {
     try {
         ktCReplaceFile file(path.c_str());
@@ -283,7 +284,7 @@ bool VNQCProductionBanks::exportProductionType(const std::string& path, int slot
         } else {
             writeU32(file, 0);
         }
-        writeUserWeaponBlock(file, carried, data);
+        weapons.writeUserWeaponBlock(file, carried);
         file.commit();
         return true;
     } catch (ktCError* e) {

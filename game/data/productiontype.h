@@ -76,8 +76,7 @@ public:
     virtual bool commit(std::vector<int>& newIds) = 0;
 };
 
-// Writes the user weapon block of a ".upd" file for the given unit types.
-void writeUserWeaponBlock(ktCFile& file, const std::vector<int>& unitTypeIds, const VNQCMasterData& data);
+class VNQCWeaponBlocks;
 
 class VNQCProductionBanks {
 public:
@@ -113,7 +112,10 @@ public:
 
     // VNQCGame::exportProductionType: false when the file could not be
     // written (the error is shown, owned by owner; an old file stays).
-    bool exportProductionType(const std::string& path, int slot, const VNQCMasterData& data, HWND owner) const;
+    // The user weapons it carries are written by the weapon blocks' own
+    // writer, with their pictures, icons and descriptions.
+    bool exportProductionType(const std::string& path, int slot, const VNQCMasterData& data,
+                              const VNQCWeaponBlocks& weapons, HWND owner) const;
     // VNQCGame::importProductionType: 1 stored; 0 missing, not a
     // production-type file, or its record does not fit the file; -1 refused
     // after a message (owned by owner). userWeapons carries the user weapons

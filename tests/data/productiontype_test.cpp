@@ -10,6 +10,7 @@
 
 #include "game/data/datapath.h"
 #include "game/data/masterdata.h"
+#include "game/data/weaponblock.h"
 #include "tests/support/errors.h"
 #include "tests/support/host.h"
 #include "tests/support/msgbox.h"
@@ -104,6 +105,8 @@ protected:
 
     TempDir dir;
     VNQCMasterData data;
+    VNQCRealFightData battles;
+    VNQCWeaponBlocks weapons{data, battles};
 };
 
 // A stand-in for the user-weapon importer that records what was asked.
@@ -304,7 +307,7 @@ TEST_F(ProductionFixture, ExportImportRoundTripOfTheCurrentForm)
     VNQCProductionBanks banks;
     banks.setUserProductionType(4, makeType("輸出用", {101, 301, 601, 4999}));
     std::string path = dir.file("a.upd");
-    ASSERT_TRUE(banks.exportProductionType(path, 154, data, nullptr));
+    ASSERT_TRUE(banks.exportProductionType(path, 154, data, weapons, nullptr));
     Bytes bytes = TempDir::read(path);
     ASSERT_EQ(bytes.size(), 16 + 4 + sizeof(ProductionType) + 8 + 4);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 16), "VNQUORAN3UPD0001");
@@ -322,7 +325,7 @@ TEST_F(ProductionFixture, ExportOfMissingAndUserNumberedSlots)
     VNQCProductionBanks banks;
     banks.setUserProductionType(10, makeType("十", {102}));
     std::string path = dir.file("b.upd");
-    ASSERT_TRUE(banks.exportProductionType(path, 7, data, nullptr));
+    ASSERT_TRUE(banks.exportProductionType(path, 7, data, weapons, nullptr));
     Bytes bytes = TempDir::read(path);
     ASSERT_EQ(bytes.size(), 16u + 4 + 12);
     EXPECT_EQ(bytes[16] | bytes[17] | bytes[18] | bytes[19], 0);
@@ -330,7 +333,7 @@ TEST_F(ProductionFixture, ExportOfMissingAndUserNumberedSlots)
     ASSERT_EQ(banks.importProductionType(path, 0, data, nullptr), 1);
     EXPECT_EQ(idsOf(*banks.slot(0)), std::vector<int>{});
 
-    ASSERT_TRUE(banks.exportProductionType(path, 160, data, nullptr));
+    ASSERT_TRUE(banks.exportProductionType(path, 160, data, weapons, nullptr));
     bytes = TempDir::read(path);
     ASSERT_GE(bytes.size(), 20 + sizeof(ProductionType));
     EXPECT_EQ(std::string(bytes.begin() + 20, bytes.begin() + 22), "十");
@@ -341,7 +344,7 @@ TEST_F(ProductionFixture, ExportReportsAFailedWrite)
     VNQCProductionBanks banks;
     banks.setProductionType(0, makeType("甲", {101}));
     MessageBoxInterceptor boxes;
-    EXPECT_FALSE(banks.exportProductionType(dir.file("missing folder\\c.upd"), 0, data, nullptr));
+    EXPECT_FALSE(banks.exportProductionType(dir.file("missing folder\\c.upd"), 0, data, weapons, nullptr));
     EXPECT_EQ(boxes.boxes().size(), 1u);
 }
 
@@ -354,7 +357,7 @@ TEST_F(ProductionFixture, ExportCarriesUserTypesTargetsAndMissilesOnce)
     VNQCProductionBanks banks;
     banks.setUserProductionType(0, record);
     std::string path = dir.file("d.upd");
-    ASSERT_TRUE(banks.exportProductionType(path, 150, data, nullptr));
+    ASSERT_TRUE(banks.exportProductionType(path, 150, data, weapons, nullptr));
     Bytes bytes = TempDir::read(path);
     std::size_t block = 20 + sizeof(ProductionType);
     ASSERT_GE(bytes.size(), block + 12 + 328);

@@ -349,3 +349,34 @@ TEST_F(WeaponBlocks, ADamagedUserBlockCarriesNothing)
     EXPECT_EQ(master.userUnitTypes().size(), before);
     EXPECT_FALSE(fileExists(folder.file("uweapon.dat")));
 }
+
+TEST_F(WeaponBlocks, AnExportedProductionTypeCarriesTheFilesOfItsUserWeapons)
+{
+    UnitTypeRecord own{};
+    own.id = 10000;
+    own.enabled = 1;
+    own.typeIcon32 = 20000;
+    std::strcpy(own.name, "輸出用偵察車");
+    ASSERT_TRUE(master.addUnitType(own));
+    const std::vector<uint8_t> icon{'i', 'c', 'o', 'n'};
+    ASSERT_TRUE(replaceFileContents(userIconFile(1, 20000), std::string(icon.begin(), icon.end())));
+    ProductionType record{};
+    std::strcpy(record.name, "輸出");
+    record.set(10000);
+    VNQCProductionBanks banks;
+    banks.setUserProductionType(0, record);
+    const std::string path = folder.file("export.upd");
+    ASSERT_TRUE(banks.exportProductionType(path, VNQCProductionBanks::userSlotFirst, master, blocks, nullptr));
+
+    ktCFile in(path.c_str(), ktCFile::ReadOnly);
+    in.seek(16 + 4 + sizeof(ProductionType), ktCFile::FromStart);
+    int kind = -1;
+    ASSERT_EQ(blocks.readUserWeaponHeader(in, kind), 1);
+    EXPECT_EQ(kind, 4);
+    UserWeaponEntry entry;
+    ASSERT_TRUE(blocks.readUserWeaponEntry(in, entry, kind));
+    EXPECT_STREQ(entry.type.name, "輸出用偵察車");
+    EXPECT_EQ(entry.icons[1], icon);  // the 32-pixel type icon travels with it
+    EXPECT_TRUE(entry.icons[0].empty());
+    EXPECT_EQ(in.position(), in.size());
+}
