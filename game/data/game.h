@@ -784,6 +784,8 @@ private:
     int waitRequest(std::unique_ptr<ktCEvent>& slot, int closeAnswer, const std::function<void()>& eachSlice);
     void answerRequest(std::unique_ptr<ktCEvent>& slot, int answer);
     void releaseWaits();
+    void holdWait(ktCEvent*& slot, ktCEvent* event);
+    void releaseWait(ktCEvent*& slot);
     std::mutex handshakeLock_;
     std::unique_ptr<ktCEvent> actionRequest_;
     std::unique_ptr<ktCEvent> productionRequest_;

@@ -81,7 +81,8 @@ void VNQCGame::answerCampaignDeploy(int flag)
     deploymentActive_ = false;
 }
 
-void VNQCGame::holdProgressWait(ktCEvent* event)
+// No window answers while no game runs: the waiter is released at once.
+void VNQCGame::holdWait(ktCEvent*& slot, ktCEvent* event)
 {
     if (!event) return;
     if (!running_) {
@@ -89,32 +90,34 @@ void VNQCGame::holdProgressWait(ktCEvent* event)
         return;
     }
     std::lock_guard<std::mutex> hold(handshakeLock_);
-    progressWait_ = event;
+    slot = event;
+}
+
+void VNQCGame::releaseWait(ktCEvent*& slot)
+{
+    std::lock_guard<std::mutex> hold(handshakeLock_);
+    if (slot) slot->set();
+    slot = nullptr;
+}
+
+void VNQCGame::holdProgressWait(ktCEvent* event)
+{
+    holdWait(progressWait_, event);
 }
 
 void VNQCGame::holdMapWait(ktCEvent* event)
 {
-    if (!event) return;
-    if (!running_) {
-        event->set();
-        return;
-    }
-    std::lock_guard<std::mutex> hold(handshakeLock_);
-    mapWait_ = event;
+    holdWait(mapWait_, event);
 }
 
 void VNQCGame::signalThinkProgress()
 {
-    std::lock_guard<std::mutex> hold(handshakeLock_);
-    if (progressWait_) progressWait_->set();
-    progressWait_ = nullptr;
+    releaseWait(progressWait_);
 }
 
 void VNQCGame::signalBlinkDone()
 {
-    std::lock_guard<std::mutex> hold(handshakeLock_);
-    if (mapWait_) mapWait_->set();
-    mapWait_ = nullptr;
+    releaseWait(mapWait_);
 }
 
 bool VNQCGame::isPhaseThreadFinished() const

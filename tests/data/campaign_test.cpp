@@ -6,6 +6,7 @@
 #include "game/data/masterdata.h"
 #include "game/data/scenario.h"
 #include "tests/data/datafiles.h"
+#include "tests/data/imagebytes.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/tempdir.h"
 #include "tools/mapwriter/campaignsource.h"
@@ -18,16 +19,6 @@
 
 namespace {
 
-uint32_t u32At(const std::vector<uint8_t>& f, size_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, f.data() + at, 4);
-    return v;
-}
-void putU32(std::vector<uint8_t>& f, size_t at, uint32_t v)
-{
-    std::memcpy(f.data() + at, &v, 4);
-}
 // Field 0 offset, 1 size of directory entry k.
 size_t entryAt(int k, int field)
 {

@@ -8,6 +8,7 @@
 #include "game/data/scenariocatalogue.h"
 #include "game/data/settingkeys.h"
 #include "tests/data/datafiles.h"
+#include "tests/data/imagebytes.h"
 #include "tests/support/bmpwriter.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/pump.h"
@@ -25,16 +26,6 @@ using namespace Scenario;
 
 namespace {
 
-uint32_t u32At(const std::vector<uint8_t>& image, size_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, image.data() + at, 4);
-    return v;
-}
-void putU32(std::vector<uint8_t>& image, size_t at, uint32_t v)
-{
-    std::memcpy(image.data() + at, &v, 4);
-}
 size_t entryAt(int section, int field)
 {
     return kMagicSize + 4 + kEntrySize * section + 4 * field;
@@ -555,6 +546,24 @@ private:
     VNQCGame& game_;
 };
 
+class GameHandshakes : public GameMaps {
+protected:
+    // The strait, started with a waiting phase thread; the game owns it.
+    WaitingThread* startWithWaitingThread()
+    {
+        WaitingThread* thread = nullptr;
+        game->setPhaseThreadFactory([&]() -> std::unique_ptr<ktCThread> {
+            auto t = std::make_unique<WaitingThread>(*game);
+            thread = t.get();
+            return t;
+        });
+        EXPECT_TRUE(game->loadMapFile(mapPath("strait.map")));
+        game->startSession();
+        EXPECT_NE(thread, nullptr);
+        return thread;
+    }
+};
+
 }  // namespace
 
 TEST_F(GameMaps, WithoutAPhaseThreadTheHandshakesAnswerAtOnce)
@@ -586,17 +595,9 @@ TEST_F(GameMaps, WithoutAPhaseThreadTheHandshakesAnswerAtOnce)
     EXPECT_FALSE(game->isUiRequestPending());
 }
 
-TEST_F(GameMaps, ClosingASessionReleasesEveryWaitOfThePhaseThread)
+TEST_F(GameHandshakes, ClosingASessionReleasesEveryWaitOfThePhaseThread)
 {
-    WaitingThread* thread = nullptr;
-    game->setPhaseThreadFactory([&]() -> std::unique_ptr<ktCThread> {
-        auto t = std::make_unique<WaitingThread>(*game);
-        thread = t.get();
-        return t;
-    });
-    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
-    game->startSession();
-    ASSERT_NE(thread, nullptr);
+    WaitingThread* thread = startWithWaitingThread();
     ASSERT_TRUE(pumpUntil([&] { return game->isWaitingForUserPhase(); }));
     EXPECT_FALSE(game->isPhaseThreadFinished());
     game->answerProductionPhase(1);
@@ -615,16 +616,9 @@ TEST_F(GameMaps, ClosingASessionReleasesEveryWaitOfThePhaseThread)
     EXPECT_FALSE(game->isRunning());
 }
 
-TEST_F(GameMaps, AResetHandshakeReleasesTheThreadWithoutWaiting)
+TEST_F(GameHandshakes, AResetHandshakeReleasesTheThreadWithoutWaiting)
 {
-    WaitingThread* thread = nullptr;
-    game->setPhaseThreadFactory([&]() -> std::unique_ptr<ktCThread> {
-        auto t = std::make_unique<WaitingThread>(*game);
-        thread = t.get();
-        return t;
-    });
-    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
-    game->startSession();
+    WaitingThread* thread = startWithWaitingThread();
     ASSERT_TRUE(pumpUntil([&] { return game->isWaitingForUserPhase(); }));
     game->resetThreadHandshake();
     EXPECT_FALSE(game->isRunning());
