@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/app.h"
+#include "framework/event.h"
 #include "framework/font.h"
 #include "game/battleanim/realfightdata.h"
 #include "game/data/country.h"
@@ -31,8 +32,10 @@
 #include "game/mapview/visualmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -547,6 +550,68 @@ public:
     // facility counts come from the caller until the facility list exists.
     ResultEvaluation evaluateGameResult(int u, int facilities, int facilitiesNotFriendly) const;
 
+
+    // ---- State the game shell reads and writes (game_interface.cpp) ----
+
+    // The input flag: 1 while the map and the main window accept input;
+    // modal pieces of the user interface clear it while they are open.
+    // Read and written from both threads.
+    uint8_t inputFlag() const { return inputFlag_; }
+    void setInputFlag(uint8_t value) { inputFlag_ = value; }
+    // Stores value and answers the flag as it was.
+    uint8_t exchangeInputFlag(uint8_t value) { return inputFlag_.exchange(value); }
+    // 1 while another player's recorded actions are replayed.
+    uint8_t automaticReplayFlag() const { return automaticReplayFlag_; }
+    void setAutomaticReplayFlag(uint8_t value) { automaticReplayFlag_ = value; }
+    // 1 after a save or a load, 0 after every command that changes the game.
+    uint8_t savedFlag() const { return savedFlag_; }
+    void setSavedFlag(uint8_t value) { savedFlag_ = value; }
+
+    // Layer display masks: the scouting and unit layers use bits 0-5 for the
+    // six altitude layers; the ECM-area and interception-area masks bit 0 own,
+    // bit 1 allied, bit 2 enemy areas.
+    uint8_t& scoutingLayerMask() { return layerMasks_[0]; }
+    uint8_t& unitLayerMask() { return layerMasks_[1]; }
+    uint8_t& ecmAreaMask() { return layerMasks_[2]; }
+    uint8_t& interceptionAreaMask() { return layerMasks_[3]; }
+    // Whether rules 3 and 4 both hold: scouting, by altitude layer.
+    bool isScoutingByLayer() const;
+
+    // The display state that the View menu shows and switches.
+    int hexSizeCode() const { return mapViewState_; }  // 0, 1, 2: hexes of 16, 32, 48 pixels
+    void setHexSizeCode(int code) { mapViewState_ = std::clamp(code, 0, 2); }
+    uint8_t& visualMapFlag() { return displaySwitches_[0]; }
+    uint8_t& hexFrameFlag() { return displaySwitches_[1]; }
+    uint8_t& supplyLineFlag() { return displaySwitches_[2]; }
+    uint8_t& borderFlag() { return displaySwitches_[3]; }
+    uint8_t& strategicScreenFlag() { return strategicScreen_; }
+    bool isStrategicScreenShown() const { return playMode_ == PlayStrategic && strategicScreen_ != 0; }
+
+    // The user's action and production phases: the phase thread opens a
+    // request and waits on its event; the user interface answers it. The
+    // phase-waits-for-user flag is 1 while a request is open.
+    ktCEvent* openActionRequest() { return openRequest(actionRequest_); }
+    ktCEvent* openProductionRequest() { return openRequest(productionRequest_); }
+    // Takes the answer (1 the phase ended, 0 it did not) and frees the request.
+    int closeActionRequest() { return closeRequest(actionRequest_); }
+    int closeProductionRequest() { return closeRequest(productionRequest_); }
+    bool isWaitingForUserFlag() const { return waitingForUser_ != 0; }
+    // flag 1 ends the phase normally, anything else tells it the game is
+    // being closed; nothing happens without an open request.
+    void answerActionPhase(int flag) { answerRequest(actionRequest_, flag); }
+    void answerProductionPhase(int flag) { answerRequest(productionRequest_, flag); }
+
+    // The current country still has a troop on the map whose automatic move
+    // has not run this phase.
+    bool hasAutoMoveTroopPending() const;
+    // The user gives up the current country's game. The rules that hand its
+    // facilities over and decide the game take the recorded country.
+    void surrenderCountry(int country);
+    int surrenderedCountry() const { return surrenderedCountry_; }
+
+    // The custom music list: file names of the music choices 50 and above.
+    std::vector<std::string>& customMusicList() { return customMusic_; }
+
 private:
     void choosePlayMode(const std::function<void()>& askPlayMode);
     void allocateLayersAndLists();
@@ -588,8 +653,6 @@ private:
     uint8_t campaignEntryFlags_[2]{};
     uint8_t displaySwitches_[5]{};
     int32_t mapViewState_ = 1;
-    uint8_t mapViewBytes_[4]{};
-    bool inputEnabled_ = true;
     int32_t stockThresholds_[4]{};
     bool initialised_ = false;
 
@@ -664,6 +727,24 @@ private:
     // ---- Action history: members ----
     VNQCActionHistory history_;
     bool historyConnected_ = false;
+
+    // ---- State the game shell reads and writes: members ----
+    void resetInterfaceState();
+    ktCEvent* openRequest(std::unique_ptr<ktCEvent>& request);
+    int closeRequest(std::unique_ptr<ktCEvent>& request);
+    void answerRequest(std::unique_ptr<ktCEvent>& request, int flag);
+
+    std::atomic<uint8_t> inputFlag_{1};
+    std::atomic<uint8_t> automaticReplayFlag_{0};
+    std::atomic<uint8_t> savedFlag_{0};
+    uint8_t layerMasks_[4]{};
+    uint8_t strategicScreen_ = 0;
+    std::mutex requestLock_;  // the phase thread opens and closes, the user interface answers
+    std::unique_ptr<ktCEvent> actionRequest_;
+    std::unique_ptr<ktCEvent> productionRequest_;
+    std::atomic<uint8_t> waitingForUser_{0};
+    int surrenderedCountry_ = -1;
+    std::vector<std::string> customMusic_;
 };
 
 // The game object, or null before the program's run has created it.
@@ -672,3 +753,25 @@ void setTheGame(VNQCGame* game);
 
 // The phase-guidance switch of phase 0-6, read from the settings at each call.
 bool readPhaseGuidanceFlag(int phase);
+
+// ---- State the game shell reads and writes: the input pause ----
+
+// Clears the game's input flag for its life and puts the previous value
+// back; does nothing while there is no game object.
+class VNQCInputPause {
+public:
+    VNQCInputPause() : game_(theGame())
+    {
+        if (game_) saved_ = game_->exchangeInputFlag(0);
+    }
+    ~VNQCInputPause()
+    {
+        if (game_) game_->setInputFlag(saved_);
+    }
+    VNQCInputPause(const VNQCInputPause&) = delete;
+    VNQCInputPause& operator=(const VNQCInputPause&) = delete;
+
+private:
+    VNQCGame* game_;
+    uint8_t saved_ = 1;
+};
