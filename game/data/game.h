@@ -601,6 +601,23 @@ public:
     void answerActionPhase(int flag) { answerRequest(actionRequest_, flag); }
     void answerProductionPhase(int flag) { answerRequest(productionRequest_, flag); }
 
+    // The command and hand-shake flags the menus and commands test.
+    uint8_t& commandFlag() { return commandFlag_; }            // a map command runs
+    uint8_t& routeSettingFlag() { return routeSettingFlag_; }  // automatic-move route setting runs
+    bool isBusy() const { return commandFlag_ != 0 || routeSettingFlag_ != 0; }
+    uint8_t& battleInProgressFlag() { return battleInProgress_; }
+    uint8_t& delegationFlag() { return delegation_; }
+    // Asks the computer player to stop at its next safe point.
+    void setUiRequestPending() { questionPending_ = 1; }
+    bool isUiRequestPending() const { return running_ && questionPending_ != 0; }
+    // 0 free map, 1 campaign, 2 scenario, 3 shuffle campaign.
+    int& gameKind() { return gameKind_; }
+    // True when no game runs, and while the user's action or production
+    // phase waits with no map command or route setting running.
+    bool isWaitingForUser() const;
+    // A game runs, no battle is being resolved and the user is waited for.
+    bool canInterruptGame() const;
+
     // The current country still has a troop on the map whose automatic move
     // has not run this phase.
     bool hasAutoMoveTroopPending() const;
@@ -609,6 +626,7 @@ public:
     void surrenderCountry(int country);
     int surrenderedCountry() const { return surrenderedCountry_; }
 
+    VNQCAnthemList& anthemList() { return anthems_; }
     // The custom music list: file names of the music choices 50 and above.
     std::vector<std::string>& customMusicList() { return customMusic_; }
 
@@ -744,6 +762,12 @@ private:
     std::unique_ptr<ktCEvent> productionRequest_;
     std::atomic<uint8_t> waitingForUser_{0};
     int surrenderedCountry_ = -1;
+    uint8_t commandFlag_ = 0;
+    uint8_t routeSettingFlag_ = 0;
+    uint8_t battleInProgress_ = 0;
+    uint8_t delegation_ = 0;
+    std::atomic<uint8_t> questionPending_{0};
+    int gameKind_ = 0;
     std::vector<std::string> customMusic_;
 };
 

@@ -21,6 +21,17 @@ bool VNQCGame::isScoutingByLayer() const
     return rule(RuleScouting) && rule(RuleLayeredSight);
 }
 
+bool VNQCGame::isWaitingForUser() const
+{
+    if (!running_) return true;
+    return waitingForUser_ != 0 && !isBusy();
+}
+
+bool VNQCGame::canInterruptGame() const
+{
+    return running_ && battleInProgress_ == 0 && isWaitingForUser();
+}
+
 ktCEvent* VNQCGame::openRequest(std::unique_ptr<ktCEvent>& request)
 {
     std::lock_guard<std::mutex> hold(requestLock_);
