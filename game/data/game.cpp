@@ -193,12 +193,10 @@ void VNQCGame::init(const std::function<void()>& askPlayMode)
     options_.read(isSimplePlay());
     campaignEntryFlags_[0] = campaignEntryFlags_[1] = 0;
     mapViewState_ = 1;
-    const uint8_t viewBytes[4] = {255, 255, 7, 7};
-    std::memcpy(mapViewBytes_, viewBytes, sizeof viewBytes);
     displaySwitches_[0] = displaySwitches_[1] = 0;
     displaySwitches_[2] = static_cast<uint8_t>(options_.value(OptSupplyLine));
     displaySwitches_[3] = displaySwitches_[4] = 1;
-    inputEnabled_ = true;
+    resetInterfaceState();
     master_.computeChecksums(isSimplePlay());
     computeStockThresholds();
     initialised_ = true;

@@ -39,6 +39,7 @@
 #include <functional>
 #include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -640,6 +641,65 @@ public:
     void setDelegated(bool on) { delegated_ = on; }
     bool isCampaignDeployActive() const { return deploymentActive_; }
 
+    // ---- State the game shell reads and writes (game_interface.cpp) ----
+
+    // The input flag: 1 while the map and the main window accept input;
+    // modal pieces of the user interface clear it while they are open.
+    // Read and written from both threads.
+    uint8_t inputFlag() const { return inputFlag_; }
+    void setInputFlag(uint8_t value) { inputFlag_ = value; }
+    // Stores value and answers the flag as it was.
+    uint8_t exchangeInputFlag(uint8_t value) { return inputFlag_.exchange(value); }
+    // 1 while another player's recorded actions are replayed.
+    uint8_t automaticReplayFlag() const { return automaticReplayFlag_; }
+    void setAutomaticReplayFlag(uint8_t value) { automaticReplayFlag_ = value; }
+    // 1 after a save or a load, 0 after every command that changes the game.
+    uint8_t savedFlag() const { return savedFlag_; }
+    void setSavedFlag(uint8_t value) { savedFlag_ = value; }
+
+    // Layer display masks: the scouting and unit layers use bits 0-5 for the
+    // six altitude layers; the ECM-area and interception-area masks bit 0 own,
+    // bit 1 allied, bit 2 enemy areas.
+    uint8_t& scoutingLayerMask() { return layerMasks_[0]; }
+    uint8_t& unitLayerMask() { return layerMasks_[1]; }
+    uint8_t& ecmAreaMask() { return layerMasks_[2]; }
+    uint8_t& interceptionAreaMask() { return layerMasks_[3]; }
+    // Whether rules 3 and 4 both hold: scouting, by altitude layer.
+    bool isScoutingByLayer() const;
+
+    // The display state that the View menu shows and switches.
+    int hexSizeCode() const { return mapViewState_; }  // 0, 1, 2: hexes of 16, 32, 48 pixels
+    void setHexSizeCode(int code) { mapViewState_ = std::clamp(code, 0, 2); }
+    uint8_t& visualMapFlag() { return displaySwitches_[0]; }
+    uint8_t& hexFrameFlag() { return displaySwitches_[1]; }
+    uint8_t& supplyLineFlag() { return displaySwitches_[2]; }
+    uint8_t& borderFlag() { return displaySwitches_[3]; }
+    uint8_t& strategicScreenFlag() { return strategicScreen_; }
+    bool isStrategicScreenShown() const { return playMode_ == PlayStrategic && strategicScreen_ != 0; }
+
+    // The command and hand-shake flags the menus and commands test.
+    uint8_t& commandFlag() { return commandFlag_; }            // a map command runs
+    uint8_t& routeSettingFlag() { return routeSettingFlag_; }  // automatic-move route setting runs
+    bool isBusy() const { return commandFlag_ != 0 || routeSettingFlag_ != 0; }
+    uint8_t& battleInProgressFlag() { return battleInProgress_; }
+    // 0 free map, 1 campaign, 2 scenario, 3 shuffle campaign.
+    int& gameKind() { return gameKind_; }
+    // True when no game runs, and while the user's action or production
+    // phase waits with no map command or route setting running.
+    bool isWaitingForUser() const;
+    // A game runs, no battle is being resolved and the user is waited for.
+    bool canInterruptGame() const;
+
+    // The current country still has a troop on the map whose automatic move
+    // has not run this phase.
+    bool hasAutoMoveTroopPending() const;
+    // The user gives up the current country's game. The rules that hand its
+    // facilities over and decide the game take the recorded country.
+    void surrenderCountry(int country);
+    int surrenderedCountry() const { return surrenderedCountry_; }
+
+    VNQCAnthemList& anthemList() { return anthems_; }
+
 private:
     void choosePlayMode(const std::function<void()>& askPlayMode);
     void allocateLayersAndLists();
@@ -681,8 +741,6 @@ private:
     uint8_t campaignEntryFlags_[2]{};
     uint8_t displaySwitches_[5]{};
     int32_t mapViewState_ = 1;
-    uint8_t mapViewBytes_[4]{};
-    bool inputEnabled_ = true;
     int32_t stockThresholds_[4]{};
     bool initialised_ = false;
 
@@ -781,7 +839,8 @@ private:
     // waiter's deletion meet under the lock, the waits run outside it.
     // A new request in slot, waited for (in slices with eachSlice between
     // them), taken out again; answers its answer.
-    int waitRequest(std::unique_ptr<ktCEvent>& slot, int closeAnswer, const std::function<void()>& eachSlice);
+    int waitRequest(std::unique_ptr<ktCEvent>& slot, int closeAnswer, const std::function<void()>& eachSlice,
+                    std::atomic<bool>* waitingFlag = nullptr);
     void answerRequest(std::unique_ptr<ktCEvent>& slot, int answer);
     void releaseWaits();
     void holdWait(ktCEvent*& slot, ktCEvent* event);
@@ -803,6 +862,20 @@ private:
     // ---- Action history: members ----
     VNQCActionHistory history_;
     bool historyConnected_ = false;
+
+    // ---- State the game shell reads and writes: members ----
+    void resetInterfaceState();
+
+    std::atomic<uint8_t> inputFlag_{1};
+    std::atomic<uint8_t> automaticReplayFlag_{0};
+    std::atomic<uint8_t> savedFlag_{0};
+    uint8_t layerMasks_[4]{};
+    uint8_t strategicScreen_ = 0;
+    int surrenderedCountry_ = -1;
+    uint8_t commandFlag_ = 0;
+    uint8_t routeSettingFlag_ = 0;
+    uint8_t battleInProgress_ = 0;
+    int gameKind_ = 0;
 };
 
 // The game object, or null before the program's run has created it.
@@ -811,3 +884,25 @@ void setTheGame(VNQCGame* game);
 
 // The phase-guidance switch of phase 0-6, read from the settings at each call.
 bool readPhaseGuidanceFlag(int phase);
+
+// ---- State the game shell reads and writes: the input pause ----
+
+// Clears the game's input flag for its life and puts the previous value
+// back; does nothing while there is no game object.
+class VNQCInputPause {
+public:
+    VNQCInputPause() : game_(theGame())
+    {
+        if (game_) saved_ = game_->exchangeInputFlag(0);
+    }
+    ~VNQCInputPause()
+    {
+        if (game_) game_->setInputFlag(saved_);
+    }
+    VNQCInputPause(const VNQCInputPause&) = delete;
+    VNQCInputPause& operator=(const VNQCInputPause&) = delete;
+
+private:
+    VNQCGame* game_;
+    uint8_t saved_ = 1;
+};

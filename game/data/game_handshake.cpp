@@ -7,7 +7,8 @@ namespace {
 constexpr DWORD kPhaseWaitSlice = 500;
 }  // namespace
 
-int VNQCGame::waitRequest(std::unique_ptr<ktCEvent>& slot, int closeAnswer, const std::function<void()>& eachSlice)
+int VNQCGame::waitRequest(std::unique_ptr<ktCEvent>& slot, int closeAnswer, const std::function<void()>& eachSlice,
+                          std::atomic<bool>* waitingFlag)
 {
     HANDLE event;
     {
@@ -17,11 +18,15 @@ int VNQCGame::waitRequest(std::unique_ptr<ktCEvent>& slot, int closeAnswer, cons
         if (phaseThread_ && phaseThread_->isStopRequested()) return closeAnswer;
         slot = std::make_unique<ktCEvent>(0);
         event = slot->event;
+        // Raised only once the request exists, so that a user who sees the
+        // flag always finds something to answer.
+        if (waitingFlag) *waitingFlag = true;
     }
     // The handle stays valid: only this waiter deletes the request.
     while (WaitForSingleObject(event, eachSlice ? kPhaseWaitSlice : INFINITE) != WAIT_OBJECT_0)
         if (eachSlice) eachSlice();
     std::lock_guard<std::mutex> hold(handshakeLock_);
+    if (waitingFlag) *waitingFlag = false;
     const int answer = slot->answer;
     slot.reset();
     return answer;
@@ -35,18 +40,12 @@ void VNQCGame::answerRequest(std::unique_ptr<ktCEvent>& slot, int answer)
 
 bool VNQCGame::waitActionPhase(const std::function<void()>& eachSlice)
 {
-    waitingForUser_ = true;
-    const int answer = waitRequest(actionRequest_, 0, eachSlice ? eachSlice : [] {});
-    waitingForUser_ = false;
-    return answer == 1;
+    return waitRequest(actionRequest_, 0, eachSlice ? eachSlice : [] {}, &waitingForUser_) == 1;
 }
 
 bool VNQCGame::waitProductionPhase()
 {
-    waitingForUser_ = true;
-    const int answer = waitRequest(productionRequest_, 0, [] {});
-    waitingForUser_ = false;
-    return answer == 1;
+    return waitRequest(productionRequest_, 0, [] {}, &waitingForUser_) == 1;
 }
 
 int VNQCGame::waitForUiAnswer()

@@ -4,6 +4,7 @@
 enum GameRule {
     RuleLeastFuel = 0,
     RuleSupplyPhase = 7,           // "補給フェイズ"
+    RuleScouting = 3,              // "索敵"
     RuleLayeredSight = 4,
     RuleSupplyCosts = 8,
     RuleFatigue = 11,

@@ -9,12 +9,25 @@ enum SettingKey {
     SettingSection = 0,
     SettingDeveloperSwitch = 1,
     SettingNewGamePath = 2,
+    SettingShowTroopList = 6,
+    SettingShowDestroyTroopList = 7,
+    SettingShowCountryInfo = 8,
+    SettingShowConditionInfo = 9,
+    SettingShowSenkaInfo = 10,
+    SettingShowRuleInfo = 11,
+    SettingShowWinInfo = 12,
+    SettingShowTool = 13,
+    SettingShowActionHistory = 52,
     SettingShowUnitIcon = 53,
     SettingSupplyLine = 62,
     SettingSimpleMode = 73,
     SettingPhaseGuideFirst = 74,  // "FaseStart" + phase 0-6
     SettingScenarioIdRoot = 83,
     SettingScenarioIdNode = 84,
+    SettingScoutLayerButtonInfo = 86,
+    SettingUnitLayerButtonInfo = 87,
+    SettingEcmAreaButtonInfo = 88,
+    SettingInterceptAreaButtonInfo = 89,
 };
 
 inline const char* settingKey(int index)

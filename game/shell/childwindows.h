@@ -6,6 +6,18 @@
 
 #include "framework/window.h"
 
+// Messages of the map window that the main window posts.
+enum MapWindowMessage : UINT {
+    WMUS_NOTIFY_RELOAD_BITMAP = WM_USER + 127,
+    WMUS_NOTIFY_RELAYOUT = WM_USER + 128,
+};
+
+// Messages of the two panels that the main window posts.
+enum PanelMessage : UINT {
+    WMUS_PANEL_REFRESH = WM_USER + 106,
+    WMUS_STRATEGY_PANEL_LEAVE = WM_USER + 108,
+};
+
 class VNQCInfoPanelWindow : public ktCWindow {
 public:
     explicit VNQCInfoPanelWindow(ktCWindow* parent);

@@ -2,8 +2,11 @@
 
 #include "framework/app.h"
 #include "framework/error.h"
+#include "framework/settings.h"
 #include "game/data/game.h"
+#include "game/data/settingkeys.h"
 #include "game/shell/childwindows.h"
+#include "game/shell/messagebox.h"
 #include "game/shell/resource.h"
 
 namespace {
@@ -22,6 +25,55 @@ void setScreenSaverActive(BOOL active)
     SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, active, nullptr, 0);
 }
 
+ktCProfile environment(int key)
+{
+    return ktCProfile(kEnvironmentSection, settingKey(key));
+}
+
+// Keeps the troop list disabled while a question is open.
+class TroopListPause {
+public:
+    explicit TroopListPause(VNQCMainWindow& window) : window_(window) { window_.enableTroopList(false); }
+    ~TroopListPause() { window_.enableTroopList(true); }
+    TroopListPause(const TroopListPause&) = delete;
+    TroopListPause& operator=(const TroopListPause&) = delete;
+
+private:
+    VNQCMainWindow& window_;
+};
+
+void showAndUpdate(ktCWindow* window, int show)
+{
+    ShowWindow(window->hwnd, show);
+    UpdateWindow(window->hwnd);
+}
+
+// Each close message of a tool window, its slot, and the notice that lets
+// the tool window's buttons follow (0: none).
+struct ToolWindowClose {
+    UINT message;
+    ToolWindowSlot slot;
+    int toolNotice;
+};
+constexpr ToolWindowClose kToolWindowCloses[] = {
+    {WMUS_CLOSE_LANDLIST, SlotLandList, 108},
+    {WMUS_CLOSE_LANDMOVELIST, SlotLandMoveList, 0},
+    {WMUS_CLOSE_LANDAVOIDLIST, SlotLandAvoidList, 0},
+    {WMUS_CLOSE_WEAPONLIST, SlotWeaponList, 107},
+    {WMUS_CLOSE_RULEINFO, SlotRuleInfo, 112},
+    {WMUS_CLOSE_TOOLWINDOW, SlotToolWindow, 0},
+    {WMUS_CLOSE_THINKPROGRESS, SlotThinkProgress, 0},
+    {WMUS_CLOSE_TROOPLIST, SlotTroopList, 110},
+    {WMUS_CLOSE_DESTROYTROOPLIST, SlotDestroyTroopList, 0},
+    {WMUS_CLOSE_COUNTRYINFO, SlotCountryInfo, 109},
+    {WMUS_CLOSE_CONDITIONINFO, SlotConditionInfo, 111},
+    {WMUS_CLOSE_LANDTRANSPORTLIST, SlotLandTransportList, 0},
+    {WMUS_CLOSE_CAMPAIGNDEPLOY, SlotCampaignDeploy, 0},
+    {WMUS_CLOSE_SENKAINFO, SlotSenkaInfo, 0},
+    {WMUS_CLOSE_HISTORY, SlotHistory, 0},
+    {WMUS_CLOSE_WININFO, SlotWinInfo, 0},
+};
+
 }  // namespace
 
 VNQCMainWindow::VNQCMainWindow() : ktCFrameWindow(kMainWindowClassName)
@@ -32,7 +84,32 @@ VNQCMainWindow::VNQCMainWindow() : ktCFrameWindow(kMainWindowClassName)
 
 VNQCMainWindow::~VNQCMainWindow()
 {
+    writeLayerSettings();
     setScreenSaverActive(savedScreenSaver_);
+}
+
+void VNQCMainWindow::restoreLayerSettings()
+{
+    VNQCGame* game = theGame();
+    if (!game) return;
+    // Without layered scouting the scouting mask means nothing; it keeps
+    // the game's own start value.
+    if (game->isScoutingByLayer()) {
+        game->scoutingLayerMask() = static_cast<uint8_t>(environment(SettingScoutLayerButtonInfo).readInt(0));
+    }
+    game->unitLayerMask() = static_cast<uint8_t>(environment(SettingUnitLayerButtonInfo).readInt(63));
+    game->ecmAreaMask() = static_cast<uint8_t>(environment(SettingEcmAreaButtonInfo).readInt(63));
+    game->interceptionAreaMask() = static_cast<uint8_t>(environment(SettingInterceptAreaButtonInfo).readInt(63));
+}
+
+void VNQCMainWindow::writeLayerSettings()
+{
+    // The scouting mask is written by its own command whenever it changes.
+    VNQCGame* game = theGame();
+    if (!game) return;
+    environment(SettingUnitLayerButtonInfo).writeInt(game->unitLayerMask());
+    environment(SettingEcmAreaButtonInfo).writeInt(game->ecmAreaMask());
+    environment(SettingInterceptAreaButtonInfo).writeInt(game->interceptionAreaMask());
 }
 
 int VNQCMainWindow::menuResourceFor(int playMode)
@@ -89,6 +166,7 @@ void VNQCMainWindow::createChildWindows()
         strategicPanel_ = new VNQCStrategyInfoPanelWindow(this);
         if (!strategicPanel_->create()) strategicPanel_ = nullptr;
     }
+    restoreLayerSettings();
     RECT client{};
     GetClientRect(hwnd, &client);
     onSize(client.right, client.bottom);
@@ -110,17 +188,243 @@ void VNQCMainWindow::onSize(int width, int height)
 
 int VNQCMainWindow::onMessage(WindowMessage& m)
 {
+    for (const ToolWindowClose& close : kToolWindowCloses) {
+        if (m.message == close.message) {
+            closeToolWindowAndNotify(close.slot, close.toolNotice);
+            return 1;
+        }
+    }
     switch (m.message) {
     case WM_SIZE:
         onSize(LOWORD(m.lParam), HIWORD(m.lParam));
         return 1;
+    case WM_INITMENUPOPUP:
+        onInitMenuPopup(reinterpret_cast<HMENU>(m.wParam), LOWORD(m.lParam));
+        m.result = 0;
+        return 1;
+    case WM_EXITMENULOOP:
+        if (VNQCGame* game = theGame()) game->setInputFlag(1);
+        return 0;
+    case WMUS_END_ACTION_PHASE:
+        confirmEndActionPhase();
+        return 1;
+    case WMUS_END_TURN:
+        confirmEndTurn();
+        return 1;
+    case WMUS_CREATE_CHILDREN:
+        createChildWindows();
+        return 1;
+    case WMUS_TOGGLE_HISTORYOPTION:
+        toolWindows_.toggleCompanion(SlotHistory);
+        return 1;
+    case WMUS_TOGGLE_TROOPLISTOPTION:
+        toolWindows_.toggleCompanion(SlotTroopList);
+        return 1;
+    case WMUS_TOGGLE_LANDLISTOPTION:
+        toolWindows_.toggleCompanion(SlotLandList);
+        return 1;
+    case WMUS_TOGGLE_STRATEGIC_SCREEN:
+        toggleStrategicScreen();
+        return 1;
     case WM_DESTROY:
-        // The children die with the window; their objects delete themselves.
+        // The children and the tool windows die with the window; their
+        // objects delete themselves.
         infoPanel_ = nullptr;
         mapWindow_ = nullptr;
         strategicPanel_ = nullptr;
+        toolWindows_.forgetAll();
         return 0;
     default:
         return 0;
+    }
+}
+
+void VNQCMainWindow::closeToolWindowAndNotify(ToolWindowSlot slot, int toolNotice)
+{
+    toolWindows_.close(slot);
+    if (toolNotice) toolWindows_.notify(SlotToolWindow, toolNotice);
+}
+
+int VNQCMainWindow::onCommand(WindowMessage&, int commandId, int)
+{
+    VNQCGame* game = theGame();
+    switch (commandId) {
+    case ID_END_ACTION_PHASE:
+        toolWindows_.notify(SlotToolWindow, game && game->isProductionAllowed() ? 118 : 121);
+        confirmEndActionPhase();
+        return 1;
+    case ID_END_TURN:
+        toolWindows_.notify(SlotToolWindow, 121);
+        confirmEndTurn();
+        return 1;
+    case ID_END_PHASE_OR_TURN:
+        endPhaseOrTurn();
+        return 1;
+    case ID_SURRENDER:
+        confirmSurrender();
+        return 1;
+    case ID_STRATEGIC_SCREEN:
+        toggleStrategicScreen();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void VNQCMainWindow::endPhaseOrTurn()
+{
+    VNQCGame* game = theGame();
+    if (!game || !game->isRunning() || game->isStrategicScreenShown()) return;
+    if (!game->isWaitingForUserPhase() || game->isBusy()) return;
+    bool actionPhase = game->progress().phase == 5;
+    if (actionPhase) {
+        toolWindows_.notify(SlotToolWindow, game->isProductionAllowed() ? 118 : 121);
+        confirmEndActionPhase();
+    } else {
+        toolWindows_.notify(SlotToolWindow, 121);
+        confirmEndTurn();
+    }
+}
+
+void VNQCMainWindow::enableTroopList(bool enabled)
+{
+    if (ktCWindow* list = toolWindows_.window(SlotTroopList)) EnableWindow(list->hwnd, enabled ? TRUE : FALSE);
+}
+
+void VNQCMainWindow::confirmEndActionPhase()
+{
+    VNQCGame* game = theGame();
+    if (!game) return;
+    EndActionPhaseFacts facts{game->isProductionAllowed(), game->options().value(OptShowTurnEnd) == 1,
+                              game->hasAutoMoveTroopPending()};
+    bool confirmed = false;
+    {
+        TroopListPause pause(*this);
+        confirmed = askEndActionPhase(this, facts);
+    }
+    if (!confirmed) {
+        // The tool window's phase buttons come back.
+        toolWindows_.notify(SlotToolWindow, facts.productionAllowed ? 117 : 122);
+        return;
+    }
+    game->setSavedFlag(0);
+    game->answerActionPhase(1);
+}
+
+void VNQCMainWindow::confirmEndTurn()
+{
+    VNQCGame* game = theGame();
+    if (!game || !game->isWaitingForUserPhase()) return;
+    game->setSavedFlag(0);
+    if (askEndTurn(this, game->options().value(OptShowTurnEnd) == 1)) {
+        game->answerProductionPhase(1);
+    } else {
+        toolWindows_.notify(SlotToolWindow, 122);
+    }
+}
+
+void VNQCMainWindow::confirmSurrender()
+{
+    VNQCGame* game = theGame();
+    if (!game) return;
+    game->setSavedFlag(0);
+    bool confirmed = false;
+    {
+        TroopListPause pause(*this);
+        confirmed = askSurrender(this);
+    }
+    if (!confirmed) return;
+    game->surrenderCountry(game->progress().currentCountry);
+    if (game->progress().phase == 5) {
+        game->answerActionPhase(1);
+    } else {
+        game->answerProductionPhase(1);
+    }
+}
+
+void VNQCMainWindow::showPanels()
+{
+    VNQCGame* game = theGame();
+    if (game && game->isSimplePlay()) return;
+    if (infoPanel_) {
+        ShowWindow(infoPanel_->hwnd, SW_SHOW);
+        InvalidateRect(infoPanel_->hwnd, nullptr, TRUE);
+        UpdateWindow(infoPanel_->hwnd);
+    }
+    if (mapWindow_) {
+        ShowWindow(mapWindow_->hwnd, SW_SHOW);
+        InvalidateRect(mapWindow_->hwnd, nullptr, TRUE);
+    }
+}
+
+void VNQCMainWindow::showInfoPanel()
+{
+    if (infoPanel_ && !IsWindowVisible(infoPanel_->hwnd)) showAndUpdate(infoPanel_, SW_SHOW);
+}
+
+void VNQCMainWindow::hideInfoPanel()
+{
+    if (infoPanel_ && IsWindowVisible(infoPanel_->hwnd)) showAndUpdate(infoPanel_, SW_HIDE);
+}
+
+void VNQCMainWindow::showStrategicPanel()
+{
+    VNQCGame* game = theGame();
+    if (!game || game->playMode() != PlayStrategic) return;
+    if (strategicPanel_ && !IsWindowVisible(strategicPanel_->hwnd)) showAndUpdate(strategicPanel_, SW_SHOW);
+}
+
+void VNQCMainWindow::hideStrategicPanel()
+{
+    VNQCGame* game = theGame();
+    if (!game || game->playMode() != PlayStrategic) return;
+    if (!strategicPanel_ || !IsWindowVisible(strategicPanel_->hwnd)) return;
+    PostMessageA(strategicPanel_->hwnd, WMUS_STRATEGY_PANEL_LEAVE, 0, 0);
+    showAndUpdate(strategicPanel_, SW_HIDE);
+}
+
+void VNQCMainWindow::redrawWholeMap()
+{
+    VNQCGame* game = theGame();
+    if (game && game->dirtyHexes()) game->dirtyHexes()->fill();
+    if (!mapWindow_) return;
+    PostMessageA(mapWindow_->hwnd, WMUS_NOTIFY_RELOAD_BITMAP, 0, 0);
+    InvalidateRect(mapWindow_->hwnd, nullptr, FALSE);
+}
+
+void VNQCMainWindow::toggleStrategicScreen()
+{
+    VNQCGame* game = theGame();
+    if (!game || game->playMode() != PlayStrategic) return;
+    VNQCGameOptions& options = game->options();
+    const GameOption quick[3] = {OptShowQuickTroop, OptShowQuickLand, OptShowQuickLabelBitmap};
+    bool entering = game->strategicScreenFlag() == 0;
+    game->strategicScreenFlag() = entering ? 1 : 0;
+    if (entering) {
+        savedScale_ = game->hexSizeCode();
+        game->setHexSizeCode(0);
+        for (int i = 0; i < 3; ++i) {
+            savedQuick_[i] = static_cast<uint8_t>(options.value(quick[i]));
+            options.set(quick[i], 0);
+        }
+        savedSupplyLine_ = game->supplyLineFlag();
+        game->supplyLineFlag() = 1;
+    } else {
+        game->setHexSizeCode(savedScale_);
+        for (int i = 0; i < 3; ++i) options.set(quick[i], savedQuick_[i]);
+        game->supplyLineFlag() = savedSupplyLine_;
+    }
+    redrawWholeMap();
+    toolWindows_.notify(SlotToolWindow, 105);
+    // The tool window stays away from the strategic screen; its "Show" key
+    // is kept, so it is there again on the battlefield.
+    if (entering && environment(SettingShowTool).readBool(true)) toolWindows_.dismiss(SlotToolWindow);
+    if (!options.flag(OptFixedInfoPanel) && mapWindow_) PostMessageA(mapWindow_->hwnd, WMUS_NOTIFY_RELAYOUT, 0, 0);
+    if (entering) {
+        hideInfoPanel();
+        showStrategicPanel();
+    } else {
+        hideStrategicPanel();
+        showInfoPanel();
     }
 }

@@ -2,7 +2,11 @@
 // windows that fill it, and the screen saver kept off while it exists.
 #pragma once
 
+#include "framework/menu.h"
 #include "framework/window.h"
+#include "game/shell/toolwindows.h"
+
+#include <memory>
 
 class VNQCInfoPanelWindow;
 class VNQCMapWindow;
@@ -16,6 +20,34 @@ inline constexpr DWORD kMainWindowStyle = 0x86C80000;
 inline constexpr DWORD kMainWindowFrameStyle =
     WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
+// Messages the main window takes from the phase thread, the panels and the
+// tool windows (posted, never sent).
+enum MainWindowMessage : UINT {
+    WMUS_CLOSE_LANDLIST = WM_USER + 108,
+    WMUS_CLOSE_LANDMOVELIST = WM_USER + 110,
+    WMUS_CLOSE_WEAPONLIST = WM_USER + 112,
+    WMUS_CLOSE_RULEINFO = WM_USER + 115,
+    WMUS_CLOSE_TOOLWINDOW = WM_USER + 118,
+    WMUS_CLOSE_THINKPROGRESS = WM_USER + 120,
+    WMUS_END_ACTION_PHASE = WM_USER + 133,
+    WMUS_END_TURN = WM_USER + 134,
+    WMUS_CLOSE_TROOPLIST = WM_USER + 138,
+    WMUS_CLOSE_COUNTRYINFO = WM_USER + 140,
+    WMUS_CLOSE_CONDITIONINFO = WM_USER + 145,
+    WMUS_CLOSE_SENKAINFO = WM_USER + 147,
+    WMUS_CREATE_CHILDREN = WM_USER + 150,
+    WMUS_CLOSE_LANDTRANSPORTLIST = WM_USER + 162,
+    WMUS_CLOSE_LANDAVOIDLIST = WM_USER + 165,
+    WMUS_CLOSE_DESTROYTROOPLIST = WM_USER + 169,
+    WMUS_CLOSE_CAMPAIGNDEPLOY = WM_USER + 183,
+    WMUS_CLOSE_HISTORY = WM_USER + 185,
+    WMUS_TOGGLE_HISTORYOPTION = WM_USER + 186,
+    WMUS_TOGGLE_TROOPLISTOPTION = WM_USER + 187,
+    WMUS_TOGGLE_LANDLISTOPTION = WM_USER + 188,
+    WMUS_CLOSE_WININFO = WM_USER + 197,
+    WMUS_TOGGLE_STRATEGIC_SCREEN = WM_USER + 209,
+};
+
 class VNQCMainWindow : public ktCFrameWindow {
 public:
     VNQCMainWindow();
@@ -28,6 +60,27 @@ public:
     void onSize(int width, int height);
 
     int onMessage(WindowMessage& m) override;
+    int onCommand(WindowMessage& m, int id, int code) override;
+    // Sets the state of the pop-up's items as the game stands now.
+    void onInitMenuPopup(HMENU popup, int index);
+
+    // The questions that end the user's action phase, the turn, or the
+    // current country's game; a confirmed one answers the waiting phase.
+    void confirmEndActionPhase();
+    void confirmEndTurn();
+    void confirmSurrender();
+    void enableTroopList(bool enabled);
+
+    // Panel visibility.
+    void showPanels();
+    void showInfoPanel();
+    void hideInfoPanel();
+    void showStrategicPanel();
+    void hideStrategicPanel();
+    // Strategic mode only: between the battlefield and the strategic screen.
+    void toggleStrategicScreen();
+
+    VNQCToolWindowSlots& toolWindows() { return toolWindows_; }
 
     // The menu bar resource of a play mode.
     static int menuResourceFor(int playMode);
@@ -39,6 +92,26 @@ public:
 
 private:
     void placeOverWorkArea();
+    // The layer display masks kept in the settings between runs.
+    void restoreLayerSettings();
+    void writeLayerSettings();
+    void closeToolWindowAndNotify(ToolWindowSlot slot, int toolNotice);
+    void endPhaseOrTurn();
+    void redrawWholeMap();
+    void initFileMenu(HMENU popup);
+    void initInformationMenu(HMENU popup);
+    void initSearchMenu(HMENU popup);
+    void initWindowMenu(HMENU popup);
+    void initViewMenu(HMENU popup);
+    void initGameMenu(HMENU popup);
+    bool isThinking() const;
+
+    VNQCToolWindowSlots toolWindows_;
+    std::unique_ptr<ktCMenu> scoutMenu_;
+    std::unique_ptr<ktCMenu> unitMenu_;
+    int savedScale_ = 0;
+    uint8_t savedQuick_[3] = {};  // ShowQuickTroop, ShowQuickLand, ShowQuickLabelBitmap
+    uint8_t savedSupplyLine_ = 0;
 
     BOOL savedScreenSaver_ = FALSE;
     VNQCInfoPanelWindow* infoPanel_ = nullptr;

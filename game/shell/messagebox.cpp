@@ -1,6 +1,6 @@
 #include "game/shell/messagebox.h"
 
-#include "game/shell/gameflags.h"
+#include "game/data/game.h"
 
 #include <cstdio>
 
@@ -18,7 +18,7 @@ bool askYesNo(ktCWindow* owner, const char* text)
 
 int showMessageBox(ktCWindow* owner, const char* text, const char* caption, UINT style)
 {
-    InputPause pause;
+    VNQCInputPause pause;
     return MessageBoxA(owner ? owner->hwnd : nullptr, text, caption, style);
 }
 

@@ -4,7 +4,6 @@
 #include "framework/settings.h"
 #include "game/data/game.h"
 #include "game/data/settingkeys.h"
-#include "game/shell/gameflags.h"
 #include "game/shell/resource.h"
 #include "game/shell/windowhelpers.h"
 
@@ -52,6 +51,12 @@ void placeControl(ktCWindow* dialog, int id, DWORD style, const char* text, cons
         return;
     }
     SendMessageA(control->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+bool isReplaying()
+{
+    VNQCGame* game = theGame();
+    return game && game->automaticReplayFlag() == 1;
 }
 
 HWND ownerWindow(const ktCWindow* owner)
@@ -148,7 +153,7 @@ VNQCTimedMessageDialog::VNQCTimedMessageDialog(ktCWindow* owner, const char* cap
 
 int VNQCTimedMessageDialog::run()
 {
-    InputPause pause;
+    VNQCInputPause pause;
     if (!create()) return 0;
     return result == 1 ? 1 : 0;
 }
@@ -184,7 +189,7 @@ int VNQCTimedMessageDialog::onMessage(WindowMessage& m)
 {
     switch (m.message) {
     case WM_TIMER:
-        if (m.wParam == kReplayTimer && automaticReplayFlag() == 1) end(0);
+        if (m.wParam == kReplayTimer && isReplaying()) end(0);
         return 1;
     case WM_DESTROY:
         KillTimer(hwnd, kReplayTimer);

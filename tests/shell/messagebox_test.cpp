@@ -1,7 +1,7 @@
 // The game's message box and the questions that end a phase, a turn or a
 // country's game.
-#include "game/shell/gameflags.h"
 #include "game/shell/messagebox.h"
+#include "tests/shell/testgame.h"
 #include "tests/support/host.h"
 #include "tests/support/msgbox.h"
 
@@ -31,7 +31,7 @@ public:
 private:
     static LRESULT CALLBACK hookProc(int code, WPARAM wParam, LPARAM lParam)
     {
-        if (code == HCBT_ACTIVATE && active_) active_->flagWhileOpen.push_back(gameInputFlag());
+        if (code == HCBT_ACTIVATE && active_ && theGame()) active_->flagWhileOpen.push_back(theGame()->inputFlag());
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
     static inline InputFlagWatcher* active_ = nullptr;
@@ -46,10 +46,11 @@ const char kAutoMoveTurn[] = "オート移動が実行されていません。\n
 
 TEST(MessageBox, ShowsOnTheOwnerWithTheInputFlagClearedAndRestoresIt)
 {
+    ScopedTestGame game;
     TestHostWindow owner;
     for (uint8_t before : {uint8_t(1), uint8_t(0)}) {
         SCOPED_TRACE(int(before));
-        gameInputFlag() = before;
+        game->setInputFlag(before);
         MessageBoxInterceptor boxes(IDOK);
         InputFlagWatcher watcher;
         boxes.queueAnswer(IDNO);
@@ -61,9 +62,18 @@ TEST(MessageBox, ShowsOnTheOwnerWithTheInputFlagClearedAndRestoresIt)
         EXPECT_EQ(boxes.boxes()[0].owner, owner.hwnd);
         ASSERT_FALSE(watcher.flagWhileOpen.empty());
         for (int flag : watcher.flagWhileOpen) EXPECT_EQ(flag, 0);
-        EXPECT_EQ(gameInputFlag(), before);
+        EXPECT_EQ(game->inputFlag(), before);
     }
-    gameInputFlag() = 1;
+}
+
+TEST(MessageBox, ShowsWithoutAGameObject)
+{
+    ASSERT_EQ(theGame(), nullptr);
+    MessageBoxInterceptor boxes(IDOK);
+    EXPECT_EQ(showMessageBox(nullptr, "起動できません", "中止", MB_OK), IDOK);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "起動できません");
+    EXPECT_EQ(boxes.boxes()[0].owner, nullptr);
 }
 
 TEST(MessageBox, EndOfActionPhaseAsksWhatTheSituationNeeds)

@@ -1,8 +1,8 @@
 // The phase guidance and the timed message dialogs.
 #include "framework/settings.h"
-#include "game/shell/gameflags.h"
 #include "game/shell/resource.h"
 #include "game/shell/smalldialogs.h"
+#include "tests/shell/testgame.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/host.h"
 
@@ -186,33 +186,34 @@ TEST(TimedMessage, OneButtonIsCentredAndTheCloseBoxAnswersZero)
 
 TEST(TimedMessage, ClosesItselfWithZeroWhileActionsAreReplayed)
 {
+    ScopedTestGame game;
     TestHostWindow owner;
     bool wasOpen = false;
     DialogScript script("通知", {[&](HWND d) {
         wasOpen = IsWindowVisible(d) != FALSE;
-        automaticReplayFlag() = 1;
+        game->setAutomaticReplayFlag(1);
     }});
     VNQCTimedMessageDialog dialog(&owner, "通知", "自動再生中", true);
     DWORD start = GetTickCount();
     EXPECT_EQ(dialog.run(), 0);
-    automaticReplayFlag() = 0;
     EXPECT_TRUE(wasOpen);
     EXPECT_LT(GetTickCount() - start, 2000u);
 }
 
 TEST(TimedMessage, TheInputFlagIsClearedWhileItIsOpen)
 {
+    ScopedTestGame game;
     TestHostWindow owner;
-    gameInputFlag() = 1;
+    game->setInputFlag(1);
     int whileOpen = -1;
     DialogScript script("入力", {[&](HWND d) {
-        whileOpen = gameInputFlag();
+        whileOpen = game->inputFlag();
         clickDialogItem(d, IDOK);
     }});
     VNQCTimedMessageDialog dialog(&owner, "入力", "テスト", false);
     EXPECT_EQ(dialog.run(), 1);
     EXPECT_EQ(whileOpen, 0);
-    EXPECT_EQ(gameInputFlag(), 1);
+    EXPECT_EQ(game->inputFlag(), 1);
 }
 
 TEST(SmallDialogs, ADragOutOfTheWorkAreaIsPutBackAndTheCloseBoxGivesEachItsValue)

@@ -1,0 +1,647 @@
+// The main window with a game object: the layer settings, the questions
+// that end a phase, a turn or a country's game, the tool-window slots, the
+// strategic screen and the menu state.
+#include "framework/app.h"
+#include "framework/settings.h"
+#include "game/data/rulenumbers.h"
+#include "game/shell/childwindows.h"
+#include "game/shell/mainwindow.h"
+#include "game/shell/resource.h"
+#include "tests/shell/testgame.h"
+#include "tests/support/host.h"
+#include "tests/support/msgbox.h"
+#include "tests/support/phasewaiter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+int readSetting(const char* key, int fallback = -1)
+{
+    return ktCProfile(kEnvironmentSection, key).readInt(fallback);
+}
+
+void writeSetting(const char* key, int value)
+{
+    ktCProfile(kEnvironmentSection, key).writeInt(value);
+}
+
+void dropQuit()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+// Runs a check each time a message box of this thread opens; installed
+// after the interceptor, so it sees the box before it is answered.
+class BoxWatcher {
+public:
+    explicit BoxWatcher(std::function<void()> check) : check_(std::move(check))
+    {
+        active_ = this;
+        hook_ = SetWindowsHookExA(WH_CBT, &BoxWatcher::hookProc, nullptr, GetCurrentThreadId());
+    }
+    ~BoxWatcher()
+    {
+        UnhookWindowsHookEx(hook_);
+        active_ = nullptr;
+    }
+
+private:
+    static LRESULT CALLBACK hookProc(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_ACTIVATE && active_) active_->check_();
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline BoxWatcher* active_ = nullptr;
+    std::function<void()> check_;
+    HHOOK hook_ = nullptr;
+};
+
+// A tool window of the framework's own allocation: it goes with its native
+// window, as the game's tool windows do.
+class SlotWindow : public ktCWindow {
+public:
+    SlotWindow() : ktCWindow("VNQ_TEST_SLOT", nullptr, 0)
+    {
+        style = WS_POPUP | WS_CAPTION;
+        x = y = 20;
+        cx = 200;
+        cy = 100;
+        create();
+    }
+};
+
+// The messages of one number that a test window received.
+int countReceived(const TestHostWindow& window, int n)
+{
+    int count = 0;
+    for (const TestHostWindow::Posted& p : window.received) count += p.message == WM_USER + static_cast<UINT>(n);
+    return count;
+}
+
+void pumpPosted()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        DispatchMessageA(&msg);
+    }
+}
+
+bool isChecked(HMENU menu, UINT id)
+{
+    return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+bool isGreyed(HMENU menu, UINT id)
+{
+    return (GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) != 0;
+}
+
+std::string itemText(HMENU menu, UINT id)
+{
+    char text[128] = {};
+    GetMenuStringA(menu, id, text, sizeof text, MF_BYCOMMAND);
+    return text;
+}
+
+class MainWindowGame : public testing::Test {
+protected:
+    void SetUp() override { DeleteFileA(profilePath().c_str()); }
+    void TearDown() override
+    {
+        closeWindow();
+        theApp.mainWindow = nullptr;
+        DeleteFileA(profilePath().c_str());
+    }
+    VNQCMainWindow& open()
+    {
+        auto* main = new VNQCMainWindow();
+        theApp.mainWindow = main;
+        EXPECT_TRUE(main->createWindow());
+        window_ = main->hwnd;
+        main_ = main;
+        return *main;
+    }
+    void closeWindow()
+    {
+        if (window_ && IsWindow(window_)) DestroyWindow(window_);
+        window_ = nullptr;
+        main_ = nullptr;
+        dropQuit();
+    }
+    // A game under way, waiting for the user in the given phase.
+    void waitForUser(int phase)
+    {
+        game->progress().turn = 1;
+        game->progress().phase = static_cast<uint16_t>(phase);
+        game->progress().currentCountry = 2;
+        game->startSession();
+        phase_.start(*game, phase == 5);
+    }
+    HMENU barPopup(int index) { return GetSubMenu(GetMenu(window_), index); }
+    void openPopup(int index) { SendMessageA(window_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(barPopup(index)), index); }
+
+    ScopedTestGame game;
+    HWND window_ = nullptr;
+    VNQCMainWindow* main_ = nullptr;
+    PhaseWaiter phase_;
+};
+
+}  // namespace
+
+TEST_F(MainWindowGame, TheLayerMasksComeFromTheSettingsAndGoBackAtTheEnd)
+{
+    game->setRule(RuleScouting, 1);
+    game->setRule(RuleLayeredSight, 1);
+    writeSetting("ScoutLayerButtonInfo", 0x15);
+    writeSetting("UnitLayerButtonInfo", 0x2A);
+    writeSetting("ECMAreaButtonInfo", 2);
+    writeSetting("InterceptAreaButtonInfo", 5);
+    open();
+    EXPECT_EQ(game->scoutingLayerMask(), 0x15);
+    EXPECT_EQ(game->unitLayerMask(), 0x2A);
+    EXPECT_EQ(game->ecmAreaMask(), 2);
+    EXPECT_EQ(game->interceptionAreaMask(), 5);
+    game->scoutingLayerMask() = 0x3F;
+    game->unitLayerMask() = 0x09;
+    game->ecmAreaMask() = 4;
+    game->interceptionAreaMask() = 3;
+    closeWindow();
+    EXPECT_EQ(readSetting("UnitLayerButtonInfo"), 0x09);
+    EXPECT_EQ(readSetting("ECMAreaButtonInfo"), 4);
+    EXPECT_EQ(readSetting("InterceptAreaButtonInfo"), 3);
+    // The scouting mask is written by its own command, not at the end.
+    EXPECT_EQ(readSetting("ScoutLayerButtonInfo"), 0x15);
+    // And the next run finds them again.
+    game->unitLayerMask() = game->ecmAreaMask() = game->interceptionAreaMask() = 0;
+    open();
+    EXPECT_EQ(game->unitLayerMask(), 0x09);
+    EXPECT_EQ(game->ecmAreaMask(), 4);
+    EXPECT_EQ(game->interceptionAreaMask(), 3);
+}
+
+TEST_F(MainWindowGame, MissingLayerSettingsShowEveryLayerAndTheScoutingMaskNeedsBothRules)
+{
+    for (int rule : {RuleScouting, RuleLayeredSight}) {
+        SCOPED_TRACE(rule);
+        game->setRule(RuleScouting, rule == RuleScouting ? 0 : 1);
+        game->setRule(RuleLayeredSight, rule == RuleLayeredSight ? 0 : 1);
+        game->scoutingLayerMask() = 0x21;
+        writeSetting("ScoutLayerButtonInfo", 0x04);
+        open();
+        EXPECT_EQ(game->scoutingLayerMask(), 0x21);
+        EXPECT_EQ(game->unitLayerMask(), 63);
+        EXPECT_EQ(game->ecmAreaMask(), 63);
+        EXPECT_EQ(game->interceptionAreaMask(), 63);
+        closeWindow();
+        DeleteFileA(profilePath().c_str());
+    }
+}
+
+TEST_F(MainWindowGame, EndingTheActionPhaseAnswersItOnlyWhenConfirmed)
+{
+    struct Case {
+        bool production;
+        int showTurnEnd;
+        int answer;        // of the one box; 0: no box
+        bool ends;
+        int toolNotice;    // posted when the user says no
+    };
+    const Case cases[] = {
+        {false, 1, IDYES, true, 0},
+        {false, 1, IDNO, false, 122},
+        {false, 0, 0, true, 0},
+        {true, 1, 0, true, 0},  // production follows: the turn does not end yet
+    };
+    VNQCMainWindow& main = open();
+    TestHostWindow tool;
+    TestHostWindow troopList;
+    main.toolWindows().place(SlotToolWindow, &tool);
+    main.toolWindows().place(SlotTroopList, &troopList);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.production << c.showTurnEnd << c.answer);
+        waitForUser(5);
+        game->setRule(RuleProduction, c.production ? 1 : 0);
+        game->options().set(OptShowTurnEnd, c.showTurnEnd);
+        game->setSavedFlag(1);
+        tool.received.clear();
+        MessageBoxInterceptor boxes(IDCANCEL);
+        if (c.answer) boxes.queueAnswer(c.answer);
+        std::vector<bool> listEnabled;
+        BoxWatcher watcher([&] { listEnabled.push_back(IsWindowEnabled(troopList.hwnd) != FALSE); });
+        main.confirmEndActionPhase();
+        ASSERT_EQ(boxes.boxes().size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(boxes.boxes()[0].text, "ターンを終了します。よろしいですか？");
+            EXPECT_EQ(boxes.boxes()[0].owner, main.hwnd);
+            ASSERT_FALSE(listEnabled.empty());
+            for (bool enabled : listEnabled) EXPECT_FALSE(enabled);
+        }
+        EXPECT_TRUE(IsWindowEnabled(troopList.hwnd));
+        EXPECT_EQ(phase_.finish(), c.ends ? 1 : -1);
+        EXPECT_EQ(game->savedFlag(), c.ends ? 0 : 1);
+        pumpPosted();
+        if (c.toolNotice) {
+            EXPECT_EQ(countReceived(tool, c.toolNotice), 1);
+        } else {
+            EXPECT_TRUE(tool.received.empty());
+        }
+    }
+}
+
+TEST_F(MainWindowGame, TheEndOfPhaseCommandTellsTheToolWindowAndARefusalGivesItsButtonsBack)
+{
+    VNQCMainWindow& main = open();
+    TestHostWindow tool;
+    main.toolWindows().place(SlotToolWindow, &tool);
+    waitForUser(5);
+    game->setRule(RuleProduction, 0);
+    game->options().set(OptShowTurnEnd, 1);
+    MessageBoxInterceptor boxes(IDNO);
+    SendMessageA(main.hwnd, WM_COMMAND, ID_END_ACTION_PHASE, 0);
+    pumpPosted();
+    // The command tells the tool window first (+121, no production), then
+    // the refusal brings the buttons back (+122).
+    EXPECT_EQ(countReceived(tool, 121), 1);
+    EXPECT_EQ(countReceived(tool, 122), 1);
+    EXPECT_EQ(phase_.finish(), -1);
+}
+
+TEST_F(MainWindowGame, EndingTheTurnNeedsTheUsersPhaseWait)
+{
+    VNQCMainWindow& main = open();
+    TestHostWindow tool;
+    main.toolWindows().place(SlotToolWindow, &tool);
+    game->options().set(OptShowTurnEnd, 1);
+    {
+        // Nobody waits: nothing is asked, nothing changes.
+        game->setSavedFlag(1);
+        MessageBoxInterceptor boxes(IDYES);
+        main.confirmEndTurn();
+        EXPECT_TRUE(boxes.boxes().empty());
+        EXPECT_EQ(game->savedFlag(), 1);
+    }
+    struct Case {
+        int showTurnEnd;
+        int answer;
+        bool ends;
+    };
+    for (const Case& c : {Case{1, IDYES, true}, Case{1, IDNO, false}, Case{0, 0, true}}) {
+        SCOPED_TRACE(testing::Message() << c.showTurnEnd << c.answer);
+        waitForUser(6);
+        game->options().set(OptShowTurnEnd, c.showTurnEnd);
+        game->setSavedFlag(1);
+        tool.received.clear();
+        MessageBoxInterceptor boxes(IDCANCEL);
+        if (c.answer) boxes.queueAnswer(c.answer);
+        SendMessageA(main.hwnd, WMUS_END_TURN, 0, 0);
+        ASSERT_EQ(boxes.boxes().size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(boxes.boxes()[0].text, "ターンを終了します。よろしいですか？");
+            EXPECT_EQ(boxes.boxes()[0].caption, "確認");
+        }
+        EXPECT_EQ(game->savedFlag(), 0);
+        EXPECT_EQ(phase_.finish(), c.ends ? 1 : -1);
+        pumpPosted();
+        EXPECT_EQ(countReceived(tool, 122), c.ends ? 0 : 1);
+    }
+}
+
+TEST_F(MainWindowGame, ASurrenderAnswersThePhaseThatWaits)
+{
+    VNQCMainWindow& main = open();
+    TestHostWindow troopList;
+    main.toolWindows().place(SlotTroopList, &troopList);
+    for (int phase : {5, 6}) {
+        SCOPED_TRACE(phase);
+        waitForUser(phase);
+        game->setSavedFlag(1);
+        game->progress().currentCountry = static_cast<uint16_t>(phase - 2);
+        int before = game->surrenderedCountry();
+        {
+            MessageBoxInterceptor boxes(IDNO);
+            SendMessageA(main.hwnd, WM_COMMAND, ID_SURRENDER, 0);
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_EQ(boxes.boxes()[0].text, "降伏します。よろしいですか？");
+        }
+        EXPECT_EQ(game->savedFlag(), 0);
+        EXPECT_EQ(game->surrenderedCountry(), before);
+        EXPECT_TRUE(phase_.stillWaiting());
+        bool listEnabledWhileAsked = true;
+        {
+            MessageBoxInterceptor boxes(IDYES);
+            BoxWatcher watcher([&] { listEnabledWhileAsked = IsWindowEnabled(troopList.hwnd) != FALSE; });
+            main.confirmSurrender();
+        }
+        EXPECT_FALSE(listEnabledWhileAsked);
+        EXPECT_TRUE(IsWindowEnabled(troopList.hwnd));
+        EXPECT_EQ(game->surrenderedCountry(), phase - 2);
+        EXPECT_EQ(phase_.finish(), 1);
+    }
+}
+
+TEST_F(MainWindowGame, ClosingAToolWindowForgetsItsShowKeyAndItsCompanion)
+{
+    VNQCMainWindow& main = open();
+    VNQCToolWindowSlots& slots = main.toolWindows();
+    TestHostWindow tool;
+    slots.place(SlotToolWindow, &tool);
+    auto* list = new SlotWindow();
+    auto* columns = new SlotWindow();
+    HWND listWindow = list->hwnd, columnWindow = columns->hwnd;
+    slots.rememberShown(SlotTroopList);
+    EXPECT_EQ(readSetting("ShowTroopList"), 1);
+    slots.place(SlotTroopList, list);
+    slots.place(SlotTroopListOption, columns);
+    // The list's own close box: it tells the main window.
+    PostMessageA(main.hwnd, WMUS_CLOSE_TROOPLIST, 0, 0);
+    pumpPosted();
+    EXPECT_FALSE(slots.isOpen(SlotTroopList));
+    EXPECT_FALSE(slots.isOpen(SlotTroopListOption));
+    EXPECT_FALSE(IsWindow(listWindow));
+    EXPECT_FALSE(IsWindow(columnWindow));
+    EXPECT_EQ(readSetting("ShowTroopList"), 0);
+    EXPECT_EQ(countReceived(tool, 110), 1);
+    // An empty slot: the key is not touched.
+    writeSetting("ShowTroopList", 1);
+    PostMessageA(main.hwnd, WMUS_CLOSE_TROOPLIST, 0, 0);
+    pumpPosted();
+    EXPECT_EQ(readSetting("ShowTroopList"), 1);
+    // A window without a key only goes.
+    auto* weapons = new SlotWindow();
+    HWND weaponWindow = weapons->hwnd;
+    slots.place(SlotWeaponList, weapons);
+    PostMessageA(main.hwnd, WMUS_CLOSE_WEAPONLIST, 0, 0);
+    pumpPosted();
+    EXPECT_FALSE(slots.isOpen(SlotWeaponList));
+    EXPECT_FALSE(IsWindow(weaponWindow));
+    EXPECT_EQ(countReceived(tool, 107), 1);
+}
+
+TEST_F(MainWindowGame, TheEndOfAGameClosesItsWindowsButKeepsTheirShowKeys)
+{
+    VNQCToolWindowSlots slots;
+    writeSetting("ShowCountryInfo", 1);
+    writeSetting("ShowActionHistory", 1);
+    auto* country = new SlotWindow();
+    auto* history = new SlotWindow();
+    auto* filter = new SlotWindow();
+    TestHostWindow landList;  // not a window of the game
+    slots.place(SlotCountryInfo, country);
+    slots.place(SlotHistory, history);
+    slots.place(SlotHistoryOption, filter);
+    slots.place(SlotLandList, &landList);
+    slots.closeGameWindows();
+    for (ToolWindowSlot slot : {SlotCountryInfo, SlotHistory, SlotHistoryOption}) EXPECT_FALSE(slots.isOpen(slot));
+    EXPECT_TRUE(slots.isOpen(SlotLandList));
+    EXPECT_EQ(readSetting("ShowCountryInfo"), 1);
+    EXPECT_EQ(readSetting("ShowActionHistory"), 1);
+}
+
+TEST_F(MainWindowGame, ACompanionIsShownHiddenAndDockedBesideItsList)
+{
+    VNQCMainWindow& main = open();
+    VNQCToolWindowSlots& slots = main.toolWindows();
+    TestHostWindow list(300, 200);
+    TestHostWindow columns(120, 200);
+    MoveWindow(list.hwnd, 40, 50, 300, 200, TRUE);
+    ShowWindow(list.hwnd, SW_SHOW);
+    ShowWindow(columns.hwnd, SW_HIDE);
+    // No companion yet: nothing to toggle.
+    slots.place(SlotLandList, &list);
+    PostMessageA(main.hwnd, WMUS_TOGGLE_LANDLISTOPTION, 0, 0);
+    pumpPosted();
+    EXPECT_FALSE(slots.isCompanionVisible(SlotLandList));
+    slots.place(SlotLandListOption, &columns);
+    PostMessageA(main.hwnd, WMUS_TOGGLE_LANDLISTOPTION, 0, 0);
+    pumpPosted();
+    EXPECT_TRUE(slots.isCompanionVisible(SlotLandList));
+    EXPECT_TRUE(slots.isOpen(SlotLandListOption));
+    slots.dockCompanion(SlotLandList);
+    RECT listFrame{}, placed{};
+    GetWindowRect(list.hwnd, &listFrame);
+    GetWindowRect(columns.hwnd, &placed);
+    POINT origin{0, 0};
+    ClientToScreen(list.hwnd, &origin);
+    EXPECT_EQ(placed.left, listFrame.right);
+    EXPECT_EQ(placed.top, origin.y);
+    PostMessageA(main.hwnd, WMUS_TOGGLE_LANDLISTOPTION, 0, 0);
+    pumpPosted();
+    EXPECT_FALSE(slots.isCompanionVisible(SlotLandList));
+    EXPECT_TRUE(IsWindow(columns.hwnd));
+    slots.forgetAll();
+}
+
+TEST_F(MainWindowGame, TheStrategicScreenRestoresExactlyWhatWasShownBefore)
+{
+    VNQCMainWindow& main = open();
+    SlotWindow* tool = new SlotWindow();
+    HWND toolWindow = tool->hwnd;
+    main.toolWindows().place(SlotToolWindow, tool);
+    writeSetting("ShowTool", 1);
+    game->setHexSizeCode(2);
+    game->options().set(OptShowQuickTroop, 1);
+    game->options().set(OptShowQuickLand, 0);
+    game->options().set(OptShowQuickLabelBitmap, 1);
+    game->supplyLineFlag() = 0;
+    main.showInfoPanel();
+    SendMessageA(main.hwnd, WMUS_TOGGLE_STRATEGIC_SCREEN, 0, 0);
+    EXPECT_TRUE(game->isStrategicScreenShown());
+    EXPECT_EQ(game->hexSizeCode(), 0);
+    EXPECT_EQ(game->options().value(OptShowQuickTroop), 0);
+    EXPECT_EQ(game->options().value(OptShowQuickLabelBitmap), 0);
+    EXPECT_EQ(game->supplyLineFlag(), 1);
+    EXPECT_FALSE(IsWindowVisible(main.infoPanel()->hwnd));
+    EXPECT_TRUE(IsWindowVisible(main.strategicPanel()->hwnd));
+    // The tool window leaves the strategic screen, but is still wanted.
+    EXPECT_FALSE(main.toolWindows().isOpen(SlotToolWindow));
+    EXPECT_FALSE(IsWindow(toolWindow));
+    EXPECT_EQ(readSetting("ShowTool"), 1);
+    // Changes made on the strategic screen do not outlive it.
+    game->setHexSizeCode(1);
+    SendMessageA(main.hwnd, WM_COMMAND, ID_STRATEGIC_SCREEN, 0);
+    EXPECT_FALSE(game->isStrategicScreenShown());
+    EXPECT_EQ(game->hexSizeCode(), 2);
+    EXPECT_EQ(game->options().value(OptShowQuickTroop), 1);
+    EXPECT_EQ(game->options().value(OptShowQuickLand), 0);
+    EXPECT_EQ(game->options().value(OptShowQuickLabelBitmap), 1);
+    EXPECT_EQ(game->supplyLineFlag(), 0);
+    EXPECT_TRUE(IsWindowVisible(main.infoPanel()->hwnd));
+    EXPECT_FALSE(IsWindowVisible(main.strategicPanel()->hwnd));
+}
+
+TEST_F(MainWindowGame, BeforeAnyGameTheViewMenuShowsGreyedPlaceholders)
+{
+    open();
+    game->setHexSizeCode(1);
+    openPopup(4);
+    HMENU view = barPopup(4);
+    for (UINT id : {ID_SCALE_LARGE, ID_SCALE_MEDIUM, ID_SCALE_SMALL, ID_HEX_FRAME, ID_SUPPLY_LINE, ID_BORDER,
+                    ID_TERRAIN_LABEL, ID_VICTORY_LABEL, ID_STRATEGIC_SCREEN}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(isGreyed(view, id));
+        EXPECT_FALSE(isChecked(view, id));
+    }
+    ASSERT_GE(GetMenuItemCount(view), 5);
+    char text[64] = {};
+    GetMenuStringA(view, 3, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "索敵(&V)");
+    EXPECT_EQ(GetMenuItemID(view, 3), static_cast<UINT>(ID_MENU_PLACEHOLDER));
+    GetMenuStringA(view, 4, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "部隊(&T)");
+    EXPECT_EQ(GetMenuItemID(view, 4), static_cast<UINT>(ID_MENU_PLACEHOLDER));
+    EXPECT_TRUE(GetMenuState(view, 4, MF_BYPOSITION) & MF_GRAYED);
+    // Strategic mode: the way to the strategic panel ends the menu.
+    EXPECT_EQ(itemText(view, ID_STRATEGIC_SCREEN), "戦略パネルへ(&K)");
+    // A second opening rebuilds it rather than adding to it.
+    int count = GetMenuItemCount(view);
+    openPopup(4);
+    EXPECT_EQ(GetMenuItemCount(view), count);
+}
+
+TEST_F(MainWindowGame, DuringAGameTheViewMenuFollowsTheDisplayAndTheLayerPopUpsTheirMasks)
+{
+    open();
+    waitForUser(5);
+    game->setHexSizeCode(2);
+    game->hexFrameFlag() = 1;
+    game->borderFlag() = 0;
+    game->options().set(OptMapOnLabel, 0);
+    game->options().set(OptMapOnWinLabel, 1);
+    game->unitLayerMask() = 0x05;  // very high altitude and low altitude
+    game->setRule(RuleScouting, 1);
+    game->setRule(RuleLayeredSight, 0);
+    openPopup(4);
+    HMENU view = barPopup(4);
+    EXPECT_TRUE(isChecked(view, ID_SCALE_SMALL));
+    EXPECT_FALSE(isChecked(view, ID_SCALE_MEDIUM));
+    EXPECT_FALSE(isGreyed(view, ID_SCALE_LARGE));
+    EXPECT_TRUE(isChecked(view, ID_HEX_FRAME));
+    EXPECT_FALSE(isChecked(view, ID_BORDER));
+    EXPECT_FALSE(isChecked(view, ID_TERRAIN_LABEL));
+    EXPECT_TRUE(isChecked(view, ID_VICTORY_LABEL));
+    EXPECT_FALSE(isGreyed(view, ID_STRATEGIC_SCREEN));
+    // Scouting without layers: no scouting entry at all, the units first.
+    char text[64] = {};
+    GetMenuStringA(view, 3, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "部隊(&T)");
+    HMENU units = GetSubMenu(view, 3);
+    ASSERT_NE(units, nullptr);
+    SendMessageA(window_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(units), 3);
+    EXPECT_TRUE(isChecked(units, ID_UNIT_VERY_HIGH));
+    EXPECT_FALSE(isChecked(units, ID_UNIT_HIGH));
+    EXPECT_TRUE(isChecked(units, ID_UNIT_LOW));
+    EXPECT_FALSE(isChecked(units, ID_UNIT_UNDERSEA));
+    // With layered scouting the scouting pop-up comes first and shows its mask.
+    game->setRule(RuleLayeredSight, 1);
+    game->scoutingLayerMask() = 0x20;
+    openPopup(4);
+    HMENU scouting = GetSubMenu(view, 3);
+    ASSERT_NE(scouting, nullptr);
+    SendMessageA(window_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(scouting), 3);
+    EXPECT_TRUE(isChecked(scouting, ID_SCOUT_UNDERSEA));
+    EXPECT_FALSE(isChecked(scouting, ID_SCOUT_VERY_HIGH));
+    phase_.finish();
+}
+
+TEST_F(MainWindowGame, TheInformationMenuChecksTheOpenWindowsAndOpeningAMenuPausesInput)
+{
+    VNQCMainWindow& main = open();
+    TestHostWindow weapons;
+    TestHostWindow troops;
+    main.toolWindows().place(SlotWeaponList, &weapons);
+    main.toolWindows().place(SlotTroopList, &troops);
+    game->setInputFlag(1);
+    openPopup(1);
+    EXPECT_EQ(game->inputFlag(), 0);
+    HMENU information = barPopup(1);
+    EXPECT_TRUE(isChecked(information, ID_WEAPON_LIST));
+    EXPECT_FALSE(isGreyed(information, ID_WEAPON_LIST));
+    EXPECT_FALSE(isChecked(information, ID_TERRAIN_INFO));
+    // No game: the game's own tables are greyed, open or not.
+    EXPECT_TRUE(isChecked(information, ID_TROOP_LIST));
+    EXPECT_TRUE(isGreyed(information, ID_TROOP_LIST));
+    EXPECT_TRUE(isGreyed(information, ID_ORDERS));
+    SendMessageA(window_, WM_EXITMENULOOP, 0, 0);
+    EXPECT_EQ(game->inputFlag(), 1);
+    game->progress().turn = 1;
+    game->startSession();
+    main.toolWindows().place(SlotWeaponList, nullptr);
+    openPopup(1);
+    EXPECT_FALSE(isChecked(information, ID_WEAPON_LIST));
+    EXPECT_FALSE(isGreyed(information, ID_TROOP_LIST));
+    EXPECT_TRUE(isGreyed(information, ID_ORDERS));  // a free map has no orders
+    // While the computer thinks, the tables wait.
+    TestHostWindow progress;
+    main.toolWindows().place(SlotThinkProgress, &progress);
+    openPopup(1);
+    EXPECT_TRUE(isGreyed(information, ID_WEAPON_LIST));
+    EXPECT_TRUE(isGreyed(information, ID_TROOP_LIST));
+    main.toolWindows().forgetAll();
+}
+
+TEST_F(MainWindowGame, TheFileMenuNamesTheOtherPlayModesAndTheStrategicScreenGreysIt)
+{
+    open();
+    openPopup(0);
+    HMENU file = barPopup(0);
+    // The game object's play mode is strategic.
+    EXPECT_EQ(itemText(file, ID_MODE_SWITCH), "ｼﾝﾌﾟﾙﾓｰﾄﾞへの切り替え(&K)");
+    EXPECT_EQ(itemText(file, ID_MODE_SWITCH2), "通常ﾓｰﾄﾞへの切り替え(&J)");
+    EXPECT_FALSE(isGreyed(file, ID_MODE_SWITCH));
+    EXPECT_FALSE(isGreyed(file, ID_NEW_GAME));
+    EXPECT_TRUE(isGreyed(file, ID_NETWORK_GAME));
+    EXPECT_TRUE(isGreyed(file, ID_CLOSE_GAME));  // nothing to close
+    game->progress().turn = 1;
+    game->startSession();
+    openPopup(0);
+    EXPECT_TRUE(isGreyed(file, ID_MODE_SWITCH));
+    EXPECT_TRUE(isGreyed(file, ID_MY_TROOPS));
+    EXPECT_FALSE(isGreyed(file, ID_EXIT));
+    game->strategicScreenFlag() = 1;
+    openPopup(0);
+    for (UINT id : {ID_NEW_GAME, ID_LOAD_GAME, ID_SAVE_GAME, ID_ENVIRONMENT, ID_EXIT}) EXPECT_TRUE(isGreyed(file, id));
+}
+
+TEST_F(MainWindowGame, TheGameMenuOffersWhatTheWaitingPhaseAllows)
+{
+    VNQCMainWindow& main = open();
+    HMENU gameMenu = barPopup(5);
+    openPopup(5);
+    ASSERT_EQ(GetMenuItemCount(gameMenu), 1);
+    EXPECT_EQ(GetMenuItemID(gameMenu, 0), static_cast<UINT>(ID_END_TURN));
+    EXPECT_TRUE(isGreyed(gameMenu, ID_END_TURN));
+    waitForUser(5);
+    game->setRule(RuleSupplyPhase, 1);
+    game->setRule(RuleProduction, 1);
+    openPopup(5);
+    EXPECT_EQ(itemText(gameMenu, ID_END_ACTION_PHASE), "行動ﾌｪｲｽﾞ終了(&E)\tF12");
+    EXPECT_FALSE(isGreyed(gameMenu, ID_END_ACTION_PHASE));
+    EXPECT_FALSE(isGreyed(gameMenu, ID_DELEGATE_TURN));
+    EXPECT_FALSE(isGreyed(gameMenu, ID_SURRENDER));
+    EXPECT_EQ(GetMenuState(gameMenu, ID_SUPPLY_ALL, MF_BYCOMMAND), static_cast<UINT>(-1));
+    // A running map command locks the phase's end.
+    game->commandFlag() = 1;
+    openPopup(5);
+    EXPECT_TRUE(isGreyed(gameMenu, ID_END_ACTION_PHASE));
+    EXPECT_TRUE(isGreyed(gameMenu, ID_SURRENDER));
+    game->commandFlag() = 0;
+    phase_.finish();
+    // The computer's turn: only the stop.
+    TestHostWindow progress;
+    main.toolWindows().place(SlotThinkProgress, &progress);
+    openPopup(5);
+    ASSERT_EQ(GetMenuItemCount(gameMenu), 1);
+    EXPECT_EQ(itemText(gameMenu, ID_STOP), "停止(&P)");
+    game->setDelegated(true);
+    openPopup(5);
+    EXPECT_EQ(itemText(gameMenu, ID_UNDELEGATE), "委任解除(&P)");
+    main.toolWindows().forgetAll();
+}
