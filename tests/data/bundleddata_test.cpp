@@ -89,7 +89,7 @@ TEST_F(BundledData, AnthemsNameWavesThatExist)
     anthems.load();
     ASSERT_EQ(anthems.names().size(), 8u);
     for (std::size_t i = 0; i < anthems.waves().size(); ++i) {
-        auto wave = TempDir::read(dataPath(anthems.waves()[i].c_str(), DataFolderWave));
+        auto wave = TempDir::read(dataPath(anthems.waves()[i].c_str(), DataFolderProgram));
         ASSERT_GT(wave.size(), 44u) << anthems.waves()[i];
         EXPECT_EQ(std::memcmp(wave.data(), "RIFF", 4), 0);
         EXPECT_EQ(std::memcmp(wave.data() + 8, "WAVEfmt ", 8), 0);
