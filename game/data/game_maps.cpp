@@ -350,6 +350,7 @@ bool VNQCGame::afterMapLoad()
     trimAlliancesToPresentCountries();
     applyModeRules();
     createDirtyHexSet();
+    createSightLayers();
     return true;
 }
 

@@ -186,19 +186,30 @@ TEST_F(TroopOps, SupplyStockIsUsedInSlotOrder)
 
 TEST_F(TroopOps, ASupplyTruckServesAircraftOnlyOnTheirBases)
 {
+    // A helicopter pad at (2, 2); (1, 1) is terrain without one.
+    int pad = -1, bare = -1;
+    const auto& terrain = data().terrain();
+    for (size_t i = 0; i < terrain.size(); ++i) {
+        if ((terrain[i].flags & TerrainHelicopterLanding) && pad < 0) pad = static_cast<int>(i);
+        if (!(terrain[i].flags & (TerrainHelicopterLanding | TerrainVtolLanding)) && bare < 0) bare = static_cast<int>(i);
+    }
+    ASSERT_GE(pad, 0);
+    ASSERT_GE(bare, 0);
+    game->setMapSize(8, 8);
+    game->hexCell(2, 2).terrainType = static_cast<uint8_t>(pad);
+    game->hexCell(1, 1).terrainType = static_cast<uint8_t>(bare);
+
     const int truck = place(0, kTruck);
     const int heli = place(0, kHelicopter);
     const int tank = place(0, kArmed);
-    auto noBase = [](int, int, int) { return false; };
-    auto heliBase = [](int, int, int cls) { return cls == 2; };
     const TroopRecord& s = game->troop(0, truck);
-    EXPECT_FALSE(game->canSupply(s, 0, heli, 1, 1, noBase));
-    EXPECT_TRUE(game->canSupply(s, 0, heli, 1, 1, heliBase));
-    EXPECT_TRUE(game->canSupply(s, 0, heli, -1, 1, noBase));
-    EXPECT_TRUE(game->canSupply(s, 0, tank, 1, 1, noBase));
-    EXPECT_FALSE(game->canSupply(game->troop(0, tank), 0, heli, -1, 1, noBase));  // not a supplier
+    EXPECT_FALSE(game->canSupply(s, 0, heli, 1, 1));
+    EXPECT_TRUE(game->canSupply(s, 0, heli, 2, 2));
+    EXPECT_TRUE(game->canSupply(s, 0, heli, -1, 1));
+    EXPECT_TRUE(game->canSupply(s, 0, tank, 1, 1));
+    EXPECT_FALSE(game->canSupply(game->troop(0, tank), 0, heli, -1, 1));  // not a supplier
     game->troop(0, truck).ammunition[0] = 0;
-    EXPECT_FALSE(game->canSupply(s, 0, tank, 1, 1, noBase));
+    EXPECT_FALSE(game->canSupply(s, 0, tank, 1, 1));
 }
 
 TEST_F(TroopOps, SupplyRequestCostsAgainstTheFunds)
@@ -528,17 +539,29 @@ TEST_F(TroopOps, ActingRevealsTheMinesOfTheTroopsKindAround)
         uint16_t flags;
         uint8_t knownLand, knownSea;
     };
-    // Cells 0-2 hold land mines, 3-5 sea mines; country 6 is acting.
+    // Of the six hexes around (4, 4) those of directions 0-2 hold land
+    // mines, 3-5 sea mines; country 6 is acting. A hex two steps away
+    // stays unknown.
+    game->setMapSize(9, 9);
     const Case cases[] = {{kTank, 0, 0x40, 0}, {kCarrier, 0, 0, 0x40}, {kVtol, 0, 0, 0}, {kTank, TroopCarried, 0, 0}};
     for (const Case& c : cases) {
-        HexCell cells[6]{};
-        for (int d = 0; d < 6; ++d) cells[d].mineKind = d < 3 ? MinesLand : MinesSea;
+        HexPoint around[6];
+        for (int d = 0; d < 6; ++d) {
+            hexNeighbour(around[d], 4, 4, d, 9, 9);
+            HexCell& cell = game->hexCell(around[d].col, around[d].row);
+            cell = HexCell{};
+            cell.mineKind = d < 3 ? MinesLand : MinesSea;
+        }
+        game->hexCell(4, 6) = HexCell{};
+        game->hexCell(4, 6).mineKind = MinesLand;
         const int i = place(6, c.type, 4, 4);
         game->troop(6, i).flags = c.flags;
-        game->markActed(6, i, 6, [&](int col, int row, int d) { return col == 4 && row == 4 ? &cells[d] : nullptr; });
+        game->markActed(6, i, 6);
         EXPECT_TRUE(game->troop(6, i).flags & TroopActed);
         for (int d = 0; d < 6; ++d)
-            EXPECT_EQ(cells[d].minesKnownBy, d < 3 ? c.knownLand : c.knownSea) << c.type << " direction " << d;
+            EXPECT_EQ(game->hexCell(around[d].col, around[d].row).minesKnownBy, d < 3 ? c.knownLand : c.knownSea)
+                << c.type << " direction " << d;
+        EXPECT_EQ(game->hexCell(4, 6).minesKnownBy, 0);
     }
 }
 

@@ -2,6 +2,9 @@
 // the side file and its refusal of malformed files.
 #include "tests/data/troopfixture.h"
 
+#include "game/data/battlepair.h"
+#include "game/data/rulenumbers.h"
+
 #include <string>
 #include <vector>
 
@@ -16,10 +19,17 @@ protected:
             game->country(n).control = ControlUser;
             game->country(n).inPlay = 1;
         }
-        // Country 1 sees everything, country 2 only what stands in column 9.
-        game->connectHistory([] { return 7; }, [this](int viewer, int list, int index, int, int) {
-            return viewer == 1 || (viewer == 2 && game->troop(list, index).col == 9);
-        });
+        // Fog of war: country 1 sees everything, country 2 only column 9
+        // (and its own troops).
+        game->progress().turn = 7;
+        game->setMapSize(16, 16);
+        game->createSightLayers();
+        game->setRule(RuleFogOfWar, 1);
+        VNQCSightingLayers& sight = *game->sightingLayers();
+        for (int row = 0; row < 16; ++row) {
+            for (int col = 0; col < 16; ++col) sight.setSeen(1, col, row, 0);
+            sight.setSeen(2, 9, row, 0);
+        }
         const auto& terrain = data().terrain();
         for (size_t i = 0; i < terrain.size(); ++i) {
             if (terrain[i].category > 12 && facility < 0) facility = static_cast<int>(i);
@@ -74,7 +84,7 @@ TEST_F(History, AnEntryFromATroopCarriesItsPartyAndSight)
     EXPECT_EQ(e.countryMask, 0x04);
     EXPECT_STREQ(e.name0, "Alpha");
     EXPECT_EQ(e.unitType0, kTank);
-    EXPECT_EQ(e.seenBy0, 0x02);
+    EXPECT_EQ(e.seenBy0, 0x06);  // country 1 sees all, country 2 its own
     // The export starts with the turn, then column.row, each three digits.
     EXPECT_EQ(line(e, 2), "007,003.012,生産完了,[G]Alpha,");
     EXPECT_EQ(line(e, 0), "007,003.012,生産完了,Unknwon,");
