@@ -756,6 +756,7 @@ private:
     // supply unit used by country; false when none had any.
     bool giveSupplyUnit(TroopRecord& giver, int country);
     void reportNoSupplyFunds(int list) const;
+    bool supplyFuelAndAmmunition(VNQCSupplyRequest& request);
     SupplyChooser supplyChooser_;
     bool turnDelegated_ = false;
 

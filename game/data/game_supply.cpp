@@ -95,14 +95,21 @@ void VNQCGame::supplyFromFacility(int facilityIndex, VNQCSupplyRequest& r)
     r.apply(*this, nullptr);
 }
 
-void VNQCGame::supplyFromCarrier(VNQCSupplyRequest& r)
+// Carriers and supply units give fuel and normal ammunition only, paid
+// from the funds. True when the user (or the automatic path) took anything.
+bool VNQCGame::supplyFuelAndAmmunition(VNQCSupplyRequest& r)
 {
     clearPart(r.engineer);
     clearPart(r.supply);
-    if (!r.fuel.affordable && !r.normal.affordable) return;
+    if (!r.fuel.affordable && !r.normal.affordable) return false;
     askSupply(r);
     r.apply(*this, nullptr);
-    if (!anyChosen(r)) return;
+    return anyChosen(r);
+}
+
+void VNQCGame::supplyFromCarrier(VNQCSupplyRequest& r)
+{
+    if (!supplyFuelAndAmmunition(r)) return;
     const TroopRecord& t = troop(r.list, r.index);
     if (t.carrierList == 0 || t.carrierIndex == 0) return;
     const int carrierList = t.carrierList - 1;
@@ -116,12 +123,7 @@ void VNQCGame::supplyFromUnit(VNQCSupplyRequest& r, int supplierIndex)
     const UnitTypeRecord* type = master_.unitType(supplier.unitTypeId);
     // Aircraft high up deliver fuel only.
     if (type && type->layer() <= 1) clearPart(r.normal);
-    clearPart(r.engineer);
-    clearPart(r.supply);
-    if (!r.fuel.affordable && !r.normal.affordable) return;
-    askSupply(r);
-    r.apply(*this, nullptr);
-    if (!anyChosen(r)) return;
+    if (!supplyFuelAndAmmunition(r)) return;
     giveSupplyUnit(supplier, listCountry(r.list));
     gainExperienceSmall(supplier);
 }
