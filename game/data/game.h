@@ -27,9 +27,11 @@
 #include "game/data/randomsource.h"
 #include "game/data/supplyrequest.h"
 #include "game/data/scenariotables.h"
+#include "game/data/sightinglayers.h"
 #include "game/data/troop.h"
 #include "game/data/weaponblock.h"
 #include "game/data/troopref.h"
+#include "game/data/warstats.h"
 #include "game/mapview/overlaycolours.h"
 #include "game/mapview/tilesheets.h"
 #include "game/mapview/visualmap.h"
@@ -180,6 +182,11 @@ public:
     int64_t forceValue(int n) const;
     // Goal hexes of the troops with a transport mark.
     void collectTransportGoals(std::vector<HexPoint>& goals) const;
+    // The hexes of the marked hex pictures, then the positions of the
+    // troops with a victory mark.
+    void collectObjectiveMarks(std::vector<HexPoint>& marks) const;
+    // The hex's picture carries the objective mark.
+    bool isObjectiveHex(int col, int row) const;
 
     // The troop list of list 0-8 for the troop windows: one reference per
     // record up to the limit, sorted by key 0-9; with descending the leading
@@ -334,9 +341,9 @@ public:
     int nextTroopSerial(int country) const;
     void collectFreeTroopNumbers(int country, std::vector<int>& numbers) const;
 
-    // Whether country viewer sees troop (list, index).
-    using TroopSightTest = std::function<bool(int viewer, int list, int index)>;
-    void recordDestroyedTroop(int country, int index, int turn, const TroopSightTest& sees);
+    // The troop enters its country's destroyed list with the current turn
+    // and the countries that see it.
+    void recordDestroyedTroop(int country, int index);
 
     int usedTroopCount(int list) const;
     int onMapTroopCount(int list) const;
@@ -415,11 +422,13 @@ public:
     void useEngineerAmmunition(TroopRecord& t, int n) const { useAmmunitionOfKind(t, WeaponEngineering, n); }
     bool carrierSupplyStock(const TroopRecord& t) const;
     bool isServicedByCarrier(const TroopRecord& t) const;
-    // Whether supplier can supply troop (list, index); isBaseAt tells a VTOL
-    // (class 1) or helicopter (class 2) base at (col, row).
-    bool canSupply(const TroopRecord& supplier, int list, int index, int col, int row,
-                   const std::function<bool(int col, int row, int mobilityClass)>& isBaseAt) const;
+    // Whether supplier can supply troop (list, index) at (col, row); a supply
+    // truck serves VTOL aircraft and helicopters only on their bases there.
+    // col -1 leaves the place out.
+    bool canSupply(const TroopRecord& supplier, int list, int index, int col, int row) const;
     void fillSupplyRequest(VNQCSupplyRequest& request) const;
+    // The funds of a country; the civil side has none.
+    int64_t fundsOf(int side) const;
     void payFunds(int country, int64_t amount);
 
     bool canCarry(const TroopRecord& carrier, int list, int index) const;
@@ -448,10 +457,9 @@ public:
     bool hasCarrierLostStrength(TroopRecord& t);
     static void releaseObjective(TroopRecord& t);
     // Marks the troop acted; a ground or sea-surface troop on the map then
-    // learns the mines of its kind in the six hexes around it (neighbour
-    // gives the cell in direction 0-5, null off the map).
-    using NeighbourCell = std::function<HexCell*(int col, int row, int direction)>;
-    void markActed(int list, int index, int currentCountry, const NeighbourCell& neighbour);
+    // lets the current country know the mines of its kind in the six hexes
+    // around it.
+    void markActed(int list, int index, int currentCountry);
 
     // The new strengths (count 10, or null: all members gone) of troop
     // (list, index); its cargo loses members in proportion.
@@ -480,9 +488,6 @@ public:
     bool canSelfDestruct(const TroopRecord& t) const;
     int troopExperienceLevel(int list, int index) const;
 
-    // The supply test with the game's own base tests for a supply truck
-    // serving VTOL aircraft and helicopters.
-    bool canSupplyHere(const TroopRecord& supplier, int list, int index, int col, int row) const;
     // The troop (list, index) standing at (col, row) can supply some other
     // troop of its list on a neighbouring hex; and the other way round.
     bool canSupplyAdjacentTroop(int col, int row, int list, int index) const;
@@ -491,6 +496,89 @@ public:
     void removePillboxAt(int col, int row);
     void removeOverlayTerrainAt(int col, int row);
 
+    // ---- Resupply of one troop (game_supply.cpp) ----
+
+    // Lets the user choose what a request takes; installed by the user
+    // interface and asked only for a user country with the AskSupply option.
+    // Without one a request is applied as built.
+    using SupplyChooser = std::function<void(VNQCSupplyRequest& request)>;
+    void setSupplyChooser(SupplyChooser chooser) { supplyChooser_ = std::move(chooser); }
+    void askSupply(VNQCSupplyRequest& request);
+    // The index of the first unit of troop (list, index)'s own list on a
+    // neighbouring hex (direction order), then with stacking on (col, row),
+    // that can supply it there; -1 when none.
+    int findSupplier(int list, int index, int col, int row) const;
+    // The three sources: each narrows the request to what it can give,
+    // lets the user choose and applies it.
+    void supplyFromFacility(int facilityIndex, VNQCSupplyRequest& request);
+    void supplyFromCarrier(VNQCSupplyRequest& request);
+    void supplyFromUnit(VNQCSupplyRequest& request, int supplierIndex);
+    // The carrier, the facility of the hex and an adjacent supplier in turn;
+    // a user told in the Action phase when the funds cover nothing.
+    void resupply(int list, int index);
+    // Fuel and normal ammunition from an adjacent supplier only.
+    void resupplyQuietly(int list, int index);
+
+    // ---- War statistics and victory-check flags (game_warstats.cpp) ----
+
+    void appendWarStats(const WarStatsSnapshot& snapshot);
+    const std::vector<WarStatsSnapshot>& warStats() const { return warStats_; }
+    void clearWarStats() { warStats_.clear(); }
+    // Counters of the last snapshot: nothing while there is none or for a
+    // side outside 0-7; either way the statistics count as changed.
+    void addKillStat(int country, int members);
+    void addLossStat(int country, int unitTypeId, int members, int strengthTenths);
+    bool statisticsChanged() const { return statisticsChanged_; }
+    void setStatisticsChanged(bool on) { statisticsChanged_ = on; }
+    // VictoryCheckFlag bits raised since the victory conditions were last
+    // evaluated.
+    uint8_t victoryCheckFlags() const { return victoryCheckFlags_; }
+    void setVictoryCheckFlags(uint8_t bits) { victoryCheckFlags_ = bits; }
+
+    // ---- Weapon list (game_weaponlist.cpp) ----
+
+    // The unit-type ids of production type n (0 all types; 1-149 standard
+    // type n - 1, 150 and above the bank slot n) that are enabled, no
+    // warhead, no deployed form and in a layer of the filter. With n 0 a
+    // running game lists standard and scenario types, otherwise standard
+    // and user types. An n that names no production type lists nothing.
+    void buildWeaponList(int n);
+    // Reverses the list, or sorts it by key 0-4 (another key keeps the
+    // order); the key is remembered either way.
+    void sortWeaponList(int key, bool reverse);
+    const std::vector<uint32_t>& weaponList() const { return weaponList_; }
+    int weaponListNumber() const { return weaponListNumber_; }
+    int weaponListKey() const { return weaponListKey_; }
+    // Bit L: altitude layer L is shown.
+    uint8_t weaponLayerFilter() const { return weaponLayerFilter_; }
+    void setWeaponLayerFilter(uint8_t mask) { weaponLayerFilter_ = mask; }
+
+    // ---- Sighting, interception and jamming layers (game_sighting.cpp) ----
+
+    // Made for the map's size when a map is loaded, freed when the game
+    // closes or is reset; null while no map is loaded.
+    void createSightLayers();
+    void releaseSightLayers();
+    VNQCSightingLayers* sightingLayers() { return sighting_.get(); }
+    const VNQCSightingLayers* sightingLayers() const { return sighting_.get(); }
+    VNQCInterceptLayers* interceptLayers() { return intercept_.get(); }
+    const VNQCInterceptLayers* interceptLayers() const { return intercept_.get(); }
+    VNQCEcmLayers* ecmLayers() { return ecm_.get(); }
+    const VNQCEcmLayers* ecmLayers() const { return ecm_.get(); }
+    // Fog of war: whether country sees troop (list, index). A carried or
+    // stationed troop is seen by its own side and allies only; otherwise the
+    // answer is that of canCountrySeeTroopAt at the troop's hex.
+    bool canCountrySeeTroop(int country, int list, int index) const;
+    // Without fog of war, for a free record and for the troop's own side and
+    // allies: seen. Otherwise the hex must be seen in the troop's layer, and
+    // a troop that can hide there needs a hostile observer close enough.
+    bool canCountrySeeTroopAt(int country, int list, int index, int col, int row) const;
+    // The layer's slot holds another troop that the country of list sees.
+    bool seesOtherTroopAt(int col, int row, int layer, int list, int index) const;
+    // Some unit in the layer (kAnyLayer: any), first slot set then second,
+    // that side sees.
+    bool seesTroopInHex(int col, int row, int side, int layer) const;
+
     // ---- Action history (game_history.cpp) ----
 
     // The history, its parties read from this game's troops.
@@ -498,10 +586,8 @@ public:
     uint32_t historyCount() const { return history_.count(); }
     const HistoryEntry* historyEntry(uint32_t n) const { return &history_.entry(n); }
     void resetHistory() { history_.reset(); }
-    // The turn and the sight test of the parties, until the game progress
-    // and the sighting rules supply them (turn 0, nobody sees, before).
-    void connectHistory(std::function<int()> turn,
-                        std::function<bool(int viewer, int list, int index, int col, int row)> sees);
+    // The side file beside a save.
+    std::string historySidePath(const std::string& savePath) const;
     void formatHistoryCsvLine(const HistoryEntry& entry, std::string& line, int viewingCountry) const;
 
     // ---- Maps, scenarios and sessions (game_maps.cpp, game_session.cpp) ----
@@ -859,7 +945,39 @@ private:
     std::unique_ptr<ktCThread> phaseThread_;
     PhaseThreadFactory phaseThreadFactory_;
 
+    // ---- Resupply of one troop: members ----
+    VNQCSupplyRequest supplyRequestFor(int list, int index) const;
+    // One unit from the first supply weapon that has some, counted as a
+    // supply unit used by country; false when none had any.
+    bool giveSupplyUnit(TroopRecord& giver, int country);
+    void reportNoSupplyFunds(int list) const;
+    bool supplyFuelAndAmmunition(VNQCSupplyRequest& request);
+    SupplyChooser supplyChooser_;
+
+    // ---- War statistics and victory-check flags: members ----
+    WarStatsCountry* currentWarStats(int country);
+    std::vector<WarStatsSnapshot> warStats_;
+    bool statisticsChanged_ = false;
+    uint8_t victoryCheckFlags_ = 0;
+
+    // ---- Weapon list: members ----
+    const ProductionType* weaponListProductionType(int n) const;
+    bool isListedWeapon(const UnitTypeRecord& type) const;
+    std::vector<uint32_t> weaponList_;
+    int weaponListNumber_ = 0;
+    int weaponListKey_ = 0;
+    uint8_t weaponLayerFilter_ = 0xFF;
+
+    // ---- Sighting, interception and jamming layers: members ----
+    int concealmentRankAt(const UnitTypeRecord& type, int col, int row) const;
+    bool hasObserverWithin(int viewer, int owner, int col, int row, int layer, int rank) const;
+    int facilitySightRange(const FacilityRecord& f, int layer) const;
+    std::unique_ptr<VNQCSightingLayers> sighting_;
+    std::unique_ptr<VNQCInterceptLayers> intercept_;
+    std::unique_ptr<VNQCEcmLayers> ecm_;
+
     // ---- Action history: members ----
+    void connectHistory();
     VNQCActionHistory history_;
     bool historyConnected_ = false;
 

@@ -162,7 +162,9 @@ HexPoint VNQCGame::findCapitalPosition(int country)
     for (size_t i = 0; i < facilities_.size(); ++i) {
         const FacilityRecord& f = facilities_[i];
         if (f.owner != owner) continue;
-        const uint32_t rate = static_cast<uint32_t>(f.occupantCount() + 10 * terrainRecord(f.terrainType).income);
+        constexpr uint32_t kObjectiveBonus = 100000;
+        uint32_t rate = static_cast<uint32_t>(f.occupantCount() + 10 * terrainRecord(f.terrainType).income);
+        if (isObjectiveHex(f.col, f.row)) rate += kObjectiveBonus;
         rated.push_back({static_cast<uint16_t>(i), rate});
     }
     if (!rated.empty()) {

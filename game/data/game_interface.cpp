@@ -17,7 +17,7 @@ void VNQCGame::resetInterfaceState()
 
 bool VNQCGame::isScoutingByLayer() const
 {
-    return rule(RuleScouting) && rule(RuleLayeredSight);
+    return rule(RuleFogOfWar) && rule(RuleLayeredSight);
 }
 
 bool VNQCGame::isWaitingForUser() const

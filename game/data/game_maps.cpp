@@ -275,6 +275,7 @@ bool VNQCGame::afterMapLoad()
     trimAlliancesToPresentCountries();
     applyModeRules();
     createDirtyHexSet();
+    createSightLayers();
     return true;
 }
 

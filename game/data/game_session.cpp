@@ -34,6 +34,9 @@ void VNQCGame::resetGameState()
     std::fill(hexFlags_.begin(), hexFlags_.end(), 0);
     clearHexOccupancy();
     setMapSize(0, 0);
+    releaseSightLayers();
+    clearWarStats();
+    setVictoryCheckFlags(0);
     facilities_.clear();
     pillboxes_.clear();
     overlayTerrains_.clear();
@@ -242,6 +245,7 @@ void VNQCGame::closeSession()
     resetHistory();
     master_.clearScenarioData();
     visualMap_.freePicture();
+    releaseSightLayers();
 }
 
 bool VNQCGame::dayNightState() const

@@ -94,13 +94,6 @@ int VNQCGame::troopExperienceLevel(int list, int index) const
     return experienceLevelOf(troop(list, index));
 }
 
-bool VNQCGame::canSupplyHere(const TroopRecord& supplier, int list, int index, int col, int row) const
-{
-    return canSupply(supplier, list, index, col, row, [this](int c, int r, int mobility) {
-        return mobility == 1 ? isVtolBaseAt(c, r, -1) : isHelicopterBaseAt(c, r, -1);
-    });
-}
-
 namespace {
 
 // The other troops of a list that stand on the map next to (col, row).
@@ -135,14 +128,14 @@ bool VNQCGame::canSupplyAdjacentTroop(int col, int row, int list, int index) con
 {
     const TroopRecord& supplier = troop(list, index);
     return anyNeighbourTroop(*this, col, row, list, index, [&](int i, const TroopRecord& other) {
-        return canSupplyHere(supplier, list, i, other.col, other.row);
+        return canSupply(supplier, list, i, other.col, other.row);
     });
 }
 
 bool VNQCGame::hasAdjacentSupplier(int col, int row, int list, int index) const
 {
     return anyNeighbourTroop(*this, col, row, list, index, [&](int, const TroopRecord& other) {
-        return canSupplyHere(other, list, index, col, row);
+        return canSupply(other, list, index, col, row);
     });
 }
 

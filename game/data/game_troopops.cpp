@@ -1,6 +1,7 @@
 // Questions asked of one troop and the changes made to it: weapons and
 // ranges, needs, supply, members, boarding and experience.
 #include "game/data/game.h"
+#include "game/data/hexgrid.h"
 #include "game/data/rulenumbers.h"
 
 #include <algorithm>
@@ -358,8 +359,7 @@ bool VNQCGame::isServicedByCarrier(const TroopRecord& t) const
            supplyStock(*carrier) > 0;
 }
 
-bool VNQCGame::canSupply(const TroopRecord& supplier, int list, int index, int col, int row,
-                         const std::function<bool(int col, int row, int mobilityClass)>& isBaseAt) const
+bool VNQCGame::canSupply(const TroopRecord& supplier, int list, int index, int col, int row) const
 {
     const UnitTypeRecord* own = master_.unitType(supplier.unitTypeId);
     const UnitTypeRecord* target = master_.unitType(troop(list, index).unitTypeId);
@@ -371,7 +371,8 @@ bool VNQCGame::canSupply(const TroopRecord& supplier, int list, int index, int c
     if (bit == 0 || !(target->supplier & bit) || supplyStock(supplier) <= 0) return false;
     if (col == -1 || own->code != kCodeSupplyTruck) return true;
     const int mobility = target->mobilityClass();
-    if (mobility == 1 || mobility == 2) return isBaseAt && isBaseAt(col, row, mobility);
+    if (mobility == 1) return isVtolBaseAt(col, row, -1);
+    if (mobility == 2) return isHelicopterBaseAt(col, row, -1);
     return true;
 }
 
@@ -384,7 +385,7 @@ void VNQCGame::fillSupplyRequest(VNQCSupplyRequest& r) const
     const bool strategic = playMode_ == PlayStrategic;
     const int members = t.memberCount();
     const int size = divisorSize(t, *type);
-    const int64_t funds = countries_[listCountry(r.list) & 7].funds;
+    const int64_t funds = fundsOf(listCountry(r.list));
 
     if (needsFuel(t)) {
         r.fuel.needed = 1;
@@ -408,6 +409,11 @@ void VNQCGame::fillSupplyRequest(VNQCSupplyRequest& r) const
         for (SupplyPart* part : {&r.normal, &r.engineer, &r.supply}) part->affordable = part->chosen = 0;
 }
 
+int64_t VNQCGame::fundsOf(int side) const
+{
+    return side >= 0 && side < kCountryCount ? int64_t(countries_[side].funds) : 0;
+}
+
 void VNQCGame::payFunds(int country, int64_t amount)
 {
     if (country < 0 || country >= kCountryCount || amount <= 0) return;
@@ -427,7 +433,7 @@ bool VNQCSupplyRequest::apply(VNQCGame& game, std::int32_t* facilityStock) const
     const int country = listCountry(list);
     const int64_t members = std::max(t.memberCount(), 1);
     const int size = divisorSize(t, *type);
-    auto funds = [&] { return int64_t(game.country(country & 7).funds); };
+    auto funds = [&] { return game.fundsOf(country); };
     bool supplied = false;
     bool tookStock = false;
 
@@ -689,18 +695,20 @@ void VNQCGame::collectLoadTargetsBelow(std::vector<TroopRef>& targets, int list,
     }
 }
 
-void VNQCGame::markActed(int list, int index, int currentCountry, const NeighbourCell& neighbour)
+void VNQCGame::markActed(int list, int index, int currentCountry)
 {
     TroopRecord& t = troop(list, index);
     t.flags |= TroopActed;
     const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
-    if (!type || (t.flags & kOffMapFlags) || currentCountry < 0 || currentCountry >= kCountryCount || !neighbour)
-        return;
+    if (!type || (t.flags & kOffMapFlags) || currentCountry < 0 || currentCountry >= kCountryCount) return;
     const int kind = type->layer() == 3 ? MinesLand : type->layer() == 4 ? MinesSea : MinesNone;
     if (kind == MinesNone) return;
     for (int d = 0; d < 6; ++d) {
-        HexCell* cell = neighbour(t.col, t.row, d);
-        if (cell && cell->mineKind == kind) cell->minesKnownBy |= static_cast<uint8_t>(1 << currentCountry);
+        HexPoint n{};
+        hexNeighbour(n, t.col, t.row, d, mapWidth_, mapHeight_);
+        if (n.col < 0) continue;
+        HexCell& cell = hexCell(n.col, n.row);
+        if (cell.mineKind == kind) cell.minesKnownBy |= static_cast<uint8_t>(1 << currentCountry);
     }
 }
 
@@ -720,10 +728,20 @@ void VNQCGame::setMembers(int list, int index, const uint8_t* strengths, int att
     std::memcpy(t.strengths, packed, sizeof packed);
     const int newTenths = t.strengthTenths(*type);
     const int newMembers = t.memberCount();
+    const int lost = std::max(oldMembers - newMembers, 0);
 
-    if (list < kCountryCount && newMembers < oldMembers)
-        countries_[list].membersLost += static_cast<uint32_t>(oldMembers - newMembers);
+    if (list < kCountryCount) {
+        countries_[list].membersLost += static_cast<uint32_t>(lost);
+        statisticsChanged_ = true;
+    }
+    // A transport troop that loses members may put its goal out of reach,
+    // the civil side's as much as a country's.
+    if ((t.victoryMarks & 0x02) && lost > 0) victoryCheckFlags_ |= VictoryCheckTroopLost;
     if (list < kMapLists) cutCargoMembers(t, list, oldTenths, newTenths, attacker);
+    if (newTenths < oldTenths) {
+        addKillStat(attacker, lost);
+        addLossStat(list, t.unitTypeId, lost, oldTenths - newTenths);
+    }
     if (newMembers > 0 || oldMembers == 0) return;
     if (attacker >= 0 && attacker < kCountryCount) ++countries_[attacker].enemiesDestroyed;
     if (list < kCountryCount) {

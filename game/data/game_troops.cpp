@@ -112,8 +112,9 @@ void VNQCGame::collectFreeTroopNumbers(int country, std::vector<int>& numbers) c
         if (!taken[i]) numbers.push_back(i + 1);
 }
 
-void VNQCGame::recordDestroyedTroop(int country, int index, int turn, const TroopSightTest& sees)
+void VNQCGame::recordDestroyedTroop(int country, int index)
 {
+    const int turn = progress_.turn;
     DestroyedTroopRecord* list = destroyed_[country];
     DestroyedTroopRecord* entry =
         std::find_if(list, list + kDestroyedListSize, [](const DestroyedTroopRecord& d) { return !d.isUsed(); });
@@ -131,7 +132,7 @@ void VNQCGame::recordDestroyedTroop(int country, int index, int turn, const Troo
     entry->row = t.row;
     entry->inUse = 1;
     for (int n = 0; n < kCountryCount; ++n)
-        if (sees && sees(n, country, index)) entry->seenBy |= static_cast<uint8_t>(1 << n);
+        if (canCountrySeeTroop(n, country, index)) entry->seenBy |= static_cast<uint8_t>(1 << n);
 }
 
 int VNQCGame::usedTroopCount(int list) const
@@ -317,6 +318,9 @@ int VNQCGame::levelEvasionModifier(int country) const
 
 void VNQCGame::setMoveLimit(bool on, int movesPerTurn)
 {
+    ScenarioHeader& header = headerHolder_.header();
+    header.moveLimitOn = on ? 1 : 0;
+    header.movesPerTurn = movesPerTurn;
     for (CountryRecord& c : countries_) {
         c.moveLimitOn = on ? 1 : 0;
         c.movesPerTurn = movesPerTurn;

@@ -111,6 +111,27 @@ void VNQCGame::collectTransportGoals(std::vector<HexPoint>& goals) const
     }
 }
 
+bool VNQCGame::isObjectiveHex(int col, int row) const
+{
+    const int picture = hexPictureIndex(col, row) - 1;
+    return picture >= 0 && picture < VNQCHexPictureTable::kSize && hexPictures_->record(picture).objective != 0;
+}
+
+void VNQCGame::collectObjectiveMarks(std::vector<HexPoint>& marks) const
+{
+    constexpr uint8_t kVictoryMarks = 0x07;
+    for (int i = 0; i < VNQCHexPictureTable::kSize; ++i) {
+        const ScenarioHexPicture& p = hexPictures_->record(i);
+        if (p.objective) marks.push_back({p.col, p.row});
+    }
+    for (int list = 0; list < kMapLists; ++list) {
+        for (int i = 0; i < troopCount(list); ++i) {
+            const TroopRecord& t = troop(list, i);
+            if (isTroopInUse(t) && (t.victoryMarks & kVictoryMarks)) marks.push_back({t.col, t.row});
+        }
+    }
+}
+
 int VNQCGame::buildTroopList(int list, int key, bool descending)
 {
     if (list < 0 || list >= kMapLists) return 0;

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "framework/file.h"
+#include "game/data/battlepair.h"
+#include "game/data/facility.h"
 #include "game/data/masterdata.h"
 #include "game/data/troop.h"
 #include "game/data/troopref.h"
@@ -308,4 +311,126 @@ std::uint32_t VNQCActionHistory::addTransportDone(int movingList, int movingInde
     e.row = static_cast<std::uint8_t>(goalRow);
     e.values = static_cast<std::uint32_t>(members);
     return append(e);
+}
+
+// ---- Battles and launches ----
+
+bool VNQCActionHistory::isSingleMemberType(int unitTypeId) const
+{
+    const UnitTypeRecord* type = source_.data ? source_.data->unitType(unitTypeId) : nullptr;
+    return type && type->formationSize == 1;
+}
+
+// Both parties at their own hexes (the defender's hex is the entry's), the
+// live members before and after in bytes 16-19 and, for single-member
+// types, the strengths in values2.
+void VNQCActionHistory::fillBattleSides(HistoryEntry& e, const BattlePair& pair) const
+{
+    for (int party = 0; party < 2; ++party) {
+        const BattlePairSide& side = pair.side[party];
+        fillParty(e, party, side.code, side.index, side.col, side.row);
+        const int shift = party * 16;
+        e.values |= static_cast<std::uint32_t>((side.liveAfter() & 0xFF) | (side.liveBefore() & 0xFF) << 8) << shift;
+        if (isSingleMemberType(side.unitType))
+            e.values2 |= static_cast<std::uint32_t>((side.membersAfter[0] & 0xFF) | (side.membersBefore[0] & 0xFF) << 8)
+                         << shift;
+    }
+}
+
+namespace {
+
+std::uint8_t countryBit(int country)
+{
+    return country >= 0 && country < 8 ? static_cast<std::uint8_t>(1u << country) : 0;
+}
+
+int attackerCountry(const BattlePair& pair)
+{
+    return listCountry(pair.side[0].code);
+}
+
+}  // namespace
+
+std::uint32_t VNQCActionHistory::addBattle(const BattlePair& pair, bool spread, bool misfire)
+{
+    HistoryEntry e{};
+    fillBattleSides(e, pair);
+    e.kind = misfire ? HistMisfire : HistBattle;
+    e.oneSided = spread ? 1 : 0;
+    const int attacker = attackerCountry(pair);
+    const BattlePairSide& defender = pair.side[1];
+    if (spread && !(source_.sees && source_.sees(attacker, defender.code, defender.index, defender.col, defender.row)))
+        e.countryMask &= static_cast<std::uint8_t>(~countryBit(attacker));
+    if (pair.aimedTarget) e.seenBy1 |= countryBit(attacker);
+    return append(e);
+}
+
+std::uint32_t VNQCActionHistory::addSelfDestruct(const BattlePair& pair)
+{
+    HistoryEntry e{};
+    fillBattleSides(e, pair);
+    e.kind = HistSelfDestruct;
+    if (pair.aimedTarget) e.seenBy1 |= countryBit(attackerCountry(pair));
+    return append(e);
+}
+
+// The target hex as party 1: a facility there (side 8 and its type with
+// its owner code), else the terrain, and the hex as "%3d,%3d".
+void VNQCActionHistory::fillTarget(HistoryEntry& e, int col, int row) const
+{
+    const FacilityRecord* f = source_.facilityAt ? source_.facilityAt(col, row) : nullptr;
+    if (f) {
+        e.side1 = 8;
+        e.unitType1 = placeCode(f->terrainType, f->owner);
+    } else {
+        e.side1 = 0;
+        e.unitType1 = static_cast<std::uint16_t>(source_.terrainAt ? source_.terrainAt(col, row) : 0);
+    }
+    std::snprintf(e.name1, sizeof e.name1, "%3d,%3d", col & 0xFFFF, row & 0xFFFF);
+}
+
+std::uint32_t VNQCActionHistory::addGroundAttack(const BattlePair& pair, bool misfire)
+{
+    const BattlePairSide& attacker = pair.side[0];
+    const BattlePairSide& target = pair.side[1];
+    HistoryEntry e{};
+    fillParty(e, 0, attacker.code, attacker.index, attacker.col, attacker.row);
+    e.kind = misfire ? HistGroundMisfire : HistGroundAttack;
+    e.oneSided = misfire ? 1 : 0;
+    fillTarget(e, target.col, target.row);
+    e.values = static_cast<std::uint32_t>((attacker.liveAfter() & 0xFF) | (attacker.liveBefore() & 0xFF) << 8);
+    return append(e);
+}
+
+std::uint32_t VNQCActionHistory::addMissileLaunch(int list, int index, int targetCol, int targetRow, int slot)
+{
+    HistoryEntry e{};
+    e.kind = HistMissileLaunch;
+    if (list == kFacilityLauncher) {
+        const FacilityRecord* f = source_.facility ? source_.facility(index) : nullptr;
+        if (!f) return count_;
+        e.turn = static_cast<std::uint16_t>(source_.turn ? source_.turn() : 0);
+        e.col = static_cast<std::uint8_t>(f->col);
+        e.row = static_cast<std::uint8_t>(f->row);
+        e.unitType0 = placeCode(f->terrainType, f->owner);
+        if (f->hasOwner()) {
+            e.side0 = 8;
+            e.countryMask |= countryBit(f->ownerCountry());
+        }
+        e.values = f->missilesLeft;
+    } else {
+        fillParty(e, 0, list, index, -1, -1);
+        const TroopRecord* t = troopOf(list, index);
+        if (t && slot >= 0 && slot < weaponSlotCount) e.values = t->ammunition[slot];
+    }
+    fillTarget(e, targetCol, targetRow);
+    return append(e);
+}
+
+std::string historySideFilePath(const std::string& savePath, bool simplePlay)
+{
+    if (savePath.size() < 3) return {};
+    std::string path = savePath;
+    path[path.size() - 3] = simplePlay ? 'i' : 'h';
+    return path;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct BattlePair;
+struct FacilityRecord;
 struct TroopRecord;
 class VNQCMasterData;
 
@@ -61,7 +63,17 @@ struct HistorySource {
     std::function<bool(int country)> plays;
     // Whether viewer sees troop (list, index), at (col, row) unless col is -1.
     std::function<bool(int viewer, int list, int index, int col, int row)> sees;
+    // Facility n of the facility list, and the facility on a hex; null for none.
+    std::function<const FacilityRecord*(int n)> facility;
+    std::function<const FacilityRecord*(int col, int row)> facilityAt;
+    // The terrain type a hex shows (its overlay's when it has one).
+    std::function<int(int col, int row)> terrainAt;
 };
+
+// The history side file of a save: the save's path with its third
+// character from the end replaced by 'h' ('i' in simple play); empty for a
+// path too short to have one.
+std::string historySideFilePath(const std::string& savePath, bool simplePlay);
 
 class VNQCActionHistory {
 public:
@@ -120,6 +132,17 @@ public:
                                  int totalBefore, int totalAfter);
     std::uint32_t addTransportDone(int movingList, int movingIndex, int deliveredList, int deliveredIndex,
                                    int members, int goalCol, int goalRow);
+    // A fight of the pair's attacker with its defender: the spread form hit
+    // the defender by the spread of an area attack, the misfire form hit
+    // one the attacker did not aim at.
+    std::uint32_t addBattle(const BattlePair& pair, bool spread, bool misfire);
+    // The attacker's attack on the defender's hex.
+    std::uint32_t addGroundAttack(const BattlePair& pair, bool misfire);
+    std::uint32_t addSelfDestruct(const BattlePair& pair);
+    // A launch by troop (list, index), or with list kFacilityLauncher by
+    // facility index, at the target hex; slot is the troop's weapon slot.
+    static constexpr int kFacilityLauncher = 8;
+    std::uint32_t addMissileLaunch(int list, int index, int targetCol, int targetRow, int slot);
 
 private:
     HistoryEntry partyEntry(HistoryKind kind, int list, int index) const;
@@ -132,6 +155,9 @@ private:
     std::uint32_t addMineHit(HistoryKind kind, int list, int index, int col, int row, int membersBefore,
                              int membersAfter, int totalBefore, int totalAfter);
     int formationSizeOf(const TroopRecord& t) const;
+    bool isSingleMemberType(int unitTypeId) const;
+    void fillBattleSides(HistoryEntry& e, const BattlePair& pair) const;
+    void fillTarget(HistoryEntry& e, int col, int row) const;
 
     std::unique_ptr<HistoryEntry[]> entries_;
     std::uint32_t count_ = 0;

@@ -4,8 +4,9 @@
 enum GameRule {
     RuleLeastFuel = 0,
     RuleSupplyPhase = 7,           // "補給フェイズ"
-    RuleScouting = 3,              // "索敵"
+    RuleFogOfWar = 3,              // "索敵"
     RuleLayeredSight = 4,
+    RuleConcealment = 10,          // "隠蔽"
     RuleSupplyCosts = 8,
     RuleFatigue = 11,
     RuleExperience = 12,

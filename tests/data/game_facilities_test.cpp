@@ -280,3 +280,21 @@ TEST_F(Facilities, NothingToFindGivesTheMapCentre)
     EXPECT_EQ(game.country(3).capitalColumn, 6);
     EXPECT_EQ(game.country(3).capitalRow, 4);
 }
+
+TEST_F(Facilities, AnObjectiveHexPictureOutweighsIncomeAndOccupants)
+{
+    const int cityIndex = map.addFacility(2, 1, WtCity, 3);
+    game.facility(cityIndex).addOccupant(game, 3, 0);
+    place(5, 4, WtDepot, 3);
+    EXPECT_EQ(game.findCapitalPosition(3), (HexPoint{2, 1}));
+    ScenarioHexPicture& mark = game.hexPictures().record(0);
+    mark.col = 5;
+    mark.row = 4;
+    mark.objective = 1;
+    game.hexOccupancy(5, 4).hexPicture = 1;
+    EXPECT_TRUE(game.isObjectiveHex(5, 4));
+    EXPECT_FALSE(game.isObjectiveHex(2, 1));
+    EXPECT_EQ(game.findCapitalPosition(3), (HexPoint{5, 4}));
+    mark.objective = 0;  // a picture without the mark adds nothing
+    EXPECT_EQ(game.findCapitalPosition(3), (HexPoint{2, 1}));
+}

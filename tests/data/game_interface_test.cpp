@@ -35,7 +35,7 @@ TEST_F(GameInterface, ScoutingByLayerNeedsBothScoutingRules)
 {
     for (int scouting : {0, 1}) {
         for (int layered : {0, 1}) {
-            game->setRule(RuleScouting, scouting);
+            game->setRule(RuleFogOfWar, scouting);
             game->setRule(RuleLayeredSight, layered);
             EXPECT_EQ(game->isScoutingByLayer(), scouting && layered) << scouting << layered;
         }

@@ -2,6 +2,8 @@
 // members of carriers and their cargo, boarding and experience.
 #include "game/data/hexgrid.h"
 #include "tests/data/troopfixture.h"
+#include "tests/support/msgbox.h"
+#include "game/data/rulenumbers.h"
 
 #include <vector>
 
@@ -186,19 +188,30 @@ TEST_F(TroopOps, SupplyStockIsUsedInSlotOrder)
 
 TEST_F(TroopOps, ASupplyTruckServesAircraftOnlyOnTheirBases)
 {
+    // A helicopter pad at (2, 2); (1, 1) is terrain without one.
+    int pad = -1, bare = -1;
+    const auto& terrain = data().terrain();
+    for (size_t i = 0; i < terrain.size(); ++i) {
+        if ((terrain[i].flags & TerrainHelicopterLanding) && pad < 0) pad = static_cast<int>(i);
+        if (!(terrain[i].flags & (TerrainHelicopterLanding | TerrainVtolLanding)) && bare < 0) bare = static_cast<int>(i);
+    }
+    ASSERT_GE(pad, 0);
+    ASSERT_GE(bare, 0);
+    game->setMapSize(8, 8);
+    game->hexCell(2, 2).terrainType = static_cast<uint8_t>(pad);
+    game->hexCell(1, 1).terrainType = static_cast<uint8_t>(bare);
+
     const int truck = place(0, kTruck);
     const int heli = place(0, kHelicopter);
     const int tank = place(0, kArmed);
-    auto noBase = [](int, int, int) { return false; };
-    auto heliBase = [](int, int, int cls) { return cls == 2; };
     const TroopRecord& s = game->troop(0, truck);
-    EXPECT_FALSE(game->canSupply(s, 0, heli, 1, 1, noBase));
-    EXPECT_TRUE(game->canSupply(s, 0, heli, 1, 1, heliBase));
-    EXPECT_TRUE(game->canSupply(s, 0, heli, -1, 1, noBase));
-    EXPECT_TRUE(game->canSupply(s, 0, tank, 1, 1, noBase));
-    EXPECT_FALSE(game->canSupply(game->troop(0, tank), 0, heli, -1, 1, noBase));  // not a supplier
+    EXPECT_FALSE(game->canSupply(s, 0, heli, 1, 1));
+    EXPECT_TRUE(game->canSupply(s, 0, heli, 2, 2));
+    EXPECT_TRUE(game->canSupply(s, 0, heli, -1, 1));
+    EXPECT_TRUE(game->canSupply(s, 0, tank, 1, 1));
+    EXPECT_FALSE(game->canSupply(game->troop(0, tank), 0, heli, -1, 1));  // not a supplier
     game->troop(0, truck).ammunition[0] = 0;
-    EXPECT_FALSE(game->canSupply(s, 0, tank, 1, 1, noBase));
+    EXPECT_FALSE(game->canSupply(s, 0, tank, 1, 1));
 }
 
 TEST_F(TroopOps, SupplyRequestCostsAgainstTheFunds)
@@ -528,17 +541,29 @@ TEST_F(TroopOps, ActingRevealsTheMinesOfTheTroopsKindAround)
         uint16_t flags;
         uint8_t knownLand, knownSea;
     };
-    // Cells 0-2 hold land mines, 3-5 sea mines; country 6 is acting.
+    // Of the six hexes around (4, 4) those of directions 0-2 hold land
+    // mines, 3-5 sea mines; country 6 is acting. A hex two steps away
+    // stays unknown.
+    game->setMapSize(9, 9);
     const Case cases[] = {{kTank, 0, 0x40, 0}, {kCarrier, 0, 0, 0x40}, {kVtol, 0, 0, 0}, {kTank, TroopCarried, 0, 0}};
     for (const Case& c : cases) {
-        HexCell cells[6]{};
-        for (int d = 0; d < 6; ++d) cells[d].mineKind = d < 3 ? MinesLand : MinesSea;
+        HexPoint around[6];
+        for (int d = 0; d < 6; ++d) {
+            hexNeighbour(around[d], 4, 4, d, 9, 9);
+            HexCell& cell = game->hexCell(around[d].col, around[d].row);
+            cell = HexCell{};
+            cell.mineKind = d < 3 ? MinesLand : MinesSea;
+        }
+        game->hexCell(4, 6) = HexCell{};
+        game->hexCell(4, 6).mineKind = MinesLand;
         const int i = place(6, c.type, 4, 4);
         game->troop(6, i).flags = c.flags;
-        game->markActed(6, i, 6, [&](int col, int row, int d) { return col == 4 && row == 4 ? &cells[d] : nullptr; });
+        game->markActed(6, i, 6);
         EXPECT_TRUE(game->troop(6, i).flags & TroopActed);
         for (int d = 0; d < 6; ++d)
-            EXPECT_EQ(cells[d].minesKnownBy, d < 3 ? c.knownLand : c.knownSea) << c.type << " direction " << d;
+            EXPECT_EQ(game->hexCell(around[d].col, around[d].row).minesKnownBy, d < 3 ? c.knownLand : c.knownSea)
+                << c.type << " direction " << d;
+        EXPECT_EQ(game->hexCell(4, 6).minesKnownBy, 0);
     }
 }
 
@@ -557,4 +582,198 @@ TEST_F(TroopOps, SuppliersAndTroopsOnNeighbouringHexes)
     EXPECT_FALSE(game->canSupplyAdjacentTroop(next.col, next.row, 0, nearby));  // not a supplier
     game->troop(0, nearby).used = 0;
     EXPECT_FALSE(game->canSupplyAdjacentTroop(3, 3, 0, truck));
+}
+
+TEST_F(TroopOps, LostMembersCountForTheAttackerAndTheLoser)
+{
+    data().unitType(kTank)->price = 30;
+    const int tank = place(2, kTank);  // four members: strength 10 on the 0-10 scale
+    const uint8_t one[10] = {10};
+    // Without a snapshot only the flag moves.
+    game->setMembers(2, tank, one, 5);
+    EXPECT_TRUE(game->statisticsChanged());
+    EXPECT_TRUE(game->warStats().empty());
+    EXPECT_EQ(game->victoryCheckFlags(), 0);
+
+    game->appendWarStats(WarStatsSnapshot{});
+    game->appendWarStats(WarStatsSnapshot{});
+    const int transport = place(2, kTank);
+    game->troop(2, transport).victoryMarks = 0x02;
+    game->setStatisticsChanged(false);
+    game->setMembers(2, transport, one, 5);
+    const WarStatsSnapshot& s = game->warStats().back();
+    EXPECT_TRUE(game->statisticsChanged());
+    EXPECT_EQ(s.country[5].enemyMembersDestroyed, 3);
+    EXPECT_EQ(s.country[2].ownMembersLost, 3);
+    EXPECT_EQ(s.country[2].valueLost, 4 * 30 * 8 / 10);  // strength 10 down to 2
+    EXPECT_EQ(game->warStats().front().country[2].ownMembersLost, 0);  // only the last snapshot
+    EXPECT_EQ(game->victoryCheckFlags(), VictoryCheckTroopLost);
+    EXPECT_EQ(game->country(5).enemiesDestroyed, 0u);
+
+    game->setMembers(2, transport, nullptr, 5);
+    EXPECT_EQ(s.country[5].enemyMembersDestroyed, 4);
+    EXPECT_EQ(s.country[2].ownMembersLost, 4);
+    EXPECT_EQ(s.country[2].valueLost, 96 + 4 * 30 * 2 / 10);
+    EXPECT_EQ(game->country(5).enemiesDestroyed, 1u);
+    EXPECT_EQ(game->country(2).troopsLost, 1u);
+
+    // The civil side neither scores nor keeps a loss row.
+    const int bus = place(8, kTank);
+    game->setMembers(8, bus, one, 8);
+    EXPECT_EQ(s.country[0].ownMembersLost, 0);
+    EXPECT_EQ(s.country[0].enemyMembersDestroyed, 0);
+}
+
+TEST_F(TroopOps, TheMoveLimitGoesIntoTheScenarioHeaderAndEveryCountry)
+{
+    game->setMoveLimit(true, 7);
+    EXPECT_EQ(game->scenarioHeader().moveLimitOn, 1);
+    EXPECT_EQ(game->scenarioHeader().movesPerTurn, 7);
+    for (int c = 0; c < kCountryCount; ++c) {
+        EXPECT_EQ(game->country(c).moveLimitOn, 1) << c;
+        EXPECT_EQ(game->country(c).movesLeft, 7) << c;
+    }
+    game->setMoveLimit(false, 0);
+    EXPECT_EQ(game->scenarioHeader().moveLimitOn, 0);
+    EXPECT_EQ(game->country(3).movesPerTurn, 0);
+}
+
+namespace {
+
+// A troop of list in its hex slot.
+int standAt(VNQCGame& game, int list, int index)
+{
+    const TroopRecord& t = game.troop(list, index);
+    game.setUnitAt(t.col, t.row, game.masterData().unitType(t.unitTypeId)->layer(), hexSlotValue(list), index);
+    return index;
+}
+
+}  // namespace
+
+TEST_F(TroopOps, TheSupplierIsAUnitOfTheOwnListNextToTheTroop)
+{
+    game->setMapSize(8, 8);
+    const int armed = standAt(*game, 1, place(1, kArmed, 3, 3));
+    standAt(*game, 2, place(2, kTruck, 2, 3));              // another country's
+    const int empty = standAt(*game, 1, place(1, kTruck, 4, 3));
+    game->troop(1, empty).ammunition[0] = 0;                  // no stock left
+    EXPECT_EQ(game->findSupplier(1, armed, 3, 3), -1);
+    const int distant = standAt(*game, 1, place(1, kTruck, 6, 3));
+    EXPECT_EQ(game->findSupplier(1, armed, 3, 3), -1);
+    (void)distant;
+    const int adjacent = standAt(*game, 1, place(1, kTruck, 3, 4));
+    EXPECT_EQ(game->findSupplier(1, armed, 3, 3), adjacent);
+    // With stacking a supplier on the troop's own hex serves too.
+    game->setUnitAt(3, 4, 3, 0, 0);
+    EXPECT_EQ(game->findSupplier(1, armed, 3, 3), -1);
+    game->setRule(RuleStacking, 1);
+    const int same = place(1, kTruck, 3, 3);
+    game->setUnitAt(3, 3, 0, hexSlotValue(1), same);
+    EXPECT_EQ(game->findSupplier(1, armed, 3, 3), same);
+}
+
+TEST_F(TroopOps, ResupplyFromAnAdjacentTruckFillsAndUsesOneUnit)
+{
+    game->setMapSize(8, 8);
+    game->setRule(RuleExperience, 1);
+    const int armed = standAt(*game, 1, place(1, kArmed, 3, 3));
+    const int truck = standAt(*game, 1, place(1, kTruck, 4, 3));
+    TroopRecord& t = game->troop(1, armed);
+    t.fuel = 10;
+    t.ammunition[0] = 1;
+    game->resupply(1, armed);
+    EXPECT_EQ(t.fuel, 50);
+    EXPECT_EQ(t.ammunition[0], 5);
+    EXPECT_EQ(game->troop(1, truck).ammunition[0], 19);
+    EXPECT_EQ(game->country(1).secondStock, 1);
+    EXPECT_EQ(game->troop(1, truck).experience, 10);
+    ASSERT_EQ(game->historyCount(), 1u);
+    EXPECT_EQ(game->historyEntry(0)->kind, HistSupply);
+    // Nothing missing: nothing happens.
+    game->resupply(1, armed);
+    EXPECT_EQ(game->troop(1, truck).ammunition[0], 19);
+}
+
+TEST_F(TroopOps, AHighFlyingSupplierGivesFuelOnly)
+{
+    constexpr int kTankerType = 10020;
+    UnitTypeRecord tanker = *data().unitType(kTruck);
+    tanker.id = kTankerType;
+    tanker.code = 11;
+    tanker.layerByte = 1;
+    data().addUnitType(tanker);
+    data().unitType(kArmed)->supplier |= SupplierTanker;
+    game->setMapSize(8, 8);
+    const int armed = standAt(*game, 1, place(1, kArmed, 3, 3));
+    const int plane = place(1, kTankerType, 3, 2);
+    game->setUnitAt(3, 2, 1, hexSlotValue(1), plane);
+    TroopRecord& t = game->troop(1, armed);
+    t.fuel = 10;
+    t.ammunition[0] = 1;
+    game->resupplyQuietly(1, armed);
+    EXPECT_EQ(t.fuel, 50);
+    EXPECT_EQ(t.ammunition[0], 1);
+    EXPECT_EQ(game->troop(1, plane).ammunition[0], 19);
+}
+
+TEST_F(TroopOps, ACarrierWithStockSuppliesItsCargoFirst)
+{
+    data().unitType(kCarrier)->weapons[0] = data().unitType(kTruck)->weapons[0];
+    game->setMapSize(8, 8);
+    const int carrier = standAt(*game, 1, place(1, kCarrier, 5, 5));
+    game->troop(1, carrier).ammunition[0] = 3;
+    const int armed = place(1, kArmed, 5, 5);
+    board(1, carrier, armed, 0);
+    TroopRecord& t = game->troop(1, armed);
+    t.fuel = 0;
+    t.ammunition[1] = 0;
+    game->resupply(1, armed);
+    EXPECT_EQ(t.fuel, 50);
+    EXPECT_EQ(t.ammunition[1], 5);
+    EXPECT_EQ(game->troop(1, carrier).ammunition[0], 2);
+    EXPECT_EQ(game->country(1).secondStock, 1);
+}
+
+TEST_F(TroopOps, AUserWithoutFundsForAnySupplyIsToldInTheActionPhase)
+{
+    MessageBoxInterceptor boxes;
+    game->setMapSize(8, 8);
+    game->setRule(RuleSupplyCosts, 1);
+    const int armed = standAt(*game, 1, place(1, kArmed, 3, 3));
+    standAt(*game, 1, place(1, kTruck, 4, 3));
+    game->troop(1, armed).fuel = 10;
+    game->country(1).funds = 0;
+    game->country(1).control = ControlComputer;
+    game->progress().phase = 5;
+    game->resupply(1, armed);
+    EXPECT_TRUE(boxes.boxes().empty());
+    game->country(1).control = ControlUser;
+    game->progress().phase = 3;
+    game->resupply(1, armed);
+    EXPECT_TRUE(boxes.boxes().empty());
+    game->progress().phase = 5;
+    game->resupply(1, armed);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "注意");
+    EXPECT_EQ(boxes.boxes()[0].text, "軍資金が不足しているため、補給を行うことができません。");
+    EXPECT_EQ(game->troop(1, armed).fuel, 10);
+    game->setDelegated(true);
+    game->resupplyQuietly(1, armed);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+}
+
+TEST_F(TroopOps, TheCivilSideHasNoFundsToPayWith)
+{
+    game->setRule(RuleSupplyCosts, 1);
+    game->country(0).funds = 100000;
+    const int bus = place(8, kArmed);
+    game->troop(8, bus).fuel = 10;
+    VNQCSupplyRequest r;
+    r.list = 8;
+    r.index = bus;
+    game->fillSupplyRequest(r);
+    EXPECT_EQ(r.fuel.needed, 1);
+    EXPECT_EQ(r.fuel.affordable, 0);
+    EXPECT_EQ(game->fundsOf(8), 0);
+    EXPECT_EQ(game->fundsOf(0), 100000);
 }

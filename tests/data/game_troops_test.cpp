@@ -2,6 +2,8 @@
 // the destroyed lists, aircraft fuel at turn end, copies and small rules.
 #include "tests/data/troopfixture.h"
 
+#include "game/data/rulenumbers.h"
+
 #include <vector>
 
 namespace {
@@ -92,8 +94,15 @@ TEST_F(TroopLists, DestroyedListFillsFreeEntriesThenDropsTheOldest)
     TroopRecord& t = game->troop(3, i);
     std::strcpy(t.name, "Lost");
     t.serial = 0x1234;
-    auto sees = [](int viewer, int list, int index) { return viewer == 1 || (viewer == list && index >= 0); };
-    for (int turn = 1; turn <= 100; ++turn) game->recordDestroyedTroop(3, i, turn, sees);
+    // Fog of war: country 1 sees the troop's hex, country 3 is its own.
+    game->setMapSize(10, 10);
+    game->createSightLayers();
+    game->setRule(RuleFogOfWar, 1);
+    game->sightingLayers()->setSeen(1, 7, 9, 0);
+    for (int turn = 1; turn <= 100; ++turn) {
+        game->progress().turn = static_cast<uint16_t>(turn);
+        game->recordDestroyedTroop(3, i);
+    }
     const DestroyedTroopRecord& first = game->destroyedTroop(3, 0);
     EXPECT_EQ(first.turn, 1);
     EXPECT_EQ(first.serial, 0x34);
@@ -103,7 +112,8 @@ TEST_F(TroopLists, DestroyedListFillsFreeEntriesThenDropsTheOldest)
     EXPECT_EQ(first.row, 9);
     EXPECT_EQ(first.seenBy, 0x0A);
 
-    game->recordDestroyedTroop(3, i, 101, sees);
+    game->progress().turn = 101;
+    game->recordDestroyedTroop(3, i);
     EXPECT_EQ(game->destroyedTroop(3, 0).turn, 2);
     EXPECT_EQ(game->destroyedTroop(3, 98).turn, 100);
     EXPECT_EQ(game->destroyedTroop(3, 99).turn, 101);
@@ -113,8 +123,10 @@ TEST_F(TroopLists, DestroyedListFillsFreeEntriesThenDropsTheOldest)
 TEST_F(TroopLists, ADestroyedEntryOfTurn256IsNotTakenForAFreeOne)
 {
     const int i = place(0, kTank);
-    game->recordDestroyedTroop(0, i, 256, {});
-    game->recordDestroyedTroop(0, i, 257, {});
+    game->progress().turn = 256;
+    game->recordDestroyedTroop(0, i);
+    game->progress().turn = 257;
+    game->recordDestroyedTroop(0, i);
     EXPECT_EQ(game->destroyedTroop(0, 0).turn, 0);
     EXPECT_TRUE(game->destroyedTroop(0, 0).isUsed());
     EXPECT_EQ(game->destroyedTroop(0, 1).turn, 1);

@@ -312,3 +312,22 @@ TEST_F(ScenarioTwins, TransformTargetsMustBeTwinsToo)
     ASSERT_TRUE(data.addUnitType(twin));
     EXPECT_EQ(game.findScenarioTwin(standard->id), 5011);
 }
+
+TEST_F(GameWorld, ObjectiveMarksOfHexPicturesThenOfMarkedTroops)
+{
+    ScenarioHexPicture& marked = game.hexPictures().record(2);
+    marked.col = 6;
+    marked.row = 3;
+    marked.objective = 1;
+    ScenarioHexPicture& plain = game.hexPictures().record(4);
+    plain.col = 1;
+    plain.row = 1;
+    std::strcpy(plain.caption, "村");
+    const UnitTypeRecord& type = squadType();
+    map.addTroop(1, 2, type.id, 4, 5).victoryMarks = 0x04;
+    map.addTroop(8, 0, type.id, 2, 2).victoryMarks = 0x02;
+    map.addTroop(3, 0, type.id, 3, 3).victoryMarks = 0x08;  // no victory mark among bits 0-2
+    std::vector<HexPoint> marks;
+    game.collectObjectiveMarks(marks);
+    EXPECT_EQ(marks, (std::vector<HexPoint>{{6, 3}, {4, 5}, {2, 2}}));
+}

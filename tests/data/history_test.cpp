@@ -2,6 +2,9 @@
 // the side file and its refusal of malformed files.
 #include "tests/data/troopfixture.h"
 
+#include "game/data/battlepair.h"
+#include "game/data/rulenumbers.h"
+
 #include <string>
 #include <vector>
 
@@ -16,10 +19,17 @@ protected:
             game->country(n).control = ControlUser;
             game->country(n).inPlay = 1;
         }
-        // Country 1 sees everything, country 2 only what stands in column 9.
-        game->connectHistory([] { return 7; }, [this](int viewer, int list, int index, int, int) {
-            return viewer == 1 || (viewer == 2 && game->troop(list, index).col == 9);
-        });
+        // Fog of war: country 1 sees everything, country 2 only column 9
+        // (and its own troops).
+        game->progress().turn = 7;
+        game->setMapSize(16, 16);
+        game->createSightLayers();
+        game->setRule(RuleFogOfWar, 1);
+        VNQCSightingLayers& sight = *game->sightingLayers();
+        for (int row = 0; row < 16; ++row) {
+            for (int col = 0; col < 16; ++col) sight.setSeen(1, col, row, 0);
+            sight.setSeen(2, 9, row, 0);
+        }
         const auto& terrain = data().terrain();
         for (size_t i = 0; i < terrain.size(); ++i) {
             if (terrain[i].category > 12 && facility < 0) facility = static_cast<int>(i);
@@ -74,7 +84,7 @@ TEST_F(History, AnEntryFromATroopCarriesItsPartyAndSight)
     EXPECT_EQ(e.countryMask, 0x04);
     EXPECT_STREQ(e.name0, "Alpha");
     EXPECT_EQ(e.unitType0, kTank);
-    EXPECT_EQ(e.seenBy0, 0x02);
+    EXPECT_EQ(e.seenBy0, 0x06);  // country 1 sees all, country 2 its own
     // The export starts with the turn, then column.row, each three digits.
     EXPECT_EQ(line(e, 2), "007,003.012,生産完了,[G]Alpha,");
     EXPECT_EQ(line(e, 0), "007,003.012,生産完了,Unknwon,");
@@ -305,4 +315,85 @@ TEST_F(History, ACrashAtTurnEndIsRecorded)
     game->consumeAirborneFuel(3, {});
     ASSERT_EQ(game->historyCount(), 1u);
     EXPECT_EQ(line(last(), 3), "007,002.002,燃料切れ,[Y]Wing,墜落");
+}
+
+TEST_F(History, BattlesGroundAttacksAndLaunchesFromThePair)
+{
+    VNQCActionHistory& h = game->history();
+    const int atk = named(0, "Atk", 9, 3, kFighter);
+    const int def = named(1, "Def", 4, 5, kCarrier);
+    BattlePair p;
+    p.side[0] = {0, static_cast<int16_t>(atk), 0, kFighter, 9, 3, {10, 10}, {10, 0}};
+    p.side[1] = {1, static_cast<int16_t>(def), 1, kCarrier, 4, 5, {100}, {60}};
+    p.aimedTarget = 1;
+
+    h.addBattle(p, false, false);
+    const HistoryEntry& e = last();
+    EXPECT_EQ(e.kind, HistBattle);
+    EXPECT_EQ(e.countryMask, 0x03);
+    EXPECT_EQ(e.seenBy0, 0x07);  // own, all-seeing 1, column-9 2
+    EXPECT_EQ(e.seenBy1, 0x03);  // its own and the aiming attacker
+    EXPECT_EQ(e.values, 0x01010201u);
+    EXPECT_EQ(e.values2, 0x643C0000u);  // only the single-member defender's strengths
+    EXPECT_EQ(line(e, 0), "007,004.005,戦闘発生,[B]Atk vs [R]Def,[B]Atk 2 →  1  [R]Def 1 →  1 (100 → 60)");
+
+    // Hit by the spread of an area attack it did not see: the attacker is
+    // not concerned and does not see the defender.
+    p.aimedTarget = 0;
+    h.addBattle(p, true, false);
+    EXPECT_EQ(last().countryMask, 0x02);
+    EXPECT_EQ(last().oneSided, 1);
+    EXPECT_EQ(line(last(), 0), "007,004.005,戦闘発生,[B]Atk → Unknwon,Unknwon 1 →  1 (100 → 60)");
+    h.addBattle(p, false, true);
+    EXPECT_EQ(line(last(), 1), "007,004.005,誤射発生,[B]Atk vs [R]Def,[B]Atk 2 →  1  [R]Def 1 →  1 (100 → 60)");
+
+    p.aimedTarget = 1;
+    h.addSelfDestruct(p);
+    EXPECT_EQ(line(last(), 0), "007,004.005,自爆　　,[B]Atk -> [R]Def,[B]Atk 2 →  1  [R]Def 1 →  1 (100 → 60)");
+
+    // A ground attack on a plain hex, then on one with a facility of RED.
+    game->hexCell(6, 7).terrainType = static_cast<uint8_t>(plain);
+    p.side[1] = {BattlePairSide::kPositionTarget, 6 + 7 * 256, BattlePairSide::kPositionTarget, 0, 6, 7};
+    h.addGroundAttack(p, false);
+    EXPECT_EQ(last().side1, 0);
+    EXPECT_EQ(line(last(), 0),
+              "007,009.003,地上攻撃,[B]Atk → " + terrainName(plain) + "  6.  7,[B]Atk  2 →  1  Unknwon? → ?");
+    FacilityRecord launcher{};
+    launcher.terrainType = static_cast<uint8_t>(facility);
+    launcher.col = 2;
+    launcher.row = 3;
+    launcher.owner = 3;
+    launcher.missilesLeft = 4;
+    FacilityRecord target = launcher;
+    target.col = 6;
+    target.row = 7;
+    target.owner = 2;
+    game->facilities() = {launcher, target};
+    game->hexOccupancy(6, 7).facilityIndex = 2;
+    h.addGroundAttack(p, true);
+    EXPECT_EQ(last().side1, 8);
+    EXPECT_EQ(line(last(), 3), "007,009.003,誤射発生,Unknwon → RED" + terrainName(facility) +
+                                   "  6.  7,Unknwon  2 →  1  Unknwon? → ?");
+
+    // Launches by a troop (the slot's ammunition left) and by a facility.
+    game->hexOccupancy(6, 7).facilityIndex = 0;
+    game->troop(0, atk).ammunition[1] = 3;
+    h.addMissileLaunch(0, atk, 6, 7, 1);
+    EXPECT_EQ(line(last(), 0), "007,009.003,ﾐｻｲﾙ発射,[B]Atk → " + terrainName(plain) + "  6.  7,残ミサイル数 3");
+    h.addMissileLaunch(VNQCActionHistory::kFacilityLauncher, 0, 6, 7, 0);
+    EXPECT_EQ(last().countryMask, 0x04);
+    EXPECT_EQ(line(last(), 1),
+              "007,002.003,ﾐｻｲﾙ発射,GREEN" + terrainName(facility) + " → " + terrainName(plain) + "  6.  7,残ミサイル数 4");
+    const uint32_t before = game->historyCount();
+    h.addMissileLaunch(VNQCActionHistory::kFacilityLauncher, 5, 6, 7, 0);  // no such facility
+    EXPECT_EQ(game->historyCount(), before);
+}
+
+TEST_F(History, TheSideFileIsNamedAfterTheSave)
+{
+    EXPECT_EQ(historySideFilePath("C:\\save\\game.gc3", false), "C:\\save\\game.hc3");
+    EXPECT_EQ(historySideFilePath("game.ss3", true), "game.is3");
+    EXPECT_EQ(historySideFilePath("game.sgc3", false), "game.shc3");
+    EXPECT_EQ(historySideFilePath("ab", false), "");
+    EXPECT_EQ(game->historySidePath("war.gc3"), "war.hc3");
 }

@@ -158,7 +158,7 @@ protected:
 
 TEST_F(MainWindowGame, TheLayerMasksComeFromTheSettingsAndGoBackAtTheEnd)
 {
-    game->setRule(RuleScouting, 1);
+    game->setRule(RuleFogOfWar, 1);
     game->setRule(RuleLayeredSight, 1);
     writeSetting("ScoutLayerButtonInfo", 0x15);
     writeSetting("UnitLayerButtonInfo", 0x2A);
@@ -189,9 +189,9 @@ TEST_F(MainWindowGame, TheLayerMasksComeFromTheSettingsAndGoBackAtTheEnd)
 
 TEST_F(MainWindowGame, MissingLayerSettingsShowEveryLayerAndTheScoutingMaskNeedsBothRules)
 {
-    for (int rule : {RuleScouting, RuleLayeredSight}) {
+    for (int rule : {RuleFogOfWar, RuleLayeredSight}) {
         SCOPED_TRACE(rule);
-        game->setRule(RuleScouting, rule == RuleScouting ? 0 : 1);
+        game->setRule(RuleFogOfWar, rule == RuleFogOfWar ? 0 : 1);
         game->setRule(RuleLayeredSight, rule == RuleLayeredSight ? 0 : 1);
         game->scoutingLayerMask() = 0x21;
         writeSetting("ScoutLayerButtonInfo", 0x04);
@@ -516,7 +516,7 @@ TEST_F(MainWindowGame, DuringAGameTheViewMenuFollowsTheDisplayAndTheLayerPopUpsT
     game->options().set(OptMapOnLabel, 0);
     game->options().set(OptMapOnWinLabel, 1);
     game->unitLayerMask() = 0x05;  // very high altitude and low altitude
-    game->setRule(RuleScouting, 1);
+    game->setRule(RuleFogOfWar, 1);
     game->setRule(RuleLayeredSight, 0);
     openPopup(4);
     HMENU view = barPopup(4);

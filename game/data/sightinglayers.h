@@ -1,0 +1,116 @@
+// Per-hex country bits of the current map: who sees each hex in each
+// altitude layer (fog of war), whose interception areas cover it per target
+// class and whose jamming areas cover it. Bit n is country n, bit 8 the
+// civil side. Owned by the game object, made for the map's size when a map
+// is loaded and freed when the game closes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class VNQCGame;
+
+class VNQCSightingLayers {
+public:
+    static constexpr int kLayers = 6;
+
+    // The relations and the layered-sight rule come from the game.
+    VNQCSightingLayers(const VNQCGame& game, int width, int height);
+
+    // Without layered sight every layer below 6 stands for layer 0; other
+    // layers and positions off the map are ignored.
+    void setSeen(int country, int col, int row, int layer);
+    // Everybody sees every hex of the layer.
+    void fill(int layer);
+    void clear(int layer);
+    // Every cell keeps only the country's own bit.
+    void keepOnly(int country);
+    // Every cell keeps the bits of the country and its allies.
+    void keepAllied(int country);
+    // The cell shares a bit with the country's own bit and its allies'.
+    bool isSeen(int country, int col, int row, int layer) const;
+    // With layered sight: any layer of the mask (bits 0-5) passes isSeen;
+    // without: layer 0 does.
+    bool isSeenOnAny(int country, int col, int row, int layerMask) const;
+    // The country's own bit in that very layer, no folding and no allies.
+    bool isSeenBy(int country, int col, int row, int layer) const;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    int cell(int col, int row) const;
+    int foldedLayer(int layer) const;
+    std::uint16_t viewMask(int country) const;
+
+    const VNQCGame& game_;
+    std::vector<std::uint16_t> layers_[kLayers];
+    int width_;
+    int height_;
+};
+
+// The outline data shared by the interception and jamming layers: the
+// countries whose area outline is drawn at a hex, and edge bits for the map
+// painter by relation of the area's owner to the viewer (0 own, 1 allied,
+// 2 enemy). Only countries 0-7 are recorded.
+class VNQCAreaLayers {
+public:
+    static constexpr int kRelations = 3;
+
+    VNQCAreaLayers(const VNQCGame& game, int width, int height, int classes);
+
+    // Ignored for a class, relation, position or country out of range.
+    void markArea(int country, int col, int row, int k, bool outline, int edgeBits, int relation);
+    void clear();
+    std::uint8_t areaBits(int col, int row, int k) const;
+    // Bits of the flag layers of every class at the hex.
+    std::uint8_t flagBitsAt(int col, int row) const;
+    std::int32_t valueAt(int col, int row, int relation) const;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+protected:
+    int cell(int col, int row) const;
+    // The bits of countries the asking country counts as friends.
+    std::uint8_t friendlyBits(int country) const;
+
+private:
+    const VNQCGame& game_;
+    int classes_;
+    std::vector<std::vector<std::uint8_t>> areas_;
+    std::vector<std::vector<std::uint8_t>> flags_;
+    std::vector<std::int32_t> values_[kRelations];
+    int width_;
+    int height_;
+};
+
+// Interception areas by target class: 0-5 the altitude layers of the
+// targets, 6 ballistic and 7 cruise missiles.
+class VNQCInterceptLayers : public VNQCAreaLayers {
+public:
+    static constexpr int kClasses = 8;
+
+    VNQCInterceptLayers(const VNQCGame& game, int width, int height)
+        : VNQCAreaLayers(game, width, height, kClasses)
+    {
+    }
+
+    // Some area of class k at the hex belongs to a country that is neither
+    // the asking country nor allied with it.
+    bool isInForeignArea(int country, int col, int row, int k) const;
+};
+
+// Jamming areas: one class.
+class VNQCEcmLayers : public VNQCAreaLayers {
+public:
+    VNQCEcmLayers(const VNQCGame& game, int width, int height) : VNQCAreaLayers(game, width, height, 1) {}
+
+    void markArea(int country, int col, int row, bool outline, int edgeBits, int relation)
+    {
+        VNQCAreaLayers::markArea(country, col, row, 0, outline, edgeBits, relation);
+    }
+    std::uint8_t areaBits(int col, int row) const { return VNQCAreaLayers::areaBits(col, row, 0); }
+    // The country's own area covers the hex.
+    bool isInArea(int country, int col, int row) const;
+};
