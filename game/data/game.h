@@ -310,6 +310,8 @@ public:
     FacilityRecord* facilityAt(int col, int row);
     const FacilityRecord* facilityAt(int col, int row) const;
     std::vector<PillboxRecord>& pillboxes() { return pillboxes_; }
+    PillboxRecord& pillbox(int n) { return pillboxes_.at(n); }
+    OverlayTerrainRecord& overlayTerrain(int n) { return overlayTerrains_.at(n); }
     std::vector<OverlayTerrainRecord>& overlayTerrains() { return overlayTerrains_; }
     // The capital hex, else the headquarters, else the best facility, else
     // the map centre.
@@ -617,6 +619,22 @@ public:
     VNQCVisualMap& visualMap() { return visualMap_; }
     RuleSet& currentRules() { return currentRules_; }
     uint8_t* countryProductionType(int country) { return productionTypes_.data() + Scenario::kProductionTypeSize * country; }
+    // Country 0-7 plays this game with the production type record (its
+    // whole stored size); another country is ignored.
+    void setCountryProductionType(int country, const uint8_t* record);
+    // Rule slot n takes slot source's name, date, time and rules; a slot
+    // number outside the loaded slots changes nothing.
+    void setRuleSlot(int n, int source);
+    // Per country: the four victory-condition bytes and the outcome at the
+    // turn limit.
+    struct VictorySetting {
+        uint8_t conditions[4];
+        uint8_t turnLimitOutcome;
+    };
+    void getVictorySettings(VictorySetting (&settings)[kCountryCount]) const;
+    void setVictorySettings(const VictorySetting (&settings)[kCountryCount]);
+    // The information panel beside the map, in pixels.
+    static constexpr int infoPanelWidth() { return 216; }
     const std::vector<uint8_t>& briefingPicture() const { return briefingPicture_; }
     const std::vector<uint8_t>& newsPagePicture() const { return newsPagePicture_; }
     const char* terrainSetTitle() const { return terrainTitle_; }

@@ -240,3 +240,33 @@ int VNQCGame::findScenarioTwin(int standardId) const
     }
     return 0;
 }
+
+// ---- Per-country settings the setup dialogs change ----
+
+void VNQCGame::setCountryProductionType(int country, const uint8_t* record)
+{
+    if (country < 0 || country >= kCountryCount || !record) return;
+    std::memcpy(countryProductionType(country), record, Scenario::kProductionTypeSize);
+}
+
+void VNQCGame::setRuleSlot(int n, int source)
+{
+    if (n < 0 || n >= ruleSlots_.count() || source < 0 || source >= ruleSlots_.count() || n == source) return;
+    ruleSlots_.slot(n) = ruleSlots_.slot(source);
+}
+
+void VNQCGame::getVictorySettings(VictorySetting (&settings)[kCountryCount]) const
+{
+    for (int c = 0; c < kCountryCount; ++c) {
+        std::memcpy(settings[c].conditions, countries_[c].victoryConditions, sizeof settings[c].conditions);
+        settings[c].turnLimitOutcome = countries_[c].turnLimitOutcome;
+    }
+}
+
+void VNQCGame::setVictorySettings(const VictorySetting (&settings)[kCountryCount])
+{
+    for (int c = 0; c < kCountryCount; ++c) {
+        std::memcpy(countries_[c].victoryConditions, settings[c].conditions, sizeof settings[c].conditions);
+        countries_[c].turnLimitOutcome = settings[c].turnLimitOutcome;
+    }
+}

@@ -51,6 +51,11 @@ void runGame(ktCApp& app)
 {
     VNQCGame* game = startGame(app);
     if (!game) return;
+    // The weapon list starts with every unit type of every layer, in
+    // the order of the first key.
+    game->setWeaponLayerFilter(0xFF);
+    game->buildWeaponList(0);
+    game->sortWeaponList(0, false);
     if (!hasDirectX6()) {
         showDirectXRefusal();
         return;

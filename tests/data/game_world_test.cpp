@@ -331,3 +331,46 @@ TEST_F(GameWorld, ObjectiveMarksOfHexPicturesThenOfMarkedTroops)
     game.collectObjectiveMarks(marks);
     EXPECT_EQ(marks, (std::vector<HexPoint>{{6, 3}, {4, 5}, {2, 2}}));
 }
+
+TEST_F(GameWorld, VictorySettingsGoOutAndBackPerCountryAndTouchNothingElse)
+{
+    for (int c = 0; c < kCountryCount; ++c) game.country(c).incomeTotal = 1000 + c;
+    VNQCGame::VictorySetting in[kCountryCount]{};
+    for (int c = 0; c < kCountryCount; ++c) {
+        for (int k = 0; k < 4; ++k) in[c].conditions[k] = static_cast<uint8_t>(c * 4 + k + 1);
+        in[c].turnLimitOutcome = static_cast<uint8_t>(1 + c % 2);
+    }
+    game.setVictorySettings(in);
+    EXPECT_EQ(game.country(5).victoryConditions[2], 5 * 4 + 3);
+    EXPECT_EQ(game.country(5).turnLimitOutcome, 2);
+    VNQCGame::VictorySetting out[kCountryCount]{};
+    game.getVictorySettings(out);
+    EXPECT_EQ(std::memcmp(in, out, sizeof in), 0);
+    for (int c = 0; c < kCountryCount; ++c) EXPECT_EQ(game.country(c).incomeTotal, 1000 + c);
+}
+
+TEST_F(GameWorld, ACountrysProductionTypeAndARuleSlotAreCopiedOnlyWithinRange)
+{
+    std::vector<uint8_t> record(Scenario::kProductionTypeSize, 0x5A);
+    std::vector<uint8_t> before(game.countryProductionType(0),
+                                game.countryProductionType(0) + Scenario::kProductionTypeSize * kCountryCount);
+    game.setCountryProductionType(8, record.data());
+    game.setCountryProductionType(-1, record.data());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), game.countryProductionType(0)));
+    game.setCountryProductionType(3, record.data());
+    EXPECT_TRUE(std::equal(record.begin(), record.end(), game.countryProductionType(3)));
+    EXPECT_EQ(game.countryProductionType(4)[0], before[Scenario::kProductionTypeSize * 4]);
+
+    VNQCRuleSlots& slots = game.ruleSlots();
+    ASSERT_GE(slots.count(), 2);
+    slots.slot(1).name = "源";
+    slots.slot(1).rules.rules[5] = 1;
+    slots.slot(0).rules.rules[5] = 0;
+    game.setRuleSlot(0, 1);
+    EXPECT_EQ(slots.slot(0).name, "源");
+    EXPECT_EQ(slots.slot(0).rules.rules[5], 1);
+    const std::string kept = slots.slot(0).name;
+    game.setRuleSlot(0, slots.count());
+    game.setRuleSlot(slots.count(), 0);
+    EXPECT_EQ(slots.slot(0).name, kept);
+}
