@@ -358,20 +358,14 @@ public:
     int addPopupChoice(int low, int high);
     void popupChoice(int i, int& low, int& high) const;
 
-    // What the end-of-turn fuel rule asks of the hexes, the facilities and
-    // the rest of the rules.
-    struct AirborneFuelHooks {
-        // A facility stands on the hex and can refuel the mobility class of country.
-        std::function<bool(int col, int row, int country, int mobilityClass)> facilityRefuels;
-        // The hex is a VTOL (class 1) or helicopter (class 2) base.
-        std::function<bool(int col, int row, int mobilityClass)> isBaseAt;
-        // Whether the hex lets country's aircraft rest without fuel: no
-        // facility, or one owned by country or an ally.
-        std::function<bool(int col, int row, int country)> facilityIsFriendly;
-        // The crash: notice, slot emptied, troop destroyed, hex redrawn.
-        std::function<void(int list, int index)> crash;
-    };
-    void consumeAirborneFuel(int list, const AirborneFuelHooks& hooks);
+    // End of country list's turn: its aircraft pay fuel or crash, and its
+    // troops lose their acted marks for the next turn.
+    void consumeAirborneFuel(int list);
+    // A crash's notice, the troop's destruction and the redrawing belong to
+    // the rules engine and the windows, which install the handler; it is
+    // called once the crash is recorded and the troop is off its hex.
+    using AircraftCrashHandler = std::function<void(int list, int index)>;
+    void setAircraftCrashHandler(AircraftCrashHandler handler) { aircraftCrashHandler_ = std::move(handler); }
 
     int restoreTroopFully(int list, int index);
     // The copy's index in target, -1 when target has no room for the troop
@@ -439,18 +433,12 @@ public:
     bool carriesTroop(const TroopRecord& t, int list, int index, int ownList, bool directOnly) const;
     bool hasCargoRoomFor(const TroopRecord& t, int list, int index, int ownList) const;
     bool findTransportGoal(const TroopRecord& t, int& col, int& row, int list) const;
-    // Whether a carrier can stop at (col, row), as a base (the air-base
-    // form) or by moving there.
-    using CarrierStopTest = std::function<bool(const TroopRecord& carrier, int list, int col, int row, bool airBase)>;
     // Whether troop (list, index) may board troop (ownList, ownIndex); col
     // -1 means the outermost carrier's own position.
-    bool canLoadTroop(int list, int index, int ownList, int ownIndex, int col, int row, bool airBaseForm,
-                      const CarrierStopTest& canStop) const;
-    bool canLoadOrRelay(int list, int index, int ownList, int ownIndex, const CarrierStopTest& canStop) const;
-    bool canLoadAnywhere(int list, int index, int ownList, int ownIndex, int excludedList, int excludedIndex,
-                         const CarrierStopTest& canStop) const;
-    void collectLoadTargets(std::vector<TroopRef>& targets, int list, int index, int ownList, int ownIndex,
-                            const CarrierStopTest& canStop) const;
+    bool canLoadTroop(int list, int index, int ownList, int ownIndex, int col, int row, bool airBaseForm) const;
+    bool canLoadOrRelay(int list, int index, int ownList, int ownIndex) const;
+    bool canLoadAnywhere(int list, int index, int ownList, int ownIndex, int excludedList, int excludedIndex) const;
+    void collectLoadTargets(std::vector<TroopRef>& targets, int list, int index, int ownList, int ownIndex) const;
     static void leftCarrier(TroopRecord& t, int index);
     static void leftFacility(TroopRecord& t, int index);
     static int leftCarrierIndex(const TroopRecord& t) { return t.lastLeftKind == 1 ? t.lastLeftIndex : -1; }
@@ -479,9 +467,10 @@ public:
     // troopCanStopAt: whether the troop may end a move at the hex (side: the
     // country asking); stored-inside rules for facilities under rule 6.
     bool troopCanStopAt(const TroopRecord& t, int col, int row, int side) const;
-    // The carrier stop test of boarding: the air-base form asks the carrier's
-    // unit type, the other form troopCanStopAt.
-    CarrierStopTest carrierStopTest() const;
+    // Whether a carrier of list can stop at (col, row) for boarding: the
+    // air-base form asks the carrier's unit type, the other form
+    // troopCanStopAt.
+    bool carrierCanStopAt(const TroopRecord& carrier, int list, int col, int row, bool airBase) const;
     // The cargo slot value (index + 1) of the first carried troop of the code; 0 none.
     int findCargoOfType(const TroopRecord& t, int list, int code) const;
     // Every carried troop, and its own cargo, takes the carrier's position.
@@ -905,12 +894,17 @@ private:
     const TroopRecord* carrierOf(const TroopRecord& t) const;
     // The troop's outermost carrier (list, index), itself when not carried.
     void outermostCarrier(int& list, int& index) const;
-    bool passesStopAndStrength(int list, int index, int ownList, int ownIndex, int col, int row, bool airBaseForm,
-                               const CarrierStopTest& canStop) const;
+    bool passesStopAndStrength(int list, int index, int ownList, int ownIndex, int col, int row,
+                               bool airBaseForm) const;
     bool canLoadAnywhereBelow(int list, int index, int ownList, int ownIndex, int excludedList, int excludedIndex,
-                              const CarrierStopTest& canStop, int depth) const;
+                              int depth) const;
     void collectLoadTargetsBelow(std::vector<TroopRef>& targets, int list, int index, int ownList, int ownIndex,
-                                 const CarrierStopTest& canStop, int depth) const;
+                                 int depth) const;
+    // Whether the aircraft of country list ends its turn where it pays no fuel.
+    bool restsWithoutFuel(const TroopRecord& t, int list, int mobilityClass) const;
+    // The game object's part of a crash: recorded, fuel gone, off its hex.
+    void recordCrash(int list, int index, int layer);
+    AircraftCrashHandler aircraftCrashHandler_;
     void cutCargoMembers(const TroopRecord& carrier, int list, int oldTenths, int newTenths, int attacker);
     int experienceDivisor_ = 0;
 

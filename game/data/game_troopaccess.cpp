@@ -27,13 +27,11 @@ bool VNQCGame::troopCanStopAt(const TroopRecord& t, int col, int row, int side) 
     return (t.flags & TroopInFacility) != 0;
 }
 
-VNQCGame::CarrierStopTest VNQCGame::carrierStopTest() const
+bool VNQCGame::carrierCanStopAt(const TroopRecord& carrier, int list, int col, int row, bool airBase) const
 {
-    return [this](const TroopRecord& carrier, int list, int col, int row, bool airBase) {
-        if (!airBase) return troopCanStopAt(carrier, col, row, list);
-        const UnitTypeRecord* type = master_.unitType(carrier.unitTypeId);
-        return type && canUnitTypeBaseAt(*type, col, row, list);
-    };
+    if (!airBase) return troopCanStopAt(carrier, col, row, list);
+    const UnitTypeRecord* type = master_.unitType(carrier.unitTypeId);
+    return type && canUnitTypeBaseAt(*type, col, row, list);
 }
 
 int VNQCGame::findCargoOfType(const TroopRecord& t, int list, int code) const

@@ -603,7 +603,7 @@ void VNQCGame::outermostCarrier(int& list, int& index) const
 // where the boarding happens (not for troops that board in the air or on
 // water), and with rule 27 the troop may not be stronger than the carrier.
 bool VNQCGame::passesStopAndStrength(int list, int index, int ownList, int ownIndex, int col, int row,
-                                     bool airBaseForm, const CarrierStopTest& canStop) const
+                                     bool airBaseForm) const
 {
     const TroopRecord& t = troop(list, index);
     const TroopRecord& carrier = troop(ownList, ownIndex);
@@ -616,7 +616,7 @@ bool VNQCGame::passesStopAndStrength(int list, int index, int ownList, int ownIn
         const TroopRecord& outer = troop(outerList, outerIndex);
         const int c = col == -1 ? outer.col : col;
         const int r = col == -1 ? outer.row : row;
-        if (!canStop || !canStop(outer, outerList, c, r, airBaseForm)) {
+        if (!carrierCanStopAt(outer, outerList, c, r, airBaseForm)) {
             int ownOuterList = list, ownOuterIndex = index;
             outermostCarrier(ownOuterList, ownOuterIndex);
             const bool sameTree = (t.flags & TroopCarried) && ownOuterList == outerList && ownOuterIndex == outerIndex;
@@ -626,8 +626,7 @@ bool VNQCGame::passesStopAndStrength(int list, int index, int ownList, int ownIn
     return !(rule(RuleCarrierStrength) && t.strengthTenths(*type) > carrier.strengthTenths(*carrierType));
 }
 
-bool VNQCGame::canLoadTroop(int list, int index, int ownList, int ownIndex, int col, int row, bool airBaseForm,
-                            const CarrierStopTest& canStop) const
+bool VNQCGame::canLoadTroop(int list, int index, int ownList, int ownIndex, int col, int row, bool airBaseForm) const
 {
     if (ownList > 7) return false;
     const TroopRecord& carrier = troop(ownList, ownIndex);
@@ -636,10 +635,10 @@ bool VNQCGame::canLoadTroop(int list, int index, int ownList, int ownIndex, int 
     if (!type || (carrier.flags & TroopInProduction)) return false;
     if (!hasCargoRoomFor(carrier, list, index, ownList)) return false;
     if (!carrier.hasHangarRoom(master_, constTroopLookup(), type->boardingMask, t.memberCount(), ownList)) return false;
-    return passesStopAndStrength(list, index, ownList, ownIndex, col, row, airBaseForm, canStop);
+    return passesStopAndStrength(list, index, ownList, ownIndex, col, row, airBaseForm);
 }
 
-bool VNQCGame::canLoadOrRelay(int list, int index, int ownList, int ownIndex, const CarrierStopTest& canStop) const
+bool VNQCGame::canLoadOrRelay(int list, int index, int ownList, int ownIndex) const
 {
     if (ownList > 7) return false;
     const TroopRecord& carrier = troop(ownList, ownIndex);
@@ -649,49 +648,49 @@ bool VNQCGame::canLoadOrRelay(int list, int index, int ownList, int ownIndex, co
     if (!carrier.hasHangarRoom(master_, constTroopLookup(), type->boardingMask, t.memberCount(), ownList) &&
         !carriesTroop(carrier, list, index, ownList, true))
         return false;
-    return passesStopAndStrength(list, index, ownList, ownIndex, -1, -1, false, canStop);
+    return passesStopAndStrength(list, index, ownList, ownIndex, -1, -1, false);
 }
 
-bool VNQCGame::canLoadAnywhere(int list, int index, int ownList, int ownIndex, int excludedList, int excludedIndex,
-                               const CarrierStopTest& canStop) const
+bool VNQCGame::canLoadAnywhere(int list, int index, int ownList, int ownIndex, int excludedList,
+                               int excludedIndex) const
 {
-    return canLoadAnywhereBelow(list, index, ownList, ownIndex, excludedList, excludedIndex, canStop, 0);
+    return canLoadAnywhereBelow(list, index, ownList, ownIndex, excludedList, excludedIndex, 0);
 }
 
 bool VNQCGame::canLoadAnywhereBelow(int list, int index, int ownList, int ownIndex, int excludedList,
-                                    int excludedIndex, const CarrierStopTest& canStop, int depth) const
+                                    int excludedIndex, int depth) const
 {
     if (depth > kMaxCargoTree || ownList > 7 || (ownList == excludedList && ownIndex == excludedIndex)) return false;
     const TroopRecord& carrier = troop(ownList, ownIndex);
     if ((carrier.flags & TroopInProduction) || !hasCargoRoomFor(carrier, list, index, ownList)) return false;
-    if (canLoadOrRelay(list, index, ownList, ownIndex, canStop)) return true;
+    if (canLoadOrRelay(list, index, ownList, ownIndex)) return true;
     for (int k = 0; k < 8; ++k) {
         int cargoList = ownList;
         const int held = carrier.cargo(k, cargoList) - 1;
         if (held < 0 || held >= troopCount(cargoList) || (cargoList == list && held == index)) continue;
-        if (canLoadAnywhereBelow(list, index, cargoList, held, -1, -1, canStop, depth + 1)) return true;
+        if (canLoadAnywhereBelow(list, index, cargoList, held, -1, -1, depth + 1)) return true;
     }
     return false;
 }
 
-void VNQCGame::collectLoadTargets(std::vector<TroopRef>& targets, int list, int index, int ownList, int ownIndex,
-                                  const CarrierStopTest& canStop) const
+void VNQCGame::collectLoadTargets(std::vector<TroopRef>& targets, int list, int index, int ownList,
+                                  int ownIndex) const
 {
-    collectLoadTargetsBelow(targets, list, index, ownList, ownIndex, canStop, 0);
+    collectLoadTargetsBelow(targets, list, index, ownList, ownIndex, 0);
 }
 
 void VNQCGame::collectLoadTargetsBelow(std::vector<TroopRef>& targets, int list, int index, int ownList,
-                                       int ownIndex, const CarrierStopTest& canStop, int depth) const
+                                       int ownIndex, int depth) const
 {
     if (depth > kMaxCargoTree || ownList > 7 || (ownList == list && ownIndex == index)) return;
     const TroopRecord& carrier = troop(ownList, ownIndex);
     if (carrier.flags & TroopInProduction) return;
-    if (canLoadOrRelay(list, index, ownList, ownIndex, canStop)) targets.push_back(makeTroopRef(ownList, ownIndex));
+    if (canLoadOrRelay(list, index, ownList, ownIndex)) targets.push_back(makeTroopRef(ownList, ownIndex));
     for (int k = 0; k < 8; ++k) {
         int cargoList = ownList;
         const int held = carrier.cargo(k, cargoList) - 1;
         if (held >= 0 && held < troopCount(cargoList))
-            collectLoadTargetsBelow(targets, list, index, cargoList, held, canStop, depth + 1);
+            collectLoadTargetsBelow(targets, list, index, cargoList, held, depth + 1);
     }
 }
 

@@ -204,7 +204,27 @@ void VNQCGame::popupChoice(int i, int& low, int& high) const
     high = static_cast<int>(positionList_[i] >> 16);
 }
 
-void VNQCGame::consumeAirborneFuel(int list, const AirborneFuelHooks& hooks)
+bool VNQCGame::restsWithoutFuel(const TroopRecord& t, int list, int mobilityClass) const
+{
+    const FacilityRecord* f = facilityAt(t.col, t.row);
+    if (!rule(RuleStorage) && f && f->canRefuel(*this, list, mobilityClass)) return true;
+    const bool base = (mobilityClass == 1 && isVtolBaseAt(t.col, t.row, -1)) ||
+                      (mobilityClass == 2 && isHelicopterBaseAt(t.col, t.row, -1));
+    if (!base) return false;
+    return rule(RuleBasingAtAnyBuilding) || !f || (f->hasOwner() && isAllied(f->ownerCountry(), list));
+}
+
+void VNQCGame::recordCrash(int list, int index, int layer)
+{
+    history().addCrash(list, index);
+    TroopRecord& t = troop(list, index);
+    t.fuel = 0;
+    // Only the troop's own slot: a damaged record may sit where another troop is shown.
+    if (isTroopAt(t.col, t.row, layer, list, index)) setUnitAt(t.col, t.row, layer, 0, 0);
+    if (dirtyHexes_) dirtyHexes_->set(t.col, t.row);
+}
+
+void VNQCGame::consumeAirborneFuel(int list)
 {
     constexpr uint16_t skipped = TroopInProduction | TroopActed | TroopCarried | TroopInFacility;
     for (int i = 0; i < troopCount(list); ++i) {
@@ -212,22 +232,15 @@ void VNQCGame::consumeAirborneFuel(int list, const AirborneFuelHooks& hooks)
         if (!isTroopPresent(t) || (t.flags & skipped)) continue;
         const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
         if (!type || type->movementGroup() != 0) continue;
-        const int mobility = type->mobilityClass();
-        if (!rule(RuleStorage) && hooks.facilityRefuels && hooks.facilityRefuels(t.col, t.row, list, mobility))
-            continue;
-        if ((mobility == 1 || mobility == 2) && hooks.isBaseAt && hooks.isBaseAt(t.col, t.row, mobility) &&
-            (rule(RuleBasingAtAnyBuilding) || !hooks.facilityIsFriendly ||
-             hooks.facilityIsFriendly(t.col, t.row, list)))
-            continue;
+        if (restsWithoutFuel(t, list, type->mobilityClass())) continue;
         const int move = t.pack < armamentPackCount ? type->packs[t.pack].normalMove : 0;
         const int due = rule(RuleLeastFuel) ? move / 4 : move / 2;
         if (due < t.fuel) {
             t.fuel = static_cast<uint16_t>(t.fuel - due);
             continue;
         }
-        history().addCrash(list, i);
-        t.fuel = 0;
-        if (hooks.crash) hooks.crash(list, i);
+        recordCrash(list, i, type->layer());
+        if (aircraftCrashHandler_) aircraftCrashHandler_(list, i);
     }
     auto clearActed = [this](int code) {
         for (int i = 0; i < troopCount(code); ++i) {

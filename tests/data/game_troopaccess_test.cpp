@@ -47,8 +47,8 @@ TEST(TroopStop, StorageRuleKeepsOnlyStoredTroopsInsideFacilities)
     // The carrier stop test asks the same question for the normal form.
     game.setRule(RuleStorage, 1);
     boat.flags = 0;
-    EXPECT_FALSE(game.carrierStopTest()(boat, 0, 2, 3, false));
-    EXPECT_TRUE(game.carrierStopTest()(boat, 0, 2, 3, true));
+    EXPECT_FALSE(game.carrierCanStopAt(boat, 0, 2, 3, false));
+    EXPECT_TRUE(game.carrierCanStopAt(boat, 0, 2, 3, true));
 }
 
 class TroopAccess : public TroopFixture {};

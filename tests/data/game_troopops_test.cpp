@@ -84,7 +84,29 @@ protected:
         return ArmamentIds::userFirst - 1 + static_cast<int>(data().userArmaments().size());
     }
 
+    // The first terrain type of the bundled table in the category.
+    int terrainOfCategory(int category)
+    {
+        const auto& terrain = data().terrain();
+        for (size_t i = 0; i < terrain.size(); ++i)
+            if (terrain[i].category == category && terrain[i].name[0]) return static_cast<int>(i);
+        ADD_FAILURE() << "no terrain of category " << category;
+        return 0;
+    }
+    // A 9 x 9 map of ports, where the fixture's sea carriers may stop,
+    // but for the hexes later turned to plain land.
+    void portsEverywhere()
+    {
+        port = terrainOfCategory(TerrainPort);
+        land = terrainOfCategory(TerrainBasic);
+        game->setMapSize(9, 9);
+        for (int row = 0; row < 9; ++row)
+            for (int col = 0; col < 9; ++col) setTerrain(col, row, port);
+    }
+    void setTerrain(int col, int row, int type) { game->hexCell(col, row).terrainType = static_cast<uint8_t>(type); }
+
     int gun = 0, cannon = 0, cruise = 0, mega = 0, supplies = 0, tools = 0;
+    int port = 0, land = 0;
 };
 
 }  // namespace
@@ -458,18 +480,24 @@ TEST_F(TroopOps, ExperienceWithTheRuleAndTheCampaignDivisor)
 
 TEST_F(TroopOps, BoardingNeedsRoomAStopAndWithRule27NoStrongerTroop)
 {
-    bool stops = true;
-    const VNQCGame::CarrierStopTest canStop = [&](const TroopRecord&, int, int, int, bool) { return stops; };
+    portsEverywhere();
     const int carrier = place(0, kCarrier, 5, 5);
     const int tank = place(0, kTank, 5, 5);
-    EXPECT_TRUE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false, canStop));
-    stops = false;
-    EXPECT_FALSE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false, canStop));
-    EXPECT_FALSE(game->canLoadOrRelay(0, tank, 0, carrier, canStop));
-    stops = true;
-    EXPECT_FALSE(game->canLoadTroop(0, tank, 8, carrier, -1, -1, false, canStop));
+    EXPECT_TRUE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false));
+    EXPECT_TRUE(game->canLoadOrRelay(0, tank, 0, carrier));
+    // On land the sea carrier cannot stop, so nothing boards it there.
+    setTerrain(5, 5, land);
+    EXPECT_FALSE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false));
+    EXPECT_FALSE(game->canLoadOrRelay(0, tank, 0, carrier));
+    // A boarding hex given apart from the carrier's own is the one asked.
+    EXPECT_TRUE(game->canLoadTroop(0, tank, 0, carrier, 4, 4, false));
+    setTerrain(5, 5, port);
+    setTerrain(4, 5, land);
+    EXPECT_FALSE(game->canLoadTroop(0, tank, 0, carrier, 4, 5, false));
+    EXPECT_TRUE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false));
+    EXPECT_FALSE(game->canLoadTroop(0, tank, 8, carrier, -1, -1, false));
     game->troop(0, carrier).flags |= TroopInProduction;
-    EXPECT_FALSE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false, canStop));
+    EXPECT_FALSE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false));
     game->troop(0, carrier).flags &= static_cast<uint16_t>(~TroopInProduction);
 
     // Both hangars taken: no room, but a troop already aboard may relay.
@@ -477,26 +505,46 @@ TEST_F(TroopOps, BoardingNeedsRoomAStopAndWithRule27NoStrongerTroop)
     const int b = place(0, kTank);
     board(0, carrier, a, 0);
     board(0, carrier, b, 1);
-    EXPECT_FALSE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false, canStop));
-    EXPECT_TRUE(game->canLoadOrRelay(0, a, 0, carrier, canStop));
+    EXPECT_FALSE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false));
+    EXPECT_TRUE(game->canLoadOrRelay(0, a, 0, carrier));
     // A troop already inside the same carrier passes where the carrier cannot stop.
-    stops = false;
-    EXPECT_TRUE(game->canLoadOrRelay(0, a, 0, carrier, canStop));
-    EXPECT_FALSE(game->canLoadOrRelay(0, tank, 0, carrier, canStop));
+    setTerrain(5, 5, land);
+    EXPECT_TRUE(game->canLoadOrRelay(0, a, 0, carrier));
+    EXPECT_FALSE(game->canLoadOrRelay(0, tank, 0, carrier));
 
     // Rule 27: a full-strength troop may not board a carrier at half strength.
-    stops = true;
     const int ship = place(1, kCarrier);
     const int infantry = place(1, kInfantry);
     game->troop(1, ship).strengths[0] = 50;
-    EXPECT_TRUE(game->canLoadTroop(1, infantry, 1, ship, 3, 3, true, canStop));
+    EXPECT_TRUE(game->canLoadTroop(1, infantry, 1, ship, 3, 3, true));
     game->setRule(27, 1);
-    EXPECT_FALSE(game->canLoadTroop(1, infantry, 1, ship, 3, 3, true, canStop));
+    EXPECT_FALSE(game->canLoadTroop(1, infantry, 1, ship, 3, 3, true));
+}
+
+TEST_F(TroopOps, TheAirBaseFormAsksWhereTheCarrierBasesAndTheOtherWhereItStops)
+{
+    // Under the storage rule a carrier not stored in a facility cannot stop
+    // at it, but the facility still takes it as a base.
+    portsEverywhere();
+    game->setRule(RuleStorage, 1);
+    FacilityRecord f{};
+    f.terrainType = static_cast<uint8_t>(port);
+    f.owner = 1;
+    f.col = 6;
+    f.row = 6;
+    game->facilities().push_back(f);
+    game->hexOccupancy(6, 6).facilityIndex = static_cast<uint16_t>(game->facilities().size());
+    const int carrier = place(0, kCarrier, 6, 6);
+    const int tank = place(0, kTank, 6, 6);
+    EXPECT_FALSE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false));
+    EXPECT_TRUE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, true));
+    game->troop(0, carrier).flags |= TroopInFacility;
+    EXPECT_TRUE(game->canLoadTroop(0, tank, 0, carrier, -1, -1, false));
 }
 
 TEST_F(TroopOps, NoCarrierHoldsMoreThan35TroopsInAll)
 {
-    const VNQCGame::CarrierStopTest canStop = [](const TroopRecord&, int, int, int, bool) { return true; };
+    portsEverywhere();
     // A loaded carrier of 35: five carriers of six troops each.
     const int top = place(2, kCarrier);
     for (int m = 0; m < 5; ++m) {
@@ -507,13 +555,16 @@ TEST_F(TroopOps, NoCarrierHoldsMoreThan35TroopsInAll)
     ASSERT_EQ(game->cargoCount(game->troop(2, top), 2), 35);
     const int dock = place(2, kCarrier);
     EXPECT_FALSE(game->hasCargoRoomFor(game->troop(2, dock), 2, top, 2));
-    EXPECT_FALSE(game->canLoadTroop(2, top, 2, dock, -1, -1, false, canStop));
-    EXPECT_TRUE(game->hasCargoRoomFor(game->troop(2, dock), 2, place(2, kTank), 2));
+    EXPECT_FALSE(game->canLoadTroop(2, top, 2, dock, -1, -1, false));
+    // Where the dock stops, a single tank still boards it.
+    const int single = place(2, kTank);
+    EXPECT_TRUE(game->hasCargoRoomFor(game->troop(2, dock), 2, single, 2));
+    EXPECT_TRUE(game->canLoadTroop(2, single, 2, dock, -1, -1, false));
 }
 
 TEST_F(TroopOps, LoadTargetsAreSearchedThroughTheCargo)
 {
-    const VNQCGame::CarrierStopTest canStop = [](const TroopRecord&, int, int, int, bool) { return true; };
+    portsEverywhere();
     const int outer = place(3, kCarrier);
     const int inner1 = place(3, kCarrier);
     const int inner2 = place(3, kCarrier);
@@ -521,17 +572,25 @@ TEST_F(TroopOps, LoadTargetsAreSearchedThroughTheCargo)
     board(3, outer, inner2, 1);  // the outer carrier's hangars are full now
     const int tank = place(3, kTank);
     std::vector<TroopRef> targets;
-    game->collectLoadTargets(targets, 3, tank, 3, outer, canStop);
+    game->collectLoadTargets(targets, 3, tank, 3, outer);
     EXPECT_EQ(targets, (std::vector<TroopRef>{makeTroopRef(3, inner1), makeTroopRef(3, inner2)}));
-    EXPECT_TRUE(game->canLoadAnywhere(3, tank, 3, outer, 3, tank, canStop));
-    EXPECT_FALSE(game->canLoadAnywhere(3, tank, 3, outer, 3, outer, canStop));
+    EXPECT_TRUE(game->canLoadAnywhere(3, tank, 3, outer, 3, tank));
+    EXPECT_FALSE(game->canLoadAnywhere(3, tank, 3, outer, 3, outer));
+
+    // The inner carriers are asked at the outer carrier's hex: on land none takes the tank.
+    setTerrain(1, 1, land);
+    targets.clear();
+    game->collectLoadTargets(targets, 3, tank, 3, outer);
+    EXPECT_TRUE(targets.empty());
+    EXPECT_FALSE(game->canLoadAnywhere(3, tank, 3, outer, -1, -1));
+    setTerrain(1, 1, port);
 
     game->troop(3, inner1).flags |= TroopInProduction;
     targets.clear();
-    game->collectLoadTargets(targets, 3, tank, 3, outer, canStop);
+    game->collectLoadTargets(targets, 3, tank, 3, outer);
     EXPECT_EQ(targets, std::vector<TroopRef>{makeTroopRef(3, inner2)});
     game->troop(3, inner2).flags |= TroopInProduction;
-    EXPECT_FALSE(game->canLoadAnywhere(3, tank, 3, outer, -1, -1, canStop));
+    EXPECT_FALSE(game->canLoadAnywhere(3, tank, 3, outer, -1, -1));
 }
 
 TEST_F(TroopOps, ActingRevealsTheMinesOfTheTroopsKindAround)

@@ -1,6 +1,7 @@
 // The troop lists of the game object: in-use tests, counts, serial numbers,
 // the destroyed lists, aircraft fuel at turn end, copies and small rules.
 #include "tests/data/troopfixture.h"
+#include "tests/data/worldmap.h"
 
 #include "game/data/rulenumbers.h"
 
@@ -138,70 +139,227 @@ TEST_F(TroopLists, ADestroyedEntryOfTurn256IsNotTakenForAFreeOne)
     EXPECT_FALSE(DestroyedTroopRecord{}.isUsed());
 }
 
-TEST_F(TroopLists, AircraftPayFuelAtTurnEndOrCrash)
+TEST_F(TroopLists, ActedCarriedAndStoredAircraftAndTroopsInProductionAreLeftAlone)
+{
+    struct Left {
+        uint16_t flags;
+        uint16_t flagsAfter;  // the acted mark goes, the production mark keeps it
+    };
+    const Left lefts[] = {{TroopActed, 0},
+                          {TroopInProduction | TroopActed, TroopInProduction | TroopActed},
+                          {TroopCarried, TroopCarried},
+                          {TroopInFacility | TroopActed, TroopInFacility}};
+    std::vector<int> planes;
+    for (const Left& l : lefts) {
+        const int i = place(0, kFighter);
+        game->troop(0, i).flags = l.flags;
+        game->troop(0, i).fuel = 1;
+        planes.push_back(i);
+    }
+    const int reserve = game->takeTroopSlot(100);
+    game->troop(100, reserve).used = 1;
+    game->troop(100, reserve).flags = TroopActed;
+    const int reserveBuilding = game->takeTroopSlot(100);
+    game->troop(100, reserveBuilding).used = 1;
+    game->troop(100, reserveBuilding).flags = TroopInProduction | TroopActed;
+    // Another country's acted troop waits for that country's turn end.
+    const int other = place(1, kTank);
+    game->troop(1, other).flags = TroopActed;
+
+    std::vector<TroopRef> crashes;
+    game->setAircraftCrashHandler([&](int list, int index) { crashes.push_back(makeTroopRef(list, index)); });
+    const uint32_t entries = game->historyCount();
+    game->consumeAirborneFuel(0);
+    EXPECT_TRUE(crashes.empty());
+    EXPECT_EQ(game->historyCount(), entries);
+    for (size_t k = 0; k < planes.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(game->troop(0, planes[k]).fuel, 1);
+        EXPECT_EQ(game->troop(0, planes[k]).flags, lefts[k].flagsAfter);
+    }
+    EXPECT_EQ(game->troop(100, reserve).flags, 0);
+    EXPECT_EQ(game->troop(100, reserveBuilding).flags, TroopInProduction | TroopActed);
+    EXPECT_EQ(game->troop(1, other).flags, TroopActed);
+}
+
+namespace {
+
+// Aircraft of country 2 ending its turn on one hex of a small map with
+// terrain and facilities of the test's own.
+class AirborneFuel : public testing::Test {
+protected:
+    static constexpr int kFighter = 10101;     // fixed-wing: rests only where refuelled
+    static constexpr int kVtol = 10102;
+    static constexpr int kHelicopter = 10103;
+    static constexpr int kTank = 10104;
+    static constexpr int kCountry = 2;
+    static constexpr int kAlly = 3;
+    static constexpr int kStranger = 5;
+    static constexpr int kCol = 4, kRow = 3;
+
+    void SetUp() override
+    {
+        addType(kFighter, 1, 0, 1);
+        addType(kVtol, 1, 0, 4);
+        addType(kHelicopter, 1, 0, 13);
+        addType(kTank, 3, 3, 0);
+        game.country(kCountry).allianceMask = 1 << kAlly;
+        game.country(kAlly).allianceMask = 1 << kCountry;
+        game.createDirtyHexSet();
+    }
+
+    // Every type moves 10 hexes: half of it is 5, a quarter 2.
+    void addType(int id, int layer, int movementType, int code)
+    {
+        UnitTypeRecord u{};
+        u.id = static_cast<uint16_t>(id);
+        u.enabled = 1;
+        u.layerByte = static_cast<uint8_t>(layer);
+        u.movementType = static_cast<uint8_t>(movementType);
+        u.code = static_cast<uint8_t>(code);
+        u.formationSize = 1;
+        u.durability = 10;
+        u.packs[0].normalMove = 10;
+        u.packs[0].fuel = 100;
+        ASSERT_TRUE(game.masterData().addUnitType(u));
+    }
+    int layerOf(int type) { return game.masterData().unitType(type)->layer(); }
+
+    // A troop of country 2 at index on (col, row), shown in its layer's slot.
+    int troopAt(int index, int type, int fuel, int col = kCol, int row = kRow)
+    {
+        TroopRecord& t = map.addTroop(kCountry, index, type, col, row);
+        t.fuel = static_cast<uint16_t>(fuel);
+        std::snprintf(t.name, sizeof t.name, "A%d", index);
+        game.setUnitAt(col, row, layerOf(type), kCountry + 1, index);
+        return index;
+    }
+
+    WorldMap map;
+    VNQCGame& game = map.game();
+};
+
+constexpr int kNoFacility = -2;
+constexpr int kUnowned = -1;
+
+}  // namespace
+
+TEST_F(AirborneFuel, AircraftPayFuelAtTurnEndOrCrash)
 {
     struct Case {
         const char* what;
-        int type;
-        int fuel;
+        int type, fuel, terrain, owner;
         int leastFuelRule, storageRule, anywhereRule;
-        bool facilityRefuels, base, friendly;
         int fuelAfter;
         bool crashed;
     };
     const Case cases[] = {
-        {"pays half its move", kFighter, 50, 0, 0, 0, false, false, true, 45, false},
-        {"a quarter with least fuel", kFighter, 50, 1, 0, 0, false, false, true, 48, false},
-        {"fuel equal to the amount crashes", kFighter, 5, 0, 0, 0, false, false, true, 0, true},
-        {"refuelled by a facility", kFighter, 5, 0, 0, 0, true, false, true, 5, false},
-        {"storage rule on: facility no help", kFighter, 5, 0, 1, 0, true, false, true, 0, true},
-        {"fighter on a base still pays", kFighter, 50, 0, 0, 0, false, true, true, 45, false},
-        {"vtol on its base", kVtol, 50, 0, 0, 0, false, true, true, 50, false},
-        {"helicopter at an enemy facility", kHelicopter, 50, 0, 0, 0, false, true, false, 45, false},
-        {"helicopter there with rule 26", kHelicopter, 50, 0, 0, 1, false, true, false, 50, false},
-        {"a ground troop never pays", kTank, 3, 0, 0, 0, false, false, true, 3, false},
+        {"pays half its move", kFighter, 50, WtPlain, kNoFacility, 0, 0, 0, 45, false},
+        {"a quarter with least fuel", kFighter, 50, WtPlain, kNoFacility, 1, 0, 0, 48, false},
+        {"fuel equal to the amount crashes", kFighter, 5, WtPlain, kNoFacility, 0, 0, 0, 0, true},
+        {"one more than the amount is paid", kFighter, 6, WtPlain, kNoFacility, 0, 0, 0, 1, false},
+        {"equal to the quarter crashes", kVtol, 2, WtPlain, kNoFacility, 1, 0, 0, 0, true},
+        {"refuelled at its own airport", kFighter, 5, WtAirport, kCountry, 0, 0, 0, 5, false},
+        {"refuelled at an ally's airport", kFighter, 5, WtAirport, kAlly, 0, 0, 0, 5, false},
+        {"a stranger's airport gives nothing", kFighter, 5, WtAirport, kStranger, 0, 0, 0, 0, true},
+        {"an unowned airport gives nothing", kFighter, 5, WtAirport, kUnowned, 0, 0, 0, 0, true},
+        {"a facility that refuels ground troops only", kFighter, 50, WtCity, kCountry, 0, 0, 0, 45, false},
+        {"storage rule on: the airport no help", kFighter, 5, WtAirport, kCountry, 0, 1, 0, 0, true},
+        {"fighter on a VTOL pad still pays", kFighter, 50, WtRoad, kNoFacility, 0, 0, 0, 45, false},
+        {"vtol on a VTOL pad", kVtol, 50, WtRoad, kNoFacility, 0, 0, 0, 50, false},
+        {"vtol on a helicopter field pays", kVtol, 50, WtLandingField, kNoFacility, 0, 0, 0, 45, false},
+        {"helicopter on its field", kHelicopter, 50, WtLandingField, kNoFacility, 0, 0, 0, 50, false},
+        {"helicopter on bare land pays", kHelicopter, 50, WtPlain, kNoFacility, 0, 0, 0, 45, false},
+        {"helicopter based at its own airport", kHelicopter, 50, WtAirport, kCountry, 0, 1, 0, 50, false},
+        {"helicopter based at an ally's airport", kHelicopter, 50, WtAirport, kAlly, 0, 1, 0, 50, false},
+        {"helicopter at a stranger's airport", kHelicopter, 50, WtAirport, kStranger, 0, 0, 0, 45, false},
+        {"helicopter there with rule 26", kHelicopter, 50, WtAirport, kStranger, 0, 0, 1, 50, false},
+        {"helicopter at an unowned airport", kHelicopter, 50, WtAirport, kUnowned, 0, 0, 0, 45, false},
+        {"vtol low on fuel saved by rule 26", kVtol, 5, WtAirport, kStranger, 0, 1, 1, 5, false},
+        {"fighter not saved by rule 26", kFighter, 5, WtAirport, kStranger, 0, 0, 1, 0, true},
+        {"a ground troop never pays", kTank, 3, WtPlain, kNoFacility, 0, 0, 0, 3, false},
     };
+    std::vector<TroopRef> crashes;
+    game.setAircraftCrashHandler([&](int list, int index) { crashes.push_back(makeTroopRef(list, index)); });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        game->clearTroopLists();
-        game->setRule(0, c.leastFuelRule);
-        game->setRule(6, c.storageRule);
-        game->setRule(26, c.anywhereRule);
-        const int i = place(2, c.type, 4, 5);
-        game->troop(2, i).fuel = static_cast<uint16_t>(c.fuel);
-        const int reserve = game->takeTroopSlot(102);
-        game->troop(102, reserve).used = 1;
-        game->troop(102, reserve).flags = TroopActed;
-        std::vector<TroopRef> crashes;
-        VNQCGame::AirborneFuelHooks hooks;
-        hooks.facilityRefuels = [&](int col, int row, int n, int) { return c.facilityRefuels && col == 4 && row == 5 && n == 2; };
-        hooks.isBaseAt = [&](int, int, int cls) {
-            return c.base && cls == data().unitType(c.type)->mobilityClass();
-        };
-        hooks.facilityIsFriendly = [&](int, int, int) { return c.friendly; };
-        hooks.crash = [&](int list, int index) { crashes.push_back(makeTroopRef(list, index)); };
-        game->consumeAirborneFuel(2, hooks);
-        EXPECT_EQ(game->troop(2, i).fuel, c.fuelAfter);
-        EXPECT_EQ(crashes.size(), c.crashed ? 1u : 0u);
-        EXPECT_EQ(game->troop(102, reserve).flags & TroopActed, 0);
+        game.clearTroopLists();
+        game.facilities().clear();
+        game.clearHexOccupancy();
+        map.cell(kCol, kRow) = HexCell{};
+        if (c.owner == kNoFacility) map.cell(kCol, kRow).terrainType = static_cast<uint8_t>(c.terrain);
+        else map.addFacility(kCol, kRow, c.terrain, c.owner);
+        game.setRule(RuleLeastFuel, c.leastFuelRule);
+        game.setRule(RuleStorage, c.storageRule);
+        game.setRule(RuleBasingAtAnyBuilding, c.anywhereRule);
+        const int i = troopAt(1, c.type, c.fuel);
+        game.dirtyHexes()->clearAll();
+        crashes.clear();
+        const uint32_t entries = game.historyCount();
+
+        game.consumeAirborneFuel(kCountry);
+        EXPECT_EQ(game.troop(kCountry, i).fuel, c.fuelAfter);
+        EXPECT_EQ(crashes, c.crashed ? std::vector<TroopRef>{makeTroopRef(kCountry, i)} : std::vector<TroopRef>{});
+        EXPECT_EQ(game.historyCount(), entries + (c.crashed ? 1 : 0));
+        EXPECT_EQ(game.isTroopAt(kCol, kRow, layerOf(c.type), kCountry, i), !c.crashed);
+        EXPECT_EQ(game.dirtyHexes()->test(kCol, kRow), c.crashed);
     }
 }
 
-TEST_F(TroopLists, ActedAircraftAndTroopsInProductionAreLeftAlone)
+TEST_F(AirborneFuel, ACrashTakesTheAircraftOffItsHexBeforeTheHandlerIsCalled)
 {
-    const int acted = place(0, kFighter);
-    game->troop(0, acted).flags = TroopActed;
-    game->troop(0, acted).fuel = 1;
-    const int building = place(0, kFighter);
-    game->troop(0, building).flags = TroopInProduction | TroopActed;
-    game->troop(0, building).fuel = 1;
-    int crashes = 0;
-    VNQCGame::AirborneFuelHooks hooks;
-    hooks.crash = [&](int, int) { ++crashes; };
-    game->consumeAirborneFuel(0, hooks);
-    EXPECT_EQ(crashes, 0);
-    EXPECT_EQ(game->troop(0, acted).flags, 0);  // acted cleared for the next turn
-    EXPECT_EQ(game->troop(0, building).flags, TroopInProduction | TroopActed);
+    game.setRule(RuleStacking, 1);  // a slot per layer: the tank below keeps its own
+    const int tank = troopAt(2, kTank, 0);
+    const int plane = troopAt(7, kFighter, 3);
+    const int safe = troopAt(3, kFighter, 30, 1, 1);
+    game.dirtyHexes()->clearAll();
+    const uint32_t entries = game.historyCount();
+
+    int calls = 0;
+    game.setAircraftCrashHandler([&](int list, int index) {
+        ++calls;
+        EXPECT_EQ(list, kCountry);
+        EXPECT_EQ(index, plane);
+        const TroopRecord& t = game.troop(list, index);
+        EXPECT_EQ(t.fuel, 0);
+        EXPECT_TRUE(VNQCGame::isTroopPresent(t));  // destroying it is the handler's part
+        EXPECT_FALSE(game.hasUnitAt(kCol, kRow, layerOf(kFighter)));
+        EXPECT_TRUE(game.dirtyHexes()->test(kCol, kRow));
+        EXPECT_EQ(game.historyCount(), entries + 1);
+        game.eraseTroop(list, index);
+    });
+    game.consumeAirborneFuel(kCountry);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(VNQCGame::isTroopInUse(game.troop(kCountry, plane)));
+    EXPECT_TRUE(game.isTroopAt(kCol, kRow, layerOf(kTank), kCountry, tank));
+    EXPECT_TRUE(game.isTroopAt(1, 1, layerOf(kFighter), kCountry, safe));
+    EXPECT_EQ(game.troop(kCountry, safe).fuel, 25);
+    EXPECT_FALSE(game.dirtyHexes()->test(1, 1));
+    EXPECT_FALSE(game.dirtyHexes()->test(kCol + 1, kRow));
+}
+
+TEST_F(AirborneFuel, WithoutAHandlerTheCrashIsOnlyRecorded)
+{
+    const int plane = troopAt(0, kHelicopter, 4);
+    game.dirtyHexes()->clearAll();
+    const uint32_t entries = game.historyCount();
+    game.consumeAirborneFuel(kCountry);
+    const TroopRecord& t = game.troop(kCountry, plane);
+    EXPECT_TRUE(VNQCGame::isTroopPresent(t));
+    EXPECT_EQ(t.fuel, 0);
+    EXPECT_EQ(game.historyCount(), entries + 1);
+    EXPECT_FALSE(game.hasUnitAt(kCol, kRow, layerOf(kHelicopter)));
+    EXPECT_TRUE(game.dirtyHexes()->test(kCol, kRow));
+}
+
+TEST_F(AirborneFuel, ACrashLeavesASlotShowingAnotherTroop)
+{
+    // One shared slot without stacking: it shows the tank, not the aircraft.
+    const int plane = troopAt(0, kFighter, 1);
+    const int tank = troopAt(1, kTank, 0);
+    game.consumeAirborneFuel(kCountry);
+    EXPECT_EQ(game.troop(kCountry, plane).fuel, 0);
+    EXPECT_TRUE(game.isTroopAt(kCol, kRow, layerOf(kTank), kCountry, tank));
 }
 
 TEST_F(TroopLists, OnMapAndFacilityQueriesOverTheMapLists)

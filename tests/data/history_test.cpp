@@ -312,7 +312,7 @@ TEST_F(History, ACrashAtTurnEndIsRecorded)
 {
     const int plane = named(3, "Wing", 2, 2, kFighter);
     game->troop(3, plane).fuel = 1;
-    game->consumeAirborneFuel(3, {});
+    game->consumeAirborneFuel(3);
     ASSERT_EQ(game->historyCount(), 1u);
     EXPECT_EQ(line(last(), 3), "007,002.002,燃料切れ,[Y]Wing,墜落");
 }
