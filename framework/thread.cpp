@@ -15,20 +15,26 @@ ktCThread::~ktCThread()
 
 void ktCThread::start()
 {
-    if (started && !finished) return;
+    if (started && !isFinished()) return;
     if (threadHandle) {
         CloseHandle(threadHandle);
         threadHandle = nullptr;
     }
     doneEvent->reset();
-    finished = false;
     stopRequested = false;
     started = true;
+    if (!DuplicateHandle(GetCurrentProcess(), doneEvent->event, GetCurrentProcess(), &threadDoneEvent_, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        threadDoneEvent_ = nullptr;
+    }
+    end_ = Running;
     unsigned id = 0;
     uintptr_t handle = _beginthreadex(nullptr, 0, &ktCThread::entry, this, 0, &id);
     if (!handle) {
         // No thread: the object counts as ended at once.
-        finished = true;
+        if (threadDoneEvent_) CloseHandle(threadDoneEvent_);
+        threadDoneEvent_ = nullptr;
+        end_ = EndedFirst;
         doneEvent->set();
         return;
     }
@@ -44,15 +50,18 @@ unsigned __stdcall ktCThread::entry(void* p)
         self->run();
         return 0;
     });
-    bool deleteSelf;
-    {
-        std::lock_guard<std::mutex> lock(self->endLock_);
-        self->finished = true;
-        self->doneEvent->set();
-        deleteSelf = self->autoDelete;
+    HANDLE done = self->threadDoneEvent_;
+    int expected = Running;
+    if (!self->end_.compare_exchange_strong(expected, EndedFirst)) {
+        // Handed over while running: the object is this thread's to free.
+        delete self;
     }
-    // Without autoDelete the owner may free the object from here on.
-    if (deleteSelf) delete self;
+    // From here on the owner may free the object: only the thread's own
+    // handle is used.
+    if (done) {
+        SetEvent(done);
+        CloseHandle(done);
+    }
     return 0;
 }
 
@@ -60,18 +69,17 @@ bool ktCThread::stop(DWORD timeoutMs)
 {
     if (!started) return true;
     stopRequested = true;
-    if (finished) return true;
+    if (isFinished()) return true;
     return doneEvent->wait(timeoutMs);
 }
 
 void ktCThread::requestStopAndDelete()
 {
-    bool deleteNow;
-    {
-        std::lock_guard<std::mutex> lock(endLock_);
-        stopRequested = true;
-        deleteNow = !started || finished;
-        if (!deleteNow) autoDelete = true;
+    stopRequested = true;
+    if (started) {
+        int expected = Running;
+        // Still running: the thread frees the object when run() returns.
+        if (end_.compare_exchange_strong(expected, HandedOver)) return;
     }
-    if (deleteNow) delete this;
+    delete this;
 }

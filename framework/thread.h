@@ -35,18 +35,24 @@ public:
     void requestStopAndDelete();
 
     bool isStopRequested() const { return stopRequested.load(); }
-    bool isFinished() const { return finished.load(); }
+
+    bool isFinished() const { return end_.load() == EndedFirst; }
 
     unsigned threadId = 0;
     std::unique_ptr<ktCEvent> doneEvent;  // set, and left set, when run() has returned
     std::atomic<bool> stopRequested{false};
     HANDLE threadHandle = nullptr;
-    std::atomic<bool> autoDelete{false};
     std::atomic<bool> started{false};
-    std::atomic<bool> finished{false};
 
 private:
     static unsigned __stdcall entry(void* self);
-    // Guards the hand-over between the ending thread and requestStopAndDelete.
-    std::mutex endLock_;
+    // Who owns the object once run() has returned: the owner (the thread
+    // ended first) or the thread (the owner handed it over first). One
+    // compare-and-swap decides, so neither side touches the object after
+    // the other may have freed it.
+    enum EndState { Running = 0, EndedFirst = 1, HandedOver = 2 };
+    std::atomic<int> end_{Running};
+    // The thread's own handle of doneEvent, so that it can signal the end
+    // after it has let go of the object.
+    HANDLE threadDoneEvent_ = nullptr;
 };
