@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <atomic>
 
 namespace {
@@ -149,6 +151,35 @@ TEST(Thread, HandOverRacingTheEndNeitherLeaksNorFreesTwice)
     EXPECT_TRUE(waitFor(destroyed, kThreads, 10000));
     Sleep(50);
     EXPECT_EQ(destroyed.load(), kThreads);
+}
+
+TEST(Thread, TheOwnerMayFreeTheObjectAsSoonAsStopAnswers)
+{
+    // The ending thread must not touch the object once stop() can see
+    // the end; freeing it at once used to crash the ending thread now and
+    // then.
+    std::atomic<int> destroyed{0};
+    const int kThreads = 400;
+    std::vector<HANDLE> ends;
+    for (int i = 0; i < kThreads; ++i) {
+        auto* thread = new ShortThread(&destroyed);
+        thread->start();
+        HANDLE end = nullptr;
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), thread->threadHandle, GetCurrentProcess(), &end, 0, FALSE,
+                                    DUPLICATE_SAME_ACCESS));
+        ends.push_back(end);
+        ASSERT_TRUE(thread->stop(5000));
+        EXPECT_TRUE(thread->isFinished());
+        delete thread;
+    }
+    EXPECT_EQ(destroyed.load(), kThreads);
+    for (HANDLE end : ends) {
+        ASSERT_EQ(WaitForSingleObject(end, 5000), WAIT_OBJECT_0);
+        DWORD code = 1;
+        EXPECT_TRUE(GetExitCodeThread(end, &code));
+        EXPECT_EQ(code, 0u);
+        CloseHandle(end);
+    }
 }
 
 namespace {
