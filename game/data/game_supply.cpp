@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kActionPhase = 5;
 constexpr const char* kNoFundsText = "軍資金が不足しているため、補給を行うことができません。";
 constexpr const char* kNoFundsCaption = "注意";
 
@@ -130,7 +129,7 @@ void VNQCGame::supplyFromUnit(VNQCSupplyRequest& r, int supplierIndex)
 
 void VNQCGame::reportNoSupplyFunds(int list) const
 {
-    if (!isUserCountry(listCountry(list)) || progress_.phase != kActionPhase || delegated_) return;
+    if (!isUserCountry(listCountry(list)) || progress_.phase != PhaseAction || delegated_) return;
     MessageBoxA(theApp.mainWindow ? theApp.mainWindow->hwnd : nullptr, kNoFundsText, kNoFundsCaption, MB_OK);
 }
 

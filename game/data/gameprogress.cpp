@@ -14,7 +14,7 @@ void GameProgress::clear()
 void GameProgress::reset()
 {
     clear();
-    phase = 1;
+    phase = PhaseMissile;
     viewingCountry = 8;
     gameOver = 0;
 }

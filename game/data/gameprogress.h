@@ -11,10 +11,26 @@
 struct ResultEvaluation;
 class VNQCClearRecords;
 
+// The phases of a country's turn, in the order the phase thread runs them.
+enum GamePhase : uint16_t {
+    PhaseStart = 0,
+    PhaseMissile = 1,
+    PhaseIncome = 2,
+    PhaseSupply = 3,
+    PhaseFill = 4,
+    PhaseAction = 5,
+    PhaseProduct = 6,
+    PhaseTurnEnd = 7,   // the country's turn is over
+};
+
+// currentCountry values besides 0-7.
+constexpr uint16_t kCivilSideTurn = 8;
+constexpr uint16_t kNoCountryTurn = 9;
+
 #pragma pack(push, 1)
 struct GameProgress {
     uint16_t turn;               // 0: not started
-    uint16_t phase;              // 0 Start .. 6 Product, 7 end of the country's turn
+    uint16_t phase;              // a GamePhase
     uint16_t currentCountry;     // 0-7, 8 the civil side, 9 none
     uint8_t unused6[2];
     int8_t viewingCountry;       // 8: none

@@ -276,7 +276,7 @@ void VNQCMainWindow::endPhaseOrTurn()
     VNQCGame* game = theGame();
     if (!game || !game->isRunning() || game->isStrategicScreenShown()) return;
     if (!game->isWaitingForUserPhase() || game->isBusy()) return;
-    bool actionPhase = game->progress().phase == 5;
+    bool actionPhase = game->progress().phase == PhaseAction;
     if (actionPhase) {
         toolWindows_.notify(SlotToolWindow, game->isProductionAllowed() ? 118 : 121);
         confirmEndActionPhase();
@@ -335,7 +335,7 @@ void VNQCMainWindow::confirmSurrender()
     }
     if (!confirmed) return;
     game->surrenderCountry(game->progress().currentCountry);
-    if (game->progress().phase == 5) {
+    if (game->progress().phase == PhaseAction) {
         game->answerActionPhase(1);
     } else {
         game->answerProductionPhase(1);

@@ -281,7 +281,7 @@ void VNQCMainWindow::initGameMenu(HMENU popup)
     bool busy = game.isBusy();
     bool free = !strategicScreen && !busy;
     if (game.isWaitingForUserPhase()) {
-        bool actionPhase = game.progress().phase == 5;
+        bool actionPhase = game.progress().phase == PhaseAction;
         bool added = false;
         if (!game.rule(RuleSupplyPhase)) {
             appendItem(popup, ID_SUPPLY_ALL, "全補給(&A)", free && actionPhase);

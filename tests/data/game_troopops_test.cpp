@@ -803,14 +803,14 @@ TEST_F(TroopOps, AUserWithoutFundsForAnySupplyIsToldInTheActionPhase)
     game->troop(1, armed).fuel = 10;
     game->country(1).funds = 0;
     game->country(1).control = ControlComputer;
-    game->progress().phase = 5;
+    game->progress().phase = PhaseAction;
     game->resupply(1, armed);
     EXPECT_TRUE(boxes.boxes().empty());
     game->country(1).control = ControlUser;
-    game->progress().phase = 3;
+    game->progress().phase = PhaseSupply;
     game->resupply(1, armed);
     EXPECT_TRUE(boxes.boxes().empty());
-    game->progress().phase = 5;
+    game->progress().phase = PhaseAction;
     game->resupply(1, armed);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "注意");

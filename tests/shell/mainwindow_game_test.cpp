@@ -143,7 +143,7 @@ protected:
         game->progress().phase = static_cast<uint16_t>(phase);
         game->progress().currentCountry = 2;
         game->startSession();
-        phase_.start(*game, phase == 5);
+        phase_.start(*game, phase == PhaseAction);
     }
     HMENU barPopup(int index) { return GetSubMenu(GetMenu(window_), index); }
     void openPopup(int index) { SendMessageA(window_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(barPopup(index)), index); }
