@@ -1,0 +1,399 @@
+#include "overlays.h"
+
+#include "colours.h"
+#include "hexgeo.h"
+#include "tiles.h"
+#include "tones.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+double unitsPerPixel(int d) { return 32.0 / d; }
+
+Rgb frameGrey() { return colour::grey20; }
+
+// --- rivers ----------------------------------------------------------------
+
+struct RiverLook {
+    Rgb water, bank, current;
+    double halfWidth;  // design units
+};
+
+const RiverLook kRivers[3] = {
+    {{72, 136, 212}, {40, 86, 156}, {120, 176, 232}, 2.6},   // river
+    {{40, 90, 178}, {24, 56, 124}, {72, 124, 204}, 3.8},     // deep river
+    {{204, 228, 244}, {116, 156, 192}, {244, 250, 254}, 2.9}, // frozen river
+};
+
+void drawRiver(Canvas& c, int x0, int y0, int d, int shape, const RiverLook& look, bool frozen) {
+    std::vector<std::vector<Pt>> arms;
+    for (int i = 0; i < 6; ++i)
+        if (shape & (1 << i)) arms.push_back(windingArm(i, 1.3));
+    const double u = unitsPerPixel(d), bank = std::max(1.0, d / 32.0) * u;
+    paintHex(c, x0, y0, d, [&](Pt p, int px, int py, Rgb cur) {
+        double dist = 1e9;
+        for (const auto& a : arms) dist = std::min(dist, distanceToPolyline(p, a));
+        if (dist < look.halfWidth) {
+            if (frozen && scatter(px, py, shape, 9) == 0) return look.current;
+            if (d >= 32 && dist < look.halfWidth * 0.3) return look.current;
+            return look.water;
+        }
+        if (dist < look.halfWidth + bank) return look.bank;
+        return cur;
+    });
+}
+
+// --- roads -----------------------------------------------------------------
+
+struct RoadLook {
+    Rgb body, edge, line;
+    double halfWidth;
+    bool edged, centreLine;
+};
+
+// class 1 main road, 2 road, 3 track
+const RoadLook kRoads[3] = {
+    {{100, 100, 104}, {44, 44, 48}, {236, 224, 150}, 2.3, true, true},
+    {{184, 170, 138}, {104, 92, 72}, {0, 0, 0}, 1.7, true, false},
+    {{156, 116, 74}, {112, 80, 50}, {0, 0, 0}, 1.1, false, false},
+};
+
+void drawRoadArm(Canvas& c, int x0, int y0, int d, int dir, const RoadLook& look) {
+    const Pt m = sideMidpoint(dir);
+    const Pt end{m.x + (m.x - kCentre.x) * 0.08, m.y + (m.y - kCentre.y) * 0.08};
+    const double u = unitsPerPixel(d), edge = u * std::max(1.0, d / 40.0);
+    const double hw = std::max(look.halfWidth, 0.75 * u);
+    paintHex(c, x0, y0, d, [&](Pt p, int, int, Rgb cur) {
+        const double dist = distanceToSegment(p, kCentre, end);
+        const double fromCentre = std::hypot(p.x - kCentre.x, p.y - kCentre.y);
+        if (dist < hw) {
+            if (look.centreLine && d >= 32 && dist < 0.5 * u && std::fmod(fromCentre, 6.0) > 3.0) return look.line;
+            return look.body;
+        }
+        // No edge round the centre: the other arms of the hex meet there.
+        if (look.edged && dist < hw + edge && fromCentre > hw + edge) return look.edge;
+        return cur;
+    });
+}
+
+// --- supply lines and seals ------------------------------------------------------
+
+const Rgb kSupply{248, 208, 64};
+const Rgb kSupplyEdge{96, 64, 16};
+
+void drawSupply(Canvas& c, int x0, int y0, int d, int mask) {
+    const double u = unitsPerPixel(d), hw = std::max(1.1, 0.6 * u), edge = u;
+    paintHex(c, x0, y0, d, [&](Pt p, int, int, Rgb cur) {
+        const double fromCentre = std::hypot(p.x - kCentre.x, p.y - kCentre.y);
+        double best = 1e9;
+        for (int i = 0; i < 6; ++i)
+            if (mask & (1 << i)) {
+                const Pt m = sideMidpoint(i);
+                best = std::min(best, distanceToSegment(p, kCentre, {m.x + (m.x - 16) * 0.08, m.y + (m.y - 16) * 0.08}));
+            }
+        const bool dash = std::fmod(fromCentre, 6.0) < 4.0;
+        if (fromCentre < 2.4) return kSupply;
+        if (fromCentre < 2.4 + edge) return kSupplyEdge;
+        if (best < hw) return dash ? kSupply : kSupplyEdge;
+        if (best < hw + edge) return kSupplyEdge;
+        return cur;
+    });
+}
+
+// --- coasts ------------------------------------------------------------------
+
+void drawCoast(Canvas& c, int x0, int y0, int d, int dir) {
+    const double u = unitsPerPixel(d);
+    const Rgb sand{228, 210, 154}, wet{194, 176, 122}, foam{236, 244, 250}, surf{150, 196, 232};
+    paintHex(c, x0, y0, d, [&](Pt p, int, int, Rgb cur) {
+        const double s = alongSide(p, dir), in = insideDistance(p, dir);
+        const double taper = 0.5 + 0.5 * std::sqrt(std::sin(M_PI * s));
+        const double w = (3.0 + 2.2 * noise1(s * 4 + dir, 11 + dir)) * taper;
+        if (in < w - 1.6 * u) return sand;
+        if (in < w - u) return wet;
+        if (in < w) return foam;
+        if (in < w + u && d >= 32) return surf;
+        return cur;
+    });
+}
+
+// --- borders -------------------------------------------------------------------
+
+void drawBorder(Canvas& c, int x0, int y0, int d, int dir, int kind) {
+    const double u = unitsPerPixel(d), band = (d == 16 ? 2.0 : d == 32 ? 2.5 : 3.5) * u;
+    paintHex(c, x0, y0, d, [&](Pt p, int, int, Rgb cur) {
+        const double s = alongSide(p, dir), in = insideDistance(p, dir), len = s * 18;
+        if (in >= band) return cur;
+        switch (kind) {
+        case 0:  // solid
+            return in < band - u || d == 16 ? colour::owner : colour::ownerDark;
+        case 1:  // dashed
+            return std::fmod(len, 6.0) < 4.0 ? colour::owner : cur;
+        case 2:  // dotted
+            return std::fmod(len, 4.0) < 2.0 && in < band - (d > 16 ? u : 0) ? colour::ownerLight : cur;
+        default:  // double line
+            return in < u || (in >= band - u && d > 16) ? colour::owner : cur;
+        }
+    });
+}
+
+// --- blending ------------------------------------------------------------------
+
+// Offsets of the neighbour's cell in design units, by direction.
+const Pt kNeighbour[6] = {{-32, 0}, {-16, 24}, {16, 24}, {32, 0}, {16, -24}, {-16, -24}};
+
+void drawBlendPiece(Canvas& c, int x0, int y0, int d, int dir, const Canvas& neighbourTile, int seed) {
+    const double u = unitsPerPixel(d);
+    const Pt a = sideStart(dir), b = sideEnd(dir);
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    // outward normal of the side
+    const double nx = (b.y - a.y) / len * -1, ny = -(b.x - a.x) / len * -1;
+    paintHex(c, x0, y0, d, [&](Pt p, int px, int py, Rgb cur) {
+        const double s = alongSide(p, dir), in = insideDistance(p, dir);
+        const double w = (2.2 + 3.6 * noise1(s * 5, seed)) * std::pow(std::sin(M_PI * s), 0.7);
+        if (in >= w) return cur;
+        if (in >= w - 1.5 * u && (px + py) % 2) return cur;
+        // mirror across the side into the neighbour, then into its own cell
+        const Pt q{p.x + 2 * in * -nx - kNeighbour[dir].x, p.y + 2 * in * -ny - kNeighbour[dir].y};
+        const int tx = std::clamp(int(q.x / u), 0, d - 1), ty = std::clamp(int(q.y / u), 0, d - 1);
+        const Rgb t = neighbourTile.at(tx, ty);
+        return t == kKey ? neighbourTile.at(d / 2, d / 2) : t;
+    });
+}
+
+std::map<int, TerrainType> terrainByGraphic(const std::vector<TerrainType>& terrains) {
+    std::map<int, TerrainType> out;
+    for (const TerrainType& t : terrains)
+        if (sheetOf(t) == TileSheet::Terrain && !out.count(t.graphic)) out[t.graphic] = t;
+    return out;
+}
+
+// --- pillbox and mines -------------------------------------------------------------
+
+void drawPillbox(Canvas& c, int x0, int y0, int d) {
+    const Pen p(c, x0, y0, d / 32.0);
+    p.fillEllipse(16, 20, 10, 6, {96, 104, 72});
+    p.fillEllipse(16, 19, 8.5, 5, colour::grey40);
+    p.fillEllipse(16, 18, 7.5, 4.2, {168, 168, 160});
+    p.fillEllipse(15, 16.5, 4, 2, {200, 200, 192});
+    p.fillRect(10.5, 18.5, 11, 1.8, colour::black);
+    p.fillRect(15, 10, 2, 5, colour::grey40);
+}
+
+void drawLandMines(Canvas& c, int x0, int y0, int d) {
+    const Pen p(c, x0, y0, d / 32.0);
+    const Pt at[3] = {{10, 13}, {21, 12}, {15, 21}};
+    for (Pt m : at) {
+        p.fillEllipse(m.x, m.y + 0.8, 4, 2.6, colour::grey20);
+        p.fillEllipse(m.x, m.y, 3.6, 2.2, {112, 116, 64});
+        p.fillCircle(m.x, m.y - 0.3, 1.1, {232, 200, 64});
+    }
+    p.fillPolygon({{25, 17}, {29, 24}, {21, 24}}, {216, 40, 32});
+    p.fillRect(24.6, 19, 0.9, 3, colour::white);
+}
+
+void drawSeaMine(Canvas& c, int x0, int y0, int d) {
+    const Pen p(c, x0, y0, d / 32.0);
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * M_PI / 4;
+        p.line(16 + 5 * std::cos(a), 16 + 5 * std::sin(a), 16 + 8.5 * std::cos(a), 16 + 8.5 * std::sin(a), colour::grey20, 1.5);
+    }
+    p.fillCircle(16, 16, 6, colour::grey20);
+    p.fillCircle(16, 16, 5, {64, 64, 72});
+    p.fillCircle(14, 14, 1.8, colour::grey70);
+    p.fillPolygon({{3, 23}, {9, 22}, {16, 24}, {23, 22}, {29, 23}, {29, 25}, {3, 25}}, {200, 224, 248});
+}
+
+}  // namespace
+
+Rgb frameColour() { return frameGrey(); }
+
+void riverSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = c.layout.cellWidth;
+    for (int k = 0; k < 3; ++k)
+        for (int frame = 0; frame < 2; ++frame)
+            for (int fog = 0; fog < 2; ++fog) {
+                const int row = 1 + k + 4 * frame + 8 * fog;
+                for (int shape = 1; shape < 64; ++shape) {
+                    drawRiver(sheet, shape * d, row * d, d, shape, kRivers[k], k == 2);
+                    if (frame) frameOver(sheet, shape * d, row * d, d, frameGrey());
+                }
+                if (fog) applyTone(sheet, Tone::Fog, 0, row * d, sheet.width(), d);
+            }
+}
+
+void roadSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = c.layout.cellWidth;
+    for (int cls = 0; cls < 3; ++cls)
+        for (int frame = 0; frame < 2; ++frame)
+            for (int fog = 0; fog < 2; ++fog) {
+                const int row = cls + 3 * frame + 6 * fog;
+                for (int dir = 0; dir < 6; ++dir) {
+                    drawRoadArm(sheet, dir * d, row * d, d, dir, kRoads[cls]);
+                    if (frame) frameOver(sheet, dir * d, row * d, d, frameGrey());
+                }
+                if (fog) applyTone(sheet, Tone::Fog, 0, row * d, sheet.width(), d);
+            }
+}
+
+void coastSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = c.layout.cellWidth;
+    for (int frame = 0; frame < 2; ++frame)
+        for (int dir = 0; dir < 6; ++dir) {
+            drawCoast(sheet, dir * d, frame * d, d, dir);
+            if (frame) frameOver(sheet, dir * d, frame * d, d, frameGrey());
+        }
+}
+
+void sealSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = c.layout.cellWidth;
+    const double u = unitsPerPixel(d);
+    for (int dir = 0; dir < 6; ++dir) {
+        const Pt m = sideMidpoint(dir);
+        const double vx = (m.x - 16) / 16, vy = (m.y - 16) / 16;  // roughly unit length
+        const double len = std::hypot(vx, vy), ax = vx / len, ay = vy / len;
+        const Pt q{16 + (m.x - 16) * 0.62, 16 + (m.y - 16) * 0.62};
+        paintHex(sheet, dir * d, 0, d, [&](Pt p, int, int, Rgb cur) {
+            const double along = (p.x - q.x) * ax + (p.y - q.y) * ay, across = -(p.x - q.x) * ay + (p.y - q.y) * ax;
+            const double ha = std::max(1.4, 0.8 * u), hc = 5.0;
+            if (std::fabs(along) < ha && std::fabs(across) < hc)
+                return std::fmod(across + 20, 4.0) < 2.0 ? Rgb{216, 40, 40} : Rgb{244, 240, 236};
+            if (std::fabs(along) < ha + u && std::fabs(across) < hc + u) return colour::grey20;
+            return cur;
+        });
+    }
+}
+
+void supplyLineSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = c.layout.cellWidth;
+    for (int mask = 1; mask < 64; ++mask) drawSupply(sheet, mask * d, 0, d, mask);
+}
+
+void supplyBuildingSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = c.layout.cellWidth;
+    const double u = unitsPerPixel(d);
+    const Rgb dot{104, 232, 184};
+    for (int dir = 0; dir < 6; ++dir) {
+        const Pt m = sideMidpoint(dir);
+        paintHex(sheet, dir * d, 0, d, [&](Pt p, int, int, Rgb cur) {
+            double best = 1e9;
+            for (double t = 0.3; t < 1.01; t += 0.233)
+                best = std::min(best, std::hypot(p.x - (16 + (m.x - 16) * t), p.y - (16 + (m.y - 16) * t)));
+            const double r = std::max(1.6, 1.0 * u);
+            if (best < r) return dot;
+            if (best < r + u) return colour::grey20;
+            return cur;
+        });
+    }
+}
+
+void borderSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = c.layout.cellWidth;
+    for (int kind = 0; kind < 4; ++kind)
+        for (int dir = 0; dir < 6; ++dir) drawBorder(sheet, dir * d, kind * d, d, dir, kind);
+}
+
+void blendSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = c.layout.cellWidth;
+    for (const auto& [graphic, t] : terrainByGraphic(c.terrains)) {
+        if (graphic >= c.layout.columns) continue;
+        Canvas tile(d, d);
+        drawTerrainTile(tile, terrainLook(t), t.number);
+        for (int frame = 0; frame < 2; ++frame)
+            for (int dir = 0; dir < 6; ++dir) {
+                const int row = dir + 6 * frame;
+                drawBlendPiece(sheet, graphic * d, row * d, d, dir, tile, graphic * 6 + dir);
+                if (frame) frameOver(sheet, graphic * d, row * d, d, frameGrey());
+            }
+    }
+}
+
+void pillboxSheet(const SheetContext&, Canvas& sheet) {
+    const int sizes[3] = {48, 32, 16}, xs[3] = {0, 48, 80};
+    for (int k = 0; k < 3; ++k) {
+        const int d = sizes[k];
+        for (int row = 0; row < 8; ++row) {
+            const bool night = row >= 4, fog = row % 4 >= 2, frame = row % 2;
+            drawPillbox(sheet, xs[k], row * d, d);
+            if (frame) frameOver(sheet, xs[k], row * d, d, frameGrey());
+            if (fog) applyTone(sheet, Tone::Fog, xs[k], row * d, d, d);
+            if (night) applyTone(sheet, Tone::Night, xs[k], row * d, d, d);
+        }
+    }
+}
+
+void mineSheet(const SheetContext&, Canvas& sheet) {
+    const int sizes[3] = {48, 32, 16}, xs[3] = {0, 96, 160};
+    for (int k = 0; k < 3; ++k) {
+        drawLandMines(sheet, xs[k], 0, sizes[k]);
+        drawSeaMine(sheet, xs[k] + sizes[k], 0, sizes[k]);
+    }
+}
+
+void hexFrameSheet(const SheetContext&, Canvas& sheet) {
+    const int sizes[3] = {16, 32, 48}, ys[3] = {0, 16, 48};
+    for (int k = 0; k < 3; ++k) {
+        Canvas tile(sizes[k], sizes[k], colour::white);
+        maskToHex(tile);
+        hexFrame(tile, frameGrey());
+        for (int y = 0; y < sizes[k]; ++y)
+            for (int x = 0; x < sizes[k]; ++x)
+                if (tile.at(x, y) == frameGrey()) sheet.set(x, ys[k] + y, frameGrey());
+    }
+}
+
+// Black is this sheet's transparent colour: black inside the hex keeps the
+// picture, magenta outside clears it.
+void hexMaskSheet(const SheetContext&, Canvas& sheet) {
+    const int sizes[3] = {16, 32, 48}, ys[3] = {0, 16, 48};
+    for (int k = 0; k < 3; ++k)
+        for (int y = 0; y < sizes[k]; ++y)
+            for (int x = 0; x < sizes[k]; ++x)
+                if (insideHex(x, y, sizes[k])) sheet.set(x, ys[k] + y, colour::black);
+}
+
+void hexMarkSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = c.layout.cellWidth;
+    const double u = unitsPerPixel(d);
+    const Rgb ring[4] = {{248, 248, 248}, {248, 216, 64}, {224, 56, 48}, {72, 200, 232}};
+    for (int k = 0; k < 4; ++k)
+        paintHex(sheet, k * d, 0, d, [&](Pt p, int px, int py, Rgb cur) {
+            double in = 1e9;
+            for (int dir = 0; dir < 6; ++dir) in = std::min(in, insideDistance(p, dir));
+            if (in < 2 * u) return ring[k];
+            if (k == 0 && (px + py) % 2 == 0) return ring[k];
+            return cur;
+        });
+    // fog over the visual map, by day and by night: a fine stipple
+    const Rgb fog[2] = {{112, 116, 124}, {20, 24, 52}};
+    for (int k = 0; k < 2; ++k)
+        paintHex(sheet, (4 + k) * d, 0, d, [&](Pt, int px, int py, Rgb cur) { return (px + py) % 2 ? fog[k] : cur; });
+}
+
+void strategicMarkSheet(const SheetContext& c, Canvas& sheet) {
+    const int d = c.layout.cellWidth;
+    // rows 0 and 1: stock and capacity gauges, low / middle / full
+    for (int row = 0; row < 2; ++row)
+        for (int level = 0; level < 3; ++level) {
+            const Pen p(sheet, level * d, row * d, d / 32.0);
+            const Rgb fill = row == 0 ? Rgb{240, 200, 64} : Rgb{96, 200, 232};
+            p.fillRect(7, 9, 18, 14, colour::grey20);
+            p.fillRect(9, 11, 14, 10, colour::grey40);
+            p.fillRect(9, 21 - (level + 1) * 10 / 3.0, 14, (level + 1) * 10 / 3.0, fill);
+        }
+    // rows 2 to 4: supply lines by road class
+    const Rgb line[3] = {{248, 208, 64}, {232, 144, 48}, {200, 96, 200}};
+    for (int cls = 0; cls < 3; ++cls)
+        for (int dir = 0; dir < 6; ++dir) {
+            const Pt m = sideMidpoint(dir);
+            paintHex(sheet, dir * d, (2 + cls) * d, d, [&](Pt p, int, int, Rgb cur) {
+                const double dist = distanceToSegment(p, kCentre, m);
+                if (dist < 1.4) return line[cls];
+                if (dist < 3.0) return colour::grey20;
+                return cur;
+            });
+        }
+}
