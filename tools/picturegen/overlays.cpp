@@ -23,19 +23,39 @@ struct RiverLook {
 };
 
 const RiverLook kRivers[3] = {
-    {{72, 136, 212}, {40, 86, 156}, {120, 176, 232}, 2.6},   // river
-    {{40, 90, 178}, {24, 56, 124}, {72, 124, 204}, 3.8},     // deep river
-    {{204, 228, 244}, {116, 156, 192}, {244, 250, 254}, 2.9}, // frozen river
+    {{72, 136, 212}, {40, 86, 156}, {120, 176, 232}, 3.0},   // river
+    {{40, 90, 178}, {24, 56, 124}, {72, 124, 204}, 4.2},     // deep river
+    {{204, 228, 244}, {116, 156, 192}, {244, 250, 254}, 3.2}, // frozen river
 };
 
-void drawRiver(Canvas& c, int x0, int y0, int d, int shape, const RiverLook& look, bool frozen) {
-    std::vector<std::vector<Pt>> arms;
-    for (int i = 0; i < 6; ++i)
-        if (shape & (1 << i)) arms.push_back(windingArm(i, 1.3));
+// Distance (design units) of every pixel of a d x d cell to the arm towards
+// each direction, computed once for all shapes and kinds.
+struct ArmDistances {
+    int d;
+    std::vector<double> arm[6];
+    explicit ArmDistances(int size) : d(size) {
+        const double unit = 32.0 / d;
+        for (int i = 0; i < 6; ++i) {
+            const std::vector<Pt> line = windingArm(i, 0.8);
+            arm[i].resize(std::size_t(d) * d);
+            for (int y = 0; y < d; ++y)
+                for (int x = 0; x < d; ++x)
+                    arm[i][std::size_t(y) * d + x] = distanceToPolyline({(x + 0.5) * unit, (y + 0.5) * unit}, line);
+        }
+    }
+    double to(int shape, int x, int y) const {
+        double best = 1e9;
+        for (int i = 0; i < 6; ++i)
+            if (shape & (1 << i)) best = std::min(best, arm[i][std::size_t(y) * d + x]);
+        return best;
+    }
+};
+
+void drawRiver(Canvas& c, int x0, int y0, const ArmDistances& arms, int shape, const RiverLook& look, bool frozen) {
+    const int d = arms.d;
     const double u = unitsPerPixel(d), bank = std::max(1.0, d / 32.0) * u;
-    paintHex(c, x0, y0, d, [&](Pt p, int px, int py, Rgb cur) {
-        double dist = 1e9;
-        for (const auto& a : arms) dist = std::min(dist, distanceToPolyline(p, a));
+    paintHex(c, x0, y0, d, [&](Pt, int px, int py, Rgb cur) {
+        const double dist = arms.to(shape, px, py);
         if (dist < look.halfWidth) {
             if (frozen && scatter(px, py, shape, 9) == 0) return look.current;
             if (d >= 32 && dist < look.halfWidth * 0.3) return look.current;
@@ -111,7 +131,7 @@ void drawCoast(Canvas& c, int x0, int y0, int d, int dir) {
     paintHex(c, x0, y0, d, [&](Pt p, int, int, Rgb cur) {
         const double s = alongSide(p, dir), in = insideDistance(p, dir);
         const double taper = 0.5 + 0.5 * std::sqrt(std::sin(M_PI * s));
-        const double w = (3.0 + 2.2 * noise1(s * 4 + dir, 11 + dir)) * taper;
+        const double w = (3.8 + 2.4 * noise1(s * 4 + dir, 11 + dir)) * taper;
         if (in < w - 1.6 * u) return sand;
         if (in < w - u) return wet;
         if (in < w) return foam;
@@ -149,18 +169,24 @@ void drawBlendPiece(Canvas& c, int x0, int y0, int d, int dir, const Canvas& nei
     const double u = unitsPerPixel(d);
     const Pt a = sideStart(dir), b = sideEnd(dir);
     const double len = std::hypot(b.x - a.x, b.y - a.y);
-    // outward normal of the side
-    const double nx = (b.y - a.y) / len * -1, ny = -(b.x - a.x) / len * -1;
+    // inward normal of the side
+    const double nx = -(b.y - a.y) / len, ny = (b.x - a.x) / len;
     paintHex(c, x0, y0, d, [&](Pt p, int px, int py, Rgb cur) {
         const double s = alongSide(p, dir), in = insideDistance(p, dir);
         const double w = (2.2 + 3.6 * noise1(s * 5, seed)) * std::pow(std::sin(M_PI * s), 0.7);
         if (in >= w) return cur;
         if (in >= w - 1.5 * u && (px + py) % 2) return cur;
         // mirror across the side into the neighbour, then into its own cell
-        const Pt q{p.x + 2 * in * -nx - kNeighbour[dir].x, p.y + 2 * in * -ny - kNeighbour[dir].y};
-        const int tx = std::clamp(int(q.x / u), 0, d - 1), ty = std::clamp(int(q.y / u), 0, d - 1);
-        const Rgb t = neighbourTile.at(tx, ty);
-        return t == kKey ? neighbourTile.at(d / 2, d / 2) : t;
+        Pt q{p.x + 2 * in * -nx - kNeighbour[dir].x, p.y + 2 * in * -ny - kNeighbour[dir].y};
+        // step towards the neighbour's centre while the point falls outside its hex
+        for (int step = 0; step < 8; ++step) {
+            const int tx = std::clamp(int(q.x / u), 0, d - 1), ty = std::clamp(int(q.y / u), 0, d - 1);
+            const Rgb t = neighbourTile.at(tx, ty);
+            if (t != kKey) return t;
+            q.x += (16 - q.x) * 0.15;
+            q.y += (16 - q.y) * 0.15;
+        }
+        return cur;
     });
 }
 
@@ -213,12 +239,13 @@ Rgb frameColour() { return frameGrey(); }
 
 void riverSheet(const SheetContext& c, Canvas& sheet) {
     const int d = c.layout.cellWidth;
+    const ArmDistances arms(d);
     for (int k = 0; k < 3; ++k)
         for (int frame = 0; frame < 2; ++frame)
             for (int fog = 0; fog < 2; ++fog) {
                 const int row = 1 + k + 4 * frame + 8 * fog;
                 for (int shape = 1; shape < 64; ++shape) {
-                    drawRiver(sheet, shape * d, row * d, d, shape, kRivers[k], k == 2);
+                    drawRiver(sheet, shape * d, row * d, arms, shape, kRivers[k], k == 2);
                     if (frame) frameOver(sheet, shape * d, row * d, d, frameGrey());
                 }
                 if (fog) applyTone(sheet, Tone::Fog, 0, row * d, sheet.width(), d);

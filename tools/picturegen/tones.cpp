@@ -15,7 +15,7 @@ Rgb toned(Rgb c, Tone t) {
     }
     // Fog: halfway to the colour's own brightness, then darker.
     const int lum = (c.r * 30 + c.g * 59 + c.b * 11) / 100;
-    auto f = [&](int v) { return ch((v * 40 + lum * 60) / 100 * 68 / 100 + 8); };
+    auto f = [&](int v) { return ch((v * 55 + lum * 45) / 100 * 74 / 100 + 6); };
     if (c.r == c.g) {
         const std::uint8_t rg = f(c.r);
         return {rg, rg, f(c.b)};
