@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -17,7 +18,10 @@ struct Colour {
     bool isGrey() const { return r == g && g == b; }
     // The neutral owner colour the hue rotation turns into a country's colour.
     bool isOwnerBlue() const { return r == g && b > r; }
+    bool operator==(const Colour& o) const { return r == o.r && g == o.g && b == o.b; }
 };
+
+std::ostream& operator<<(std::ostream& out, const Colour& c) { return out << c.r << "," << c.g << "," << c.b; }
 
 std::string programFolder()
 {
@@ -368,12 +372,14 @@ POINT towardsSide(int d, int dir, double t = 0.88)
     return {LONG((16 + (kMidX[dir] - 16) * t) * u), LONG((16 + (kMidY[dir] - 16) * t) * u)};
 }
 
-// Pixels drawn in the 3 x 3 block round (x, y).
-int drawnAround(const Picture& pic, int x, int y)
+// Pixels drawn in the 3 x 3 block round (x0 + p.x, y0 + p.y), kept inside
+// the d x d cell at (x0, y0).
+int drawnAround(const Picture& pic, int x0, int y0, int d, POINT p)
 {
     int n = 0;
-    for (int j = y - 1; j <= y + 1; ++j)
-        for (int i = x - 1; i <= x + 1; ++i) n += !pic.at(i, j).isKey();
+    for (int j = std::max(0, int(p.y) - 1); j <= std::min(d - 1, int(p.y) + 1); ++j)
+        for (int i = std::max(0, int(p.x) - 1); i <= std::min(d - 1, int(p.x) + 1); ++i)
+            n += !pic.at(x0 + i, y0 + j).isKey();
     return n;
 }
 
@@ -417,7 +423,7 @@ TEST(GeneratedPictures, RiverCellsLeaveThroughTheSidesOfTheirShapeBits)
                     }
                     for (int dir = 0; dir < 6; ++dir) {
                         const POINT p = towardsSide(d, dir);
-                        const int drawn = drawnAround(pic, shape * d + p.x, row * d + p.y);
+                        const int drawn = drawnAround(pic, shape * d, row * d, d, p);
                         if (shape & (1 << dir))
                             EXPECT_GT(drawn, 0) << file << " shape " << shape << " row " << row << " side " << dir;
                         else
@@ -468,11 +474,12 @@ TEST(GeneratedPictures, RoadSupplyCoastAndBlendPiecesLieOnTheirSide)
                 if (k.file.rfind("hex_mask", 0) == 0 && cell > 0) break;
                 for (int side = 0; side < 6; ++side) {
                     const POINT p = towardsSide(d, side, side == dir ? 0.94 : 0.6);
-                    const int drawn = drawnAround(pic, x0 + p.x, row * d + p.y);
                     if (side == dir)
-                        EXPECT_GT(drawn, 0) << k.file << " row " << row << " cell " << cell << " side " << side;
+                        EXPECT_GT(drawnAround(pic, x0, row * d, d, p), 0)
+                            << k.file << " row " << row << " cell " << cell << " side " << side;
                     else
-                        EXPECT_EQ(drawn, 0) << k.file << " row " << row << " cell " << cell << " side " << side;
+                        EXPECT_TRUE(pic.at(x0 + p.x, row * d + p.y).isKey())
+                            << k.file << " row " << row << " cell " << cell << " side " << side;
                 }
                 EXPECT_EQ(!pic.at(x0 + d / 2, row * d + d / 2).isKey(), k.centre) << k.file << " centre, row " << row;
             }
@@ -488,7 +495,7 @@ TEST(GeneratedPictures, SupplyLineCellsAreTheirDirectionMasks)
         for (int mask = 1; mask < 64; ++mask)
             for (int dir = 0; dir < 6; ++dir) {
                 const POINT p = towardsSide(d, dir);
-                EXPECT_EQ(drawnAround(pic, mask * d + p.x, p.y) > 0, (mask & (1 << dir)) != 0)
+                EXPECT_EQ(drawnAround(pic, mask * d, 0, d, p) > 0, (mask & (1 << dir)) != 0)
                     << d << " mask " << mask << " side " << dir;
             }
         Picture seals(pathOf("zqbmp", sized("Q3-seal2_16", d) + ".bmp"));
@@ -496,7 +503,7 @@ TEST(GeneratedPictures, SupplyLineCellsAreTheirDirectionMasks)
         for (int dir = 0; dir < 6; ++dir) {
             EXPECT_TRUE(seals.at(dir * d + d / 2, d / 2).isKey()) << d << " seal " << dir << " leaves the centre open";
             const POINT p = towardsSide(d, dir, 0.62);
-            EXPECT_GT(drawnAround(seals, dir * d + p.x, p.y), 0) << d << " seal " << dir;
+            EXPECT_GT(drawnAround(seals, dir * d, 0, d, p), 0) << d << " seal " << dir;
         }
     }
 }

@@ -11,28 +11,35 @@ namespace {
 
 const Rgb kFire[3] = {{248, 228, 104}, {240, 144, 48}, {200, 64, 32}};
 
-// Frame f of 8 of an explosion in the d x d cell at (x, y).
+// Frame f of 8 of an explosion in the d x d cell at (x, y): a flash, a
+// fireball of billowing puffs, then smoke rising and thinning.
 void explosion(Canvas& c, int x, int y, int d, int f, bool large) {
     const Pen p(c, x, y, d / 32.0);
-    const double grow = large ? 1.6 : 1.15;
-    const double r = std::min(14.0, (3 + f * 1.6) * grow);
-    if (f < 6) {
-        p.fillCircle(16, 16, r + 1.5, f < 4 ? kFire[2] : colour::grey40);
-        p.fillCircle(16, 16, r, f < 5 ? kFire[1] : colour::grey55);
-        if (f < 4) p.fillCircle(16, 16 - r * 0.1, r * 0.55, kFire[0]);
-        for (int k = 0; k < 8; ++k) {
-            const double a = k * M_PI / 4 + f * 0.35, r1 = std::min(15.0, r + 3 + (k % 2) * 2);
-            p.line(16 + r * std::cos(a), 16 + r * std::sin(a), 16 + r1 * std::cos(a), 16 + r1 * std::sin(a),
-                   f < 4 ? kFire[0] : colour::grey55, 1.2);
+    const double size = large ? 1.0 : 0.78;
+    const double grow[8] = {0.25, 0.45, 0.62, 0.75, 0.85, 0.9, 0.95, 1.0};
+    const double R = 13 * size * grow[f];
+    const Rgb smoke[3] = {{88, 84, 80}, {128, 124, 118}, {168, 164, 156}};
+    const double rise = f >= 4 ? (f - 3) * 1.5 : 0;
+    for (int layer = 0; layer < 3; ++layer) {
+        for (int k = 0; k < 7; ++k) {
+            const double a = k * 2 * M_PI / 7 + f * 0.4 + layer;
+            const double dist = R * (0.55 - 0.18 * layer), r = R * (0.5 - 0.1 * layer) + (k % 2) * 0.6;
+            const double px = 16 + dist * std::cos(a), py = 16 - rise + dist * std::sin(a) * 0.85;
+            Rgb col;
+            if (f <= 2) col = layer == 0 ? kFire[2] : layer == 1 ? kFire[1] : kFire[0];
+            else if (f <= 4) col = layer == 0 ? smoke[0] : layer == 1 ? kFire[2] : kFire[1];
+            else col = smoke[std::min(2, layer + (f == 7 ? 1 : 0))];
+            if (f == 7 && (k + layer) % 2) continue;  // the smoke thins out
+            p.fillCircle(px, py, r, col);
         }
-    } else {
-        // smoke drifting apart
-        const double s = f == 6 ? 1.0 : 0.7;
-        p.fillCircle(12, 14, 5 * s + 1, colour::grey40);
-        p.fillCircle(20, 12, 4.5 * s + 1, colour::grey40);
-        p.fillCircle(16, 19, 5.5 * s + 1, colour::grey55);
-        p.fillCircle(14, 13, 3 * s, colour::grey70);
     }
+    if (f <= 3) p.fillCircle(16, 16, R * (f == 0 ? 0.7 : 0.35), f == 0 ? Rgb{252, 248, 224} : kFire[0]);
+    if (f <= 1)
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * M_PI / 4 + 0.2;
+            p.line(16 + R * std::cos(a), 16 + R * std::sin(a), 16 + (R + 4) * std::cos(a), 16 + (R + 4) * std::sin(a),
+                   kFire[0], 1.2);
+        }
 }
 
 void stipple(Canvas& c, int x0, int y0, int d, Rgb col, int phase) {
@@ -116,7 +123,7 @@ void effectSheet(const SheetContext& c, Canvas& sheet) {
     rim(sheet, 4 * d, 0, d, {252, 248, 168}, d == 16 ? 2 : 3);
     damage(sheet, 5 * d, 0, d);
     dot(sheet, 8 * d, 0, d, {248, 160, 48}, 3.2);
-    dot(sheet, 9 * d, 0, d, {96, 224, 240}, 2.4);
+    dot(sheet, 9 * d, 0, d, {96, 224, 240}, 3.0);
     {
         const Pen p(sheet, 9 * d, d, d / 32.0);
         p.line(15, 8, 15, 24, colour::grey20, 1.6);

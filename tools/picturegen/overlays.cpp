@@ -173,9 +173,10 @@ void drawBlendPiece(Canvas& c, int x0, int y0, int d, int dir, const Canvas& nei
     const double nx = -(b.y - a.y) / len, ny = (b.x - a.x) / len;
     paintHex(c, x0, y0, d, [&](Pt p, int px, int py, Rgb cur) {
         const double s = alongSide(p, dir), in = insideDistance(p, dir);
-        const double w = (2.2 + 3.6 * noise1(s * 5, seed)) * std::pow(std::sin(M_PI * s), 0.7);
+        const double w = (2.0 + 3.4 * noise1(s * 5, seed)) * (0.4 + 0.6 * std::sin(M_PI * s));
         if (in >= w) return cur;
-        if (in >= w - 1.5 * u && (px + py) % 2) return cur;
+        // a dithered rim softens the edge of the piece
+        if (in >= w - 2 * u && (px + py) % 2) return cur;
         // mirror across the side into the neighbour, then into its own cell
         Pt q{p.x + 2 * in * -nx - kNeighbour[dir].x, p.y + 2 * in * -ny - kNeighbour[dir].y};
         // step towards the neighbour's centre while the point falls outside its hex
@@ -307,7 +308,7 @@ void supplyBuildingSheet(const SheetContext& c, Canvas& sheet) {
         const Pt m = sideMidpoint(dir);
         paintHex(sheet, dir * d, 0, d, [&](Pt p, int, int, Rgb cur) {
             double best = 1e9;
-            for (double t = 0.3; t < 1.01; t += 0.233)
+            for (double t = 0.42; t < 1.01; t += 0.19)
                 best = std::min(best, std::hypot(p.x - (16 + (m.x - 16) * t), p.y - (16 + (m.y - 16) * t)));
             const double r = std::max(1.6, 1.0 * u);
             if (best < r) return dot;

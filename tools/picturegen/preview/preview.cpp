@@ -137,10 +137,12 @@ int main(int argc, char** argv) {
         h.roadClass = 3;
     }
     map[9][13].roads |= 32;
-    map[9][8].facility = 2;   // city
-    map[9][19].facility = 3;  // town
-    map[4][6].facility = 4;   // airport
-    map[11][10].facility = 8; // port
+    // facilities: graphic number and terrain type (facility types blend with nothing)
+    const int facilities[][4] = {{8, 9, 2, 33}, {19, 9, 3, 34}, {6, 4, 4, 35}, {10, 11, 8, 39}};
+    for (const auto& f : facilities) {
+        map[f[1]][f[0]].facility = f[2];
+        map[f[1]][f[0]].terrain = f[3];
+    }
     map[9][10].river = 0;
     for (int c = 8; c < 12; ++c) map[9][c].supply = 1 | 8;
     // coasts and the water neighbours
