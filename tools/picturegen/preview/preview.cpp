@@ -199,6 +199,9 @@ int main(int argc, char** argv) {
     // the bridge where the road meets the river
     {
         const int c = 10, r = 9, x = c * d + (r % 2 ? d / 2 : 0), y = r * 3 * d / 4;
+        const Canvas& b = sheet("Q3-land" + ds + "_build.bmp");
+        blit(b, 27 * d, 0, x, y);
+        blit(b, 27 * d, d, x, y);
         blit(sheet("Q3-bridge" + ds + ".bmp"), 0, 6 * d, x, y);
     }
     writeBmp(argv[4], out, BmpDepth::True24);
