@@ -258,7 +258,7 @@ void drawTerrainTile(Canvas& tile, const TerrainLook& look, int seed) {
         waves(p, {96, 148, 216}, seed);
         break;
     case TerrainMark::Coast:
-        waves(p, kFoam, seed);
+        waves(p, {140, 188, 236}, seed);
         break;
     case TerrainMark::Reef:
         waves(p, {96, 148, 216}, seed);
