@@ -28,7 +28,7 @@ bool VNQCGame::isWaitingForUser() const
 
 bool VNQCGame::canInterruptGame() const
 {
-    return running_ && battleInProgress_ == 0 && isWaitingForUser();
+    return running_ && !battleInProgress_ && isWaitingForUser();
 }
 
 bool VNQCGame::hasAutoMoveTroopPending() const

@@ -628,11 +628,11 @@ TEST_F(MainWindowGame, TheGameMenuOffersWhatTheWaitingPhaseAllows)
     EXPECT_FALSE(isGreyed(gameMenu, ID_SURRENDER));
     EXPECT_EQ(GetMenuState(gameMenu, ID_SUPPLY_ALL, MF_BYCOMMAND), static_cast<UINT>(-1));
     // A running map command locks the phase's end.
-    game->commandFlag() = 1;
+    game->setCommandRunning(true);
     openPopup(5);
     EXPECT_TRUE(isGreyed(gameMenu, ID_END_ACTION_PHASE));
     EXPECT_TRUE(isGreyed(gameMenu, ID_SURRENDER));
-    game->commandFlag() = 0;
+    game->setCommandRunning(false);
     phase_.finish();
     // The computer's turn: only the stop.
     TestHostWindow progress;
