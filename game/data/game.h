@@ -753,8 +753,9 @@ public:
     void setSavedFlag(uint8_t value) { savedFlag_ = value; }
 
     // Layer display masks: the scouting and unit layers use bits 0-5 for the
-    // six altitude layers; the ECM-area and interception-area masks bit 0 own,
-    // bit 1 allied, bit 2 enemy areas.
+    // six altitude layers (kEveryLayerMask); the ECM-area and interception-area
+    // masks the AreaMaskBit bits.
+    enum AreaMaskBit : uint8_t { AreaOwn = 0x01, AreaAllied = 0x02, AreaEnemy = 0x04, kEveryAreaMask = 0x07 };
     uint8_t& scoutingLayerMask() { return layerMasks_[0]; }
     uint8_t& unitLayerMask() { return layerMasks_[1]; }
     uint8_t& ecmAreaMask() { return layerMasks_[2]; }
@@ -984,7 +985,7 @@ private:
     std::vector<uint32_t> weaponList_;
     int weaponListNumber_ = 0;
     int weaponListKey_ = 0;
-    uint8_t weaponLayerFilter_ = 0xFF;
+    uint8_t weaponLayerFilter_ = kEveryLayerMask;
 
     // ---- Sighting, interception and jamming layers: members ----
     int concealmentRankAt(const UnitTypeRecord& type, int col, int row) const;

@@ -8,8 +8,8 @@
 void VNQCGame::resetInterfaceState()
 {
     // Every altitude layer and every kind of area shown.
-    layerMasks_[0] = layerMasks_[1] = 255;
-    layerMasks_[2] = layerMasks_[3] = 7;
+    layerMasks_[0] = layerMasks_[1] = kEveryLayerMask;
+    layerMasks_[2] = layerMasks_[3] = kEveryAreaMask;
     inputFlag_ = 1;
     automaticReplayFlag_ = 0;
     strategicScreen_ = 0;

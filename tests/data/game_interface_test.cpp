@@ -24,10 +24,10 @@ TEST_F(GameInterface, StartUpShowsEveryLayerAndAcceptsInput)
     game->setAutomaticReplayFlag(1);
     game->strategicScreenFlag() = 1;
     game->init({});
-    EXPECT_EQ(game->scoutingLayerMask(), 255);
-    EXPECT_EQ(game->unitLayerMask(), 255);
-    EXPECT_EQ(game->ecmAreaMask(), 7);
-    EXPECT_EQ(game->interceptionAreaMask(), 7);
+    EXPECT_EQ(game->scoutingLayerMask(), kEveryLayerMask);
+    EXPECT_EQ(game->unitLayerMask(), kEveryLayerMask);
+    EXPECT_EQ(game->ecmAreaMask(), VNQCGame::kEveryAreaMask);
+    EXPECT_EQ(game->interceptionAreaMask(), VNQCGame::kEveryAreaMask);
     EXPECT_EQ(game->inputFlag(), 1);
     EXPECT_EQ(game->automaticReplayFlag(), 0);
     EXPECT_EQ(game->strategicScreenFlag(), 0);
