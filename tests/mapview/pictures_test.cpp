@@ -542,6 +542,45 @@ TEST(GeneratedPictures, NightAndFogAreDarkerYetReadable)
     }
 }
 
+// The overlays follow the terrain into the night and the fog: every night
+// file is darker than its day file, every fogged form greyer.
+TEST(GeneratedPictures, OverlaysTurnDarkAtNightAndGreyInTheFog)
+{
+    struct Pair {
+        std::string day, other;
+        int d;
+        int dayRow, otherRow;  // cell rows compared (fog rows inside a sheet)
+        bool fog;
+    };
+    std::vector<Pair> pairs;
+    for (int d : {16, 32, 48}) {
+        // the bridge sheet's first row is all grey: its owner row shows the colour
+        for (const char* stem : {"Q3-land16_build", "Q3-bridge16", "beach16"}) {
+            const int row = std::string(stem) == "Q3-bridge16" ? 1 : 0;
+            pairs.push_back({sized(stem, d) + ".bmp", sized(stem, d) + "n.bmp", d, row, row, false});
+            pairs.push_back({sized(stem, d) + ".bmp", sized(stem, d) + "_d.bmp", d, row, row, true});
+        }
+        const std::string rivers = sized("road_16", d), roads = sized("Q3-road2_16", d);
+        pairs.push_back({rivers + ".bmp", rivers + "n.bmp", d, 1, 1, false});
+        pairs.push_back({rivers + ".bmp", rivers + ".bmp", d, 1, 9, true});
+        pairs.push_back({roads + ".bmp", roads + "n.bmp", d, 0, 0, false});
+        pairs.push_back({roads + ".bmp", roads + ".bmp", d, 1, 7, true});
+    }
+    pairs.push_back({"hex_mask.bmp", "hex_maskn.bmp", 48, 0, 0, false});
+    pairs.push_back({"hex_mask.bmp", "hex_mask_d.bmp", 48, 0, 0, true});
+    for (const Pair& p : pairs) {
+        Picture a(pathOf("zqbmp", p.day)), b(pathOf("zqbmp", p.other));
+        ASSERT_TRUE(a.loaded() && b.loaded()) << p.other;
+        const int d = p.d;
+        const Colour ca = meanOf(a, 0, p.dayRow * d, a.width(), d), cb = meanOf(b, 0, p.otherRow * d, b.width(), d);
+        ASSERT_FALSE(ca.isKey() || cb.isKey()) << p.other << " has nothing drawn";
+        EXPECT_LT(luminance(cb), luminance(ca)) << p.other << " is not darker than " << p.day;
+        if (p.fog) EXPECT_LT(saturation(cb), saturation(ca)) << p.other << " is not greyer than " << p.day;
+        else EXPECT_GT(cb.b * 100 / std::max(1, cb.r + cb.g + cb.b), ca.b * 100 / std::max(1, ca.r + ca.g + ca.b) - 1)
+            << p.other << " does not turn towards blue";
+    }
+}
+
 TEST(GeneratedPictures, FramesMasksPillboxesAndMines)
 {
     Picture frame(pathOf("zqbmp", "hexframe.bmp")), mask(pathOf("zqbmp", "hexmask.bmp"));
