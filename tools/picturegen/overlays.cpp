@@ -162,33 +162,54 @@ void drawBorder(Canvas& c, int x0, int y0, int d, int dir, int kind) {
 
 // --- blending ------------------------------------------------------------------
 
-// Offsets of the neighbour's cell in design units, by direction.
-const Pt kNeighbour[6] = {{-32, 0}, {-16, 24}, {16, 24}, {32, 0}, {16, -24}, {-16, -24}};
+// Smooth two-dimensional value noise in 0..1, lattice spacing `cell`.
+double noise2(Pt p, double cell, int seed) {
+    const double x = p.x / cell, y = p.y / cell;
+    const int i = int(std::floor(x)), j = int(std::floor(y));
+    const double fx = x - i, fy = y - j, u = fx * fx * (3 - 2 * fx), v = fy * fy * (3 - 2 * fy);
+    auto at = [&](int a, int b) { return scatter(a + 100, b + 100, seed, 1000) / 999.0; };
+    const double top = at(i, j) + (at(i + 1, j) - at(i, j)) * u;
+    const double bottom = at(i, j + 1) + (at(i + 1, j + 1) - at(i, j + 1)) * u;
+    return top + (bottom - top) * v;
+}
 
-void drawBlendPiece(Canvas& c, int x0, int y0, int d, int dir, const Canvas& neighbourTile, int seed) {
-    const double u = unitsPerPixel(d);
-    const Pt a = sideStart(dir), b = sideEnd(dir);
-    const double len = std::hypot(b.x - a.x, b.y - a.y);
-    // inward normal of the side
-    const double nx = -(b.y - a.y) / len, ny = (b.x - a.x) / len;
+// The neighbour's ground reaching over side dir as an ordered dither whose
+// density falls from one half at the side to nothing at an irregular depth.
+// The neighbour's own piece does the same the other way, so at the shared
+// side both hexes show the two grounds half and half and the change runs
+// smoothly across it. Only the ground is carried over (with a few specks of
+// the neighbour's detail colour), so no cut-off trees or rocks appear.
+void drawBlendPiece(Canvas& c, int x0, int y0, int d, int dir, Rgb ground, Rgb detail, int seed) {
+    static const int bayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
     paintHex(c, x0, y0, d, [&](Pt p, int px, int py, Rgb cur) {
         const double s = alongSide(p, dir), in = insideDistance(p, dir);
-        const double w = (2.0 + 3.4 * noise1(s * 5, seed)) * (0.4 + 0.6 * std::sin(M_PI * s));
+        const double w = (3.2 + 3.0 * noise1(s * 4, seed) + 2.0 * (noise2(p, 3.5, seed) - 0.5)) *
+                         std::sqrt(std::sin(M_PI * s));
         if (in >= w) return cur;
-        // a dithered rim softens the edge of the piece
-        if (in >= w - 2 * u && (px + py) % 2) return cur;
-        // mirror across the side into the neighbour, then into its own cell
-        Pt q{p.x + 2 * in * -nx - kNeighbour[dir].x, p.y + 2 * in * -ny - kNeighbour[dir].y};
-        // step towards the neighbour's centre while the point falls outside its hex
-        for (int step = 0; step < 8; ++step) {
-            const int tx = std::clamp(int(q.x / u), 0, d - 1), ty = std::clamp(int(q.y / u), 0, d - 1);
-            const Rgb t = neighbourTile.at(tx, ty);
-            if (t != kKey) return t;
-            q.x += (16 - q.x) * 0.15;
-            q.y += (16 - q.y) * 0.15;
-        }
-        return cur;
+        const double density = 0.5 * (1 - in / w);
+        // the dither pattern follows the map's pixels, so both sides of a side agree
+        if ((bayer[(py % 4) * 4 + px % 4] + 0.5) / 16 >= density) return cur;
+        if (scatter(px, py, seed, 11) == 0) return detail;
+        return shade(ground, 100 + scatter(px, py, seed + 3, 9) - 4);
     });
+}
+
+// The colour of a tile's detail: its most common colour that is not its
+// ground (trees of a forest, sand of a beach).
+Rgb detailColour(const Canvas& tile, Rgb ground) {
+    std::map<std::uint32_t, int> count;
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x) {
+            const Rgb p = tile.at(x, y);
+            if (p == kKey) continue;
+            const int dist = std::abs(p.r - ground.r) + std::abs(p.g - ground.g) + std::abs(p.b - ground.b);
+            if (dist > 40) ++count[(std::uint32_t(p.r) << 16) | (p.g << 8) | p.b];
+        }
+    std::uint32_t best = 0;
+    int most = 0;
+    for (const auto& [col, n] : count)
+        if (n > most) most = n, best = col;
+    return most ? Rgb{std::uint8_t(best >> 16), std::uint8_t(best >> 8), std::uint8_t(best)} : shade(ground, 85);
 }
 
 std::map<int, TerrainType> terrainByGraphic(const std::vector<TerrainType>& terrains) {
@@ -329,11 +350,13 @@ void blendSheet(const SheetContext& c, Canvas& sheet) {
     for (const auto& [graphic, t] : terrainByGraphic(c.terrains)) {
         if (graphic >= c.layout.columns) continue;
         Canvas tile(d, d);
-        drawTerrainTile(tile, terrainLook(t), t.number);
+        const TerrainLook look = terrainLook(t);
+        drawTerrainTile(tile, look, t.number);
+        const Rgb detail = detailColour(tile, look.ground);
         for (int frame = 0; frame < 2; ++frame)
             for (int dir = 0; dir < 6; ++dir) {
                 const int row = dir + 6 * frame;
-                drawBlendPiece(sheet, graphic * d, row * d, d, dir, tile, graphic * 6 + dir);
+                drawBlendPiece(sheet, graphic * d, row * d, d, dir, look.ground, detail, graphic * 6 + dir);
                 if (frame) frameOver(sheet, graphic * d, row * d, d, frameGrey());
             }
     }
