@@ -347,12 +347,10 @@ void VNQCGame::eraseTroopBelow(int list, int index, int depth)
 {
     if (index < 0 || index >= kTroopListSize) return;
     TroopRecord& t = troop(list, index);
-    if (depth < kMaxCargoTree)
-        for (int slot = 0; slot < 8; ++slot) {
-            int cargoList = list;
-            const int value = t.cargo(slot, cargoList);
-            if (value) eraseTroopBelow(cargoList, value - 1, depth + 1);
-        }
+    walkCargo(t, list, depth, [&](int cargoList, int held, int below) {
+        eraseTroopBelow(cargoList, held, below);
+        return false;
+    });
     std::memset(&t, 0, sizeof t);
 }
 
