@@ -663,6 +663,8 @@ public:
     void prepareHexLayers();
     void relinkTroops(bool fromSave);
 
+    // Everything a map or a save brought, its scenario weapons and their
+    // files included.
     void resetGameState();
     void startSession();
     void closeSession();
@@ -869,6 +871,9 @@ private:
 
     // ---- Maps, scenarios and sessions: members ----
     bool loadScenarioImage(const uint8_t* image, size_t size, const std::string& name);
+    // The reset without the scenario weapons, which a campaign's next map
+    // finds in place.
+    void clearLoadedState();
     bool readScenarioSections(const uint8_t* image, size_t size, const std::string& name);
     bool afterMapLoad();
     void applyModeRules();

@@ -25,6 +25,12 @@ int64_t localTimeId()
 
 void VNQCGame::resetGameState()
 {
+    clearLoadedState();
+    if (weaponBlocks_) weaponBlocks_->removeScenarioWeapons();
+}
+
+void VNQCGame::clearLoadedState()
+{
     std::memset(&scenarioTexts_, 0, sizeof scenarioTexts_);
     headerHolder_.reset();
     std::fill(hexCells_.begin(), hexCells_.end(), HexCell{});
