@@ -23,16 +23,18 @@ constexpr uint32_t kListLimit = 20000;      // no block lists more
 constexpr int kFirstFileNumber = 20000;
 constexpr int kLastFileNumber = 65534;
 
+[[noreturn]] void throwBlockDamaged(const std::string& name)
+{
+    throw new VNQCDataFileError("兵器データが壊れています。\n" + name);
+}
+
 // Reads of a weapon block: each size is checked, and blobs grow with what
 // the stream really holds so a lying size cannot allocate more than it.
 class BlockReader {
 public:
     explicit BlockReader(ktCFile& in, std::string name = "") : in_(in), name_(name.empty() ? in.name() : name) {}
 
-    [[noreturn]] void damaged() const
-    {
-        throw new VNQCDataFileError("兵器データが壊れています。\n" + name_);
-    }
+    [[noreturn]] void damaged() const { throwBlockDamaged(name_); }
     void exact(void* p, uint32_t n)
     {
         if (!readStreamExact(in_, p, n)) damaged();
@@ -257,7 +259,7 @@ void VNQCWeaponBlocks::checkStagedBlock(const StagedBlock& block, const std::str
         fits = fits && id >= UnitTypeIds::scenarioFirst && id < UnitTypeIds::userFirst && !master_.unitType(id) &&
                ids.insert(id).second;
     }
-    if (!fits) throw new VNQCDataFileError("兵器データが壊れています。\n" + name);
+    if (!fits) throwBlockDamaged(name);
 }
 
 // Every file first: one that cannot be written takes the others of the
