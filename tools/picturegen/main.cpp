@@ -1,6 +1,7 @@
 // Writes every picture of the sheet table.
 //   picturegen <terrain table or -> <bitmap folder> <unit icon folder>
 // With "-" the built-in terrain list is used.
+#include "button_strips.h"
 #include "sheets.h"
 
 #include <cstdio>
@@ -15,7 +16,9 @@ int main(int argc, char** argv) {
     try {
         const std::string table = argv[1];
         const std::vector<TerrainType> terrains = table == "-" ? defaultTerrainTable() : readTerrainTable(table);
-        for (const SheetLayout& s : sheetTable()) {
+        std::vector<SheetLayout> sheets = sheetTable();
+        sheets.insert(sheets.end(), buttonStripTable().begin(), buttonStripTable().end());
+        for (const SheetLayout& s : sheets) {
             Canvas sheet(s.cellWidth * s.columns, s.cellHeight * s.rows);
             s.draw(SheetContext{terrains, s}, sheet);
             const std::string folder = s.folder == Folder::Bitmaps ? argv[2] : argv[3];
