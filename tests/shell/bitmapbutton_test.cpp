@@ -8,7 +8,7 @@
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/imagebuttons.h"
 #include "game/shell/sharedbitmaps.h"
-#include "tests/shell/gameprogram.h"
+#include "tests/shell/testgame.h"
 #include "tests/support/bmpwriter.h"
 #include "tests/support/host.h"
 #include "tests/support/msgbox.h"
@@ -25,18 +25,10 @@
 
 namespace {
 
-std::string programFolder_()
-{
-    std::string program = programPath();
-    program.resize(program.find_last_of('\\') + 1);
-    return program;
-}
-
 // The bundled strips of the program folder.
 class ProgramBitmaps : public testing::Test {
 protected:
-    void SetUp() override { setDataFolderOverride(programFolder_()); }
-    void TearDown() override { setDataFolderOverride(""); }
+    ScopedProgramDataFolder data_;
 };
 
 // A face drawn into a memory picture of the button's size, as the owner's

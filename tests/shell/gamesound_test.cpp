@@ -145,21 +145,27 @@ TEST_F(GameSoundTest, MusicOffOrAMissingFileStopsTheOldMusicAndKeepsTheTrack)
     EXPECT_TRUE(boxes_.boxes().empty());
 }
 
-TEST_F(GameSoundTest, MidiMusicWithoutAMidiDevicePlaysNothingAndTheGameGoesOn)
+TEST_F(GameSoundTest, MidiMusicThatMciCannotPlayIsSilentAndTheGameGoesOn)
 {
     useDirectMusic(false);
-    // A custom piece of country 0: a MIDI file, which Wine has no device for.
+    // Custom pieces of countries 0 and 1: MIDI files for the MCI sequencer,
+    // the second one not a MIDI file at all, so that opening it fails.
     const unsigned char midi[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
                                   'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
     dir_.write("hymn.mid", std::vector<uint8_t>(midi, midi + sizeof midi));
-    game_->customBgmNames() = {"hymn.mid"};
+    dir_.write("broken.mid", std::vector<uint8_t>(40, 0x5A));
+    game_->customBgmNames() = {"hymn.mid", "broken.mid"};
     game_->country(0).anthem = 50;
+    game_->country(1).anthem = 51;
     VNQCGameSound sound(owner_.hwnd);
     sound.setUp();
     ASSERT_EQ(sound.backend(), VNQCGameSound::DirectSound);
     sound.playBgmTrack(1, true);
     EXPECT_EQ(sound.bgmFile(), folder_ + "hymn.mid");
     EXPECT_EQ(sound.currentTrack(), 1);
+    EXPECT_FALSE(sound.isSoundPlaying(SoundBgm));
+    sound.playBgmTrack(2, true);
+    EXPECT_EQ(sound.bgmFile(), folder_ + "broken.mid");
     EXPECT_FALSE(sound.isMidiOpen());
     EXPECT_FALSE(sound.isSoundPlaying(SoundBgm));
     EXPECT_TRUE(boxes_.boxes().empty());

@@ -23,9 +23,6 @@ protected:
     void SetUp() override
     {
         DeleteFileA(profilePath().c_str());
-        std::string program = programPath();
-        program.resize(program.find_last_of('\\') + 1);
-        setDataFolderOverride(program);
         main_ = new VNQCMainWindow();
         theApp.mainWindow = main_;
         ASSERT_TRUE(main_->createWindow());
@@ -38,10 +35,10 @@ protected:
         while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
         theApp.mainWindow = nullptr;
-        setDataFolderOverride("");
         DeleteFileA(profilePath().c_str());
     }
 
+    ScopedProgramDataFolder data_;
     ScopedTestGame game_;
     MessageBoxInterceptor boxes_;
     VNQCMainWindow* main_ = nullptr;
