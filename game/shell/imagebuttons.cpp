@@ -1,13 +1,60 @@
 #include "game/shell/imagebuttons.h"
 
 #include "framework/dc.h"
+#include "framework/error.h"
+#include "game/data/game.h"
+#include "game/mapview/tilesheets.h"
 #include "game/shell/sharedbitmaps.h"
 
 namespace {
 
 constexpr COLORREF kMagenta = PALETTERGB(255, 0, 255);
 
+// What the hex picture needs of a hex of the running game.
+HexPicture hexPictureAt(VNQCGame& game, int column, int row)
+{
+    HexPicture picture;
+    const HexCell& cell = game.hexCell(column, row);
+    picture.terrainType = cell.terrainType;
+    picture.riverShape = cell.river & 0x3F;
+    picture.riverClass = cell.river >> 6;
+    picture.graphic = cell.graphic;
+    if (const FacilityRecord* facility = game.facilityAt(column, row)) {
+        picture.hasFacility = true;
+        picture.facilityOwner = facility->owner;
+        picture.facilityState = facility->state;
+        picture.facilityDirection = facility->directionOrCountdown;
+    }
+    return picture;
+}
+
 }  // namespace
+
+VNQCTileImage32::VNQCTileImage32(ktCWindow* parentWindow, int controlId, int atX, int atY, int column, int row)
+    : ktCButton(parentWindow, controlId, BS_OWNERDRAW | WS_TABSTOP)
+{
+    createAt({atX, atY, 32, 32});
+    HDC controlDc = GetDC(hwnd);
+    normalFace = std::make_unique<ktCBitmap>(controlDc, 32, 32);
+    ReleaseDC(hwnd, controlDc);
+    {
+        ktCMemoryDC dc(nullptr);
+        dc.select(normalFace->handle());
+        RECT all{0, 0, 32, 32};
+        FillRect(dc.hdc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        VNQCGame* game = theGame();
+        if (game && game->hasTileSheets() && game->isOnMap(column, row)) {
+            try {
+                game->tileSheets().drawHexPicture32(dc, 0, 0, hexPictureAt(*game, column, row));
+            } catch (ktCError* e) {
+                // A sheet that cannot be read leaves the picture black.
+                delete e;
+            }
+        }
+    }
+    faceRect = {0, 0, 32, 32};
+    EnableWindow(hwnd, FALSE);
+}
 
 VNQCBackedBitmapButton::VNQCBackedBitmapButton(ktCWindow* parentWindow, int controlId, int atX, int atY, int width,
                                                int height, ktCBitmap* ownerBackground)

@@ -52,6 +52,13 @@ public:
     bool noFocusImage = false;
 };
 
+// The 32-pixel picture of one map hex as it stood when the control was
+// made; disabled, so it never takes the focus or shows an edge.
+class VNQCTileImage32 : public ktCButton {
+public:
+    VNQCTileImage32(ktCWindow* parent, int id, int x, int y, int column, int row);
+};
+
 // Cells of 72 by 24 at x = 616 + 72 i in "change_btn.bmp": normal y 304,
 // focus 328, pressed 352, disabled 376.
 class VNQCChangeButton : public VNQCFiveStateButton {

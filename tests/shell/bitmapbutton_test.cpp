@@ -4,6 +4,7 @@
 #include "framework/app.h"
 #include "framework/bitmap.h"
 #include "framework/dc.h"
+#include "framework/settings.h"
 #include "game/data/datapath.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/imagebuttons.h"
@@ -457,4 +458,56 @@ TEST_F(ProgramBitmaps, AGalleryOfButtonsComesUpWithoutAnyReport)
     pumpFor(200);
     if (const char* seconds = std::getenv("VNQ_BUTTON_GALLERY")) pumpFor(1000 * std::atoi(seconds));
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(ProgramBitmaps, TheTileImageShowsTheHexItWasMadeFor)
+{
+    DeleteFileA(profilePath().c_str());
+    ktCProfile(kEnvironmentSection, "SimpleMode").writeInt(PlayStrategic);
+    ScopedTestGame game;
+    game->init([] {});
+    ASSERT_TRUE(game->loadMapFile(dataPath("strait.map", DataFolderMap).c_str()));
+    TestHostWindow host;
+    // Two hexes of different terrain, one with a facility if the map has one.
+    int facilityCol = -1, facilityRow = -1;
+    for (int n = 0; n < static_cast<int>(game->facilities().size()); ++n) {
+        facilityCol = game->facility(n).col;
+        facilityRow = game->facility(n).row;
+        break;
+    }
+    int otherCol = 0, otherRow = 0;
+    for (int row = 0; row < game->mapHeight(); ++row)
+        for (int col = 0; col < game->mapWidth(); ++col)
+            if (game->hexCell(col, row).terrainType != game->hexCell(0, 0).terrainType && !game->facilityAt(col, row)) {
+                otherCol = col;
+                otherRow = row;
+            }
+    auto* first = new VNQCTileImage32(&host, 1600, 0, 0, 0, 0);
+    auto* second = new VNQCTileImage32(&host, 1601, 40, 0, otherCol, otherRow);
+    auto* outside = new VNQCTileImage32(&host, 1602, 80, 0, game->mapWidth(), 0);
+    EXPECT_FALSE(IsWindowEnabled(first->hwnd));
+    Canvas a(32, 32), b(32, 32), off(32, 32);
+    a.draw(*first, ODS_DISABLED);
+    b.draw(*second, ODS_DISABLED);
+    off.draw(*outside, ODS_DISABLED);
+    int differing = 0, lit = 0, offLit = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            differing += a.at(x, y) != b.at(x, y);
+            lit += a.at(x, y) != RGB(0, 0, 0);
+            offLit += off.at(x, y) != RGB(0, 0, 0);
+        }
+    EXPECT_GT(lit, 200);
+    EXPECT_GT(differing, 50);
+    EXPECT_EQ(offLit, 0);
+    if (facilityCol >= 0) {
+        auto* facility = new VNQCTileImage32(&host, 1603, 120, 0, facilityCol, facilityRow);
+        Canvas f(32, 32);
+        f.draw(*facility, ODS_DISABLED);
+        int litFacility = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) litFacility += f.at(x, y) != RGB(0, 0, 0);
+        EXPECT_GT(litFacility, 200);
+    }
+    DeleteFileA(profilePath().c_str());
 }
