@@ -4,6 +4,8 @@
 // index, so neighbouring buttons of one strip differ at a glance.
 #include "button_strips.h"
 
+#include "canvas.h"
+
 #include "colours.h"
 #include "draw.h"
 
@@ -177,31 +179,19 @@ const StripSpec& specFor(const char* file) {
     throw std::runtime_error(std::string("no button strip ") + file);
 }
 
-void buttonStrip(const SheetContext& c, Canvas& sheet) {
-    background(sheet);
-    drawGroups(sheet, specFor(c.layout.file));
-    if (std::strcmp(c.layout.file, "event.bmp") == 0) drawGroups(sheet, specFor("event.bmp#backed"));
-}
-
-void countryMarkStrip(const SheetContext&, Canvas& sheet) {
-    countryMarks(sheet);
-}
-
-std::vector<SheetLayout> makeTable() {
-    std::vector<SheetLayout> table;
-    for (const StripSpec& s : specs()) {
-        if (s.width == 0) continue;  // a part of another strip
-        table.push_back({s.file, Folder::Bitmaps, s.width, s.height, 1, 1, BmpDepth::True24, buttonStrip,
-                         "button faces at the cells the button classes read"});
-    }
-    table.push_back({"cmark18_14.bmp", Folder::Bitmaps, 162, 28, 1, 1, BmpDepth::True24, countryMarkStrip,
-                     "country marks 0-7 and the civil side: row 1 (y 14) normal, row 0 dimmed"});
-    return table;
-}
-
 }  // namespace
 
-const std::vector<SheetLayout>& buttonStripTable() {
-    static const std::vector<SheetLayout> table = makeTable();
-    return table;
+void writeButtonStrips(const std::string& bitmapFolder) {
+    for (const StripSpec& s : specs()) {
+        if (s.width == 0) continue;  // a part of another strip
+        Canvas sheet(s.width, s.height);
+        background(sheet);
+        drawGroups(sheet, s);
+        if (std::strcmp(s.file, "event.bmp") == 0) drawGroups(sheet, specFor("event.bmp#backed"));
+        writeBmp(bitmapFolder + "/" + s.file, sheet, BmpDepth::True24);
+    }
+    // Country marks 0-7 and the civil side: row 1 (y 14) normal, row 0 dimmed.
+    Canvas marks(18 * 9, 28);
+    countryMarks(marks);
+    writeBmp(bitmapFolder + "/cmark18_14.bmp", marks, BmpDepth::True24);
 }

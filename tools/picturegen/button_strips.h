@@ -2,8 +2,7 @@
 // its faces from, with cells where the classes read them.
 #pragma once
 
-#include "sheets.h"
+#include <string>
 
-#include <vector>
-
-const std::vector<SheetLayout>& buttonStripTable();
+// Draws every button strip into the bitmap folder.
+void writeButtonStrips(const std::string& bitmapFolder);

@@ -16,14 +16,13 @@ int main(int argc, char** argv) {
     try {
         const std::string table = argv[1];
         const std::vector<TerrainType> terrains = table == "-" ? defaultTerrainTable() : readTerrainTable(table);
-        std::vector<SheetLayout> sheets = sheetTable();
-        sheets.insert(sheets.end(), buttonStripTable().begin(), buttonStripTable().end());
-        for (const SheetLayout& s : sheets) {
+        for (const SheetLayout& s : sheetTable()) {
             Canvas sheet(s.cellWidth * s.columns, s.cellHeight * s.rows);
             s.draw(SheetContext{terrains, s}, sheet);
             const std::string folder = s.folder == Folder::Bitmaps ? argv[2] : argv[3];
             writeBmp(folder + "/" + s.file, sheet, s.depth);
         }
+        writeButtonStrips(argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picturegen: %s\n", e.what());
         return 1;
