@@ -77,3 +77,27 @@ TEST_F(MainWindowSound, TheStartMusicPlaysAndThePostedMusicRequestsAreFollowed)
     main_->shutDownMusic();
     EXPECT_FALSE(sound->isSoundPlaying(SoundBgm));
 }
+
+// The real program: its start music and every music message of the phase
+// thread and the game-end notice pass without a box, and it still ends at once.
+TEST(ProgramSound, TheMusicMessagesPassQuietlyAndTheProgramStillEnds)
+{
+    DeleteFileA(programSettings().c_str());
+    storePlayMode(2);
+    GameProgram program;
+    ASSERT_TRUE(program.start());
+    HWND main = program.waitForMainWindow(10000);
+    ASSERT_NE(main, nullptr);
+    const struct {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    } posts[] = {{WMUS_PLAY_BGM, 12, 1},  {WMUS_STOP_BGM, 0, 0}, {WMUS_FANFARE_ON, 0, 0}, {WMUS_FANFARE_OFF, 0, 0},
+                 {WMUS_PLAY_BGM, 3, 0},   {WMUS_REAPPLY_BGM_VOLUME, 0, 0}, {WMUS_PLAY_BGM, 99, 1}};
+    for (const auto& p : posts) PostMessageA(main, p.message, p.wParam, p.lParam);
+    pumpFor(1500);
+    EXPECT_EQ(countWindowsOfProcess("#32770", program.processId()), 0);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(10000), 0);
+    DeleteFileA(programSettings().c_str());
+}
