@@ -56,6 +56,7 @@ public:
         control.onDrawItem(&item);
     }
     COLORREF at(int x, int y) { return GetPixel(dc_.hdc, x, y); }
+    HDC hdc() { return dc_.hdc; }
     // Every pixel equals the strip's cell at (cellX, cellY).
     bool showsCell(HDC strip, int cellX, int cellY)
     {
@@ -510,4 +511,36 @@ TEST_F(ProgramBitmaps, TheTileImageShowsTheHexItWasMadeFor)
         EXPECT_GT(litFacility, 200);
     }
     DeleteFileA(profilePath().c_str());
+}
+
+TEST_F(ProgramBitmaps, ErasingPaintsTheLastFaceOnlyWhenThereIsOneAndSomethingToRepaint)
+{
+    TestHostWindow host;
+    auto* button = new VNQCButton48x20(&host, 1, 1700, 10, 10);
+    pumpFor(50);
+    Strip strip("btn48x20.bmp");
+    Canvas canvas(48, 20);
+    auto erase = [&] {
+        canvas.clear(RGB(1, 2, 3));
+        return SendMessageA(button->hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.hdc()), 0);
+    };
+    // Nothing drawn yet: the standard handling, not a face.
+    button->lastFace = nullptr;
+    InvalidateRect(button->hwnd, nullptr, FALSE);
+    erase();
+    EXPECT_FALSE(canvas.showsCell(strip.dc(), 48, 0));
+    canvas.draw(*button, 0);
+    ASSERT_EQ(button->lastFace, button->normalFace.get());
+    // A repaint: the last face instead of the background, and the
+    // owner-draw still to follow.
+    ValidateRect(button->hwnd, nullptr);
+    InvalidateRect(button->hwnd, nullptr, FALSE);
+    EXPECT_EQ(erase(), 1);
+    EXPECT_TRUE(canvas.showsCell(strip.dc(), 48, 0));
+    RECT update{};
+    EXPECT_TRUE(GetUpdateRect(button->hwnd, &update, FALSE));
+    // Nothing to repaint: the standard handling again.
+    ValidateRect(button->hwnd, nullptr);
+    erase();
+    EXPECT_FALSE(canvas.showsCell(strip.dc(), 48, 0));
 }
