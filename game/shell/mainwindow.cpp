@@ -237,6 +237,9 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         mapWindow_ = nullptr;
         strategicPanel_ = nullptr;
         toolWindows_.forgetAll();
+        // The quit has normally ended the music player already; a window
+        // destroyed any other way ends it here, waiting at most about 3 s.
+        shutDownMusic();
         if (sound_) sound_->closeDevices();
         return 0;
     default:

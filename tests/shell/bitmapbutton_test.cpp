@@ -100,7 +100,9 @@ void expectFaces(const ButtonFaces& f, const char* strip, int w, int h, ButtonCe
     EXPECT_EQ(f.disabled.x, disabled.x);
     EXPECT_EQ(f.disabled.y, disabled.y);
     EXPECT_EQ(f.focus.x, focus.x);
-    if (focus.x >= 0) EXPECT_EQ(f.focus.y, focus.y);
+    if (focus.x >= 0) {
+        EXPECT_EQ(f.focus.y, focus.y);
+    }
     EXPECT_EQ(f.keepPressedLook, keep);
     EXPECT_EQ(f.focusOnHover, hover);
 }

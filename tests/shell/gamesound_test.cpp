@@ -175,6 +175,22 @@ TEST_F(GameSoundTest, MidiMusicThatMciCannotPlayIsSilentAndTheGameGoesOn)
     EXPECT_TRUE(sound.isSoundPlaying(SoundBgm));
 }
 
+TEST_F(GameSoundTest, AMusicFileThatIsNoWaveIsNamedInItsBoxAndTheSoundGoesOn)
+{
+    useDirectMusic(false);
+    dir_.write("zqwave\\VICTORY.wav", std::vector<uint8_t>{'R', 'I', 'F', 'F', 9, 0, 0, 0, 'W', 'A', 'V'});
+    VNQCGameSound sound(owner_.hwnd);
+    sound.setUp();
+    ASSERT_EQ(sound.backend(), VNQCGameSound::DirectSound);
+    sound.playBgmTrack(kVictoryTrack, true);
+    EXPECT_FALSE(sound.isSoundPlaying(SoundBgm));
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_NE(boxes_.boxes()[0].caption.find("VICTORY.wav"), std::string::npos) << boxes_.boxes()[0].caption;
+    sound.playBgmTrack(kDefeatTrack, true);
+    EXPECT_TRUE(sound.isSoundPlaying(SoundBgm));
+    EXPECT_EQ(sound.backend(), VNQCGameSound::DirectSound);
+}
+
 TEST_F(GameSoundTest, AMissingEffectSilencesOnlyItWithDirectMusicButAllSoundWithDirectSound)
 {
     removeWave("exp1.wav");

@@ -447,8 +447,16 @@ const Effect effects[] = {
 // The effects and the music pieces of the wave folder.
 void writeSounds(const std::string& music, const std::string& folder, const std::string& stamp)
 {
-    for (const Effect& effect : effects)
-        writeBytes(folder + "/" + effect.file, waveFile(effect.make(), 12000.0));
+    // Every effect peaks at the same level, so none startles next to another.
+    for (const Effect& effect : effects) {
+        Samples samples = effect.make();
+        double peak = 0;
+        for (double s : samples)
+            peak = std::max(peak, std::abs(s));
+        if (peak == 0)
+            fail(std::string("silent effect ") + effect.file);
+        writeBytes(folder + "/" + effect.file, waveFile(samples, 13000.0 / peak));
+    }
     writeTunes(music, folder);
     writeBytes(stamp, Bytes{});
 }
