@@ -246,6 +246,31 @@ TEST_F(GameSoundTest, TheFanfareStopsTheMusicEvenWithEffectsOffAndItsEndStartsTh
     }
 }
 
+TEST_F(GameSoundTest, MusicAndEffectsTakeTheirVolumesAndTheFanfareKeepsItsOwn)
+{
+    useDirectMusic(false);
+    game_->options().set(OptWaveVolume, -500);
+    game_->options().set(OptSeVolume, -800);
+    VNQCGameSound sound(owner_.hwnd);
+    sound.setUp();
+    ktCSound* manager = sound.soundManager();
+    ASSERT_NE(manager, nullptr);
+    for (int slot = SoundGeneralFirst; slot < kSoundSlotCount; ++slot) EXPECT_EQ(manager->volume(slot), -800) << slot;
+    sound.playBgmTrack(kVictoryTrack, true);
+    EXPECT_EQ(manager->volume(SoundBgm), -500);
+    sound.startFanfare();
+    EXPECT_EQ(manager->volume(SoundFanfare), -800);
+    // The effects' volume leaves the fanfare as it started.
+    sound.setSoundVolume(-300);
+    for (int slot = SoundGeneralFirst; slot < kSoundSlotCount; ++slot) EXPECT_EQ(manager->volume(slot), -300) << slot;
+    EXPECT_EQ(manager->volume(SoundFanfare), -800);
+    sound.setBgmVolume(-100);
+    EXPECT_EQ(manager->volume(SoundBgm), -100);
+    // Re-applied from the setting, not from the last change.
+    sound.reapplyBgmVolume();
+    EXPECT_EQ(manager->volume(SoundBgm), -500);
+}
+
 TEST_F(GameSoundTest, TheFanfareThroughDirectMusicAlsoHandsOver)
 {
     VNQCGameSound sound(owner_.hwnd);
