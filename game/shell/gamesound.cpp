@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kSettingCreateDirectMusic = 81;
-
 // Effects of slots 2-20 in slot order.
 constexpr const char* kEffectFiles[] = {
     "dsse00.wav", "dsse01.wav", "dsse02.wav", "dsse03.wav", "dsse04.wav", "dsse05.wav", "dsse06.wav",
@@ -94,7 +92,7 @@ void VNQCGameSound::setUp()
 {
     if (musicPlayer_) return;
     try {
-        bool directMusicAllowed = ktCProfile(kEnvironmentSection, settingKey(kSettingCreateDirectMusic)).readInt(0) != 1;
+        bool directMusicAllowed = ktCProfile(kEnvironmentSection, settingKey(SettingCreateDirectMusic)).readInt(0) != 1;
         if (!directMusicAllowed || !setUpDirectMusic()) setUpDirectSound();
     } catch (ktCError* e) {
         // A sound that cannot be registered leaves the game silent for the run.
