@@ -271,6 +271,8 @@ public:
     bool terrainSetA(int col, int row) const;
     bool terrainSetB(int col, int row) const;
     int terrainMoveValue(int col, int row, int movementType) const;
+    // terrainMoveValue of every hex of the map into out (width x height).
+    void fillTerrainMoveValues(int movementType, uint8_t* out) const;
     // Landing of helicopters and VTOL aircraft; side -1 tests the terrain.
     bool isHelicopterBaseAt(int col, int row, int side) const;
     bool isVtolBaseAt(int col, int row, int side) const;

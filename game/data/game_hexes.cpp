@@ -330,6 +330,16 @@ bool VNQCGame::terrainSetB(int col, int row) const
     return inTerrainSet(kTerrainSetB.member, effectiveTerrainType(col, row));
 }
 
+namespace {
+
+// A road opens what the terrain closes and never makes a hex dearer.
+int withRoad(int terrainCost, int roadCost)
+{
+    return roadCost > 0 && (terrainCost <= 0 || roadCost < terrainCost) ? roadCost : terrainCost;
+}
+
+}  // namespace
+
 int VNQCGame::terrainMoveValue(int col, int row, int movementType) const
 {
     if (movementType < 0 || movementType >= 26) return 0;
@@ -338,8 +348,32 @@ int VNQCGame::terrainMoveValue(int col, int row, int movementType) const
     int d = 0;
     if (hexCell(col, row).roadMask != 0 && terrain.category < TerrainBuilding)
         d = terrainRecord(master_.terrainIndexes().road).moveCost[movementType];
-    // A road opens what the terrain closes and never makes a hex dearer.
-    return d > 0 && (c <= 0 || d < c) ? d : c;
+    return withRoad(c, d);
+}
+
+void VNQCGame::fillTerrainMoveValues(int movementType, uint8_t* out) const
+{
+    const int hexes = mapWidth_ * mapHeight_;
+    if (movementType < 0 || movementType >= 26) {
+        std::fill(out, out + hexes, uint8_t{0});
+        return;
+    }
+    // The same values as terrainMoveValue, from per-type tables.
+    uint8_t plain[256];
+    uint8_t roaded[256];
+    const int road = terrainRecord(master_.terrainIndexes().road).moveCost[movementType];
+    for (int type = 0; type < 256; ++type) {
+        const TerrainRecord& terrain = terrainRecord(type);
+        plain[type] = terrain.moveCost[movementType];
+        roaded[type] = static_cast<uint8_t>(terrain.category < TerrainBuilding ? withRoad(plain[type], road) : plain[type]);
+    }
+    for (int i = 0; i < hexes; ++i) {
+        const int col = i % mapWidth_;
+        const int row = i / mapWidth_;
+        const HexCell& cell = hexCells_[i];
+        const int type = (cell.river & 0x3F) == 0 ? cell.terrainType : effectiveTerrainType(col, row);
+        out[i] = cell.roadMask != 0 ? roaded[type] : plain[type];
+    }
 }
 
 bool VNQCGame::facilityAdmits(int col, int row, int side) const
