@@ -130,11 +130,7 @@ void VNQCObserverProbe::visit(int col, int row)
     }
     const FacilityRecord* f = game_.facilityAt(col, row);
     if (!f || !f->hasOwner() || f->state != 0 || !watches(f->ownerCountry())) return;
-    const TerrainRecord& terrain = game_.terrainRecord(f->terrainType);
-    const int sight = game_.rule(RuleLayeredSight) && layer_ >= 0 && layer_ < kAltitudeLayers
-                          ? terrain.sight[layer_]
-                          : *std::max_element(std::begin(terrain.sight), std::end(terrain.sight));
-    if (sight >= ring) {
+    if (game_.facilitySightRange(*f, layer_) >= ring) {
         found_ = true;
         stop();
     }

@@ -30,6 +30,8 @@ public:
     static constexpr int kAntiAir = 10105;   // ground, fires at the high layer
     static constexpr int kStealthy = 10106;  // ground tank that hides within 2 rings
     static constexpr int kScout = 10107;     // ground, sees 3 rings on every layer
+    static constexpr int kHider = 10108;     // infantry that hides within 2 rings under cover
+    static constexpr int kJammer = 10109;    // jams one ring around it
 
 
     RulesMap(int width, int height) : world_(width, height, PlayNormal, editTerrain)
@@ -51,6 +53,12 @@ public:
         UnitTypeRecord stealthy = basicType(kStealthy, 3, kTrackMovement, 19);
         stealthy.stealthRank = 2;
         game().masterData().addUnitType(stealthy);
+        UnitTypeRecord hider = basicType(kHider, 3, kFootMovement, 37);
+        hider.concealmentRank = 2;
+        game().masterData().addUnitType(hider);
+        UnitTypeRecord jammer = basicType(kJammer, 3, kTrackMovement, 19);
+        jammer.ecmRank = 1;
+        game().masterData().addUnitType(jammer);
         UnitTypeRecord scout = basicType(kScout, 3, kTrackMovement, 19);
         std::fill(std::begin(scout.sight), std::end(scout.sight), 3);
         game().masterData().addUnitType(scout);
@@ -102,6 +110,10 @@ private:
     static void editTerrain(int type, WorldTerrainChange& change)
     {
         if (type == WtGate) change.category = TerrainDam;
+        // The landing field stands for cover that hides troops.
+        if (type == WtLandingField) change.flags |= TerrainConcealment;
+        // A city watches two rings around it on every layer.
+        if (type == WtCity) std::fill(std::begin(change.sight), std::end(change.sight), 2);
         change.moveCost[kAirMovement] = 1;
         for (int m = kShipMovement; m <= 21; ++m) change.moveCost[m] = isWater(type) ? 1 : 0;
     }
