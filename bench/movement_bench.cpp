@@ -13,27 +13,31 @@ namespace {
 
 constexpr int kRepetitions = 21;
 
-// The least any range search must do: every hex once, six neighbours each.
+// The least any range search must do: every hex once, six neighbours each,
+// a queue of (column, row) and a seen mark per hex.
 int floodAllHexes(int width, int height, int startCol, int startRow)
 {
     static std::vector<std::uint8_t> seen;
-    static std::vector<int> queue;
+    static std::vector<HexPoint> queue;
     seen.assign(static_cast<size_t>(width) * height, 0);
     queue.resize(static_cast<size_t>(width) * height);
     int read = 0, write = 0;
-    queue[write++] = startCol + startRow * width;
-    seen[queue[0]] = 1;
+    queue[write++] = {startCol, startRow};
+    seen[startCol + startRow * width] = 1;
+    static constexpr int kColumnStep[2][6] = {{-1, 1, -1, 0, -1, 0}, {-1, 1, 0, 1, 0, 1}};
+    static constexpr int kRowStep[6] = {0, 0, -1, -1, 1, 1};
     while (read < write) {
-        const int i = queue[read++];
-        const int col = i % width, row = i / width, odd = row & 1;
-        const int cols[6] = {col - 1, col + 1, col + odd - 1, col + odd, col + odd - 1, col + odd};
-        const int rows[6] = {row, row, row - 1, row - 1, row + 1, row + 1};
+        const HexPoint h = queue[read++];
+        const int* columnStep = kColumnStep[h.row & 1];
         for (int d = 0; d < 6; ++d) {
-            if (cols[d] < 0 || rows[d] < 0 || cols[d] >= width || rows[d] >= height) continue;
-            const int n = cols[d] + rows[d] * width;
+            const int col = h.col + columnStep[d], row = h.row + kRowStep[d];
+            if (static_cast<unsigned>(col) >= static_cast<unsigned>(width) ||
+                static_cast<unsigned>(row) >= static_cast<unsigned>(height))
+                continue;
+            const int n = col + row * width;
             if (seen[n]) continue;
             seen[n] = 1;
-            queue[write++] = n;
+            queue[write++] = {col, row};
         }
     }
     return write;
@@ -102,8 +106,10 @@ int main()
     std::printf("movement on continent.map (%d x %d, %d troops in country 0), rules 1, 3 and 31 on\n", w, h,
                 game->troopCount(0));
 
+    int flooded = 0;
     const BenchFigures floor = benchCase("floor: breadth-first flood over all hexes", kRepetitions,
-                                         [&] { floodAllHexes(w, h, w / 2, h / 2); });
+                                         [&] { flooded = floodAllHexes(w, h, w / 2, h / 2); });
+    std::printf("  (%d hexes flooded)\n", flooded);
 
     const UnitTypeRecord* fighter = typeOf(*game, 1, 0);
     const UnitTypeRecord* ship = typeOf(*game, 4, 4);

@@ -368,10 +368,8 @@ void VNQCGame::fillTerrainMoveValues(int movementType, uint8_t* out) const
         roaded[type] = static_cast<uint8_t>(terrain.category < TerrainBuilding ? withRoad(plain[type], road) : plain[type]);
     }
     for (int i = 0; i < hexes; ++i) {
-        const int col = i % mapWidth_;
-        const int row = i / mapWidth_;
         const HexCell& cell = hexCells_[i];
-        const int type = (cell.river & 0x3F) == 0 ? cell.terrainType : effectiveTerrainType(col, row);
+        const int type = (cell.river & 0x3F) == 0 ? cell.terrainType : effectiveTerrainType(i % mapWidth_, i / mapWidth_);
         out[i] = cell.roadMask != 0 ? roaded[type] : plain[type];
     }
 }

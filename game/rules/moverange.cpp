@@ -162,8 +162,9 @@ void VNQCMoveRange::fillCostBytes()
                     if (!think->isOpenHex(i % width_, i / width_)) costBytes_[i] = 0;
     }
     // Closed borders: a side closed from either hex is closed for both.
+    const HexCell* cells = game_.hexLayerA();
     for (int i = 0; i < hexes; ++i) {
-        const HexCell& cell = game_.hexLayerA()[i];
+        const HexCell& cell = cells[i];
         if (!(cell.borders[0] | cell.borders[1] | cell.borders[2])) continue;
         const int col = i % width_;
         const int row = i / width_;
@@ -286,65 +287,81 @@ void VNQCMoveRange::markInterception(const TroopRecord& enemy, const UnitTypeRec
 
 void VNQCMoveRange::search(int pass)
 {
+    // The neighbours in the search's order W, E, NW, SW, NE, SE: direction,
+    // column step by row parity, row step, and the direction back.
+    static constexpr int kDirection[6] = {0, 3, 5, 1, 4, 2};
+    static constexpr int kColumnStep[2][6] = {{-1, 1, -1, -1, 0, 0}, {-1, 1, 0, 0, 1, 1}};
+    static constexpr int kRowStep[6] = {0, 0, -1, 1, -1, 1};
+    static constexpr int kBack[6] = {3, 0, 2, 4, 1, 5};
+    // One word a hex for the pass: the step cost (0 closed) in bits 0-7, the
+    // sides it may be entered through in bits 8-13, bit 14 the move ends there.
+    constexpr unsigned kEntryShift = 8;
+    constexpr unsigned kEndsMove = 1u << 14;
+
+    const int width = width_;
+    const int height = height_;
+    const int hexes = width * height;
+    const std::uint32_t refused = pass == 1 ? (MoveInterceptArea | MoveKnownMinefield) : 0;
+    const std::uint32_t enemyHere = stacking_ ? (MoveEnemyUnit << layer_) : ~0u;
+    passCells_.resize(hexes);
+    for (int i = 0; i < hexes; ++i) {
+        const std::uint32_t e = flags_[i];
+        const bool closed = (e & refused) || ((e & MoveEnemyAnyLayer) && (e & enemyHere));
+        passCells_[i] = static_cast<std::uint16_t>((closed ? 0u : costBytes_[i]) |
+                                                   (static_cast<unsigned>(directionMasks_[i] & 0x3F) << kEntryShift) |
+                                                   ((e & MoveZoneEffective) ? kEndsMove : 0u));
+    }
+
     std::vector<std::int32_t>& cost = pass == 0 ? normal_ : alternative_;
-    const size_t hexes = static_cast<size_t>(width_) * height_;
-    cost.assign(hexes, -1);
+    cost.assign(static_cast<size_t>(hexes), -1);
     VNQCHexQueue queue;
     for (int i = 0; i < startCount_; ++i) {
         if (!onMap(starts_[i].col, starts_[i].row)) continue;
         queue.push(starts_[i].col, starts_[i].row);
         cost[index(starts_[i].col, starts_[i].row)] = 0;
     }
-    const std::uint32_t refused = pass == 1 ? (MoveInterceptArea | MoveKnownMinefield) : 0;
-    const std::uint32_t enemyHere = stacking_ ? (MoveEnemyUnit << layer_) : 0;
     const int target = onMap(targetCol_, targetRow_) ? index(targetCol_, targetRow_) : -1;
     std::int32_t* costs = cost.data();
-    const std::uint32_t* flags = flags_.data();
-    const std::uint8_t* bytes = costBytes_.data();
+    const std::uint16_t* cells = passCells_.data();
     const std::uint8_t* masks = directionMasks_.data();
     const std::uint8_t* open = openSides_.data();
+    int limit = limit_;
 
-    // Whether the neighbour is entered and expanded further.
-    const auto tryStep = [&](int col, int row, int base, int back) {
-        if (col < 0 || row < 0 || col >= width_ || row >= height_) return false;
-        const int i = col + row * width_;
-        const std::uint32_t e = flags[i];
-        if (e & refused) return false;
-        if ((e & MoveEnemyAnyLayer) && (!stacking_ || (e & enemyHere))) return false;
-        if (!(masks[i] & (1 << back))) return false;
-        const int c = bytes[i];
-        if (c == 0) return false;
-        const int a = base + c;
-        if (a > limit_) return false;
-        if (costs[i] >= 0 && a >= costs[i]) return false;
-        costs[i] = a;
-        if (a >= limit_) return false;
-        if (i == target) limit_ = a;
-        return !(e & MoveZoneEffective);
-    };
-
+    // A hex is relaxed again whenever a cheaper cost reaches it.
     while (!queue.empty()) {
         const HexPoint h = queue.front();
         queue.pop();
-        const int hi = index(h.col, h.row);
-        const int b = costs[hi];
-        const int m = masks[hi] & open[hi];
-        const int odd = h.row & 1;
-        for (int d : kSearchOrder) {
-            if (!(m & (1 << d))) continue;
-            int c = h.col;
-            int r = h.row;
-            switch (d) {
-            case 0: --c; break;
-            case 3: ++c; break;
-            case 5: c += odd - 1; --r; break;
-            case 1: c += odd - 1; ++r; break;
-            case 4: c += odd; --r; break;
-            default: c += odd; ++r; break;
-            }
-            if (tryStep(c, r, b, (d + 3) % 6)) queue.push(c, r);
+        const int hi = h.col + h.row * width;
+        const int base = costs[hi];
+        const unsigned exits = masks[hi] & open[hi];
+        const int* columnStep = kColumnStep[h.row & 1];
+        for (int k = 0; k < 6; ++k) {
+            if (!((exits >> kDirection[k]) & 1)) continue;
+            const int col = h.col + columnStep[k];
+            const int row = h.row + kRowStep[k];
+            if (static_cast<unsigned>(col) >= static_cast<unsigned>(width) ||
+                static_cast<unsigned>(row) >= static_cast<unsigned>(height))
+                continue;
+            const int i = col + row * width;
+            // Every step costs at least 1: a hex already reached for base + 1
+            // or less cannot improve (unreached is -1, above all as unsigned).
+            const unsigned known = static_cast<unsigned>(costs[i]);
+            if (known <= static_cast<unsigned>(base + 1)) continue;
+            const unsigned cell = cells[i];
+            const int step = cell & 0xFF;
+            if (step == 0 || !((cell >> (kEntryShift + kBack[k])) & 1)) continue;
+            const int reached = base + step;
+            if (reached > limit) continue;
+            if (static_cast<unsigned>(reached) >= known) continue;
+            costs[i] = reached;
+            if (reached >= limit) continue;
+            if (i == target) limit = reached;
+            // Inside an effective zone of control the move ends.
+            if (cell & kEndsMove) continue;
+            queue.push(col, row);
         }
     }
+    limit_ = limit;
 }
 
 // ---- Queries ----
@@ -500,4 +517,5 @@ void VNQCMoveRange::release()
     normal_ = {};
     alternative_ = {};
     openSides_ = {};
+    passCells_ = {};
 }
