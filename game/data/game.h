@@ -359,6 +359,12 @@ public:
     void clearPositionList() { positionList_.clear(); }
     int addPopupChoice(int low, int high);
     void popupChoice(int i, int& low, int& high) const;
+    // The pair (low, high) is in the list (a troop as list and index).
+    bool isInPositionList(int low, int high) const
+    {
+        const uint32_t packed = (static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF);
+        return std::find(positionList_.begin(), positionList_.end(), packed) != positionList_.end();
+    }
 
     // End of country list's turn: its aircraft pay fuel or crash, and its
     // troops lose their acted marks for the next turn.
