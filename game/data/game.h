@@ -271,8 +271,9 @@ public:
     bool terrainSetA(int col, int row) const;
     bool terrainSetB(int col, int row) const;
     int terrainMoveValue(int col, int row, int movementType) const;
-    // terrainMoveValue of every hex of the map into out (width x height).
-    void fillTerrainMoveValues(int movementType, uint8_t* out) const;
+    // terrainMoveValue by effective terrain type, for a hex without a road
+    // and for one with a road: the range search fills a whole map with them.
+    void terrainMoveTables(int movementType, uint8_t (&plain)[256], uint8_t (&roaded)[256]) const;
     // Landing of helicopters and VTOL aircraft; side -1 tests the terrain.
     bool isHelicopterBaseAt(int col, int row, int side) const;
     bool isVtolBaseAt(int col, int row, int side) const;

@@ -351,26 +351,14 @@ int VNQCGame::terrainMoveValue(int col, int row, int movementType) const
     return withRoad(c, d);
 }
 
-void VNQCGame::fillTerrainMoveValues(int movementType, uint8_t* out) const
+void VNQCGame::terrainMoveTables(int movementType, uint8_t (&plain)[256], uint8_t (&roaded)[256]) const
 {
-    const int hexes = mapWidth_ * mapHeight_;
-    if (movementType < 0 || movementType >= 26) {
-        std::fill(out, out + hexes, uint8_t{0});
-        return;
-    }
-    // The same values as terrainMoveValue, from per-type tables.
-    uint8_t plain[256];
-    uint8_t roaded[256];
-    const int road = terrainRecord(master_.terrainIndexes().road).moveCost[movementType];
+    const bool known = movementType >= 0 && movementType < 26;
+    const int road = known ? terrainRecord(master_.terrainIndexes().road).moveCost[movementType] : 0;
     for (int type = 0; type < 256; ++type) {
         const TerrainRecord& terrain = terrainRecord(type);
-        plain[type] = terrain.moveCost[movementType];
+        plain[type] = known ? terrain.moveCost[movementType] : 0;
         roaded[type] = static_cast<uint8_t>(terrain.category < TerrainBuilding ? withRoad(plain[type], road) : plain[type]);
-    }
-    for (int i = 0; i < hexes; ++i) {
-        const HexCell& cell = hexCells_[i];
-        const int type = (cell.river & 0x3F) == 0 ? cell.terrainType : effectiveTerrainType(i % mapWidth_, i / mapWidth_);
-        out[i] = cell.roadMask != 0 ? roaded[type] : plain[type];
     }
 }
 

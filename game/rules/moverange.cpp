@@ -128,7 +128,7 @@ void VNQCMoveRange::compute()
     height_ = game_.mapHeight();
     stacking_ = game_.rule(RuleStacking) != 0;
     const size_t hexes = static_cast<size_t>(width_) * height_;
-    costBytes_.assign(hexes, 0);
+    costBytes_.resize(hexes);
     flags_.assign(hexes, 0);
     directionMasks_.assign(hexes, 0xFF);
     openSides_.assign(hexes, 0x3F);
@@ -146,26 +146,35 @@ void VNQCMoveRange::compute()
 void VNQCMoveRange::fillCostBytes()
 {
     const int hexes = width_ * height_;
+    const HexCell* cells = game_.hexLayerA();
+    const auto terrainOf = [&](int i) {
+        const HexCell& cell = cells[i];
+        return (cell.river & 0x3F) == 0 ? cell.terrainType : game_.effectiveTerrainType(i % width_, i / width_);
+    };
+    std::vector<int> bordered;
     if (mode_ == 1) {
         for (int i = 0; i < hexes; ++i) {
-            const int code = game_.effectiveTerrainType(i % width_, i / width_);
-            costBytes_[i] = std::find(std::begin(kTorpedoTerrains), std::end(kTorpedoTerrains), code) !=
-                                    std::end(kTorpedoTerrains)
-                                ? 1
-                                : 0;
+            const int code = terrainOf(i);
+            costBytes_[i] =
+                std::find(std::begin(kTorpedoTerrains), std::end(kTorpedoTerrains), code) != std::end(kTorpedoTerrains);
+            if (cells[i].borders[0] | cells[i].borders[1] | cells[i].borders[2]) bordered.push_back(i);
         }
     } else {
-        game_.fillTerrainMoveValues(movementType_, costBytes_.data());
+        std::uint8_t plain[256];
+        std::uint8_t roaded[256];
+        game_.terrainMoveTables(movementType_, plain, roaded);
+        for (int i = 0; i < hexes; ++i) {
+            const HexCell& cell = cells[i];
+            costBytes_[i] = cell.roadMask != 0 ? roaded[terrainOf(i)] : plain[terrainOf(i)];
+            if (cell.borders[0] | cell.borders[1] | cell.borders[2]) bordered.push_back(i);
+        }
         if (thinkMapFilter_)
             if (const VNQCThinkMap* think = game_.thinkMap())
                 for (int i = 0; i < hexes; ++i)
                     if (!think->isOpenHex(i % width_, i / width_)) costBytes_[i] = 0;
     }
     // Closed borders: a side closed from either hex is closed for both.
-    const HexCell* cells = game_.hexLayerA();
-    for (int i = 0; i < hexes; ++i) {
-        const HexCell& cell = cells[i];
-        if (!(cell.borders[0] | cell.borders[1] | cell.borders[2])) continue;
+    for (int i : bordered) {
         const int col = i % width_;
         const int row = i / width_;
         for (int d = 0; d < 6; ++d) {
@@ -293,24 +302,12 @@ void VNQCMoveRange::search(int pass)
     static constexpr int kColumnStep[2][6] = {{-1, 1, -1, -1, 0, 0}, {-1, 1, 0, 0, 1, 1}};
     static constexpr int kRowStep[6] = {0, 0, -1, 1, -1, 1};
     static constexpr int kBack[6] = {3, 0, 2, 4, 1, 5};
-    // One word a hex for the pass: the step cost (0 closed) in bits 0-7, the
-    // sides it may be entered through in bits 8-13, bit 14 the move ends there.
-    constexpr unsigned kEntryShift = 8;
-    constexpr unsigned kEndsMove = 1u << 14;
-
     const int width = width_;
     const int height = height_;
     const int hexes = width * height;
     const std::uint32_t refused = pass == 1 ? (MoveInterceptArea | MoveKnownMinefield) : 0;
     const std::uint32_t enemyHere = stacking_ ? (MoveEnemyUnit << layer_) : ~0u;
-    passCells_.resize(hexes);
-    for (int i = 0; i < hexes; ++i) {
-        const std::uint32_t e = flags_[i];
-        const bool closed = (e & refused) || ((e & MoveEnemyAnyLayer) && (e & enemyHere));
-        passCells_[i] = static_cast<std::uint16_t>((closed ? 0u : costBytes_[i]) |
-                                                   (static_cast<unsigned>(directionMasks_[i] & 0x3F) << kEntryShift) |
-                                                   ((e & MoveZoneEffective) ? kEndsMove : 0u));
-    }
+    const std::uint32_t special = refused | MoveEnemyAnyLayer;
 
     std::vector<std::int32_t>& cost = pass == 0 ? normal_ : alternative_;
     cost.assign(static_cast<size_t>(hexes), -1);
@@ -322,7 +319,8 @@ void VNQCMoveRange::search(int pass)
     }
     const int target = onMap(targetCol_, targetRow_) ? index(targetCol_, targetRow_) : -1;
     std::int32_t* costs = cost.data();
-    const std::uint16_t* cells = passCells_.data();
+    const std::uint32_t* flags = flags_.data();
+    const std::uint8_t* bytes = costBytes_.data();
     const std::uint8_t* masks = directionMasks_.data();
     const std::uint8_t* open = openSides_.data();
     int limit = limit_;
@@ -347,9 +345,12 @@ void VNQCMoveRange::search(int pass)
             // or less cannot improve (unreached is -1, above all as unsigned).
             const unsigned known = static_cast<unsigned>(costs[i]);
             if (known <= static_cast<unsigned>(base + 1)) continue;
-            const unsigned cell = cells[i];
-            const int step = cell & 0xFF;
-            if (step == 0 || !((cell >> (kEntryShift + kBack[k])) & 1)) continue;
+            const std::uint32_t e = flags[i];
+            // Refused by the pass, or an enemy in the mover's layer.
+            if ((e & special) && ((e & refused) || ((e & MoveEnemyAnyLayer) && (e & enemyHere)))) continue;
+            if (!((masks[i] >> kBack[k]) & 1)) continue;
+            const int step = bytes[i];
+            if (step == 0) continue;
             const int reached = base + step;
             if (reached > limit) continue;
             if (static_cast<unsigned>(reached) >= known) continue;
@@ -357,7 +358,7 @@ void VNQCMoveRange::search(int pass)
             if (reached >= limit) continue;
             if (i == target) limit = reached;
             // Inside an effective zone of control the move ends.
-            if (cell & kEndsMove) continue;
+            if (e & MoveZoneEffective) continue;
             queue.push(col, row);
         }
     }
@@ -517,5 +518,4 @@ void VNQCMoveRange::release()
     normal_ = {};
     alternative_ = {};
     openSides_ = {};
-    passCells_ = {};
 }

@@ -185,6 +185,4 @@ private:
     std::vector<std::int32_t> alternative_;
     // Sides closed by borders, folded from both hexes of each side.
     std::vector<std::uint8_t> openSides_;
-    // The search's own packed view of the hexes, made for each pass.
-    std::vector<std::uint16_t> passCells_;
 };
