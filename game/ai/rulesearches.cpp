@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kGroundLayer = 3;
-constexpr int kHeadquartersCode = 39;
 
 // The ring of the visit; the centre is ring 0.
 int ringOf(const VNQCHexAreaWalker& w, int col, int row)
@@ -148,7 +147,7 @@ void VNQCCommandPostProbe::visit(int col, int row)
     for (const HexOccupant& u : units_) {
         if (u.country != country_) continue;
         const UnitTypeRecord* type = game_.masterData().unitType(game_.troop(u.list, u.index).unitTypeId);
-        if (type && type->code == kHeadquartersCode) {
+        if (type && type->code == UnitCodeHeadquarters) {
             found_ = true;
             return;
         }

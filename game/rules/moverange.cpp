@@ -42,7 +42,7 @@ constexpr int kSeaLayer = 4;
 constexpr int kUnderwaterLayer = 5;
 // Terrain codes a torpedo runs through.
 constexpr int kTorpedoTerrains[] = {29, 30, 39, 40, 49, 57};
-constexpr std::uint16_t kNotStandingFlags = TroopInProduction | TroopMissileLaunched | TroopInFacility | TroopCarried;
+constexpr std::uint16_t kNotStandingFlags = TroopInProduction | kOffMapFlags;
 
 enum Relation { RelationOwn, RelationAllied, RelationEnemy };
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::uint16_t kNotStandingFlags = TroopInProduction | TroopMissileLaunched | TroopInFacility | TroopCarried;
+constexpr std::uint16_t kNotStandingFlags = TroopInProduction | kOffMapFlags;
 // The warhead classes share the interception ranges of layers 0 and 2.
 struct WarheadArea {
     int rangeLayer;
@@ -18,8 +18,6 @@ struct WarheadArea {
     int areaLayer;
 };
 constexpr WarheadArea kWarheadAreas[] = {{0, TargetBallisticMissile, 6}, {2, TargetCruiseMissile, 7}};
-// A transport-goal troop carries this victory mark.
-constexpr std::uint8_t kTransportGoalMark = 0x02;
 
 }  // namespace
 
@@ -153,6 +151,6 @@ void VNQCGame::markTroopZones(int list, int index)
             }
         }
     }
-    if ((t.victoryMarks & kTransportGoalMark) && isOnMap(t.goalCol, t.goalRow))
+    if ((t.victoryMarks & VictoryMarkTransport) && isOnMap(t.goalCol, t.goalRow))
         hexOccupancy(t.goalCol, t.goalRow).transportGoals = static_cast<uint16_t>(1 << country);
 }

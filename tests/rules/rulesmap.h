@@ -41,7 +41,7 @@ public:
         antiAirGun = addArmament(3, ArmamentDirect, TargetHigh);
         antiAirRocket = addArmament(3, ArmamentIndirect, TargetHigh);
         addType(kTank, 3, kTrackMovement, 19);
-        addType(kInfantry, 3, kFootMovement, 37);
+        addType(kInfantry, 3, kFootMovement, UnitCodeInfantry);
         addType(kShip, 4, kShipMovement, 45);
         addType(kAircraft, 1, kAirMovement, 1);
         UnitTypeRecord aa = basicType(kAntiAir, 3, kTrackMovement, 30);
@@ -53,7 +53,7 @@ public:
         UnitTypeRecord stealthy = basicType(kStealthy, 3, kTrackMovement, 19);
         stealthy.stealthRank = 2;
         game().masterData().addUnitType(stealthy);
-        UnitTypeRecord hider = basicType(kHider, 3, kFootMovement, 37);
+        UnitTypeRecord hider = basicType(kHider, 3, kFootMovement, UnitCodeInfantry);
         hider.concealmentRank = 2;
         game().masterData().addUnitType(hider);
         UnitTypeRecord jammer = basicType(kJammer, 3, kTrackMovement, 19);

@@ -165,7 +165,7 @@ TEST_F(BundledMap, RebuiltSightEqualsACountOverEveryTroopsRange)
                     for (int c = 0; c <= 8; ++c) {
                         for (int i = 0; i < game->troopCount(c); ++i) {
                             const TroopRecord& t = game->troop(c, i);
-                            if (t.used != 1 || t.carryOverHigh != 0 || (t.flags & 0x404A)) continue;
+                            if (t.used != 1 || t.carryOverHigh != 0 || (t.flags & (kOffMapFlags | TroopInProduction))) continue;
                             if (layer == 0 && row == 0 && col == 0) ++troops;
                             int range = 0;
                             for (int l = 0; l < 6; ++l)
@@ -232,7 +232,7 @@ TEST_F(Fog, JammingAreaAndTransportGoal)
 {
     map.place(2, RulesMap::kJammer, 3, 3);
     const int carrier = map.place(2, RulesMap::kTank, 9, 9);
-    game().troop(2, carrier).victoryMarks = 0x02;
+    game().troop(2, carrier).victoryMarks = VictoryMarkTransport;
     game().troop(2, carrier).goalCol = 1;
     game().troop(2, carrier).goalRow = 10;
     game().recomputeZones();
