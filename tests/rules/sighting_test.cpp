@@ -54,6 +54,32 @@ TEST_F(Fog, TroopsAndFacilitiesMarkTheirRings)
     EXPECT_FALSE(s.isSeenBy(0, 5, 5, 3));
 }
 
+TEST_F(Fog, CurrentCountryKeepsWhatItSawThisTurn)
+{
+    const int mine = map.place(0, RulesMap::kTank, 2, 2);    // sight 1
+    const int theirs = map.place(1, RulesMap::kTank, 9, 9);
+    map.place(2, RulesMap::kTank, 5, 9);                       // an ally of 0
+    map.ally(0, 2);
+    game().progress().currentCountry = 0;
+    game().recomputeSighting();
+    const VNQCSightingLayers& s = *game().sightingLayers();
+    // Both move away from where they stood.
+    game().troop(0, mine).col = 6;
+    game().troop(1, theirs).col = 3;
+    game().recomputeSightingForCurrent();
+    EXPECT_TRUE(s.isSeenBy(0, 2, 2, 0));   // the current country keeps its old sight
+    EXPECT_FALSE(s.isSeenBy(0, 6, 2, 0));  // its new hexes come from the move itself
+    EXPECT_FALSE(s.isSeenBy(1, 9, 9, 0));  // the others see afresh
+    EXPECT_TRUE(s.isSeenBy(1, 3, 9, 0));
+    // Keeping the allies: country 2's old sight stays, country 1's is redone.
+    game().troop(1, theirs).col = 7;
+    game().recomputeEnemySighting();
+    EXPECT_TRUE(s.isSeenBy(2, 5, 9, 0));
+    EXPECT_FALSE(s.isSeenBy(1, 3, 9, 0));
+    EXPECT_TRUE(s.isSeenBy(1, 7, 9, 0));
+    EXPECT_TRUE(s.isSeenBy(0, 2, 2, 0));
+}
+
 TEST_F(Fog, StealthyUnitIsSeenOnlyWithinItsStealthRank)
 {
     const int hidden = map.place(1, RulesMap::kStealthy, 6, 6);  // stealth rank 2
