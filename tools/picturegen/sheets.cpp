@@ -3,6 +3,7 @@
 #include "sheets.h"
 
 #include "colours.h"
+#include "datasheet.h"
 #include "draw.h"
 #include "symbols.h"
 #include "tiles.h"
@@ -341,6 +342,9 @@ const std::vector<SheetLayout>& sheetTable() {
          "button faces and experience marks of the panels"},
         {"info_btn.bmp", Folder::Bitmaps, 704, 668, 1, 1, B::True24, infoButtonSheet,
          "button faces, highlight strips and text panel of the detail windows"},
+        {"info_heiki.bmp", Folder::Bitmaps, 720, 660, 1, 1, B::True24, weaponSheetBackground, "weapon data sheet"},
+        {"info_butai.bmp", Folder::Bitmaps, 720, 660, 1, 1, B::True24, troopSheetBackground, "troop data sheet"},
+        {"info_move.bmp", Folder::Bitmaps, 432, 104, 1, 1, B::True24, moveCostBackground, "movement-cost page"},
         {"stparrow.bmp", Folder::Bitmaps, 9, 18, 1, 1, B::Palette8, stateArrowSheet, "up arrow over down arrow"},
     };
     return table;
