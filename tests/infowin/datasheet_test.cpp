@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -739,6 +740,48 @@ TEST_F(DataSheetTest, HangarsAndBoardingIconsFromTheTopBit)
     EXPECT_EQ(sheet.pixel(255, 33), ref.pixel(255, 33));
     EXPECT_EQ(sheet.pixel(300, 45), ref.pixel(300, 45));
     EXPECT_TRUE(sheet.blank({110, 208, 180, 226})) << "hangar 0 has no mask";
+}
+
+}  // namespace
+
+namespace {
+
+// The whole sheet as the detail windows draw it, over the generated
+// background; with VNQ_SHEET_SHOT set the pictures are kept for a look.
+TEST_F(DataSheetTest, WholeSheetOverTheGeneratedBackground)
+{
+    const std::string bitmaps = bundledFolder() + "zqbmp\\";
+    setDataFolderOverride(source.folder);
+    ASSERT_TRUE(CopyFileA((bitmaps + "info_move.bmp").c_str(), source.filePath("info_move.bmp", DataFolderBitmap).c_str(),
+                          FALSE));
+    UnitTypeRecord t = bundledType();
+    t.abilities |= AbilityProducible | AbilityOccupation;
+    SheetPackState state{{1, 3, 7, 0, 0}, 40};
+    for (int page = 0; page < 2; ++page) {
+        Sheet sheet(source.font14.handle);
+        ktCBitmap background;
+        background.loadFile((bitmaps + (page ? "info_butai.bmp" : "info_heiki.bmp")).c_str());
+        sheet.dc.drawBitmap(0, 0, background.handle(), RECT{0, 0, kDataSheetWidth, kDataSheetHeight});
+        const COLORREF corner = sheet.pixel(2, 2);
+        drawSheetHeader(sheet.dc, source, t, 1, page == 1);
+        if (page == 0)
+            drawSheetAbilities(sheet.dc, source, t);
+        else
+            drawSheetMoveCosts(sheet.dc, source, 0, t);
+        drawSheetPack(sheet.dc, source, 0, t, page ? &state : nullptr);
+        drawSheetWeapons(sheet.dc, source, 0, t);
+        EXPECT_EQ(sheet.pixel(2, 2), corner) << "the painters leave the margin alone";
+        EXPECT_EQ(source.faults.size(), 1u) << "only the missing unit placeholder";
+        source.faults.clear();
+        if (const char* shot = std::getenv("VNQ_SHEET_SHOT")) {
+            BmpSpec spec;
+            spec.bits = 24;
+            spec.width = kDataSheetWidth;
+            spec.height = kDataSheetHeight;
+            spec.pixel = [&sheet](int x, int y) { return static_cast<uint32_t>(sheet.pixel(x, y)); };
+            writeFile(std::string(shot) + (page ? "_troop.bmp" : "_weapon.bmp"), makeBmp(spec));
+        }
+    }
 }
 
 }  // namespace
