@@ -76,6 +76,7 @@ class SheetSource : public VNQCSheetSource {
 public:
     SheetSource()
     {
+        bundledData();  // loaded first: it resets the data folder
         folder = dir.path() + "\\";
         setDataFolderOverride(folder);
         CreateDirectoryA(dirOf(DataFolderBitmap).c_str(), nullptr);
@@ -504,9 +505,10 @@ TEST_F(DataSheetTest, ZeroCapacitiesAndFuelNeverColourOrDivide)
     Sheet sheet(source.font14.handle);
     drawSheetPack(sheet.dc, source, 0, t, &state);
     EXPECT_TRUE(holdsText(sheet, source.font14.handle, "  0", {640, 366, 661, 380}, kWhite));
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         if (t.hasWeapon(i))
             EXPECT_TRUE(holdsText(sheet, source.font14.handle, " 0", {640, 264 + 20 * i, 654, 278 + 20 * i}, kGrey));
+    }
 }
 
 TEST_F(DataSheetTest, WeaponTableRowsOfABundledType)
@@ -664,8 +666,7 @@ TEST_F(DataSheetTest, MissingOrDamagedPicturesAreReportedAndPaintingGoesOn)
     EXPECT_NE(source.faults[1].find("0000.bmp"), std::string::npos) << source.faults[1];
     EXPECT_TRUE(holdsText(sheet, source.font14.handle, fixed(t.name, unitTypeNameSize).c_str(), {36, 12, 260, 26},
                           kWhite));
-    EXPECT_TRUE(holdsText(sheet, source.font12.handle, " -", {20, 370, 32, 382}, kWhite) ||
-                !sheet.blank({20, 370, 32, 382}));
+    EXPECT_FALSE(sheet.blank({20, 370, 32, 382})) << "the costs are drawn without their background";
 
     // Damaged pictures: garbage with a BMP name, and a truncated picture.
     source.faults.clear();
@@ -739,6 +740,8 @@ TEST_F(DataSheetTest, HangarsAndBoardingIconsFromTheTopBit)
     EXPECT_EQ(sheet.pixel(x + 50, y + 15), ref.pixel(x + 50, y + 15));
     EXPECT_EQ(sheet.pixel(255, 33), ref.pixel(255, 33));
     EXPECT_EQ(sheet.pixel(300, 45), ref.pixel(300, 45));
+    EXPECT_NE(ref.pixel(x + 3, y + 3), 0u);
+    EXPECT_NE(ref.pixel(255, 33), 0u);
     EXPECT_TRUE(sheet.blank({110, 208, 180, 226})) << "hangar 0 has no mask";
 }
 
