@@ -10,6 +10,8 @@
 #include "game/shell/programstart.h"
 #include "game/shell/resource.h"
 #include "game/shell/startmode.h"
+#include "game/shell/windowservices.h"
+#include "game/rules/phasethread.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ VNQCGame* startGame(ktCApp& app)
         setTheGame(game);
         app.owned = game;
         game->init(runStartModeDialog);
+        installPhaseThread(*game, shellWindowServices());
         return game;
     } catch (ktCError* e) {
         showAndDelete(e, nullptr);
