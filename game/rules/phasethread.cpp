@@ -25,6 +25,21 @@ bool isThinkAbandoned(int result)
     return result >= ThinkAbandonedFirst && result <= ThinkAbandonedLast;
 }
 
+// A turn order that does not name every country once (a damaged save)
+// would let a country move twice in a turn, or for ever: it becomes the
+// plain order.
+void repairTurnOrder(uint8_t (&order)[kCountryCount])
+{
+    bool seen[kCountryCount] = {};
+    for (uint8_t c : order) {
+        if (c >= kCountryCount || seen[c]) {
+            for (int k = 0; k < kCountryCount; ++k) order[k] = static_cast<uint8_t>(k);
+            return;
+        }
+        seen[c] = true;
+    }
+}
+
 }  // namespace
 
 VNQCPhaseThread::VNQCPhaseThread(VNQCGame& game, VNQCWindowServices& windows, std::unique_ptr<VNQCTurnRules> rules)
@@ -57,6 +72,8 @@ void VNQCPhaseThread::run()
 bool VNQCPhaseThread::runGame()
 {
     clearGuidanceFlags();
+    repairTurnOrder(game_.progress().turnOrder);
+    repairTurnOrder(game_.progress().nextTurnOrder);
     bool go = waitForMapStart();
     GameProgress& p = game_.progress();
     if (go && p.turn != 0 && p.phase != PhaseStart) windows_.requestBgm(p.currentCountry + 1, true);

@@ -179,8 +179,12 @@ TEST_F(PhaseThread, TheTurnOrderIsShuffledAndTheLastMoverNeverLeadsTheNextTurn)
         const char* map;
         int countries;
         bool consecutive;  // rule 49
+        bool shuffled;     // some turn runs out of country order
     };
-    for (const Case c : {Case{"archipelago.map", 4, false}, Case{"strait.map", 2, false}}) {
+    // Two countries without rule 49: the last mover may never lead, so the
+    // order stays as it was.
+    for (const Case c : {Case{"archipelago.map", 4, false, true}, Case{"strait.map", 2, false, false},
+                         Case{"strait.map", 2, true, true}}) {
         SCOPED_TRACE(c.map);
         fresh();
         ASSERT_TRUE(h->loadBundledMap(c.map));
@@ -195,17 +199,18 @@ TEST_F(PhaseThread, TheTurnOrderIsShuffledAndTheLastMoverNeverLeadsTheNextTurn)
         std::vector<int> ascending(c.countries);
         for (int k = 0; k < c.countries; ++k) ascending[k] = k;
         EXPECT_EQ(orders[0], ascending);  // the first turn always runs in order
-        bool shuffled = false;
+        bool shuffled = false, lastLed = false;
         for (size_t t = 0; t < 12; ++t) {
             std::vector<int> sorted = orders[t];
             std::sort(sorted.begin(), sorted.end());
             EXPECT_EQ(sorted, ascending) << "turn " << t + 1;  // everyone, once
             shuffled |= orders[t] != ascending;
-            if (t > 0) {
-                EXPECT_NE(orders[t].front(), orders[t - 1].back()) << "turn " << t + 1;
-            }
+            if (t > 0) lastLed |= orders[t].front() == orders[t - 1].back();
         }
-        EXPECT_TRUE(shuffled);
+        EXPECT_EQ(shuffled, c.shuffled);
+        if (!c.consecutive) {
+            EXPECT_FALSE(lastLed);
+        }
     }
 }
 
@@ -413,10 +418,12 @@ TEST_F(PhaseThread, ALoadedGameResumesInItsSavedPhase)
     p.turn = 3;
     p.phase = PhaseFill;
     p.currentCountry = 1;
+    // A stored order that names country 0 seven times: the thread goes by
+    // the plain order instead of letting it move again and again.
     p.turnOrder[0] = 0;
     p.turnOrder[1] = 1;
     h->start();
-    ASSERT_TRUE(h->runUntilTurn(4));
+    ASSERT_TRUE(h->runUntilTurn(4)) << describe(h->steps());
     h->close();
     const std::vector<Step> steps = h->steps();
     ASSERT_GE(steps.size(), 4u);
@@ -424,6 +431,7 @@ TEST_F(PhaseThread, ALoadedGameResumesInItsSavedPhase)
     EXPECT_EQ(steps[1], (Step{3, 1, PhaseAction}));
     EXPECT_EQ(steps[2], (Step{3, 1, PhaseProduct}));
     EXPECT_EQ(steps[3], (Step{3, 1, PhaseTurnEnd}));
+    for (const Step& s : steps) EXPECT_FALSE(s.turn == 3 && s.country == 0) << describe(steps);
 }
 
 TEST_F(PhaseThread, AUserPhaseResumesAsTheUsersPhase)

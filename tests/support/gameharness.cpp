@@ -178,9 +178,24 @@ bool GameHarness::waitForUserPhase(int country, int phase, DWORD timeoutMs)
     return waitUntil(
         [&] {
             const GameProgress& p = game_->progress();
-            return game_->isWaitingForUserPhase() && p.currentCountry == country && p.phase == phase;
+            return game_->isWaitingForUserPhase() && p.currentCountry == country && p.phase == phase &&
+                   !(ended_ == Step{p.turn, country, phase});
         },
         timeoutMs);
+}
+
+void GameHarness::endActionPhase()
+{
+    const GameProgress& p = game_->progress();
+    ended_ = {p.turn, p.currentCountry, PhaseAction};
+    game_->answerActionPhase(1);
+}
+
+void GameHarness::endProductionPhase()
+{
+    const GameProgress& p = game_->progress();
+    ended_ = {p.turn, p.currentCountry, PhaseProduct};
+    game_->answerProductionPhase(1);
 }
 
 bool GameHarness::runUntilTurn(int turn, DWORD timeoutMs)
@@ -219,7 +234,7 @@ void GameHarness::answer(Answer kind, WPARAM request, int value)
     case AnswerGameEnd: game_->signalPhaseWait(); break;
     case AnswerQuestion:
     case AnswerGuidance: game_->answerWindowRequest(reinterpret_cast<ktCEvent*>(request), value); break;
-    case AnswerEndAction: game_->answerActionPhase(1); break;
+    case AnswerEndAction: endActionPhase(); break;
     default: break;
     }
 }

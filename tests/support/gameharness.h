@@ -85,7 +85,7 @@ public:
     // at most timeoutMs; false when it never did.
     bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
     // The thread waits in the user's phase (PhaseAction or PhaseProduct)
-    // of country.
+    // of country (not the one the harness has just ended).
     bool waitForUserPhase(int country, int phase, DWORD timeoutMs = 10000);
     // The turn counter reached turn (or the thread ended first: false).
     bool runUntilTurn(int turn, DWORD timeoutMs = 20000);
@@ -94,9 +94,11 @@ public:
     // A stand-in holds a message of the kind it was told to hold.
     bool waitForHeld(Answer kind, DWORD timeoutMs = 10000);
 
-    // The user's answers, as the main window's commands give them.
-    void endActionPhase() { game_->answerActionPhase(1); }
-    void endProductionPhase() { game_->answerProductionPhase(1); }
+    // The user's answers, as the main window's commands give them. A
+    // phase the harness ended does not count as waiting any more, even
+    // while the thread is still on its way out of it.
+    void endActionPhase();
+    void endProductionPhase();
 
     // Holding answers; release answers a held one (question: answer).
     void hold(Answer kind);
@@ -133,5 +135,6 @@ private:
     bool holding_[kAnswers] = {};
     WPARAM heldRequest_[kAnswers] = {};
     int questionAnswer_ = IDNO;
+    Step ended_{-1, -1, -1};
     RulesMaker rulesMaker_;
 };
