@@ -15,6 +15,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -375,12 +376,43 @@ TEST_F(PhaseThread, ClosingDuringEveryWaitEndsTheThread)
         closer.join();
         EXPECT_TRUE(ended);
         EXPECT_TRUE(h->game().isPhaseThreadFinished());
-        RecordProperty(std::string("close_ms_") + std::to_string(&w - waits), static_cast<int>(took));
+        std::printf("close during the %s: %lu ms\n", w.name, static_cast<unsigned long>(took));
         // The wait that did not end leaves the turn where it stood.
         EXPECT_EQ(h->progress().phase, phase);
         EXPECT_EQ(h->progress().turn, turn);
         h->close();
     }
+}
+
+// The process's open handles: GetProcessHandleCount where the system
+// answers it, else the process's entries in the system's handle table
+// (Wine answers the first with 0).
+DWORD processHandleCount()
+{
+    DWORD count = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) return count;
+    using QueryFn = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
+    auto query = reinterpret_cast<QueryFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query) return 0;
+    struct Entry {
+        ULONG ownerPid;
+        BYTE type, flags;
+        USHORT value;
+        void* object;
+        ULONG access;
+    };
+    constexpr int kSystemHandleInformation = 16;
+    std::vector<uint8_t> buffer(1 << 20);
+    ULONG needed = 0;
+    while (query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed) != 0) {
+        if (buffer.size() >= (64u << 20)) return 0;
+        buffer.resize(buffer.size() * 2);
+    }
+    const ULONG entries = *reinterpret_cast<ULONG*>(buffer.data());
+    const auto* entry = reinterpret_cast<const Entry*>(buffer.data() + sizeof(void*));
+    for (ULONG i = 0; i < entries; ++i) count += entry[i].ownerPid == GetCurrentProcessId();
+    return count;
 }
 
 TEST_F(PhaseThread, AHundredStartsAndClosesLeaveNoThreadOrHandleBehind)
@@ -402,11 +434,13 @@ TEST_F(PhaseThread, AHundredStartsAndClosesLeaveNoThreadOrHandleBehind)
         h->close();
     };
     cycle();  // the first game makes what stays for the program's life
-    DWORD before = 0, after = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &before);
+    const DWORD before = processHandleCount();
+    ASSERT_GT(before, 0u);
     const int threadsBefore = threadCount();
     for (int i = 0; i < 100 && !HasFatalFailure(); ++i) cycle();
-    GetProcessHandleCount(GetCurrentProcess(), &after);
+    const DWORD after = processHandleCount();
+    std::printf("handles before %lu, after 100 games %lu; threads %d\n", static_cast<unsigned long>(before),
+                static_cast<unsigned long>(after), threadsBefore);
     EXPECT_LE(after, before + 2) << before << " handles before, " << after << " after";
     EXPECT_EQ(threadCount(), threadsBefore);
 }
