@@ -542,7 +542,7 @@ bool VNQCPhaseThread::civilCountryTurn()
     for (int c = 0; c < kCountryCount; ++c)
         if (game_.isTakingPart(c) && game_.isAllied(c, kCivilSide) && isUserCountry(c)) {
             p.viewingCountry = static_cast<int8_t>(c);
-            rules_->prepareCountryTurn(c);
+            rules_->updateSupplyConnections(c);
             break;
         }
     p.phase = PhaseAction;

@@ -9,6 +9,11 @@ void VNQCTurnRules::prepareCountryTurn(int)
     // Filled by the sighting and zone rules and the supply network.
 }
 
+void VNQCTurnRules::updateSupplyConnections(int)
+{
+    // Filled by the supply network.
+}
+
 void VNQCTurnRules::actFailedFacilities()
 {
     // Filled by the bombing rules (melt-down and collapse of facilities).

@@ -24,6 +24,9 @@ public:
     // Start phase: what the country sees and where its zones and supply
     // lines run, recomputed for its turn.
     virtual void prepareCountryTurn(int country);
+    // The supply connections of a country alone (the civil side's turn
+    // recomputes its viewer's).
+    virtual void updateSupplyConnections(int country);
     // Turn opening: facilities in a failure state act on their surroundings
     // (rule 15); then the victory conditions are checked.
     virtual void actFailedFacilities();

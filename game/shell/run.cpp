@@ -5,13 +5,13 @@
 #include "framework/error.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/rules/phasethread.h"
 #include "game/shell/directxversion.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/programstart.h"
 #include "game/shell/resource.h"
 #include "game/shell/startmode.h"
 #include "game/shell/windowservices.h"
-#include "game/rules/phasethread.h"
 
 namespace {
 

@@ -608,3 +608,24 @@ TEST_F(PhaseThread, PhaseGuidanceComesOncePerCountryTurnInSimpleModeOnly)
         EXPECT_EQ(h->postedCount(WMUS_PHASE_GUIDANCE), mode == PlaySimple ? 4 : 0);
     }
 }
+
+TEST_F(PhaseThread, AnAnswerThatComesBeforeTheWaitBeginsIsNotLost)
+{
+    loadStrait(ControlUser, ControlComputer);
+    VNQCGame& game = h->game();
+    // The windows answer while the thread has not begun to wait: the
+    // answer stays in the request until the wait takes it.
+    ktCEvent* asked = nullptr;
+    const std::optional<int> answer = game.waitForWindow(VNQCGame::WaitQuestion, [&](ktCEvent& request) {
+        asked = &request;
+        game.answerWindowRequest(&request, IDYES);
+    });
+    EXPECT_EQ(answer, IDYES);
+    game.answerWindowRequest(asked, IDNO);  // its wait is over: ignored
+    ktCEvent stranger(0);
+    game.answerWindowRequest(&stranger, IDNO);  // no wait of the game's: ignored
+    EXPECT_FALSE(stranger.wait(0));
+    EXPECT_EQ(game.waitForWindow(VNQCGame::WaitMapStart, [&](ktCEvent&) { game.signalMapStart(); }), 0);
+    EXPECT_EQ(game.waitForWindow(VNQCGame::WaitPhaseEnd, [&](ktCEvent&) { game.signalPhaseWait(); }), 0);
+    EXPECT_EQ(game.waitForWindow(VNQCGame::WaitGuidance, [&](ktCEvent& r) { game.answerWindowRequest(&r, 0); }), 0);
+}
