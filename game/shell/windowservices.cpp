@@ -34,103 +34,32 @@ bool VNQCShellWindowServices::isMainWindowShown() const
     return window && IsWindowVisible(window) && !IsIconic(window);
 }
 
-void VNQCShellWindowServices::postToInfoPanel(UINT message, WPARAM wParam) const
-{
-    VNQCMainWindow* window = main();
-    if (window && window->infoPanel()) PostMessageA(window->infoPanel()->hwnd, message, wParam, 0);
-}
-
-// The numbers below are the receiving tool windows' and panels' own
-// messages; those windows come with the information windows.
-
 void VNQCShellWindowServices::notifyGameStart()
 {
     if (const HWND map = mapWindow()) PostMessageA(map, WMUS_NOTIFY_START_GAME, 0, 0);
-    postToInfoPanel(WM_USER + 107);
 }
 
 void VNQCShellWindowServices::notifyPhaseChanged()
 {
-    VNQCMainWindow* window = main();
-    if (!window) return;
-    window->toolWindows().notify(SlotToolWindow, 106);
-    window->toolWindows().notify(SlotAutoMove, 107);
-    postToInfoPanel(WM_USER + 115);
-    window->toolWindows().notify(SlotHistory, 106);
-    window->toolWindows().notify(SlotTroopList, 110);
+    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotToolWindow, WMUS_TOOL_PHASE_BUTTONS);
 }
 
 void VNQCShellWindowServices::notifyProductionPhase()
 {
-    VNQCMainWindow* window = main();
-    if (!window) return;
-    window->toolWindows().notify(SlotToolWindow, 116);
-    window->toolWindows().notify(SlotAutoMove, 108);
-    window->toolWindows().notify(SlotHistory, 106);
-    window->toolWindows().notify(SlotTroopList, 110);
-}
-
-void VNQCShellWindowServices::notifyCountryInfoChanged()
-{
-    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotCountryInfo, 105);
-    postToInfoPanel(WM_USER + 115);
-}
-
-void VNQCShellWindowServices::notifyConditionTableChanged()
-{
-    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotConditionInfo, 105);
-}
-
-void VNQCShellWindowServices::notifyResultTableChanged()
-{
-    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotSenkaInfo, 105);
-}
-
-void VNQCShellWindowServices::notifyHistoryChanged()
-{
-    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotHistory, 105);
-}
-
-void VNQCShellWindowServices::notifyTroopListsChanged(int flag)
-{
-    VNQCMainWindow* window = main();
-    if (!window) return;
-    window->toolWindows().notify(SlotTroopList, 105, static_cast<WPARAM>(flag));
-    window->toolWindows().notify(SlotDestroyTroopList, 105);
-}
-
-void VNQCShellWindowServices::selectCountryInTroopLists(int country)
-{
-    VNQCMainWindow* window = main();
-    if (!window) return;
-    window->toolWindows().notify(SlotTroopList, 107, static_cast<WPARAM>(country));
-    window->toolWindows().notify(SlotDestroyTroopList, 107, static_cast<WPARAM>(country));
+    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotToolWindow, WMUS_TOOL_PRODUCTION_PHASE);
 }
 
 void VNQCShellWindowServices::refreshInfoPanel()
 {
     VNQCMainWindow* window = main();
     VNQCGame* game = theGame();
-    if (window && game && game->playMode() == PlayStrategic) {
-        if (window->strategicPanel()) PostMessageA(window->strategicPanel()->hwnd, WMUS_PANEL_REFRESH, 0, 0);
-        return;
-    }
-    postToInfoPanel(WM_USER + 105);
-}
-
-void VNQCShellWindowServices::refreshPanelTroop()
-{
-    postToInfoPanel(WM_USER + 109);
-}
-
-void VNQCShellWindowServices::refreshPanelHex()
-{
-    postToInfoPanel(WM_USER + 111);
+    if (window && game && game->playMode() == PlayStrategic && window->strategicPanel())
+        PostMessageA(window->strategicPanel()->hwnd, WMUS_PANEL_REFRESH, 0, 0);
 }
 
 void VNQCShellWindowServices::updateToolWindowButtons()
 {
-    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotToolWindow, 125);
+    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotToolWindow, WMUS_TOOL_INFO_BUTTONS);
 }
 
 // Shown from the phase thread, owned by the main window: the user sees it

@@ -1,6 +1,7 @@
 // The real program's windows as the rules engine reaches them: the main
-// window and its map window, panels and tool windows. Every notice only
-// posts to the windows that are open.
+// window, its map window, the tool window and the strategic panel. Every
+// notice only posts to the windows that are open. The notices to the
+// information panel and the list windows come with those windows.
 #pragma once
 
 #include "game/rules/windowservices.h"
@@ -16,22 +17,13 @@ public:
     void notifyGameStart() override;
     void notifyPhaseChanged() override;
     void notifyProductionPhase() override;
-    void notifyCountryInfoChanged() override;
-    void notifyConditionTableChanged() override;
-    void notifyResultTableChanged() override;
-    void notifyHistoryChanged() override;
-    void notifyTroopListsChanged(int flag) override;
-    void selectCountryInTroopLists(int country) override;
     void refreshInfoPanel() override;
-    void refreshPanelTroop() override;
-    void refreshPanelHex() override;
     void updateToolWindowButtons() override;
     void showZeroMovesNotice() override;
     void requestRedraw(ktCEvent* done) override;
 
 private:
     static VNQCMainWindow* main();
-    void postToInfoPanel(UINT message, WPARAM wParam = 0) const;
 };
 
 // The one instance the program's game talks to.

@@ -629,3 +629,28 @@ TEST_F(PhaseThread, AnAnswerThatComesBeforeTheWaitBeginsIsNotLost)
     EXPECT_EQ(game.waitForWindow(VNQCGame::WaitPhaseEnd, [&](ktCEvent&) { game.signalPhaseWait(); }), 0);
     EXPECT_EQ(game.waitForWindow(VNQCGame::WaitGuidance, [&](ktCEvent& r) { game.answerWindowRequest(&r, 0); }), 0);
 }
+
+TEST_F(PhaseThread, TheUserTakingBackADelegatedTurnEndsTheComputersThinkAndTheUserPlays)
+{
+    loadStrait(ControlUser, ControlComputer);
+    h->setTurnRules([](VNQCGame& g) { return std::make_unique<ScriptedRules>(g, 0, true); });
+    h->progress().turn = 2;
+    h->progress().phase = PhaseSupply;
+    h->progress().currentCountry = 0;
+    h->hold(GameHarness::AnswerMapStart);
+    h->start();
+    ASSERT_TRUE(h->waitForHeld(GameHarness::AnswerMapStart));
+    h->game().setDelegated(true);  // the session start cleared it; the user hands the turn over
+    h->release(GameHarness::AnswerMapStart);
+    // The computer plays the user's country and stops at the user's question.
+    ASSERT_TRUE(h->waitUntil([&] { return h->game().isUiRequestPending() && h->game().isWaitingForUser(); }));
+    EXPECT_EQ(h->progress().phase, PhaseAction);
+    EXPECT_FALSE(h->game().isWaitingForUserPhase());
+    h->game().setDelegated(false);
+    h->game().answerUiRequest(4);
+    // The think ends with the user's code; the phase is the user's own now.
+    ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
+    EXPECT_EQ(h->progress().turn, 2);
+    EXPECT_FALSE(h->game().isUiRequestPending());
+    h->close();
+}
