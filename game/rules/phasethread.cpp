@@ -2,6 +2,7 @@
 
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
+#include "game/rules/windowrequests.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/mainwindow.h"
 
@@ -267,18 +268,8 @@ bool VNQCPhaseThread::placeWaitingTroop(int list, int index)
 
 bool VNQCPhaseThread::centreMapOn(int col, int row)
 {
-    const HWND map = windows_.mapWindow();
-    if (!map || col == 0xFFFF || !game_.isOnMap(col, row)) return true;
-    ktCEvent done(0);
-    game_.holdMapWait(&done);
-    PostMessageA(map, WMUS_NOTIFY_CENTERING_MAP, static_cast<WPARAM>(col), static_cast<LPARAM>(row));
-    while (!done.wait(500))
-        if (isStopRequested()) {
-            // Nothing may set the event once it is gone.
-            game_.signalBlinkDone();
-            return false;
-        }
-    return true;
+    if (col == 0xFFFF || !game_.isOnMap(col, row)) return true;
+    return requestCentreOn(game_, windows_, col, row);
 }
 
 // ---- Missile, income, supply and fill ----

@@ -37,6 +37,9 @@ public:
     virtual void refreshPanelTroop() {}
     virtual void refreshPanelHex() {}
     virtual void updateToolWindowButtons() {}
+    // A progress value for the computer player's progress window (shown =
+    // the window calls signalThinkProgress once it shows it).
+    virtual void forwardToThinkWindow(int /*value*/, bool /*signalWhenShown*/) {}
     // Music and sounds.
     virtual void requestBgm(int /*track*/, bool /*loop*/) {}
     virtual void playChime() {}

@@ -49,6 +49,7 @@ enum MainWindowMessage : UINT {
     // From the phase thread.
     WMUS_INCOME_REPORT = WM_USER + 113,        // then signalPhaseWait
     WMUS_GAME_START = WM_USER + 116,           // reopen the information windows
+    WMUS_THINK_PROGRESS = WM_USER + 121,       // wParam: percent, lParam: 1 = signalThinkProgress once shown
     WMUS_GAME_END = WM_USER + 148,             // then signalPhaseWait
     WMUS_PRODUCTION_QUESTION = WM_USER + 192,  // wParam: request, answered with the box's result
     WMUS_NEXT_MAP_FAILED = WM_USER + 194,

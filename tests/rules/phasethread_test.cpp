@@ -6,6 +6,8 @@
 #include "framework/settings.h"
 #include "game/data/rulenumbers.h"
 #include "game/data/settingkeys.h"
+#include "game/rules/windowrequests.h"
+#include "game/shell/childwindows.h"
 #include "game/shell/mainwindow.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/pump.h"
@@ -652,5 +654,40 @@ TEST_F(PhaseThread, TheUserTakingBackADelegatedTurnEndsTheComputersThinkAndTheUs
     ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
     EXPECT_EQ(h->progress().turn, 2);
     EXPECT_FALSE(h->game().isUiRequestPending());
+    h->close();
+}
+
+TEST_F(PhaseThread, BlinkCentringAndProgressRequestsWaitForTheirWindows)
+{
+    loadStrait(ControlUser, ControlComputer);
+    VNQCGame& game = h->game();
+    // No game runs: nobody would answer, so nothing waits.
+    EXPECT_TRUE(requestBlink(game, h->windows(), 3, 4));
+    EXPECT_TRUE(reportThinkProgress(game, h->windows(), 0, true));
+    EXPECT_EQ(h->postedCount(WMUS_NOTIFY_BLINK) + h->postedCount(WMUS_THINK_PROGRESS), 0);
+    h->start();
+    ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
+    const int centred = h->postedCount(WMUS_NOTIFY_CENTERING_MAP);
+    EXPECT_EQ(centred, 1);  // the Start phase centred the map on the country
+    std::atomic<bool> done{false};
+    bool blinked = false, centredAgain = false, reported = false;
+    std::thread rules([&] {
+        blinked = requestBlink(game, h->windows(), 3, 4);
+        centredAgain = requestCentreOn(game, h->windows(), 5, 6);
+        reported = reportThinkProgress(game, h->windows(), 100, true);
+        reportThinkProgress(game, h->windows(), 40, false);
+        done = true;
+    });
+    const bool answered = h->waitUntil([&] { return done.load(); });
+    if (!answered) game.resetThreadHandshake();
+    rules.join();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(blinked);
+    EXPECT_TRUE(centredAgain);
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(h->postedCount(WMUS_NOTIFY_BLINK), 1);
+    EXPECT_EQ(h->postedCount(WMUS_NOTIFY_CENTERING_MAP), centred + 1);
+    EXPECT_EQ(h->postedCount(WMUS_THINK_PROGRESS), 1);
+    EXPECT_EQ(h->progressForwarded(), 1);  // without a wait it goes straight to the window
     h->close();
 }

@@ -66,11 +66,13 @@ public:
     void notifyGameStart() override { PostMessageA(map_, WMUS_NOTIFY_START_GAME, 0, 0); }
     void notifyPhaseChanged() override { ++phaseChanged; }
     void showZeroMovesNotice() override { ++zeroMovesNotices; }
+    void forwardToThinkWindow(int, bool) override { ++progressForwarded; }
     void requestRedraw(ktCEvent* done) override { PostMessageA(map_, WMUS_NOTIFY_REDRAW, reinterpret_cast<WPARAM>(done), 0); }
 
     std::atomic<bool> mainShown{true};
     std::atomic<int> phaseChanged{0};
     std::atomic<int> zeroMovesNotices{0};
+    std::atomic<int> progressForwarded{0};
 
 private:
     HWND main_;
@@ -260,6 +262,16 @@ int GameHarness::zeroMovesNotices() const
     return windows_->zeroMovesNotices;
 }
 
+int GameHarness::progressForwarded() const
+{
+    return windows_->progressForwarded;
+}
+
+VNQCWindowServices& GameHarness::windows()
+{
+    return *windows_;
+}
+
 int GameHarness::postedCount(UINT message) const
 {
     int n = 0;
@@ -281,6 +293,10 @@ void GameHarness::onMainMessage(UINT message, WPARAM wParam)
         break;
     case WMUS_PHASE_GUIDANCE: kind = AnswerGuidance; break;
     case WMUS_END_ACTION_PHASE: kind = AnswerEndAction; break;  // the user agrees unless held
+    case WMUS_THINK_PROGRESS:
+        // The progress window has shown it.
+        game_->signalThinkProgress();
+        return;
     default: return;
     }
     if (holding_[kind]) {
@@ -302,7 +318,8 @@ void GameHarness::onMapMessage(UINT message, WPARAM wParam)
         }
         game_->signalMapStart();
         break;
-    case WMUS_NOTIFY_CENTERING_MAP: game_->signalBlinkDone(); break;
+    case WMUS_NOTIFY_CENTERING_MAP:
+    case WMUS_NOTIFY_BLINK: game_->signalBlinkDone(); break;
     case WMUS_NOTIFY_REDRAW:
         if (wParam) reinterpret_cast<ktCEvent*>(wParam)->set();
         break;

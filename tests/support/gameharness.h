@@ -111,6 +111,9 @@ public:
     int postedCount(UINT message) const;
     int phaseChangedCount() const;
     int zeroMovesNotices() const;
+    int progressForwarded() const;
+    // The stand-ins as the rules reach them.
+    VNQCWindowServices& windows();
     VNQCPhaseThread* thread() const { return thread_; }
 
 private:
