@@ -192,11 +192,13 @@ bool VNQCGame::isPhaseThreadFinished() const
 // question with the closing code, the stored waits set.
 void VNQCGame::releaseWaits()
 {
+    // Not running before the stop: a thread that starts a campaign's next
+    // map clears its stop flag and then finds the game closed.
+    running_ = false;
     if (phaseThread_) phaseThread_->stopRequested = true;
     answerActionPhase(0);
     answerProductionPhase(0);
     answerRequest(generalRequest_, 1);
-    running_ = false;
     waitingForUser_ = false;
     questionPending_ = false;
     delegated_ = false;

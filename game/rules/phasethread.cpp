@@ -66,6 +66,8 @@ void VNQCPhaseThread::run()
     while (runGame()) {
         postToMainWindow(WMUS_GAME_MAP_STARTED);
         stopRequested = false;
+        // A close clears the running flag before it stops the thread.
+        if (!game_.isRunning()) break;
     }
     postToMainWindow(WMUS_PHASE_THREAD_ENDED);
 }
