@@ -208,15 +208,23 @@ void VNQCMapWindow::drawOffMapHex(int x, int y)
 
 void VNQCMapWindow::beginTextDC()
 {
-    if (labelDCDepth_++ > 0) return;
-    if (!display_) return;
+    // The back buffer's DC is costly to take: it is taken by the first
+    // label that is drawn and kept until the outermost end.
+    ++labelDCDepth_;
+}
+
+HDC VNQCMapWindow::textDC()
+{
+    if (labelDCDepth_ <= 0 || !display_) return nullptr;
+    if (labelDC_.hdc) return labelDC_.hdc;
     HDC dc = display_->getBackBufferDC(0);
     labelDC_.attach(dc);
-    if (!dc) return;
+    if (!dc) return nullptr;
     VNQCGame* game = theGame();
     const bool small = game && game->options().value(OptMapOnLabelSize) == 1;
     savedLabelFont_ = SelectObject(dc, labelFont(small ? 12 : 14));
     savedLabelMode_ = SetBkMode(dc, TRANSPARENT);
+    return dc;
 }
 
 void VNQCMapWindow::endTextDC()
@@ -233,7 +241,7 @@ void VNQCMapWindow::endTextDC()
 void VNQCMapWindow::drawHexLabels(int x, int y, int col, int row, int pass)
 {
     VNQCGame* game = theGame();
-    if (!game || !labelDC_.hdc || !game->isOnMap(col, row)) return;
+    if (!game || labelDCDepth_ <= 0 || !game->isOnMap(col, row)) return;
     const bool placeNames = game->options().value(OptMapOnLabel) == 1;
     const bool victoryNames = game->options().value(OptMapOnWinLabel) == 1;
     if (!placeNames && !victoryNames) return;
@@ -251,7 +259,7 @@ void VNQCMapWindow::drawHexLabels(int x, int y, int col, int row, int pass)
 void VNQCMapWindow::drawLabelText(int x, int y, int col, int, const char* text, int type, int h, int colourIndex)
 {
     VNQCGame* game = theGame();
-    HDC dc = labelDC_.hdc;
+    HDC dc = textDC();
     if (!game || !dc) return;
     const int d = hexSize();
     if (d == 48) h = h == 12 ? 18 : h == 14 ? 22 : h;

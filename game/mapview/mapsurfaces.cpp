@@ -22,13 +22,12 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 // What a missing ground sheet shows: a plain grey, darker when fogged.
 constexpr COLORREF kPlaceholderGround = RGB(128, 128, 128);
 constexpr COLORREF kPlaceholderGroundDim = RGB(80, 80, 80);
-// A second loading slot beside SurfLoading, for the tinted copy of a sheet.
-constexpr int kSurfLoadingTinted = 31;
+// A surface whose every pixel is copied over at once needs no fill.
+constexpr COLORREF kNoFill = CLR_INVALID;
 constexpr int kTerrainColumns = 40;
 constexpr int kFacilityColumns = 28;
 constexpr int kBridgeColumns = 9;
 constexpr int kOwnerBands = 9;
-constexpr DWORD kKeyedCopy = DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT;
 constexpr DWORD kPlainCopy = DDBLTFAST_WAIT;
 
 ktCBitmap* makeTintBitmap(int hue, int mode)
@@ -93,7 +92,7 @@ void VNQCMapWindow::makePlainSurface(int id, int width, int height, COLORREF key
 {
     display_->releaseSurface(id);
     display_->createKeyedSurface(id, std::max(1, width), std::max(1, height), key);
-    fillSurface(id, fill);
+    if (fill != kNoFill) fillSurface(id, fill);
 }
 
 bool VNQCMapWindow::loadSheet(const std::string& file, int id, COLORREF key, int placeholderWidth,
@@ -113,19 +112,6 @@ bool VNQCMapWindow::loadSheet(const std::string& file, int id, COLORREF key, int
     }
     makePlainSurface(id, placeholderWidth, placeholderHeight, key, placeholderColour);
     return false;
-}
-
-void VNQCMapWindow::copyRows(int destId, int destY, int srcId, int srcY, int width, int height, bool keyed)
-{
-    SIZE source{};
-    if (!display_->getSurfaceSize(srcId, source)) return;
-    RECT rect{0, srcY, std::min<LONG>(width, source.cx), std::min<LONG>(srcY + height, source.cy)};
-    if (rect.right <= 0 || rect.bottom <= rect.top) return;
-    try {
-        display_->copySurface(destId, POINT{0, destY}, srcId, rect, keyed ? kKeyedCopy : kPlainCopy);
-    } catch (ktCError* e) {
-        delete e;
-    }
 }
 
 void VNQCMapWindow::setupDirectDraw(int width, int height, bool useGdi)
@@ -195,66 +181,120 @@ void VNQCMapWindow::loadDayNightSheets(int redraw)
     }
 }
 
+std::unique_ptr<ktCBitmap> VNQCMapWindow::loadPicture(const std::string& file, int tintHue, int tintMode)
+{
+    std::unique_ptr<ktCBitmap> picture;
+    if (tintHue >= 0) {
+        picture = std::make_unique<VNQCTintBitmap>(tintHue, 0, 0, tintMode);
+    } else {
+        picture = std::make_unique<ktCBitmap>();
+    }
+    try {
+        picture->loadFile(bitmapPath(file).c_str());
+        return picture;
+    } catch (ktCError* e) {
+        sheetFailed(file, e);
+    }
+    return nullptr;
+}
+
+// A sheet put together from parts of other pictures in GDI and handed to
+// the display once: one surface upload instead of one per part.
+class VNQCMapWindow::ComposedSheet {
+public:
+    ComposedSheet(int width, int height, COLORREF fill) : width(width), height(height), dc(nullptr)
+    {
+        bitmap.createSized(std::max(1, width), std::max(1, height));
+        dc.select(bitmap.handle());
+        dc.fillRect(0, 0, width - 1, height - 1, fill);
+    }
+    // Rows sy..sy+h of picture (its full width up to the sheet's) at y.
+    void copyRows(const ktCBitmap& picture, int sy, int h, int y, bool keyed)
+    {
+        const SIZE size = picture.getSize();
+        const RECT part{0, sy, std::min<LONG>(width, size.cx), std::min<LONG>(sy + h, size.cy)};
+        if (part.right <= 0 || part.bottom <= part.top) return;
+        if (keyed) {
+            dc.drawBitmapTransparent(0, y, picture.handle(), part, kMagenta);
+        } else {
+            dc.drawBitmap(0, y, picture.handle(), part);
+        }
+    }
+    void copyPart(const ktCBitmap& picture, const RECT& part, int x, int y)
+    {
+        dc.drawBitmap(x, y, picture.handle(), part);
+    }
+
+    int width;
+    int height;
+    ktCBitmap bitmap;
+    ktCMemoryDC dc;
+};
+
+void VNQCMapWindow::uploadSheet(int id, ComposedSheet& sheet, COLORREF key)
+{
+    display_->releaseSurface(id);
+    display_->createKeyedSurface(id, std::max(1, sheet.width), std::max(1, sheet.height), key);
+    HDC dc = display_->getSurfaceDC(id);
+    if (!dc) return;
+    BitBlt(dc, 0, 0, sheet.width, sheet.height, sheet.dc.hdc, 0, 0, SRCCOPY);
+    display_->releaseSurfaceDC(id, dc);
+}
+
 void VNQCMapWindow::buildOwnerBands(int destId, const std::string& file, int columns, int hs, bool)
 {
     const int width = columns * hs;
-    makePlainSurface(destId, width, 2 * kOwnerBands * hs, kMagenta, kMagenta);
-    if (!loadSheet(file, SurfLoading, kMagenta, width, 4 * hs)) {
-        display_->releaseSurface(SurfLoading);
-        fillSurface(destId, destId == SurfFacilitiesDim ? kPlaceholderGroundDim : kPlaceholderGround);
-        return;
-    }
-    for (int band = 0; band < kOwnerBands; ++band) {
+    std::unique_ptr<ktCBitmap> plain = loadPicture(file);
+    ComposedSheet sheet(width, 2 * kOwnerBands * hs,
+                        plain ? kMagenta : destId == SurfFacilitiesDim ? kPlaceholderGroundDim : kPlaceholderGround);
+    for (int band = 0; plain && band < kOwnerBands; ++band) {
         const bool owned = band > 0;
-        loadSheet(file, kSurfLoadingTinted, kMagenta, width, 4 * hs, kMagenta, owned ? entryHue(band + 3) : 0,
-                  VNQCTintBitmap::RotateHue);
-        copyRows(destId, band * hs, SurfLoading, 0, width, hs, false);
-        copyRows(destId, (kOwnerBands + band) * hs, SurfLoading, 2 * hs, width, hs, false);
-        copyRows(destId, band * hs, kSurfLoadingTinted, (owned ? 1 : 0) * hs, width, hs, true);
-        copyRows(destId, (kOwnerBands + band) * hs, kSurfLoadingTinted, (owned ? 3 : 2) * hs, width, hs, true);
+        std::unique_ptr<ktCBitmap> tinted = owned ? loadPicture(file, entryHue(band + 3), VNQCTintBitmap::RotateHue) : nullptr;
+        const ktCBitmap& owner = tinted ? *tinted : *plain;
+        sheet.copyRows(*plain, 0, hs, band * hs, false);
+        sheet.copyRows(*plain, 2 * hs, hs, (kOwnerBands + band) * hs, false);
+        sheet.copyRows(owner, (owned ? 1 : 0) * hs, hs, band * hs, true);
+        sheet.copyRows(owner, (owned ? 3 : 2) * hs, hs, (kOwnerBands + band) * hs, true);
     }
-    display_->releaseSurface(SurfLoading);
-    display_->releaseSurface(kSurfLoadingTinted);
+    uploadSheet(destId, sheet, kMagenta);
 }
 
 void VNQCMapWindow::buildBridgeSheets(const std::string& file, int bandsId, int temporaryId, int bridge57Id, int hs)
 {
     const int width = kBridgeColumns * hs;
-    makePlainSurface(bandsId, width, 2 * kOwnerBands * hs, kMagenta, kMagenta);
-    makePlainSurface(temporaryId, width, 2 * hs, kMagenta, kMagenta);
-    makePlainSurface(bridge57Id, width, 2 * hs, kMagenta, kMagenta);
-    if (!loadSheet(file, SurfLoading, kMagenta, width, 8 * hs)) {
-        display_->releaseSurface(SurfLoading);
-        return;
+    std::unique_ptr<ktCBitmap> plain = loadPicture(file);
+    ComposedSheet bands(width, 2 * kOwnerBands * hs, kMagenta);
+    ComposedSheet temporary(width, 2 * hs, kMagenta);
+    ComposedSheet bridge57(width, 2 * hs, kMagenta);
+    if (plain) {
+        temporary.copyRows(*plain, 4 * hs, 2 * hs, 0, false);
+        bridge57.copyRows(*plain, 6 * hs, 2 * hs, 0, false);
     }
-    copyRows(temporaryId, 0, SurfLoading, 4 * hs, width, 2 * hs, false);
-    copyRows(bridge57Id, 0, SurfLoading, 6 * hs, width, 2 * hs, false);
-    for (int band = 0; band < kOwnerBands; ++band) {
+    for (int band = 0; plain && band < kOwnerBands; ++band) {
         const bool owned = band > 0;
-        const int source = owned ? kSurfLoadingTinted : SurfLoading;
-        if (owned)
-            loadSheet(file, kSurfLoadingTinted, kMagenta, width, 8 * hs, kMagenta, entryHue(band + 3),
-                      VNQCTintBitmap::RotateHue);
-        copyRows(bandsId, band * hs, source, (owned ? 1 : 0) * hs, width, hs, false);
-        copyRows(bandsId, (kOwnerBands + band) * hs, source, (owned ? 3 : 2) * hs, width, hs, false);
+        std::unique_ptr<ktCBitmap> tinted = owned ? loadPicture(file, entryHue(band + 3), VNQCTintBitmap::RotateHue) : nullptr;
+        const ktCBitmap& source = tinted ? *tinted : *plain;
+        bands.copyRows(source, (owned ? 1 : 0) * hs, hs, band * hs, false);
+        bands.copyRows(source, (owned ? 3 : 2) * hs, hs, (kOwnerBands + band) * hs, false);
     }
-    display_->releaseSurface(SurfLoading);
-    display_->releaseSurface(kSurfLoadingTinted);
+    uploadSheet(bandsId, bands, kMagenta);
+    uploadSheet(temporaryId, temporary, kMagenta);
+    uploadSheet(bridge57Id, bridge57, kMagenta);
 }
 
 void VNQCMapWindow::buildBorderSheet(int hs)
 {
     const std::string file = sizedName("border16.bmp", hs);
-    makePlainSurface(SurfBorders, 6 * hs, 36 * hs, kMagenta, kMagenta);
+    ComposedSheet sheet(6 * hs, 36 * hs, kMagenta);
     for (int band = 0; band < 9; ++band) {
         // Owners 9 and above share a grey band.
         const bool grey = band == 8;
-        if (!loadSheet(file, SurfLoading, kMagenta, 6 * hs, 4 * hs, kMagenta, grey ? 0 : entryHue(band + 4),
-                       grey ? VNQCTintBitmap::Brightness : VNQCTintBitmap::RotateHue))
-            break;
-        copyRows(SurfBorders, 4 * hs * band, SurfLoading, 0, 6 * hs, 4 * hs, false);
+        std::unique_ptr<ktCBitmap> tinted =
+            loadPicture(file, grey ? 0 : entryHue(band + 4), grey ? VNQCTintBitmap::Brightness : VNQCTintBitmap::RotateHue);
+        if (!tinted) break;
+        sheet.copyRows(*tinted, 0, 4 * hs, 4 * hs * band, false);
     }
-    display_->releaseSurface(SurfLoading);
+    uploadSheet(SurfBorders, sheet, kMagenta);
 }
 
 void VNQCMapWindow::loadTerrainSheets(int night, int force)
@@ -292,16 +332,14 @@ void VNQCMapWindow::loadTerrainSheets(int night, int force)
     loadSheet(sizedName("beach16_d.bmp", hs, n), SurfCoastDim, kMagenta, 6 * hs, 2 * hs);
     buildBorderSheet(hs);
 
-    makePlainSurface(SurfMines, 2 * hs, hs, kMagenta, kMagenta);
-    if (loadSheet("jirai.bmp", SurfLoading, kMagenta, 192, 48)) {
-        const int left = hs == 48 ? 0 : hs == 32 ? 96 : 160;
-        try {
-            display_->copySurface(SurfMines, POINT{0, 0}, SurfLoading, RECT{left, 0, left + 2 * hs, hs}, kPlainCopy);
-        } catch (ktCError* e) {
-            delete e;
+    {
+        ComposedSheet mines(2 * hs, hs, kMagenta);
+        if (std::unique_ptr<ktCBitmap> all = loadPicture("jirai.bmp")) {
+            const int left = hs == 48 ? 0 : hs == 32 ? 96 : 160;
+            mines.copyPart(*all, RECT{left, 0, left + 2 * hs, hs}, 0, 0);
         }
+        uploadSheet(SurfMines, mines, kMagenta);
     }
-    display_->releaseSurface(SurfLoading);
     loadSheet(sizedName("markhex_16.bmp", hs), SurfMarks, kMagenta, 16 * hs, hs);
     refreshSurfaceCache();
 }
@@ -310,14 +348,14 @@ void VNQCMapWindow::loadAreaSheet()
 {
     if (!display_) return;
     const int hs = hexSize();
-    makePlainSurface(SurfAreas, 28 * hs, 4 * hs, kMagenta, kMagenta);
+    ComposedSheet areas(28 * hs, 4 * hs, kMagenta);
     for (int band = 0; band < 4; ++band) {
         char name[32];
         std::snprintf(name, sizeof name, "ecmint%d_%d.bmp", hs, band + 1);
-        if (loadSheet(name, SurfLoading, kMagenta, 28 * hs, hs, kMagenta, entryHue(band), VNQCTintBitmap::RotateHue))
-            copyRows(SurfAreas, band * hs, SurfLoading, 0, 28 * hs, hs, false);
+        if (std::unique_ptr<ktCBitmap> tinted = loadPicture(name, entryHue(band), VNQCTintBitmap::RotateHue))
+            areas.copyRows(*tinted, 0, hs, band * hs, false);
     }
-    display_->releaseSurface(SurfLoading);
+    uploadSheet(SurfAreas, areas, kMagenta);
     refreshSurfaceCache();
 }
 
@@ -348,17 +386,13 @@ void VNQCMapWindow::loadUnitSheets()
         const char* files[2] = {"unit16.bmp", "unit16_e.bmp"};
         const int ids[2] = {SurfUnitSymbols, SurfUnitSymbols2};
         for (int set = 0; set < 2; ++set) {
-            makePlainSurface(ids[set], 512, 256, kMagenta, kMagenta);
+            ComposedSheet symbols(512, 256, kMagenta);
             for (int c = 0; c < 8; ++c) {
-                if (!loadSheet(files[set], SurfLoading, kMagenta, 64, 256, kMagenta, countryHue(c),
-                               VNQCTintBitmap::RotateHue))
-                    break;
-                try {
-                    display_->copySurface(ids[set], POINT{64 * c, 0}, SurfLoading, RECT{0, 0, 64, 256}, kPlainCopy);
-                } catch (ktCError* e) {
-                    delete e;
-                }
+                std::unique_ptr<ktCBitmap> tinted = loadPicture(files[set], countryHue(c), VNQCTintBitmap::RotateHue);
+                if (!tinted) break;
+                symbols.copyPart(*tinted, RECT{0, 0, 64, 256}, 64 * c, 0);
             }
+            uploadSheet(ids[set], symbols, kMagenta);
         }
     } else if (game->options().flag(OptShowUnitIcon)) {
         for (int c = 0; c < 8; ++c) {
@@ -397,20 +431,15 @@ void VNQCMapWindow::loadUnitSheets()
             }
         }
     } else {
-        makePlainSurface(SurfUnitSymbols, 32 * hs, 16 * hs, kMagenta, kMagenta);
+        ComposedSheet symbols(32 * hs, 16 * hs, kMagenta);
         const std::string file = sizedName("unit16.bmp", hs);
         for (int c = 0; c < 8; ++c) {
             if (!game->isTakingPart(c)) continue;
-            if (!loadSheet(file, SurfLoading, kMagenta, 4 * hs, 16 * hs, kMagenta, countryHue(c),
-                           VNQCTintBitmap::RotateHue))
-                break;
-            try {
-                display_->copySurface(SurfUnitSymbols, POINT{4 * hs * c, 0}, SurfLoading, RECT{0, 0, 4 * hs, 16 * hs},
-                                      kPlainCopy);
-            } catch (ktCError* e) {
-                delete e;
-            }
+            std::unique_ptr<ktCBitmap> tinted = loadPicture(file, countryHue(c), VNQCTintBitmap::RotateHue);
+            if (!tinted) break;
+            symbols.copyPart(*tinted, RECT{0, 0, 4 * hs, 16 * hs}, 4 * hs * c, 0);
         }
+        uploadSheet(SurfUnitSymbols, symbols, kMagenta);
     }
     display_->releaseSurface(SurfLoading);
     display_->releaseSurfacesFrom(SurfUnitPictures);

@@ -103,6 +103,8 @@ public:
     void drawOffMapHex(int x, int y);
     void beginTextDC();
     void endTextDC();
+    // The back buffer's DC for labels, taken on first use inside begin/end.
+    HDC textDC();
     void drawHexLabels(int x, int y, int col, int row, int pass);
     void drawLabelText(int x, int y, int col, int row, const char* text, int type, int h, int colourIndex);
 
@@ -174,7 +176,11 @@ private:
     void reportSheetFailures();
     void makePlainSurface(int id, int width, int height, COLORREF key, COLORREF fill);
     void fillSurface(int id, COLORREF colour);
-    void copyRows(int destId, int destY, int srcId, int srcY, int width, int height, bool keyed);
+    class ComposedSheet;
+    // A picture of the bitmap folder (tinted when tintHue is 0 or more);
+    // null after the failure has been noted.
+    std::unique_ptr<ktCBitmap> loadPicture(const std::string& file, int tintHue = -1, int tintMode = 0);
+    void uploadSheet(int id, ComposedSheet& sheet, COLORREF key);
     void buildOwnerBands(int destId, const std::string& file, int columns, int hs, bool facility);
     void buildBridgeSheets(const std::string& file, int bandsId, int temporaryId, int bridge57Id, int hs);
     void buildBorderSheet(int hs);

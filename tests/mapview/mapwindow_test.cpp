@@ -186,7 +186,8 @@ protected:
         map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), gdi);
         EXPECT_EQ(map.display()->isGdiMode(), gdi);
         useSmallView(map);
-        map.loadTerrainSheets(night, 1);
+        map.loadTerrainSheets(night, 0);  // the display's set-up loaded the day sheets
+        EXPECT_EQ(map.view()->night, night);
         map.view()->setOrigin(1, 1);
         game->dirtyHexes()->fill();
         map.drawMap(0);
@@ -426,7 +427,7 @@ TEST_F(MapWindow, QuickInfoIsPlacedWithThePanelsOwnSizeInsideTheWorkArea)
     // panel fits the client area but not the screen gets it on its left.
     RECT area{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-    SetWindowPos(window_, nullptr, area.left + 400, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(window_, nullptr, area.left + 100, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     pumpFor(20);
     POINT areaRight{area.right, 0};
     ScreenToClient(map.hwnd, &areaRight);
@@ -434,8 +435,9 @@ TEST_F(MapWindow, QuickInfoIsPlacedWithThePanelsOwnSizeInsideTheWorkArea)
     // The first column whose panel would pass the screen's edge.
     int col = 0;
     while (map.hexToPixel(col, 2).x + 32 + 4 + panel.cx <= areaRight.x) ++col;
-    ASSERT_TRUE(map.placeQuickInfo(col, 2));
     hex = map.hexToPixel(col, 2);
+    ASSERT_GE(hex.x - 4 - panel.cx, 0);
+    ASSERT_TRUE(map.placeQuickInfo(col, 2));
     EXPECT_EQ(map.quickPosition().x, hex.x - 4 - panel.cx);
 }
 
