@@ -67,11 +67,17 @@ void VNQCMapWindow::sheetFailed(const std::string& file, ktCError* error)
 void VNQCMapWindow::reportSheetFailures()
 {
     // One box for a batch of loads, and each file only in the first batch
-    // that missed it: the map goes on with placeholders.
+    // that missed it: the map goes on with placeholders. Without a started
+    // game object there is no program data to miss, and no box.
     if (pendingFailures_.empty()) return;
     std::vector<ktCError*> failures;
     failures.swap(pendingFailures_);
     for (size_t i = 1; i < failures.size(); ++i) delete failures[i];
+    VNQCGame* game = theGame();
+    if (!game || !game->isInitialised()) {
+        delete failures.front();
+        return;
+    }
     showAndDelete(failures.front(), parent ? parent->hwnd : nullptr);
 }
 
@@ -139,6 +145,9 @@ void VNQCMapWindow::setupDirectDraw(int width, int height, bool useGdi)
 
     view_ = std::make_unique<VNQCMapView>(display_.get());
     view_->viewRect = viewRect_;
+    // A new back buffer shows nothing of the map yet.
+    lastOriginCol_ = lastOriginRow_ = lastHexSize_ = -1;
+    if (game && game->dirtyHexes()) game->dirtyHexes()->fill();
     setTheMapView(view_.get());
     drawBackground();
 

@@ -477,6 +477,45 @@ TEST_F(MapWindow, QuickInfoPanelsAreSwappedUnderTheMapLock)
     EXPECT_NE(map.quickPanel(), holder.before);
 }
 
+// Presses an arrow key and pumps this thread's messages; true when the map
+// window was posted its scroll-key message for it.
+bool arrowKeyReachesTheMap(HWND map)
+{
+    keybd_event(VK_RIGHT, 0, 0, 0);
+    keybd_event(VK_RIGHT, 0, KEYEVENTF_KEYUP, 0);
+    bool posted = false;
+    const DWORD end = GetTickCount() + 500;
+    while (GetTickCount() < end) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.hwnd == map && msg.message == WMUS_NOTIFY_SCROLLKEY && msg.wParam == VK_RIGHT) posted = true;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(10);
+    }
+    return posted;
+}
+
+TEST_F(MapWindow, ArrowKeysReachTheMapOnlyWhileTheMainWindowIsActive)
+{
+    VNQCMapWindow& map = open();
+    SetForegroundWindow(window_);
+    SetActiveWindow(window_);
+    pumpUntil([&] { return GetActiveWindow() == window_; }, 2000);
+    ASSERT_EQ(GetActiveWindow(), window_);
+    EXPECT_TRUE(arrowKeyReachesTheMap(map.hwnd));
+
+    // A dialog of the game in front: the key is the dialog's.
+    HWND dialog = CreateWindowExA(0, "STATIC", "dialog", WS_POPUP | WS_VISIBLE | WS_CAPTION, 100, 100, 200, 100,
+                                  window_, nullptr, nullptr, nullptr);
+    SetActiveWindow(dialog);
+    pumpUntil([&] { return GetActiveWindow() == dialog; }, 2000);
+    ASSERT_EQ(GetActiveWindow(), dialog);
+    EXPECT_FALSE(arrowKeyReachesTheMap(map.hwnd));
+    DestroyWindow(dialog);
+}
+
 // Screenshots of the large bundled map for a person to look at: set
 // VNQ_MAP_SHOTS to a folder and run this test alone.
 TEST_F(MapWindow, ScreenshotsOfTheContinentWhenAsked)
