@@ -47,8 +47,9 @@ std::string sizedName(const char* name16, int d, bool night = false)
 
 int entryHue(int entry)
 {
+    // A game object that was never started has no colour table yet.
     VNQCGame* game = theGame();
-    if (!game) return 0;
+    if (!game || !game->isInitialised()) return 0;
     return game->colourTable().entry(entry)->hue;
 }
 
