@@ -45,6 +45,14 @@ std::string sizedName(const char* name16, int d, bool night = false)
     return name;
 }
 
+// Sheets come with the program's data, which a game object that was never
+// started has not found: then the display is made without them.
+bool hasProgramData()
+{
+    VNQCGame* game = theGame();
+    return game && game->isInitialised();
+}
+
 int entryHue(int entry)
 {
     // A game object that was never started has no colour table yet.
@@ -151,6 +159,10 @@ void VNQCMapWindow::setupDirectDraw(int width, int height, bool useGdi)
     if (game && game->dirtyHexes()) game->dirtyHexes()->fill();
     setTheMapView(view_.get());
     drawBackground();
+    if (!hasProgramData()) {
+        refreshSurfaceCache();
+        return;
+    }
 
     loadSheet("exnum.bmp", SurfDigits, kMagenta, 150, 22);
     loadUnitSheets();
@@ -310,6 +322,7 @@ void VNQCMapWindow::buildBorderSheet(int hs)
 void VNQCMapWindow::loadTerrainSheets(int night, int force)
 {
     if (!display_ || !view_) return;
+    if (!hasProgramData()) return;
     if (!force && night == view_->night) return;
     view_->night = static_cast<uint8_t>(night);
     const int hs = hexSize();
@@ -357,6 +370,7 @@ void VNQCMapWindow::loadTerrainSheets(int night, int force)
 void VNQCMapWindow::loadAreaSheet()
 {
     if (!display_) return;
+    if (!hasProgramData()) return;
     const int hs = hexSize();
     ComposedSheet areas(28 * hs, 4 * hs, kMagenta);
     for (int band = 0; band < 4; ++band) {
@@ -372,6 +386,7 @@ void VNQCMapWindow::loadAreaSheet()
 void VNQCMapWindow::loadEffectSheets()
 {
     if (!display_) return;
+    if (!hasProgramData()) return;
     const int hs = hexSize();
     loadSheet(sizedName("Q3-effect_16.bmp", hs), SurfEffects, kMagenta, 9 * hs, 3 * hs);
     loadSheet(sizedName("Lvicon_16.bmp", hs), SurfLevelArrows, kMagenta, 2 * hs, hs);
@@ -385,7 +400,7 @@ void VNQCMapWindow::loadEffectSheets()
 void VNQCMapWindow::loadUnitSheets()
 {
     VNQCGame* game = theGame();
-    if (!display_ || !game) return;
+    if (!display_ || !hasProgramData()) return;
     display_->releaseSurface(SurfUnitSymbols);
     display_->releaseSurface(SurfUnitSymbols2);
     for (int id = SurfUnitIcons; id <= SurfUnitIconsEnd; ++id) display_->releaseSurface(id);
@@ -460,7 +475,7 @@ void VNQCMapWindow::loadUnitSheets()
 void VNQCMapWindow::loadUnitTypePicture(int unitTypeId)
 {
     VNQCGame* game = theGame();
-    if (!display_ || !game) return;
+    if (!display_ || !hasProgramData()) return;
     const UnitTypeRecord* type = game->masterData().unitType(unitTypeId);
     if (!type) return;
     const int hs = hexSize();
