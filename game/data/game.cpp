@@ -134,6 +134,7 @@ void VNQCGame::loadMasterData()
     if (full) master_.loadArmaments(true);
     master_.loadUnitTypes(false, isSimplePlay());
     if (full) master_.loadUnitTypes(true, isSimplePlay());
+    showUnmatchedArmaments(master_.takeUnmatchedArmaments(), nullptr);
     productionBanks_.loadStandard(playMode_);
     productionBanks_.loadUser(playMode_);  // simple play: 100 empty slots, no file
     ruleSlots_.load(playMode_);
@@ -188,7 +189,8 @@ void VNQCGame::init(const std::function<void()>& askPlayMode)
     realFight_ = std::make_unique<VNQCRealFightData>();
     weaponBlocks_ = std::make_unique<VNQCWeaponBlocks>(master_, *realFight_);
     colours_ = std::make_unique<VNQCCustomColorTable>();
-    colours_->load(dataPath("", DataFolderProgram));
+    if (!colours_->load(dataPath("", DataFolderProgram)))
+        MessageBoxA(nullptr, colours_->notice().c_str(), "注意", MB_OK | MB_ICONWARNING);
     loadSheets();
     options_.read(isSimplePlay());
     campaignEntryFlags_[0] = campaignEntryFlags_[1] = 0;
