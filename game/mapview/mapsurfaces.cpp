@@ -145,7 +145,9 @@ void VNQCMapWindow::setupDirectDraw(int width, int height, bool useGdi)
     VNQCGame* game = theGame();
     const bool emulation = game && game->options().flag(OptHEL);
     display_ = std::make_unique<ktCDirectDraw>(this, false, emulation);
-    if (useGdi) display_->releaseAll();
+    // Without the program's data there is no map to show: the GDI screen
+    // stands in and no DirectDraw device is made for nothing.
+    if (useGdi || !hasProgramData()) display_->releaseAll();
     display_->createScreen(this, 0, width, height);
     POINT origin{0, 0};
     ClientToScreen(hwnd, &origin);
