@@ -365,8 +365,12 @@ TEST_F(MapWindow, TheFirstFailureOfASheetShowsOneBox)
     ASSERT_TRUE(game->loadMapFile(root + "zqmap\\strait.map"));
     setDataFolderOverride(root);  // no sheet at all
     VNQCMapWindow& map = open();
-    // One box for the whole creation, though every sheet failed.
-    EXPECT_EQ(boxes.boxes().size(), 1u);
+    // One box for the whole creation, though every sheet failed (the main
+    // window's sound, missing here too, has a box of its own).
+    int sheetBoxes = 0;
+    for (const CapturedBox& b : boxes.boxes())
+        if (b.caption.find("\\zqbmp\\") != std::string::npos) ++sheetBoxes;
+    EXPECT_EQ(sheetBoxes, 1);
     EXPECT_GT(map.failedSheets().size(), 20u);
     boxes.clear();
     map.onStartGame();
