@@ -168,7 +168,13 @@ void VNQCMapSource::statement(const std::vector<std::string>& w, const std::stri
         c.productionChoice = static_cast<uint8_t>(std::stoi(option(w, "production", "0")));
         c.level = std::stoi(option(w, "level", "2"));
         c.troopLimit = static_cast<uint16_t>(std::stoi(option(w, "limit", "1000")));
-        c.victoryConditions[0] = 1;  // losing the capital decides
+        // Victory: capital, key troops, transports, civil goal; losing the
+        // capital decides unless the source names others.
+        const std::string victory = option(w, "victory", "1,0,0,0");
+        std::istringstream conditions(victory);
+        int slot = 0;
+        for (std::string v; std::getline(conditions, v, ',') && slot < 4; ++slot)
+            c.victoryConditions[slot] = static_cast<uint8_t>(std::stoi(v));
         c.turnLimitOutcome = static_cast<uint8_t>(std::stoi(option(w, "turnlimit", "2")));
     } else if (what == "civil") {
         civil_[0] = maskOf(option(w, "allies", ""));
@@ -189,6 +195,10 @@ void VNQCMapSource::statement(const std::vector<std::string>& w, const std::stri
     } else if (what == "generate") {
         if (hexes_.empty()) fail("size must come first");
         generate(static_cast<unsigned>(number(1)), number(2));
+    } else if (what == "landscape") {
+        if (hexes_.empty()) fail("size must come first");
+        need(4);
+        landscape(w[1], static_cast<unsigned>(number(2)), number(3), w.size() > 4 && w[4] == "simple");
     } else {
         fail("unknown statement " + what);
     }

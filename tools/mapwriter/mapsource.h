@@ -11,6 +11,8 @@
 //                              pagedtitle, pagedtext, situation, objectives,
 //                              newstitle, newstext); "\n" breaks a line
 //   country 0 青の国 user funds=8000 allies=2,3 production=0 level=2
+//                              victory=1,0,0,0 capital, key troops,
+//                              transports, civil goal
 //   civil allies=0,1           the civil side's alliance mask
 //   legend ~ 海                a map character and its terrain name
 //   terrain / territory / roads, each followed by height rows of width
@@ -19,6 +21,13 @@
 //   troop 0 301 5 6 [name]     list (8 the civil side), unit-type id, hex
 //   generate <seed> <troops>   fills a size-wide map procedurally: islands,
 //                              cities and <troops> troops for each country
+//   landscape <kind> <seed> <troops> [simple]
+//                              a landscape of a kind (islands, continent,
+//                              strait, mountains, desert, arctic, delta,
+//                              front): coasts, mountains, rivers to the sea,
+//                              capitals, cities and roads, <troops> troops
+//                              for each country; "simple" takes only unit
+//                              types of simple play
 //
 // Every statement is checked against the master data (terrain names,
 // unit-type ids); a fault names its line.
@@ -60,6 +69,7 @@ private:
     void finishHexes();
     void addTroop(int list, int unitTypeId, int col, int row, const std::string& name);
     void generate(unsigned seed, int troopsEach);
+    void landscape(const std::string& kind, unsigned seed, int troopsEach, bool simpleTypes);
     int terrainByName(const std::string& sjisName) const;
     [[noreturn]] void fail(const std::string& why) const;
 
