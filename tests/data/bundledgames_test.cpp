@@ -10,6 +10,7 @@
 #include "game/data/game.h"
 #include "game/data/productiontype.h"
 #include "game/data/scenario.h"
+#include "game/data/scenariocatalogue.h"
 #include "game/data/settingkeys.h"
 #include "tests/data/datafiles.h"
 #include "tests/data/imagebytes.h"
@@ -138,6 +139,30 @@ std::vector<std::string> playabilityFaults(VNQCGame& game)
     return faults;
 }
 
+// The facility owners as the file stores them: the loader gives an absent
+// country's facilities to nobody, which would hide a wrong source.
+std::vector<std::string> storedOwnerFaults(const std::vector<uint8_t>& image, const VNQCMasterData& master)
+{
+    using namespace Scenario;
+    auto header = std::make_unique<ScenarioHeader>();
+    ScenarioCountryRecord countries[kCountryRecords]{};
+    std::vector<ScenarioHexRecord> hexes(kMaxHexes);
+    VNQCScenarioContainer c;
+    c.setDestination(Header, header.get());
+    c.setDestination(Countries, countries);
+    c.setDestination(Hexes, hexes.data());
+    if (c.readMemory(image.data(), image.size(), "map") != 1) return {"does not read: " + c.failureText()};
+    std::vector<std::string> faults;
+    for (int i = 0; i < header->width * header->height; ++i) {
+        const ScenarioHexRecord& h = hexes[static_cast<size_t>(i)];
+        if (h.terrainType >= master.terrain().size() || !master.terrain()[h.terrainType].isBuilding()) continue;
+        if (h.facilityOwner > kCountryRecords || (h.facilityOwner && !countries[h.facilityOwner - 1].participation))
+            faults.push_back("facility at " + std::to_string(i % header->width) + "," + std::to_string(i / header->width) +
+                             " belongs to an absent country");
+    }
+    return faults;
+}
+
 class BundledGames : public testing::Test {
 protected:
     void SetUp() override
@@ -176,14 +201,20 @@ protected:
                 const std::string map = dir.write("map" + std::to_string(n) + ".dm3",
                                                   std::vector<uint8_t>(image.begin() + offset, image.begin() + offset + size));
                 if (!game->loadMapFile(map)) faults.push_back("map " + std::to_string(n) + " does not load");
-                for (const std::string& f : playabilityFaults(*game)) faults.push_back("map " + std::to_string(n) + ": " + f);
+                std::vector<std::string> found = playabilityFaults(*game);
+                const std::vector<std::string> stored = storedOwnerFaults(TempDir::read(map), game->masterData());
+                found.insert(found.end(), stored.begin(), stored.end());
+                for (const std::string& f : found) faults.push_back("map " + std::to_string(n) + ": " + f);
             }
             if (maps == 0) faults.push_back("a campaign without maps");
             if (!game->loadCampaignFile(path)) faults.push_back("the campaign does not load");
             return faults;
         }
         if (!game->loadMapFile(path)) return {"does not load"};
-        return playabilityFaults(*game);
+        faults = playabilityFaults(*game);
+        const std::vector<std::string> stored = storedOwnerFaults(image, game->masterData());
+        faults.insert(faults.end(), stored.begin(), stored.end());
+        return faults;
     }
 
     MessageBoxInterceptor boxes;
@@ -267,7 +298,9 @@ TEST_F(BundledGames, TheCheckFindsEachKindOfFault)
         VNQCMapSource source(game->masterData());
         source.parse(fromUtf8(base) + fromUtf8(k.body));
         ASSERT_TRUE(game->loadMapFile(dir.write("case.dm3", source.build().image()))) << k.name;
-        const std::vector<std::string> faults = playabilityFaults(*game);
+        std::vector<std::string> faults = playabilityFaults(*game);
+        const std::vector<std::string> stored = storedOwnerFaults(source.build().image(), game->masterData());
+        faults.insert(faults.end(), stored.begin(), stored.end());
         EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
                                 [&](const std::string& f) { return f.find(k.fault) != std::string::npos; }))
             << k.name << ": " << testing::PrintToString(faults);
@@ -278,4 +311,26 @@ TEST_F(BundledGames, TheCheckFindsEachKindOfFault)
                fromUtf8(u8"terrain\nC.~...\n..~..C\nterritory\n111222\n111222\ntroop 0 301 0 0\ntroop 1 622 2 1\n"));
     ASSERT_TRUE(game->loadMapFile(dir.write("good.dm3", good.build().image())));
     EXPECT_TRUE(playabilityFaults(*game).empty()) << testing::PrintToString(playabilityFaults(*game));
+    EXPECT_TRUE(storedOwnerFaults(good.build().image(), game->masterData()).empty());
+}
+
+TEST_F(BundledGames, TheCatalogueListsTheBundledScenariosInGroups)
+{
+    startGame(PlayNormal);
+    VNQCScenarioCatalogue catalogue(false);
+    ASSERT_GE(catalogue.scenarios().size(), 2u);
+    ASSERT_GE(catalogue.maps().size(), 3u);
+    std::set<int> roots;
+    for (const ScenarioEntry& g : catalogue.scenarios()) roots.insert(g.values[0]);
+    std::set<std::pair<int, int>> ids;
+    for (const ScenarioMapEntry& m : catalogue.maps()) {
+        EXPECT_TRUE(roots.count(m.rootId)) << m.name << " is in no group";
+        EXPECT_TRUE(ids.insert({m.rootId, m.nodeId}).second) << m.name << " shares its ids";
+        EXPECT_EQ(catalogue.findMap(m.rootId, m.nodeId), &m);
+        EXPECT_FALSE(m.text.empty()) << m.name;
+        ASSERT_TRUE(game->loadMapFile(mapFolder() + m.mapFile)) << m.mapFile;
+        EXPECT_STREQ(game->scenarioHeader().mapName, m.name.c_str()) << m.mapFile;
+        EXPECT_TRUE(playabilityFaults(*game).empty()) << m.mapFile;
+        EXPECT_TRUE(storedOwnerFaults(TempDir::read(mapFolder() + m.mapFile), game->masterData()).empty()) << m.mapFile;
+    }
 }
