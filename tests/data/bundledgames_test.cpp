@@ -272,6 +272,44 @@ TEST_F(BundledGames, EveryListedGameIsPlayableInItsPlayMode)
     EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
 }
 
+// A packed bitmap the game can make a picture of: a header that fits the
+// bytes behind it.
+bool isPackedBitmap(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < sizeof(BITMAPINFOHEADER)) return false;
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, bytes.data(), sizeof info);
+    if (info.biSize != sizeof info || info.biWidth <= 0 || info.biHeight <= 0 || info.biBitCount != 24) return false;
+    const size_t stride = (static_cast<size_t>(info.biWidth) * 3 + 3) & ~size_t{3};
+    return bytes.size() == sizeof info + stride * static_cast<size_t>(info.biHeight);
+}
+
+TEST_F(BundledGames, ScenariosCarryTheirTextsPicturesNewsAndVictories)
+{
+    startGame(PlayNormal);
+    std::set<std::vector<uint8_t>> victoryKinds;
+    const std::vector<std::string> scenarios = listed("*.ds3");
+    ASSERT_GE(scenarios.size(), 3u);
+    for (const std::string& name : scenarios) {
+        ASSERT_TRUE(game->loadMapFile(mapFolder() + name)) << name;
+        const ScenarioTexts& texts = game->scenarioTexts();
+        for (const char* field : {texts.identifier, texts.subtitle, texts.briefing, texts.situation, texts.objectives,
+                                  texts.newsTitle, texts.newsText})
+            EXPECT_NE(field[0], 0) << name;
+        EXPECT_EQ(texts.newsFlag & 0xFF, 1) << name;
+        EXPECT_GT(game->scenarioHeader().turnLimit, 0) << name;
+        EXPECT_TRUE(isPackedBitmap(game->briefingPicture())) << name;
+        for (int c = 0; c < kCountryCount; ++c)
+            if (game->isTakingPart(c))
+                victoryKinds.insert(std::vector<uint8_t>(std::begin(game->country(c).victoryConditions),
+                                                         std::end(game->country(c).victoryConditions)));
+        const std::vector<uint8_t> news = readScenarioSection(mapFolder() + name, Scenario::NewsPage);
+        EXPECT_TRUE(isPackedBitmap(news)) << name;
+        EXPECT_NE(news, game->briefingPicture()) << name;
+    }
+    EXPECT_GE(victoryKinds.size(), 3u);  // the capital alone, key troops, transports with the civil goal
+}
+
 TEST_F(BundledGames, TheCheckFindsEachKindOfFault)
 {
     startGame(PlayNormal);

@@ -14,6 +14,9 @@
 //                              victory=1,0,0,0 capital, key troops,
 //                              transports, civil goal
 //   civil allies=0,1           the civil side's alliance mask
+//   news                       the news is shown when the game ends
+//   picture briefing|news      the briefing or news picture: the map as
+//                              the writer draws it, terrain and roads
 //   legend ~ 海                a map character and its terrain name
 //   terrain / territory / roads, each followed by height rows of width
 //   characters: terrain by legend; territory 1-8 = country + 1 (facilities
@@ -71,6 +74,7 @@ private:
     void generate(unsigned seed, int troopsEach);
     void landscape(const std::string& kind, unsigned seed, int troopsEach, bool simpleTypes);
     int terrainByName(const std::string& sjisName) const;
+    std::vector<uint8_t> drawnMap(bool aged) const;
     [[noreturn]] void fail(const std::string& why) const;
 
     const VNQCMasterData& master_;
@@ -80,6 +84,8 @@ private:
     uint8_t civil_[Scenario::kCivilBlockSize]{};
     std::vector<ScenarioHexRecord> hexes_;
     std::vector<char> roads_;
+    std::vector<uint8_t> briefingPicture_, newsPicture_;
+    bool pictureWanted_[2] = {false, false};
     std::vector<TroopRecord> troops_[9];
     std::vector<std::pair<char, int>> legend_;
     int gridKind_ = -1;  // 0 terrain, 1 territory, 2 roads
