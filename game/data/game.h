@@ -274,6 +274,9 @@ public:
     bool terrainSetA(int col, int row) const;
     bool terrainSetB(int col, int row) const;
     int terrainMoveValue(int col, int row, int movementType) const;
+    // terrainMoveValue by effective terrain type, for a hex without a road
+    // and for one with a road: the range search fills a whole map with them.
+    void terrainMoveTables(int movementType, uint8_t (&plain)[256], uint8_t (&roaded)[256]) const;
     // Landing of helicopters and VTOL aircraft; side -1 tests the terrain.
     bool isHelicopterBaseAt(int col, int row, int side) const;
     bool isVtolBaseAt(int col, int row, int side) const;
@@ -360,6 +363,12 @@ public:
     void clearPositionList() { positionList_.clear(); }
     int addPopupChoice(int low, int high);
     void popupChoice(int i, int& low, int& high) const;
+    // The pair (low, high) is in the list (a troop as list and index).
+    bool isInPositionList(int low, int high) const
+    {
+        const uint32_t packed = (static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF);
+        return std::find(positionList_.begin(), positionList_.end(), packed) != positionList_.end();
+    }
 
     // End of country list's turn: its aircraft pay fuel or crash, and its
     // troops lose their acted marks for the next turn.
@@ -590,11 +599,34 @@ public:
     // allies: seen. Otherwise the hex must be seen in the troop's layer, and
     // a troop that can hide there needs a hostile observer close enough.
     bool canCountrySeeTroopAt(int country, int list, int index, int col, int row) const;
+    // A facility's sight on the layer: its terrain's value for the layer with
+    // layered sight, else the largest of the six.
+    int facilitySightRange(const FacilityRecord& f, int layer) const;
     // The layer's slot holds another troop that the country of list sees.
     bool seesOtherTroopAt(int col, int row, int layer, int list, int index) const;
     // Some unit in the layer (kAnyLayer: any), first slot set then second,
     // that side sees.
     bool seesTroopInHex(int col, int row, int side, int layer) const;
+
+    // ---- Sighting, zones of control and interception rules (game/rules/sighting.cpp) ----
+
+    // Fog of war on: every layer cleared, then every facility's and troop's
+    // sight marked; off: every layer filled.
+    void recomputeSighting();
+    // After a command lost a troop: the current country keeps what it has
+    // seen this turn, the others are marked afresh.
+    void recomputeSightingForCurrent();
+    // The current country and its allies keep theirs; the others afresh.
+    void recomputeEnemySighting();
+    void markAllFacilitySighting();
+    void markFacilitySighting(int facility);
+    void markCountrySighting(int country);
+    // The troop's sight around (col, row) on every layer, for its country;
+    // markDirty also queues the hexes for redrawing.
+    void markTroopSighting(int col, int row, int list, int index, bool markDirty);
+    // The interception and jamming areas and the transport-goal marks.
+    void recomputeZones();
+    void markTroopZones(int list, int index);
 
     // ---- Action history (game_history.cpp) ----
 
@@ -1019,7 +1051,9 @@ private:
     // ---- Sighting, interception and jamming layers: members ----
     int concealmentRankAt(const UnitTypeRecord& type, int col, int row) const;
     bool hasObserverWithin(int viewer, int owner, int col, int row, int layer, int rank) const;
-    int facilitySightRange(const FacilityRecord& f, int layer) const;
+    // The rule-4 folding of a troop's sight: one walk of the largest range
+    // serves every layer without layered sight.
+    void markSightArea(int country, int col, int row, const int (&ranges)[kAltitudeLayers], bool markDirty);
     std::unique_ptr<VNQCSightingLayers> sighting_;
     std::unique_ptr<VNQCInterceptLayers> intercept_;
     std::unique_ptr<VNQCEcmLayers> ecm_;

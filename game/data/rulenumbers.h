@@ -3,6 +3,9 @@
 
 enum GameRule {
     RuleLeastFuel = 0,
+    RuleZoneOfControl = 1,         // "ZOC"
+    RuleZoneNeedsWeapon = 2,       // "ZOC攻撃武器必要": only an enemy that can attack the mover holds it
+    RuleInterception = 31,         // "迎撃"
     RuleSupplyPhase = 7,           // "補給フェイズ"
     RuleFogOfWar = 3,              // "索敵"
     RuleLayeredSight = 4,
