@@ -41,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -756,6 +757,8 @@ public:
     bool recordScenarioClear();
     // Clears a troop and its cargo without loss bookkeeping.
     void eraseTroop(int list, int index);
+    // The next-troop and next-facility search starts again from the first.
+    void clearNextMarkers() { nextTroopMarker_ = nextFacilityMarker_ = -1; }
 
     // ---- Hand-shakes with the phase thread (game_handshake.cpp) ----
 
@@ -779,6 +782,21 @@ public:
     // centring; set at once when no game runs.
     void holdProgressWait(ktCEvent* event);
     void holdMapWait(ktCEvent* event);
+    // The phase thread's other waits on a window. The thread owns the
+    // event; the window ends the wait through the game, never through the
+    // event itself, so a wait that gave up because the game is being
+    // closed leaves nothing for a late answer to touch. announce tells the
+    // window (posts its message, with the request's address where the
+    // window answers one). The answer, or none when the game is being
+    // closed.
+    enum WindowWait { WaitMapStart, WaitPhaseEnd, WaitQuestion, WaitGuidance, kWindowWaits };
+    std::optional<int> waitForWindow(WindowWait kind, const std::function<void(ktCEvent& request)>& announce);
+    // Whether the phase thread has been asked to stop (the game is being
+    // closed); false without a thread.
+    bool isPhaseThreadStopping() const;
+    // The income the report of the Income phase shows.
+    int64_t reportedIncome() const { return reportedIncome_; }
+    void setReportedIncome(int64_t amount) { reportedIncome_ = amount; }
 
     // User-interface side; answers to requests that do not exist are ignored.
     void answerActionPhase(int flag);
@@ -789,6 +807,13 @@ public:
     bool isUiRequestPending() const { return running_ && questionPending_; }
     void signalThinkProgress();
     void signalBlinkDone();
+    // The map window after its first complete draw of a game.
+    void signalMapStart();
+    // The main window after the income report and after the game end.
+    void signalPhaseWait();
+    // A request whose address a message carried (the production question,
+    // the phase guidance): answered while it still waits, else ignored.
+    void answerWindowRequest(ktCEvent* request, int answer);
     bool isWaitingForUserPhase() const { return waitingForUser_; }
     bool isDelegated() const { return delegated_; }
     void setDelegated(bool on) { delegated_ = on; }
@@ -842,8 +867,9 @@ public:
     void setBattleInProgress(bool on) { battleInProgress_ = on; }
     GameKind gameKind() const { return gameKind_; }
     void setGameKind(GameKind kind) { gameKind_ = kind; }
-    // True when no game runs, and while the user's action or production
-    // phase waits with no map command or route setting running.
+    // True when no game runs, while the user's action or production phase
+    // waits with no map command or route setting running, and while the
+    // computer player waits for the answer to a pending question.
     bool isWaitingForUser() const;
     // A game runs, no battle is being resolved and the user is waited for.
     bool canInterruptGame() const;
@@ -1018,7 +1044,11 @@ private:
     std::unique_ptr<ktCEvent> deployRequest_;
     ktCEvent* progressWait_ = nullptr;
     ktCEvent* mapWait_ = nullptr;
+    ktCEvent* windowWaits_[kWindowWaits]{};
+    std::atomic<int64_t> reportedIncome_{0};
+    void answerWindowWait(WindowWait kind, int answer);
     std::atomic<bool> waitingForUser_{false};
+    std::atomic<bool> questionWaiting_{false};  // the general request waits for its answer
     std::atomic<bool> questionPending_{false};
     std::atomic<bool> delegated_{false};
     std::atomic<bool> deploymentActive_{false};

@@ -24,4 +24,11 @@ enum GameRule {
     RuleAlliedRepair = 41,         // "同盟国での修理"
     RuleAlliedRearm = 42,          // "同盟国での弾薬補給"
     RuleProductionCount = 45,      // "生産カウント": produced units wait in the second slot set
+    RuleMarketPrices = 9,          // "相場": production prices follow spending
+    RuleBombing = 15,              // "爆撃"
+    RuleReplenishment = 29,        // "補充"
+    RuleRandomOrder = 43,          // "陣営フェーズランダム": the turn order is shuffled
+    RuleRepair = 48,               // "修理"
+    RuleConsecutivePhases = 49,    // "同一陣営フェイズの連続": the last mover may move first again
+    RuleProductionLimit = 50,      // "生産数制限"
 };

@@ -5,11 +5,13 @@
 #include "framework/error.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/rules/phasethread.h"
 #include "game/shell/directxversion.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/programstart.h"
 #include "game/shell/resource.h"
 #include "game/shell/startmode.h"
+#include "game/shell/windowservices.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ VNQCGame* startGame(ktCApp& app)
         setTheGame(game);
         app.owned = game;
         game->init(runStartModeDialog);
+        installPhaseThread(*game, shellWindowServices());
         return game;
     } catch (ktCError* e) {
         showAndDelete(e, nullptr);
