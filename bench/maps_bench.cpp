@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kRepetitions = 9;
-constexpr const char* kMapFile = "continent.map";
+constexpr const char* kMapFile = "continent.dm3";
 
 size_t readWholeFile(const std::string& path)
 {

@@ -98,12 +98,12 @@ BenchFigures benchRange(VNQCGame& game, const RangeCase& c)
 
 int main()
 {
-    std::unique_ptr<VNQCGame> game = startBenchGame("continent.map");
+    std::unique_ptr<VNQCGame> game = startBenchGame("continent.dm3");
     if (!game) return 1;
     game->startSession();
     for (int rule : {RuleZoneOfControl, RuleFogOfWar, RuleInterception}) game->setRule(rule, 1);
     const int w = game->mapWidth(), h = game->mapHeight();
-    std::printf("movement on continent.map (%d x %d, %d troops in country 0), rules 1, 3 and 31 on\n", w, h,
+    std::printf("movement on continent.dm3 (%d x %d, %d troops in country 0), rules 1, 3 and 31 on\n", w, h,
                 game->troopCount(0));
 
     int flooded = 0;

@@ -54,9 +54,9 @@ TEST_F(CampaignFile, TheBundledCampaignReadsBackRecordAndMaps)
     EXPECT_EQ(record.listStyle2, 4);
     EXPECT_EQ(file.mapCount(), 2);
     // Each block is the map writer's scenario of the same source, byte for byte.
-    EXPECT_EQ(first, TempDir::read(dataPath("strait.map", DataFolderMap)));
+    EXPECT_EQ(first, TempDir::read(dataPath("strait.dm3", DataFolderMap)));
     ASSERT_EQ(file.read(campaignPath(), nullptr, 1, &second), 1);
-    EXPECT_EQ(second, TempDir::read(dataPath("archipelago.map", DataFolderMap)));
+    EXPECT_EQ(second, TempDir::read(dataPath("archipelago.dm3", DataFolderMap)));
 
     EXPECT_EQ(campaignBlockSize(campaignPath(), 0), first.size());
     EXPECT_EQ(campaignBlockSize(campaignPath(), 1), second.size());

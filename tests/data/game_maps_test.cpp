@@ -130,7 +130,7 @@ protected:
 
 TEST_F(GameMaps, TheSmallBundledMapArrivesFieldByField)
 {
-    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(game->mapWidth(), 24);
     EXPECT_EQ(game->mapHeight(), 18);
@@ -139,7 +139,7 @@ TEST_F(GameMaps, TheSmallBundledMapArrivesFieldByField)
     EXPECT_EQ(game->scenarioHeader().dayNightCycle(), 6);
     EXPECT_TRUE(game->scenarioTexts().hasTexts());
     EXPECT_NE(std::strstr(game->scenarioTexts().briefing, "橋を押さえ"), nullptr);
-    EXPECT_STREQ(game->progress().mapFilePath, mapPath("strait.map").c_str());
+    EXPECT_STREQ(game->progress().mapFilePath, mapPath("strait.dm3").c_str());
 
     const CountryRecord& azure = game->country(0);
     EXPECT_STREQ(azure.name, "アズール連邦");
@@ -294,9 +294,9 @@ TEST_F(GameMaps, EventsPicturesAndTheVisualMapArrive)
 
 TEST_F(GameMaps, ReloadAfterASessionEqualsAFirstLoad)
 {
-    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
     const std::vector<uint8_t> first = snapshot();
-    ASSERT_TRUE(game->loadMapFile(mapPath("archipelago.map")));
+    ASSERT_TRUE(game->loadMapFile(mapPath("archipelago.dm3")));
     EXPECT_EQ(game->mapWidth(), 64);
     EXPECT_EQ(game->troopCount(3), 12);
     game->startSession();
@@ -306,13 +306,13 @@ TEST_F(GameMaps, ReloadAfterASessionEqualsAFirstLoad)
     EXPECT_FALSE(game->isRunning());
     game->resetGameState();
     EXPECT_TRUE(isReset());
-    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
     EXPECT_TRUE(snapshot() == first);
 }
 
 TEST_F(GameMaps, DamagedMapsAreRefusedAndLeaveTheGameReset)
 {
-    const std::vector<uint8_t> good = TempDir::read(mapPath("strait.map"));
+    const std::vector<uint8_t> good = TempDir::read(mapPath("strait.dm3"));
     ASSERT_GT(good.size(), 1000u);
     using Damage = std::function<void(std::vector<uint8_t>&)>;
     struct Case {
@@ -358,7 +358,7 @@ TEST_F(GameMaps, DamagedMapsAreRefusedAndLeaveTheGameReset)
         std::vector<uint8_t> bad = base;
         k.damage(bad);
         const std::string path = dir.write("bad.map", bad);
-        ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));  // a loaded game first
+        ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));  // a loaded game first
         boxes.clear();
         EXPECT_FALSE(game->loadMapFile(path)) << k.name;
         EXPECT_TRUE(isReset()) << k.name;
@@ -390,7 +390,7 @@ TEST_F(GameMaps, DamagedMapsAreRefusedAndLeaveTheGameReset)
 
 TEST_F(GameMaps, AMapsUnmatchedArmamentsAskTwoBoxesAtMost)
 {
-    const std::vector<uint8_t> good = TempDir::read(mapPath("strait.map"));
+    const std::vector<uint8_t> good = TempDir::read(mapPath("strait.dm3"));
     TempDir dir;
     struct Case {
         std::vector<int> ids;
@@ -413,7 +413,7 @@ TEST_F(GameMaps, AMapsUnmatchedArmamentsAskTwoBoxesAtMost)
 
 TEST_F(GameMaps, ACampaignBlockLoadsFromMemoryWithoutAPath)
 {
-    const std::vector<uint8_t> image = TempDir::read(mapPath("archipelago.map"));
+    const std::vector<uint8_t> image = TempDir::read(mapPath("archipelago.dm3"));
     ASSERT_TRUE(game->loadMapFromMemory(image.data(), image.size()));
     EXPECT_EQ(game->mapWidth(), 64);
     EXPECT_EQ(game->country(3).control, ControlComputer);
@@ -427,14 +427,14 @@ TEST_F(GameMaps, ACampaignBlockLoadsFromMemoryWithoutAPath)
 TEST_F(GameMaps, TheLargestMapLoadsWithEveryCountrysThousandTroopsAgainAndAgain)
 {
     for (int run = 0; run < 2; ++run) {
-        ASSERT_TRUE(game->loadMapFile(mapPath("continent.map")));
+        ASSERT_TRUE(game->loadMapFile(mapPath("continent.dm3")));
         for (int c = 0; c < kCountryCount; ++c) EXPECT_EQ(game->troopCount(c), 1000) << c << " run " << run;
     }
 }
 
 TEST_F(GameMaps, NewSessionRemovesTheTroopsAndTerritoryOfAbsentCountries)
 {
-    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
     game->country(1).inPlay = 0;  // left out at set-up
     game->startSession();
     EXPECT_EQ(game->troopCount(1), 0);
@@ -448,7 +448,7 @@ TEST_F(GameMaps, NewSessionRemovesTheTroopsAndTerritoryOfAbsentCountries)
 
 TEST_F(GameMaps, DayAndNightFollowTheHeader)
 {
-    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
     struct Case {
         int cycle, start, turn;
         bool night;
@@ -465,7 +465,7 @@ TEST_F(GameMaps, DayAndNightFollowTheHeader)
 
 TEST_F(GameMaps, GradingWithoutATurnLimitOrFacilitiesDividesByNothing)
 {
-    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
     game->scenarioHeader().turnLimit = 0;
     const ResultEvaluation r = game->evaluateGameResult(0, 0, 0);
     EXPECT_EQ(r.fields[3], 0);
@@ -477,7 +477,7 @@ TEST_F(GameMaps, GradingWithoutATurnLimitOrFacilitiesDividesByNothing)
 TEST_F(GameMaps, ACampaignStartsWithItsFirstMap)
 {
     const std::string path = mapPath("twoseas.dc3");
-    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
     const std::vector<uint8_t> alone = snapshot();
     game->bgmNames().push_back("old.mid");
     game->customBgmNames().push_back("mine.mid");
@@ -581,7 +581,7 @@ TEST_F(GameMaps, TheTransferredCampaignCountryGetsAlliedServicesOutsideStrategic
         game->init([] {});
         setTheGame(game.get());
         game->setTransferredCampaign(k.transferred);
-        ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+        ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
         EXPECT_EQ(game->rule(40), k.alliedServices) << k.mode << k.transferred;
         EXPECT_EQ(game->rule(41), k.alliedServices) << k.mode << k.transferred;
         EXPECT_EQ(game->rule(42), 0) << k.mode << k.transferred;
@@ -619,7 +619,7 @@ protected:
             thread = t.get();
             return t;
         });
-        EXPECT_TRUE(game->loadMapFile(mapPath("strait.map")));
+        EXPECT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
         game->startSession();
         EXPECT_NE(thread, nullptr);
         return thread;
@@ -630,7 +630,7 @@ protected:
 
 TEST_F(GameMaps, WithoutAPhaseThreadTheHandshakesAnswerAtOnce)
 {
-    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
     EXPECT_TRUE(game->isPhaseThreadFinished());
     EXPECT_TRUE(game->resetThreadHandshake());
     game->answerActionPhase(1);  // nobody asked: ignored
@@ -695,7 +695,7 @@ TEST_F(GameHandshakes, AResetHandshakeReleasesTheThreadWithoutWaiting)
 
 TEST_F(GameMaps, ANewGameClearsTheFacilitiesOfAbsentCountries)
 {
-    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
     FacilityRecord* lost = game->facilityAt(20, 8);  // the capital of country 1
     FacilityRecord* own = game->facilityAt(2, 8);
     ASSERT_NE(lost, nullptr);
@@ -749,7 +749,7 @@ TEST_F(GameMaps, ANewGameClearsTheFacilitiesOfAbsentCountries)
 
 TEST_F(GameMaps, DistanceMapsStayUntilTheCapitalMovesAndTheNextReset)
 {
-    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
     game->refreshCapitalPosition(0);
     game->storeDistanceMap(0, 5, std::vector<int32_t>(24 * 18, 3));
     game->storeDistanceMap(1, 5, std::vector<int32_t>(24 * 18, 4));
@@ -773,7 +773,7 @@ TEST_F(GameMaps, DistanceMapsStayUntilTheCapitalMovesAndTheNextReset)
 
 TEST_F(GameMaps, TheResultCountryFollowsCampaignCurrentCountryAndVictoryStates)
 {
-    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
     game->country(0).control = ControlComputer;
     game->country(1).control = ControlUser;
     game->country(3).control = ControlUser;
@@ -794,7 +794,7 @@ TEST_F(GameMaps, TheResultCountryFollowsCampaignCurrentCountryAndVictoryStates)
 
 TEST_F(GameMaps, ACatalogueGameRecordsItsClearLevel)
 {
-    ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
     TempDataFolder records;
     setDataFolderOverride(records.path());
     EXPECT_FALSE(game->recordScenarioClear());  // not a catalogue game

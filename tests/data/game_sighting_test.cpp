@@ -225,7 +225,7 @@ TEST_F(Sighting, TheLayersComeWithAMapAndGoWithTheGame)
     EXPECT_EQ(game->sightingLayers(), nullptr);
     EXPECT_EQ(game->interceptLayers(), nullptr);
     EXPECT_EQ(game->ecmLayers(), nullptr);
-    ASSERT_TRUE(game->loadMapFile(dataPath("strait.map", DataFolderMap)));
+    ASSERT_TRUE(game->loadMapFile(dataPath("strait.dm3", DataFolderMap)));
     ASSERT_NE(game->sightingLayers(), nullptr);
     EXPECT_EQ(game->sightingLayers()->width(), game->mapWidth());
     EXPECT_EQ(game->sightingLayers()->height(), game->mapHeight());

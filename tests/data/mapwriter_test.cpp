@@ -118,8 +118,8 @@ TEST_F(MapWriter, BundledMapsReadBackWithTheMasterTerrain)
         const char* file;
         int width, height, countries, troopsEach;
     };
-    for (const Case& k : {Case{"strait.map", 24, 18, 2, 12}, Case{"archipelago.map", 64, 48, 4, 12},
-                          Case{"continent.map", 256, 256, 8, 1000}}) {
+    for (const Case& k : {Case{"strait.dm3", 24, 18, 2, 12}, Case{"archipelago.dm3", 64, 48, 4, 12},
+                          Case{"continent.dm3", 256, 256, 8, 1000}}) {
         const std::string path = dataPath(k.file, DataFolderMap);
         auto header = std::make_unique<ScenarioHeader>();
         ScenarioCountryRecord countries[kCountryRecords];

@@ -109,7 +109,7 @@ protected:
     // troop; no production unless a test allows it.
     void loadStrait(CountryControl first, CountryControl second)
     {
-        ASSERT_TRUE(h->loadBundledMap("strait.map"));
+        ASSERT_TRUE(h->loadBundledMap("strait.dm3"));
         h->setControl(0, first);
         h->setControl(1, second);
         h->game().setRule(RuleProduction, 0);
@@ -186,8 +186,8 @@ TEST_F(PhaseThread, TheTurnOrderIsShuffledAndTheLastMoverNeverLeadsTheNextTurn)
     };
     // Two countries without rule 49: the last mover may never lead, so the
     // order stays as it was.
-    for (const Case c : {Case{"archipelago.map", 4, false, true}, Case{"strait.map", 2, false, false},
-                         Case{"strait.map", 2, true, true}}) {
+    for (const Case c : {Case{"archipelago.dm3", 4, false, true}, Case{"strait.dm3", 2, false, false},
+                         Case{"strait.dm3", 2, true, true}}) {
         SCOPED_TRACE(c.map);
         fresh();
         ASSERT_TRUE(h->loadBundledMap(c.map));
@@ -219,7 +219,7 @@ TEST_F(PhaseThread, TheTurnOrderIsShuffledAndTheLastMoverNeverLeadsTheNextTurn)
 
 TEST_F(PhaseThread, WithoutTheRandomOrderEveryTurnRunsInCountryOrder)
 {
-    ASSERT_TRUE(h->loadBundledMap("archipelago.map"));
+    ASSERT_TRUE(h->loadBundledMap("archipelago.dm3"));
     for (int k = 0; k < 4; ++k) h->setControl(k, ControlComputer);
     h->start();
     ASSERT_TRUE(h->runUntilTurn(4));

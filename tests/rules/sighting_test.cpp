@@ -158,7 +158,7 @@ protected:
         game = std::make_unique<VNQCGame>();
         game->init({});
         setTheGame(game.get());
-        ASSERT_TRUE(game->loadMapFile(dataPath("archipelago.map", DataFolderMap)));
+        ASSERT_TRUE(game->loadMapFile(dataPath("archipelago.dm3", DataFolderMap)));
     }
     void TearDown() override
     {

@@ -469,7 +469,7 @@ TEST_F(ProgramBitmaps, TheTileImageShowsTheHexItWasMadeFor)
     ktCProfile(kEnvironmentSection, "SimpleMode").writeInt(PlayStrategic);
     ScopedTestGame game;
     game->init([] {});
-    ASSERT_TRUE(game->loadMapFile(dataPath("strait.map", DataFolderMap).c_str()));
+    ASSERT_TRUE(game->loadMapFile(dataPath("strait.dm3", DataFolderMap).c_str()));
     TestHostWindow host;
     // Two hexes of different terrain, one with a facility if the map has one.
     int facilityCol = -1, facilityRow = -1;

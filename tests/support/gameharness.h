@@ -12,7 +12,7 @@
 // messages, so the stand-ins answer while the test waits.
 //
 //   GameHarness h;
-//   ASSERT_TRUE(h.loadBundledMap("strait.map"));
+//   ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
 //   h.setControl(0, ControlUser);
 //   h.setControl(1, ControlComputer);
 //   h.game().setRule(RuleRandomOrder, 1);
@@ -65,7 +65,7 @@ public:
     VNQCGame& game() { return *game_; }
     GameProgress& progress() { return game_->progress(); }
 
-    // A bundled map ("strait.map") or a scenario image built by the test.
+    // A bundled map ("strait.dm3") or a scenario image built by the test.
     bool loadBundledMap(const std::string& name);
     bool loadMapImage(const std::vector<uint8_t>& image);
     // Control of country n: ControlUser, ControlComputer or ControlAbsent.

@@ -92,6 +92,65 @@ void VNQCMapSource::parse(const std::string& utf8Text)
     if (gridKind_ >= 0) fail("grid ends early");
     if (header_.width == 0) fail("no size");
     finishHexes();
+    if (pictureWanted_[0]) briefingPicture_ = drawnMap(false);
+    if (pictureWanted_[1]) newsPicture_ = drawnMap(true);
+}
+
+// The map as a packed 24-bit bitmap: a colour by terrain kind, roads dark,
+// each hex a few pixels; the news picture in the faded tones of print.
+std::vector<uint8_t> VNQCMapSource::drawnMap(bool aged) const
+{
+    const int w = header_.width, h = header_.height;
+    const int scale = std::clamp(320 / std::max(w, h), 1, 12);
+    const int pw = w * scale + scale / 2, ph = h * scale, stride = (pw * 3 + 3) & ~3;
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = pw;
+    info.biHeight = ph;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biSizeImage = static_cast<DWORD>(stride * ph);
+    std::vector<uint8_t> out(sizeof info + static_cast<size_t>(stride) * ph, 0);
+    std::memcpy(out.data(), &info, sizeof info);
+    const auto& table = master_.terrain();
+    auto colour = [&](const ScenarioHexRecord& r, int x, int y) -> uint32_t {
+        if ((r.roadMask && x == scale / 2) || (r.roadMask && y == scale / 2)) return 0x505050;
+        const TerrainRecord& t = table.at(r.terrainType);
+        switch (t.category) {
+        case TerrainSea: return r.terrainType == terrainByName("沿岸") ? 0x3c64be : 0x14288c;
+        case TerrainRiver: case TerrainDeepRiver: return 0x288cff;
+        case TerrainFrozenRiver: return 0xaadcff;
+        case TerrainSnowField: return 0xf4f4fa;
+        case TerrainWasteland: return 0xaa8c64;
+        default: break;
+        }
+        if (t.category >= TerrainBuilding) return t.category == TerrainCapital ? 0xe01010 : 0xf07800;
+        static const uint32_t basic[] = {0x000000, 0x96c85a, 0x78be50, 0x1e6e28, 0x0a501e, 0xa09650, 0x786446,
+                                         0xf0f0f0, 0xaa8c64, 0xe6c878, 0x508c78, 0xfafaff, 0xc8dc50, 0x8c8c8c};
+        if (r.terrainType < std::size(basic)) return basic[r.terrainType];
+        return 0xb4aa82;
+    };
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            const ScenarioHexRecord& r = hexes_[static_cast<size_t>(row) * w + col];
+            const int left = col * scale + (row & 1 ? scale / 2 : 0);
+            for (int y = 0; y < scale; ++y)
+                for (int x = 0; x < scale; ++x) {
+                    uint32_t c = colour(r, x, y);
+                    if (aged) {
+                        const int grey = ((c >> 16 & 255) * 3 + (c >> 8 & 255) * 6 + (c & 255)) / 10;
+                        c = static_cast<uint32_t>(std::min(255, grey + 40)) << 16 |
+                            static_cast<uint32_t>(std::min(255, grey + 20)) << 8 | static_cast<uint32_t>(grey);
+                    }
+                    // Rows run bottom up.
+                    uint8_t* p = out.data() + sizeof info + static_cast<size_t>(ph - 1 - (row * scale + y)) * stride +
+                                 static_cast<size_t>(left + x) * 3;
+                    p[0] = static_cast<uint8_t>(c);
+                    p[1] = static_cast<uint8_t>(c >> 8);
+                    p[2] = static_cast<uint8_t>(c >> 16);
+                }
+        }
+    return out;
 }
 
 void VNQCMapSource::statement(const std::vector<std::string>& w, const std::string& line)
@@ -168,8 +227,21 @@ void VNQCMapSource::statement(const std::vector<std::string>& w, const std::stri
         c.productionChoice = static_cast<uint8_t>(std::stoi(option(w, "production", "0")));
         c.level = std::stoi(option(w, "level", "2"));
         c.troopLimit = static_cast<uint16_t>(std::stoi(option(w, "limit", "1000")));
-        c.victoryConditions[0] = 1;  // losing the capital decides
+        // Victory: capital, key troops, transports, civil goal; losing the
+        // capital decides unless the source names others.
+        const std::string victory = option(w, "victory", "1,0,0,0");
+        std::istringstream conditions(victory);
+        int slot = 0;
+        for (std::string v; std::getline(conditions, v, ',') && slot < 4; ++slot)
+            c.victoryConditions[slot] = static_cast<uint8_t>(std::stoi(v));
         c.turnLimitOutcome = static_cast<uint8_t>(std::stoi(option(w, "turnlimit", "2")));
+    } else if (what == "news") {
+        texts_.newsFlag = 1;
+    } else if (what == "picture") {
+        need(2);
+        if (w[1] != "briefing" && w[1] != "news") fail("picture: briefing or news");
+        if (hexes_.empty()) fail("size must come first");
+        pictureWanted_[w[1] == "news"] = true;
     } else if (what == "civil") {
         civil_[0] = maskOf(option(w, "allies", ""));
     } else if (what == "legend") {
@@ -189,6 +261,10 @@ void VNQCMapSource::statement(const std::vector<std::string>& w, const std::stri
     } else if (what == "generate") {
         if (hexes_.empty()) fail("size must come first");
         generate(static_cast<unsigned>(number(1)), number(2));
+    } else if (what == "landscape") {
+        if (hexes_.empty()) fail("size must come first");
+        need(4);
+        landscape(w[1], static_cast<unsigned>(number(2)), number(3), w.size() > 4 && w[4] == "simple");
     } else {
         fail("unknown statement " + what);
     }
@@ -312,6 +388,9 @@ VNQCScenarioBuilder VNQCMapSource::build() const
     for (int list = 0; list < 9; ++list)
         if (!troops_[list].empty())
             b.setRecords(FirstTroopList + list, troops_[list].data(), static_cast<uint32_t>(troops_[list].size()));
+    if (!briefingPicture_.empty())
+        b.setSection(BriefingPicture, briefingPicture_, static_cast<uint32_t>(briefingPicture_.size()), 1);
+    if (!newsPicture_.empty()) b.setSection(NewsPage, newsPicture_, static_cast<uint32_t>(newsPicture_.size()), 1);
     b.setSection(CivilBlock, std::vector<uint8_t>(civil_, civil_ + kCivilBlockSize), kCivilBlockSize, 1);
     const auto& table = master_.terrain();
     b.setRecords(TerrainTable, table.data(), static_cast<uint32_t>(table.size()));

@@ -11,7 +11,12 @@
 //                              pagedtitle, pagedtext, situation, objectives,
 //                              newstitle, newstext); "\n" breaks a line
 //   country 0 青の国 user funds=8000 allies=2,3 production=0 level=2
+//                              victory=1,0,0,0 capital, key troops,
+//                              transports, civil goal
 //   civil allies=0,1           the civil side's alliance mask
+//   news                       the news is shown when the game ends
+//   picture briefing|news      the briefing or news picture: the map as
+//                              the writer draws it, terrain and roads
 //   legend ~ 海                a map character and its terrain name
 //   terrain / territory / roads, each followed by height rows of width
 //   characters: terrain by legend; territory 1-8 = country + 1 (facilities
@@ -19,6 +24,13 @@
 //   troop 0 301 5 6 [name]     list (8 the civil side), unit-type id, hex
 //   generate <seed> <troops>   fills a size-wide map procedurally: islands,
 //                              cities and <troops> troops for each country
+//   landscape <kind> <seed> <troops> [simple]
+//                              a landscape of a kind (islands, continent,
+//                              strait, mountains, desert, arctic, delta,
+//                              front): coasts, mountains, rivers to the sea,
+//                              capitals, cities and roads, <troops> troops
+//                              for each country; "simple" takes only unit
+//                              types of simple play
 //
 // Every statement is checked against the master data (terrain names,
 // unit-type ids); a fault names its line.
@@ -60,7 +72,9 @@ private:
     void finishHexes();
     void addTroop(int list, int unitTypeId, int col, int row, const std::string& name);
     void generate(unsigned seed, int troopsEach);
+    void landscape(const std::string& kind, unsigned seed, int troopsEach, bool simpleTypes);
     int terrainByName(const std::string& sjisName) const;
+    std::vector<uint8_t> drawnMap(bool aged) const;
     [[noreturn]] void fail(const std::string& why) const;
 
     const VNQCMasterData& master_;
@@ -70,6 +84,8 @@ private:
     uint8_t civil_[Scenario::kCivilBlockSize]{};
     std::vector<ScenarioHexRecord> hexes_;
     std::vector<char> roads_;
+    std::vector<uint8_t> briefingPicture_, newsPicture_;
+    bool pictureWanted_[2] = {false, false};
     std::vector<TroopRecord> troops_[9];
     std::vector<std::pair<char, int>> legend_;
     int gridKind_ = -1;  // 0 terrain, 1 territory, 2 roads
