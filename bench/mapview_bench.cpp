@@ -34,7 +34,7 @@ public:
 
 int main()
 {
-    std::unique_ptr<VNQCGame> game = startBenchGame("continent.map");
+    std::unique_ptr<VNQCGame> game = startBenchGame("continent.dm3");
     if (!game) return 1;
     game->progress().viewingCountry = 0;
     if (!game->dirtyHexes()) game->createDirtyHexSet();

@@ -148,7 +148,7 @@ protected:
     }
 
     // The main window with its map window and a bundled map in the game.
-    VNQCMapWindow& open(const char* mapFile = "strait.map")
+    VNQCMapWindow& open(const char* mapFile = "strait.dm3")
     {
         EXPECT_TRUE(game->loadMapFile(dataPath(mapFile, DataFolderMap))) << mapFile;
         game->progress().viewingCountry = 0;
@@ -260,7 +260,7 @@ TEST_F(MapWindow, BackBufferEqualsTheGoldenImagesInDirectDrawAndGdi)
 
 TEST_F(MapWindow, OneColumnScrollRepaintsOnlyTheUncoveredAndDirtyHexes)
 {
-    VNQCMapWindow& map = open("continent.map");
+    VNQCMapWindow& map = open("continent.dm3");
     for (int sizeCode : {0, 1, 2}) {
         game->setHexSizeCode(sizeCode);
         map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
@@ -334,7 +334,7 @@ TEST_F(MapWindow, ASheetThatFailsToLoadIsReportedOnceAndTheMapGoesOn)
                   FALSE);
     } while (FindNextFileA(find, &found));
     FindClose(find);
-    CopyFileA(dataPath("strait.map", DataFolderMap).c_str(), (root + "zqmap\\strait.map").c_str(), FALSE);
+    CopyFileA(dataPath("strait.dm3", DataFolderMap).c_str(), (root + "zqmap\\strait.dm3").c_str(), FALSE);
     setDataFolderOverride(root);
     game->setHexSizeCode(1);
 
@@ -361,8 +361,8 @@ TEST_F(MapWindow, TheFirstFailureOfASheetShowsOneBox)
     const std::string root = dir.path() + "\\";
     CreateDirectoryA((root + "zqbmp").c_str(), nullptr);
     CreateDirectoryA((root + "zqmap").c_str(), nullptr);
-    CopyFileA(dataPath("strait.map", DataFolderMap).c_str(), (root + "zqmap\\strait.map").c_str(), FALSE);
-    ASSERT_TRUE(game->loadMapFile(root + "zqmap\\strait.map"));
+    CopyFileA(dataPath("strait.dm3", DataFolderMap).c_str(), (root + "zqmap\\strait.dm3").c_str(), FALSE);
+    ASSERT_TRUE(game->loadMapFile(root + "zqmap\\strait.dm3"));
     setDataFolderOverride(root);  // no sheet at all
     VNQCMapWindow& map = open();
     // One box for the whole creation, though every sheet failed (the main
@@ -526,7 +526,7 @@ TEST_F(MapWindow, ScreenshotsOfTheContinentWhenAsked)
 {
     char folder[MAX_PATH] = {};
     if (!GetEnvironmentVariableA("VNQ_MAP_SHOTS", folder, MAX_PATH)) GTEST_SKIP() << "VNQ_MAP_SHOTS not set";
-    VNQCMapWindow& map = open("continent.map");
+    VNQCMapWindow& map = open("continent.dm3");
     for (int sizeCode : {0, 1, 2}) {
         for (int night : {0, 1}) {
             game->setHexSizeCode(sizeCode);
