@@ -191,6 +191,8 @@ void VNQCGame::init(const std::function<void()>& askPlayMode)
     colours_->load(dataPath("", DataFolderProgram));
     loadSheets();
     options_.read(isSimplePlay());
+    readMyTroopFile();
+    readHdTroopFile();
     campaignEntryFlags_[0] = campaignEntryFlags_[1] = 0;
     mapViewState_ = 1;
     displaySwitches_[0] = displaySwitches_[1] = 0;

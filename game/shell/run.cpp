@@ -5,6 +5,7 @@
 #include "framework/error.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/rules/game_supplylines.h"
 #include "game/shell/directxversion.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/programstart.h"
@@ -23,6 +24,7 @@ VNQCGame* startGame(ktCApp& app)
         setTheGame(game);
         app.owned = game;
         game->init(runStartModeDialog);
+        installSupplyRules(*game);
         return game;
     } catch (ktCError* e) {
         showAndDelete(e, nullptr);
