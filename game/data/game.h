@@ -548,6 +548,22 @@ public:
     // Stored troops are placed from the HD roster while this is set.
     bool isHdTroopGame() const { return hdTroopGame_; }
     void setHdTroopGame(bool on) { hdTroopGame_ = on; }
+    // Placing a stored troop of the roster the game places from (the HD
+    // roster in an HD-troop game). Whether the country may take another
+    // troop; for the current country only with flag 1.
+    bool canAddTroopTo(int country, int flag) const;
+    int freeTroopCapacity(int country) const;
+    // The country's funds cover entry n's cost at its cost percent.
+    bool canAffordStoredTroop(int country, int n) const;
+    bool isNextToOwnCapital(int country, int col, int row) const;
+    // With rule 14, the ground layer's bit when the hex beside a capital has
+    // room for a produced or placed ground troop; else 0.
+    uint8_t capitalSideProductionMask(int col, int row) const;
+    // Whether the current country may place entry n on the hex: into its
+    // facility or onto the ground for a layer in layersA (intoFacility set),
+    // onto the ground for a layer in layersB.
+    bool canPlaceStoredTroop(int n, int col, int row, uint8_t layersA, uint8_t layersB, bool& intoFacility) const;
+    const StoredTroop& placedRosterEntry(int n) const;
     // The extension of a save file of kind 1-3 (other kinds: the general
     // one) in the play mode.
     const char* saveFileExtension(int kind) const;

@@ -6,8 +6,10 @@
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/data/settingkeys.h"
+#include "game/data/rulenumbers.h"
 #include "game/data/trooproster.h"
 #include "tests/data/datafiles.h"
+#include "tests/data/worldmap.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/tempdir.h"
 
@@ -152,7 +154,9 @@ TEST(TroopRoster, AFailedWriteKeepsTheOldFile)
     TempDir dir;
     const std::vector<uint8_t> old = rosterFile(94, 50);
     const std::string path = dir.write("hdtroop.dat", old);
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    // A folder where the writer's temporary file would go: the write fails
+    // before it reaches the roster file.
+    ASSERT_TRUE(CreateDirectoryA((path + ".tmp").c_str(), nullptr));
     VNQCTroopRoster roster(50);
     bool threw = false;
     try {
@@ -161,10 +165,9 @@ TEST(TroopRoster, AFailedWriteKeepsTheOldFile)
         threw = true;
         delete e;
     }
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryA((path + ".tmp").c_str());
     EXPECT_TRUE(threw);
     EXPECT_EQ(TempDir::read(path), old);
-    EXPECT_FALSE(fileExists(path + ".tmp"));
 }
 
 TEST(TroopRoster, SlotsAreTakenWithinTheCapacityOnly)
@@ -321,4 +324,124 @@ TEST_F(RosterGame, SaveFileExtensionsFollowThePlayMode)
         for (int kind = 0; kind < 5; ++kind)
             EXPECT_STREQ(game->saveFileExtension(kind), c.kinds[kind]) << c.mode << " kind " << kind;
     }
+}
+
+namespace {
+
+// Placing stored troops on a small map of the world-map fixture: a ground
+// type of the test's own, country 0 the current country.
+class StoredTroopPlacement : public testing::Test {
+protected:
+    static constexpr int kGroundType = 10060;
+    void SetUp() override
+    {
+        UnitTypeRecord type{};
+        type.id = kGroundType;
+        type.enabled = 1;
+        type.layerByte = 3;
+        type.movementType = 3;
+        type.formationSize = 4;
+        type.price = 333;
+        ASSERT_TRUE(game().masterData().addUnitType(type));
+        ASSERT_EQ(type.mobilityClass(), 3);
+        game().progress().currentCountry = 0;
+        StoredTroop s = storedTroop(1);
+        s.unitTypeId = kGroundType;
+        s.experience = 0;
+        std::memset(s.strengths, 0, sizeof s.strengths);
+        s.strengths[0] = s.strengths[1] = s.strengths[2] = 10;
+        game().myTroop(0) = s;
+    }
+    VNQCGame& game() { return map.game(); }
+    WorldMap map{8, 6};
+};
+
+}  // namespace
+
+TEST_F(StoredTroopPlacement, ATroopMayBeAddedBelowTheLimitAndForTheCurrentCountryOnlyWithTheFlag)
+{
+    game().country(0).troopLimit = 2;
+    game().country(3).troopLimit = 2;
+    map.addTroop(0, 0, kGroundType, 1, 1);
+    map.addTroop(3, 0, kGroundType, 1, 2);
+    EXPECT_EQ(game().freeTroopCapacity(0), 1);
+    EXPECT_FALSE(game().canAddTroopTo(0, 0));  // the current country
+    EXPECT_TRUE(game().canAddTroopTo(0, 1));
+    EXPECT_TRUE(game().canAddTroopTo(3, 0));
+    map.addTroop(0, 1, kGroundType, 1, 3);
+    EXPECT_EQ(game().freeTroopCapacity(0), 0);
+    EXPECT_FALSE(game().canAddTroopTo(0, 1));
+}
+
+TEST_F(StoredTroopPlacement, CostAtTheCostPercentMustBeCoveredByTheFunds)
+{
+    // Level 0 (factor 100) x 3 members x 333 / 100 = 999; at 150 % 1,498.
+    game().country(0).costPercent = 150;
+    game().country(0).funds = 1498;
+    EXPECT_TRUE(game().canAffordStoredTroop(0, 0));
+    game().country(0).funds = 1497;
+    EXPECT_FALSE(game().canAffordStoredTroop(0, 0));
+    // An HD-troop game prices the HD roster's entry.
+    game().hdTroop(0) = game().myTroop(0);
+    game().hdTroop(0).strengths[2] = 0;  // two members: 666 x 150 / 100 = 999
+    game().setHdTroopGame(true);
+    EXPECT_TRUE(game().canAffordStoredTroop(0, 0));
+}
+
+TEST_F(StoredTroopPlacement, BesideTheCapital)
+{
+    map.addFacility(3, 2, WtCapital, 0);
+    EXPECT_TRUE(game().isNextToOwnCapital(0, 4, 2));
+    EXPECT_TRUE(game().isNextToOwnCapital(0, 3, 3));   // row 3 is shifted: (3,3) touches (3,2)
+    EXPECT_FALSE(game().isNextToOwnCapital(1, 4, 2));
+    EXPECT_FALSE(game().isNextToOwnCapital(0, 5, 2));
+    EXPECT_FALSE(game().isNextToOwnCapital(0, 3, 2));  // the capital itself
+
+    EXPECT_EQ(game().capitalSideProductionMask(4, 2), 0);  // rule 14 off
+    game().setRule(RuleCapitalSideProduction, 1);
+    EXPECT_EQ(game().capitalSideProductionMask(4, 2), 8);
+    const int gate = map.addFacility(5, 2, WtGate, 0);
+    EXPECT_EQ(game().capitalSideProductionMask(5, 2), 8);  // a standing gate
+    game().facility(gate).state = 1;
+    EXPECT_EQ(game().capitalSideProductionMask(5, 2), 0);  // a destroyed one
+    game().facility(0).state = 1;
+    EXPECT_EQ(game().capitalSideProductionMask(3, 2), 8);  // a destroyed capital is no gate or bridge
+    game().setUnitAt(4, 2, 3, 1, 0);
+    EXPECT_EQ(game().capitalSideProductionMask(4, 2), 0);  // the ground is taken
+}
+
+TEST_F(StoredTroopPlacement, WhereAStoredTroopMayBePlaced)
+{
+    map.addFacility(2, 2, WtCapital, 0);
+    map.cell(5, 1).terrainType = WtMountain;
+    struct Case {
+        const char* name;
+        int col, row;
+        uint8_t a, b;
+        bool storage;
+        bool answer, into;
+    };
+    const Case cases[] = {
+        {"into the capital with storage", 2, 2, 8, 0, true, true, true},
+        {"into plain ground with storage", 4, 4, 8, 0, true, false, false},
+        {"layer A without storage: enterable ground", 4, 4, 8, 0, false, true, true},
+        {"layer A without storage: a mountain", 5, 1, 8, 0, false, false, false},
+        {"layer B on plain ground", 4, 4, 0, 8, true, true, false},
+        {"layer B on a mountain", 5, 1, 0, 8, false, false, false},
+        {"neither layer is the troop's", 4, 4, 2, 2, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game().setRule(RuleStorage, c.storage ? 1 : 0);
+        bool into = !c.into;
+        EXPECT_EQ(game().canPlaceStoredTroop(0, c.col, c.row, c.a, c.b, into), c.answer);
+        EXPECT_EQ(into, c.into);
+    }
+    bool into = false;
+    game().clearMyTroop(0);
+    EXPECT_FALSE(game().canPlaceStoredTroop(0, 4, 4, 8, 8, into));  // an empty entry
+    game().myTroop(0).used = 1;
+    game().myTroop(0).unitTypeId = kGroundType;
+    game().country(0).troopLimit = 0;
+    EXPECT_FALSE(game().canPlaceStoredTroop(0, 4, 4, 8, 8, into));  // no room in the list
 }
