@@ -183,6 +183,10 @@ TEST_F(SupplyLines, SupplyPassesBridgesAndRoadsOfItsGradeOnly)
     EXPECT_EQ(hexSupplyMask(*game, 3, 2, 1), SW);
     bridge().state = 1;
     EXPECT_EQ(hexSupplyMask(*game, 5, 2, 1), 0);       // a destroyed bridge passes nothing
+    HexCell& overlay = game->hexCell(8, 4);            // a temporary bridge laid south-west to north-east
+    overlay.terrainType = TerrainTypeOverlay;
+    overlay.graphic = 0;
+    EXPECT_EQ(hexSupplyMask(*game, 8, 4, 3), SW | NE);
 }
 
 // Worked by hand: from the capital the flood runs east along row 2 through
@@ -227,6 +231,7 @@ TEST_F(SupplyLines, WhatBlocksALineAndWhatKeepsAStubAlive)
     struct Case {
         const char* name;
         int bridgeDirection;    // direction byte of the bridge
+        int bridgeState;        // 1: destroyed
         std::string troops;     // extra map statements
         std::vector<HexPoint> reached;
         std::vector<HexPoint> unreached;
@@ -235,20 +240,25 @@ TEST_F(SupplyLines, WhatBlocksALineAndWhatKeepsAStubAlive)
         // A bridge turned south-west to north-east lets nothing across from
         // the west: the road to it, then the branch and the stub, are cut
         // back one after the other down to the capital.
-        {"bridge turned away", 1, "", {}, {{2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {3, 1}, {4, 0}, {4, 3}}},
+        {"bridge turned away", 1, 0, "", {}, {{2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {3, 1}, {4, 0}, {4, 3}}},
+        // A destroyed bridge blocks like one turned away, whoever owns it.
+        {"bridge destroyed", 3, 1, "", {}, {{2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {3, 1}, {4, 0}, {4, 3}}},
         // A headquarters at the stub's end is a hub (and a source): the stub lives.
-        {"headquarters at the stub's end", 3, hq(0, 4, 0), {{3, 1}, {4, 0}, {7, 2}}, {{4, 3}}},
+        {"headquarters at the stub's end", 3, 0, hq(0, 4, 0), {{3, 1}, {4, 0}, {7, 2}}, {{4, 3}}},
+        // Cutting back stops at a headquarters: (4,0) goes, (3,1) stays.
+        {"headquarters inside the stub", 3, 0, hq(0, 3, 1), {{3, 1}, {7, 2}}, {{4, 0}, {4, 3}}},
         // Another country's headquarters is nothing to country 0.
-        {"enemy headquarters there", 3, hq(1, 4, 0), {{7, 2}}, {{3, 1}, {4, 0}, {4, 3}}},
+        {"enemy headquarters there", 3, 0, hq(1, 4, 0), {{7, 2}}, {{3, 1}, {4, 0}, {4, 3}}},
         // A headquarters beside the cut-off city feeds it; the road from the
         // city to the closed bridge is cut back to the city.
-        {"headquarters beside the city", 1, hq(0, 8, 2), {{8, 2}, {7, 2}}, {{6, 2}, {2, 2}}},
+        {"headquarters beside the city", 1, 0, hq(0, 8, 2), {{8, 2}, {7, 2}}, {{6, 2}, {2, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         loadMap("c", c.troops);
         ASSERT_EQ(game->masterData().unitType(kHeadquartersType)->code, 39);
         bridge().directionOrCountdown = static_cast<uint8_t>(c.bridgeDirection);
+        bridge().state = static_cast<uint8_t>(c.bridgeState);
         VNQCSupplyNetwork net(*game, 0);
         std::vector<HexPoint> sources;
         game->collectCapitalsAndHeadquarters(0, sources);
@@ -257,7 +267,7 @@ TEST_F(SupplyLines, WhatBlocksALineAndWhatKeepsAStubAlive)
         for (const HexPoint& p : c.reached) EXPECT_TRUE(net.isReached(p.col, p.row, 1)) << p.col << "," << p.row;
         for (const HexPoint& p : c.unreached) EXPECT_FALSE(net.isReached(p.col, p.row, 1)) << p.col << "," << p.row;
         EXPECT_EQ(reachedCount(net, 1), 1 + static_cast<int>(c.reached.size()) +
-                                            (c.bridgeDirection == 3 ? 5 : 0));  // row 2 from (2,2) to (6,2)
+                                            (c.bridgeDirection == 3 && c.bridgeState == 0 ? 5 : 0));  // row 2 from (2,2) to (6,2)
     }
 }
 
