@@ -40,7 +40,6 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,6 +55,9 @@ struct VNQCNetworkSession {
 };
 
 enum PlayMode { PlaySimple = 0, PlayNormal = 1, PlayStrategic = 2 };
+
+// How the running game was started.
+enum class GameKind : uint16_t { FreeMap = 0, Campaign = 1, Scenario = 2, ShuffleCampaign = 3 };
 
 #pragma pack(push, 1)
 // One map of a shuffle campaign: a flag and the map's file name.
@@ -831,8 +833,9 @@ public:
     void setSavedFlag(uint8_t value) { savedFlag_ = value; }
 
     // Layer display masks: the scouting and unit layers use bits 0-5 for the
-    // six altitude layers; the ECM-area and interception-area masks bit 0 own,
-    // bit 1 allied, bit 2 enemy areas.
+    // six altitude layers (kEveryLayerMask); the ECM-area and interception-area
+    // masks the AreaMaskBit bits.
+    enum AreaMaskBit : uint8_t { AreaOwn = 0x01, AreaAllied = 0x02, AreaEnemy = 0x04, kEveryAreaMask = 0x07 };
     uint8_t& scoutingLayerMask() { return layerMasks_[0]; }
     uint8_t& unitLayerMask() { return layerMasks_[1]; }
     uint8_t& ecmAreaMask() { return layerMasks_[2]; }
@@ -850,13 +853,17 @@ public:
     uint8_t& strategicScreenFlag() { return strategicScreen_; }
     bool isStrategicScreenShown() const { return playMode_ == PlayStrategic && strategicScreen_ != 0; }
 
-    // The command and hand-shake flags the menus and commands test.
-    uint8_t& commandFlag() { return commandFlag_; }            // a map command runs
-    uint8_t& routeSettingFlag() { return routeSettingFlag_; }  // automatic-move route setting runs
-    bool isBusy() const { return commandFlag_ != 0 || routeSettingFlag_ != 0; }
-    uint8_t& battleInProgressFlag() { return battleInProgress_; }
-    // 0 free map, 1 campaign, 2 scenario, 3 shuffle campaign.
-    int& gameKind() { return gameKind_; }
+    // The command and hand-shake flags the menus and commands test; the
+    // phase thread writes them while the user interface reads them.
+    bool isCommandRunning() const { return commandFlag_; }  // a map command runs
+    void setCommandRunning(bool on) { commandFlag_ = on; }
+    bool isRouteSettingRunning() const { return routeSettingFlag_; }  // automatic-move route setting runs
+    void setRouteSettingRunning(bool on) { routeSettingFlag_ = on; }
+    bool isBusy() const { return commandFlag_ || routeSettingFlag_; }
+    bool isBattleInProgress() const { return battleInProgress_; }
+    void setBattleInProgress(bool on) { battleInProgress_ = on; }
+    GameKind gameKind() const { return gameKind_; }
+    void setGameKind(GameKind kind) { gameKind_ = kind; }
     // True when no game runs, and while the user's action or production
     // phase waits with no map command or route setting running.
     bool isWaitingForUser() const;
@@ -1071,7 +1078,7 @@ private:
     std::vector<uint32_t> weaponList_;
     int weaponListNumber_ = 0;
     int weaponListKey_ = 0;
-    uint8_t weaponLayerFilter_ = 0xFF;
+    uint8_t weaponLayerFilter_ = kEveryLayerMask;
 
     // ---- Sighting, interception and jamming layers: members ----
     int concealmentRankAt(const UnitTypeRecord& type, int col, int row) const;
@@ -1095,10 +1102,10 @@ private:
     uint8_t layerMasks_[4]{};
     uint8_t strategicScreen_ = 0;
     int surrenderedCountry_ = -1;
-    uint8_t commandFlag_ = 0;
-    uint8_t routeSettingFlag_ = 0;
-    uint8_t battleInProgress_ = 0;
-    int gameKind_ = 0;
+    std::atomic<bool> commandFlag_{false};
+    std::atomic<bool> routeSettingFlag_{false};
+    std::atomic<bool> battleInProgress_{false};
+    std::atomic<GameKind> gameKind_{GameKind::FreeMap};
 };
 
 // The game object, or null before the program's run has created it.

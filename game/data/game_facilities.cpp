@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kHeadquartersCode = 39;
 constexpr int kOldMissileRefFirst = 738;
 constexpr uint16_t kOldMissileRefs[] = {4754, 4757, 4758, 4759, 4761, 4762, 4763, 4764, 4765};
 
@@ -155,7 +154,7 @@ HexPoint VNQCGame::findCapitalPosition(int country)
             const TroopRecord& troop = this->troop(country, i);
             if (!isTroopInUse(troop) || (troop.flags & TroopInProduction)) continue;
             const UnitTypeRecord* type = master_.unitType(troop.unitTypeId);
-            if (type && type->code == kHeadquartersCode) return {troop.col, troop.row};
+            if (type && type->code == UnitCodeHeadquarters) return {troop.col, troop.row};
         }
     }
     std::vector<SortEntry> rated;

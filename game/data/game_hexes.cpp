@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int kTerrainSetSize = 56;
-constexpr int kHeadquartersCode = 39;
 constexpr int kHovercraftMovement = 14;
 constexpr uint16_t kDestroyedTroopFlag = 0x0100;
 
@@ -245,7 +244,7 @@ bool VNQCGame::hasHeadquartersAt(int col, int row, int country) const
         if (o.list != country) return false;
         const TroopRecord* troop = occupantTroop(o);
         const UnitTypeRecord* type = troop ? master_.unitType(troop->unitTypeId) : nullptr;
-        return type && type->code == kHeadquartersCode;
+        return type && type->code == UnitCodeHeadquarters;
     });
 }
 

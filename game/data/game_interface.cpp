@@ -8,8 +8,8 @@
 void VNQCGame::resetInterfaceState()
 {
     // Every altitude layer and every kind of area shown.
-    layerMasks_[0] = layerMasks_[1] = 255;
-    layerMasks_[2] = layerMasks_[3] = 7;
+    layerMasks_[0] = layerMasks_[1] = kEveryLayerMask;
+    layerMasks_[2] = layerMasks_[3] = kEveryAreaMask;
     inputFlag_ = 1;
     automaticReplayFlag_ = 0;
     strategicScreen_ = 0;
@@ -28,7 +28,7 @@ bool VNQCGame::isWaitingForUser() const
 
 bool VNQCGame::canInterruptGame() const
 {
-    return running_ && battleInProgress_ == 0 && isWaitingForUser();
+    return running_ && !battleInProgress_ && isWaitingForUser();
 }
 
 bool VNQCGame::hasAutoMoveTroopPending() const

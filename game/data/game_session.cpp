@@ -14,9 +14,6 @@
 #include <cstring>
 
 namespace {
-constexpr uint8_t kKeyTroopMarks = 0x05;  // victory marks: key troop
-constexpr uint8_t kTransportMark = 0x02;
-constexpr int kHeadquartersCode = 39;
 
 int64_t localTimeId()
 {
@@ -147,15 +144,15 @@ void VNQCGame::startNewGame()
         for (int c = 0; c < kCountryCount; ++c) {
             if (!isTakingPart(c)) continue;
             for (TroopRecord& t : mapLists_[c]) {
-                t.victoryMarks &= static_cast<uint8_t>(~kKeyTroopMarks);
-                if (countries_[c].victoryConditions[2] == 0) t.victoryMarks &= static_cast<uint8_t>(~kTransportMark);
+                t.victoryMarks &= static_cast<uint8_t>(~VictoryMarksKeyTroop);
+                if (countries_[c].victoryConditions[2] == 0) t.victoryMarks &= static_cast<uint8_t>(~VictoryMarkTransport);
             }
         }
     bool civilGoal = false;
     for (int c = 0; c < kCountryCount; ++c)
         civilGoal |= isTakingPart(c) && countries_[c].victoryConditions[2] != 0 && (countries_[c].victoryConditions[3] & 1);
     if (!civilGoal)
-        for (TroopRecord& t : mapLists_[kCivilSide]) t.victoryMarks &= static_cast<uint8_t>(~kTransportMark);
+        for (TroopRecord& t : mapLists_[kCivilSide]) t.victoryMarks &= static_cast<uint8_t>(~VictoryMarkTransport);
     countGoalTroops();
     markCapitals();
 }
@@ -211,10 +208,10 @@ void VNQCGame::countGoalTroops()
         for (int i = 0; i < troopCounts_[list]; ++i) {
             const TroopRecord& t = mapLists_[list][i];
             if (!isTroopInUse(t)) continue;
-            if (t.victoryMarks & kKeyTroopMarks) ++key;
-            if (t.victoryMarks & kTransportMark) transport += t.memberCount();
+            if (t.victoryMarks & VictoryMarksKeyTroop) ++key;
+            if (t.victoryMarks & VictoryMarkTransport) transport += t.memberCount();
             const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
-            if (list < kCountryCount && type && type->code == kHeadquartersCode)
+            if (list < kCountryCount && type && type->code == UnitCodeHeadquarters)
                 progress_.hasHeadquartersMask |= static_cast<uint8_t>(1u << list);
         }
         progress_.keyTroops[list] = static_cast<uint16_t>(key);
@@ -261,7 +258,7 @@ bool VNQCGame::dayNightState() const
 bool VNQCGame::hasTransportGoalTroop(int list) const
 {
     for (int i = 0; i < troopCount(list); ++i)
-        if (isTroopInUse(troop(list, i)) && (troop(list, i).victoryMarks & kTransportMark)) return true;
+        if (isTroopInUse(troop(list, i)) && (troop(list, i).victoryMarks & VictoryMarkTransport)) return true;
     return false;
 }
 
@@ -269,7 +266,7 @@ int VNQCGame::keyTroopCount(int list) const
 {
     int n = 0;
     for (int i = 0; i < troopCount(list); ++i)
-        if (isTroopInUse(troop(list, i)) && (troop(list, i).victoryMarks & kKeyTroopMarks)) ++n;
+        if (isTroopInUse(troop(list, i)) && (troop(list, i).victoryMarks & VictoryMarksKeyTroop)) ++n;
     return n;
 }
 

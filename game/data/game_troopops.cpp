@@ -9,18 +9,8 @@
 
 namespace {
 
-constexpr int kCodeTanker = 11;
-constexpr int kCodeWarhead = 34;
-constexpr int kCodeSupplyTruck = 36;
-constexpr int kCodeEngineers = 38;
-constexpr int kCodeHeadquarters = 39;
-constexpr int kCodeAircraftCarrier = 48;
-constexpr int kCodeHelicopterCarrier = 49;
-constexpr int kCodeSupplyShip = 53;
-
 constexpr int kMostFatigue = 50;
 constexpr int kMostExperience = 2550;
-constexpr int kMostCargo = 35;
 
 // ceil(a / b) for a non-negative a; b of 0 counts as 1.
 int64_t ceilDiv(int64_t a, int64_t b)
@@ -113,14 +103,14 @@ int VNQCGame::attackStrength(const TroopRecord& t, int slot) const
     const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
     if (!type || !canFight(t)) return 0;
     const int members = t.memberCount();
-    if (type->code == kCodeWarhead) {
+    if (type->code == UnitCodeWarhead) {
         const int bombing = type->weaponBombing(master_, 0);
         if (bombing == 0) return 0;
         int b = type->weaponAttacks(0) * bombing;
         if (t.formationSize(*type) == 1) b = b * t.strengthTenths(*type) / 10;
         return std::max(b, 1) * members;
     }
-    if (slot < 0) return type->code == kCodeEngineers ? members * 5 : t.strengthTenths(*type);
+    if (slot < 0) return type->code == UnitCodeEngineers ? members * 5 : t.strengthTenths(*type);
     return type->weaponAttacks(slot) * type->weaponBombing(master_, slot) * members;
 }
 
@@ -243,7 +233,7 @@ bool VNQCGame::hasEmptySupplyOrEngineerWeapon(const TroopRecord& t) const
 int VNQCGame::missingMembers(const TroopRecord& t) const
 {
     const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
-    if (!type || type->code == kCodeHeadquarters) return 0;
+    if (!type || type->code == UnitCodeHeadquarters) return 0;
     const int full = t.fullMemberCount == 0 ? 10 : t.fullMemberCount;
     return std::max(full - t.memberCount(), 0);
 }
@@ -354,8 +344,8 @@ bool VNQCGame::isServicedByCarrier(const TroopRecord& t) const
     const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
     const TroopRecord* carrier = carrierOf(t);
     const UnitTypeRecord* carrierType = carrier ? master_.unitType(carrier->unitTypeId) : nullptr;
-    if (!type || !carrierType || type->code == kCodeHeadquarters || type->layer() >= 3) return false;
-    return (carrierType->code == kCodeAircraftCarrier || carrierType->code == kCodeHelicopterCarrier) &&
+    if (!type || !carrierType || type->code == UnitCodeHeadquarters || type->layer() >= 3) return false;
+    return (carrierType->code == UnitCodeAircraftCarrier || carrierType->code == UnitCodeHelicopterCarrier) &&
            supplyStock(*carrier) > 0;
 }
 
@@ -364,12 +354,12 @@ bool VNQCGame::canSupply(const TroopRecord& supplier, int list, int index, int c
     const UnitTypeRecord* own = master_.unitType(supplier.unitTypeId);
     const UnitTypeRecord* target = master_.unitType(troop(list, index).unitTypeId);
     if (!own || !target) return false;
-    const int bit = own->code == kCodeSupplyTruck ? SupplierVehicle
-                    : own->code == kCodeTanker    ? SupplierTanker
-                    : own->code == kCodeSupplyShip ? SupplierShip
+    const int bit = own->code == UnitCodeSupplyTruck ? SupplierVehicle
+                    : own->code == UnitCodeTanker    ? SupplierTanker
+                    : own->code == UnitCodeSupplyShip ? SupplierShip
                                                    : 0;
     if (bit == 0 || !(target->supplier & bit) || supplyStock(supplier) <= 0) return false;
-    if (col == -1 || own->code != kCodeSupplyTruck) return true;
+    if (col == -1 || own->code != UnitCodeSupplyTruck) return true;
     const int mobility = target->mobilityClass();
     if (mobility == 1) return isVtolBaseAt(col, row, -1);
     if (mobility == 2) return isHelicopterBaseAt(col, row, -1);
@@ -380,7 +370,7 @@ void VNQCGame::fillSupplyRequest(VNQCSupplyRequest& r) const
 {
     const TroopRecord& t = troop(r.list, r.index);
     const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
-    if (!type || type->code == kCodeHeadquarters || t.pack >= armamentPackCount) return;
+    if (!type || type->code == UnitCodeHeadquarters || t.pack >= armamentPackCount) return;
     const bool costs = rule(RuleSupplyCosts) != 0;
     const bool strategic = playMode_ == PlayStrategic;
     const int members = t.memberCount();
@@ -518,7 +508,7 @@ bool VNQCGame::carriesTroopBelow(const TroopRecord& t, int list, int index, int 
 bool VNQCGame::hasCargoRoomFor(const TroopRecord& t, int list, int index, int ownList) const
 {
     if (carriesTroop(t, list, index, ownList, false)) return true;
-    return cargoCount(t, ownList) + cargoCount(troop(list, index), list) + 1 <= kMostCargo;
+    return cargoCount(t, ownList) + cargoCount(troop(list, index), list) + 1 <= kMaxCargoTree;
 }
 
 bool VNQCGame::findTransportGoal(const TroopRecord& t, int& col, int& row, int list) const
@@ -534,7 +524,7 @@ bool VNQCGame::findTransportGoalBelow(const TroopRecord& t, int& col, int& row, 
         const int held = t.cargo(k, cargoList) - 1;
         if (held < 0 || held >= troopCount(cargoList)) continue;
         const TroopRecord& c = troop(cargoList, held);
-        if (c.victoryMarks & 0x02) {
+        if (c.victoryMarks & VictoryMarkTransport) {
             col = c.goalCol;
             row = c.goalRow;
             return true;
@@ -735,7 +725,7 @@ void VNQCGame::setMembers(int list, int index, const uint8_t* strengths, int att
     }
     // A transport troop that loses members may put its goal out of reach,
     // the civil side's as much as a country's.
-    if ((t.victoryMarks & 0x02) && lost > 0) victoryCheckFlags_ |= VictoryCheckTroopLost;
+    if ((t.victoryMarks & VictoryMarkTransport) && lost > 0) victoryCheckFlags_ |= VictoryCheckTroopLost;
     if (list < kMapLists) cutCargoMembers(t, list, oldTenths, newTenths, attacker);
     if (newTenths < oldTenths) {
         addKillStat(attacker, lost);

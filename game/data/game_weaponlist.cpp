@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kWarheadCode = 34;
 constexpr int kFirstUserBankNumber = 150;
 
 }  // namespace
@@ -22,7 +21,7 @@ const ProductionType* VNQCGame::weaponListProductionType(int n) const
 
 bool VNQCGame::isListedWeapon(const UnitTypeRecord& type) const
 {
-    return type.enabled != 0 && type.code != kWarheadCode && !type.isDeployedForm(master_) &&
+    return type.enabled != 0 && type.code != UnitCodeWarhead && !type.isDeployedForm(master_) &&
            type.layer() < 8 && (weaponLayerFilter_ >> type.layer() & 1);
 }
 

@@ -102,11 +102,10 @@ int64_t VNQCGame::forceValue(int n) const
 
 void VNQCGame::collectTransportGoals(std::vector<HexPoint>& goals) const
 {
-    constexpr uint8_t kTransportMark = 0x02;
     for (int list = 0; list < kMapLists; ++list) {
         for (int i = 0; i < troopCount(list); ++i) {
             const TroopRecord& t = troop(list, i);
-            if (isTroopInUse(t) && (t.victoryMarks & kTransportMark)) goals.push_back({t.goalCol, t.goalRow});
+            if (isTroopInUse(t) && (t.victoryMarks & VictoryMarkTransport)) goals.push_back({t.goalCol, t.goalRow});
         }
     }
 }
@@ -119,7 +118,6 @@ bool VNQCGame::isObjectiveHex(int col, int row) const
 
 void VNQCGame::collectObjectiveMarks(std::vector<HexPoint>& marks) const
 {
-    constexpr uint8_t kVictoryMarks = 0x07;
     for (int i = 0; i < VNQCHexPictureTable::kSize; ++i) {
         const ScenarioHexPicture& p = hexPictures_->record(i);
         if (p.objective) marks.push_back({p.col, p.row});
@@ -127,7 +125,7 @@ void VNQCGame::collectObjectiveMarks(std::vector<HexPoint>& marks) const
     for (int list = 0; list < kMapLists; ++list) {
         for (int i = 0; i < troopCount(list); ++i) {
             const TroopRecord& t = troop(list, i);
-            if (isTroopInUse(t) && (t.victoryMarks & kVictoryMarks)) marks.push_back({t.col, t.row});
+            if (isTroopInUse(t) && (t.victoryMarks & VictoryMarksAny)) marks.push_back({t.col, t.row});
         }
     }
 }

@@ -7,6 +7,8 @@
 
 constexpr int kAltitudeLayers = 6;
 constexpr int kAnyLayer = 6;  // layer argument of the tests over every layer
+// A layer display mask (bit n: altitude layer n) that shows every layer.
+constexpr std::uint8_t kEveryLayerMask = (1 << kAltitudeLayers) - 1;
 
 struct HexOccupancy {
     std::uint16_t facilityIndex;                      // facility index + 1, 0 none

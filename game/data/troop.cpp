@@ -59,7 +59,7 @@ int TroopRecord::memberCount() const
 
 int TroopRecord::formationSize(const UnitTypeRecord& type) const
 {
-    if (type.code == 34)
+    if (type.code == UnitCodeWarhead)
         return std::max<int>(type.formationSize, memberCount());
     return type.formationSize;
 }

@@ -25,6 +25,15 @@ enum TroopFlag : std::uint16_t {
     TroopMissileLaunched = 0x4000,
 };
 
+// Victory-condition marks (TroopRecord::victoryMarks).
+enum TroopVictoryMark : std::uint8_t {
+    VictoryMarkKeyTroop = 0x01,
+    VictoryMarkTransport = 0x02,  // its goal hex is goalCol, goalRow
+    VictoryMarkKeyTroopToo = 0x04,
+    VictoryMarksKeyTroop = VictoryMarkKeyTroop | VictoryMarkKeyTroopToo,
+    VictoryMarksAny = VictoryMarksKeyTroop | VictoryMarkTransport,
+};
+
 struct TroopRecord {
     std::uint8_t used;                 // 0
     char name[35];                     // 1
@@ -49,7 +58,7 @@ struct TroopRecord {
     std::int16_t lastLeftKind;         // 86
     std::uint8_t misfireCoolDown;      // 88
     std::uint8_t jammed;               // 89
-    std::uint8_t victoryMarks;         // 90
+    std::uint8_t victoryMarks;         // 90, TroopVictoryMark
     std::uint8_t goalCol;              // 91
     std::uint8_t goalRow;              // 92
     std::uint8_t carrierList;          // 93, list + 1

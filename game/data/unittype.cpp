@@ -34,9 +34,9 @@ int UnitTypeRecord::mobilityClass() const
             return 5;
         return layerByte == 3 ? 3 : 4;
     }
-    if (code == 4)
+    if (code == UnitCodeVtol)
         return 1;
-    if (code >= 13 && code <= 18)
+    if (code >= UnitCodeFirstHelicopter && code <= UnitCodeLastHelicopter)
         return 2;
     return 0;
 }
@@ -79,7 +79,7 @@ int UnitTypeRecord::armourClass() const
 
 int UnitTypeRecord::targetClass() const
 {
-    if (code == 34)
+    if (code == UnitCodeWarhead)
         return movementType == 2 ? TargetCruiseMissile : TargetBallisticMissile;
     return armourClass();
 }
@@ -342,9 +342,9 @@ int UnitTypeRecord::mapSymbolCode(const VNQCMasterData& data, bool deployed) con
         }
     }
     bool civil = std::strncmp(name, "民間", std::strlen("民間")) == 0;
-    if (code == 37 && civil)
+    if (code == UnitCodeInfantry && civil)
         return 64;
-    if (code == 21 && civil)
+    if (code == UnitCodePersonnelCarrier && civil)
         return 65;
     return code;
 }

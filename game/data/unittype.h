@@ -21,6 +21,23 @@ enum UnitAbility : std::uint16_t {
 
 enum UnitSupplier : std::uint8_t { SupplierVehicle = 0x01, SupplierTanker = 0x02, SupplierShip = 0x04 };
 
+// Unit-type codes (UnitTypeRecord::code) that the rules single out.
+enum UnitTypeCode : std::uint8_t {
+    UnitCodeVtol = 4,
+    UnitCodeTanker = 11,
+    UnitCodeFirstHelicopter = 13,
+    UnitCodeLastHelicopter = 18,
+    UnitCodePersonnelCarrier = 21,
+    UnitCodeWarhead = 34,
+    UnitCodeSupplyTruck = 36,
+    UnitCodeInfantry = 37,
+    UnitCodeEngineers = 38,
+    UnitCodeHeadquarters = 39,
+    UnitCodeAircraftCarrier = 48,
+    UnitCodeHelicopterCarrier = 49,
+    UnitCodeSupplyShip = 53,
+};
+
 namespace UnitTypeIds {
 constexpr int scenarioFirst = 5000;
 constexpr int userFirst = 10000;

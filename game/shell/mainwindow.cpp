@@ -53,20 +53,20 @@ void showAndUpdate(ktCWindow* window, int show)
 struct ToolWindowClose {
     UINT message;
     ToolWindowSlot slot;
-    int toolNotice;
+    UINT toolNotice;
 };
 constexpr ToolWindowClose kToolWindowCloses[] = {
-    {WMUS_CLOSE_LANDLIST, SlotLandList, 108},
+    {WMUS_CLOSE_LANDLIST, SlotLandList, WMUS_TOOL_LAND_LIST_OPEN},
     {WMUS_CLOSE_LANDMOVELIST, SlotLandMoveList, 0},
     {WMUS_CLOSE_LANDAVOIDLIST, SlotLandAvoidList, 0},
-    {WMUS_CLOSE_WEAPONLIST, SlotWeaponList, 107},
-    {WMUS_CLOSE_RULEINFO, SlotRuleInfo, 112},
+    {WMUS_CLOSE_WEAPONLIST, SlotWeaponList, WMUS_TOOL_WEAPON_LIST_OPEN},
+    {WMUS_CLOSE_RULEINFO, SlotRuleInfo, WMUS_TOOL_RULE_INFO_OPEN},
     {WMUS_CLOSE_TOOLWINDOW, SlotToolWindow, 0},
     {WMUS_CLOSE_THINKPROGRESS, SlotThinkProgress, 0},
-    {WMUS_CLOSE_TROOPLIST, SlotTroopList, 110},
+    {WMUS_CLOSE_TROOPLIST, SlotTroopList, WMUS_TOOL_TROOP_LIST_OPEN},
     {WMUS_CLOSE_DESTROYTROOPLIST, SlotDestroyTroopList, 0},
-    {WMUS_CLOSE_COUNTRYINFO, SlotCountryInfo, 109},
-    {WMUS_CLOSE_CONDITIONINFO, SlotConditionInfo, 111},
+    {WMUS_CLOSE_COUNTRYINFO, SlotCountryInfo, WMUS_TOOL_COUNTRY_INFO_OPEN},
+    {WMUS_CLOSE_CONDITIONINFO, SlotConditionInfo, WMUS_TOOL_CONDITION_INFO_OPEN},
     {WMUS_CLOSE_LANDTRANSPORTLIST, SlotLandTransportList, 0},
     {WMUS_CLOSE_CAMPAIGNDEPLOY, SlotCampaignDeploy, 0},
     {WMUS_CLOSE_SENKAINFO, SlotSenkaInfo, 0},
@@ -97,9 +97,9 @@ void VNQCMainWindow::restoreLayerSettings()
     if (game->isScoutingByLayer()) {
         game->scoutingLayerMask() = static_cast<uint8_t>(environment(SettingScoutLayerButtonInfo).readInt(0));
     }
-    game->unitLayerMask() = static_cast<uint8_t>(environment(SettingUnitLayerButtonInfo).readInt(63));
-    game->ecmAreaMask() = static_cast<uint8_t>(environment(SettingEcmAreaButtonInfo).readInt(63));
-    game->interceptionAreaMask() = static_cast<uint8_t>(environment(SettingInterceptAreaButtonInfo).readInt(63));
+    game->unitLayerMask() = static_cast<uint8_t>(environment(SettingUnitLayerButtonInfo).readInt(kEveryLayerMask));
+    game->ecmAreaMask() = static_cast<uint8_t>(environment(SettingEcmAreaButtonInfo).readInt(VNQCGame::kEveryAreaMask));
+    game->interceptionAreaMask() = static_cast<uint8_t>(environment(SettingInterceptAreaButtonInfo).readInt(VNQCGame::kEveryAreaMask));
 }
 
 void VNQCMainWindow::writeLayerSettings()
@@ -239,7 +239,7 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
     }
 }
 
-void VNQCMainWindow::closeToolWindowAndNotify(ToolWindowSlot slot, int toolNotice)
+void VNQCMainWindow::closeToolWindowAndNotify(ToolWindowSlot slot, UINT toolNotice)
 {
     toolWindows_.close(slot);
     if (toolNotice) toolWindows_.notify(SlotToolWindow, toolNotice);
@@ -250,11 +250,12 @@ int VNQCMainWindow::onCommand(WindowMessage&, int commandId, int)
     VNQCGame* game = theGame();
     switch (commandId) {
     case ID_END_ACTION_PHASE:
-        toolWindows_.notify(SlotToolWindow, game && game->isProductionAllowed() ? 118 : 121);
+        toolWindows_.notify(SlotToolWindow, game && game->isProductionAllowed() ? WMUS_TOOL_DISABLE_END_ACTION
+                                                                          : WMUS_TOOL_DISABLE_END_TURN);
         confirmEndActionPhase();
         return 1;
     case ID_END_TURN:
-        toolWindows_.notify(SlotToolWindow, 121);
+        toolWindows_.notify(SlotToolWindow, WMUS_TOOL_DISABLE_END_TURN);
         confirmEndTurn();
         return 1;
     case ID_END_PHASE_OR_TURN:
@@ -278,10 +279,11 @@ void VNQCMainWindow::endPhaseOrTurn()
     if (!game->isWaitingForUserPhase() || game->isBusy()) return;
     bool actionPhase = game->progress().phase == PhaseAction;
     if (actionPhase) {
-        toolWindows_.notify(SlotToolWindow, game->isProductionAllowed() ? 118 : 121);
+        toolWindows_.notify(SlotToolWindow,
+                            game->isProductionAllowed() ? WMUS_TOOL_DISABLE_END_ACTION : WMUS_TOOL_DISABLE_END_TURN);
         confirmEndActionPhase();
     } else {
-        toolWindows_.notify(SlotToolWindow, 121);
+        toolWindows_.notify(SlotToolWindow, WMUS_TOOL_DISABLE_END_TURN);
         confirmEndTurn();
     }
 }
@@ -304,7 +306,8 @@ void VNQCMainWindow::confirmEndActionPhase()
     }
     if (!confirmed) {
         // The tool window's phase buttons come back.
-        toolWindows_.notify(SlotToolWindow, facts.productionAllowed ? 117 : 122);
+        toolWindows_.notify(SlotToolWindow,
+                            facts.productionAllowed ? WMUS_TOOL_ENABLE_END_ACTION : WMUS_TOOL_ENABLE_END_TURN);
         return;
     }
     game->setSavedFlag(0);
@@ -319,7 +322,7 @@ void VNQCMainWindow::confirmEndTurn()
     if (askEndTurn(this, game->options().value(OptShowTurnEnd) == 1)) {
         game->answerProductionPhase(1);
     } else {
-        toolWindows_.notify(SlotToolWindow, 122);
+        toolWindows_.notify(SlotToolWindow, WMUS_TOOL_ENABLE_END_TURN);
     }
 }
 
@@ -415,7 +418,7 @@ void VNQCMainWindow::toggleStrategicScreen()
         game->supplyLineFlag() = savedSupplyLine_;
     }
     redrawWholeMap();
-    toolWindows_.notify(SlotToolWindow, 105);
+    toolWindows_.notify(SlotToolWindow, WMUS_TOOL_HEX_SIZE);
     // The tool window stays away from the strategic screen; its "Show" key
     // is kept, so it is there again on the battlefield.
     if (entering && environment(SettingShowTool).readBool(true)) toolWindows_.dismiss(SlotToolWindow);

@@ -95,7 +95,7 @@ private:
     // The layer display masks kept in the settings between runs.
     void restoreLayerSettings();
     void writeLayerSettings();
-    void closeToolWindowAndNotify(ToolWindowSlot slot, int toolNotice);
+    void closeToolWindowAndNotify(ToolWindowSlot slot, UINT toolNotice);
     void endPhaseOrTurn();
     void redrawWholeMap();
     void initFileMenu(HMENU popup);

@@ -141,7 +141,7 @@ void VNQCMainWindow::initFileMenu(HMENU popup)
         return;
     }
     bool running = game.isRunning();
-    bool battle = game.battleInProgressFlag() != 0;
+    bool battle = game.isBattleInProgress();
     enableItem(popup, ID_NEW_GAME, !battle && !game.isNetworkPlay() && game.isWaitingForUser());
     enableItem(popup, ID_CLOSE_GAME, game.canInterruptGame());
     enableItem(popup, ID_NETWORK_GAME, false);
@@ -195,7 +195,7 @@ void VNQCMainWindow::initInformationMenu(HMENU popup)
         enableItem(popup, item.id, enabled);
         setItemChecked(popup, item.id, toolWindows_.isOpen(item.slot));
     }
-    enableItem(popup, ID_ORDERS, game.isRunning() && game.gameKind() != 0 && !thinking);
+    enableItem(popup, ID_ORDERS, game.isRunning() && game.gameKind() != GameKind::FreeMap && !thinking);
 }
 
 void VNQCMainWindow::initSearchMenu(HMENU popup)

@@ -55,7 +55,7 @@ void runGame(ktCApp& app)
     if (!game) return;
     // The weapon list starts with every unit type of every layer, in
     // the order of the first key.
-    game->setWeaponLayerFilter(0xFF);
+    game->setWeaponLayerFilter(kEveryLayerMask);
     game->buildWeaponList(0);
     game->sortWeaponList(0, false);
     if (!hasDirectX6()) {

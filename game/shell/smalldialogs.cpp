@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kFirstGuidedPhase = 2;
-constexpr int kLastPhase = 6;
+constexpr int kFirstGuidedPhase = PhaseIncome;
+constexpr int kLastPhase = PhaseProduct;
 
 struct PhaseGuide {
     const char* caption;

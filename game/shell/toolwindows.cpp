@@ -101,7 +101,7 @@ void VNQCToolWindowSlots::dockCompanion(ToolWindowSlot list)
     SetWindowPos(companion->hwnd, owner->hwnd, frame.right, clientOrigin.y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void VNQCToolWindowSlots::notify(ToolWindowSlot slot, int n, WPARAM wParam, LPARAM lParam) const
+void VNQCToolWindowSlots::notify(ToolWindowSlot slot, UINT message, WPARAM wParam, LPARAM lParam) const
 {
-    if (ktCWindow* window = windows_[slot]) PostMessageA(window->hwnd, WM_USER + n, wParam, lParam);
+    if (ktCWindow* window = windows_[slot]) PostMessageA(window->hwnd, message, wParam, lParam);
 }

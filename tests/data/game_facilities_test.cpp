@@ -223,7 +223,7 @@ TEST_F(Facilities, CapitalHexComesFirstInRowOrder)
 
 TEST_F(Facilities, HeadquartersStandInForAMissingCapital)
 {
-    const int hq = map.unitTypeWith(39);
+    const int hq = map.unitTypeWith(UnitCodeHeadquarters);
     ASSERT_GE(hq, 0);
     place(0, 0, WtCity, 2);
     map.addTroop(2, 1, hq, 7, 5).flags = TroopInProduction;

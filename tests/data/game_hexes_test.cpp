@@ -23,7 +23,7 @@ protected:
     int typeWithLayer(int layer) const
     {
         for (const UnitTypeRecord& t : game.masterData().standardUnitTypes())
-            if (t.enabled && t.layer() == layer && t.code != 39) return t.id;
+            if (t.enabled && t.layer() == layer && t.code != UnitCodeHeadquarters) return t.id;
         return -1;
     }
 };
@@ -145,7 +145,7 @@ TEST_F(GameHexes, FriendlyUnitInLayerReadsTheUnitTypeWithoutStacking)
 
 TEST_F(GameHexes, HeadquartersOnAHex)
 {
-    const int hq = map.unitTypeWith(39);
+    const int hq = map.unitTypeWith(UnitCodeHeadquarters);
     ASSERT_GE(hq, 0);
     map.addTroop(2, 9, hq, 4, 4);
     game.setUnitAt(4, 4, 0, hexSlotValue(2), 9);

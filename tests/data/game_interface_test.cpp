@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 
 namespace {
 
@@ -22,10 +24,10 @@ TEST_F(GameInterface, StartUpShowsEveryLayerAndAcceptsInput)
     game->setAutomaticReplayFlag(1);
     game->strategicScreenFlag() = 1;
     game->init({});
-    EXPECT_EQ(game->scoutingLayerMask(), 255);
-    EXPECT_EQ(game->unitLayerMask(), 255);
-    EXPECT_EQ(game->ecmAreaMask(), 7);
-    EXPECT_EQ(game->interceptionAreaMask(), 7);
+    EXPECT_EQ(game->scoutingLayerMask(), kEveryLayerMask);
+    EXPECT_EQ(game->unitLayerMask(), kEveryLayerMask);
+    EXPECT_EQ(game->ecmAreaMask(), VNQCGame::kEveryAreaMask);
+    EXPECT_EQ(game->interceptionAreaMask(), VNQCGame::kEveryAreaMask);
     EXPECT_EQ(game->inputFlag(), 1);
     EXPECT_EQ(game->automaticReplayFlag(), 0);
     EXPECT_EQ(game->strategicScreenFlag(), 0);
@@ -117,4 +119,35 @@ TEST_F(GameInterface, ASurrenderRecordsTheCountry)
     EXPECT_EQ(game->surrenderedCountry(), -1);
     game->surrenderCountry(3);
     EXPECT_EQ(game->surrenderedCountry(), 3);
+}
+
+TEST_F(GameInterface, AFlagRaisedByAnotherThreadHoldsTheUserUntilCleared)
+{
+    struct Case {
+        const char* what;
+        void (VNQCGame::*set)(bool);
+        bool waitsForUser;  // while the flag is up
+    };
+    const Case cases[] = {
+        {"map command", &VNQCGame::setCommandRunning, false},
+        {"route setting", &VNQCGame::setRouteSettingRunning, false},
+        {"battle", &VNQCGame::setBattleInProgress, true},
+    };
+    game->startSession();
+    PhaseWaiter waiter;
+    waiter.start(*game, true);
+    ASSERT_TRUE(game->isWaitingForUser());
+    ASSERT_TRUE(game->canInterruptGame());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The phase thread's side raises the flag; the user interface reads it.
+        std::thread([&] { (game.get()->*c.set)(true); }).join();
+        EXPECT_EQ(game->isWaitingForUser(), c.waitsForUser);
+        EXPECT_FALSE(game->canInterruptGame());
+        std::thread([&] { (game.get()->*c.set)(false); }).join();
+        EXPECT_TRUE(game->isWaitingForUser());
+        EXPECT_TRUE(game->canInterruptGame());
+    }
+    waiter.finish();
+    game->closeSession();
 }

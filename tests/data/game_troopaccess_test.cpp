@@ -62,7 +62,7 @@ TEST_F(TroopAccess, CargoOfATypeAndCargoMovingAlong)
     board(0, tank, hq, 0);  // cargo of the cargo
     const TroopRecord& c = game->troop(0, carrier);
     EXPECT_EQ(game->findCargoOfType(c, 0, 0), tank + 1);
-    EXPECT_EQ(game->findCargoOfType(c, 0, 39), 0);  // only direct cargo counts
+    EXPECT_EQ(game->findCargoOfType(c, 0, UnitCodeHeadquarters), 0);  // only direct cargo counts
     game->moveCargoAlong(c, 0);
     for (int i : {tank, hq}) {
         EXPECT_EQ(game->troop(0, i).col, 5) << i;

@@ -425,7 +425,7 @@ TEST_F(TroopOps, CargoCountsRoomAndDepartures)
     EXPECT_FALSE(game->carriesTroop(c, 0, 999, 0, false));
     game->troop(0, a).clearCargo(0);
 
-    game->troop(0, a).victoryMarks = 0x02;
+    game->troop(0, a).victoryMarks = VictoryMarkTransport;
     game->troop(0, a).goalCol = 7;
     game->troop(0, a).goalRow = 8;
     int col = 0, row = 0;
@@ -657,7 +657,7 @@ TEST_F(TroopOps, LostMembersCountForTheAttackerAndTheLoser)
     game->appendWarStats(WarStatsSnapshot{});
     game->appendWarStats(WarStatsSnapshot{});
     const int transport = place(2, kTank);
-    game->troop(2, transport).victoryMarks = 0x02;
+    game->troop(2, transport).victoryMarks = VictoryMarkTransport;
     game->setStatisticsChanged(false);
     game->setMembers(2, transport, one, 5);
     const WarStatsSnapshot& s = game->warStats().back();

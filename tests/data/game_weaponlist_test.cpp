@@ -109,7 +109,7 @@ TEST_F(WeaponList, AProductionTypeAndTheLayerFilterNarrowIt)
     game->buildWeaponList(0);
     EXPECT_TRUE(game->weaponList().empty());
     // A number that names no production type lists nothing.
-    game->setWeaponLayerFilter(0xFF);
+    game->setWeaponLayerFilter(kEveryLayerMask);
     game->buildWeaponList(249);
     EXPECT_TRUE(game->weaponList().empty());
     EXPECT_EQ(game->weaponListNumber(), 249);

@@ -20,7 +20,7 @@ protected:
     const UnitTypeRecord& squadType() const
     {
         for (const UnitTypeRecord& t : game.masterData().standardUnitTypes())
-            if (t.enabled && t.code != 34 && t.formationSize >= 3 && t.durability > 1 && t.price > 0 &&
+            if (t.enabled && t.code != UnitCodeWarhead && t.formationSize >= 3 && t.durability > 1 && t.price > 0 &&
                 t.packs[0].fuel > 0 && t.packs[0].ammunition[0] > 0 && !t.hasTransformTarget())
                 return t;
         throw std::runtime_error("no squad type in the bundled data");
@@ -142,16 +142,16 @@ TEST_F(GameWorld, TransportGoalsOfMarkedTroops)
 {
     const UnitTypeRecord& type = squadType();
     TroopRecord& a = map.addTroop(0, 3, type.id, 1, 1);
-    a.victoryMarks = 0x02;
+    a.victoryMarks = VictoryMarkTransport;
     a.goalCol = 5;
     a.goalRow = 4;
     TroopRecord& b = map.addTroop(8, 0, type.id, 1, 1);
-    b.victoryMarks = 0x03;
+    b.victoryMarks = VictoryMarkTransport | VictoryMarkKeyTroop;
     b.goalCol = 7;
     b.goalRow = 2;
-    map.addTroop(2, 0, type.id, 1, 1).victoryMarks = 0x01;  // a key troop, no goal
+    map.addTroop(2, 0, type.id, 1, 1).victoryMarks = VictoryMarkKeyTroop;  // a key troop, no goal
     TroopRecord& unused = game.troopList(3)[0];
-    unused.victoryMarks = 0x02;
+    unused.victoryMarks = VictoryMarkTransport;
     std::vector<HexPoint> goals{{9, 9}};
     game.collectTransportGoals(goals);
     EXPECT_EQ(goals, (std::vector<HexPoint>{{9, 9}, {5, 4}, {7, 2}}));
@@ -324,9 +324,9 @@ TEST_F(GameWorld, ObjectiveMarksOfHexPicturesThenOfMarkedTroops)
     plain.row = 1;
     std::strcpy(plain.caption, "村");
     const UnitTypeRecord& type = squadType();
-    map.addTroop(1, 2, type.id, 4, 5).victoryMarks = 0x04;
-    map.addTroop(8, 0, type.id, 2, 2).victoryMarks = 0x02;
-    map.addTroop(3, 0, type.id, 3, 3).victoryMarks = 0x08;  // no victory mark among bits 0-2
+    map.addTroop(1, 2, type.id, 4, 5).victoryMarks = VictoryMarkKeyTroopToo;
+    map.addTroop(8, 0, type.id, 2, 2).victoryMarks = VictoryMarkTransport;
+    map.addTroop(3, 0, type.id, 3, 3).victoryMarks = 0x08;  // outside VictoryMarksAny: no victory mark
     std::vector<HexPoint> marks;
     game.collectObjectiveMarks(marks);
     EXPECT_EQ(marks, (std::vector<HexPoint>{{6, 3}, {4, 5}, {2, 2}}));

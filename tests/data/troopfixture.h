@@ -73,7 +73,7 @@ protected:
         data().addUnitType(carrier);
         UnitTypeRecord hq = tank;
         hq.id = kHeadquarters;
-        hq.code = 39;
+        hq.code = UnitCodeHeadquarters;
         data().addUnitType(hq);
     }
 

@@ -77,11 +77,11 @@ public:
     }
 };
 
-// The messages of one number that a test window received.
-int countReceived(const TestHostWindow& window, int n)
+// How often a test window received the message.
+int countReceived(const TestHostWindow& window, UINT message)
 {
     int count = 0;
-    for (const TestHostWindow::Posted& p : window.received) count += p.message == WM_USER + static_cast<UINT>(n);
+    for (const TestHostWindow::Posted& p : window.received) count += p.message == message;
     return count;
 }
 
@@ -197,9 +197,9 @@ TEST_F(MainWindowGame, MissingLayerSettingsShowEveryLayerAndTheScoutingMaskNeeds
         writeSetting("ScoutLayerButtonInfo", 0x04);
         open();
         EXPECT_EQ(game->scoutingLayerMask(), 0x21);
-        EXPECT_EQ(game->unitLayerMask(), 63);
-        EXPECT_EQ(game->ecmAreaMask(), 63);
-        EXPECT_EQ(game->interceptionAreaMask(), 63);
+        EXPECT_EQ(game->unitLayerMask(), kEveryLayerMask);
+        EXPECT_EQ(game->ecmAreaMask(), VNQCGame::kEveryAreaMask);
+        EXPECT_EQ(game->interceptionAreaMask(), VNQCGame::kEveryAreaMask);
         closeWindow();
         DeleteFileA(profilePath().c_str());
     }
@@ -212,11 +212,11 @@ TEST_F(MainWindowGame, EndingTheActionPhaseAnswersItOnlyWhenConfirmed)
         int showTurnEnd;
         int answer;        // of the one box; 0: no box
         bool ends;
-        int toolNotice;    // posted when the user says no
+        UINT toolNotice;   // posted when the user says no
     };
     const Case cases[] = {
         {false, 1, IDYES, true, 0},
-        {false, 1, IDNO, false, 122},
+        {false, 1, IDNO, false, WMUS_TOOL_ENABLE_END_TURN},
         {false, 0, 0, true, 0},
         {true, 1, 0, true, 0},  // production follows: the turn does not end yet
     };
@@ -227,7 +227,7 @@ TEST_F(MainWindowGame, EndingTheActionPhaseAnswersItOnlyWhenConfirmed)
     main.toolWindows().place(SlotTroopList, &troopList);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.production << c.showTurnEnd << c.answer);
-        waitForUser(5);
+        waitForUser(PhaseAction);
         game->setRule(RuleProduction, c.production ? 1 : 0);
         game->options().set(OptShowTurnEnd, c.showTurnEnd);
         game->setSavedFlag(1);
@@ -261,16 +261,16 @@ TEST_F(MainWindowGame, TheEndOfPhaseCommandTellsTheToolWindowAndARefusalGivesIts
     VNQCMainWindow& main = open();
     TestHostWindow tool;
     main.toolWindows().place(SlotToolWindow, &tool);
-    waitForUser(5);
+    waitForUser(PhaseAction);
     game->setRule(RuleProduction, 0);
     game->options().set(OptShowTurnEnd, 1);
     MessageBoxInterceptor boxes(IDNO);
     SendMessageA(main.hwnd, WM_COMMAND, ID_END_ACTION_PHASE, 0);
     pumpPosted();
-    // The command tells the tool window first (+121, no production), then
-    // the refusal brings the buttons back (+122).
-    EXPECT_EQ(countReceived(tool, 121), 1);
-    EXPECT_EQ(countReceived(tool, 122), 1);
+    // The command tells the tool window first (no production: the end of
+    // the turn), then the refusal brings the buttons back.
+    EXPECT_EQ(countReceived(tool, WMUS_TOOL_DISABLE_END_TURN), 1);
+    EXPECT_EQ(countReceived(tool, WMUS_TOOL_ENABLE_END_TURN), 1);
     EXPECT_EQ(phase_.finish(), -1);
 }
 
@@ -295,7 +295,7 @@ TEST_F(MainWindowGame, EndingTheTurnNeedsTheUsersPhaseWait)
     };
     for (const Case& c : {Case{1, IDYES, true}, Case{1, IDNO, false}, Case{0, 0, true}}) {
         SCOPED_TRACE(testing::Message() << c.showTurnEnd << c.answer);
-        waitForUser(6);
+        waitForUser(PhaseProduct);
         game->options().set(OptShowTurnEnd, c.showTurnEnd);
         game->setSavedFlag(1);
         tool.received.clear();
@@ -310,7 +310,7 @@ TEST_F(MainWindowGame, EndingTheTurnNeedsTheUsersPhaseWait)
         EXPECT_EQ(game->savedFlag(), 0);
         EXPECT_EQ(phase_.finish(), c.ends ? 1 : -1);
         pumpPosted();
-        EXPECT_EQ(countReceived(tool, 122), c.ends ? 0 : 1);
+        EXPECT_EQ(countReceived(tool, WMUS_TOOL_ENABLE_END_TURN), c.ends ? 0 : 1);
     }
 }
 
@@ -319,7 +319,7 @@ TEST_F(MainWindowGame, ASurrenderAnswersThePhaseThatWaits)
     VNQCMainWindow& main = open();
     TestHostWindow troopList;
     main.toolWindows().place(SlotTroopList, &troopList);
-    for (int phase : {5, 6}) {
+    for (int phase : {PhaseAction, PhaseProduct}) {
         SCOPED_TRACE(phase);
         waitForUser(phase);
         game->setSavedFlag(1);
@@ -368,7 +368,7 @@ TEST_F(MainWindowGame, ClosingAToolWindowForgetsItsShowKeyAndItsCompanion)
     EXPECT_FALSE(IsWindow(listWindow));
     EXPECT_FALSE(IsWindow(columnWindow));
     EXPECT_EQ(readSetting("ShowTroopList"), 0);
-    EXPECT_EQ(countReceived(tool, 110), 1);
+    EXPECT_EQ(countReceived(tool, WMUS_TOOL_TROOP_LIST_OPEN), 1);
     // An empty slot: the key is not touched.
     writeSetting("ShowTroopList", 1);
     PostMessageA(main.hwnd, WMUS_CLOSE_TROOPLIST, 0, 0);
@@ -382,7 +382,7 @@ TEST_F(MainWindowGame, ClosingAToolWindowForgetsItsShowKeyAndItsCompanion)
     pumpPosted();
     EXPECT_FALSE(slots.isOpen(SlotWeaponList));
     EXPECT_FALSE(IsWindow(weaponWindow));
-    EXPECT_EQ(countReceived(tool, 107), 1);
+    EXPECT_EQ(countReceived(tool, WMUS_TOOL_WEAPON_LIST_OPEN), 1);
 }
 
 TEST_F(MainWindowGame, TheEndOfAGameClosesItsWindowsButKeepsTheirShowKeys)
@@ -509,7 +509,7 @@ TEST_F(MainWindowGame, BeforeAnyGameTheViewMenuShowsGreyedPlaceholders)
 TEST_F(MainWindowGame, DuringAGameTheViewMenuFollowsTheDisplayAndTheLayerPopUpsTheirMasks)
 {
     open();
-    waitForUser(5);
+    waitForUser(PhaseAction);
     game->setHexSizeCode(2);
     game->hexFrameFlag() = 1;
     game->borderFlag() = 0;
@@ -618,7 +618,7 @@ TEST_F(MainWindowGame, TheGameMenuOffersWhatTheWaitingPhaseAllows)
     ASSERT_EQ(GetMenuItemCount(gameMenu), 1);
     EXPECT_EQ(GetMenuItemID(gameMenu, 0), static_cast<UINT>(ID_END_TURN));
     EXPECT_TRUE(isGreyed(gameMenu, ID_END_TURN));
-    waitForUser(5);
+    waitForUser(PhaseAction);
     game->setRule(RuleSupplyPhase, 1);
     game->setRule(RuleProduction, 1);
     openPopup(5);
@@ -628,11 +628,11 @@ TEST_F(MainWindowGame, TheGameMenuOffersWhatTheWaitingPhaseAllows)
     EXPECT_FALSE(isGreyed(gameMenu, ID_SURRENDER));
     EXPECT_EQ(GetMenuState(gameMenu, ID_SUPPLY_ALL, MF_BYCOMMAND), static_cast<UINT>(-1));
     // A running map command locks the phase's end.
-    game->commandFlag() = 1;
+    game->setCommandRunning(true);
     openPopup(5);
     EXPECT_TRUE(isGreyed(gameMenu, ID_END_ACTION_PHASE));
     EXPECT_TRUE(isGreyed(gameMenu, ID_SURRENDER));
-    game->commandFlag() = 0;
+    game->setCommandRunning(false);
     phase_.finish();
     // The computer's turn: only the stop.
     TestHostWindow progress;
