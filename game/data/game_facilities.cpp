@@ -205,7 +205,7 @@ int VNQCGame::collectCapitalsAndHeadquarters(int country, std::vector<HexPoint>&
             const TroopRecord& t = troop(country, i);
             if (!isTroopPresent(t) || (t.flags & TroopInProduction)) continue;
             const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
-            if (type && type->code == kHeadquartersCode) positions.push_back({t.col, t.row});
+            if (type && type->code == UnitCodeHeadquarters) positions.push_back({t.col, t.row});
         }
     }
     return static_cast<int>(positions.size() - before);

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kHeadquartersCode = 39;
 constexpr int kAllDirections = 0x3F;
 // The order in which a line leaves a hex: west and east first.
 constexpr int kFloodOrder[6] = {HexWest, HexEast, HexNorthWest, HexSouthWest, HexNorthEast, HexSouthEast};
@@ -52,7 +51,7 @@ VNQCSupplyNetwork::VNQCSupplyNetwork(const VNQCGame& game, int country)
         if (!VNQCGame::isTroopPresent(t) || !game.isOnMap(t.col, t.row)) continue;
         const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
         // The hex's own slots decide: a headquarters aboard or inside stands on no hex.
-        if (type && type->code == kHeadquartersCode && game.hasHeadquartersAt(t.col, t.row, country))
+        if (type && type->code == UnitCodeHeadquarters && game.hasHeadquartersAt(t.col, t.row, country))
             headquarters_[index(t.col, t.row)] = 1;
     }
 }

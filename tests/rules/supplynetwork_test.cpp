@@ -256,7 +256,7 @@ TEST_F(SupplyLines, WhatBlocksALineAndWhatKeepsAStubAlive)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         loadMap("c", c.troops);
-        ASSERT_EQ(game->masterData().unitType(kHeadquartersType)->code, 39);
+        ASSERT_EQ(game->masterData().unitType(kHeadquartersType)->code, UnitCodeHeadquarters);
         bridge().directionOrCountdown = static_cast<uint8_t>(c.bridgeDirection);
         bridge().state = static_cast<uint8_t>(c.bridgeState);
         VNQCSupplyNetwork net(*game, 0);
