@@ -120,7 +120,8 @@ protected:
     {
         FacilityRecord* f = game->facilityAt(col, row);
         EXPECT_NE(f, nullptr) << col << "," << row;
-        return *f;
+        static FacilityRecord missing{};  // keeps a failed load from crashing the test
+        return f ? *f : missing;
     }
     FacilityRecord& bridge() { return facility(5, 2); }
     FacilityRecord& capital() { return facility(1, 2); }
