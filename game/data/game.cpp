@@ -134,6 +134,7 @@ void VNQCGame::loadMasterData()
     if (full) master_.loadArmaments(true);
     master_.loadUnitTypes(false, isSimplePlay());
     if (full) master_.loadUnitTypes(true, isSimplePlay());
+    showUnmatchedArmaments(master_.takeUnmatchedArmaments(), nullptr);
     productionBanks_.loadStandard(playMode_);
     productionBanks_.loadUser(playMode_);  // simple play: 100 empty slots, no file
     ruleSlots_.load(playMode_);

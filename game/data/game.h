@@ -437,6 +437,29 @@ public:
     void payFunds(int country, int64_t amount);
 
     bool canCarry(const TroopRecord& carrier, int list, int index) const;
+
+    // Troops one carrier may hold, cargo of cargo included; also the deepest
+    // cargo tree that a walk follows.
+    static constexpr int kMaxCargoTree = 35;
+    // The walk every cargo operation shares: visit(list, index, depth) for
+    // each troop in the eight cargo slots of carrier (of list), in slot
+    // order, that lies within its list and is not the carrier itself; depth
+    // is the carrier's depth + 1, to be passed on when the visit walks the
+    // cargo's own cargo. Nothing is visited below kMaxCargoTree levels, so a
+    // damaged record whose cargo leads back into itself ends. The first
+    // visit that answers true ends the walk, which then answers true.
+    template <typename Visit>
+    bool walkCargo(const TroopRecord& carrier, int list, int depth, Visit&& visit) const
+    {
+        if (depth > kMaxCargoTree) return false;
+        for (int slot = 0; slot < 8; ++slot) {
+            int cargoList = list;
+            const int index = carrier.cargo(slot, cargoList) - 1;
+            if (index < 0 || index >= troopCount(cargoList) || &troop(cargoList, index) == &carrier) continue;
+            if (visit(cargoList, index, depth + 1)) return true;
+        }
+        return false;
+    }
     // Troops carried, counted through the cargo of the cargo.
     int cargoCount(const TroopRecord& t, int list) const;
     bool carriesTroop(const TroopRecord& t, int list, int index, int ownList, bool directOnly) const;
@@ -720,6 +743,8 @@ public:
     void prepareHexLayers();
     void relinkTroops(bool fromSave);
 
+    // Everything a map or a save brought, its scenario weapons and their
+    // files included.
     void resetGameState();
     void startSession();
     void closeSession();
@@ -926,6 +951,9 @@ private:
 
     // ---- Maps, scenarios and sessions: members ----
     bool loadScenarioImage(const uint8_t* image, size_t size, const std::string& name);
+    // The reset without the scenario weapons, which a campaign's next map
+    // finds in place.
+    void clearLoadedState();
     bool readScenarioSections(const uint8_t* image, size_t size, const std::string& name);
     bool afterMapLoad();
     void applyModeRules();
@@ -971,7 +999,6 @@ private:
     // ---- Troop lists and troop operations: members ----
     DestroyedTroopRecord destroyed_[kCountryCount][kDestroyedListSize]{};
     std::vector<uint32_t> positionList_;
-    static constexpr int kMaxCargoTree = 35;  // troops one carrier may hold, cargo of cargo included
     int cargoCountBelow(const TroopRecord& t, int list, int depth) const;
     bool carriesTroopBelow(const TroopRecord& t, int list, int index, int ownList, bool directOnly, int depth) const;
     bool findTransportGoalBelow(const TroopRecord& t, int& col, int& row, int list, int depth) const;
@@ -993,7 +1020,8 @@ private:
     // The game object's part of a crash: recorded, fuel gone, off its hex.
     void recordCrash(int list, int index, int layer);
     AircraftCrashHandler aircraftCrashHandler_;
-    void cutCargoMembers(const TroopRecord& carrier, int list, int oldTenths, int newTenths, int attacker);
+    void setMembersBelow(int list, int index, const uint8_t* strengths, int attacker, int depth);
+    void cutCargoMembers(const TroopRecord& carrier, int list, int oldTenths, int newTenths, int attacker, int depth);
     int experienceDivisor_ = 0;
 
     // ---- Campaign files, section table and music lists: members ----

@@ -50,7 +50,7 @@ bool VNQCGame::loadMapFromMemory(const void* image, size_t size)
 bool VNQCGame::loadScenarioImage(const uint8_t* image, size_t size, const std::string& name)
 {
     clearBgmLists();
-    resetGameState();
+    clearLoadedState();
     try {
         if (!readScenarioSections(image, size, name)) {
             resetGameState();
@@ -61,7 +61,8 @@ bool VNQCGame::loadScenarioImage(const uint8_t* image, size_t size, const std::s
         if (headerHolder_.header().hasPicture == 1) headerHolder_.applyPicture(visualMap_);
         headerHolder_.freePendingPicture();
         const uint32_t offset = scenarioWeaponBlockOffset(image, size, name);
-        weaponBlocks_->readScenarioWeaponsFromMemory(image + offset, size - 4 - offset, name);
+        showUnmatchedArmaments(weaponBlocks_->readScenarioWeaponsFromMemory(image + offset, size - 4 - offset, name),
+                               theApp.mainWindow ? theApp.mainWindow->hwnd : nullptr);
         if (!events_->unpackBlobs() || !newsPictures_->unpackBlobs()) throwDamaged(name, "画像の大きさが区画を越える");
         events_->freePending();
         newsPictures_->freePending();

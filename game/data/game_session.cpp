@@ -25,6 +25,12 @@ int64_t localTimeId()
 
 void VNQCGame::resetGameState()
 {
+    clearLoadedState();
+    if (weaponBlocks_) weaponBlocks_->removeScenarioWeapons();
+}
+
+void VNQCGame::clearLoadedState()
+{
     std::memset(&scenarioTexts_, 0, sizeof scenarioTexts_);
     headerHolder_.reset();
     std::fill(hexCells_.begin(), hexCells_.end(), HexCell{});
@@ -351,12 +357,10 @@ void VNQCGame::eraseTroopBelow(int list, int index, int depth)
 {
     if (index < 0 || index >= kTroopListSize) return;
     TroopRecord& t = troop(list, index);
-    if (depth < kMaxCargoTree)
-        for (int slot = 0; slot < 8; ++slot) {
-            int cargoList = list;
-            const int value = t.cargo(slot, cargoList);
-            if (value) eraseTroopBelow(cargoList, value - 1, depth + 1);
-        }
+    walkCargo(t, list, depth, [&](int cargoList, int held, int below) {
+        eraseTroopBelow(cargoList, held, below);
+        return false;
+    });
     std::memset(&t, 0, sizeof t);
 }
 

@@ -8,8 +8,6 @@ namespace {
 
 // Fatigue from which a troop can no longer act on its own.
 constexpr int kExhausted = 50;
-// Deeper cargo trees than this are damaged records, not real loads.
-constexpr int kMostCargoDepth = 35;
 
 }  // namespace
 
@@ -36,30 +34,26 @@ bool VNQCGame::carrierCanStopAt(const TroopRecord& carrier, int list, int col, i
 
 int VNQCGame::findCargoOfType(const TroopRecord& t, int list, int code) const
 {
-    for (int slot = 0; slot < 8; ++slot) {
-        int cargoList = list;
-        const int value = t.cargo(slot, cargoList);
-        if (value == 0) continue;
-        const UnitTypeRecord* type = master_.unitType(troop(cargoList, value - 1).unitTypeId);
-        if (type && type->code == code) return value;
-    }
-    return 0;
+    int found = 0;
+    walkCargo(t, list, 0, [&](int cargoList, int index, int) {
+        const UnitTypeRecord* type = master_.unitType(troop(cargoList, index).unitTypeId);
+        if (type && type->code == code) found = index + 1;
+        return found != 0;
+    });
+    return found;
 }
 
 namespace {
 
 void moveCargoTree(VNQCGame& game, const TroopRecord& carrier, int list, int depth)
 {
-    if (depth >= kMostCargoDepth) return;
-    for (int slot = 0; slot < 8; ++slot) {
-        int cargoList = list;
-        const int value = carrier.cargo(slot, cargoList);
-        if (value == 0) continue;
-        TroopRecord& carried = game.troop(cargoList, value - 1);
+    game.walkCargo(carrier, list, depth, [&](int cargoList, int index, int below) {
+        TroopRecord& carried = game.troop(cargoList, index);
         carried.col = carrier.col;
         carried.row = carrier.row;
-        moveCargoTree(game, carried, cargoList, depth + 1);
-    }
+        moveCargoTree(game, carried, cargoList, below);
+        return false;
+    });
 }
 
 }  // namespace

@@ -256,16 +256,11 @@ int VNQCGame::cargoCount(const TroopRecord& t, int list) const
 // The depth stops a damaged record whose cargo leads back to itself.
 int VNQCGame::cargoCountBelow(const TroopRecord& t, int list, int depth) const
 {
-    if (depth > kMaxCargoTree) return 0;
     int n = 0;
-    for (int k = 0; k < 8; ++k) {
-        int cargoList = list;
-        const int index = t.cargo(k, cargoList) - 1;
-        if (index < 0 || index >= troopCount(cargoList)) continue;
-        const TroopRecord& carried = troop(cargoList, index);
-        if (&carried == &t) continue;
-        n += 1 + cargoCountBelow(carried, cargoList, depth + 1);
-    }
+    walkCargo(t, list, depth, [&](int cargoList, int index, int below) {
+        n += 1 + cargoCountBelow(troop(cargoList, index), cargoList, below);
+        return false;
+    });
     return n;
 }
 
@@ -492,17 +487,10 @@ bool VNQCGame::carriesTroop(const TroopRecord& t, int list, int index, int ownLi
 bool VNQCGame::carriesTroopBelow(const TroopRecord& t, int list, int index, int ownList, bool directOnly,
                                  int depth) const
 {
-    if (depth > kMaxCargoTree) return false;
-    for (int k = 0; k < 8; ++k) {
-        int cargoList = ownList;
-        const int held = t.cargo(k, cargoList) - 1;
-        if (held < 0) continue;
+    return walkCargo(t, ownList, depth, [&](int cargoList, int held, int below) {
         if (held == index && cargoList == list) return true;
-        if (!directOnly && held < troopCount(cargoList) &&
-            carriesTroopBelow(troop(cargoList, held), list, index, cargoList, false, depth + 1))
-            return true;
-    }
-    return false;
+        return !directOnly && carriesTroopBelow(troop(cargoList, held), list, index, cargoList, false, below);
+    });
 }
 
 bool VNQCGame::hasCargoRoomFor(const TroopRecord& t, int list, int index, int ownList) const
@@ -518,20 +506,15 @@ bool VNQCGame::findTransportGoal(const TroopRecord& t, int& col, int& row, int l
 
 bool VNQCGame::findTransportGoalBelow(const TroopRecord& t, int& col, int& row, int list, int depth) const
 {
-    if (depth > kMaxCargoTree) return false;
-    for (int k = 0; k < 8; ++k) {
-        int cargoList = list;
-        const int held = t.cargo(k, cargoList) - 1;
-        if (held < 0 || held >= troopCount(cargoList)) continue;
+    return walkCargo(t, list, depth, [&](int cargoList, int held, int below) {
         const TroopRecord& c = troop(cargoList, held);
         if (c.victoryMarks & VictoryMarkTransport) {
             col = c.goalCol;
             row = c.goalRow;
             return true;
         }
-        if ((c.flags & TroopCarriesCargo) && findTransportGoalBelow(c, col, row, cargoList, depth + 1)) return true;
-    }
-    return false;
+        return (c.flags & TroopCarriesCargo) && findTransportGoalBelow(c, col, row, cargoList, below);
+    });
 }
 
 void VNQCGame::leftCarrier(TroopRecord& t, int index)
@@ -650,17 +633,14 @@ bool VNQCGame::canLoadAnywhere(int list, int index, int ownList, int ownIndex, i
 bool VNQCGame::canLoadAnywhereBelow(int list, int index, int ownList, int ownIndex, int excludedList,
                                     int excludedIndex, int depth) const
 {
-    if (depth > kMaxCargoTree || ownList > 7 || (ownList == excludedList && ownIndex == excludedIndex)) return false;
+    if (ownList > 7 || (ownList == excludedList && ownIndex == excludedIndex)) return false;
     const TroopRecord& carrier = troop(ownList, ownIndex);
     if ((carrier.flags & TroopInProduction) || !hasCargoRoomFor(carrier, list, index, ownList)) return false;
     if (canLoadOrRelay(list, index, ownList, ownIndex)) return true;
-    for (int k = 0; k < 8; ++k) {
-        int cargoList = ownList;
-        const int held = carrier.cargo(k, cargoList) - 1;
-        if (held < 0 || held >= troopCount(cargoList) || (cargoList == list && held == index)) continue;
-        if (canLoadAnywhereBelow(list, index, cargoList, held, -1, -1, depth + 1)) return true;
-    }
-    return false;
+    return walkCargo(carrier, ownList, depth, [&](int cargoList, int held, int below) {
+        return !(cargoList == list && held == index) &&
+               canLoadAnywhereBelow(list, index, cargoList, held, -1, -1, below);
+    });
 }
 
 void VNQCGame::collectLoadTargets(std::vector<TroopRef>& targets, int list, int index, int ownList,
@@ -672,16 +652,14 @@ void VNQCGame::collectLoadTargets(std::vector<TroopRef>& targets, int list, int 
 void VNQCGame::collectLoadTargetsBelow(std::vector<TroopRef>& targets, int list, int index, int ownList,
                                        int ownIndex, int depth) const
 {
-    if (depth > kMaxCargoTree || ownList > 7 || (ownList == list && ownIndex == index)) return;
+    if (ownList > 7 || (ownList == list && ownIndex == index)) return;
     const TroopRecord& carrier = troop(ownList, ownIndex);
     if (carrier.flags & TroopInProduction) return;
     if (canLoadOrRelay(list, index, ownList, ownIndex)) targets.push_back(makeTroopRef(ownList, ownIndex));
-    for (int k = 0; k < 8; ++k) {
-        int cargoList = ownList;
-        const int held = carrier.cargo(k, cargoList) - 1;
-        if (held >= 0 && held < troopCount(cargoList))
-            collectLoadTargetsBelow(targets, list, index, cargoList, held, depth + 1);
-    }
+    walkCargo(carrier, ownList, depth, [&](int cargoList, int held, int below) {
+        collectLoadTargetsBelow(targets, list, index, cargoList, held, below);
+        return false;
+    });
 }
 
 void VNQCGame::markActed(int list, int index, int currentCountry)
@@ -705,6 +683,11 @@ void VNQCGame::markActed(int list, int index, int currentCountry)
 
 void VNQCGame::setMembers(int list, int index, const uint8_t* strengths, int attacker)
 {
+    setMembersBelow(list, index, strengths, attacker, 0);
+}
+
+void VNQCGame::setMembersBelow(int list, int index, const uint8_t* strengths, int attacker, int depth)
+{
     TroopRecord& t = troop(list, index);
     const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
     if (!type) return;
@@ -726,7 +709,7 @@ void VNQCGame::setMembers(int list, int index, const uint8_t* strengths, int att
     // A transport troop that loses members may put its goal out of reach,
     // the civil side's as much as a country's.
     if ((t.victoryMarks & VictoryMarkTransport) && lost > 0) victoryCheckFlags_ |= VictoryCheckTroopLost;
-    if (list < kMapLists) cutCargoMembers(t, list, oldTenths, newTenths, attacker);
+    if (list < kMapLists) cutCargoMembers(t, list, oldTenths, newTenths, attacker, depth);
     if (newTenths < oldTenths) {
         addKillStat(attacker, lost);
         addLossStat(list, t.unitTypeId, lost, oldTenths - newTenths);
@@ -741,15 +724,13 @@ void VNQCGame::setMembers(int list, int index, const uint8_t* strengths, int att
 
 // A carrier that lost strength takes its cargo down in proportion (or, with
 // rule 27, to its own new strength).
-void VNQCGame::cutCargoMembers(const TroopRecord& carrier, int list, int oldTenths, int newTenths, int attacker)
+void VNQCGame::cutCargoMembers(const TroopRecord& carrier, int list, int oldTenths, int newTenths, int attacker,
+                               int depth)
 {
-    for (int k = 0; k < 8; ++k) {
-        int cargoList = list;
-        const int held = carrier.cargo(k, cargoList) - 1;
-        if (held < 0 || held >= troopCount(cargoList)) continue;
+    walkCargo(carrier, list, depth, [&](int cargoList, int held, int below) {
         TroopRecord& c = troop(cargoList, held);
         const UnitTypeRecord* type = master_.unitType(c.unitTypeId);
-        if (!isTroopInUse(c) || !type || &c == &carrier) continue;
+        if (!isTroopInUse(c) || !type) return false;
         const int e = c.strengthTenths(*type);
         int f;
         if (rule(RuleCarrierStrength)) {
@@ -758,7 +739,7 @@ void VNQCGame::cutCargoMembers(const TroopRecord& carrier, int list, int oldTent
             f = oldTenths > 0 ? e * newTenths / oldTenths : e;
             if (newTenths > 0) f = std::max(f, 1);
         }
-        if (f >= e) continue;
+        if (f >= e) return false;
         uint8_t kept[10] = {};
         if (type->formationSize == 1) {
             kept[0] = static_cast<uint8_t>(f * type->durability / 10);
@@ -768,8 +749,9 @@ void VNQCGame::cutCargoMembers(const TroopRecord& carrier, int list, int oldTent
             for (int m = 0, taken = 0; m < 10 && taken < keep; ++m)
                 if (c.strengths[m] > 0) kept[taken++] = c.strengths[m];
         }
-        setMembers(cargoList, held, kept, attacker);
-    }
+        setMembersBelow(cargoList, held, kept, attacker, below);
+        return false;
+    });
 }
 
 // ---- Experience ----

@@ -203,13 +203,10 @@ UnitTypeRecord parseUnitType(const VNQCFieldList& f, bool user)
     return r;
 }
 
-void showUnmatchedWeapon(const UnitTypeRecord& type, const WeaponSlot& slot)
+UnmatchedArmament unmatchedArmament(const UnitTypeRecord& type, const WeaponSlot& slot)
 {
-    char text[256];
-    std::snprintf(text, sizeof(text), "一致する武装がみつかりませんでした。\n%s %s",
-                  fieldText(slot.name, sizeof(slot.name)).c_str(),
-                  fieldText(slot.subName, sizeof(slot.subName)).c_str());
-    MessageBoxA(nullptr, text, fieldText(type.name, sizeof(type.name)).c_str(), MB_OK);
+    return {fieldText(type.name, sizeof(type.name)), fieldText(slot.name, sizeof(slot.name)),
+            fieldText(slot.subName, sizeof(slot.subName))};
 }
 
 std::string armamentNameKey(const char* name, const char* subName)
@@ -481,6 +478,7 @@ void VNQCMasterData::loadUnitTypeFile(const std::string& path, bool user)
     std::vector<std::uint16_t> index(unitTypeIndex_);
     int range = user ? 2 : 0;
     int skipped = 0;
+    std::vector<UnmatchedArmament> unmatched;
     forEachDataLine(reader, [&](const VNQCFieldList& fields) {
         long id = fields.number(0);
         if (user && id >= UnitTypeIds::scenarioFirst && id < UnitTypeIds::userFirst)
@@ -503,7 +501,7 @@ void VNQCMasterData::loadUnitTypeFile(const std::string& path, bool user)
                 continue;
             slot.armamentId = static_cast<std::uint16_t>(findArmamentByName(slot.name, slot.subName, user, -1));
             if (slot.armamentId == 0)
-                showUnmatchedWeapon(r, slot);
+                unmatched.push_back(unmatchedArmament(r, slot));
         }
         records.push_back(r);
         index[r.id] = static_cast<std::uint16_t>(records.size());
@@ -511,6 +509,7 @@ void VNQCMasterData::loadUnitTypeFile(const std::string& path, bool user)
     unitTypes_[range] = std::move(records);
     unitTypeIndex_ = std::move(index);
     skippedLines_ = skipped;
+    unmatched_.insert(unmatched_.end(), unmatched.begin(), unmatched.end());
 }
 
 void VNQCMasterData::loadTerrain()

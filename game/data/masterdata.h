@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "framework/error.h"
 #include "game/data/armament.h"
 #include "game/data/terrain.h"
 #include "game/data/unittype.h"
+#include "game/data/unmatchedarmaments.h"
 
 // A data file that cannot be used; carries its own text.
 class VNQCDataFileError : public ktCError {
@@ -90,6 +92,9 @@ public:
     // Lines the last loader skipped because they could not be used (an id
     // out of its range); shown by nothing, read by tests and tools.
     int skippedLines() const { return skippedLines_; }
+    // The weapon slots of the unit types loaded since the last call whose
+    // armament matched none, in load order; the caller tells the user.
+    std::vector<UnmatchedArmament> takeUnmatchedArmaments() { return std::exchange(unmatched_, {}); }
 
 private:
     static int armamentRange(int id);  // 0 standard, 1 scenario, 2 user
@@ -113,6 +118,7 @@ private:
 
     DataChecksums checksums_[3];
     int skippedLines_ = 0;
+    std::vector<UnmatchedArmament> unmatched_;
 };
 
 // Shows the missing-file warning and throws the error that ends start-up.

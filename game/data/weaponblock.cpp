@@ -4,6 +4,7 @@
 #include "game/data/datapath.h"
 #include "game/data/masterdata.h"
 #include "game/data/memoryreader.h"
+#include "game/data/sjistext.h"
 #include "game/data/streamio.h"
 #include "game/data/utility.h"
 
@@ -22,16 +23,18 @@ constexpr uint32_t kListLimit = 20000;      // no block lists more
 constexpr int kFirstFileNumber = 20000;
 constexpr int kLastFileNumber = 65534;
 
+[[noreturn]] void throwBlockDamaged(const std::string& name)
+{
+    throw new VNQCDataFileError("兵器データが壊れています。\n" + name);
+}
+
 // Reads of a weapon block: each size is checked, and blobs grow with what
 // the stream really holds so a lying size cannot allocate more than it.
 class BlockReader {
 public:
     explicit BlockReader(ktCFile& in, std::string name = "") : in_(in), name_(name.empty() ? in.name() : name) {}
 
-    [[noreturn]] void damaged() const
-    {
-        throw new VNQCDataFileError("兵器データが壊れています。\n" + name_);
-    }
+    [[noreturn]] void damaged() const { throwBlockDamaged(name_); }
     void exact(void* p, uint32_t n)
     {
         if (!readStreamExact(in_, p, n)) damaged();
@@ -182,62 +185,125 @@ void VNQCWeaponBlocks::copyFile(const std::string& from, const std::string& to)
 
 // ---- Scenario weapon block ----
 
-void VNQCWeaponBlocks::readScenarioWeapons(ktCFile& in, const std::string& name)
+// A scenario weapon block as read: nothing of it has reached the master
+// data or the disk yet.
+struct VNQCWeaponBlocks::StagedBlock {
+    struct Type {
+        UnitTypeRecord record{};
+        std::vector<uint8_t> picture;
+        bool hasBattle = false;
+        RealFightRecord battle{};
+        std::vector<uint8_t> battleData;
+        std::vector<uint8_t> description;
+    };
+    struct Icon {
+        int set = 0;
+        int id = 0;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<ArmamentRecord> armaments;
+    std::vector<Type> types;
+    std::vector<Icon> icons;
+};
+
+std::vector<UnmatchedArmament> VNQCWeaponBlocks::readScenarioWeapons(ktCFile& in, const std::string& name)
 {
     BlockReader r(in, name);
+    StagedBlock block;
     const uint32_t armaments = r.count();
     for (uint32_t i = 0; i < armaments; ++i) {
-        ArmamentRecord a;
-        r.record(&a, sizeof a, r.u32());
-        if (!master_.addScenarioArmament(a)) r.damaged();
+        block.armaments.emplace_back();
+        r.record(&block.armaments.back(), sizeof(ArmamentRecord), r.u32());
     }
     const uint32_t types = r.count();
     for (uint32_t i = 0; i < types; ++i) {
-        UnitTypeRecord t;
-        r.record(&t, sizeof t, r.u32());
-        if (t.id < UnitTypeIds::scenarioFirst || t.id >= UnitTypeIds::userFirst) r.damaged();
-        for (WeaponSlot& slot : t.weapons) {
-            slot.name[sizeof slot.name - 1] = 0;
-            slot.subName[sizeof slot.subName - 1] = 0;
-            if (!slot.name[0]) continue;
-            slot.armamentId = static_cast<uint16_t>(master_.findArmamentByName(slot.name, slot.subName, false, -1));
-            if (slot.armamentId == 0) {
-                char text[128];
-                std::snprintf(text, sizeof text, "一致する武装がみつかりませんでした。\n%s %s", slot.name, slot.subName);
-                char caption[unitTypeNameSize + 1] = {};
-                std::memcpy(caption, t.name, unitTypeNameSize);
-                MessageBoxA(nullptr, text, caption, MB_OK);
-            }
-        }
-        if (!master_.addUnitType(t)) r.damaged();
-        const std::vector<uint8_t> picture = r.sizedBytes();
-        if (!picture.empty()) writeFile(pictureFileOf(t), picture, false);
+        StagedBlock::Type& t = block.types.emplace_back();
+        r.record(&t.record, sizeof t.record, r.u32());
+        t.picture = r.sizedBytes();
         const uint32_t battleSize = r.u32();
         if (battleSize) {
-            RealFightRecord battle;
-            r.record(&battle, sizeof battle, battleSize);
-            battle.unitTypeId = t.id;  // a record never replaces another type's
-            battles_.setRecord(battle);
-            const std::vector<uint8_t> data = r.sizedBytes();
-            if (!data.empty()) writeFile(scenarioBattleDataFile(battle.spriteNumber), data, false);
+            t.hasBattle = true;
+            r.record(&t.battle, sizeof t.battle, battleSize);
+            t.battleData = r.sizedBytes();
         }
-        const std::vector<uint8_t> description = r.sizedBytes();
-        if (!description.empty()) writeFile(descriptionFileOf(t, false), description, true);
+        t.description = r.sizedBytes();
     }
     for (int set = 0; set < 6; ++set) {
         const uint32_t n = r.count();
         for (uint32_t i = 0; i < n; ++i) {
             const uint32_t id = r.u32();
-            const std::vector<uint8_t> icon = r.sizedBytes();
-            if (!icon.empty() && id <= 0xFFFF) writeFile(scenarioIconFile(set, static_cast<int>(id)), icon, true);
+            std::vector<uint8_t> icon = r.sizedBytes();
+            if (!icon.empty() && id <= 0xFFFF) block.icons.push_back({set, static_cast<int>(id), std::move(icon)});
         }
+    }
+    checkStagedBlock(block, name.empty() ? in.name() : name);
+    writeStagedFiles(block);
+    return addStagedWeapons(block);
+}
+
+std::vector<UnmatchedArmament> VNQCWeaponBlocks::readScenarioWeaponsFromMemory(const void* image, size_t size,
+                                                                               const std::string& name)
+{
+    VNQCMemoryReader in(image, size);
+    return readScenarioWeapons(in, name);
+}
+
+// What the master data could refuse is refused here, before anything is added.
+void VNQCWeaponBlocks::checkStagedBlock(const StagedBlock& block, const std::string& name) const
+{
+    const size_t armamentRoom = ArmamentIds::userFirst - ArmamentIds::scenarioFirst - master_.scenarioArmaments().size();
+    bool fits = block.armaments.size() <= armamentRoom;
+    std::set<int> ids;
+    for (const StagedBlock::Type& t : block.types) {
+        const int id = t.record.id;
+        fits = fits && id >= UnitTypeIds::scenarioFirst && id < UnitTypeIds::userFirst && !master_.unitType(id) &&
+               ids.insert(id).second;
+    }
+    if (!fits) throwBlockDamaged(name);
+}
+
+// Every file first: one that cannot be written takes the others of the
+// block with it, and the master data has not been touched.
+void VNQCWeaponBlocks::writeStagedFiles(const StagedBlock& block)
+{
+    const std::set<std::string> before = written_;
+    try {
+        for (const StagedBlock::Type& t : block.types) {
+            if (!t.picture.empty()) writeFile(pictureFileOf(t.record), t.picture, false);
+            if (!t.battleData.empty()) writeFile(scenarioBattleDataFile(t.battle.spriteNumber), t.battleData, false);
+            if (!t.description.empty()) writeFile(descriptionFileOf(t.record, false), t.description, true);
+        }
+        for (const StagedBlock::Icon& icon : block.icons)
+            writeFile(scenarioIconFile(icon.set, icon.id), icon.bytes, true);
+    } catch (ktCError*) {
+        for (const std::string& path : written_)
+            if (!before.count(path)) DeleteFileA(path.c_str());
+        written_ = before;
+        throw;
     }
 }
 
-void VNQCWeaponBlocks::readScenarioWeaponsFromMemory(const void* image, size_t size, const std::string& name)
+std::vector<UnmatchedArmament> VNQCWeaponBlocks::addStagedWeapons(StagedBlock& block)
 {
-    VNQCMemoryReader in(image, size);
-    readScenarioWeapons(in, name);
+    for (const ArmamentRecord& a : block.armaments) master_.addScenarioArmament(a);
+    std::vector<UnmatchedArmament> unmatched;
+    for (StagedBlock::Type& staged : block.types) {
+        UnitTypeRecord& t = staged.record;
+        for (WeaponSlot& slot : t.weapons) {
+            slot.name[sizeof slot.name - 1] = 0;
+            slot.subName[sizeof slot.subName - 1] = 0;
+            if (!slot.name[0]) continue;
+            slot.armamentId = static_cast<uint16_t>(master_.findArmamentByName(slot.name, slot.subName, false, -1));
+            if (slot.armamentId == 0)
+                unmatched.push_back({fieldText(t.name, sizeof t.name), slot.name, slot.subName});
+        }
+        master_.addUnitType(t);
+        if (staged.hasBattle) {
+            staged.battle.unitTypeId = t.id;  // a record never replaces another type's
+            battles_.setRecord(staged.battle);
+        }
+    }
+    return unmatched;
 }
 
 void VNQCWeaponBlocks::writeScenarioWeapons(ktCFile& out) const
@@ -277,6 +343,7 @@ void VNQCWeaponBlocks::writeScenarioWeapons(ktCFile& out) const
 
 void VNQCWeaponBlocks::removeScenarioWeapons()
 {
+    for (const UnitTypeRecord& t : master_.scenarioUnitTypes()) battles_.removeRecord(t.id);
     master_.clearScenarioData();
     for (const std::string& path : written_) DeleteFileA(path.c_str());
     written_.clear();

@@ -8,6 +8,7 @@
 #include "game/data/armament.h"
 #include "game/data/productiontype.h"
 #include "game/data/unittype.h"
+#include "game/data/unmatchedarmaments.h"
 
 #include <cstdint>
 #include <set>
@@ -39,15 +40,20 @@ public:
 
     // The scenario weapon block: armaments get ids from 20,000 in their
     // order, unit types keep their scenario ids, files are written to the
-    // unit and battle-animation folders. A block that lies about its sizes
-    // throws a damaged-file error; what was added before stays until the
-    // next clean-up.
+    // unit and battle-animation folders. The whole block is read and
+    // checked first: a block that lies about its sizes, names a unit type
+    // outside the scenario range or one that is there already, or holds
+    // more than the scenario ranges take throws a damaged-file error and
+    // adds nothing; a file that cannot be written throws its error and
+    // leaves nothing behind either. Answers the weapon slots whose
+    // armament matched none, for the caller to tell the user.
     // name: the file a damage message names (the stream's own by default).
-    void readScenarioWeapons(ktCFile& in, const std::string& name = "");
-    void readScenarioWeaponsFromMemory(const void* image, size_t size, const std::string& name = "");
+    std::vector<UnmatchedArmament> readScenarioWeapons(ktCFile& in, const std::string& name = "");
+    std::vector<UnmatchedArmament> readScenarioWeaponsFromMemory(const void* image, size_t size,
+                                                                 const std::string& name = "");
     void writeScenarioWeapons(ktCFile& out) const;
-    // Drops the scenario weapons and deletes the files this object wrote
-    // for them; no other file is touched.
+    // Drops the scenario weapons with their battle-animation records and
+    // deletes the files this object wrote for them; no other file is touched.
     void removeScenarioWeapons();
     const std::set<std::string>& writtenFiles() const { return written_; }
 
@@ -83,6 +89,10 @@ public:
     static std::string userBattleDataFile(int number);
 
 private:
+    struct StagedBlock;
+    void checkStagedBlock(const StagedBlock& block, const std::string& name) const;
+    void writeStagedFiles(const StagedBlock& block);
+    std::vector<UnmatchedArmament> addStagedWeapons(StagedBlock& block);
     int copyUnitType(int unitTypeId, bool inner, std::set<int>& inProgress);
     // Scenario files are remembered for the clean-up; user files are kept.
     void writeFile(const std::string& path, const std::vector<uint8_t>& bytes, bool dropErrors,

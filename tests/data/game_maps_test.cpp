@@ -9,6 +9,7 @@
 #include "game/data/settingkeys.h"
 #include "tests/data/datafiles.h"
 #include "tests/data/imagebytes.h"
+#include "tests/data/weaponblockbytes.h"
 #include "tests/support/bmpwriter.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/pump.h"
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 using namespace Scenario;
 
@@ -33,6 +35,33 @@ size_t entryAt(int section, int field)
 size_t sectionOffset(const std::vector<uint8_t>& image, int section)
 {
     return u32At(image, entryAt(section, 0));
+}
+
+// The map with another weapon block in place of its own.
+std::vector<uint8_t> withWeaponBlock(std::vector<uint8_t> map, const std::vector<uint8_t>& block)
+{
+    const uint32_t offset = u32At(map, map.size() - 4);
+    map.resize(offset);
+    map.insert(map.end(), block.begin(), block.end());
+    appendU32(map, offset);
+    return map;
+}
+
+// A weapon block of one armament and unit types of the ids, each armed with
+// the named armament; no files.
+std::vector<uint8_t> weaponBlockOf(const std::vector<int>& ids, const char* armament = "試製砲")
+{
+    std::vector<uint8_t> b;
+    appendU32(b, 1);
+    appendRecord(b, blockArmament("試製砲", "甲"));
+    appendU32(b, static_cast<uint32_t>(ids.size()));
+    for (int id : ids) {
+        UnitTypeRecord t = blockUnitType(id, ("試製車" + std::to_string(id)).c_str(), armament, "甲");
+        t.enabled = 1;
+        appendUnitTypeEntry(b, t, {}, RealFightRecord{}, {}, {});
+    }
+    for (int set = 0; set < 6; ++set) appendU32(b, 0);
+    return b;
 }
 
 class GameMaps : public testing::Test {
@@ -325,21 +354,61 @@ TEST_F(GameMaps, DamagedMapsAreRefusedAndLeaveTheGameReset)
          }, true},
     };
     TempDir dir;
-    for (const Case& k : cases) {
-        std::vector<uint8_t> bad = good;
+    auto expectRefused = [&](const std::vector<uint8_t>& base, const Case& k) {
+        std::vector<uint8_t> bad = base;
         k.damage(bad);
         const std::string path = dir.write("bad.map", bad);
         ASSERT_TRUE(game->loadMapFile(mapPath("strait.map")));  // a loaded game first
         boxes.clear();
         EXPECT_FALSE(game->loadMapFile(path)) << k.name;
         EXPECT_TRUE(isReset()) << k.name;
+        EXPECT_TRUE(game->masterData().scenarioArmaments().empty()) << k.name;
+        EXPECT_EQ(game->realFightData().record(5003), nullptr) << k.name;
         EXPECT_EQ(boxes.boxes().size(), k.message ? 1u : 0u) << k.name;
         if (k.message && !boxes.boxes().empty() && std::string(k.name) != "unit type missing from the data") {
             EXPECT_NE(boxes.boxes()[0].text.find("bad.map"), std::string::npos) << k.name;
         }
-    }
+    };
+    for (const Case& k : cases) expectRefused(good, k);
+
+    // A map with weapons of its own: whatever fails, early in the block or
+    // after it, takes them all.
+    const std::vector<uint8_t> armed = withWeaponBlock(good, weaponBlockOf({5003, 5004}));
+    ASSERT_TRUE(game->loadMapFile(dir.write("armed.map", armed)));
+    ASSERT_EQ(game->masterData().scenarioUnitTypes().size(), 2u);
+    ASSERT_NE(game->realFightData().record(5004), nullptr);
+    EXPECT_NE(game->masterData().unitType(5003)->weapons[0].armamentId, 0);
+    const Case armedCases[] = {
+        {"weapon block broken after its first unit type",
+         [&](auto& f) { f = withWeaponBlock(good, weaponBlockOf({5003, 12})); }, true},
+        {"unit type missing from the data", cases[std::size(cases) - 1].damage, true},
+    };
+    for (const Case& k : armedCases) expectRefused(armed, k);
     EXPECT_FALSE(game->loadMapFile(dir.file("missing.map")));
     EXPECT_TRUE(isReset());
+}
+
+TEST_F(GameMaps, AMapsUnmatchedArmamentsAskTwoBoxesAtMost)
+{
+    const std::vector<uint8_t> good = TempDir::read(mapPath("strait.map"));
+    TempDir dir;
+    struct Case {
+        std::vector<int> ids;
+        size_t boxes;
+    };
+    for (const Case& c : {Case{{5003}, 1}, Case{{5003, 5004}, 2}, Case{{5003, 5004, 5005, 5006, 5007, 5008}, 2}}) {
+        SCOPED_TRACE(c.ids.size());
+        boxes.clear();
+        ASSERT_TRUE(game->loadMapFile(dir.write("unarmed.map", withWeaponBlock(good, weaponBlockOf(c.ids, "無い砲")))));
+        ASSERT_EQ(boxes.boxes().size(), c.boxes);
+        EXPECT_EQ(boxes.boxes()[0].caption, "試製車5003");
+        EXPECT_EQ(boxes.boxes()[0].text, "一致する武装がみつかりませんでした。\n無い砲 甲");
+        if (c.boxes == 2) {
+            const std::string more = " " + std::to_string(c.ids.size() - 1) + " 件";
+            EXPECT_NE(boxes.boxes()[1].text.find(more), std::string::npos) << boxes.boxes()[1].text;
+        }
+        EXPECT_EQ(game->masterData().scenarioUnitTypes().size(), c.ids.size());
+    }
 }
 
 TEST_F(GameMaps, ACampaignBlockLoadsFromMemoryWithoutAPath)

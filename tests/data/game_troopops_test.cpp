@@ -457,6 +457,48 @@ TEST_F(TroopOps, CargoCountsRoomAndDepartures)
     EXPECT_EQ(t.objective, 0);
 }
 
+TEST_F(TroopOps, DamagedCargoLinksEndEveryWalkAndReachNothingOutsideTheList)
+{
+    const int carrier = place(2, kCarrier, 4, 5);
+    const int cargo = place(2, kInfantry, 1, 1);
+    board(2, carrier, cargo, 0);
+    board(2, cargo, carrier, 0);  // back to its own carrier
+    // Slots past the list's count, past the list itself and into the civil list.
+    constexpr int kPastCount = 998;
+    TroopRecord& beyond = game->troop(2, kPastCount);
+    beyond.unitTypeId = kHeadquarters;
+    TroopRecord& a = game->troop(2, carrier);
+    a.setCargo(1, kPastCount);
+    a.cargoSlots[2] = 0x7FFF;
+    a.setNeutralCargo(3, 5);
+
+    const int count = game->cargoCount(a, 2);
+    EXPECT_GE(count, 1);
+    EXPECT_LE(count, VNQCGame::kMaxCargoTree + 1);
+    EXPECT_TRUE(game->carriesTroop(a, 2, cargo, 2, true));
+    EXPECT_FALSE(game->carriesTroop(a, 2, kPastCount, 2, false));
+    int col = -1, row = -1;
+    EXPECT_FALSE(game->findTransportGoal(a, col, row, 2));
+    EXPECT_EQ(game->findCargoOfType(a, 2, UnitCodeHeadquarters), 0);
+    std::vector<TroopRef> targets;
+    game->collectLoadTargets(targets, 2, place(2, kTank), 2, carrier);
+    for (TroopRef ref : targets) EXPECT_LT(troopRefIndex(ref), game->troopCount(2));
+
+    game->moveCargoAlong(a, 2);
+    EXPECT_EQ(game->troop(2, cargo).col, 4);
+    EXPECT_EQ(game->troop(2, cargo).row, 5);
+    EXPECT_EQ(beyond.col, 0);
+
+    const uint8_t half[10] = {50};
+    game->setMembers(2, carrier, half, 5);
+    EXPECT_LT(game->troop(2, cargo).memberCount(), 10);
+
+    game->eraseTroop(2, carrier);
+    EXPECT_EQ(game->troop(2, carrier).used, 0);
+    EXPECT_EQ(game->troop(2, cargo).used, 0);
+    EXPECT_EQ(beyond.unitTypeId, kHeadquarters);
+}
+
 TEST_F(TroopOps, ExperienceWithTheRuleAndTheCampaignDivisor)
 {
     TroopRecord& t = game->troop(0, place(0, kTank));

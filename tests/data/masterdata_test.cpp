@@ -434,18 +434,53 @@ TEST_F(MasterDataFiles, UnitTypeIdsTransformTargetsAndIconDefaults)
     EXPECT_NE(data.unitType(10), nullptr);  // the standard types stay
 }
 
-TEST_F(MasterDataFiles, UnmatchedWeaponNameIsReportedAndLeftEmpty)
+TEST_F(MasterDataFiles, UnmatchedWeaponNameIsReportedToTheCallerAndLeftEmpty)
 {
     folder.write("warm.dat", armamentLine("砲", "A"));
-    folder.write("weapon.dat", unitLine(7, "戦車X", 0, "砲", "B"));
+    folder.write("weapon.dat", unitLine(7, "戦車X", 0, "砲", "B") + unitLine(8, "戦車Y", 0, "砲", "A"));
     VNQCMasterData data;
     data.loadArmamentFile(folder.file("warm.dat"), false);
     data.loadUnitTypeFile(folder.file("weapon.dat"), false);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].caption, "戦車X");
-    EXPECT_EQ(boxes.boxes()[0].text, "一致する武装がみつかりませんでした。\n砲 B");
-    EXPECT_EQ(boxes.boxes()[0].owner, nullptr);
+    // The loader shows nothing itself.
+    EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(data.unitType(7)->weapons[0].armamentId, 0);
+    EXPECT_NE(data.unitType(8)->weapons[0].armamentId, 0);
+    const std::vector<UnmatchedArmament> unmatched = data.takeUnmatchedArmaments();
+    ASSERT_EQ(unmatched.size(), 1u);
+    EXPECT_EQ(unmatched[0].unitTypeName, "戦車X");
+    EXPECT_EQ(unmatched[0].name, "砲");
+    EXPECT_EQ(unmatched[0].subName, "B");
+    // Taken once; a second loader adds to what is not taken yet.
+    EXPECT_TRUE(data.takeUnmatchedArmaments().empty());
+    data.loadUnitTypeFile(folder.file("weapon.dat"), false);
+    data.loadUnitTypeFile(folder.file("weapon.dat"), false);
+    EXPECT_EQ(data.takeUnmatchedArmaments().size(), 2u);
+}
+
+TEST_F(MasterDataFiles, UnmatchedArmamentsAskTwoBoxesAtMost)
+{
+    struct Case {
+        size_t count;
+        size_t boxes;
+        const char* more;  // the second box's number
+    };
+    const Case cases[] = {{0, 0, nullptr}, {1, 1, nullptr}, {2, 2, " 1 件"}, {400, 2, " 399 件"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::vector<UnmatchedArmament> unmatched;
+        for (size_t k = 0; k < c.count; ++k) unmatched.push_back({"戦車" + std::to_string(k), "砲", "B"});
+        boxes.clear();
+        showUnmatchedArmaments(unmatched, nullptr);
+        ASSERT_EQ(boxes.boxes().size(), c.boxes);
+        if (c.boxes == 0) continue;
+        EXPECT_EQ(boxes.boxes()[0].caption, "戦車0");
+        EXPECT_EQ(boxes.boxes()[0].text, "一致する武装がみつかりませんでした。\n砲 B");
+        EXPECT_EQ(boxes.boxes()[0].owner, nullptr);
+        if (c.boxes == 2) {
+            EXPECT_NE(boxes.boxes()[1].text.find(c.more), std::string::npos) << boxes.boxes()[1].text;
+            EXPECT_NE(boxes.boxes()[1].text.find("一致する武装"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(MasterDataFiles, LongTextsAreCutOnACharacterBoundary)

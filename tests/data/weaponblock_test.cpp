@@ -3,8 +3,10 @@
 #include "game/data/datapath.h"
 #include "game/data/masterdata.h"
 #include "game/data/memoryreader.h"
+#include "game/data/utility.h"
 #include "game/data/weaponblock.h"
 #include "tests/data/datafiles.h"
+#include "tests/data/weaponblockbytes.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/tempdir.h"
 
@@ -13,34 +15,6 @@
 #include <cstring>
 
 namespace {
-
-void putU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(&v);
-    out.insert(out.end(), p, p + 4);
-}
-template <typename T>
-void putRecord(std::vector<uint8_t>& out, const T& r)
-{
-    putU32(out, sizeof r);
-    const auto* p = reinterpret_cast<const uint8_t*>(&r);
-    out.insert(out.end(), p, p + sizeof r);
-}
-void putBytes(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes)
-{
-    putU32(out, static_cast<uint32_t>(bytes.size()));
-    out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
-ArmamentRecord armament(const char* name, const char* sub)
-{
-    ArmamentRecord a{};
-    std::strcpy(a.name, name);
-    std::strcpy(a.subName, sub);
-    a.range = 2;
-    a.power = 9;
-    return a;
-}
 
 class WeaponBlocks : public ::testing::Test {
 protected:
@@ -59,33 +33,28 @@ protected:
     }
 
     // A block of three armaments (their stored ids ignored) and one unit
-    // type whose second slot names an armament nobody has.
-    std::vector<uint8_t> scenarioBlock()
+    // type whose second slot names an armament nobody has; the further unit
+    // types (ids given) follow it with pictures of their own.
+    std::vector<uint8_t> scenarioBlock(const std::vector<int>& moreTypes = {})
     {
         std::vector<uint8_t> b;
-        putU32(b, 3);
-        for (const char* sub : {"甲", "乙", "丙"}) putRecord(b, armament("試製砲", sub));
-        putU32(b, 1);
-        UnitTypeRecord t{};
-        t.id = 5003;
-        std::strcpy(t.name, "試製戦車");
+        appendU32(b, 3);
+        for (const char* sub : {"甲", "乙", "丙"}) appendRecord(b, blockArmament("試製砲", sub));
+        appendU32(b, static_cast<uint32_t>(1 + moreTypes.size()));
+        UnitTypeRecord t = blockUnitType(5003, "試製戦車", "試製砲", "乙");
         t.pictureId = 20001;
-        std::strcpy(t.weapons[0].name, "試製砲");
-        std::strcpy(t.weapons[0].subName, "乙");
         std::strcpy(t.weapons[1].name, "存在しない砲");
         t.typeIcon16 = 20500;
-        putRecord(b, t);
-        putBytes(b, {'B', 'M'});  // picture
         RealFightRecord battle{};
         battle.spriteNumber = 20007;
-        putRecord(b, battle);
-        putBytes(b, {1, 2, 3});  // battle data
-        putBytes(b, {'t', 'x', 't'});
+        appendUnitTypeEntry(b, t, {'B', 'M'}, battle, {1, 2, 3}, {'t', 'x', 't'});
+        for (int id : moreTypes)
+            appendUnitTypeEntry(b, blockUnitType(id, "試製車", "試製砲", "甲"), {'P'}, RealFightRecord{}, {}, {});
         for (int set = 0; set < 6; ++set) {
-            putU32(b, set == 0 ? 1 : 0);
+            appendU32(b, set == 0 ? 1 : 0);
             if (set == 0) {
-                putU32(b, 20500);
-                putBytes(b, {'i', 'c'});
+                appendU32(b, 20500);
+                appendBytes(b, {'i', 'c'});
             }
         }
         return b;
@@ -103,7 +72,7 @@ protected:
 TEST_F(WeaponBlocks, ScenarioBlockGivesIdsInListOrderAndWritesItsFiles)
 {
     const std::vector<uint8_t> block = scenarioBlock();
-    blocks.readScenarioWeaponsFromMemory(block.data(), block.size());
+    const std::vector<UnmatchedArmament> unmatched = blocks.readScenarioWeaponsFromMemory(block.data(), block.size());
     ASSERT_EQ(master.scenarioArmaments().size(), 3u);
     EXPECT_STREQ(master.armament(20000)->subName, "甲");
     EXPECT_STREQ(master.armament(20002)->subName, "丙");
@@ -111,9 +80,12 @@ TEST_F(WeaponBlocks, ScenarioBlockGivesIdsInListOrderAndWritesItsFiles)
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->weapons[0].armamentId, 20001);
     EXPECT_EQ(t->weapons[1].armamentId, 0);
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_NE(boxes.boxes()[0].text.find("存在しない砲"), std::string::npos);
-    EXPECT_EQ(boxes.boxes()[0].caption, "試製戦車");
+    // The unmatched name goes to the caller; the block shows nothing itself.
+    ASSERT_EQ(unmatched.size(), 1u);
+    EXPECT_EQ(unmatched[0].name, "存在しない砲");
+    EXPECT_EQ(unmatched[0].subName, "");
+    EXPECT_EQ(unmatched[0].unitTypeName, "試製戦車");
+    EXPECT_TRUE(boxes.boxes().empty());
     ASSERT_NE(battles.record(5003), nullptr);
     EXPECT_EQ(TempDir::read(dataPath("g05003.bmp", DataFolderUnit)), (std::vector<uint8_t>{'B', 'M'}));
     EXPECT_EQ(TempDir::read(dataPath("g20007.dat", DataFolderBattle)), (std::vector<uint8_t>{1, 2, 3}));
@@ -151,7 +123,7 @@ TEST_F(WeaponBlocks, CleanUpDeletesOnlyTheFilesItWrote)
     EXPECT_TRUE(fileExists(foreign));
 }
 
-TEST_F(WeaponBlocks, DamagedScenarioBlocksAreRefused)
+TEST_F(WeaponBlocks, DamagedScenarioBlocksAreRefusedAndAddNothing)
 {
     const std::vector<uint8_t> good = scenarioBlock();
     struct Case {
@@ -165,11 +137,18 @@ TEST_F(WeaponBlocks, DamagedScenarioBlocksAreRefused)
     std::vector<uint8_t> standardId = good;
     const size_t typeAt = 4 + 3 * 54 + 4 + 4;
     standardId[typeAt + 2] = 12, standardId[typeAt + 3] = 0;
+    // Broken after the first unit type, which alone would load.
+    const std::vector<uint8_t> twoTypes = scenarioBlock({5004});
+    const size_t iconBytes = 5 * 4 + 4 + 4 + 4 + 2;
+    const std::vector<uint8_t> cutInSecond(twoTypes.begin(), twoTypes.end() - iconBytes - 5);
     const Case cases[] = {
         {"cut", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
         {"huge count", hugeCount},
         {"huge record", hugeRecord},
         {"unit type outside the scenario range", standardId},
+        {"second unit type outside the scenario range", scenarioBlock({12})},
+        {"the same unit type twice", scenarioBlock({5003})},
+        {"cut inside the second unit type", cutInSecond},
     };
     for (const Case& k : cases) {
         VNQCMasterData data;
@@ -182,16 +161,61 @@ TEST_F(WeaponBlocks, DamagedScenarioBlocksAreRefused)
             delete e;
         }
         EXPECT_TRUE(data.standardUnitTypes().empty()) << k.name;  // never a standard type from a map
-        b.removeScenarioWeapons();
+        EXPECT_TRUE(data.scenarioUnitTypes().empty()) << k.name;
+        EXPECT_TRUE(data.scenarioArmaments().empty()) << k.name;
+        EXPECT_EQ(fights.record(5003), nullptr) << k.name;
+        EXPECT_TRUE(b.writtenFiles().empty()) << k.name;
+        EXPECT_FALSE(fileExists(dataPath("g05003.bmp", DataFolderUnit))) << k.name;
+        EXPECT_FALSE(fileExists(dataPath("g20007.dat", DataFolderBattle))) << k.name;
     }
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(WeaponBlocks, AFileThatCannotBeWrittenTakesTheBlocksOtherFilesWithIt)
+{
+    // A folder where the second unit type's picture goes.
+    std::string blocked;
+    int variant = 0;
+    unitPictureFile(blocked, variant, blockUnitType(5004, "試製車", "試製砲", "甲"));
+    ASSERT_TRUE(CreateDirectoryA(blocked.c_str(), nullptr)) << blocked;
+    const std::vector<uint8_t> block = scenarioBlock({5004});
+    try {
+        blocks.readScenarioWeaponsFromMemory(block.data(), block.size());
+        ADD_FAILURE() << "the block loaded without its picture";
+    } catch (ktCError* e) {
+        delete e;
+    }
+    RemoveDirectoryA(blocked.c_str());
+    EXPECT_TRUE(master.scenarioArmaments().empty());
+    EXPECT_TRUE(master.scenarioUnitTypes().empty());
+    EXPECT_EQ(battles.record(5003), nullptr);
+    EXPECT_TRUE(blocks.writtenFiles().empty());
+    for (const char* name : {"g05003.bmp", "gwt20500_16.bmp"})
+        EXPECT_FALSE(fileExists(dataPath(name, DataFolderUnit))) << name;
+    EXPECT_FALSE(fileExists(dataPath("g20007.dat", DataFolderBattle)));
+}
+
+TEST_F(WeaponBlocks, TheCleanUpTakesTheBattleRecordsOfTheScenarioTypes)
+{
+    const std::vector<uint8_t> block = scenarioBlock({5004});
+    blocks.readScenarioWeaponsFromMemory(block.data(), block.size());
+    ASSERT_NE(battles.record(5003), nullptr);
+    ASSERT_NE(battles.record(5004), nullptr);
+    blocks.removeScenarioWeapons();
+    EXPECT_EQ(battles.record(5003), nullptr);
+    EXPECT_EQ(battles.record(5004), nullptr);
+    // Read again, the block is whole once more.
+    blocks.readScenarioWeaponsFromMemory(block.data(), block.size());
+    EXPECT_EQ(master.scenarioUnitTypes().size(), 2u);
+    EXPECT_EQ(master.scenarioArmaments().size(), 3u);
 }
 
 TEST_F(WeaponBlocks, SubNamesAreMadeUnique)
 {
-    const int first = blocks.addArmament(armament("試製砲", "甲"), 1);
-    const int second = blocks.addArmament(armament("試製砲", "甲"), 1);
-    const int longSub = blocks.addArmament(armament("試製砲", "ABCDEFGH"), 1);
-    const int longAgain = blocks.addArmament(armament("試製砲", "ABCDEFGH"), 1);
+    const int first = blocks.addArmament(blockArmament("試製砲", "甲"), 1);
+    const int second = blocks.addArmament(blockArmament("試製砲", "甲"), 1);
+    const int longSub = blocks.addArmament(blockArmament("試製砲", "ABCDEFGH"), 1);
+    const int longAgain = blocks.addArmament(blockArmament("試製砲", "ABCDEFGH"), 1);
     EXPECT_EQ(first, 20000);
     EXPECT_EQ(second, 20001);
     EXPECT_STREQ(master.armament(second)->subName, "甲0");
@@ -208,7 +232,7 @@ TEST_F(WeaponBlocks, UserBlockKindsAndImportWithFreshIds)
     // A kind-4 block of two types that transform into each other; the
     // first one's slot holds a missile launcher whose missile is the second.
     std::vector<uint8_t> b(std::begin("VNQWPN04"), std::begin("VNQWPN04") + 8);
-    putU32(b, 2);
+    appendU32(b, 2);
     for (int k = 0; k < 2; ++k) {
         UnitTypeRecord t{};
         t.id = static_cast<uint16_t>(12000 + k);
@@ -216,27 +240,27 @@ TEST_F(WeaponBlocks, UserBlockKindsAndImportWithFreshIds)
         t.transformTarget = static_cast<uint16_t>(12000 + (1 - k) + 1);
         std::strcpy(t.weapons[0].name, "試作発射筒");
         t.weapons[0].armamentId = 40123;
-        putRecord(b, t);
-        putU32(b, sizeof(ArmamentRecord));
+        appendRecord(b, t);
+        appendU32(b, sizeof(ArmamentRecord));
         for (int s = 0; s < 5; ++s) {
-            putU32(b, s == 0 ? 1 : 0);
+            appendU32(b, s == 0 ? 1 : 0);
             if (s == 0) {
-                ArmamentRecord a = armament("試作発射筒", "");
+                ArmamentRecord a = blockArmament("試作発射筒", "");
                 a.missileUnit = 12001;
                 const auto* p = reinterpret_cast<const uint8_t*>(&a);
                 b.insert(b.end(), p, p + sizeof a);
             }
         }
-        putU32(b, k == 0 ? 1 : 0);  // one picture file for the first
+        appendU32(b, k == 0 ? 1 : 0);  // one picture file for the first
         if (k == 0) {
-            putU32(b, 0);
-            putBytes(b, {'B', 'M', 'x'});
+            appendU32(b, 0);
+            appendBytes(b, {'B', 'M', 'x'});
         }
-        putU32(b, 0);  // no battle record
-        putU32(b, 0);  // no battle data
-        putU32(b, 1);
-        for (int icon = 0; icon < 6; ++icon) putBytes(b, icon == 1 ? std::vector<uint8_t>{'i'} : std::vector<uint8_t>{});
-        putBytes(b, {'d'});
+        appendU32(b, 0);  // no battle record
+        appendU32(b, 0);  // no battle data
+        appendU32(b, 1);
+        for (int icon = 0; icon < 6; ++icon) appendBytes(b, icon == 1 ? std::vector<uint8_t>{'i'} : std::vector<uint8_t>{});
+        appendBytes(b, {'d'});
     }
     VNQCMemoryReader in(b.data(), b.size());
     std::vector<uint32_t> pairs;
@@ -332,7 +356,7 @@ TEST_F(WeaponBlocks, ProductionTypeImportCarriesItsUserWeaponsUnderFreshIds)
 TEST_F(WeaponBlocks, ADamagedUserBlockCarriesNothing)
 {
     std::vector<uint8_t> b(std::begin("VNQWPN04"), std::begin("VNQWPN04") + 8);
-    putU32(b, 3);  // three entries promised, none there
+    appendU32(b, 3);  // three entries promised, none there
     const std::string path = folder.file("cut.bin");
     {
         ktCFile out(path.c_str(), ktCFile::Rewrite);

@@ -2,9 +2,13 @@
 // windows and message boxes, posts to them and waits for its end.
 #pragma once
 
+#include "tests/support/tempdir.h"
+
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The program file and its settings file beside the tests' folder.
 std::string programPath();
@@ -51,3 +55,22 @@ int countWindowsOfProcess(const char* className, DWORD processId);
 // Writes the play mode into the program's settings so it starts without the
 // start-mode question.
 void storePlayMode(int mode);
+
+// The program with all its data copied into a folder of its own, for the
+// starts that damage a data file; removed with the object.
+class ProgramCopy {
+public:
+    ProgramCopy();
+    // Whether every file arrived.
+    bool isComplete() const { return complete_; }
+    std::string programFile() const { return dir_.file("wargame.exe"); }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+    // Puts bytes in place of the copy's file name.
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) const { dir_.write(name, bytes); }
+    // The play mode in the copy's settings.
+    void storePlayMode(int mode) const;
+
+private:
+    TempDir dir_;
+    bool complete_ = false;
+};

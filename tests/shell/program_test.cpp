@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -90,6 +92,44 @@ TEST_F(ProgramTest, ASecondStartEndsAtOnceAndBringsTheFirstToTheFront)
 
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(first.waitForExit(10000), 0);
+}
+
+TEST_F(ProgramTest, AGarbageArmamentFileAsksTwoBoxesAtMostBeforeTheStartGoesOn)
+{
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.isComplete());
+    // Bytes that no line of the file reads as an armament: every unit type's
+    // armaments fail to match.
+    std::vector<uint8_t> garbage(6000);
+    uint32_t seed = 12345;
+    for (uint8_t& b : garbage) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(seed >> 16);
+    }
+    copy.write("warm.dat", garbage);
+    copy.storePlayMode(1);
+    GameProgram program;
+    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
+    std::vector<ProgramBox> asked;
+    HWND main = nullptr;
+    pumpUntil([&] {
+        main = program.waitForMainWindow(0);
+        if (main) return true;
+        ProgramBox box = program.waitForBox(nullptr, 0);
+        if (box.window) {
+            asked.push_back(box);
+            program.answer(box.window, IDOK);
+            pumpUntil([&] { return !IsWindow(box.window); }, 5000);
+        }
+        return asked.size() > 10;  // it asks on and on: enough seen
+    }, 60000);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0].text.rfind("一致する武装がみつかりませんでした。\n", 0), 0u) << asked[0].text;
+    EXPECT_LE(asked.size(), 2u);
+    if (asked.size() == 2) EXPECT_NE(asked[1].text.find(" 件"), std::string::npos) << asked[1].text;
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(10000), 0);
 }
 
 TEST_F(ProgramTest, ARunningTerrainSelectorStopsTheStartWithItsMessage)
