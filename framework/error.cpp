@@ -10,6 +10,9 @@ ktCError::ktCError(int code, const char* caption)
 
 void ktCError::showBox(HWND owner, const char* text) const
 {
+    // Neither caption nor text: the thrower has already told the user and
+    // only abandons the operation; an empty box would tell nothing.
+    if ((!text || !*text) && caption_.empty()) return;
     if (!owner) {
         ktCWindow* main = theApp.mainWindow;
         owner = main ? main->hwnd : nullptr;

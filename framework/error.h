@@ -14,7 +14,9 @@ public:
     virtual ~ktCError() = default;
 
     // Shows the error's message box. owner null: the application's main
-    // window owns the box, or nobody before the main window exists.
+    // window owns the box, or nobody before the main window exists. An error
+    // with neither caption nor text (a plain ktCError(0) thrown after its
+    // own warning) shows nothing.
     virtual void show(HWND owner, const char* text);
 
     int code() const { return code_; }

@@ -4,6 +4,7 @@
 #include "framework/error.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -246,10 +247,25 @@ int parseFixed(const char* text, int scale)
 {
     const char* p = text;
     while (*p == ' ' || *p == '\t') ++p;
-    bool negative = *p == '-';
-    int whole = std::atoi(p);
-    long long magnitude = static_cast<long long>(whole < 0 ? -whole : whole) * scale;
-    if (const char* dot = std::strchr(text, '.')) magnitude += std::atoi(dot + 1);
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    long long whole = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (whole < INT_MAX) whole = whole * 10 + (*p - '0');
+    }
+    // The digits after the point are the decimals they stand for: "1.5" at
+    // scale 100 is 150. Digits finer than the scale are dropped.
+    long long fraction = 0;
+    long long unit = 1;
+    if (*p == '.') {
+        for (++p; *p >= '0' && *p <= '9'; ++p) {
+            if (unit >= 1000000000LL) continue;
+            fraction = fraction * 10 + (*p - '0');
+            unit *= 10;
+        }
+    }
+    long long magnitude = whole * scale + fraction * scale / unit;
+    if (magnitude > INT_MAX) magnitude = INT_MAX;
     return static_cast<int>(negative ? -magnitude : magnitude);
 }
 

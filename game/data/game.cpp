@@ -189,7 +189,8 @@ void VNQCGame::init(const std::function<void()>& askPlayMode)
     realFight_ = std::make_unique<VNQCRealFightData>();
     weaponBlocks_ = std::make_unique<VNQCWeaponBlocks>(master_, *realFight_);
     colours_ = std::make_unique<VNQCCustomColorTable>();
-    colours_->load(dataPath("", DataFolderProgram));
+    if (!colours_->load(dataPath("", DataFolderProgram)))
+        MessageBoxA(nullptr, colours_->notice().c_str(), "注意", MB_OK | MB_ICONWARNING);
     loadSheets();
     options_.read(isSimplePlay());
     readMyTroopFile();

@@ -23,20 +23,29 @@ public:
 
     VNQCCustomColorTable();
 
+    static constexpr uint16_t kMaxHue = 360;
+
     // folder ends with its separator. Without the file the built-in
-    // colours are taken; a short file fills the leading entries.
-    void load(const std::string& folder);
+    // colours are taken. A file shorter than the table, or one that cannot
+    // be read, gives the built-in colours too and answers false with
+    // notice() saying so; hues above 360 are taken as 360.
+    bool load(const std::string& folder);
+    // Why the last load fell back to the built-in colours; empty when it did not.
+    const std::string& notice() const { return notice_; }
     // Writes all 20 entries beside the file that was loaded.
     void save() const;
 
     const CustomColorEntry* entry(int i) const { return &entries_[i]; }
-    void setEntry(int i, const CustomColorEntry& e) { entries_[i] = e; }
+    void setEntry(int i, const CustomColorEntry& e);
     // The entry of country 0-7, and of owner code 1-8 (0: no owner, untinted).
     const CustomColorEntry* countryEntry(int country) const { return entry(kFirstCountryEntry + country); }
     static const CustomColorEntry* defaultEntry(int i);
 
 private:
+    void takeDefaults();
+
     CustomColorEntry entries_[kEntries];
     std::string folder_;
+    std::string notice_;
 };
 static_assert(sizeof(CustomColorEntry) * VNQCCustomColorTable::kEntries == 120);

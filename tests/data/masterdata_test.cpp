@@ -297,7 +297,8 @@ TEST_F(MasterDataFiles, MissingStandardFilesWarnWithoutOwnerAndThrow)
         ASSERT_NE(error, nullptr) << c.text;
         EXPECT_EQ(error->code(), 0);
         EXPECT_EQ(error->caption(), "");
-        delete error;
+        // The catcher's turn adds no second, empty box.
+        showAndDelete(error, nullptr);
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].caption, "警告");
         EXPECT_EQ(boxes.boxes()[0].text, c.text);

@@ -143,7 +143,15 @@ TEST_F(CatalogueFixture, MissingCatalogueFilesWarnAndStop)
         MessageBoxInterceptor boxes;
         CaughtError caught = errorOf<ktCError>([] { VNQCScenarioCatalogue catalogue(false); });
         EXPECT_EQ(caught.code, 0);
-        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(caught.caption, "");
+        // Shown by its catcher, the plain error adds no second, empty box.
+        try {
+            VNQCScenarioCatalogue again(false);
+        } catch (ktCError* e) {
+            showAndDelete(e, nullptr);
+        }
+        ASSERT_EQ(boxes.boxes().size(), 2u);
+        EXPECT_EQ(boxes.boxes()[1].text, c.text);
         EXPECT_EQ(boxes.boxes()[0].caption, "警告");
         EXPECT_EQ(boxes.boxes()[0].text, c.text);
         EXPECT_EQ(boxes.boxes()[0].owner, nullptr);

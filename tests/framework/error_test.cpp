@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 static_assert(std::has_virtual_destructor_v<ktCError>, "errors are freed through the base");
 
@@ -20,7 +21,7 @@ namespace {
 struct ErrorCase {
     std::function<ktCError*()> make;
     const char* shownWith;  // the text the catcher passes to show()
-    const char* text;       // the text in the box
+    const char* text;       // the text in the box, null: no box at all
     const char* caption;
 };
 
@@ -35,7 +36,8 @@ const ErrorCase kErrors[] = {
     {[] { return new ktCFileError(1); }, "ignored", "ファイルの読み込みに失敗しました", ""},
     {[] { return new ktCBitmapError(0); }, nullptr, "ビットマップの作成に失敗しました", ""},
     {[] { return new ktCBitmapError(1); }, nullptr, "ビットマップの保存に失敗しました", ""},
-    {[] { return new ktCBitmapError(2); }, nullptr, "", ""},
+    // Nothing to say: no box (an empty one would only need answering).
+    {[] { return new ktCBitmapError(2); }, nullptr, nullptr, ""},
     {[] { return new ktCMCIError(0, "opening.mid"); }, nullptr, "マルチメディアデバイスをオープンできませんでした", "opening.mid"},
     {[] { return new ktCMCIError(3); }, nullptr, "マルチメディアデバイスにエラーが発生しました", ""},
     {[] { return new ktCDirectSoundError(0); }, nullptr, "DirectSoundの初期化に失敗しました\nサウンドデバイスは使用できません", ""},
@@ -44,13 +46,22 @@ const ErrorCase kErrors[] = {
     {[] { return new ktCDirectSoundError(9); }, nullptr, "DirectSoundでエラーが発生しました", ""},
     {[] { return new ktCDirectDrawError(7); }, "カラーキーの設定に失敗しました", "カラーキーの設定に失敗しました", ""},
     {[] { return new ktCError(0, "警告"); }, "マスターデータがありません", "マスターデータがありません", "警告"},
-    {[] { return new ktCError(0); }, nullptr, "", ""},
+    // A plain error abandons what its thrower has already reported.
+    {[] { return new ktCError(0); }, nullptr, nullptr, ""},
+    {[] { return new ktCError(0); }, "", nullptr, ""},
+    {[] { return new ktCError(0, "中止"); }, nullptr, "", "中止"},
 };
 
 // The box text as the box shows it: the interceptor reads the static
 // control, which keeps line feeds as they were given.
-void expectBox(const CapturedBox& box, const ErrorCase& c)
+void expectBoxes(const std::vector<CapturedBox>& boxes, const ErrorCase& c)
 {
+    if (!c.text) {
+        EXPECT_TRUE(boxes.empty());
+        return;
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    const CapturedBox& box = boxes[0];
     EXPECT_EQ(box.text, c.text);
     EXPECT_EQ(box.caption, c.caption);
     EXPECT_EQ(box.buttons, static_cast<UINT>(MB_OK));
@@ -62,12 +73,11 @@ TEST(Error, TextAndCaptionByClassAndCode)
 {
     MessageBoxInterceptor boxes;
     for (const ErrorCase& c : kErrors) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text ? c.text : "(no box)");
         boxes.clear();
         ktCError* error = c.make();
         error->show(nullptr, c.shownWith);
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        expectBox(boxes.boxes()[0], c);
+        expectBoxes(boxes.boxes(), c);
         delete error;  // through the base, as every catcher frees it
     }
 }
@@ -77,15 +87,14 @@ TEST(Error, ThrownPointersAreShownAndDeletedByTheCatcher)
     MessageBoxInterceptor boxes;
     for (const ErrorCase& c : kErrors) {
         if (c.shownWith) continue;  // catchers pass no text
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text ? c.text : "(no box)");
         boxes.clear();
         try {
             throw c.make();
         } catch (ktCError* e) {
             showAndDelete(e, nullptr);
         }
-        ASSERT_EQ(boxes.boxes().size(), 1u);
-        expectBox(boxes.boxes()[0], c);
+        expectBoxes(boxes.boxes(), c);
     }
 }
 

@@ -401,11 +401,31 @@ TEST(WindowOperations, FixedTextRoundTrips)
     }
     // A scale without a fixed-point form writes the plain value.
     EXPECT_EQ(formatFixed(-250, 7), "-250");
-    // Texts typed by a user: the fraction is read as written, no padding.
-    SetWindowTextA(window.hwnd, "1.50");
-    EXPECT_EQ(window.getFixedText(100), 150);
-    SetWindowTextA(window.hwnd, "-3");
-    EXPECT_EQ(window.getFixedText(100), -300);
+    window.destroy();
+}
+
+TEST(WindowOperations, TypedFractionsReadAsTheDecimalsTheyStandFor)
+{
+    struct Case {
+        const char* text;
+        int scale, value;
+    };
+    const Case cases[] = {
+        {"1.5", 100, 150},    {"1.50", 100, 150},   {"12.34", 100, 1234},  {"-3", 100, -300},
+        {"-1.5", 100, -150},  {"-0.5", 100, -50},   {"0.05", 100, 5},      {"1.234", 100, 123},
+        {"1.999", 100, 199},  {"1.5", 1000, 1500},  {"1.05", 1000, 1050},  {"2.7", 10, 27},
+        {"2.75", 10, 27},     {"1.5", 1, 1},        {".5", 100, 50},       {"  3.2", 100, 320},
+        {"+4.1", 100, 410},   {"7.", 100, 700},     {"", 100, 0},          {"abc", 100, 0},
+        {"1.000000000009", 1000, 1000},
+    };
+    ProbeWindow window;
+    ASSERT_TRUE(window.create());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" at scale " << c.scale);
+        SetWindowTextA(window.hwnd, c.text);
+        EXPECT_EQ(window.getFixedText(c.scale), c.value);
+        EXPECT_EQ(parseFixed(c.text, c.scale), c.value);
+    }
     window.destroy();
 }
 
