@@ -87,6 +87,12 @@ void ktCSound::setVolume(int id, long volume)
     directSound_->setVolume(id, volume);
 }
 
+long ktCSound::volume(int id)
+{
+    if (disabled_ || !directSound_) return DSBVOLUME_MAX + 1;
+    return directSound_->volume(id);
+}
+
 int ktCSound::find(int id) const
 {
     if (disabled_) return -1;

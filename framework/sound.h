@@ -33,6 +33,9 @@ public:
     void releaseAll();
     bool isPlaying(int id);
     void setVolume(int id, long volume);
+    // The id's volume; DSBVOLUME_MAX + 1 when it is unknown or there is no
+    // DirectSound.
+    long volume(int id);
     // Position of the first entry with the id, -1 when none.
     int find(int id) const;
 

@@ -134,6 +134,7 @@ public:
     VNQCCustomColorTable& colourTable() { return *colours_; }
     HFONT font(int i) const { return fonts_[i].handle; }
     VNQCTileSheets& tileSheets() { return *tileSheets_; }
+    bool hasTileSheets() const { return tileSheets_ != nullptr; }
     // The panel and marker pictures loaded at start-up, by kind.
     enum Picture { PictureCategory, PictureHq1, PictureHq2, PictureHqc1, PictureHqc2, PictureExnum,
                    PicturePanelButtons, PictureInfoButtons, PictureChooserArrow, kPictureCount };

@@ -22,6 +22,7 @@ enum SettingKey {
     SettingSupplyLine = 62,
     SettingSimpleMode = 73,
     SettingPhaseGuideFirst = 74,  // "FaseStart" + phase 0-6
+    SettingCreateDirectMusic = 81,
     SettingScenarioIdRoot = 83,
     SettingScenarioIdNode = 84,
     SettingScoutLayerButtonInfo = 86,

@@ -6,6 +6,7 @@
 #include "game/data/game.h"
 #include "game/data/settingkeys.h"
 #include "game/shell/childwindows.h"
+#include "game/shell/gamesound.h"
 #include "game/shell/messagebox.h"
 #include "game/shell/resource.h"
 
@@ -134,6 +135,7 @@ bool VNQCMainWindow::createWindow()
     SetWindowPos(hwnd, nullptr, (area.right - area.left) / 2, (area.bottom - area.top) / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
     wheelMessage_ = RegisterWindowMessageA("MSWHEEL_ROLLMSG");
+    setUpSound();
     try {
         createChildWindows();
     } catch (ktCError* e) {
@@ -172,6 +174,7 @@ void VNQCMainWindow::createChildWindows()
     onSize(client.right, client.bottom);
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
+    playBgmTrack(0, true);
 }
 
 void VNQCMainWindow::onSize(int width, int height)
@@ -194,6 +197,7 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
             return 1;
         }
     }
+    if (onSoundMessage(m)) return 1;
     switch (m.message) {
     case WM_SIZE:
         onSize(LOWORD(m.lParam), HIWORD(m.lParam));
@@ -233,6 +237,10 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         mapWindow_ = nullptr;
         strategicPanel_ = nullptr;
         toolWindows_.forgetAll();
+        // The quit has normally ended the music player already; a window
+        // destroyed any other way ends it here, waiting at most about 3 s.
+        shutDownMusic();
+        if (sound_) sound_->closeDevices();
         return 0;
     default:
         return 0;

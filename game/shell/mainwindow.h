@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class VNQCGameSound;
 class VNQCInfoPanelWindow;
 class VNQCMapWindow;
 class VNQCStrategyInfoPanelWindow;
@@ -23,6 +24,7 @@ inline constexpr DWORD kMainWindowFrameStyle =
 // Messages the main window takes from the phase thread, the panels and the
 // tool windows (posted, never sent).
 enum MainWindowMessage : UINT {
+    WMUS_PLAY_BGM = WM_USER + 106,  // wParam track, lParam loop (non-zero)
     WMUS_CLOSE_LANDLIST = WM_USER + 108,
     WMUS_CLOSE_LANDMOVELIST = WM_USER + 110,
     WMUS_CLOSE_WEAPONLIST = WM_USER + 112,
@@ -36,6 +38,7 @@ enum MainWindowMessage : UINT {
     WMUS_CLOSE_CONDITIONINFO = WM_USER + 145,
     WMUS_CLOSE_SENKAINFO = WM_USER + 147,
     WMUS_CREATE_CHILDREN = WM_USER + 150,
+    WMUS_REAPPLY_BGM_VOLUME = WM_USER + 160,
     WMUS_CLOSE_LANDTRANSPORTLIST = WM_USER + 162,
     WMUS_CLOSE_LANDAVOIDLIST = WM_USER + 165,
     WMUS_CLOSE_DESTROYTROOPLIST = WM_USER + 169,
@@ -44,7 +47,10 @@ enum MainWindowMessage : UINT {
     WMUS_TOGGLE_HISTORYOPTION = WM_USER + 186,
     WMUS_TOGGLE_TROOPLISTOPTION = WM_USER + 187,
     WMUS_TOGGLE_LANDLISTOPTION = WM_USER + 188,
+    WMUS_FANFARE_ON = WM_USER + 189,
+    WMUS_FANFARE_OFF = WM_USER + 190,
     WMUS_CLOSE_WININFO = WM_USER + 197,
+    WMUS_STOP_BGM = WM_USER + 208,
     WMUS_TOGGLE_STRATEGIC_SCREEN = WM_USER + 209,
 };
 
@@ -82,6 +88,29 @@ public:
 
     VNQCToolWindowSlots& toolWindows() { return toolWindows_; }
 
+    // Music and sound effects (mainwindow_sound.cpp). Only requestBgm may be
+    // called from another thread: it posts the request. Callers of
+    // playSound test "PlaySE" themselves; playChime's test "PlayChime".
+    void setUpSound();
+    BOOL requestBgm(int track, bool loop);
+    void playBgmTrack(int track, bool loop);
+    void playBgmFile();
+    void stopMusic();
+    void startFanfare();
+    void endFanfare();
+    void playSound(int slot);
+    void haltSound(int slot);
+    void stopSound(int slot);
+    bool isSoundPlaying(int slot);
+    void playChime();
+    void stopChime();
+    void setBgmVolume(long volume);
+    void setSoundVolume(long volume);
+    void reapplyBgmVolume();
+    // The quit's end of the music player, waiting at most about 3 s for it.
+    void shutDownMusic();
+    VNQCGameSound* sound() const { return sound_.get(); }
+
     // The menu bar resource of a play mode.
     static int menuResourceFor(int playMode);
 
@@ -105,6 +134,8 @@ private:
     void initViewMenu(HMENU popup);
     void initGameMenu(HMENU popup);
     bool isThinking() const;
+    // The sound messages; true when m was one of them.
+    bool onSoundMessage(const WindowMessage& m);
 
     VNQCToolWindowSlots toolWindows_;
     std::unique_ptr<ktCMenu> scoutMenu_;
@@ -118,4 +149,5 @@ private:
     VNQCMapWindow* mapWindow_ = nullptr;
     VNQCStrategyInfoPanelWindow* strategicPanel_ = nullptr;
     UINT wheelMessage_ = 0;
+    std::unique_ptr<VNQCGameSound> sound_;
 };

@@ -2,6 +2,7 @@
 
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/data/sjistext.h"
 
 #include <iterator>
 
@@ -24,6 +25,25 @@ const char* startMusic(int playMode)
     }
 }
 
+}  // namespace
+
+bool isPlainMusicFileName(const std::string& name)
+{
+    if (name.empty() || name.find("..") != std::string::npos) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        // The trail byte of a double-byte character may look like a backslash.
+        if (isShiftJisLeadByte(c)) {
+            ++i;
+            continue;
+        }
+        if (c == '\\' || c == '/' || c == ':') return false;
+    }
+    return true;
+}
+
+namespace {
+
 std::string countryMusic(VNQCGame& game, int country)
 {
     int choice = game.country(country).anthem;
@@ -41,8 +61,10 @@ void musicFileForTrack(int track, std::string& path)
     VNQCGame* game = theGame();
     if (!game) return;
     if (track >= 1 && track <= kCountryCount) {
+        // Names come from scenario and saved-game files: only a plain file
+        // name of the program folder is played.
         std::string name = countryMusic(*game, track - 1);
-        if (!name.empty()) makeDataPath(path, name.c_str(), DataFolderProgram);
+        if (isPlainMusicFileName(name)) makeDataPath(path, name.c_str(), DataFolderProgram);
         return;
     }
     int fixed = track - kFirstFixedTrack;

@@ -8,3 +8,7 @@
 // when the track has no file (no game object, or a custom music choice that
 // the list does not hold), so nothing plays.
 void musicFileForTrack(int track, std::string& path);
+
+// A music name that stays in its folder: not empty, no path separator, no
+// drive, no "..".
+bool isPlainMusicFileName(const std::string& name);

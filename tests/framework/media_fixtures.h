@@ -4,12 +4,11 @@
 
 #include <windows.h>
 
+#include "tests/support/wavewriter.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// The image of a PCM wave file: a tone of the given length.
-std::vector<uint8_t> waveImage(int channels, int samplesPerSecond, int bitsPerSample, int milliseconds);
 
 // A window of its own class (registered on first use) with the given
 // procedure; null procedure: DefWindowProcA. parent HWND_MESSAGE makes a

@@ -129,6 +129,7 @@ protected:
         main_ = main;
         return *main;
     }
+    ScopedProgramDataFolder data_;
     void closeWindow()
     {
         if (window_ && IsWindow(window_)) DestroyWindow(window_);

@@ -3,6 +3,7 @@
 #include "game/shell/childwindows.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/resource.h"
+#include "tests/shell/testgame.h"
 #include "tests/support/pump.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,7 @@ protected:
         return main;
     }
     HWND window_ = nullptr;
+    ScopedProgramDataFolder data_;
 };
 
 }  // namespace

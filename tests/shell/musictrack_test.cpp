@@ -54,7 +54,7 @@ TEST_F(MusicTrack, TheFixedPiecesAndTheStartMusicComeFromTheWaveFolder)
 
 TEST_F(MusicTrack, CountryTracksPlayEachCountrysAnthemOrCustomMusicFromTheProgramFolder)
 {
-    game->customBgmNames() = {"bgm\\march.wav", "bgm\\hymn.mid"};
+    game->customBgmNames() = {"march.wav", "hymn.mid"};
     const int choices[8] = {1, 0, 2, 7, 50, 51, 52, 2};
     for (int c = 0; c < 8; ++c) game->country(c).anthem = static_cast<uint8_t>(choices[c]);
     EXPECT_EQ(track(1), folder_ + "red.wav");
@@ -62,11 +62,31 @@ TEST_F(MusicTrack, CountryTracksPlayEachCountrysAnthemOrCustomMusicFromTheProgra
     EXPECT_EQ(track(3), folder_ + "green.wav");
     // An anthem beyond the list gives its last one.
     EXPECT_EQ(track(4), folder_ + "green.wav");
-    EXPECT_EQ(track(5), folder_ + "bgm\\march.wav");
-    EXPECT_EQ(track(6), folder_ + "bgm\\hymn.mid");
+    EXPECT_EQ(track(5), folder_ + "march.wav");
+    EXPECT_EQ(track(6), folder_ + "hymn.mid");
     // A custom choice the list does not hold has no file: nothing plays.
     EXPECT_EQ(track(7), "");
     EXPECT_EQ(track(8), folder_ + "green.wav");
+}
+
+TEST_F(MusicTrack, CustomNamesThatLeaveTheProgramFolderPlayNothing)
+{
+    // Names come from scenario and saved-game files.
+    const std::vector<std::string> refused = {"bgm\\march.wav", "bgm/march.wav", "..\\march.wav", "..",
+                                              "a..b.wav", "C:march.wav", "C:\\music\\march.wav",
+                                              "\\\\server\\share\\march.wav", "\\march.wav", ""};
+    std::vector<std::string> names = refused;
+    // A double-byte name whose trail byte is the backslash's code is a plain name.
+    const std::string table = "\x95\x5C.wav";  // 表.wav in Shift-JIS
+    names.push_back(table);
+    game->customBgmNames() = names;
+    for (size_t n = 0; n < refused.size(); ++n) {
+        game->country(0).anthem = static_cast<uint8_t>(50 + n);
+        EXPECT_EQ(track(1), "") << refused[n];
+        EXPECT_FALSE(isPlainMusicFileName(refused[n])) << refused[n];
+    }
+    game->country(0).anthem = static_cast<uint8_t>(50 + refused.size());
+    EXPECT_EQ(track(1), folder_ + table);
 }
 
 TEST(MusicTrackWithoutGame, NoGameObjectGivesNoFile)

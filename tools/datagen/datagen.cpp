@@ -4,15 +4,18 @@
 //   datagen production <catalogue> <weapon.csv> <out>
 //   datagen unitdata <weapon.csv> <warm.csv> <out>
 //   datagen waves <tunes.txt> <folder> <stamp>
+//   datagen sounds <music.txt> <wave folder> <stamp>   effects and music pieces
 // The master CSVs are read as their UTF-8 sources; the catalogue is read
 // after its conversion to Shift-JIS, so its names go into the records as the
 // game shows them. Any inconsistency stops the build.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <set>
@@ -241,23 +244,42 @@ double noteFrequency(const std::string& note)
     return 440.0 * std::pow(2.0, fromA4 / 12.0);
 }
 
-Bytes synthesize(const std::vector<std::pair<std::string, double>>& notes, int beatsPerMinute)
+using Samples = std::vector<double>;
+using Notes = std::vector<std::pair<std::string, double>>;
+
+// One voice of a tune: each note with a short attack and a decaying tail so
+// that repeated notes stay apart; values about -1.5 .. 1.5.
+Samples voice(const Notes& notes, int beatsPerMinute)
 {
-    std::vector<std::int16_t> samples;
+    Samples samples;
     const double beat = 60.0 / beatsPerMinute;
     for (const auto& [note, beats] : notes) {
         int count = static_cast<int>(beats * beat * sampleRate);
         double frequency = note == "R" ? 0.0 : noteFrequency(note);
         for (int i = 0; i < count; ++i) {
             double t = static_cast<double>(i) / sampleRate;
-            // A short attack and a decaying tail keep repeated notes apart.
             double envelope = std::min(1.0, t / 0.01) * std::exp(-2.5 * t / (beats * beat)) *
                               std::min(1.0, (count - i) / (0.02 * sampleRate));
             double tone = std::sin(2 * M_PI * frequency * t) + 0.3 * std::sin(4 * M_PI * frequency * t) +
                           0.15 * std::sin(6 * M_PI * frequency * t);
-            samples.push_back(static_cast<std::int16_t>(frequency ? 9000.0 * envelope * tone : 0));
+            samples.push_back(frequency ? envelope * tone : 0.0);
         }
     }
+    return samples;
+}
+
+// Adds b into a at the given level, lengthening a where b is longer.
+void mixInto(Samples& a, const Samples& b, double level, std::size_t offset = 0)
+{
+    if (a.size() < offset + b.size())
+        a.resize(offset + b.size(), 0.0);
+    for (std::size_t i = 0; i < b.size(); ++i)
+        a[offset + i] += level * b[i];
+}
+
+// A 16-bit mono PCM wave; amplitude scales the samples to the 16-bit range.
+Bytes waveFile(const Samples& samples, double amplitude)
+{
     Bytes wave;
     auto text = [&](const char* s) { wave.insert(wave.end(), s, s + 4); };
     std::uint32_t dataSize = static_cast<std::uint32_t>(samples.size() * 2);
@@ -274,31 +296,174 @@ Bytes synthesize(const std::vector<std::pair<std::string, double>>& notes, int b
     put16(wave, 16);
     text("data");
     put32(wave, dataSize);
-    for (std::int16_t s : samples)
-        put16(wave, static_cast<std::uint16_t>(s));
+    for (double s : samples) {
+        double v = std::max(-32767.0, std::min(32767.0, amplitude * s));
+        put16(wave, static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+    }
     return wave;
 }
 
-void writeWaves(const std::string& tunes, const std::string& folder, const std::string& stamp)
+Bytes synthesize(const Notes& notes, int beatsPerMinute)
+{
+    return waveFile(voice(notes, beatsPerMinute), 9000.0);
+}
+
+// A tune line: file, beats per minute, notes; an optional "|" starts a
+// second, softer voice (the bass) under the first.
+struct Tune {
+    std::string file;
+    int beatsPerMinute = 0;
+    Notes melody, bass;
+};
+
+Tune parseTune(const std::string& line)
+{
+    Tune tune;
+    std::istringstream in(line);
+    std::string item;
+    in >> tune.file >> tune.beatsPerMinute;
+    Notes* target = &tune.melody;
+    while (in >> item) {
+        if (item == "|") {
+            target = &tune.bass;
+            continue;
+        }
+        std::size_t colon = item.find(':');
+        if (colon == std::string::npos)
+            fail("note without length: " + item);
+        target->emplace_back(item.substr(0, colon), std::atof(item.c_str() + colon + 1));
+    }
+    if (tune.file.empty() || tune.beatsPerMinute <= 0 || tune.melody.empty())
+        fail("bad tune line: " + line);
+    return tune;
+}
+
+Bytes renderTune(const Tune& tune)
+{
+    if (tune.bass.empty())
+        return synthesize(tune.melody, tune.beatsPerMinute);
+    Samples mixed = voice(tune.melody, tune.beatsPerMinute);
+    mixInto(mixed, voice(tune.bass, tune.beatsPerMinute), 0.45);
+    return waveFile(mixed, 7500.0);
+}
+
+// Every tune line of a file, each into its own wave in folder.
+void writeTunes(const std::string& tunes, const std::string& folder)
 {
     for (const std::string& line : lines(readText(tunes))) {
         if (line.empty() || line[0] == '#')
             continue;
-        std::istringstream in(line);
-        std::string file, item;
-        int beatsPerMinute = 0;
-        in >> file >> beatsPerMinute;
-        std::vector<std::pair<std::string, double>> notes;
-        while (in >> item) {
-            std::size_t colon = item.find(':');
-            if (colon == std::string::npos)
-                fail("note without length: " + item);
-            notes.emplace_back(item.substr(0, colon), std::atof(item.c_str() + colon + 1));
-        }
-        if (file.empty() || beatsPerMinute <= 0 || notes.empty())
-            fail("bad tune line: " + line);
-        writeBytes(folder + "/" + file, synthesize(notes, beatsPerMinute));
+        Tune tune = parseTune(line);
+        writeBytes(folder + "/" + tune.file, renderTune(tune));
     }
+}
+
+// ---- Sound effects: short synthesized sounds, each a sum of parts.
+
+// A tone gliding from f0 to f1 with harmonics; decay is the tail's rate.
+Samples glide(double f0, double f1, double seconds, double decay, double harmonics = 0.3)
+{
+    Samples s(static_cast<std::size_t>(seconds * sampleRate));
+    double phase = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        double t = static_cast<double>(i) / sampleRate;
+        double f = f0 + (f1 - f0) * t / seconds;
+        phase += 2 * M_PI * f / sampleRate;
+        double envelope = std::min(1.0, t / 0.004) * std::exp(-decay * t) * std::min(1.0, (s.size() - i) / 80.0);
+        s[i] = envelope * (std::sin(phase) + harmonics * std::sin(2 * phase) + 0.5 * harmonics * std::sin(3 * phase));
+    }
+    return s;
+}
+
+// Filtered noise: smoothing 0..1 (higher is darker), with a decaying tail.
+Samples rumble(double seconds, double smoothing, double decay, unsigned seed)
+{
+    Samples s(static_cast<std::size_t>(seconds * sampleRate));
+    unsigned state = seed;
+    double low = 0, lower = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        state = state * 1103515245u + 12345u;
+        double white = ((state >> 8) & 0xFFFF) / 32768.0 - 1.0;
+        low += (1 - smoothing) * (white - low);
+        lower += (1 - smoothing) * (low - lower);
+        double t = static_cast<double>(i) / sampleRate;
+        double envelope = std::min(1.0, t / 0.003) * std::exp(-decay * t) * std::min(1.0, (s.size() - i) / 200.0);
+        s[i] = 3.0 * envelope * lower;
+    }
+    return s;
+}
+
+// Notes one after another, each step seconds apart, ringing like a bell.
+Samples arpeggio(const std::vector<std::string>& notes, double step, double ring)
+{
+    Samples s;
+    for (std::size_t n = 0; n < notes.size(); ++n) {
+        double f = noteFrequency(notes[n]);
+        mixInto(s, glide(f, f, ring, 6.0 / ring, 0.2), 0.7, static_cast<std::size_t>(n * step * sampleRate));
+    }
+    return s;
+}
+
+Samples sequence(std::initializer_list<std::pair<Samples, double>> parts)
+{
+    Samples s;
+    for (const auto& [part, at] : parts)
+        mixInto(s, part, 1.0, static_cast<std::size_t>(at * sampleRate));
+    return s;
+}
+
+struct Effect {
+    const char* file;
+    Samples (*make)();
+};
+
+const Effect effects[] = {
+    // General effects: movement, launches, hits, dialog clicks.
+    {"dsse00.wav", [] { return sequence({{glide(220, 180, 0.12, 20), 0}, {glide(260, 200, 0.12, 20), 0.14}}); }},
+    {"dsse01.wav", [] { return sequence({{rumble(0.6, 0.85, 5, 11), 0}, {glide(300, 900, 0.5, 4, 0.1), 0}}); }},
+    {"dsse02.wav", [] { return sequence({{glide(880, 880, 0.08, 30), 0}, {glide(1320, 1320, 0.1, 25), 0.07}}); }},
+    {"dsse03.wav", [] { return glide(1200, 300, 0.35, 6, 0.15); }},
+    {"dsse04.wav", [] { return sequence({{rumble(0.25, 0.6, 14, 23), 0}, {glide(160, 90, 0.2, 12), 0}}); }},
+    {"dsse05.wav", [] { return glide(660, 660, 0.06, 40, 0.1); }},
+    {"dsse06.wav", [] { return sequence({{glide(520, 780, 0.15, 10), 0}, {glide(780, 1040, 0.2, 8), 0.12}}); }},
+    {"dsse07.wav", [] { return rumble(0.45, 0.3, 7, 37); }},
+    {"dsse08.wav", [] { return sequence({{glide(440, 440, 0.1, 18), 0}, {glide(330, 330, 0.16, 12), 0.11}}); }},
+    {"dsse09.wav", [] { return arpeggio({"C5", "G5"}, 0.09, 0.3); }},
+    // Explosions: bombing, destruction, the large weapons.
+    {"exp0.wav", [] { return sequence({{rumble(0.7, 0.9, 5, 41), 0}, {glide(90, 40, 0.5, 6, 0.5), 0}}); }},
+    {"exp1.wav", [] { return sequence({{rumble(0.9, 0.93, 4, 43), 0}, {rumble(0.5, 0.8, 7, 47), 0.12}}); }},
+    {"exp2.wav", [] { return sequence({{rumble(1.2, 0.95, 3, 53), 0}, {glide(70, 30, 1.0, 3, 0.6), 0}}); }},
+    {"button.wav", [] { return sequence({{glide(1500, 1500, 0.03, 80, 0.1), 0}, {rumble(0.02, 0.2, 150, 59), 0}}); }},
+    {"chime00.wav", [] { return arpeggio({"E5", "C5", "D5", "G4"}, 0.28, 0.9); }},
+    {"call00.wav", [] { return arpeggio({"G4", "C5", "E5", "G5"}, 0.1, 0.5); }},
+    {"alert00.wav", [] {
+         return sequence({{glide(880, 880, 0.15, 4), 0}, {glide(660, 660, 0.15, 4), 0.18},
+                          {glide(880, 880, 0.15, 4), 0.36}, {glide(660, 660, 0.15, 4), 0.54}});
+     }},
+    {"Lvup.wav", [] { return arpeggio({"C5", "E5", "G5", "C6"}, 0.07, 0.45); }},
+    {"Lvdown.wav", [] { return arpeggio({"G5", "E5", "C5", "G4"}, 0.09, 0.45); }},
+};
+
+// The effects and the music pieces of the wave folder.
+void writeSounds(const std::string& music, const std::string& folder, const std::string& stamp)
+{
+    // Every effect peaks at the same level, so none startles next to another.
+    for (const Effect& effect : effects) {
+        Samples samples = effect.make();
+        double peak = 0;
+        for (double s : samples)
+            peak = std::max(peak, std::abs(s));
+        if (peak == 0)
+            fail(std::string("silent effect ") + effect.file);
+        writeBytes(folder + "/" + effect.file, waveFile(samples, 13000.0 / peak));
+    }
+    writeTunes(music, folder);
+    writeBytes(stamp, Bytes{});
+}
+
+void writeWaves(const std::string& tunes, const std::string& folder, const std::string& stamp)
+{
+    writeTunes(tunes, folder);
     writeBytes(stamp, Bytes{});
 }
 
@@ -316,8 +481,10 @@ int main(int argc, char** argv)
             writeUnitData(args[1], args[2], args[3]);
         else if (args.size() == 4 && args[0] == "waves")
             writeWaves(args[1], args[2], args[3]);
+        else if (args.size() == 4 && args[0] == "sounds")
+            writeSounds(args[1], args[2], args[3]);
         else
-            fail("usage: datagen crlf|production|unitdata|waves ...");
+            fail("usage: datagen crlf|production|unitdata|waves|sounds ...");
     } catch (const std::exception& e) {
         std::cerr << "datagen: " << e.what() << "\n";
         return 1;

@@ -1,6 +1,7 @@
 // Writes every picture of the sheet table.
 //   picturegen <terrain table or -> <bitmap folder> <unit icon folder>
 // With "-" the built-in terrain list is used.
+#include "button_strips.h"
 #include "sheets.h"
 
 #include <cstdio>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
             const std::string folder = s.folder == Folder::Bitmaps ? argv[2] : argv[3];
             writeBmp(folder + "/" + s.file, sheet, s.depth);
         }
+        writeButtonStrips(argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picturegen: %s\n", e.what());
         return 1;
