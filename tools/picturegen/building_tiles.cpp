@@ -41,7 +41,19 @@ void roofHouse(const Layers& l, double x, double y, double w) {
     l.own.polyline({{x - 1, y}, {x + w / 2, y - w * 0.55}, {x + w + 1, y}}, colour::ownerDark);
 }
 
-void ground(const Pen& p, Rgb g) { p.fillRect(0, 0, 32, 32, g); }
+// The ground of a facility with the faint grain of the terrain tiles, and a
+// paved yard a little darker towards the hex's rim so the facility stands
+// out from the country round it.
+void ground(const Pen& p, Rgb g) {
+    Canvas& c = p.c;
+    const int d = c.width();
+    for (int y = 0; y < d; ++y)
+        for (int x = 0; x < d; ++x) {
+            const double u = (x + 0.5) * 32.0 / d - 16, v = (y + 0.5) * 32.0 / d - 16;
+            const int rim = u * u + v * v * 1.4 > 190 ? 8 : 0;
+            c.set(x, y, shade(g, 100 - rim + scatter(x, y, 5, 7) - 3));
+        }
+}
 
 void capital(const Layers& l) {
     ground(l.base, kYard);

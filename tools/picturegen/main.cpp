@@ -3,6 +3,7 @@
 // With "-" the built-in terrain list is used.
 #include "button_strips.h"
 #include "sheets.h"
+#include "tones.h"
 
 #include <cstdio>
 #include <exception>
@@ -17,10 +18,19 @@ int main(int argc, char** argv) {
         const std::string table = argv[1];
         const std::vector<TerrainType> terrains = table == "-" ? defaultTerrainTable() : readTerrainTable(table);
         for (const SheetLayout& s : sheetTable()) {
-            Canvas sheet(s.cellWidth * s.columns, s.cellHeight * s.rows);
-            s.draw(SheetContext{terrains, s}, sheet);
+            Canvas day(s.cellWidth * s.columns, s.cellHeight * s.rows);
+            s.draw(SheetContext{terrains, s}, day);
             const std::string folder = s.folder == Folder::Bitmaps ? argv[2] : argv[3];
-            writeBmp(folder + "/" + s.file, sheet, s.depth);
+            for (int fogged = 0; fogged < 2; ++fogged) {
+                if (fogged && !(s.variants & kFogged)) continue;
+                Canvas seen = day;
+                if (fogged) applyTone(seen, Tone::Fog);
+                writeBmp(folder + "/" + variantFile(s, false, fogged), seen, s.depth);
+                if (s.variants & kNight) {
+                    applyTone(seen, Tone::Night);
+                    writeBmp(folder + "/" + variantFile(s, true, fogged), seen, s.depth);
+                }
+            }
         }
         writeButtonStrips(argv[2]);
     } catch (const std::exception& e) {

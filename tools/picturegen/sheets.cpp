@@ -4,11 +4,16 @@
 
 #include "colours.h"
 #include "draw.h"
+#include "effects.h"
+#include "hexgeo.h"
+#include "overlays.h"
+#include "panels.h"
 #include "symbols.h"
 #include "tiles.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -63,48 +68,23 @@ void bridgeSheet(const SheetContext& c, Canvas& sheet) {
     const int d = cellSize(c);
     struct Row {
         BridgeStyle style;
-        bool ownerColoured, destroyed;
+        bool ownerColoured, destroyed, framed;
     };
     // Rows 0-3: bridges without and with the owner's colour, whole and broken;
-    // 4-5: temporary bridges; 6-7: the standard bridge whole and broken. Only
-    // rows 1 and 3 carry the owner blue: the game rotates every row's colours.
-    const Row rows[8] = {{BridgeStyle::Girder, false, false}, {BridgeStyle::Girder, true, false},
-                         {BridgeStyle::Girder, false, true},  {BridgeStyle::Girder, true, true},
-                         {BridgeStyle::Pontoon, false, false}, {BridgeStyle::Pontoon, false, true},
-                         {BridgeStyle::Truss, false, false},  {BridgeStyle::Truss, false, true}};
+    // 4-5: the temporary bridge without and with the hex frame; 6-7: the
+    // standard bridge whole and broken. Only rows 1 and 3 carry the owner
+    // blue: the game rotates every row's colours.
+    const Row rows[8] = {{BridgeStyle::Girder, false, false, false}, {BridgeStyle::Girder, true, false, false},
+                         {BridgeStyle::Girder, false, true, false},  {BridgeStyle::Girder, true, true, false},
+                         {BridgeStyle::Pontoon, false, false, false}, {BridgeStyle::Pontoon, false, false, true},
+                         {BridgeStyle::Truss, false, false, false},  {BridgeStyle::Truss, false, true, false}};
     for (int r = 0; r < 8; ++r)
         for (int cell = 0; cell < kBridgeCells; ++cell) {
             Canvas tile(d, d);
             drawBridge(tile, cell % 3, rows[r].style, rows[r].ownerColoured, rows[r].destroyed);
+            if (rows[r].framed) frameOver(tile, 0, 0, d, frameColour());
             sheet.paste(tile, d * cell, d * r);
         }
-}
-
-// --- effects ---------------------------------------------------------------
-
-void effectSheet(const SheetContext& c, Canvas& sheet) {
-    const int d = cellSize(c);
-    // Cells 0-4: an explosion growing and fading; cell 5: the damage mark of a
-    // destroyed facility.
-    const Rgb fire[3] = {{248, 224, 96}, {240, 144, 48}, {200, 64, 32}};
-    for (int f = 0; f < 5; ++f) {
-        const Pen p(sheet, d * f, 0, d / 32.0);
-        const double r = 4 + f * 2.5;
-        p.fillCircle(16, 16, r + 2, f < 3 ? fire[2] : colour::grey40);
-        p.fillCircle(16, 16, r, f < 4 ? fire[1] : colour::grey55);
-        if (f < 3) p.fillCircle(16, 16, r * 0.55, fire[0]);
-        for (int k = 0; k < 8; ++k) {
-            const double a = k * M_PI / 4 + f * 0.3;
-            p.line(16 + r * std::cos(a), 16 + r * std::sin(a), 16 + (r + 4) * std::cos(a), 16 + (r + 4) * std::sin(a),
-                   fire[1]);
-        }
-    }
-    const Pen p(sheet, d * 5, 0, d / 32.0);
-    p.polyline({{6, 8}, {12, 14}, {10, 18}, {16, 24}}, colour::black, 1.5);
-    p.polyline({{26, 9}, {20, 15}, {23, 19}, {18, 25}}, colour::black, 1.5);
-    p.fillEllipse(16, 22, 7, 3, colour::grey20);
-    p.fillPolygon({{12, 22}, {14, 14}, {16, 18}, {18, 11}, {20, 22}}, fire[1]);
-    p.fillPolygon({{14, 22}, {16, 17}, {18, 22}}, fire[0]);
 }
 
 // --- units -----------------------------------------------------------------
@@ -115,6 +95,16 @@ void unitSymbolSheet(const SheetContext& c, Canvas& sheet) {
     const int d = cellSize(c);
     for (int m = 1; m < kUnitCells && m - 1 < kUnitCodeCount; ++m)
         drawUnitSymbol(sheet, d * (m / 16), d * (m % 16), d, m - 1);
+}
+
+// The symbols of troops that have acted: the same cells, darker. Every
+// channel is scaled alike, so the owner blue stays a blue of equal red and
+// green for the hue rotation.
+void actedUnitSymbolSheet(const SheetContext& c, Canvas& sheet) {
+    unitSymbolSheet(c, sheet);
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            if (sheet.at(x, y) != kKey) sheet.set(x, y, shade(sheet.at(x, y), 58));
 }
 
 // Icon id n * 100 + k sits in cell k - 1 of sheet n; every numbered sheet holds
@@ -298,50 +288,144 @@ void stateArrowSheet(const SheetContext&, Canvas& sheet) {
 
 }  // namespace
 
-const std::vector<SheetLayout>& sheetTable() {
+std::string variantFile(const SheetLayout& s, bool night, bool fogged) {
+    return s.file + (fogged ? "_d" : "") + (night ? "n" : "") + ".bmp";
+}
+
+namespace {
+
+// "16" in a name stands for the hex size.
+std::string sized(const std::string& name, int d) {
+    const std::size_t at = name.find("16");
+    return at == std::string::npos ? name : name.substr(0, at) + std::to_string(d) + name.substr(at + 2);
+}
+
+std::vector<SheetLayout> buildTable() {
     using B = BmpDepth;
-    static const std::vector<SheetLayout> table = {
-        {"Q3-land32_base.bmp", Folder::Bitmaps, 32, 32, kTerrainCells, 2, B::True24, terrainSheet,
-         "terrain tiles by graphic number; row 1 the same with the hex frame"},
-        {"Q3-land16_base.bmp", Folder::Bitmaps, 16, 16, kTerrainCells, 2, B::True24, terrainSheet,
-         "terrain tiles by graphic number; row 1 with the hex frame; cell 38 the bridge deck"},
-        {"Q3-land16_build.bmp", Folder::Bitmaps, 16, 16, kBuildingCells, 4, B::Palette8, buildingSheet,
-         "facilities by graphic number: row 0 base, 1 owner part, 2 destroyed base, 3 destroyed owner part"},
-        {"Q3-land32_build.bmp", Folder::Bitmaps, 32, 32, kBuildingCells, 4, B::Palette8, buildingSheet,
-         "facilities by graphic number: row 0 base, 1 owner part, 2 destroyed base, 3 destroyed owner part"},
-        {"Q3-bridge16.bmp", Folder::Bitmaps, 16, 16, kBridgeCells, 8, B::Palette8, bridgeSheet,
-         "bridges by direction - 1 (axis = cell mod 3); rows: plain, owner, broken, broken owner, "
-         "temporary, broken temporary, standard, broken standard"},
-        {"Q3-bridge32.bmp", Folder::Bitmaps, 32, 32, kBridgeCells, 8, B::Palette8, bridgeSheet,
-         "as the 16-pixel bridge sheet"},
-        {"Q3-effect_32.bmp", Folder::Bitmaps, 32, 32, 6, 1, B::Palette8, effectSheet,
-         "cells 0-4 explosion frames, cell 5 the damage mark"},
-        {"Q3-effect_16.bmp", Folder::Bitmaps, 16, 16, 6, 1, B::Palette8, effectSheet,
-         "as the 32-pixel effect sheet"},
-        {"unit32.bmp", Folder::Bitmaps, 32, 32, 4, 16, B::Palette8, unitSymbolSheet,
-         "map symbol m at column m / 16, row m % 16; m = unit-type code + 1"},
-        {"unit00_1.bmp", Folder::UnitIcons, 32, 32, kUnitCells, 1, B::Palette8, unitIconSheet,
-         "icon id k (1..64): cell k - 1 = unit-type code k - 1"},
-        {"unit00_2.bmp", Folder::UnitIcons, 48, 48, kUnitCells, 1, B::Palette8, unitIconSheet,
-         "48-pixel form of unit00_1.bmp"},
-        {"unit01_1.bmp", Folder::UnitIcons, 32, 32, kUnitCells, 1, B::Palette8, unitIconSheet,
-         "icon id 100 + k: cell k - 1 = unit-type code k - 1"},
-        {"unit01_2.bmp", Folder::UnitIcons, 48, 48, kUnitCells, 1, B::Palette8, unitIconSheet,
-         "48-pixel form of unit01_1.bmp"},
-        {"category.bmp", Folder::Bitmaps, 16, 16, kCategoryCells, 9, B::Palette8, categorySheet,
-         "column = map symbol code, row 0 no country, row c + 1 country c"},
-        {"hq1.bmp", Folder::Bitmaps, 1, 1, 64, 2, B::True24, hqTerrainSheet,
-         "overview colour by terrain number; row 1 plain land/water/building"},
-        {"hq2.bmp", Folder::Bitmaps, 2, 2, 64, 2, B::True24, hqTerrainSheet, "2-pixel form of hq1.bmp"},
-        {"hqc1.bmp", Folder::Bitmaps, 1, 1, 9, 1, B::True24, hqMarkerSheet, "countries 0-7, cell 8 no owner"},
-        {"hqc2.bmp", Folder::Bitmaps, 2, 2, 9, 1, B::True24, hqMarkerSheet, "2-pixel form of hqc1.bmp"},
-        {"exnum.bmp", Folder::Bitmaps, 10, 22, 15, 1, B::Palette8, exnumSheet,
-         "counts 1-10 and five marks; 10-pixel row at y 0, 12-pixel row at y 10"},
-        {"panel_btn.bmp", Folder::Bitmaps, 800, 264, 1, 1, B::True24, panelButtonSheet,
-         "button faces and experience marks of the panels"},
-        {"info_btn.bmp", Folder::Bitmaps, 704, 668, 1, 1, B::True24, infoButtonSheet,
-         "button faces, highlight strips and text panel of the detail windows"},
-        {"stparrow.bmp", Folder::Bitmaps, 9, 18, 1, 1, B::Palette8, stateArrowSheet, "up arrow over down arrow"},
+    const Folder bmp = Folder::Bitmaps;
+    std::vector<SheetLayout> t;
+    // Sheets drawn for every hex size: name with 16, cells of d x d.
+    struct PerSize {
+        const char* file;
+        int columns, rows;
+        BmpDepth depth;
+        void (*draw)(const SheetContext&, Canvas&);
+        const char* layout;
+        unsigned variants;
     };
+    const PerSize perSize[] = {
+        {"Q3-land16_base", kTerrainCells, 2, B::True24, terrainSheet,
+         "terrain tiles by graphic number; row 1 the same with the hex frame; 16 px: cell 38 the bridge deck",
+         kNightAndFogged},
+        {"Q3-land16_build", kBuildingCells, 4, B::Palette8, buildingSheet,
+         "facilities by graphic number: row 0 base, 1 owner part, 2 destroyed base, 3 destroyed owner part",
+         kNightAndFogged},
+        {"Q3-bridge16", kBridgeCells, 8, B::Palette8, bridgeSheet,
+         "bridges by direction - 1 (axis = cell mod 3); rows: plain, owner, broken, broken owner, "
+         "temporary, temporary with the hex frame, standard, broken standard",
+         kNightAndFogged},
+        {"road_16", 64, 16, B::True24, riverSheet,
+         "rivers (the river sheet keeps this name): column = shape bits (bit i: the river leaves towards side i), "
+         "row = 1 + kind (river, deep, frozen) + 4 with the hex frame + 8 fogged; rows 0, 4, 8, 12 empty",
+         kNight},
+        {"Q3-road2_16", 6, 12, B::True24, roadSheet,
+         "road halves by direction; row = class - 1 (main road, road, track) + 3 with the hex frame + 6 fogged",
+         kNight},
+        {"beach16", 6, 2, B::True24, coastSheet,
+         "coast of a water hex towards land on side i; row 1 with the hex frame", kNightAndFogged},
+        {"Q3-seal2_16", 6, 1, B::True24, sealSheet, "seal across the supply line towards side i", kDayOnly},
+        {"hokyu16", 64, 1, B::True24, supplyLineSheet, "supply lines: column = direction bits 1..63", kDayOnly},
+        {"hokyu_build16", 6, 1, B::True24, supplyBuildingSheet, "connection towards a facility on side i", kDayOnly},
+        {"border16", 6, 4, B::Palette8, borderSheet,
+         "country border on side i (column), side kind 0..3 (row): solid, dashed, dotted, double; owner blue",
+         kDayOnly},
+        {"markhex_16", 6, 1, B::True24, hexMarkSheet,
+         "hex marks: 0 white, 1 yellow, 2 red, 3 cyan rims; 4 fog by day, 5 fog by night", kDayOnly},
+        {"Q3-effect_16", 10, 4, B::Palette8, effectSheet,
+         "effect cells: (0,0) (1,0) (6,0) range, (2,0) hostile target, (3,0) friendly target, (4,0) blink, "
+         "(5,0) damage, (8,0) group and path, (9,0) route, (9,1) route leg end, (8,2) off the map, "
+         "(0,3) command hex, (1,3) own-side target, (2,3) facility attention",
+         kDayOnly},
+        {"Lvicon_16", 2, 1, B::Palette8, levelArrowSheet, "level up arrow at x 0, level down arrow at x d", kDayOnly},
+        {"megabomb_16", 8, 1, B::Palette8, megabombSheet, "eight blast frames", kDayOnly},
+    };
+    for (int d : {16, 32, 48})
+        for (const PerSize& p : perSize)
+            t.push_back({sized(p.file, d), bmp, d, d, p.columns, p.rows, p.depth, p.draw, p.layout, p.variants});
+    for (int d : {16, 32, 48})
+        for (int band = 1; band <= 4; ++band)
+            t.push_back({"ecmint" + std::to_string(d) + "_" + std::to_string(band), bmp, d, d, 28, 1, B::Palette8,
+                         areaSheet, "area edge pieces by bit 0..27", kDayOnly});
+
+    const std::vector<SheetLayout> fixed = {
+        {"hex_mask", bmp, 48, 48, kTerrainCells, 12, B::True24, blendSheet,
+         "48 px blend pieces: column = the neighbour's graphic number, row = direction (+ 6 with the hex frame)",
+         kNightAndFogged},
+        {"unit16", bmp, 16, 16, 4, 16, B::Palette8, unitSymbolSheet,
+         "map symbol m at column m / 16, row m % 16; m = unit-type code + 1"},
+        {"unit16_e", bmp, 16, 16, 4, 16, B::Palette8, actedUnitSymbolSheet, "unit16.bmp of troops that have acted"},
+        {"unit32", bmp, 32, 32, 4, 16, B::Palette8, unitSymbolSheet,
+         "map symbol m at column m / 16, row m % 16; m = unit-type code + 1"},
+        {"unit48", bmp, 48, 48, 4, 16, B::Palette8, unitSymbolSheet, "48-pixel form of unit32.bmp"},
+        {"unit00_1", Folder::UnitIcons, 32, 32, kUnitCells, 1, B::Palette8, unitIconSheet,
+         "icon id k (1..64): cell k - 1 = unit-type code k - 1"},
+        {"unit00_2", Folder::UnitIcons, 48, 48, kUnitCells, 1, B::Palette8, unitIconSheet,
+         "48-pixel form of unit00_1.bmp"},
+        {"unit01_1", Folder::UnitIcons, 32, 32, kUnitCells, 1, B::Palette8, unitIconSheet,
+         "icon id 100 + k: cell k - 1 = unit-type code k - 1"},
+        {"unit01_2", Folder::UnitIcons, 48, 48, kUnitCells, 1, B::Palette8, unitIconSheet,
+         "48-pixel form of unit01_1.bmp"},
+        {"category", bmp, 16, 16, kCategoryCells, 9, B::Palette8, categorySheet,
+         "column = map symbol code, row 0 no country, row c + 1 country c"},
+        {"hq1", bmp, 1, 1, 64, 2, B::True24, hqTerrainSheet,
+         "overview colour by terrain number; row 1 plain land/water/building"},
+        {"hq2", bmp, 2, 2, 64, 2, B::True24, hqTerrainSheet, "2-pixel form of hq1.bmp"},
+        {"hqc1", bmp, 1, 1, 9, 1, B::True24, hqMarkerSheet, "countries 0-7, cell 8 no owner"},
+        {"hqc2", bmp, 2, 2, 9, 1, B::True24, hqMarkerSheet, "2-pixel form of hqc1.bmp"},
+        {"exnum", bmp, 10, 22, 15, 1, B::Palette8, exnumSheet,
+         "counts 1-10 and five marks; 10-pixel row at y 0, 12-pixel row at y 10"},
+        {"panel_btn", bmp, 800, 264, 1, 1, B::True24, panelButtonSheet,
+         "button faces and experience marks of the panels"},
+        {"info_btn", bmp, 704, 668, 1, 1, B::True24, infoButtonSheet,
+         "button faces, highlight strips and text panel of the detail windows"},
+        {"stparrow", bmp, 9, 18, 1, 1, B::Palette8, stateArrowSheet, "up arrow over down arrow"},
+        {"bomb", bmp, 384, 176, 1, 1, B::Palette8, bombSheet,
+         "explosions, eight frames a row: y 0 small 32, y 32 large 32, y 64 small 16 (x 0) and large 16 (x 128), "
+         "y 80 small 48, y 128 large 48"},
+        {"maplayer", bmp, 30, 9, 1, 1, B::Palette8, mapLayerSheet,
+         "layer dots 0-5 (black key): 4 x 4 at (4 j, 0), 5 x 5 at (5 j, 4)"},
+        {"seisan", bmp, 12, 12, 1, 1, B::Palette8, productionMarkSheet, "production mark"},
+        {"bridgemask", bmp, 48, 48, 1, 1, B::True24, bridgeMaskSheet, "checker of red (key, kept) and magenta"},
+        {"hexframe", bmp, 48, 96, 1, 1, B::Palette8, hexFrameSheet, "hex outlines of 16, 32, 48 at y 0, 16, 48"},
+        {"hexmask", bmp, 48, 96, 1, 1, B::Palette8, hexMaskSheet,
+         "hex shapes (black key inside, magenta outside) of 16, 32, 48 at y 0, 16, 48"},
+        {"tochika", bmp, 96, 384, 1, 1, B::True24, pillboxSheet,
+         "pillbox: 48 px at x 0, 32 at x 48, 16 at x 80; row y = 4d night + 2d fogged + d with the hex frame"},
+        {"jirai", bmp, 192, 48, 1, 1, B::Palette8, mineSheet,
+         "mines: land and sea cell pairs of 48 at x 0, 32 at x 96, 16 at x 160"},
+        {"Q3-strgland16_base", bmp, 16, 16, kTerrainCells, 2, B::True24, terrainSheet,
+         "strategic-screen terrain tiles as Q3-land16_base.bmp"},
+        {"Q3-stra_mark", bmp, 16, 16, 6, 5, B::True24, strategicMarkSheet,
+         "row 0 stock marks, row 1 capacity marks (low, middle, full), rows 2-4 supply lines by class"},
+        {"Q3-strgbeach16", bmp, 16, 16, 6, 2, B::True24, coastSheet, "strategic-screen coasts as beach16.bmp"},
+        {"Q3-strgriver_16", bmp, 16, 16, 64, 16, B::True24, riverSheet, "strategic-screen rivers as road_16.bmp"},
+        {"Q3-quicktroop", bmp, 296, 160, 1, 1, B::True24, quickTroopPanel,
+         "troop panel 296 x 140; icons at (0, 144) acted and (16, 144) cargo"},
+        {"quickland", bmp, 296, 56, 1, 1, B::True24, quickLandPanel, "terrain panel, section top 9"},
+        {"quicktroopland", bmp, 296, 192, 1, 1, B::True24, quickTroopLandPanel,
+         "troop and terrain panel, terrain section top 145"},
+        {"quicklabel", bmp, 296, 256, 1, 1, B::True24, quickLabelPanel, "label picture background"},
+        {"bg", bmp, 64, 48, 1, 1, B::True24, mapBackground, "background tile of the map area"},
+        {"Q3-stra_bg", bmp, 64, 64, 1, 1, B::True24, strategicBackground, "background tile of the strategic screen"},
+    };
+    for (const SheetLayout& s : fixed)
+        if (s.draw) t.push_back(s);
+    return t;
+}
+
+}  // namespace
+
+const std::vector<SheetLayout>& sheetTable() {
+    static const std::vector<SheetLayout> table = buildTable();
     return table;
 }

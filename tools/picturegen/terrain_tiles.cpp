@@ -97,12 +97,38 @@ void houses(const Pen& p, int count) {
     }
 }
 
+// The ground with a faint grain, so wide areas of one terrain do not look
+// like flat paint; water gets a quieter grain than land.
+void groundGrain(Canvas& tile, Rgb g, int amplitude, int seed) {
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x)
+            tile.set(x, y, shade(g, 100 + scatter(x, y, seed, 2 * amplitude + 1) - amplitude));
+}
+
+// Fields: four plots of different crops with their furrows and hedges.
+void fields(Canvas& tile, Rgb g) {
+    const Rgb crop[4] = {shade(g, 96), {206, 190, 96}, {150, 184, 84}, {196, 176, 110}};
+    const double unit = 32.0 / tile.width();
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x) {
+            const double u = (x + 0.5) * unit, v = (y + 0.5) * unit;
+            const double a = u + v * 0.45 - 20, b = v - u * 0.35 - 10;
+            const int plot = (a > 0 ? 1 : 0) + (b > 0 ? 2 : 0);
+            const double furrow = plot % 2 ? std::fmod(u - v * 0.6 + 40, 3.4) : std::fmod(v + u * 0.5 + 40, 3.4);
+            Rgb col = crop[plot];
+            if (furrow < 1.0) col = shade(col, 84);
+            if (tile.width() >= 32 && (std::fabs(a) < 0.8 * unit * 1.2 || std::fabs(b) < 0.8 * unit * 1.2)) col = {96, 132, 64};
+            tile.set(x, y, col);
+        }
+}
+
 }  // namespace
 
 void drawTerrainTile(Canvas& tile, const TerrainLook& look, int seed) {
     const Pen p = designPen(tile);
     const Rgb g = look.ground;
-    p.fillRect(0, 0, 32, 32, g);
+    const bool waterGround = g.b > g.r && g.b > g.g;
+    groundGrain(tile, g, waterGround ? 2 : 4, seed);
     switch (look.mark) {
     case TerrainMark::None:
     case TerrainMark::Plain:
@@ -151,10 +177,14 @@ void drawTerrainTile(Canvas& tile, const TerrainLook& look, int seed) {
         }
         break;
     case TerrainMark::Snow:
-        dots(p, {196, 208, 224}, seed, 10);
+        // drifts: soft blue shadows under white crests
+        p.polyline({{5, 12}, {10, 10.5}, {15, 12}}, {200, 212, 230}, 1.4);
+        p.polyline({{15, 20}, {21, 18.5}, {27, 20}}, {200, 212, 230}, 1.4);
+        p.polyline({{6, 23}, {10, 22}, {13, 23}}, {200, 212, 230}, 1.2);
+        p.polyline({{18, 9}, {22, 8}, {25, 9}}, {200, 212, 230}, 1.2);
         break;
     case TerrainMark::Fields:
-        for (int i = -2; i < 6; ++i) p.line(i * 6.0, 32, i * 6.0 + 16, 0, i % 2 ? Rgb{200, 184, 88} : shade(g, 80), 2);
+        fields(tile, g);
         break;
     case TerrainMark::Town:
         houses(p, 6);
@@ -228,7 +258,7 @@ void drawTerrainTile(Canvas& tile, const TerrainLook& look, int seed) {
         waves(p, {96, 148, 216}, seed);
         break;
     case TerrainMark::Coast:
-        waves(p, kFoam, seed);
+        waves(p, {140, 188, 236}, seed);
         break;
     case TerrainMark::Reef:
         waves(p, {96, 148, 216}, seed);

@@ -1,0 +1,11 @@
+// The quick-info panel backgrounds and the map's background tiles.
+#pragma once
+
+#include "sheets.h"
+
+void quickTroopPanel(const SheetContext& c, Canvas& sheet);
+void quickLandPanel(const SheetContext& c, Canvas& sheet);
+void quickTroopLandPanel(const SheetContext& c, Canvas& sheet);
+void quickLabelPanel(const SheetContext& c, Canvas& sheet);
+void mapBackground(const SheetContext& c, Canvas& sheet);
+void strategicBackground(const SheetContext& c, Canvas& sheet);
