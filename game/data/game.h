@@ -42,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,9 @@ public:
     bool terrainSetA(int col, int row) const;
     bool terrainSetB(int col, int row) const;
     int terrainMoveValue(int col, int row, int movementType) const;
+    // terrainMoveValue by effective terrain type, for a hex without a road
+    // and for one with a road: the range search fills a whole map with them.
+    void terrainMoveTables(int movementType, uint8_t (&plain)[256], uint8_t (&roaded)[256]) const;
     // Landing of helicopters and VTOL aircraft; side -1 tests the terrain.
     bool isHelicopterBaseAt(int col, int row, int side) const;
     bool isVtolBaseAt(int col, int row, int side) const;
@@ -367,6 +371,12 @@ public:
     void clearPositionList() { positionList_.clear(); }
     int addPopupChoice(int low, int high);
     void popupChoice(int i, int& low, int& high) const;
+    // The pair (low, high) is in the list (a troop as list and index).
+    bool isInPositionList(int low, int high) const
+    {
+        const uint32_t packed = (static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFF);
+        return std::find(positionList_.begin(), positionList_.end(), packed) != positionList_.end();
+    }
 
     // End of country list's turn: its aircraft pay fuel or crash, and its
     // troops lose their acted marks for the next turn.
@@ -670,11 +680,34 @@ public:
     // allies: seen. Otherwise the hex must be seen in the troop's layer, and
     // a troop that can hide there needs a hostile observer close enough.
     bool canCountrySeeTroopAt(int country, int list, int index, int col, int row) const;
+    // A facility's sight on the layer: its terrain's value for the layer with
+    // layered sight, else the largest of the six.
+    int facilitySightRange(const FacilityRecord& f, int layer) const;
     // The layer's slot holds another troop that the country of list sees.
     bool seesOtherTroopAt(int col, int row, int layer, int list, int index) const;
     // Some unit in the layer (kAnyLayer: any), first slot set then second,
     // that side sees.
     bool seesTroopInHex(int col, int row, int side, int layer) const;
+
+    // ---- Sighting, zones of control and interception rules (game/rules/sighting.cpp) ----
+
+    // Fog of war on: every layer cleared, then every facility's and troop's
+    // sight marked; off: every layer filled.
+    void recomputeSighting();
+    // After a command lost a troop: the current country keeps what it has
+    // seen this turn, the others are marked afresh.
+    void recomputeSightingForCurrent();
+    // The current country and its allies keep theirs; the others afresh.
+    void recomputeEnemySighting();
+    void markAllFacilitySighting();
+    void markFacilitySighting(int facility);
+    void markCountrySighting(int country);
+    // The troop's sight around (col, row) on every layer, for its country;
+    // markDirty also queues the hexes for redrawing.
+    void markTroopSighting(int col, int row, int list, int index, bool markDirty);
+    // The interception and jamming areas and the transport-goal marks.
+    void recomputeZones();
+    void markTroopZones(int list, int index);
 
     // ---- Action history (game_history.cpp) ----
 
@@ -804,6 +837,8 @@ public:
     bool recordScenarioClear();
     // Clears a troop and its cargo without loss bookkeeping.
     void eraseTroop(int list, int index);
+    // The next-troop and next-facility search starts again from the first.
+    void clearNextMarkers() { nextTroopMarker_ = nextFacilityMarker_ = -1; }
 
     // ---- Hand-shakes with the phase thread (game_handshake.cpp) ----
 
@@ -827,6 +862,21 @@ public:
     // centring; set at once when no game runs.
     void holdProgressWait(ktCEvent* event);
     void holdMapWait(ktCEvent* event);
+    // The phase thread's other waits on a window. The thread owns the
+    // event; the window ends the wait through the game, never through the
+    // event itself, so a wait that gave up because the game is being
+    // closed leaves nothing for a late answer to touch. announce tells the
+    // window (posts its message, with the request's address where the
+    // window answers one). The answer, or none when the game is being
+    // closed.
+    enum WindowWait { WaitMapStart, WaitPhaseEnd, WaitQuestion, WaitGuidance, kWindowWaits };
+    std::optional<int> waitForWindow(WindowWait kind, const std::function<void(ktCEvent& request)>& announce);
+    // Whether the phase thread has been asked to stop (the game is being
+    // closed); false without a thread.
+    bool isPhaseThreadStopping() const;
+    // The income the report of the Income phase shows.
+    int64_t reportedIncome() const { return reportedIncome_; }
+    void setReportedIncome(int64_t amount) { reportedIncome_ = amount; }
 
     // User-interface side; answers to requests that do not exist are ignored.
     void answerActionPhase(int flag);
@@ -837,6 +887,13 @@ public:
     bool isUiRequestPending() const { return running_ && questionPending_; }
     void signalThinkProgress();
     void signalBlinkDone();
+    // The map window after its first complete draw of a game.
+    void signalMapStart();
+    // The main window after the income report and after the game end.
+    void signalPhaseWait();
+    // A request whose address a message carried (the production question,
+    // the phase guidance): answered while it still waits, else ignored.
+    void answerWindowRequest(ktCEvent* request, int answer);
     bool isWaitingForUserPhase() const { return waitingForUser_; }
     bool isDelegated() const { return delegated_; }
     void setDelegated(bool on) { delegated_ = on; }
@@ -890,8 +947,9 @@ public:
     void setBattleInProgress(bool on) { battleInProgress_ = on; }
     GameKind gameKind() const { return gameKind_; }
     void setGameKind(GameKind kind) { gameKind_ = kind; }
-    // True when no game runs, and while the user's action or production
-    // phase waits with no map command or route setting running.
+    // True when no game runs, while the user's action or production phase
+    // waits with no map command or route setting running, and while the
+    // computer player waits for the answer to a pending question.
     bool isWaitingForUser() const;
     // A game runs, no battle is being resolved and the user is waited for.
     bool canInterruptGame() const;
@@ -1067,7 +1125,11 @@ private:
     std::unique_ptr<ktCEvent> deployRequest_;
     ktCEvent* progressWait_ = nullptr;
     ktCEvent* mapWait_ = nullptr;
+    ktCEvent* windowWaits_[kWindowWaits]{};
+    std::atomic<int64_t> reportedIncome_{0};
+    void answerWindowWait(WindowWait kind, int answer);
     std::atomic<bool> waitingForUser_{false};
+    std::atomic<bool> questionWaiting_{false};  // the general request waits for its answer
     std::atomic<bool> questionPending_{false};
     std::atomic<bool> delegated_{false};
     std::atomic<bool> deploymentActive_{false};
@@ -1112,7 +1174,9 @@ private:
     // ---- Sighting, interception and jamming layers: members ----
     int concealmentRankAt(const UnitTypeRecord& type, int col, int row) const;
     bool hasObserverWithin(int viewer, int owner, int col, int row, int layer, int rank) const;
-    int facilitySightRange(const FacilityRecord& f, int layer) const;
+    // The rule-4 folding of a troop's sight: one walk of the largest range
+    // serves every layer without layered sight.
+    void markSightArea(int country, int col, int row, const int (&ranges)[kAltitudeLayers], bool markDirty);
     std::unique_ptr<VNQCSightingLayers> sighting_;
     std::unique_ptr<VNQCInterceptLayers> intercept_;
     std::unique_ptr<VNQCEcmLayers> ecm_;

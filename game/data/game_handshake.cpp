@@ -22,14 +22,78 @@ int VNQCGame::waitRequest(std::unique_ptr<ktCEvent>& slot, int closeAnswer, cons
         // flag always finds something to answer.
         if (waitingFlag) *waitingFlag = true;
     }
-    // The handle stays valid: only this waiter deletes the request.
-    while (WaitForSingleObject(event, eachSlice ? kPhaseWaitSlice : INFINITE) != WAIT_OBJECT_0)
+    // The handle stays valid: only this waiter deletes the request. A stop
+    // that came without an answer (the thread asked to stop by other means
+    // than the close) still ends the wait.
+    bool stopped = false;
+    while (WaitForSingleObject(event, kPhaseWaitSlice) != WAIT_OBJECT_0) {
+        if (isPhaseThreadStopping()) {
+            stopped = true;
+            break;
+        }
         if (eachSlice) eachSlice();
+    }
     std::lock_guard<std::mutex> hold(handshakeLock_);
     if (waitingFlag) *waitingFlag = false;
-    const int answer = slot->answer;
+    const int answer = stopped ? closeAnswer : slot->answer;
     slot.reset();
     return answer;
+}
+
+bool VNQCGame::isPhaseThreadStopping() const
+{
+    return phaseThread_ && phaseThread_->isStopRequested();
+}
+
+std::optional<int> VNQCGame::waitForWindow(WindowWait kind, const std::function<void(ktCEvent& request)>& announce)
+{
+    ktCEvent request(0);
+    {
+        std::lock_guard<std::mutex> hold(handshakeLock_);
+        // A close that came first has set the stop flag before it released
+        // the waits: nothing is published then.
+        if (isPhaseThreadStopping()) return std::nullopt;
+        windowWaits_[kind] = &request;
+    }
+    announce(request);
+    bool answered = false;
+    while (!(answered = request.wait(kPhaseWaitSlice)))
+        if (isPhaseThreadStopping()) break;
+    std::lock_guard<std::mutex> hold(handshakeLock_);
+    if (windowWaits_[kind] == &request) windowWaits_[kind] = nullptr;
+    if (!answered || isPhaseThreadStopping()) return std::nullopt;
+    return request.answer;
+}
+
+void VNQCGame::answerWindowWait(WindowWait kind, int answer)
+{
+    std::lock_guard<std::mutex> hold(handshakeLock_);
+    if (ktCEvent* request = windowWaits_[kind]) {
+        windowWaits_[kind] = nullptr;
+        request->answerWith(answer);
+    }
+}
+
+void VNQCGame::signalMapStart()
+{
+    answerWindowWait(WaitMapStart, 0);
+}
+
+void VNQCGame::signalPhaseWait()
+{
+    answerWindowWait(WaitPhaseEnd, 0);
+}
+
+void VNQCGame::answerWindowRequest(ktCEvent* request, int answer)
+{
+    if (!request) return;
+    for (int kind : {WaitQuestion, WaitGuidance}) {
+        std::lock_guard<std::mutex> hold(handshakeLock_);
+        if (windowWaits_[kind] != request) continue;
+        windowWaits_[kind] = nullptr;
+        request->answerWith(answer);
+        return;
+    }
 }
 
 void VNQCGame::answerRequest(std::unique_ptr<ktCEvent>& slot, int answer)
@@ -50,7 +114,7 @@ bool VNQCGame::waitProductionPhase()
 
 int VNQCGame::waitForUiAnswer()
 {
-    return waitRequest(generalRequest_, 1, {});
+    return waitRequest(generalRequest_, 1, {}, &questionWaiting_);
 }
 
 bool VNQCGame::waitCampaignDeploy()
@@ -128,16 +192,24 @@ bool VNQCGame::isPhaseThreadFinished() const
 // question with the closing code, the stored waits set.
 void VNQCGame::releaseWaits()
 {
+    // Not running before the stop: a thread that starts a campaign's next
+    // map clears its stop flag and then finds the game closed.
+    running_ = false;
     if (phaseThread_) phaseThread_->stopRequested = true;
     answerActionPhase(0);
     answerProductionPhase(0);
     answerRequest(generalRequest_, 1);
-    running_ = false;
     waitingForUser_ = false;
     questionPending_ = false;
     delegated_ = false;
     signalThinkProgress();
     signalBlinkDone();
+    // The thread sees its stop flag when it wakes and takes no answer.
+    std::lock_guard<std::mutex> hold(handshakeLock_);
+    for (ktCEvent*& request : windowWaits_) {
+        if (request) request->set();
+        request = nullptr;
+    }
 }
 
 bool VNQCGame::resetThreadHandshake()

@@ -324,6 +324,16 @@ bool VNQCGame::terrainSetB(int col, int row) const
     return inTerrainSet(kTerrainSetB.member, effectiveTerrainType(col, row));
 }
 
+namespace {
+
+// A road opens what the terrain closes and never makes a hex dearer.
+int withRoad(int terrainCost, int roadCost)
+{
+    return roadCost > 0 && (terrainCost <= 0 || roadCost < terrainCost) ? roadCost : terrainCost;
+}
+
+}  // namespace
+
 int VNQCGame::terrainMoveValue(int col, int row, int movementType) const
 {
     if (movementType < 0 || movementType >= 26) return 0;
@@ -332,8 +342,18 @@ int VNQCGame::terrainMoveValue(int col, int row, int movementType) const
     int d = 0;
     if (hexCell(col, row).roadMask != 0 && terrain.category < TerrainBuilding)
         d = terrainRecord(master_.terrainIndexes().road).moveCost[movementType];
-    // A road opens what the terrain closes and never makes a hex dearer.
-    return d > 0 && (c <= 0 || d < c) ? d : c;
+    return withRoad(c, d);
+}
+
+void VNQCGame::terrainMoveTables(int movementType, uint8_t (&plain)[256], uint8_t (&roaded)[256]) const
+{
+    const bool known = movementType >= 0 && movementType < 26;
+    const int road = known ? terrainRecord(master_.terrainIndexes().road).moveCost[movementType] : 0;
+    for (int type = 0; type < 256; ++type) {
+        const TerrainRecord& terrain = terrainRecord(type);
+        plain[type] = known ? terrain.moveCost[movementType] : 0;
+        roaded[type] = static_cast<uint8_t>(terrain.category < TerrainBuilding ? withRoad(plain[type], road) : plain[type]);
+    }
 }
 
 bool VNQCGame::facilityAdmits(int col, int row, int side) const

@@ -23,7 +23,7 @@ bool VNQCGame::isScoutingByLayer() const
 bool VNQCGame::isWaitingForUser() const
 {
     if (!running_) return true;
-    return waitingForUser_ && !isBusy();
+    return (waitingForUser_ && !isBusy()) || (questionPending_ && questionWaiting_);
 }
 
 bool VNQCGame::canInterruptGame() const

@@ -1,6 +1,8 @@
 // The sighting, interception and jamming layers of the current map and the
 // fog-of-war questions that read them.
 #include "game/data/game.h"
+
+#include "game/ai/areamarkers.h"
 #include "game/data/hexgrid.h"
 #include "game/data/rulenumbers.h"
 
@@ -53,27 +55,14 @@ int VNQCGame::concealmentRankAt(const UnitTypeRecord& type, int col, int row) co
 }
 
 // A unit or a facility of the viewer's side, hostile to the hiding troop's
-// owner, stands within the rank and its sight reaches the hex.
+// owner, stands within the rank, found ring by ring, and its sight reaches
+// the hex.
 bool VNQCGame::hasObserverWithin(int viewer, int owner, int col, int row, int layer, int rank) const
 {
-    const bool night = dayNightState();
-    const auto watches = [&](int country) { return isFriendOf(viewer, country) && !isFriendOf(owner, country); };
-    std::vector<HexOccupant> units;
-    for (int r = std::max(row - rank, 0); r <= std::min(row + rank, mapHeight_ - 1); ++r) {
-        for (int c = std::max(col - rank - 1, 0); c <= std::min(col + rank + 1, mapWidth_ - 1); ++c) {
-            const int distance = hexDistance({col, row}, {c, r});
-            if (distance > rank) continue;
-            units.clear();
-            unitsAt(c, r, units);
-            for (const HexOccupant& u : units)
-                if (watches(u.country) && sightRange(troop(u.list, u.index), layer, night) >= distance) return true;
-            const FacilityRecord* f = facilityAt(c, r);
-            if (f && f->state == 0 && f->hasOwner() && watches(f->ownerCountry()) &&
-                facilitySightRange(*f, layer) >= distance)
-                return true;
-        }
-    }
-    return false;
+    // The probe only reads the game.
+    VNQCObserverProbe probe(const_cast<VNQCGame&>(*this), viewer, owner, layer);
+    probe.run(col, row, rank);
+    return probe.found();
 }
 
 int VNQCGame::facilitySightRange(const FacilityRecord& f, int layer) const

@@ -3,6 +3,9 @@
 
 enum GameRule {
     RuleLeastFuel = 0,
+    RuleZoneOfControl = 1,         // "ZOC"
+    RuleZoneNeedsWeapon = 2,       // "ZOC攻撃武器必要": only an enemy that can attack the mover holds it
+    RuleInterception = 31,         // "迎撃"
     RuleSupplyPhase = 7,           // "補給フェイズ"
     RuleFogOfWar = 3,              // "索敵"
     RuleLayeredSight = 4,
@@ -22,4 +25,11 @@ enum GameRule {
     RuleAlliedRepair = 41,         // "同盟国での修理"
     RuleAlliedRearm = 42,          // "同盟国での弾薬補給"
     RuleProductionCount = 45,      // "生産カウント": produced units wait in the second slot set
+    RuleMarketPrices = 9,          // "相場": production prices follow spending
+    RuleBombing = 15,              // "爆撃"
+    RuleReplenishment = 29,        // "補充"
+    RuleRandomOrder = 43,          // "陣営フェーズランダム": the turn order is shuffled
+    RuleRepair = 48,               // "修理"
+    RuleConsecutivePhases = 49,    // "同一陣営フェイズの連続": the last mover may move first again
+    RuleProductionLimit = 50,      // "生産数制限"
 };

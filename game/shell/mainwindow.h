@@ -52,6 +52,18 @@ enum MainWindowMessage : UINT {
     WMUS_CLOSE_WININFO = WM_USER + 197,
     WMUS_STOP_BGM = WM_USER + 208,
     WMUS_TOGGLE_STRATEGIC_SCREEN = WM_USER + 209,
+    // From the phase thread.
+    WMUS_INCOME_REPORT = WM_USER + 113,        // then signalPhaseWait
+    WMUS_GAME_START = WM_USER + 116,           // reopen the information windows
+    WMUS_THINK_PROGRESS = WM_USER + 121,       // wParam: percent, lParam: 1 = signalThinkProgress once shown
+    WMUS_GAME_END = WM_USER + 148,             // then signalPhaseWait
+    WMUS_PRODUCTION_QUESTION = WM_USER + 192,  // wParam: request, answered with the box's result
+    WMUS_NEXT_MAP_FAILED = WM_USER + 194,
+    WMUS_GAME_MAP_STARTED = WM_USER + 200,
+    WMUS_PHASE_THREAD_ENDED = WM_USER + 201,
+    WMUS_PHASE_GUIDANCE = WM_USER + 202,       // wParam: request, answered once the guidance closes
+    WMUS_COUNTRY_TURN_END = WM_USER + 208,     // stop the music
+    WMUS_START_PHASE_END = WM_USER + 210,
 };
 
 class VNQCMainWindow : public ktCFrameWindow {

@@ -6,11 +6,13 @@
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/rules/game_supplylines.h"
+#include "game/rules/phasethread.h"
 #include "game/shell/directxversion.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/programstart.h"
 #include "game/shell/resource.h"
 #include "game/shell/startmode.h"
+#include "game/shell/windowservices.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ VNQCGame* startGame(ktCApp& app)
         app.owned = game;
         game->init(runStartModeDialog);
         installSupplyRules(*game);
+        installPhaseThread(*game, shellWindowServices());
         return game;
     } catch (ktCError* e) {
         showAndDelete(e, nullptr);

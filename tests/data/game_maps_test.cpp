@@ -423,20 +423,13 @@ TEST_F(GameMaps, ACampaignBlockLoadsFromMemoryWithoutAPath)
     EXPECT_TRUE(isReset());
 }
 
-TEST_F(GameMaps, TheLargestMapLoadsInUnderATenthOfASecond)
+// Its load time is measured by tools/bench (maps), not here.
+TEST_F(GameMaps, TheLargestMapLoadsWithEveryCountrysThousandTroopsAgainAndAgain)
 {
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        QueryPerformanceCounter(&start);
+    for (int run = 0; run < 2; ++run) {
         ASSERT_TRUE(game->loadMapFile(mapPath("continent.map")));
-        QueryPerformanceCounter(&end);
-        best = std::min(best, double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart));
+        for (int c = 0; c < kCountryCount; ++c) EXPECT_EQ(game->troopCount(c), 1000) << c << " run " << run;
     }
-    std::printf("[ load time ] continent.map (256 x 256, 8,000 troops): %.1f ms\n", best);
-    EXPECT_LT(best, 100.0);
-    for (int c = 0; c < kCountryCount; ++c) EXPECT_EQ(game->troopCount(c), 1000) << c;
 }
 
 TEST_F(GameMaps, NewSessionRemovesTheTroopsAndTerritoryOfAbsentCountries)

@@ -4,6 +4,7 @@
 #include "game/data/datapath.h"
 #include "game/data/settingkeys.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -66,26 +67,30 @@ const char* mark(bool on)
 }
 
 // One line of 110 columns in the terrain file's layout.
-std::string terrainLine(int type)
+std::string terrainLine(int type, const WorldTerrainEdit& edit)
 {
     const TerrainSpec s = specOf(type);
-    std::string line = "t" + std::to_string(type) + "," + std::to_string(type) + "," + terrainCategoryKeyword(s.category);
-    for (int m = 0; m < 26; ++m) line += "," + std::to_string(s.moveCost);
+    WorldTerrainChange change{s.category, {}, {}, s.flags};
+    std::fill(std::begin(change.moveCost), std::end(change.moveCost), s.moveCost);
+    std::fill(std::begin(change.sight), std::end(change.sight), 1);
+    if (edit) edit(type, change);
+    std::string line = "t" + std::to_string(type) + "," + std::to_string(type) + "," + terrainCategoryKeyword(change.category);
+    for (int m = 0; m < 26; ++m) line += "," + std::to_string(change.moveCost[m]);
     for (int m = 0; m < 26; ++m) line += ",0";
     line += "," + std::to_string(s.durability) + "," + std::to_string(s.durability) + ",5";
     for (int service = 0; service < 4; ++service)
         for (int c = 0; c < 6; ++c) line += std::string(",") + mark((s.services[service] >> c) & 1);
     for (int c = 0; c < 6; ++c) line += ",×";  // production
-    for (int layer = 0; layer < 6; ++layer) line += ",1";
+    for (int layer = 0; layer < 6; ++layer) line += "," + std::to_string(change.sight[layer]);
     line += "," + std::to_string(s.storage) + "," + std::to_string(s.income) + ",0," + std::to_string(s.graphic);
-    for (int bit = 0; bit < 8; ++bit) line += std::string(",") + mark((s.flags >> bit) & 1);
+    for (int bit = 0; bit < 8; ++bit) line += std::string(",") + mark((change.flags >> bit) & 1);
     line += ",×,×,0,0";
     return line + "\r\n";
 }
 
 }  // namespace
 
-WorldMap::WorldMap(int width, int height, int playMode)
+WorldMap::WorldMap(int width, int height, int playMode, const WorldTerrainEdit& edit)
 {
     DeleteFileA(profilePath().c_str());
     setDataFolderOverride(bundledProgramFolder());
@@ -93,7 +98,7 @@ WorldMap::WorldMap(int width, int height, int playMode)
     game_ = std::make_unique<VNQCGame>();
     game_->init({});
     std::string text = "テスト地形\r\n";
-    for (int type = 0; type < WtTableSize; ++type) text += terrainLine(type);
+    for (int type = 0; type < WtTableSize; ++type) text += terrainLine(type, edit);
     folder_.write("land.dat", text);
     game_->masterData().loadTerrainFile(folder_.file("land.dat"));
     game_->setMapSize(width, height);

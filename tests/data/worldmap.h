@@ -5,6 +5,8 @@
 #include "game/data/game.h"
 #include "tests/data/datafiles.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 // Positions in the test terrain table.
@@ -16,10 +18,19 @@ enum WorldTerrain {
 };
 constexpr int kWtBridgeGraphic = 200;
 
+// What a test may change of a terrain type before the table is loaded.
+struct WorldTerrainChange {
+    int category;
+    int moveCost[26];  // by movement type
+    int sight[6];      // by layer
+    std::uint8_t flags;
+};
+using WorldTerrainEdit = std::function<void(int type, WorldTerrainChange& change)>;
+
 class WorldMap {
 public:
     // A map of width x height plain hexes, rules all off.
-    explicit WorldMap(int width = 8, int height = 6, int playMode = PlayNormal);
+    explicit WorldMap(int width = 8, int height = 6, int playMode = PlayNormal, const WorldTerrainEdit& edit = {});
     ~WorldMap();
 
     VNQCGame& game() { return *game_; }

@@ -57,7 +57,12 @@ TEST_F(ProgramTest, TheMainWindowFillsTheWorkAreaWithAMenuBarInEveryPlayMode)
         ASSERT_NE(main, nullptr);
         RECT area{}, placed{};
         SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-        GetWindowRect(main, &placed);
+        // The window exists before its children are made and it is placed.
+        for (int waited = 0; waited < 5000; waited += 20) {
+            GetWindowRect(main, &placed);
+            if (EqualRect(&area, &placed)) break;
+            Sleep(20);
+        }
         EXPECT_TRUE(EqualRect(&area, &placed));
         EXPECT_NE(GetMenu(main), nullptr);
         char title[128] = {};

@@ -3,6 +3,7 @@
 #include "sheets.h"
 
 #include "colours.h"
+#include "datasheet.h"
 #include "draw.h"
 #include "effects.h"
 #include "hexgeo.h"
@@ -388,6 +389,9 @@ std::vector<SheetLayout> buildTable() {
          "button faces and experience marks of the panels"},
         {"info_btn", bmp, 704, 668, 1, 1, B::True24, infoButtonSheet,
          "button faces, highlight strips and text panel of the detail windows"},
+        {"info_heiki", bmp, 720, 660, 1, 1, B::True24, weaponSheetBackground, "weapon data sheet"},
+        {"info_butai", bmp, 720, 660, 1, 1, B::True24, troopSheetBackground, "troop data sheet"},
+        {"info_move", bmp, 432, 104, 1, 1, B::True24, moveCostBackground, "movement-cost page"},
         {"stparrow", bmp, 9, 18, 1, 1, B::Palette8, stateArrowSheet, "up arrow over down arrow"},
         {"bomb", bmp, 384, 176, 1, 1, B::Palette8, bombSheet,
          "explosions, eight frames a row: y 0 small 32, y 32 large 32, y 64 small 16 (x 0) and large 16 (x 128), "

@@ -1,0 +1,140 @@
+#include "game/ai/hexareawalker.h"
+
+#include "game/data/game.h"
+
+#include <cstring>
+#include <utility>
+
+VNQCHexAreaWalker::VNQCHexAreaWalker(VNQCGame& game)
+    : game_(game), items_(std::make_unique<HexAreaHit[]>(kGrowth)), width_(game.mapWidth()), height_(game.mapHeight())
+{
+}
+
+void VNQCHexAreaWalker::run(int col, int row, int radius)
+{
+    centreCol_ = col;
+    centreRow_ = row;
+    radius_ = radius;
+    begin();
+    walk(col, row, radius, [this](int c, int r) { visit(c, r); });
+    result();
+}
+
+void VNQCHexAreaWalker::visit(int, int) {}
+
+bool VNQCHexAreaWalker::resultAt(int i, int& col, int& row) const
+{
+    if (i < 0 || i >= count_ || !items_) return false;
+    col = items_[i].col;
+    row = items_[i].row;
+    return true;
+}
+
+void VNQCHexAreaWalker::releaseResults()
+{
+    items_.reset();
+    count_ = 0;
+}
+
+void VNQCHexAreaWalker::addHit(int col, int row, std::int32_t value, std::int32_t extra)
+{
+    if (!items_ || count_ >= capacity_) {
+        const int grown = items_ ? capacity_ + kGrowth : kGrowth;
+        auto bigger = std::make_unique<HexAreaHit[]>(grown);
+        if (items_) std::memcpy(bigger.get(), items_.get(), sizeof(HexAreaHit) * count_);
+        items_ = std::move(bigger);
+        capacity_ = grown;
+    }
+    items_[count_++] = {static_cast<std::int16_t>(col), static_cast<std::int16_t>(row), value, extra};
+}
+
+void VNQCHexAreaWalker::swapHits(int a, int b)
+{
+    std::swap(items_[a], items_[b]);
+}
+
+template <typename Better>
+void VNQCHexAreaWalker::selectionSort(Better better)
+{
+    for (int i = 0; i + 1 < count_; ++i) {
+        int best = i;
+        for (int j = i + 1; j < count_; ++j)
+            if (!better(items_[best], items_[j])) best = j;  // a later item that is not worse wins
+        if (best != i) swapHits(i, best);
+    }
+}
+
+void VNQCHexAreaWalker::sortHitsByValue()
+{
+    selectionSort([](const HexAreaHit& a, const HexAreaHit& b) {
+        return static_cast<std::uint32_t>(a.value) < static_cast<std::uint32_t>(b.value);
+    });
+}
+
+void VNQCHexAreaWalker::sortHitsByValueDescending()
+{
+    selectionSort([](const HexAreaHit& a, const HexAreaHit& b) {
+        return static_cast<std::uint32_t>(a.value) > static_cast<std::uint32_t>(b.value);
+    });
+}
+
+void VNQCHexAreaWalker::sortHitsByExtra()
+{
+    selectionSort([](const HexAreaHit& a, const HexAreaHit& b) { return a.extra < b.extra; });
+}
+
+int VNQCHexAreaWalker::randomBelow(int n)
+{
+    return game_.randomInt(0, n - 1);
+}
+
+void VNQCHexAreaWalker::sortHitsByValueJittered()
+{
+    sortHitsByValue();
+    if (count_ < 2) return;
+    for (int k = 0; k < count_; ++k) {
+        if (randomBelow(4) != 0) continue;
+        swapHits(k, randomBelow(count_));
+    }
+}
+
+void VNQCHexAreaWalker::shuffleLeadingTies()
+{
+    if (count_ < 2) return;
+    int k = 0;
+    while (k + 1 < count_ && items_[k + 1].value == items_[0].value) ++k;
+    if (k < 1) return;
+    for (int j = 0; j <= k; ++j) {
+        const int r = randomBelow(k + 1);
+        if (r != j) swapHits(j, r);
+    }
+}
+
+void VNQCHexAreaWalker::sortHitsByValueShuffleTies()
+{
+    sortHitsByValue();
+    shuffleLeadingTies();
+}
+
+void VNQCHexAreaWalker::sortHitsByValueDescendingShuffleTies()
+{
+    sortHitsByValueDescending();
+    shuffleLeadingTies();
+}
+
+void VNQCHexAreaWalker::shuffleHits()
+{
+    for (int i = 0; i < count_; ++i) {
+        const int j = randomBelow(count_);
+        if (j != i) swapHits(i, j);
+    }
+}
+
+bool VNQCHexAreaWalker::pickRandomHit(int& col, int& row)
+{
+    if (count_ < 1) return false;
+    const HexAreaHit& h = items_[randomBelow(count_)];
+    col = h.col;
+    row = h.row;
+    return true;
+}

@@ -1,0 +1,166 @@
+// The hex-area walker: visits the hexes around a centre ring by ring and
+// hands each one on the map to a visitor. The searches of the rules, the map
+// commands and the computer player derive from it; each is built on its
+// caller's stack, run once, read and dropped.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class VNQCGame;
+
+#pragma pack(push, 1)
+// One finding of a search. What value and extra mean is the search's own.
+struct HexAreaHit {
+    std::int16_t col;
+    std::int16_t row;
+    std::int32_t value;
+    std::int32_t extra;
+
+    // Column in the low half, row in the high half.
+    std::uint32_t packedHex() const
+    {
+        return static_cast<std::uint16_t>(col) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(row)) << 16);
+    }
+};
+#pragma pack(pop)
+static_assert(sizeof(HexAreaHit) == 12);
+
+class VNQCHexAreaWalker {
+public:
+    static constexpr int kGrowth = 10;
+
+    // The map's size comes from the game; random orders draw from its pool.
+    explicit VNQCHexAreaWalker(VNQCGame& game);
+    virtual ~VNQCHexAreaWalker() = default;
+    VNQCHexAreaWalker(const VNQCHexAreaWalker&) = delete;
+    VNQCHexAreaWalker& operator=(const VNQCHexAreaWalker&) = delete;
+
+    // begin, the walk with visit for each hex, then result. The result list
+    // is kept between runs and the ring counter keeps counting, so a search
+    // is built fresh for each question.
+    void run(int col, int row, int radius);
+    // The walk alone with another per-hex call.
+    template <typename Visit>
+    void walk(int col, int row, int radius, Visit&& visitHex);
+
+    // Rings below it are not visited; 0 also visits the centre.
+    void setMinRadius(int r) { minRadius_ = r; }
+    // The walk ends after a ring in which no visitor asked to go on.
+    void setStopAfterRing(bool on) { stopAfterRing_ = on; }
+
+    int resultCount() const { return count_; }
+    int resultCapacity() const { return capacity_; }
+    const HexAreaHit* results() const { return items_.get(); }
+    const HexAreaHit& hit(int i) const { return items_[i]; }
+    // False when i is not below the count (the outputs are left alone).
+    bool resultAt(int i, int& col, int& row) const;
+    void releaseResults();
+
+    // The walk state visitors read at a visit.
+    int ringCounter() const { return ringCounter_; }
+    int radius() const { return radius_; }
+    int side() const { return side_; }
+    int step() const { return step_; }
+    int centreCol() const { return centreCol_; }
+    int centreRow() const { return centreRow_; }
+
+protected:
+    virtual void visit(int col, int row);
+    virtual void begin() {}
+    virtual void result() {}
+
+    void stop() { stop_ = true; }
+    void continueRing() { continueRing_ = true; }
+    // The list grows by kGrowth items when full; earlier items keep their values.
+    void addHit(int col, int row, std::int32_t value, std::int32_t extra);
+    void swapHits(int a, int b);
+
+    // Result orders. The sorts are selection sorts in which, among equal
+    // items, the one found last in the current order is taken first.
+    void sortHitsByValue();
+    void sortHitsByValueDescending();
+    void sortHitsByExtra();
+    void sortHitsByValueJittered();
+    void sortHitsByValueShuffleTies();
+    void sortHitsByValueDescendingShuffleTies();
+    void shuffleHits();
+    // The chosen item's hex; false when the list is empty.
+    bool pickRandomHit(int& col, int& row);
+    void shuffleLeadingTies();
+
+    VNQCGame& game_;
+
+private:
+    template <typename Better>
+    void selectionSort(Better better);
+    int randomBelow(int n);
+
+    int capacity_ = kGrowth;
+    int count_ = 0;
+    std::unique_ptr<HexAreaHit[]> items_;
+    int centreCol_ = 0;
+    int centreRow_ = 0;
+    int radius_ = 0;
+    int ringCounter_ = 0;
+    int side_ = 0;
+    int step_ = 0;
+    bool stop_ = false;
+    int minRadius_ = 0;
+    bool stopAfterRing_ = false;
+    bool continueRing_ = false;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// One step of the ring walk from (col, row); odd rows are shifted right.
+// Directions as the hex grid numbers them (0 W ... 5 NW).
+inline void walkerStep(int& col, int& row, int direction)
+{
+    const int odd = row & 1;
+    switch (direction) {
+    case 0: --col; break;
+    case 1: col += odd - 1; ++row; break;
+    case 2: col += odd; ++row; break;
+    case 3: ++col; break;
+    case 4: col += odd; --row; break;
+    default: col += odd - 1; --row; break;
+    }
+}
+
+template <typename Visit>
+void VNQCHexAreaWalker::walk(int col, int row, int radius, Visit&& visitHex)
+{
+    // The sides of a ring from its south-west corner: NW, NE, E, SE, SW, W.
+    static constexpr int kSideDirections[6] = {5, 4, 3, 2, 1, 0};
+    stop_ = false;
+    const auto onMap = [this](int c, int r) { return c >= 0 && r >= 0 && c < width_ && r < height_; };
+    if (minRadius_ == 0 && onMap(col, row)) {
+        visitHex(col, row);
+        if (stop_) return;
+    }
+    int cornerCol = col;
+    int cornerRow = row;
+    for (int n = 1; n <= radius; ++n) {
+        ++ringCounter_;
+        side_ = 0;
+        walkerStep(cornerCol, cornerRow, 1);
+        int c = cornerCol;
+        int r = cornerRow;
+        for (int s = 0; s < 6; ++s) {
+            side_ = s;
+            for (int t = 0; t < n; ++t) {
+                step_ = t;
+                walkerStep(c, r, kSideDirections[s]);
+                if (n >= minRadius_ && onMap(c, r)) {
+                    visitHex(c, r);
+                    if (stop_) return;
+                }
+            }
+        }
+        if (stopAfterRing_) {
+            if (!continueRing_) return;
+            continueRing_ = false;
+        }
+    }
+}

@@ -1,0 +1,521 @@
+#include "game/rules/moverange.h"
+
+#include "game/ai/areamarkers.h"
+#include "game/ai/thinkmap.h"
+#include "game/data/game.h"
+#include "game/data/rulenumbers.h"
+#include "game/rules/weaponrange.h"
+
+#include <algorithm>
+
+// ---- The queue ----
+
+VNQCHexQueue::VNQCHexQueue() : entries_(kInitialCapacity), mask_(kInitialCapacity - 1) {}
+
+void VNQCHexQueue::push(int col, int row)
+{
+    entries_[write_] = {col, row};
+    write_ = (write_ + 1) & mask_;
+    if (write_ == read_) grow();
+}
+
+// Full: the ring is unrolled into a buffer twice its size, oldest first.
+void VNQCHexQueue::grow()
+{
+    const int old = mask_ + 1;
+    std::vector<HexPoint> bigger(static_cast<size_t>(old) * 2);
+    std::copy(entries_.begin() + read_, entries_.end(), bigger.begin());
+    std::copy(entries_.begin(), entries_.begin() + read_, bigger.begin() + (old - read_));
+    entries_ = std::move(bigger);
+    read_ = 0;
+    write_ = old;
+    mask_ = old * 2 - 1;
+}
+
+// ---- Construction ----
+
+namespace {
+
+constexpr int kInfantryGroup = 3;
+constexpr int kGroundLayer = 3;
+constexpr int kSeaLayer = 4;
+constexpr int kUnderwaterLayer = 5;
+// Terrain codes a torpedo runs through.
+constexpr int kTorpedoTerrains[] = {29, 30, 39, 40, 49, 57};
+constexpr std::uint16_t kNotStandingFlags = TroopInProduction | kOffMapFlags;
+
+enum Relation { RelationOwn, RelationAllied, RelationEnemy };
+
+// The search's neighbour order: W, E, NW, SW, NE, SE.
+constexpr int kSearchOrder[6] = {0, 3, 5, 1, 4, 2};
+
+}  // namespace
+
+VNQCMoveRange::VNQCMoveRange(VNQCGame& game, int country, int troop) : game_(game)
+{
+    reset();
+    country_ = country;
+    troop_ = troop;
+    const TroopRecord& t = game.troop(country, troop);
+    addStartHex(t.col, t.row, false);
+    if (const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId)) {
+        movementType_ = type->movementType;
+        layer_ = type->layer();
+        targetClass_ = type->targetClass();
+        boardingType_ = type->boardingMask;
+        stealthCap_ = game.rule(RuleFogOfWar) ? type->stealthRank : 0;
+    }
+}
+
+VNQCMoveRange VNQCMoveRange::fromPosition(VNQCGame& game, int country, int col, int row, int movementType, int layer)
+{
+    VNQCMoveRange range(game, country, col, row, movementType, layer);
+    return range;
+}
+
+VNQCMoveRange::VNQCMoveRange(VNQCGame& game, int country, int col, int row, int movementType, int layer)
+    : game_(game)
+{
+    reset();
+    country_ = country;
+    addStartHex(col, row, false);
+    movementType_ = movementType;
+    layer_ = layer;
+    targetClass_ = layer;
+}
+
+void VNQCMoveRange::reset()
+{
+    release();
+    country_ = 0;
+    troop_ = -1;
+    points_ = 0;
+    movementType_ = 0;
+    mode_ = 0;
+    boardingType_ = 0;
+    stealthCap_ = 0;
+    layer_ = 0;
+    targetClass_ = 0;
+    std::fill(std::begin(starts_), std::end(starts_), HexPoint{0, 0});
+    startCount_ = 0;
+    markUnits_ = false;
+    spareTarget_ = true;
+    secondPass_ = false;
+    avoidMinefields_ = false;
+    thinkMapFilter_ = false;
+    targetCol_ = -1;
+    targetRow_ = -1;
+}
+
+int VNQCMoveRange::addStartHex(int col, int row, bool append)
+{
+    if (!append) startCount_ = 0;
+    if (startCount_ < kMaxStartHexes) starts_[startCount_++] = {col, row};
+    return startCount_;
+}
+
+const UnitTypeRecord* VNQCMoveRange::moverType() const
+{
+    if (troop_ < 0) return nullptr;
+    return game_.masterData().unitType(game_.troop(country_, troop_).unitTypeId);
+}
+
+// ---- compute ----
+
+void VNQCMoveRange::compute()
+{
+    width_ = game_.mapWidth();
+    height_ = game_.mapHeight();
+    stacking_ = game_.rule(RuleStacking) != 0;
+    const size_t hexes = static_cast<size_t>(width_) * height_;
+    costBytes_.resize(hexes);
+    flags_.assign(hexes, 0);
+    directionMasks_.assign(hexes, 0xFF);
+    openSides_.assign(hexes, 0x3F);
+    alternative_.clear();
+    for (int i = 0; i < startCount_; ++i)
+        if (onMap(starts_[i].col, starts_[i].row)) flags_[index(starts_[i].col, starts_[i].row)] |= MoveStartHex;
+    fillCostBytes();
+    if (markUnits_) markUnitsAndZones();
+    limit_ = points_;
+    if (secondPass_ || avoidMinefields_) markKnownMinefields();
+    search(0);
+    if (secondPass_) search(1);
+}
+
+void VNQCMoveRange::fillCostBytes()
+{
+    const int hexes = width_ * height_;
+    const HexCell* cells = game_.hexLayerA();
+    const auto terrainOf = [&](int i) {
+        const HexCell& cell = cells[i];
+        return (cell.river & 0x3F) == 0 ? cell.terrainType : game_.effectiveTerrainType(i % width_, i / width_);
+    };
+    std::vector<int> bordered;
+    if (mode_ == 1) {
+        for (int i = 0; i < hexes; ++i) {
+            const int code = terrainOf(i);
+            costBytes_[i] =
+                std::find(std::begin(kTorpedoTerrains), std::end(kTorpedoTerrains), code) != std::end(kTorpedoTerrains);
+            if (cells[i].borders[0] | cells[i].borders[1] | cells[i].borders[2]) bordered.push_back(i);
+        }
+    } else {
+        std::uint8_t plain[256];
+        std::uint8_t roaded[256];
+        game_.terrainMoveTables(movementType_, plain, roaded);
+        for (int i = 0; i < hexes; ++i) {
+            const HexCell& cell = cells[i];
+            costBytes_[i] = cell.roadMask != 0 ? roaded[terrainOf(i)] : plain[terrainOf(i)];
+            if (cell.borders[0] | cell.borders[1] | cell.borders[2]) bordered.push_back(i);
+        }
+        if (thinkMapFilter_)
+            if (const VNQCThinkMap* think = game_.thinkMap())
+                for (int i = 0; i < hexes; ++i)
+                    if (!think->isOpenHex(i % width_, i / width_)) costBytes_[i] = 0;
+    }
+    // Closed borders: a side closed from either hex is closed for both.
+    for (int i : bordered) {
+        const int col = i % width_;
+        const int row = i / width_;
+        for (int d = 0; d < 6; ++d) {
+            if (game_.isHexSideOpen(col, row, d)) continue;
+            openSides_[i] = static_cast<std::uint8_t>(openSides_[i] & ~(1 << d));
+            HexPoint n{};
+            if (hexNeighbour(n, col, row, d, width_, height_).col >= 0)
+                openSides_[index(n.col, n.row)] &= static_cast<std::uint8_t>(~(1 << ((d + 3) % 6)));
+        }
+    }
+    applyFacilityRules();
+}
+
+void VNQCMoveRange::applyFacilityRules()
+{
+    if (const UnitTypeRecord* type = moverType()) {
+        const bool closedGround = layer_ == kGroundLayer && type->movementGroup() != kInfantryGroup;
+        const bool closedWater = layer_ == kSeaLayer || layer_ == kUnderwaterLayer;
+        if (closedGround || closedWater) {
+            for (const FacilityRecord& f : game_.facilities()) {
+                if (!onMap(f.col, f.row)) continue;
+                const int category = game_.terrainRecord(f.terrainType).category;
+                const bool foreign = f.hasOwner() && f.ownerCountry() != country_ && !game_.isAllied(f.ownerCountry(), country_);
+                bool closed = false;
+                if (category == TerrainBridge) closed = closedGround ? (f.state == 1 || foreign) : foreign;
+                else if (category == TerrainDam || category == TerrainShelter) closed = closedGround && f.state == 1;
+                if (closed) costBytes_[index(f.col, f.row)] = 0;
+            }
+        }
+    }
+    if (layer_ != kGroundLayer) return;
+    // Bridges and overlay terrains are crossed along their roads only.
+    const std::vector<FacilityRecord>& facilities = game_.facilities();
+    for (int n = 0; n < static_cast<int>(facilities.size()); ++n) {
+        const FacilityRecord& f = facilities[n];
+        if (!onMap(f.col, f.row) || game_.terrainRecord(f.terrainType).category != TerrainBridge) continue;
+        if (costBytes_[index(f.col, f.row)] > 0) setDirectionMask(f.col, f.row, game_.facilityConnectionMask(n));
+    }
+    for (const OverlayTerrainRecord& o : game_.overlayTerrains()) {
+        if (!onMap(o.col, o.row)) continue;
+        if (costBytes_[index(o.col, o.row)] > 0) setDirectionMask(o.col, o.row, game_.hexConnectionMask(o.col, o.row));
+    }
+}
+
+void VNQCMoveRange::markKnownMinefields()
+{
+    int kind = 0;
+    if (layer_ == kGroundLayer) kind = MinesLand;
+    else if (layer_ == kSeaLayer) kind = MinesSea;
+    if (kind == 0 || country_ < 0 || country_ >= kCountryCount) return;
+    const int hexes = width_ * height_;
+    const HexCell* cells = game_.hexLayerA();
+    for (int i = 0; i < hexes; ++i) {
+        if (cells[i].mineKind != kind || !(cells[i].minesKnownBy & (1 << country_))) continue;
+        flags_[i] |= MoveKnownMinefield;
+        if (avoidMinefields_) costBytes_[i] = 0;
+    }
+}
+
+void VNQCMoveRange::markUnitsAndZones()
+{
+    for (int c = 0; c <= kCivilSide; ++c) {
+        if (c < kCivilSide && !game_.isTakingPart(c)) continue;
+        const int relation = c == country_ ? RelationOwn : game_.isAllied(c, country_) ? RelationAllied : RelationEnemy;
+        const int lists[2] = {c, kReserveListBase + c};
+        for (int k = 0; k < (c < kCivilSide ? 2 : 1); ++k)
+            for (int i = 0; i < game_.troopCount(lists[k]); ++i) markUnit(lists[k], i, relation);
+    }
+    // Hexes of this phase's interception battles and wiped-out commands.
+    const int hexes = width_ * height_;
+    const HexCell* cells = game_.hexLayerA();
+    const std::uint8_t bit = static_cast<std::uint8_t>(1 << layer_);
+    for (int i = 0; i < hexes; ++i)
+        if ((cells[i].marks13 | cells[i].marks15) & bit) flags_[i] |= MoveInterceptArea;
+}
+
+void VNQCMoveRange::markUnit(int list, int i, int relation)
+{
+    const TroopRecord& t = game_.troop(list, i);
+    if (!VNQCGame::isTroopPresent(t) || (t.flags & kNotStandingFlags)) return;
+    if (list == country_ && i == troop_) return;
+    if (!onMap(t.col, t.row)) return;
+    if (relation == RelationEnemy && !game_.canCountrySeeTroop(country_, list, i)) return;
+    if (spareTarget_ && t.col == targetCol_ && t.row == targetRow_) return;
+    const UnitTypeRecord* type = game_.masterData().unitType(t.unitTypeId);
+    const int unitLayer = type ? type->layer() : 0;
+    static constexpr std::uint32_t kAnyLayerBits[3] = {MoveOwnAnyLayer, MoveAlliedAnyLayer, MoveEnemyAnyLayer};
+    static constexpr std::uint32_t kLayerBase[3] = {MoveOwnUnit, MoveAlliedUnit, MoveEnemyUnit};
+    const int here = index(t.col, t.row);
+    flags_[here] |= kAnyLayerBits[relation] | (stacking_ ? kLayerBase[relation] << unitLayer : kLayerBase[relation]);
+    if (relation != RelationEnemy || isReserveList(list)) return;
+
+    const bool effective = game_.rule(RuleZoneOfControl) &&
+                           !(game_.rule(RuleZoneNeedsWeapon) && !game_.canAttackLayer(t, targetClass_));
+    const std::uint32_t zone = effective ? MoveZoneEffective : MoveZoneNoEffect;
+    for (int d = 0; d < 6; ++d) {
+        HexPoint n{};
+        if (hexNeighbour(n, t.col, t.row, d, width_, height_).col >= 0) flags_[index(n.col, n.row)] |= zone;
+    }
+    if (effective && stacking_) flags_[here] |= MoveZoneEffective;
+    if (type) markInterception(t, *type);
+}
+
+void VNQCMoveRange::markInterception(const TroopRecord& enemy, const UnitTypeRecord& type)
+{
+    if (!game_.rule(RuleInterception) || layer_ < 0 || layer_ >= kAltitudeLayers) return;
+    const int reach = type.intercept[layer_];
+    if (reach <= 0) return;
+    bool direct = false;
+    int t = std::min(maxWeaponRangeAgainst(game_, enemy, layer_, &direct), reach);
+    if (stealthCap_ > 0) t = std::min(t, stealthCap_);
+    if (t <= 0) return;
+    VNQCMoveFlagMarker marker(game_, flags_.data(), MoveInterceptArea);
+    marker.setMinRadius(direct ? 0 : 2);
+    marker.run(enemy.col, enemy.row, t);
+}
+
+// ---- The search ----
+
+void VNQCMoveRange::search(int pass)
+{
+    // The neighbours in the search's order W, E, NW, SW, NE, SE: direction,
+    // column step by row parity, row step, and the direction back.
+    static constexpr int kDirection[6] = {0, 3, 5, 1, 4, 2};
+    static constexpr int kColumnStep[2][6] = {{-1, 1, -1, -1, 0, 0}, {-1, 1, 0, 0, 1, 1}};
+    static constexpr int kRowStep[6] = {0, 0, -1, 1, -1, 1};
+    static constexpr int kBack[6] = {3, 0, 2, 4, 1, 5};
+    const int width = width_;
+    const int height = height_;
+    const int hexes = width * height;
+    const std::uint32_t refused = pass == 1 ? (MoveInterceptArea | MoveKnownMinefield) : 0;
+    const std::uint32_t enemyHere = stacking_ ? (MoveEnemyUnit << layer_) : ~0u;
+    const std::uint32_t special = refused | MoveEnemyAnyLayer;
+
+    std::vector<std::int32_t>& cost = pass == 0 ? normal_ : alternative_;
+    cost.assign(static_cast<size_t>(hexes), -1);
+    VNQCHexQueue queue;
+    for (int i = 0; i < startCount_; ++i) {
+        if (!onMap(starts_[i].col, starts_[i].row)) continue;
+        queue.push(starts_[i].col, starts_[i].row);
+        cost[index(starts_[i].col, starts_[i].row)] = 0;
+    }
+    const int target = onMap(targetCol_, targetRow_) ? index(targetCol_, targetRow_) : -1;
+    std::int32_t* costs = cost.data();
+    const std::uint32_t* flags = flags_.data();
+    const std::uint8_t* bytes = costBytes_.data();
+    const std::uint8_t* masks = directionMasks_.data();
+    const std::uint8_t* open = openSides_.data();
+    int limit = limit_;
+
+    // A hex is relaxed again whenever a cheaper cost reaches it.
+    while (!queue.empty()) {
+        const HexPoint h = queue.front();
+        queue.pop();
+        const int hi = h.col + h.row * width;
+        const int base = costs[hi];
+        const unsigned exits = masks[hi] & open[hi];
+        const int* columnStep = kColumnStep[h.row & 1];
+        for (int k = 0; k < 6; ++k) {
+            if (!((exits >> kDirection[k]) & 1)) continue;
+            const int col = h.col + columnStep[k];
+            const int row = h.row + kRowStep[k];
+            if (static_cast<unsigned>(col) >= static_cast<unsigned>(width) ||
+                static_cast<unsigned>(row) >= static_cast<unsigned>(height))
+                continue;
+            const int i = col + row * width;
+            // Every step costs at least 1: a hex already reached for base + 1
+            // or less cannot improve (unreached is -1, above all as unsigned).
+            const unsigned known = static_cast<unsigned>(costs[i]);
+            if (known <= static_cast<unsigned>(base + 1)) continue;
+            const std::uint32_t e = flags[i];
+            // Refused by the pass, or an enemy in the mover's layer.
+            if ((e & special) && ((e & refused) || ((e & MoveEnemyAnyLayer) && (e & enemyHere)))) continue;
+            if (!((masks[i] >> kBack[k]) & 1)) continue;
+            const int step = bytes[i];
+            if (step == 0) continue;
+            const int reached = base + step;
+            if (reached > limit) continue;
+            if (static_cast<unsigned>(reached) >= known) continue;
+            costs[i] = reached;
+            if (reached >= limit) continue;
+            if (i == target) limit = reached;
+            // Inside an effective zone of control the move ends.
+            if (e & MoveZoneEffective) continue;
+            queue.push(col, row);
+        }
+    }
+    limit_ = limit;
+}
+
+// ---- Queries ----
+
+int VNQCMoveRange::normalCostAt(int col, int row) const
+{
+    if (!onMap(col, row) || normal_.empty()) return -1;
+    return normal_[index(col, row)];
+}
+
+int VNQCMoveRange::alternativeCostAt(int col, int row) const
+{
+    if (!onMap(col, row) || alternative_.empty()) return -1;
+    return alternative_[index(col, row)];
+}
+
+int VNQCMoveRange::costAt(int col, int row, int budget) const
+{
+    const int safe = alternativeCostAt(col, row);
+    if (safe >= 0 && (budget == -1 || safe <= budget)) return safe;
+    return normalCostAt(col, row);
+}
+
+void VNQCMoveRange::copyCostMap(std::int32_t* buffer) const
+{
+    if (!normal_.empty()) std::copy(normal_.begin(), normal_.end(), buffer);
+}
+
+bool VNQCMoveRange::isOccupiedInLayer(int col, int row, int layer) const
+{
+    const std::uint32_t bits = MoveEnemyUnit | MoveOwnUnit | MoveAlliedUnit;
+    return flagsAt(col, row) & (stacking_ ? bits << layer : bits);
+}
+
+bool VNQCMoveRange::isSideOpen(int col, int row, int direction) const
+{
+    return game_.isHexSideOpen(col, row, direction);
+}
+
+bool VNQCMoveRange::tracePath(int col, int row, std::vector<HexPoint>& path, int budget) const
+{
+    path.clear();
+    if (!onMap(col, row) || normal_.empty()) return false;
+    const int safe = alternativeCostAt(col, row);
+    const bool useSafe = safe >= 0 && (budget == -1 || safe <= budget);
+    const std::vector<std::int32_t>& cost = useSafe ? alternative_ : normal_;
+    if (cost[index(col, row)] < 0) return false;
+    HexPoint h{col, row};
+    for (int s = 0;; ++s) {
+        const int hi = index(h.col, h.row);
+        if (cost[hi] == 0) {
+            std::reverse(path.begin(), path.end());
+            return true;
+        }
+        path.push_back(h);
+        int best = cost[hi];
+        HexPoint next{-1, -1};
+        for (int k = 0; k < 6; ++k) {
+            const int d = s % 2 == 0 ? k : 5 - k;
+            if (!(directionMasks_[hi] & (1 << d)) || !(openSides_[hi] & (1 << d))) continue;
+            HexPoint n{};
+            if (hexNeighbour(n, h.col, h.row, d, width_, height_).col < 0) continue;
+            const int ni = index(n.col, n.row);
+            const int nc = cost[ni];
+            if (nc < 0 || !(directionMasks_[ni] & (1 << ((d + 3) % 6)))) continue;
+            if (nc != 0 && (flags_[ni] & MoveZoneEffective)) continue;
+            if (nc < best) {
+                best = nc;
+                next = n;
+            }
+        }
+        if (next.col < 0) {
+            path.clear();
+            return false;
+        }
+        h = next;
+    }
+}
+
+// ---- Targets and the display ----
+
+bool VNQCMoveRange::canBoardOrStoreAt(int col, int row) const
+{
+    if (troop_ < 0) return false;
+    const UnitTypeRecord* type = moverType();
+    if (!type) return false;
+    std::vector<HexOccupant> units;
+    game_.unitsAt(col, row, units);
+    for (const HexOccupant& u : units)
+        if (u.list < kCivilSide && game_.canLoadTroop(country_, troop_, u.list, u.index, col, row, false)) return true;
+    const FacilityRecord* f = game_.facilityAt(col, row);
+    return f && f->acceptsUnit(game_, country_, type->mobilityClass()) && f->hasFreeSlot(game_);
+}
+
+void VNQCMoveRange::markTargets(bool ownAlways)
+{
+    const int shift = stacking_ ? layer_ : 0;
+    for (int row = 0; row < height_; ++row) {
+        for (int col = 0; col < width_; ++col) {
+            const int i = index(col, row);
+            if (normal_[i] < 0) continue;
+            const std::uint32_t e = flags_[i];
+            bool target;
+            if (e & MoveStartHex) target = true;
+            else if (e & (MoveOwnUnit << shift)) target = ownAlways || canBoardOrStoreAt(col, row);
+            else if (e & (MoveAlliedUnit << shift)) target = !ownAlways && canBoardOrStoreAt(col, row);
+            else target = !(e & (MoveEnemyUnit << shift));
+            if (target) flags_[i] |= MoveValidTarget;
+        }
+    }
+}
+
+void VNQCMoveRange::showCostBand(int low, int high, std::uint16_t flag)
+{
+    game_.clearHexFlagsEverywhere(flag);
+    for (int row = 0; row < height_; ++row)
+        for (int col = 0; col < width_; ++col) {
+            const int c = normal_[index(col, row)];
+            if (c >= low && c <= high) game_.setHexFlags(col, row, flag);
+        }
+}
+
+void VNQCMoveRange::showInterceptHexes()
+{
+    for (int row = 0; row < height_; ++row)
+        for (int col = 0; col < width_; ++col) {
+            if (!(flags_[index(col, row)] & MoveInterceptArea)) continue;
+            if (!(game_.hexFlags(col, row) & (DisplayReachable | DisplayReachableFast))) continue;
+            game_.clearHexFlags(col, row, DisplayReachable | DisplayReachableFast);
+            game_.setHexFlags(col, row, DisplayReachableIntercepted);
+        }
+}
+
+void VNQCMoveRange::clearBlockedDisplay()
+{
+    const int shift = stacking_ ? layer_ : 0;
+    for (int row = 0; row < height_; ++row)
+        for (int col = 0; col < width_; ++col) {
+            const std::uint32_t e = flags_[index(col, row)];
+            if (e & MoveStartHex) continue;
+            const bool enemy = e & (MoveEnemyUnit << shift);
+            const bool friendly = e & ((MoveOwnUnit | MoveAlliedUnit) << shift);
+            if (enemy || (friendly && !canBoardOrStoreAt(col, row)))
+                game_.clearHexFlags(col, row, DisplayReachable | DisplayReachableIntercepted | DisplayReachableFast);
+        }
+}
+
+void VNQCMoveRange::release()
+{
+    costBytes_ = {};
+    flags_ = {};
+    directionMasks_ = {};
+    normal_ = {};
+    alternative_ = {};
+    openSides_ = {};
+}

@@ -1,0 +1,188 @@
+// Where a mover can get to, at what cost and by which path: a cost search
+// over the six hex neighbours from one or more start hexes, with the flags
+// that say why a hex is special (units, zones of control, interception
+// areas, minefields) and the path traced back from a chosen hex.
+#pragma once
+
+#include "game/data/hexgrid.h"
+
+#include <cstdint>
+#include <vector>
+
+class VNQCGame;
+struct TroopRecord;
+struct UnitTypeRecord;
+
+// First in, first out queue of hexes for the searches. It grows when it is
+// full, keeping its order, so a search over the largest map holds every hex
+// it pushes however often a cheaper cost requeues one.
+class VNQCHexQueue {
+public:
+    static constexpr int kInitialCapacity = 16384;
+
+    VNQCHexQueue();
+    void push(int col, int row);
+    HexPoint front() const { return entries_[read_]; }
+    void pop() { read_ = (read_ + 1) & mask_; }
+    bool empty() const { return read_ == write_; }
+    int size() const { return (write_ - read_) & mask_; }
+    int capacity() const { return mask_ + 1; }
+    void clear() { read_ = write_ = 0; }
+
+private:
+    void grow();
+
+    std::vector<HexPoint> entries_;
+    int read_ = 0;
+    int write_ = 0;
+    int mask_;
+};
+
+// Bits of the per-hex flag word.
+enum MoveRangeFlag : std::uint32_t {
+    MoveEnemyUnit = 0x1,         // << layer with stacking, else alone
+    MoveOwnUnit = 0x40,          // << layer with stacking
+    MoveAlliedUnit = 0x1000,     // << layer with stacking
+    MoveKnownMinefield = 0x800000,
+    MoveStartHex = 0x1000000,
+    MoveEnemyAnyLayer = 0x2000000,
+    MoveOwnAnyLayer = 0x4000000,
+    MoveAlliedAnyLayer = 0x8000000,
+    MoveZoneEffective = 0x10000000,  // entering ends the move
+    MoveZoneNoEffect = 0x20000000,
+    MoveInterceptArea = 0x40000000,
+    MoveValidTarget = 0x80000000,
+};
+
+// Display flags of the movement range on the map.
+enum MoveDisplayFlag : std::uint16_t {
+    DisplayReachable = 0x0001,
+    DisplayReachableIntercepted = 0x0002,
+    DisplayReachableFast = 0x0008,
+};
+
+class VNQCMoveRange {
+public:
+    static constexpr int kMaxStartHexes = 256;
+
+    // A range of troop (index in country's map list) from its own hex.
+    VNQCMoveRange(VNQCGame& game, int country, int troop);
+    // A range without a troop; target class = the layer.
+    static VNQCMoveRange fromPosition(VNQCGame& game, int country, int col, int row, int movementType, int layer);
+
+    void reset();
+
+    void setMovementPoints(int points) { points_ = points; }
+    int movementPoints() const { return points_; }
+    // 1: cost bytes by terrain code for torpedo runs along water.
+    void setMode(int mode) { mode_ = static_cast<std::uint8_t>(mode); }
+    void setMarkUnits(bool on) { markUnits_ = on; }
+    void setSecondPass(bool on) { secondPass_ = on; }
+    void setAvoidMinefields(bool on) { avoidMinefields_ = on; }
+    // Hexes the computer player's map analysis does not report open are closed.
+    void setThinkMapFilter(bool on) { thinkMapFilter_ = on; }
+    void setTarget(int col, int row) { targetCol_ = col; targetRow_ = row; }
+
+    int country() const { return country_; }
+    int troop() const { return troop_; }
+    int layer() const { return layer_; }
+    int movementType() const { return movementType_; }
+    int targetClass() const { return targetClass_; }
+    int stealthCap() const { return stealthCap_; }
+
+    // Appends (or, when append is false, replaces the list with) the hex;
+    // answers the count. A full list of 256 takes no more hexes.
+    int addStartHex(int col, int row, bool append);
+    int startCount() const { return startCount_; }
+
+    void compute();
+    // Bit 31 on every valid target of the normal map.
+    void markTargets(bool ownAlways);
+    // The path from the first hex after the start to the hex; empty and
+    // true when the hex is a start hex; empty and false when unreachable.
+    // Budget -1: none.
+    bool tracePath(int col, int row, std::vector<HexPoint>& path, int budget) const;
+    // The cost tracePath would follow: the safe map when it reaches the hex
+    // within the budget, else the normal map; -1 unreachable.
+    int costAt(int col, int row, int budget) const;
+    int pathCostAt(int col, int row, int budget) const { return costAt(col, row, budget); }
+    int normalCostAt(int col, int row) const;
+    int alternativeCostAt(int col, int row) const;
+    bool hasAlternativeMap() const { return !alternative_.empty(); }
+    void copyCostMap(std::int32_t* buffer) const;
+
+    std::uint32_t flagsAt(int col, int row) const { return flags_[index(col, row)]; }
+    std::uint32_t* flagWords() { return flags_.data(); }
+    std::uint8_t costByte(int col, int row) const { return costBytes_[index(col, row)]; }
+    bool isMarked(int col, int row) const { return flagsAt(col, row) & MoveValidTarget; }
+    bool isOccupiedInLayer(int col, int row, int layer) const;
+    bool isInZoneOfControl(int col, int row) const
+    {
+        return flagsAt(col, row) & (MoveZoneEffective | MoveZoneNoEffect);
+    }
+    bool isClosedHex(int col, int row) const { return flagsAt(col, row) & MoveKnownMinefield; }
+    bool isInInterceptZone(int col, int row) const { return flagsAt(col, row) & MoveInterceptArea; }
+    bool isOutsideEffectiveZoneOfControl(int col, int row) const
+    {
+        return !(flagsAt(col, row) & MoveZoneEffective);
+    }
+    int directionMask(int col, int row) const { return directionMasks_[index(col, row)]; }
+    void setDirectionMask(int col, int row, int mask) { directionMasks_[index(col, row)] = static_cast<std::uint8_t>(mask); }
+    bool isSideOpen(int col, int row, int direction) const;
+
+    // Display flags of the user's range.
+    void showCostBand(int low, int high, std::uint16_t flag);
+    void showNormalRange(int low, int high) { showCostBand(low, high, DisplayReachable); }
+    void showFastRange(int low, int high) { showCostBand(low, high, DisplayReachableFast); }
+    void showInterceptHexes();
+    void clearBlockedDisplay();
+
+    void release();
+
+private:
+    VNQCMoveRange(VNQCGame& game, int country, int col, int row, int movementType, int layer);
+    int index(int col, int row) const { return col + row * width_; }
+    bool onMap(int col, int row) const { return col >= 0 && row >= 0 && col < width_ && row < height_; }
+    const UnitTypeRecord* moverType() const;
+    void fillCostBytes();
+    void applyFacilityRules();
+    void markKnownMinefields();
+    void markUnitsAndZones();
+    void markUnit(int list, int index, int relation);
+    void markInterception(const TroopRecord& enemy, const UnitTypeRecord& type);
+    void search(int pass);
+    bool canBoardOrStoreAt(int col, int row) const;
+
+    VNQCGame& game_;
+    int width_ = 0;
+    int height_ = 0;
+
+    int country_ = 0;
+    int troop_ = -1;
+    int points_ = 0;
+    int movementType_ = 0;
+    std::uint8_t mode_ = 0;
+    std::int16_t boardingType_ = 0;
+    int stealthCap_ = 0;
+    int layer_ = 0;
+    int targetClass_ = 0;
+    HexPoint starts_[kMaxStartHexes]{};
+    int startCount_ = 0;
+    bool markUnits_ = false;
+    bool spareTarget_ = true;
+    bool secondPass_ = false;
+    bool avoidMinefields_ = false;
+    int targetCol_ = -1;
+    int targetRow_ = -1;
+    int limit_ = 0;
+    bool thinkMapFilter_ = false;
+    bool stacking_ = false;
+
+    std::vector<std::uint8_t> costBytes_;
+    std::vector<std::uint32_t> flags_;
+    std::vector<std::uint8_t> directionMasks_;
+    std::vector<std::int32_t> normal_;
+    std::vector<std::int32_t> alternative_;
+    // Sides closed by borders, folded from both hexes of each side.
+    std::vector<std::uint8_t> openSides_;
+};

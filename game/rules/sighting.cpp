@@ -1,0 +1,156 @@
+// Keeping the sighting, interception and jamming layers current: what each
+// country sees from its facilities and troops, and where interceptors and
+// jammers reach.
+#include "game/ai/areamarkers.h"
+#include "game/data/game.h"
+#include "game/data/rulenumbers.h"
+#include "game/rules/weaponrange.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint16_t kNotStandingFlags = TroopInProduction | kOffMapFlags;
+// The warhead classes share the interception ranges of layers 0 and 2.
+struct WarheadArea {
+    int rangeLayer;
+    int targetClass;
+    int areaLayer;
+};
+constexpr WarheadArea kWarheadAreas[] = {{0, TargetBallisticMissile, 6}, {2, TargetCruiseMissile, 7}};
+
+}  // namespace
+
+// ---- Sighting ----
+
+void VNQCGame::recomputeSighting()
+{
+    if (!sighting_) return;
+    if (!rule(RuleFogOfWar)) {
+        for (int layer = 0; layer < kAltitudeLayers; ++layer) sighting_->fill(layer);
+        return;
+    }
+    for (int layer = 0; layer < kAltitudeLayers; ++layer) sighting_->clear(layer);
+    markAllFacilitySighting();
+    for (int c = 0; c <= kCivilSide; ++c) markCountrySighting(c);
+}
+
+void VNQCGame::recomputeSightingForCurrent()
+{
+    if (!sighting_) return;
+    if (!rule(RuleFogOfWar)) {
+        for (int layer = 0; layer < kAltitudeLayers; ++layer) sighting_->fill(layer);
+        return;
+    }
+    const int current = progress_.currentCountry;
+    sighting_->keepOnly(current);
+    markAllFacilitySighting();
+    for (int c = 0; c <= kCivilSide; ++c)
+        if (c != current) markCountrySighting(c);
+}
+
+void VNQCGame::recomputeEnemySighting()
+{
+    if (!sighting_ || !rule(RuleFogOfWar)) return;
+    const int current = progress_.currentCountry;
+    sighting_->keepAllied(current);
+    markAllFacilitySighting();
+    for (int c = 0; c <= kCivilSide; ++c)
+        if (!isAllied(c, current)) markCountrySighting(c);
+}
+
+void VNQCGame::markAllFacilitySighting()
+{
+    for (int n = 0; n < static_cast<int>(facilities_.size()); ++n) markFacilitySighting(n);
+}
+
+void VNQCGame::markSightArea(int country, int col, int row, const int (&ranges)[kAltitudeLayers], bool markDirty)
+{
+    if (!rule(RuleLayeredSight)) {
+        // Every layer lands in layer 0: the largest area holds the others.
+        VNQCSightingMarker marker(*this, country, 0, markDirty);
+        marker.run(col, row, *std::max_element(std::begin(ranges), std::end(ranges)));
+        return;
+    }
+    for (int layer = 0; layer < kAltitudeLayers; ++layer) {
+        VNQCSightingMarker marker(*this, country, layer, markDirty);
+        marker.run(col, row, ranges[layer]);
+    }
+}
+
+void VNQCGame::markFacilitySighting(int facility)
+{
+    if (facility < 0 || facility >= static_cast<int>(facilities_.size())) return;
+    const FacilityRecord& f = facilities_[facility];
+    if (!f.hasOwner() || f.state != 0 || !isOnMap(f.col, f.row)) return;
+    const TerrainRecord& terrain = terrainRecord(f.terrainType);
+    int ranges[kAltitudeLayers];
+    for (int layer = 0; layer < kAltitudeLayers; ++layer) ranges[layer] = terrain.sight[layer];
+    markSightArea(f.ownerCountry(), f.col, f.row, ranges, false);
+}
+
+void VNQCGame::markCountrySighting(int country)
+{
+    if (country < 0 || country > kCivilSide) return;
+    for (int i = 0; i < troopCounts_[country]; ++i) {
+        const TroopRecord& t = mapLists_[country][i];
+        if (!isTroopPresent(t) || (t.flags & kNotStandingFlags)) continue;
+        markTroopSighting(t.col, t.row, country, i, false);
+    }
+}
+
+void VNQCGame::markTroopSighting(int col, int row, int list, int index, bool markDirty)
+{
+    if (!sighting_ || !isOnMap(col, row)) return;
+    const TroopRecord& t = troop(list, index);
+    const bool night = dayNightState();
+    int ranges[kAltitudeLayers];
+    for (int layer = 0; layer < kAltitudeLayers; ++layer) ranges[layer] = sightRange(t, layer, night);
+    markSightArea(listCountry(list), col, row, ranges, markDirty);
+}
+
+// ---- Interception and jamming areas ----
+
+void VNQCGame::recomputeZones()
+{
+    for (int i = 0; i < mapWidth_ * mapHeight_; ++i) hexOccupancy_[i].transportGoals = 0;
+    if (intercept_) intercept_->clear();
+    if (ecm_) ecm_->clear();
+    for (int c = 0; c <= kCivilSide; ++c) {
+        if (c < kCivilSide && !isTakingPart(c)) continue;
+        for (int i = 0; i < troopCounts_[c]; ++i) markTroopZones(c, i);
+    }
+}
+
+void VNQCGame::markTroopZones(int list, int index)
+{
+    const TroopRecord& t = troop(list, index);
+    if (!isTroopPresent(t) || (t.flags & TroopInProduction)) return;
+    const int country = listCountry(list);
+    if (!(t.flags & kOffMapFlags) && country < kCountryCount && isOnMap(t.col, t.row)) {
+        const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+        const int viewer = progress_.viewingCountry;
+        const bool noViewer = viewer < 0 || viewer >= kCountryCount;
+        const int relation = country == viewer ? 0 : noViewer ? 2 : isAllied(viewer, country) ? 1 : 2;
+        const bool outline = !noViewer && canCountrySeeTroop(viewer, list, index);
+        const auto markArea = [&](int areaLayer, int targetClass, int reach) {
+            const int range = std::min(maxWeaponRangeAgainst(*this, t, targetClass), reach);
+            if (range <= 0) return;
+            VNQCInterceptAreaMarker marker(*this, country, areaLayer, outline,
+                                           hasDirectFireWeaponAgainst(*this, t, targetClass), relation);
+            marker.run(t.col, t.row, range);
+        };
+        if (type) {
+            for (int layer = 0; layer < kAltitudeLayers; ++layer)
+                if (type->intercept[layer] > 0) markArea(layer, layer, type->intercept[layer]);
+            for (const WarheadArea& w : kWarheadAreas)
+                if (type->intercept[w.rangeLayer] > 0) markArea(w.areaLayer, w.targetClass, type->intercept[w.rangeLayer]);
+            if (type->ecmRank > 0) {
+                VNQCEcmAreaMarker marker(*this, country, outline, relation);
+                marker.run(t.col, t.row, type->ecmRank);
+            }
+        }
+    }
+    if ((t.victoryMarks & VictoryMarkTransport) && isOnMap(t.goalCol, t.goalRow))
+        hexOccupancy(t.goalCol, t.goalRow).transportGoals = static_cast<uint16_t>(1 << country);
+}

@@ -1,0 +1,60 @@
+// What the rules engine asks of the windows of a running game: the
+// handles it posts its messages to, and the services of the main window
+// and the map window that it calls directly. None of the calls waits;
+// each only posts (the two notices are modal on the calling thread).
+// The base has no windows: its handles are null and its calls do
+// nothing, so a game runs without any window; the game shell gives the
+// real ones.
+#pragma once
+
+#include "framework/event.h"
+
+#include <windows.h>
+
+class VNQCWindowServices {
+public:
+    virtual ~VNQCWindowServices() = default;
+
+    // Null when the window does not exist; nothing is posted to it then,
+    // and nothing waits for it.
+    virtual HWND mainWindow() const { return nullptr; }
+    virtual HWND mapWindow() const { return nullptr; }
+    // The main window is visible and not minimised.
+    virtual bool isMainWindowShown() const { return false; }
+
+    // Main window: the notices that refresh the information windows.
+    virtual void notifyGameStart() {}
+    virtual void notifyPhaseChanged() {}
+    virtual void notifyProductionPhase() {}
+    virtual void notifyCountryInfoChanged() {}
+    virtual void notifyConditionTableChanged() {}
+    virtual void notifyResultTableChanged() {}
+    virtual void notifyHistoryChanged() {}
+    virtual void notifyTroopListsChanged(int) {}
+    // -1: no country.
+    virtual void selectCountryInTroopLists(int) {}
+    virtual void refreshInfoPanel() {}
+    virtual void refreshPanelTroop() {}
+    virtual void refreshPanelHex() {}
+    virtual void updateToolWindowButtons() {}
+    // A progress value for the computer player's progress window (shown =
+    // the window calls signalThinkProgress once it shows it).
+    virtual void forwardToThinkWindow(int /*value*/, bool /*signalWhenShown*/) {}
+    // Music and sounds.
+    virtual void requestBgm(int /*track*/, bool /*loop*/) {}
+    virtual void playChime() {}
+    virtual bool isSoundPlaying(int /*slot*/) const { return false; }
+    // Modal notices on the calling thread: the user's moves are used up
+    // (the action phase then ends), a country joins the war.
+    virtual void showZeroMovesNotice() {}
+    virtual void showCountryEntry() {}
+
+    // Map window: the day or night sheets follow the game's turn; a full
+    // redraw that sets done (when given) once drawn. Without a map window
+    // done is set at once.
+    virtual void checkDayNight() {}
+    virtual void requestRedraw(ktCEvent* done)
+    {
+        if (done) done->set();
+    }
+};

@@ -1,0 +1,30 @@
+// The real program's windows as the rules engine reaches them: the main
+// window, its map window, the tool window and the strategic panel. Every
+// notice only posts to the windows that are open. The notices to the
+// information panel and the list windows come with those windows.
+#pragma once
+
+#include "game/rules/windowservices.h"
+
+class VNQCMainWindow;
+
+class VNQCShellWindowServices : public VNQCWindowServices {
+public:
+    HWND mainWindow() const override;
+    HWND mapWindow() const override;
+    bool isMainWindowShown() const override;
+
+    void notifyGameStart() override;
+    void notifyPhaseChanged() override;
+    void notifyProductionPhase() override;
+    void refreshInfoPanel() override;
+    void updateToolWindowButtons() override;
+    void showZeroMovesNotice() override;
+    void requestRedraw(ktCEvent* done) override;
+
+private:
+    static VNQCMainWindow* main();
+};
+
+// The one instance the program's game talks to.
+VNQCShellWindowServices& shellWindowServices();

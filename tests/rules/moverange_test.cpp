@@ -1,0 +1,461 @@
+// Movement ranges and paths on small maps built here. Every golden grid was
+// worked out by hand on the offset grid (odd rows half a hex to the right):
+// from (c, 1) the neighbours are W (c-1, 1), E (c+1, 1), NW (c, 0),
+// NE (c+1, 0), SW (c, 2), SE (c+1, 2); from (c, 0) or (c, 2) they are W, E
+// and (c-1, 1), (c, 1).
+#include "game/rules/moverange.h"
+#include "tests/rules/rulesmap.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Grid = std::vector<std::vector<int>>;
+using Path = std::vector<HexPoint>;
+
+Grid normalCosts(const VNQCMoveRange& range, int width, int height)
+{
+    Grid g(height, std::vector<int>(width));
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) g[row][col] = range.normalCostAt(col, row);
+    return g;
+}
+
+Grid alternativeCosts(const VNQCMoveRange& range, int width, int height)
+{
+    Grid g(height, std::vector<int>(width));
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) g[row][col] = range.alternativeCostAt(col, row);
+    return g;
+}
+
+Path traced(const VNQCMoveRange& range, int col, int row, int budget = -1)
+{
+    Path p;
+    EXPECT_TRUE(range.tracePath(col, row, p, budget)) << "to " << col << "," << row;
+    return p;
+}
+
+// An 8 x 3 strip of plain hexes with the mover of country 0 at (0, 1).
+class MoveStrip : public testing::Test {
+protected:
+    static constexpr int kWidth = 8;
+    static constexpr int kHeight = 3;
+    RulesMap map{kWidth, kHeight};
+    VNQCGame& game() { return map.game(); }
+
+    VNQCMoveRange rangeOf(int type, int points, int col = 0, int row = 1)
+    {
+        mover = map.place(0, type, col, row);
+        VNQCMoveRange range(game(), 0, mover);
+        range.setMovementPoints(points);
+        range.setMarkUnits(true);
+        return range;
+    }
+    int mover = -1;
+};
+
+}  // namespace
+
+TEST_F(MoveStrip, ZeroBudgetReachesOnlyTheStart)
+{
+    VNQCMoveRange range = rangeOf(RulesMap::kTank, 0);
+    range.compute();
+    const Grid expected = {{-1, -1, -1, -1, -1, -1, -1, -1},
+                           {0, -1, -1, -1, -1, -1, -1, -1},
+                           {-1, -1, -1, -1, -1, -1, -1, -1}};
+    EXPECT_EQ(normalCosts(range, kWidth, kHeight), expected);
+    Path p{{9, 9}};
+    EXPECT_TRUE(range.tracePath(0, 1, p, -1));
+    EXPECT_TRUE(p.empty());
+    EXPECT_FALSE(range.tracePath(1, 1, p, -1));
+}
+
+TEST_F(MoveStrip, StepOnTheLimitIsReachedButNotExpanded)
+{
+    // Budget 4 on cost-2 hexes: ring 1 costs 2, ring 2 lands on the limit.
+    VNQCMoveRange range = rangeOf(RulesMap::kTank, 4);
+    range.compute();
+    const Grid expected = {{2, 2, 4, -1, -1, -1, -1, -1},
+                           {0, 2, 4, -1, -1, -1, -1, -1},
+                           {2, 2, 4, -1, -1, -1, -1, -1}};
+    EXPECT_EQ(normalCosts(range, kWidth, kHeight), expected);
+}
+
+TEST_F(MoveStrip, EffectiveZoneOfControlStopsTheMove)
+{
+    game().setRule(RuleZoneOfControl, 1);
+    map.place(1, RulesMap::kTank, 3, 1);
+    VNQCMoveRange range = rangeOf(RulesMap::kTank, 20);
+    range.compute();
+    // The enemy's six neighbours are reached but lead nowhere; its own hex
+    // is blocked, and the hexes behind the wall stay out of reach.
+    const Grid expected = {{2, 2, 4, 6, -1, -1, -1, -1},
+                           {0, 2, 4, -1, -1, -1, -1, -1},
+                           {2, 2, 4, 6, -1, -1, -1, -1}};
+    EXPECT_EQ(normalCosts(range, kWidth, kHeight), expected);
+    for (HexPoint h : {HexPoint{2, 1}, HexPoint{4, 1}, HexPoint{3, 0}, HexPoint{4, 0}, HexPoint{3, 2}, HexPoint{4, 2}})
+        EXPECT_FALSE(range.isOutsideEffectiveZoneOfControl(h.col, h.row)) << h.col << "," << h.row;
+    EXPECT_TRUE(range.flagsAt(3, 1) & MoveEnemyAnyLayer);
+    EXPECT_TRUE(range.isOutsideEffectiveZoneOfControl(2, 0));
+    // The path from (3, 0) avoids the zone hex (2, 1) though it costs the same.
+    EXPECT_EQ(traced(range, 3, 0), (Path{{1, 1}, {2, 0}, {3, 0}}));
+}
+
+TEST_F(MoveStrip, ZoneWithoutEffectOnlyMarks)
+{
+    map.place(1, RulesMap::kTank, 3, 1);
+    VNQCMoveRange range = rangeOf(RulesMap::kTank, 20);
+    range.compute();
+    // Rule 1 off: round the enemy's hex, (4, 1) by (1,1) (2,1) (3,0) (4,0).
+    EXPECT_EQ(range.normalCostAt(4, 1), 10);
+    EXPECT_EQ(range.normalCostAt(7, 1), 16);
+    EXPECT_TRUE(range.flagsAt(2, 1) & MoveZoneNoEffect);
+    EXPECT_FALSE(range.flagsAt(2, 1) & MoveZoneEffective);
+    EXPECT_TRUE(range.isInZoneOfControl(4, 2));
+    const Path p = traced(range, 4, 1);
+    ASSERT_EQ(p.size(), 5u);
+    EXPECT_EQ(p.back(), (HexPoint{4, 1}));
+    for (const HexPoint& h : p) EXPECT_FALSE(h == (HexPoint{3, 1}));
+}
+
+TEST_F(MoveStrip, RuleTwoNeedsAWeaponThatHitsTheMover)
+{
+    game().setRule(RuleZoneOfControl, 1);
+    game().setRule(RuleZoneNeedsWeapon, 1);
+    map.place(1, RulesMap::kAntiAir, 3, 1);  // fires at aircraft only
+    VNQCMoveRange range = rangeOf(RulesMap::kTank, 20);
+    range.compute();
+    EXPECT_TRUE(range.flagsAt(2, 1) & MoveZoneNoEffect);
+    EXPECT_EQ(range.normalCostAt(4, 1), 10);
+}
+
+TEST_F(MoveStrip, InterceptionAreaShapesTheSecondPass)
+{
+    game().setRule(RuleInterception, 1);
+    map.place(1, RulesMap::kAntiAir, 6, 1);
+    VNQCMoveRange range = rangeOf(RulesMap::kAircraft, 10);
+    range.setSecondPass(true);
+    range.compute();
+    // Aircraft pay 1 a hex; the interceptor's own hex blocks.
+    const Grid normal = {{1, 1, 2, 3, 4, 5, 6, 7},
+                         {0, 1, 2, 3, 4, 5, -1, 8},
+                         {1, 1, 2, 3, 4, 5, 6, 7}};
+    EXPECT_EQ(normalCosts(range, kWidth, kHeight), normal);
+    // A direct-fire gun: the area is the hex and the rings 1-2 (intercept
+    // range 2 below the gun's 3): row 0 and 2 columns 5-7, row 1 columns 4-7.
+    const Grid safe = {{1, 1, 2, 3, 4, -1, -1, -1},
+                       {0, 1, 2, 3, -1, -1, -1, -1},
+                       {1, 1, 2, 3, 4, -1, -1, -1}};
+    EXPECT_EQ(alternativeCosts(range, kWidth, kHeight), safe);
+    for (int col = 4; col < 8; ++col) EXPECT_TRUE(range.isInInterceptZone(col, 1));
+    EXPECT_FALSE(range.isInInterceptZone(3, 1));
+    EXPECT_FALSE(range.isInInterceptZone(4, 0));
+    // Into the area the path follows the normal map.
+    EXPECT_EQ(range.costAt(5, 1, -1), 5);
+    EXPECT_EQ(traced(range, 5, 1), (Path{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}));
+    EXPECT_EQ(traced(range, 4, 0), (Path{{1, 1}, {2, 1}, {3, 0}, {4, 0}}));
+}
+
+TEST_F(MoveStrip, IndirectInterceptorLeavesItsNearRingsOpen)
+{
+    game().setRule(RuleInterception, 1);
+    const int aa = map.place(1, RulesMap::kAntiAir, 6, 1);
+    game().troop(1, aa).ammunition[0] = 0;  // only the rocket is loaded
+    VNQCMoveRange range = rangeOf(RulesMap::kAircraft, 10);
+    range.compute();
+    EXPECT_FALSE(range.isInInterceptZone(6, 1));
+    EXPECT_FALSE(range.isInInterceptZone(5, 1));
+    EXPECT_FALSE(range.isInInterceptZone(7, 0));
+    EXPECT_TRUE(range.isInInterceptZone(4, 1));
+    EXPECT_TRUE(range.isInInterceptZone(5, 0));
+    EXPECT_TRUE(range.isInInterceptZone(5, 2));
+}
+
+TEST_F(MoveStrip, KnownMinefieldIsAvoidedOnlyBySafeMap)
+{
+    map.cell(2, 1).mineKind = MinesLand;
+    map.cell(2, 1).minesKnownBy = 0x01;
+    VNQCMoveRange range = rangeOf(RulesMap::kTank, 20);
+    range.setSecondPass(true);
+    range.compute();
+    EXPECT_TRUE(range.isClosedHex(2, 1));
+    EXPECT_EQ(range.normalCostAt(4, 1), 8);
+    // Round the mines by (1,0) (2,0) (3,0) (3,1): 5 steps.
+    EXPECT_EQ(range.alternativeCostAt(4, 1), 10);
+    EXPECT_EQ(range.alternativeCostAt(3, 1), 8);
+    EXPECT_EQ(range.alternativeCostAt(4, 2), 8);
+    EXPECT_EQ(range.alternativeCostAt(2, 1), -1);
+    EXPECT_EQ(range.costAt(4, 1, -1), 10);
+    EXPECT_EQ(range.costAt(4, 1, 9), 8);
+    EXPECT_EQ(traced(range, 4, 1), (Path{{1, 1}, {2, 0}, {3, 0}, {3, 1}, {4, 1}}));
+    // A budget below the safe cost falls back to the normal map.
+    EXPECT_EQ(traced(range, 4, 1, 9), (Path{{1, 1}, {2, 1}, {3, 1}, {4, 1}}));
+}
+
+TEST_F(MoveStrip, UnknownMinefieldChangesNothing)
+{
+    map.cell(2, 1).mineKind = MinesLand;
+    map.cell(2, 1).minesKnownBy = 0x02;  // another country knows it
+    VNQCMoveRange range = rangeOf(RulesMap::kTank, 20);
+    range.setSecondPass(true);
+    range.setAvoidMinefields(true);
+    range.compute();
+    EXPECT_FALSE(range.isClosedHex(2, 1));
+    EXPECT_EQ(range.alternativeCostAt(4, 1), 8);
+    EXPECT_EQ(traced(range, 4, 1), (Path{{1, 1}, {2, 1}, {3, 1}, {4, 1}}));
+}
+
+TEST_F(MoveStrip, AvoidingKnownMinefieldsClosesThemInTheNormalMap)
+{
+    map.cell(2, 1).mineKind = MinesLand;
+    map.cell(2, 1).minesKnownBy = 0x01;
+    VNQCMoveRange range = rangeOf(RulesMap::kTank, 20);
+    range.setAvoidMinefields(true);
+    range.compute();
+    EXPECT_EQ(range.costByte(2, 1), 0);
+    EXPECT_EQ(range.normalCostAt(2, 1), -1);
+    EXPECT_EQ(range.normalCostAt(4, 1), 10);
+    EXPECT_FALSE(range.hasAlternativeMap());
+}
+
+namespace {
+
+// A deep river down column 3 with a bridge at (3, 1) whose road runs west
+// to east (connection mask 0x09: directions 0 and 3).
+class BridgeStrip : public MoveStrip {
+protected:
+    void SetUp() override
+    {
+        for (int row = 0; row < kHeight; ++row) map.cell(3, row).terrainType = WtDeepRiver;
+        bridge = map.world().addFacility(3, 1, WtConnector, -1);
+        game().facility(bridge).directionOrCountdown = 3;  // orientation index 2
+    }
+    int bridge = -1;
+};
+
+}  // namespace
+
+TEST_F(BridgeStrip, GroundTroopsCrossAlongTheRoadOnly)
+{
+    VNQCMoveRange range = rangeOf(RulesMap::kTank, 20);
+    range.compute();
+    EXPECT_EQ(range.directionMask(3, 1), 0x09);
+    EXPECT_EQ(range.directionMask(2, 1), 0xFF);
+    // Off the bridge only to the east: (4, 0) and (4, 2) one step further.
+    const Grid expected = {{2, 2, 4, -1, 10, 10, 12, 14},
+                           {0, 2, 4, 6, 8, 10, 12, 14},
+                           {2, 2, 4, -1, 10, 10, 12, 14}};
+    EXPECT_EQ(normalCosts(range, kWidth, kHeight), expected);
+    EXPECT_EQ(traced(range, 4, 0), (Path{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {4, 0}}));
+}
+
+TEST_F(BridgeStrip, DestroyedBridgeStopsVehiclesButNotInfantry)
+{
+    game().facility(bridge).state = 1;
+    VNQCMoveRange tank = rangeOf(RulesMap::kTank, 20);
+    tank.compute();
+    EXPECT_EQ(tank.costByte(3, 1), 0);
+    EXPECT_EQ(tank.normalCostAt(4, 1), -1);
+
+    VNQCMoveRange foot = rangeOf(RulesMap::kInfantry, 20, 0, 0);
+    foot.compute();
+    EXPECT_EQ(foot.directionMask(3, 1), 0x09);
+    // (0,0) is three steps from (2,1): 6, the bridge 8, (4,1) 10.
+    EXPECT_EQ(foot.normalCostAt(4, 1), 10);
+    EXPECT_EQ(traced(foot, 4, 1), (Path{{1, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}));
+}
+
+TEST_F(BridgeStrip, ForeignBridgeClosesToTanksAndShips)
+{
+    game().facility(bridge).owner = 2;  // country 1, not allied
+    VNQCMoveRange tank = rangeOf(RulesMap::kTank, 20);
+    tank.compute();
+    EXPECT_EQ(tank.normalCostAt(3, 1), -1);
+
+    // A ship comes down the river from (3, 0): (3, 1) costs 1, (3, 2) 2.
+    VNQCMoveRange blocked = rangeOf(RulesMap::kShip, 10, 3, 0);
+    blocked.compute();
+    EXPECT_EQ(blocked.directionMask(3, 1), 0xFF);
+    EXPECT_EQ(blocked.normalCostAt(3, 1), -1);
+    EXPECT_EQ(blocked.normalCostAt(3, 2), -1);
+
+    map.ally(0, 1);
+    VNQCMoveRange allied = rangeOf(RulesMap::kShip, 10, 3, 0);
+    allied.compute();
+    EXPECT_EQ(allied.normalCostAt(3, 1), 1);
+    EXPECT_EQ(allied.normalCostAt(3, 2), 2);
+    EXPECT_EQ(traced(allied, 3, 2), (Path{{3, 1}, {3, 2}}));
+    VNQCMoveRange tankAgain = rangeOf(RulesMap::kTank, 20);
+    tankAgain.compute();
+    EXPECT_EQ(tankAgain.normalCostAt(4, 1), 8);
+}
+
+TEST_F(MoveStrip, DestroyedGateClosesToVehicles)
+{
+    const int gate = map.world().addFacility(2, 1, WtGate, 0);
+    VNQCMoveRange intact = rangeOf(RulesMap::kTank, 20);
+    intact.compute();
+    // A gate keeps every side open; only its state counts.
+    EXPECT_EQ(intact.directionMask(2, 1), 0xFF);
+    EXPECT_EQ(intact.normalCostAt(2, 1), 4);
+    EXPECT_EQ(traced(intact, 3, 1), (Path{{1, 1}, {2, 1}, {3, 1}}));
+
+    game().facility(gate).state = 1;
+    VNQCMoveRange tank = rangeOf(RulesMap::kTank, 20);
+    tank.compute();
+    EXPECT_EQ(tank.normalCostAt(2, 1), -1);
+    EXPECT_EQ(tank.normalCostAt(3, 1), 8);  // from (3,0) or (3,2), three steps out
+    EXPECT_EQ(traced(tank, 3, 1), (Path{{1, 2}, {2, 2}, {3, 2}, {3, 1}}));
+
+    VNQCMoveRange foot = rangeOf(RulesMap::kInfantry, 20);
+    foot.compute();
+    EXPECT_EQ(foot.normalCostAt(2, 1), 4);
+}
+
+TEST_F(MoveStrip, TemporaryBridgeTakesTheMaskOfItsPicture)
+{
+    // An overlay terrain of orientation 0 joins south-west and north-east.
+    map.cell(3, 1).terrainType = WtOverlay;
+    map.cell(3, 1).graphic = 0;
+    game().overlayTerrains().push_back(OverlayTerrainRecord{3, 1, 10, 0, 0, 0});
+    VNQCMoveRange range = rangeOf(RulesMap::kTank, 20);
+    range.compute();
+    EXPECT_EQ(range.directionMask(3, 1), 0x12);
+    // (3,1) only from its south-west (3,2) at 6 or its north-east (4,0) at 8.
+    EXPECT_EQ(range.normalCostAt(3, 1), 8);
+    EXPECT_EQ(traced(range, 3, 1), (Path{{1, 1}, {2, 1}, {3, 2}, {3, 1}}));
+    // (4, 1) east of it is not reached through it: 8 at (4,0) or (4,2), then 10.
+    EXPECT_EQ(range.normalCostAt(4, 1), 10);
+}
+
+TEST_F(MoveStrip, ClosedBorderShutsOneSide)
+{
+    for (int row = 0; row < kHeight; ++row)
+        for (int col = 0; col < kWidth; ++col) map.cell(col, row).territory = col < 3 ? 1 : 2;
+    map.cell(2, 1).setBorderKind(HexEast, 3);
+    game().updateBorderMasks();
+    VNQCMoveRange range = rangeOf(RulesMap::kTank, 20);
+    range.compute();
+    // (3, 1) by (3, 0) or (3, 2) instead of straight across.
+    EXPECT_EQ(range.normalCostAt(2, 1), 4);
+    EXPECT_EQ(range.normalCostAt(3, 1), 8);
+    EXPECT_EQ(range.normalCostAt(3, 0), 6);
+    EXPECT_EQ(traced(range, 3, 1), (Path{{1, 1}, {2, 1}, {3, 2}, {3, 1}}));
+}
+
+TEST_F(MoveStrip, PactBorderIsLeftToTheMove)
+{
+    for (int row = 0; row < kHeight; ++row)
+        for (int col = 0; col < kWidth; ++col) map.cell(col, row).territory = col < 3 ? 1 : 2;
+    map.cell(3, 1).setBorderKind(HexWest, 2);
+    game().updateBorderMasks();
+    map.makePeace(0, 1);
+    VNQCMoveRange range = rangeOf(RulesMap::kTank, 20);
+    range.compute();
+    // The range crosses the pact border as if it were open; the move that
+    // steps over it asks the border itself.
+    EXPECT_EQ(range.normalCostAt(3, 1), 6);
+    EXPECT_EQ(traced(range, 3, 1), (Path{{1, 1}, {2, 1}, {3, 1}}));
+    EXPECT_TRUE(game().isPactBorderBetween(3, 1, 2, 1, 0));
+}
+
+TEST_F(MoveStrip, TargetsLeaveOutEnemyHexes)
+{
+    game().setRule(RuleZoneOfControl, 1);
+    map.place(1, RulesMap::kTank, 3, 1);
+    map.place(0, RulesMap::kTank, 1, 0);
+    VNQCMoveRange range = rangeOf(RulesMap::kTank, 20);
+    range.compute();
+    range.markTargets(false);
+    EXPECT_TRUE(range.isMarked(0, 1));   // the start
+    EXPECT_TRUE(range.isMarked(2, 1));
+    EXPECT_FALSE(range.isMarked(3, 1));  // the enemy, unreached anyway
+    EXPECT_FALSE(range.isMarked(1, 0));  // an own tank that cannot carry
+    EXPECT_FALSE(range.isMarked(5, 1));  // out of reach
+    range.markTargets(true);
+    EXPECT_TRUE(range.isMarked(1, 0));
+}
+
+TEST_F(MoveStrip, DisplayFlagsOfTheUserRange)
+{
+    game().setRule(RuleInterception, 1);
+    map.place(1, RulesMap::kAntiAir, 6, 1);
+    VNQCMoveRange range = rangeOf(RulesMap::kAircraft, 10);
+    range.compute();
+    range.showNormalRange(1, 4);
+    EXPECT_EQ(game().hexFlags(0, 1) & DisplayReachable, 0);
+    EXPECT_NE(game().hexFlags(4, 1) & DisplayReachable, 0);
+    EXPECT_EQ(game().hexFlags(5, 1) & DisplayReachable, 0);
+    range.showInterceptHexes();
+    EXPECT_EQ(game().hexFlags(4, 1) & (DisplayReachable | DisplayReachableIntercepted), DisplayReachableIntercepted);
+    EXPECT_NE(game().hexFlags(3, 1) & DisplayReachable, 0);
+}
+
+// ---- The queue and the start list on the largest map ----
+
+TEST(HexQueue, HoldsEveryHexOfTheLargestMapInOrder)
+{
+    VNQCHexQueue q;
+    const int total = 256 * 256 + 1000;
+    for (int i = 0; i < total; ++i) q.push(i % 256, i / 256);
+    EXPECT_EQ(q.size(), total);
+    EXPECT_GE(q.capacity(), total);
+    for (int i = 0; i < total; ++i) {
+        ASSERT_FALSE(q.empty());
+        const HexPoint h = q.front();
+        ASSERT_EQ(h.col + h.row * 256, i);
+        q.pop();
+    }
+    EXPECT_TRUE(q.empty());
+}
+
+TEST(HexQueue, GrowsWhileWrappedAround)
+{
+    VNQCHexQueue q;
+    for (int i = 0; i < 10000; ++i) q.push(i, 0);
+    for (int i = 0; i < 9000; ++i) q.pop();
+    // The write index wraps past the end, then the ring fills and grows.
+    for (int i = 10000; i < 30000; ++i) q.push(i, 0);
+    for (int i = 9000; i < 30000; ++i) {
+        ASSERT_EQ(q.front().col, i);
+        q.pop();
+    }
+    EXPECT_TRUE(q.empty());
+}
+
+TEST(MoveRangeLargeMap, StartListIsBoundedAndEveryHexIsReached)
+{
+    RulesMap map(256, 256);
+    const int mover = map.place(0, RulesMap::kAircraft, 0, 0);
+    VNQCMoveRange range(map.game(), 0, mover);
+    for (int col = 0; col < 256; ++col) range.addStartHex(col, 0, col != 0);
+    EXPECT_EQ(range.startCount(), 256);
+    EXPECT_EQ(range.addStartHex(5, 5, true), 256);
+    range.setMovementPoints(1000);
+    range.compute();
+    // Every hex is as far as its row from the top row of start hexes.
+    int wrong = 0;
+    for (int row = 0; row < 256; ++row)
+        for (int col = 0; col < 256; ++col) wrong += range.normalCostAt(col, row) != row;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(range.normalCostAt(5, 5), 5);
+}
+
+TEST(MoveRangeLargeMap, OneStartReachesEveryHexAtItsDistance)
+{
+    RulesMap map(256, 256);
+    const int mover = map.place(0, RulesMap::kAircraft, 100, 77);
+    VNQCMoveRange range(map.game(), 0, mover);
+    range.setMovementPoints(1000);
+    range.compute();
+    int wrong = 0;
+    for (int row = 0; row < 256; ++row)
+        for (int col = 0; col < 256; ++col) wrong += range.normalCostAt(col, row) != hexDistance({100, 77}, {col, row});
+    EXPECT_EQ(wrong, 0);
+    std::vector<HexPoint> path;
+    ASSERT_TRUE(range.tracePath(255, 255, path, -1));
+    EXPECT_EQ(static_cast<int>(path.size()), hexDistance({100, 77}, {255, 255}));
+}

@@ -1,0 +1,328 @@
+#include "tests/support/gameharness.h"
+
+#include "framework/settings.h"
+#include "game/data/datapath.h"
+#include "game/data/settingkeys.h"
+#include "game/shell/childwindows.h"
+#include "game/shell/mainwindow.h"
+#include "tests/support/pump.h"
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+constexpr unsigned kRandomSeed = 4242;
+
+// The build's program folder, beside the tests folder, holds the bundled data.
+std::string bundledProgramFolder()
+{
+    setDataFolderOverride("");
+    return programFolder() + "..\\program\\";
+}
+
+void writeEnvironment(const char* key, int value)
+{
+    ktCProfile(kEnvironmentSection, key).writeInt(value);
+}
+
+}  // namespace
+
+// A hidden top-level window of the test's thread that hands its custom
+// messages to the harness.
+class GameHarness::StandIn : public ktCWindow {
+public:
+    StandIn(const char* className, std::function<void(UINT, WPARAM)> handler)
+        : ktCWindow(className, nullptr, 0), handler_(std::move(handler))
+    {
+        style = WS_OVERLAPPED;
+        cx = cy = 100;
+        create();
+    }
+    ~StandIn() override
+    {
+        if (hwnd) DestroyWindow(hwnd);
+    }
+    int onMessage(WindowMessage& m) override
+    {
+        if (m.message < WM_USER || m.message >= 0xC000) return 0;
+        handler_(m.message, m.wParam);
+        return 1;
+    }
+
+private:
+    std::function<void(UINT, WPARAM)> handler_;
+};
+
+// The main window's and map window's services as the real windows give
+// them: posts to the stand-ins; the notices the thread only sends are
+// counted.
+class GameHarness::Windows : public VNQCWindowServices {
+public:
+    Windows(HWND main, HWND map) : main_(main), map_(map) {}
+    HWND mainWindow() const override { return main_; }
+    HWND mapWindow() const override { return map_; }
+    bool isMainWindowShown() const override { return mainShown; }
+    void notifyGameStart() override { PostMessageA(map_, WMUS_NOTIFY_START_GAME, 0, 0); }
+    void notifyPhaseChanged() override { ++phaseChanged; }
+    void showZeroMovesNotice() override { ++zeroMovesNotices; }
+    void forwardToThinkWindow(int, bool) override { ++progressForwarded; }
+    void requestRedraw(ktCEvent* done) override { PostMessageA(map_, WMUS_NOTIFY_REDRAW, reinterpret_cast<WPARAM>(done), 0); }
+
+    std::atomic<bool> mainShown{true};
+    std::atomic<int> phaseChanged{0};
+    std::atomic<int> zeroMovesNotices{0};
+    std::atomic<int> progressForwarded{0};
+
+private:
+    HWND main_;
+    HWND map_;
+};
+
+GameHarness::GameHarness(int playMode)
+{
+    DeleteFileA(profilePath().c_str());
+    setDataFolderOverride(bundledProgramFolder());
+    writeEnvironment("SimpleMode", playMode);
+    // Fast settings: no animations, sounds, music, battle display, income
+    // report or phase guidance, and no pauses of the computer player.
+    for (const char* key : {"SleepInterval", "SleepTime"}) writeEnvironment(key, 0);
+    for (int phase = 0; phase <= PhaseProduct; ++phase) writeEnvironment(settingKey(SettingPhaseGuideFirst + phase), 0);
+    game_ = std::make_unique<VNQCGame>();
+    game_->init([] {});
+    for (GameOption option : {OptTroopMoveAnim, OptMapOnBombAnim, OptLevelEffect, OptPlaySE, OptPlayBGM, OptPlayChime,
+                              OptShowFight, OptFightOnReal, OptShowIncome})
+        game_->options().set(option, 0);
+    setTheGame(game_.get());
+    main_ = std::make_unique<std::optional<StandIn>>(std::in_place, "VNQ_TEST_MAIN_STANDIN",
+                                                     [this](UINT m, WPARAM w) { onMainMessage(m, w); });
+    map_ = std::make_unique<std::optional<StandIn>>(std::in_place, "VNQ_TEST_MAP_STANDIN",
+                                                    [this](UINT m, WPARAM w) { onMapMessage(m, w); });
+    windows_ = std::make_unique<Windows>((*main_)->hwnd, (*map_)->hwnd);
+    game_->setPhaseThreadFactory([this]() -> std::unique_ptr<ktCThread> {
+        auto thread = makePhaseThread(*game_, *windows_, rulesMaker_ ? rulesMaker_(*game_) : nullptr);
+        thread->setStepObserver([this](int turn, int country, int phase) {
+            std::lock_guard<std::mutex> hold(stepLock_);
+            steps_.push_back({turn, country, phase});
+        });
+        thread_ = thread.get();
+        return thread;
+    });
+}
+
+GameHarness::~GameHarness()
+{
+    close();
+    if (theGame() == game_.get()) setTheGame(nullptr);
+    game_.reset();
+    windows_.reset();
+    main_.reset();
+    map_.reset();
+    DeleteFileA(profilePath().c_str());
+    setDataFolderOverride("");
+}
+
+bool GameHarness::loadBundledMap(const std::string& name)
+{
+    if (!game_->loadMapFile(dataPath(name.c_str(), DataFolderMap))) return false;
+    afterLoad();
+    return true;
+}
+
+bool GameHarness::loadMapImage(const std::vector<uint8_t>& image)
+{
+    if (!game_->loadMapFromMemory(image.data(), image.size())) return false;
+    afterLoad();
+    return true;
+}
+
+// Every run draws the same numbers.
+void GameHarness::afterLoad()
+{
+    std::srand(kRandomSeed);
+    game_->randomPool().refill();
+}
+
+void GameHarness::setControl(int country, CountryControl control)
+{
+    CountryRecord& c = game_->country(country);
+    c.control = control;
+    if (control != ControlAbsent && c.inPlay == 0) c.inPlay = 1;
+}
+
+void GameHarness::start()
+{
+    {
+        std::lock_guard<std::mutex> hold(stepLock_);
+        steps_.clear();
+        posted_.clear();
+    }
+    game_->startSession();
+}
+
+void GameHarness::close()
+{
+    if (!game_) return;
+    game_->closeSession();
+    thread_ = nullptr;
+    for (bool& h : held_) h = false;
+    // What the ended thread posted last is not answered any more.
+    pumpFor(20);
+}
+
+bool GameHarness::waitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    return pumpUntil(condition, timeoutMs);
+}
+
+bool GameHarness::waitForUserPhase(int country, int phase, DWORD timeoutMs)
+{
+    return waitUntil(
+        [&] {
+            const GameProgress& p = game_->progress();
+            return game_->isWaitingForUserPhase() && p.currentCountry == country && p.phase == phase &&
+                   !(ended_ == Step{p.turn, country, phase});
+        },
+        timeoutMs);
+}
+
+void GameHarness::endActionPhase()
+{
+    const GameProgress& p = game_->progress();
+    ended_ = {p.turn, p.currentCountry, PhaseAction};
+    game_->answerActionPhase(1);
+}
+
+void GameHarness::endProductionPhase()
+{
+    const GameProgress& p = game_->progress();
+    ended_ = {p.turn, p.currentCountry, PhaseProduct};
+    game_->answerProductionPhase(1);
+}
+
+bool GameHarness::runUntilTurn(int turn, DWORD timeoutMs)
+{
+    return waitUntil([&] { return game_->progress().turn >= turn; }, timeoutMs) && game_->progress().turn >= turn;
+}
+
+bool GameHarness::waitForThreadEnd(DWORD timeoutMs)
+{
+    return waitUntil([&] { return game_->isPhaseThreadFinished(); }, timeoutMs);
+}
+
+bool GameHarness::waitForHeld(Answer kind, DWORD timeoutMs)
+{
+    return waitUntil([&] { return held_[kind]; }, timeoutMs);
+}
+
+void GameHarness::hold(Answer kind)
+{
+    holding_[kind] = true;
+}
+
+void GameHarness::release(Answer kind, int value)
+{
+    holding_[kind] = false;
+    if (!held_[kind]) return;
+    held_[kind] = false;
+    answer(kind, heldRequest_[kind], value);
+}
+
+void GameHarness::answer(Answer kind, WPARAM request, int value)
+{
+    switch (kind) {
+    case AnswerMapStart: game_->signalMapStart(); break;
+    case AnswerIncomeReport:
+    case AnswerGameEnd: game_->signalPhaseWait(); break;
+    case AnswerQuestion:
+    case AnswerGuidance: game_->answerWindowRequest(reinterpret_cast<ktCEvent*>(request), value); break;
+    case AnswerEndAction: endActionPhase(); break;
+    default: break;
+    }
+}
+
+std::vector<GameHarness::Step> GameHarness::steps() const
+{
+    std::lock_guard<std::mutex> hold(stepLock_);
+    return steps_;
+}
+
+void GameHarness::setMainWindowShown(bool shown)
+{
+    windows_->mainShown = shown;
+}
+
+int GameHarness::phaseChangedCount() const
+{
+    return windows_->phaseChanged;
+}
+
+int GameHarness::zeroMovesNotices() const
+{
+    return windows_->zeroMovesNotices;
+}
+
+int GameHarness::progressForwarded() const
+{
+    return windows_->progressForwarded;
+}
+
+VNQCWindowServices& GameHarness::windows()
+{
+    return *windows_;
+}
+
+int GameHarness::postedCount(UINT message) const
+{
+    int n = 0;
+    for (UINT m : posted_) n += m == message;
+    return n;
+}
+
+void GameHarness::onMainMessage(UINT message, WPARAM wParam)
+{
+    posted_.push_back(message);
+    Answer kind;
+    int value = 0;
+    switch (message) {
+    case WMUS_INCOME_REPORT: kind = AnswerIncomeReport; break;
+    case WMUS_GAME_END: kind = AnswerGameEnd; break;
+    case WMUS_PRODUCTION_QUESTION:
+        kind = AnswerQuestion;
+        value = questionAnswer_;
+        break;
+    case WMUS_PHASE_GUIDANCE: kind = AnswerGuidance; break;
+    case WMUS_END_ACTION_PHASE: kind = AnswerEndAction; break;  // the user agrees unless held
+    case WMUS_THINK_PROGRESS:
+        // The progress window has shown it.
+        game_->signalThinkProgress();
+        return;
+    default: return;
+    }
+    if (holding_[kind]) {
+        held_[kind] = true;
+        heldRequest_[kind] = wParam;
+        return;
+    }
+    answer(kind, wParam, value);
+}
+
+void GameHarness::onMapMessage(UINT message, WPARAM wParam)
+{
+    posted_.push_back(message);
+    switch (message) {
+    case WMUS_NOTIFY_START_GAME:
+        if (holding_[AnswerMapStart]) {
+            held_[AnswerMapStart] = true;
+            return;
+        }
+        game_->signalMapStart();
+        break;
+    case WMUS_NOTIFY_CENTERING_MAP:
+    case WMUS_NOTIFY_BLINK: game_->signalBlinkDone(); break;
+    case WMUS_NOTIFY_REDRAW:
+        if (wParam) reinterpret_cast<ktCEvent*>(wParam)->set();
+        break;
+    default: break;
+    }
+}

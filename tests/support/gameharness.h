@@ -1,0 +1,143 @@
+// A real game on the real phase thread inside a test program, for the
+// rules' tests. The harness owns the game object (with the bundled master
+// data), sets fast settings (no animations, sounds, guidance, battle
+// display or income report, computer pacing 0) and a fixed random pool,
+// and answers what the thread posts as the real windows do, through two
+// hidden stand-in windows of the test's thread: the main window ends the
+// income report and the game end (signalPhaseWait), answers the
+// production question and the phase guidance (answerWindowRequest) and
+// ends the action phase on the zero-moves notice; the map window signals
+// the map start after the game-start notice and answers centring and
+// redraw requests. Every wait of the harness pumps the test thread's
+// messages, so the stand-ins answer while the test waits.
+//
+//   GameHarness h;
+//   ASSERT_TRUE(h.loadBundledMap("strait.map"));
+//   h.setControl(0, ControlUser);
+//   h.setControl(1, ControlComputer);
+//   h.game().setRule(RuleRandomOrder, 1);
+//   h.start();
+//   ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));  // the thread asks country 0
+//   h.endActionPhase();
+//   ASSERT_TRUE(h.waitForUserPhase(0, PhaseProduct));
+//   h.endProductionPhase();
+//   ASSERT_TRUE(h.runUntilTurn(5));
+//   h.close();                                      // also done by the destructor
+//
+// A stand-in can hold its answer (hold(...)), so that the thread stays in
+// that wait until release(...) or the close. One harness lives at a time:
+// it owns the program's game object and settings file.
+#pragma once
+
+#include "game/data/game.h"
+#include "game/rules/phasethread.h"
+#include "game/rules/windowservices.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class GameHarness {
+public:
+    // One step of the phase thread, as it began.
+    struct Step {
+        int turn, country, phase;
+        bool operator==(const Step& o) const { return turn == o.turn && country == o.country && phase == o.phase; }
+    };
+    // The answers a stand-in can hold back.
+    // AnswerEndAction: the main window's end of the action phase that the
+    // zero-moves notice asks for (held: the user declines it for now).
+    enum Answer { AnswerMapStart, AnswerIncomeReport, AnswerGameEnd, AnswerQuestion, AnswerGuidance, AnswerEndAction,
+                  kAnswers };
+
+    // playMode: PlaySimple, PlayNormal or PlayStrategic.
+    explicit GameHarness(int playMode = PlayNormal);
+    ~GameHarness();
+    GameHarness(const GameHarness&) = delete;
+    GameHarness& operator=(const GameHarness&) = delete;
+
+    VNQCGame& game() { return *game_; }
+    GameProgress& progress() { return game_->progress(); }
+
+    // A bundled map ("strait.map") or a scenario image built by the test.
+    bool loadBundledMap(const std::string& name);
+    bool loadMapImage(const std::vector<uint8_t>& image);
+    // Control of country n: ControlUser, ControlComputer or ControlAbsent.
+    void setControl(int country, CountryControl control);
+
+    // Rules of the test's own for the threads of the following sessions
+    // (the rules of a later part, or a script of one).
+    using RulesMaker = std::function<std::unique_ptr<VNQCTurnRules>(VNQCGame&)>;
+    void setTurnRules(RulesMaker maker) { rulesMaker_ = std::move(maker); }
+
+    // Starts the session: the thread begins with its map-start wait.
+    void start();
+    // Closes the session; waits for the thread's end.
+    void close();
+
+    // Each wait pumps the test thread's messages until its condition holds,
+    // at most timeoutMs; false when it never did.
+    bool waitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
+    // The thread waits in the user's phase (PhaseAction or PhaseProduct)
+    // of country (not the one the harness has just ended).
+    bool waitForUserPhase(int country, int phase, DWORD timeoutMs = 10000);
+    // The turn counter reached turn (or the thread ended first: false).
+    bool runUntilTurn(int turn, DWORD timeoutMs = 20000);
+    // The thread has ended (its game ended or the session was closed).
+    bool waitForThreadEnd(DWORD timeoutMs = 20000);
+    // A stand-in holds a message of the kind it was told to hold.
+    bool waitForHeld(Answer kind, DWORD timeoutMs = 10000);
+
+    // The user's answers, as the main window's commands give them. A
+    // phase the harness ended does not count as waiting any more, even
+    // while the thread is still on its way out of it.
+    void endActionPhase();
+    void endProductionPhase();
+
+    // Holding answers; release answers a held one (question: answer).
+    void hold(Answer kind);
+    void release(Answer kind, int answer = 0);
+    void setQuestionAnswer(int answer) { questionAnswer_ = answer; }
+    void setMainWindowShown(bool shown);
+
+    // What the thread did and told.
+    std::vector<Step> steps() const;
+    int postedCount(UINT message) const;
+    int phaseChangedCount() const;
+    int zeroMovesNotices() const;
+    int progressForwarded() const;
+    // The stand-ins as the rules reach them.
+    VNQCWindowServices& windows();
+    VNQCPhaseThread* thread() const { return thread_; }
+
+private:
+    class StandIn;
+    class Windows;
+    void onMainMessage(UINT message, WPARAM wParam);
+    void onMapMessage(UINT message, WPARAM wParam);
+    void answer(Answer kind, WPARAM request, int value);
+    void afterLoad();
+
+    std::unique_ptr<VNQCGame> game_;
+    // Held in place, not on the window heap: a window made there deletes
+    // itself when destroyed.
+    std::unique_ptr<std::optional<StandIn>> main_;
+    std::unique_ptr<std::optional<StandIn>> map_;
+    std::unique_ptr<Windows> windows_;
+    VNQCPhaseThread* thread_ = nullptr;
+    mutable std::mutex stepLock_;
+    std::vector<Step> steps_;
+    std::vector<UINT> posted_;
+    bool held_[kAnswers] = {};
+    bool holding_[kAnswers] = {};
+    WPARAM heldRequest_[kAnswers] = {};
+    int questionAnswer_ = IDNO;
+    Step ended_{-1, -1, -1};
+    RulesMaker rulesMaker_;
+};

@@ -1,0 +1,71 @@
+// The backgrounds of the unit data sheets: frames and cells on the grid the
+// sheet painters write their values into.
+#include "datasheet.h"
+
+#include "colours.h"
+#include "draw.h"
+
+namespace {
+
+const Rgb kFrame{96, 112, 144};
+const Rgb kCell{20, 24, 32};
+
+void cell(const Pen& p, int x, int y, int w, int h) {
+    p.fillRect(x, y, w, h, kCell);
+    p.frameRect(x, y, w, h, kFrame);
+}
+
+void sheetBackground(Canvas& sheet, Rgb base) {
+    const Pen p(sheet, 0, 0, 1);
+    p.fillRect(0, 0, sheet.width(), sheet.height(), base);
+    p.frameRect(0, 0, sheet.width(), sheet.height(), colour::grey55);
+    // Header: name, kind, target class, movement type.
+    cell(p, 32, 9, 232, 20);
+    cell(p, 68, 31, 120, 20);
+    cell(p, 304, 9, 120, 20);
+    cell(p, 374, 31, 64, 20);
+    // Picture box, unit icon, formation size, price, production.
+    cell(p, 10, 46, 364, 162);
+    cell(p, 388, 76, 38, 38);
+    cell(p, 394, 121, 22, 20);
+    cell(p, 380, 153, 64, 20);
+    cell(p, 370, 185, 72, 20);
+    // Hangars and the three layer rows.
+    for (int i = 0; i < 8; ++i) cell(p, 106 + 84 * (i % 4), 206 + 22 * (i / 4), 80, 22);
+    const int columns[6] = {126, 180, 234, 292, 366, 420};
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 6; ++c) cell(p, columns[c] - 4, 253 + 22 * row, c == 3 ? 48 : 22, 20);
+    // Ability grid or movement costs.
+    p.frameRect(8, 348, 432, 104, kFrame);
+    // Pack block: slot rows, durability, fuel, moves.
+    p.frameRect(448, 258, 264, 104, kFrame);
+    for (int i = 0; i < 5; ++i) p.fillRect(452, 263 + 20 * i, 256, 16, kCell);
+    for (int r = 0; r < 3; ++r) {
+        cell(p, 536, 363 + 22 * r, 56, 20);
+        if (r < 2) cell(p, 636, 363 + 22 * r, 58, 20);
+    }
+    // Weapon table: heading band and five rows.
+    p.fillRect(8, 500, 704, 20, shade(kFrame, 60));
+    for (int i = 0; i < 5; ++i) p.frameRect(8, 523 + 20 * i, 704, 20, shade(kFrame, 70));
+    const int separators[] = {146, 176, 208, 434, 474, 522, 562, 598, 634, 666};
+    for (int x : separators) p.fillRect(x, 500, 1, 123, shade(kFrame, 70));
+}
+
+}  // namespace
+
+void weaponSheetBackground(const SheetContext&, Canvas& sheet) { sheetBackground(sheet, {32, 36, 48}); }
+void troopSheetBackground(const SheetContext&, Canvas& sheet) { sheetBackground(sheet, {36, 40, 36}); }
+
+// Three rows of 19 cells (22 wide, 34 apart), a value box under each
+// terrain position.
+void moveCostBackground(const SheetContext&, Canvas& sheet) {
+    const Pen p(sheet, 0, 0, 1);
+    p.fillRect(0, 0, sheet.width(), sheet.height(), {28, 32, 40});
+    p.frameRect(0, 0, sheet.width(), sheet.height(), kFrame);
+    for (int i = 0; i < 57; ++i) {
+        const int x = (i % 19) * 22 + 12 - 2;
+        const int y = (i / 19) * 34 + 22 - 2;
+        p.fillRect(x, y - 12, 16, 10, shade(kFrame, 80));
+        cell(p, x, y, 16, 16);
+    }
+}
