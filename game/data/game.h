@@ -93,6 +93,7 @@ public:
     // The one-time start-up. askPlayMode runs the start-mode dialog when the
     // settings hold no play mode yet (it writes "SimpleMode").
     void init(const std::function<void()>& askPlayMode);
+    bool isInitialised() const { return initialised_; }
 
     void setRestartFlag();
     static bool restartRequested();

@@ -162,7 +162,10 @@ void VNQCMainWindow::createChildWindows()
     }
     if (!mapWindow_) {
         mapWindow_ = new VNQCMapWindow(this);
-        if (!mapWindow_->create()) mapWindow_ = nullptr;
+        if (!mapWindow_->createWindow()) {
+            delete mapWindow_;
+            mapWindow_ = nullptr;
+        }
     }
     if (!strategicPanel_) {
         strategicPanel_ = new VNQCStrategyInfoPanelWindow(this);

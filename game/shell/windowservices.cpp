@@ -36,7 +36,7 @@ bool VNQCShellWindowServices::isMainWindowShown() const
 
 void VNQCShellWindowServices::notifyGameStart()
 {
-    if (const HWND map = mapWindow()) PostMessageA(map, WMUS_NOTIFY_START_GAME, 0, 0);
+    if (const HWND map = mapWindow()) PostMessageA(map, WMUS_NOTIFY_STARTGAME, 0, 0);
 }
 
 void VNQCShellWindowServices::notifyPhaseChanged()

@@ -40,6 +40,16 @@ void dropQuit()
     }
 }
 
+// The map window's rectangle in its parent's client co-ordinates (its
+// scroll bars are inside it).
+RECT placeInParent(HWND child)
+{
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 std::string className(HWND window)
 {
     char name[128] = {};
@@ -126,9 +136,9 @@ TEST_F(MainWindowTest, ItFillsTheWorkAreaWithTheMapWindowAndHiddenPanels)
     EXPECT_TRUE(IsWindowVisible(main->mapWindow()->hwnd));
     EXPECT_FALSE(IsWindowVisible(main->infoPanel()->hwnd));
     EXPECT_FALSE(IsWindowVisible(main->strategicPanel()->hwnd));
-    RECT client{}, map{};
+    RECT client{};
     GetClientRect(main->hwnd, &client);
-    GetClientRect(main->mapWindow()->hwnd, &map);
+    RECT map = placeInParent(main->mapWindow()->hwnd);
     EXPECT_TRUE(EqualRect(&client, &map));
 }
 
@@ -136,13 +146,12 @@ TEST_F(MainWindowTest, ResizingFollowsTheClientAndMinimisingKeepsTheMap)
 {
     VNQCMainWindow* main = open();
     SetWindowPos(main->hwnd, nullptr, 0, 0, 700, 500, SWP_NOZORDER | SWP_NOMOVE);
-    RECT client{}, map{};
+    RECT client{};
     GetClientRect(main->hwnd, &client);
-    GetClientRect(main->mapWindow()->hwnd, &map);
+    RECT map = placeInParent(main->mapWindow()->hwnd);
     EXPECT_TRUE(EqualRect(&client, &map));
     main->onSize(0, 0);
-    RECT after{};
-    GetClientRect(main->mapWindow()->hwnd, &after);
+    RECT after = placeInParent(main->mapWindow()->hwnd);
     EXPECT_TRUE(EqualRect(&after, &map));
 }
 

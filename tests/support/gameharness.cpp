@@ -63,7 +63,7 @@ public:
     HWND mainWindow() const override { return main_; }
     HWND mapWindow() const override { return map_; }
     bool isMainWindowShown() const override { return mainShown; }
-    void notifyGameStart() override { PostMessageA(map_, WMUS_NOTIFY_START_GAME, 0, 0); }
+    void notifyGameStart() override { PostMessageA(map_, WMUS_NOTIFY_STARTGAME, 0, 0); }
     void notifyPhaseChanged() override { ++phaseChanged; }
     void showZeroMovesNotice() override { ++zeroMovesNotices; }
     void forwardToThinkWindow(int, bool) override { ++progressForwarded; }
@@ -311,7 +311,7 @@ void GameHarness::onMapMessage(UINT message, WPARAM wParam)
 {
     posted_.push_back(message);
     switch (message) {
-    case WMUS_NOTIFY_START_GAME:
+    case WMUS_NOTIFY_STARTGAME:
         if (holding_[AnswerMapStart]) {
             held_[AnswerMapStart] = true;
             return;

@@ -1,0 +1,300 @@
+// The drawing loop of the map: the dirty hexes of the view in a fixed layer
+// order, the reuse of the back buffer after a scroll, and the label passes
+// drawn after all hexes so that no neighbour covers a label.
+#include "game/mapview/mapwindow.h"
+
+#include "framework/directdraw.h"
+#include "framework/error.h"
+#include "game/data/game.h"
+#include "game/data/vocabulary.h"
+#include "game/mapview/mapsurfaces.h"
+#include "game/mapview/mapview.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kOverlayTerrainType = 53;
+constexpr COLORREF kLabelShadow = RGB(32, 32, 32);
+constexpr COLORREF kLabelText = RGB(255, 255, 255);
+
+COLORREF sideColour(int n)
+{
+    return sideColourValue(n);  // palette-relative already
+}
+
+}  // namespace
+
+void VNQCMapWindow::drawMap(int alreadyLocked)
+{
+    VNQCGame* game = theGame();
+    if (!display_ || !view_ || !game || !game->dirtyHexes()) return;
+    if (!alreadyLocked) lock("drawMap");
+    VNQCHexBitSet& dirty = *game->dirtyHexes();
+    const int d = hexSize();
+    const int rowStep = 3 * d / 4;
+    const int viewWidth = viewRect_.right - viewRect_.left;
+    const int viewHeight = viewRect_.bottom - viewRect_.top;
+    const SIZE counts = coveringHexCounts(d, viewWidth, viewHeight);
+    const int cols = counts.cx;
+    const int rows = counts.cy;
+    const int originCol = view_->originCol;
+    const int originRow = view_->originRow;
+    const int mapW = game->mapWidth();
+    const int mapH = game->mapHeight();
+    mayPresent_ = 0;
+
+    if (game->visualMapFlag() && view_->hasPicture()) {
+        for (int r = originRow - 1; r <= originRow + rows - 1; ++r)
+            for (int c = originCol - 1; c <= originCol + cols - 1; ++c) dirty.set(c, r);
+        blitToBack(0, 0, SurfPicture, RECT{0, 0, viewWidth, viewHeight});
+    } else if (lastOriginCol_ != -1 && lastHexSize_ == d && (lastOriginCol_ != originCol || lastOriginRow_ != originRow)) {
+        // Move what is still valid; the uncovered strips are dirty since
+        // their hexes left the view.
+        const int dx = (originCol - lastOriginCol_) * d;
+        const int dy = (originRow - lastOriginRow_) * rowStep;
+        const int w = viewWidth - std::abs(dx);
+        const int h = viewHeight - std::abs(dy);
+        if (w > 0 && h > 0) {
+            display_->releaseSurface(SurfScrollCopy);
+            display_->createSurface(SurfScrollCopy, w, h);
+            grabFromBack(0, 0, SurfScrollCopy, RECT{std::max(dx, 0), std::max(dy, 0), std::max(dx, 0) + w,
+                                                    std::max(dy, 0) + h});
+            try {
+                display_->drawSurface(0, POINT{std::max(-dx, 0), std::max(-dy, 0)}, SurfScrollCopy, RECT{0, 0, w, h},
+                                      DDBLTFAST_WAIT);
+            } catch (ktCError* e) {
+                delete e;
+            }
+            display_->releaseSurface(SurfScrollCopy);
+        }
+    }
+
+    const int y0 = (-3 * d) / 4;
+    for (int r = 0; r <= originRow - 2 && r < mapH; ++r)
+        for (int c = 0; c < mapW; ++c) dirty.set(c, r);
+    for (int i = -1; i <= rows - 1; ++i) {
+        const int r = originRow + i;
+        const int y = y0 + (i + 1) * rowStep;
+        int x = (r & 1) * (d / 2) - d;
+        for (int j = -1; j <= cols - 1; ++j) {
+            const int c = originCol + j;
+            drawHexLayers(x, y, c, r);
+            if (x >= 0 && x + d <= viewWidth && y >= 0 && y + d <= viewHeight) {
+                dirty.clear(c, r);
+            } else {
+                dirty.set(c, r);
+            }
+            x += d;
+        }
+        if (r >= 0 && r < mapH) {
+            for (int c = 0; c <= originCol - 2 && c < mapW; ++c) dirty.set(c, r);
+            for (int c = std::max(0, originCol + cols); c < mapW; ++c) dirty.set(c, r);
+        }
+    }
+    for (int r = std::max(0, originRow + rows); r < mapH; ++r)
+        for (int c = 0; c < mapW; ++c) dirty.set(c, r);
+
+    beginTextDC();
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int i = -1; i <= rows - 1; ++i) {
+            const int r = originRow + i;
+            const int y = y0 + (i + 1) * rowStep;
+            int x = (r & 1) * (d / 2) - d;
+            for (int j = -1; j <= cols - 1; ++j, x += d) drawHexLabels(x, y, originCol + j, r, pass);
+        }
+    }
+    endTextDC();
+
+    if (!alreadyLocked) unlock("drawMap");
+    mayPresent_ = 1;
+    lastOriginCol_ = originCol;
+    lastOriginRow_ = originRow;
+    lastHexSize_ = d;
+}
+
+void VNQCMapWindow::drawHex(int col, int row, int alreadyLocked)
+{
+    VNQCGame* game = theGame();
+    if (!display_ || !view_ || !game || !game->dirtyHexes()) return;
+    const uint8_t couldPresent = mayPresent_;
+    if (!alreadyLocked) lock("drawHex");
+    mayPresent_ = 0;
+    const int d = hexSize();
+    const int viewWidth = viewRect_.right - viewRect_.left;
+    const int viewHeight = viewRect_.bottom - viewRect_.top;
+    const POINT p = hexToPixel(col, row);
+    if (p.x > -d && p.y > -d && p.x < viewWidth + d && p.y < viewHeight + d) {
+        drawPictureHex(p.x, p.y, col, row);
+        drawHexLayers(p.x, p.y, col, row);
+        if (isHexVisible(col, row)) game->dirtyHexes()->clear(col, row);
+        const int cols = coveringHexCounts(d, viewWidth, viewHeight).cx;
+        beginTextDC();
+        for (int pass = 0; pass < 3; ++pass) {
+            int x = (row & 1) * (d / 2) - d;
+            for (int j = -1; j <= cols - 1; ++j, x += d) drawHexLabels(x, p.y, view_->originCol + j, row, pass);
+        }
+        endTextDC();
+    }
+    if (!alreadyLocked) unlock("drawHex");
+    mayPresent_ = couldPresent;
+}
+
+void VNQCMapWindow::drawHexLayers(int x, int y, int col, int row)
+{
+    VNQCGame* game = theGame();
+    if (!game || !game->dirtyHexes() || !game->dirtyHexes()->test(col, row)) return;
+    ++counters_.hexesPainted;
+    const bool picture = game->visualMapFlag() && view_->hasPicture();
+    if (!game->isOnMap(col, row)) {
+        if (!picture) drawOffMapHex(x, y);
+        return;
+    }
+    if (picture) {
+        view_->drawHexSymbols(x, y, col, row);
+    } else {
+        drawHexTerrain(x, y, col, row);
+    }
+    const HexCell& hex = game->hexCell(col, row);
+    if (hex.terrainType != kOverlayTerrainType) drawHexRiver(x, y, col, row, hex.river & 0x3F, hex.river >> 6);
+    drawHexRoadsAndSupply(x, y, col, row);
+    if (game->isStrategicScreenShown()) return;
+    view_->drawHexBorders(x, y, col, row);
+}
+
+void VNQCMapWindow::drawPictureHex(int x, int y, int col, int row)
+{
+    VNQCGame* game = theGame();
+    if (!game || !game->visualMapFlag() || !view_->hasPicture()) return;
+    const int d = hexSize();
+    const int viewWidth = viewRect_.right - viewRect_.left;
+    const int viewHeight = viewRect_.bottom - viewRect_.top;
+    int ox = 0, oy = 0;
+    int left = x, top = y;
+    if (left < 0) {
+        ox = -left;
+        left = 0;
+    }
+    if (top < 0) {
+        oy = -top;
+        top = 0;
+    }
+    const int w = std::min(x + d, viewWidth) - left;
+    const int h = std::min(y + d, viewHeight) - top;
+    if (w <= 0 || h <= 0) return;
+    const int m = d == 16 ? 0 : d == 32 ? 16 : 48;
+    try {
+        display_->copySurface(SurfBridgeScratch, POINT{0, 0}, SurfPicture, RECT{left, top, left + w, top + h},
+                              DDBLTFAST_WAIT);
+        // The mask's pixels outside the hex put the key colour over the
+        // picture, so that only the hex-shaped part lands.
+        display_->copySurface(SurfBridgeScratch, POINT{0, 0}, SurfHexMask, RECT{ox, oy + m, ox + w, oy + m + h},
+                              DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
+    } catch (ktCError* e) {
+        delete e;
+    }
+    blitToBack(left, top, SurfBridgeScratch, RECT{0, 0, w, h});
+    game->dirtyHexes()->set(col, row);
+}
+
+void VNQCMapWindow::drawOffMapHex(int x, int y)
+{
+    const int d = hexSize();
+    blitToBack(x, y, SurfEffects, RECT{8 * d, 2 * d, 9 * d, 3 * d});
+}
+
+void VNQCMapWindow::beginTextDC()
+{
+    // The back buffer's DC is costly to take: it is taken by the first
+    // label that is drawn and kept until the outermost end.
+    ++labelDCDepth_;
+}
+
+HDC VNQCMapWindow::textDC()
+{
+    if (labelDCDepth_ <= 0 || !display_) return nullptr;
+    if (labelDC_.hdc) return labelDC_.hdc;
+    HDC dc = display_->getBackBufferDC(0);
+    labelDC_.attach(dc);
+    if (!dc) return nullptr;
+    VNQCGame* game = theGame();
+    const bool small = game && game->options().value(OptMapOnLabelSize) == 1;
+    savedLabelFont_ = SelectObject(dc, labelFont(small ? 12 : 14));
+    savedLabelMode_ = SetBkMode(dc, TRANSPARENT);
+    return dc;
+}
+
+void VNQCMapWindow::endTextDC()
+{
+    if (labelDCDepth_ <= 0 || --labelDCDepth_ > 0) return;
+    HDC dc = labelDC_.hdc;
+    labelDC_.attach(nullptr);
+    if (!dc) return;
+    SetBkMode(dc, savedLabelMode_);
+    SelectObject(dc, savedLabelFont_);
+    display_->releaseBackBufferDC(0, dc);
+}
+
+void VNQCMapWindow::drawHexLabels(int x, int y, int col, int row, int pass)
+{
+    VNQCGame* game = theGame();
+    if (!game || labelDCDepth_ <= 0 || !game->isOnMap(col, row)) return;
+    const bool placeNames = game->options().value(OptMapOnLabel) == 1;
+    const bool victoryNames = game->options().value(OptMapOnWinLabel) == 1;
+    if (!placeNames && !victoryNames) return;
+    const int index = game->hexPictureIndex(col, row) - 1;
+    if (index < 0) return;
+    const ScenarioHexPicture& record = game->hexPictures().record(index);
+    if (!record.caption[0]) return;
+    const int kind = record.objective != 0 ? 1 : 0;
+    if (pass != kind || !(kind ? victoryNames : placeNames)) return;
+    const bool small = game->options().value(kind ? OptMapOnWinLabelSize : OptMapOnLabelSize) == 1;
+    const FacilityRecord* facility = game->facilityAt(col, row);
+    drawLabelText(x, y, col, row, record.caption, record.objective, small ? 12 : 14, facility ? facility->owner : 0);
+}
+
+void VNQCMapWindow::drawLabelText(int x, int y, int col, int, const char* text, int type, int h, int colourIndex)
+{
+    VNQCGame* game = theGame();
+    HDC dc = textDC();
+    if (!game || !dc) return;
+    const int d = hexSize();
+    if (d == 48) h = h == 12 ? 18 : h == 14 ? 22 : h;
+    std::string main;
+    std::string decoration;
+    if (type == 2) {
+        main = "　輸送目標　";
+        decoration = "■輸送目標■";
+    } else if (type == 1) {
+        main = std::string("　") + text + "　";
+        decoration = std::string("★") + text + "★";
+    } else {
+        main = text;
+    }
+    const int w = static_cast<int>(main.size()) * (h / 2);
+    int left = x + d / 2 - w / 2;
+    const int top = y + d / 2 - h / 2;
+    const int mapLeft = x - d * col;
+    const int mapRight = x + (game->mapWidth() - col) * d;
+    if (left < mapLeft) {
+        left = mapLeft;
+    } else if (left + w > mapRight) {
+        left = mapRight - w;
+    }
+    HGDIOBJ previousFont = SelectObject(dc, labelFont(h));
+    const COLORREF previousColour = GetTextColor(dc);
+    auto draw = [&](const std::string& s, int dx, int dy, COLORREF colour) {
+        RECT r{left + dx, top + dy, left + dx + w, top + dy + h};
+        SetTextColor(dc, colour);
+        DrawTextA(dc, s.c_str(), static_cast<int>(s.size()), &r, DT_LEFT | DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP);
+    };
+    draw(main, 1, 1, kLabelShadow);
+    draw(main, -1, -1, kLabelShadow);
+    if (!decoration.empty()) draw(decoration, 0, 0, sideColour(colourIndex));
+    draw(main, 0, 0, kLabelText);
+    SetTextColor(dc, previousColour);
+    SelectObject(dc, previousFont);
+}

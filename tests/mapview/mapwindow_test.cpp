@@ -1,0 +1,540 @@
+// The map window inside the main window with a bundled map: back-buffer
+// read-backs against golden images at every hex size by day and night, in
+// DirectDraw and in GDI mode; the scroll reuse; presenting while minimised;
+// sheets that fail to load; labels drawn again over themselves; the quick
+// info's place and the swap of its panels under the map lock.
+#include "framework/app.h"
+#include "framework/directdraw.h"
+#include "framework/settings.h"
+#include "game/data/datapath.h"
+#include "game/data/game.h"
+#include "game/data/settingkeys.h"
+#include "game/mapview/mapsurfaces.h"
+#include "game/mapview/mapview.h"
+#include "game/mapview/mapwindow.h"
+#include "game/shell/mainwindow.h"
+#include "tests/support/msgbox.h"
+#include "tests/support/pump.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string testsFolder()
+{
+    char exe[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string path = exe;
+    path.resize(path.find_last_of('\\') + 1);
+    return path;
+}
+
+std::string bundledFolder()
+{
+    return testsFolder() + "..\\program\\";
+}
+
+// The golden images live beside this file in the source tree; the build
+// passes its place.
+std::string goldenFolder()
+{
+    return VNQ_MAPVIEW_GOLDEN_DIR;
+}
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+    bool operator==(const Image&) const = default;
+};
+
+// 24-bit bottom-up BMP, the form the golden files are kept in.
+void writeBmp(const std::string& path, const Image& image)
+{
+    const int stride = (image.width * 3 + 3) & ~3;
+    const int size = 54 + stride * image.height;
+    std::vector<uint8_t> out(size, 0);
+    auto put32 = [&](int at, uint32_t v) { std::memcpy(&out[at], &v, 4); };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, image.width);
+    put32(22, image.height);
+    out[26] = 1;
+    out[28] = 24;
+    for (int y = 0; y < image.height; ++y) {
+        uint8_t* row = &out[54 + stride * (image.height - 1 - y)];
+        for (int x = 0; x < image.width; ++x) {
+            const COLORREF c = image.pixels[y * image.width + x];
+            row[3 * x] = GetBValue(c);
+            row[3 * x + 1] = GetGValue(c);
+            row[3 * x + 2] = GetRValue(c);
+        }
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), size);
+}
+
+bool readBmp(const std::string& path, Image& image)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() < 54 || data[0] != 'B' || data[1] != 'M' || data[28] != 24) return false;
+    int32_t w, h;
+    std::memcpy(&w, &data[18], 4);
+    std::memcpy(&h, &data[22], 4);
+    const int stride = (w * 3 + 3) & ~3;
+    if (w <= 0 || h <= 0 || data.size() < 54 + static_cast<size_t>(stride) * h) return false;
+    image.width = w;
+    image.height = h;
+    image.pixels.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = &data[54 + stride * (h - 1 - y)];
+        for (int x = 0; x < w; ++x) image.pixels[y * w + x] = RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    }
+    return true;
+}
+
+// The back buffer, read through its device context: the front buffer of
+// DirectDraw reads black under Wine.
+Image readBack(VNQCMapWindow& map, int width, int height)
+{
+    Image image{width, height, {}};
+    HDC dc = map.display()->getBackBufferDC(0);
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return image;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.pixels.push_back(GetPixel(dc, x, y) & 0xFFFFFF);
+    map.display()->releaseBackBufferDC(0, dc);
+    return image;
+}
+
+void dropQuit()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+class MapWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeleteFileA(profilePath().c_str());
+        setDataFolderOverride(bundledFolder());
+        ktCProfile(kEnvironmentSection, "SimpleMode").writeInt(PlayNormal);
+        game = std::make_unique<VNQCGame>();
+        game->init([] {});
+        setTheGame(game.get());
+    }
+    void TearDown() override
+    {
+        if (window_ && IsWindow(window_)) DestroyWindow(window_);
+        dropQuit();
+        theApp.mainWindow = nullptr;
+        setTheGame(nullptr);
+        game.reset();
+        DeleteFileA(profilePath().c_str());
+        setDataFolderOverride("");
+    }
+
+    // The main window with its map window and a bundled map in the game.
+    VNQCMapWindow& open(const char* mapFile = "strait.map")
+    {
+        EXPECT_TRUE(game->loadMapFile(dataPath(mapFile, DataFolderMap))) << mapFile;
+        game->progress().viewingCountry = 0;
+        if (!game->dirtyHexes()) game->createDirtyHexSet();
+        main_ = new VNQCMainWindow();
+        theApp.mainWindow = main_;
+        EXPECT_TRUE(main_->createWindow());
+        window_ = main_->hwnd;
+        EXPECT_NE(main_->mapWindow(), nullptr);
+        pumpFor(50);
+        return *main_->mapWindow();
+    }
+
+    // A small view, so the golden images stay small.
+    void useSmallView(VNQCMapWindow& map)
+    {
+        RECT client{};
+        GetClientRect(window_, &client);
+        RECT window{}, mapClient{};
+        GetWindowRect(map.hwnd, &window);
+        GetClientRect(map.hwnd, &mapClient);
+        const int frameW = (window.right - window.left) - mapClient.right;
+        const int frameH = (window.bottom - window.top) - mapClient.bottom;
+        // The fixed information panel takes its width of the main window's.
+        const int panel = game->options().flag(OptFixedInfoPanel) ? VNQCGame::infoPanelWidth() : 0;
+        map.resize(kViewWidth + frameW + panel, kViewHeight + frameH);
+        ASSERT_EQ(map.viewRect().right, kViewWidth);
+        ASSERT_EQ(map.viewRect().bottom, kViewHeight);
+    }
+
+    // The whole scene from scratch at a size and by day or night.
+    Image drawScene(VNQCMapWindow& map, int sizeCode, int night, bool gdi)
+    {
+        game->setHexSizeCode(sizeCode);
+        map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), gdi);
+        EXPECT_EQ(map.display()->isGdiMode(), gdi);
+        useSmallView(map);
+        map.loadTerrainSheets(night, 0);  // the display's set-up loaded the day sheets
+        EXPECT_EQ(map.view()->night, night);
+        map.view()->setOrigin(1, 1);
+        game->dirtyHexes()->fill();
+        map.drawMap(0);
+        return readBack(map, kViewWidth, kViewHeight);
+    }
+
+    static constexpr int kViewWidth = 160;
+    static constexpr int kViewHeight = 120;
+    MessageBoxInterceptor boxes;
+    std::unique_ptr<VNQCGame> game;
+    VNQCMainWindow* main_ = nullptr;
+    HWND window_ = nullptr;
+};
+
+struct SceneCase {
+    int sizeCode;
+    int night;
+    const char* name;
+};
+const SceneCase kScenes[] = {
+    {0, 0, "strait16_day"}, {1, 0, "strait32_day"}, {2, 0, "strait48_day"},
+    {0, 1, "strait16_night"}, {1, 1, "strait32_night"}, {2, 1, "strait48_night"},
+};
+
+}  // namespace
+
+TEST_F(MapWindow, IsTheMainWindowsChildAndDrawsTheBundledMap)
+{
+    VNQCMapWindow& map = open();
+    EXPECT_EQ(GetParent(map.hwnd), window_);
+    char className[64] = {};
+    GetClassNameA(map.hwnd, className, sizeof className);
+    EXPECT_STREQ(className, "VNQC_MAPWINDOW_CNAME");
+    EXPECT_TRUE(IsWindowVisible(map.hwnd));
+    EXPECT_EQ(theMapWindow(), &map);
+    map.onStartGame();
+    EXPECT_TRUE(map.isStarted());
+    EXPECT_GT(map.counters().hexesPainted, 100);
+    // The map is drawn: the back buffer shows many colours, not one fill.
+    Image back = readBack(map, 200, 150);
+    std::vector<COLORREF> colours;
+    for (COLORREF c : back.pixels)
+        if (std::find(colours.begin(), colours.end(), c) == colours.end() && colours.size() < 50) colours.push_back(c);
+    EXPECT_GE(colours.size(), 10u);
+    // Every sheet the map loads is in the program folder.
+    for (const std::string& missing : map.failedSheets()) ADD_FAILURE() << "sheet not loaded: " << missing;
+}
+
+TEST_F(MapWindow, BackBufferEqualsTheGoldenImagesInDirectDrawAndGdi)
+{
+    VNQCMapWindow& map = open();
+    for (const SceneCase& scene : kScenes) {
+        const Image direct = drawScene(map, scene.sizeCode, scene.night, false);
+        const Image gdi = drawScene(map, scene.sizeCode, scene.night, true);
+        EXPECT_TRUE(direct == gdi) << scene.name << ": DirectDraw and GDI differ";
+        const std::string golden = goldenFolder() + "\\" + scene.name + ".bmp";
+        Image expected;
+        if (!readBmp(golden, expected)) {
+            // A new golden image is only a candidate until somebody has
+            // looked at it and copied it into the source tree.
+            const std::string candidate = testsFolder() + scene.name + ".bmp";
+            writeBmp(candidate, direct);
+            ADD_FAILURE() << "no golden image " << golden << "; candidate written to " << candidate;
+            continue;
+        }
+        EXPECT_TRUE(direct == expected) << scene.name << " differs from its golden image";
+        if (!(direct == expected)) writeBmp(testsFolder() + scene.name + "_actual.bmp", direct);
+    }
+}
+
+TEST_F(MapWindow, OneColumnScrollRepaintsOnlyTheUncoveredAndDirtyHexes)
+{
+    VNQCMapWindow& map = open("continent.map");
+    for (int sizeCode : {0, 1, 2}) {
+        game->setHexSizeCode(sizeCode);
+        map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        map.loadTerrainSheets(0, 1);
+        const int d = map.hexSize();
+        const int viewW = map.viewRect().right, viewH = map.viewRect().bottom;
+        map.view()->setOrigin(10, 10);
+        game->dirtyHexes()->fill();
+        map.drawMap(0);
+
+        // Which hexes of the grid after the scroll were not whole in the
+        // view before it: those alone may be painted.
+        const int cols = (viewW + d - 1) / d, rows = (viewH + 3 * d / 4 - 1) / (3 * d / 4);
+        long expected = 0;
+        for (int i = -1; i <= rows - 1; ++i) {
+            for (int j = -1; j <= cols - 1; ++j) {
+                const int col = 11 + j, row = 10 + i;
+                const int oldX = d * (col - 10) + (d / 2) * (row & 1), oldY = (row - 10) * (3 * d / 4);
+                const bool wasWhole = oldX >= 0 && oldX + d <= viewW && oldY >= 0 && oldY + d <= viewH;
+                if (!wasWhole) ++expected;
+            }
+        }
+        const long fullCount = static_cast<long>(cols + 1) * (rows + 1);
+        map.counters().hexesPainted = 0;
+        map.view()->setOrigin(11, 10);
+        map.drawMap(0);
+        EXPECT_EQ(map.counters().hexesPainted, expected) << "d " << d;
+        EXPECT_LT(expected * 3, fullCount) << "d " << d;
+        const Image scrolled = readBack(map, viewW, viewH);
+
+        // The moved picture is the picture a full drawing makes.
+        game->dirtyHexes()->fill();
+        map.drawMap(0);
+        EXPECT_TRUE(readBack(map, viewW, viewH) == scrolled) << "d " << d;
+    }
+}
+
+TEST_F(MapWindow, AMinimisedMainWindowPresentsNothingAndTakesNoLock)
+{
+    VNQCMapWindow& map = open();
+    map.onStartGame();
+    ShowWindow(window_, SW_MINIMIZE);
+    pumpFor(50);
+    ASSERT_TRUE(IsIconic(window_));
+    const auto before = map.counters();
+    EXPECT_EQ(map.updateDirectDraw(0), 0);
+    SendMessageA(map.hwnd, WM_PAINT, 0, 0);
+    EXPECT_EQ(map.counters().presents, before.presents);
+    EXPECT_EQ(map.counters().lockEntries, before.lockEntries);
+    ShowWindow(window_, SW_RESTORE);
+    pumpFor(50);
+    const long restored = map.counters().presents;
+    EXPECT_GT(restored, before.presents);  // the repaint after restoring presents
+    EXPECT_EQ(map.updateDirectDraw(0), 1);
+    EXPECT_EQ(map.counters().presents, restored + 1);
+}
+
+TEST_F(MapWindow, ASheetThatFailsToLoadIsReportedOnceAndTheMapGoesOn)
+{
+    // A program folder of our own: the bundled one less the road sheet.
+    TempDir dir;
+    const std::string root = dir.path() + "\\";
+    CreateDirectoryA((root + "zqbmp").c_str(), nullptr);
+    CreateDirectoryA((root + "zqmap").c_str(), nullptr);
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((bundledFolder() + "zqbmp\\*.bmp").c_str(), &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do {
+        if (std::strcmp(found.cFileName, "Q3-road2_32.bmp") == 0) continue;
+        CopyFileA((bundledFolder() + "zqbmp\\" + found.cFileName).c_str(), (root + "zqbmp\\" + found.cFileName).c_str(),
+                  FALSE);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    CopyFileA(dataPath("strait.map", DataFolderMap).c_str(), (root + "zqmap\\strait.map").c_str(), FALSE);
+    setDataFolderOverride(root);
+    game->setHexSizeCode(1);
+
+    VNQCMapWindow& map = open();
+    boxes.clear();
+    SendMessageA(map.hwnd, WMUS_NOTIFY_RELOAD_BITMAP, 0, 0);
+    map.onStartGame();
+    EXPECT_EQ(map.failedSheets().count("Q3-road2_32.bmp"), 1u);
+    // Reported when the window was made; the reloads say nothing more.
+    EXPECT_TRUE(boxes.boxes().empty());
+    SendMessageA(map.hwnd, WMUS_NOTIFY_LOADBITMAP_DAYNIGHT, 1, 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+    // The placeholder has the sheet's size and draws nothing over the ground.
+    SIZE size{};
+    ASSERT_TRUE(map.display()->getSurfaceSize(SurfRoads, size));
+    EXPECT_EQ(size.cx, 6 * 32);
+    EXPECT_EQ(size.cy, 12 * 32);
+    EXPECT_TRUE(map.isStarted());
+}
+
+TEST_F(MapWindow, TheFirstFailureOfASheetShowsOneBox)
+{
+    TempDir dir;
+    const std::string root = dir.path() + "\\";
+    CreateDirectoryA((root + "zqbmp").c_str(), nullptr);
+    CreateDirectoryA((root + "zqmap").c_str(), nullptr);
+    CopyFileA(dataPath("strait.map", DataFolderMap).c_str(), (root + "zqmap\\strait.map").c_str(), FALSE);
+    ASSERT_TRUE(game->loadMapFile(root + "zqmap\\strait.map"));
+    setDataFolderOverride(root);  // no sheet at all
+    VNQCMapWindow& map = open();
+    // One box for the whole creation, though every sheet failed.
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_GT(map.failedSheets().size(), 20u);
+    boxes.clear();
+    map.onStartGame();
+    SendMessageA(map.hwnd, WMUS_NOTIFY_RELOAD_BITMAP, 0, 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_TRUE(map.isStarted());
+}
+
+TEST_F(MapWindow, LabelsDrawnAgainOverThemselvesKeepTheirPixels)
+{
+    VNQCMapWindow& map = open();
+    game->options().set(OptMapOnLabel, 1);
+    game->setHexSizeCode(1);
+    map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    useSmallView(map);
+    // A place name on a hex in the middle of the view.
+    ScenarioHexPicture& record = game->hexPictures().record(0);
+    std::memset(&record, 0, sizeof record);
+    std::strcpy(record.caption, "\x8A\x43\x8B\xB4");  // "海峡"
+    record.col = 3;
+    record.row = 2;
+    game->hexOccupancy(3, 2).hexPicture = 1;
+    map.view()->setOrigin(0, 0);
+    game->dirtyHexes()->fill();
+    map.drawMap(0);
+    const Image once = readBack(map, kViewWidth, kViewHeight);
+    for (int i = 0; i < 5; ++i) map.drawMap(0);  // nothing is dirty inside the view
+    const Image again = readBack(map, kViewWidth, kViewHeight);
+    EXPECT_TRUE(once == again);
+    // The label is there: white text pixels around its hex.
+    int white = 0;
+    for (COLORREF c : once.pixels) white += c == RGB(255, 255, 255);
+    EXPECT_GT(white, 10);
+}
+
+TEST_F(MapWindow, QuickInfoIsPlacedWithThePanelsOwnSizeInsideTheWorkArea)
+{
+    VNQCMapWindow& map = open();
+    game->options().set(OptShowQuickTroop, 0);
+    game->options().set(OptShowQuickLand, 1);
+    game->options().set(OptShowQuickLabelBitmap, 0);
+    game->setHexSizeCode(1);
+    map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    map.view()->setOrigin(0, 0);
+    const SIZE panel = map.quickPanelSize();
+    ktCBitmap land;
+    land.loadFile(dataPath("quickland.bmp", DataFolderBitmap).c_str());
+    EXPECT_EQ(panel.cx, land.getSize().cx);
+    EXPECT_EQ(panel.cy, land.getSize().cy);
+
+    // Room on the right: beside the hex.
+    ASSERT_TRUE(map.placeQuickInfo(2, 2));
+    POINT hex = map.hexToPixel(2, 2);
+    EXPECT_EQ(map.quickPosition().x, hex.x + 32 + 4);
+    EXPECT_EQ(map.quickPosition().y, hex.y);
+
+    // The main window pushed past the work area's right edge: a hex whose
+    // panel fits the client area but not the screen gets it on its left.
+    RECT area{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    SetWindowPos(window_, nullptr, area.left + 100, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    pumpFor(20);
+    POINT areaRight{area.right, 0};
+    ScreenToClient(map.hwnd, &areaRight);
+    ASSERT_LT(areaRight.x, map.viewRect().right);
+    // The first column whose panel would pass the screen's edge.
+    int col = 0;
+    while (map.hexToPixel(col, 2).x + 32 + 4 + panel.cx <= areaRight.x) ++col;
+    hex = map.hexToPixel(col, 2);
+    ASSERT_GE(hex.x - 4 - panel.cx, 0);
+    ASSERT_TRUE(map.placeQuickInfo(col, 2));
+    EXPECT_EQ(map.quickPosition().x, hex.x - 4 - panel.cx);
+}
+
+TEST_F(MapWindow, QuickInfoPanelsAreSwappedUnderTheMapLock)
+{
+    VNQCMapWindow& map = open();
+    game->options().set(OptShowQuickLand, 1);
+    map.onStartGame();
+    // Another thread (the phase thread drawing, say) holds the lock while
+    // the user-interface thread composes; it looks at the panel before it
+    // lets go.
+    struct Holder {
+        VNQCMapWindow* map;
+        ktCBitmap* before;
+        HANDLE locked;
+        bool unchangedWhileHeld = false;
+    } holder{&map, map.quickPanel(), CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            auto* h = static_cast<Holder*>(p);
+            h->map->lockMap();
+            SetEvent(h->locked);
+            Sleep(300);
+            h->unchangedWhileHeld = h->map->quickPanel() == h->before;
+            h->map->unlockMap();
+            return 0;
+        },
+        &holder, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(holder.locked, 5000), WAIT_OBJECT_0);
+    map.composeQuickInfo(2, 2);
+    EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    CloseHandle(holder.locked);
+    EXPECT_TRUE(holder.unchangedWhileHeld);
+    ASSERT_NE(map.quickPanel(), nullptr);
+    EXPECT_NE(map.quickPanel(), holder.before);
+}
+
+// Presses an arrow key and pumps this thread's messages; true when the map
+// window was posted its scroll-key message for it.
+bool arrowKeyReachesTheMap(HWND map)
+{
+    keybd_event(VK_RIGHT, 0, 0, 0);
+    keybd_event(VK_RIGHT, 0, KEYEVENTF_KEYUP, 0);
+    bool posted = false;
+    const DWORD end = GetTickCount() + 500;
+    while (GetTickCount() < end) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.hwnd == map && msg.message == WMUS_NOTIFY_SCROLLKEY && msg.wParam == VK_RIGHT) posted = true;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(10);
+    }
+    return posted;
+}
+
+TEST_F(MapWindow, ArrowKeysReachTheMapOnlyWhileTheMainWindowIsActive)
+{
+    VNQCMapWindow& map = open();
+    SetForegroundWindow(window_);
+    SetActiveWindow(window_);
+    pumpUntil([&] { return GetActiveWindow() == window_; }, 2000);
+    ASSERT_EQ(GetActiveWindow(), window_);
+    EXPECT_TRUE(arrowKeyReachesTheMap(map.hwnd));
+
+    // A dialog of the game in front: the key is the dialog's.
+    HWND dialog = CreateWindowExA(0, "STATIC", "dialog", WS_POPUP | WS_VISIBLE | WS_CAPTION, 100, 100, 200, 100,
+                                  window_, nullptr, nullptr, nullptr);
+    SetActiveWindow(dialog);
+    pumpUntil([&] { return GetActiveWindow() == dialog; }, 2000);
+    ASSERT_EQ(GetActiveWindow(), dialog);
+    EXPECT_FALSE(arrowKeyReachesTheMap(map.hwnd));
+    DestroyWindow(dialog);
+}
+
+// Screenshots of the large bundled map for a person to look at: set
+// VNQ_MAP_SHOTS to a folder and run this test alone.
+TEST_F(MapWindow, ScreenshotsOfTheContinentWhenAsked)
+{
+    char folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("VNQ_MAP_SHOTS", folder, MAX_PATH)) GTEST_SKIP() << "VNQ_MAP_SHOTS not set";
+    VNQCMapWindow& map = open("continent.map");
+    for (int sizeCode : {0, 1, 2}) {
+        for (int night : {0, 1}) {
+            game->setHexSizeCode(sizeCode);
+            map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+            map.loadTerrainSheets(night, 1);
+            map.view()->setOrigin(100, 100);
+            game->dirtyHexes()->fill();
+            map.drawMap(0);
+            map.updateDirectDraw(0);
+            char name[64];
+            std::snprintf(name, sizeof name, "\\continent%d_%s.bmp", map.hexSize(), night ? "night" : "day");
+            writeBmp(folder + std::string(name), readBack(map, map.viewRect().right, map.viewRect().bottom));
+        }
+    }
+}
