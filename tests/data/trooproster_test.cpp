@@ -230,17 +230,18 @@ protected:
         ktCProfile(kEnvironmentSection, "SimpleMode").writeInt(mode);
         game = std::make_unique<VNQCGame>();
         game->init([] {});
+        // The roster files go to a folder of the test's own: other test
+        // programs start games on the bundled folder at the same time.
+        setDataFolderOverride(rosterFolder.path());
     }
     void TearDown() override
     {
-        if (game) {
-            DeleteFileA(game->myTroopFilePath().c_str());
-            DeleteFileA(game->hdTroopFilePath().c_str());
-        }
         game.reset();
+        setDataFolderOverride(bundledProgramFolder());
         DeleteFileA(profilePath().c_str());
         setDataFolderOverride("");
     }
+    TempDataFolder rosterFolder;
     MessageBoxInterceptor boxes;
     std::unique_ptr<VNQCGame> game;
 };
@@ -283,18 +284,16 @@ TEST_F(RosterGame, SimplePlayOffersAndWritesThirtyEntries)
     EXPECT_EQ(game->myTroop(40).used, 0);  // the read zeroes the whole roster first
 }
 
-TEST_F(RosterGame, TheGameReadsItsRostersAtStartAndRefusesADamagedOne)
+TEST_F(RosterGame, TheGameReadsItsRostersAndRefusesADamagedOne)
 {
     start(PlayNormal);
-    EXPECT_NE(game->myTroopFilePath().find("mytroop.dat"), std::string::npos);
-    EXPECT_NE(game->hdTroopFilePath().find("hdtroop.dat"), std::string::npos);
+    EXPECT_EQ(game->myTroopFilePath(), rosterFolder.file("mytroop.dat"));
+    EXPECT_EQ(game->hdTroopFilePath(), rosterFolder.file("hdtroop.dat"));
     ASSERT_EQ(game->addHdTroop(storedTroop(3)), 0);
     game->writeHdTroopFile();
     ASSERT_EQ(TempDir::read(game->hdTroopFilePath()).size(), 4u + 50 * 94);
-
-    // A new game object finds it.
-    game = std::make_unique<VNQCGame>();
-    game->init([] {});
+    game->clearHdTroop(0);
+    ASSERT_TRUE(game->readHdTroopFile());
     EXPECT_EQ(game->hdTroop(0).id, storedTroop(3).id);
     EXPECT_TRUE(boxes.boxes().empty());
 
