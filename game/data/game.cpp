@@ -193,6 +193,8 @@ void VNQCGame::init(const std::function<void()>& askPlayMode)
         MessageBoxA(nullptr, colours_->notice().c_str(), "注意", MB_OK | MB_ICONWARNING);
     loadSheets();
     options_.read(isSimplePlay());
+    readMyTroopFile();
+    readHdTroopFile();
     campaignEntryFlags_[0] = campaignEntryFlags_[1] = 0;
     mapViewState_ = 1;
     displaySwitches_[0] = displaySwitches_[1] = 0;

@@ -29,6 +29,7 @@
 #include "game/data/scenariotables.h"
 #include "game/data/sightinglayers.h"
 #include "game/data/troop.h"
+#include "game/data/trooproster.h"
 #include "game/data/weaponblock.h"
 #include "game/data/troopref.h"
 #include "game/data/warstats.h"
@@ -325,6 +326,12 @@ public:
     // the map centre.
     HexPoint findCapitalPosition(int country);
     void refreshCapitalPosition(int country);
+    // Appends the positions of the country's capital facilities (facility
+    // order), then of its headquarters troops on the map that are not in
+    // production; answers how many it appended.
+    int collectCapitalsAndHeadquarters(int country, std::vector<HexPoint>& positions) const;
+    // Appends the first capital facility of the country; false when it has none.
+    bool findCapital(int country, std::vector<HexPoint>& positions) const;
 
     // ---- Troop lists and troop operations (game_troops.cpp, game_troopops.cpp, game_troopaccess.cpp) ----
 
@@ -546,6 +553,79 @@ public:
     void resupply(int list, int index);
     // Fuel and normal ammunition from an adjacent supplier only.
     void resupplyQuietly(int list, int index);
+
+    // ---- Stored-troop rosters and save-file names (game_rosters.cpp) ----
+
+    // The my-troops roster holds 100 entries, of which the simple play mode
+    // offers and writes the first 30; the HD-troops roster holds 50.
+    int myTroopCapacity() const { return isSimplePlay() ? 30 : 100; }
+    static constexpr int hdTroopCapacity() { return kHdTroopRosterSize; }
+    // No bounds test: n below the roster's size.
+    StoredTroop& myTroop(int n) { return myTroops_.entry(n); }
+    StoredTroop& hdTroop(int n) { return hdTroops_.entry(n); }
+    // The first unused entry within the capacity; -1 when all are used.
+    int freeMyTroopSlot() const { return myTroops_.freeSlot(myTroopCapacity()); }
+    int freeHdTroopSlot() const { return hdTroops_.freeSlot(hdTroopCapacity()); }
+    // The entry the troop went into; -1 (nothing changed) when none is free.
+    int addMyTroop(const StoredTroop& troop) { return myTroops_.add(troop, myTroopCapacity()); }
+    int addHdTroop(const StoredTroop& troop) { return hdTroops_.add(troop, hdTroopCapacity()); }
+    void clearMyTroop(int n) { myTroops_.clear(n); }
+    void clearHdTroop(int n) { hdTroops_.clear(n); }
+    // The roster files of the program folder: "mytroop.dat" ("mytroop_simple.dat"
+    // in the simple play mode) and "hdtroop.dat". A missing file empties the
+    // roster; a damaged one is refused with a message (owned by the main
+    // window) and the roster kept as it was. True when a file was read.
+    bool readMyTroopFile();
+    bool readHdTroopFile();
+    // Through a temporary file; a failure throws a ktCFileError, the old file kept.
+    void writeMyTroopFile() const;
+    void writeHdTroopFile() const;
+    std::string myTroopFilePath() const;
+    std::string hdTroopFilePath() const;
+    // Stored troops are placed from the HD roster while this is set.
+    bool isHdTroopGame() const { return hdTroopGame_; }
+    void setHdTroopGame(bool on) { hdTroopGame_ = on; }
+    // Placing a stored troop of the roster the game places from (the HD
+    // roster in an HD-troop game). Whether the country may take another
+    // troop; for the current country only with flag 1.
+    bool canAddTroopTo(int country, int flag) const;
+    int freeTroopCapacity(int country) const;
+    // The country's funds cover entry n's cost at its cost percent.
+    bool canAffordStoredTroop(int country, int n) const;
+    bool isNextToOwnCapital(int country, int col, int row) const;
+    // With rule 14, the ground layer's bit when the hex beside a capital has
+    // room for a produced or placed ground troop; else 0.
+    uint8_t capitalSideProductionMask(int col, int row) const;
+    // Whether the current country may place entry n on the hex: into its
+    // facility or onto the ground for a layer in layersA (intoFacility set),
+    // onto the ground for a layer in layersB.
+    bool canPlaceStoredTroop(int n, int col, int row, uint8_t layersA, uint8_t layersB, bool& intoFacility) const;
+    const StoredTroop& placedRosterEntry(int n) const;
+    // The extension of a save file of kind 1-3 (other kinds: the general
+    // one) in the play mode.
+    const char* saveFileExtension(int kind) const;
+
+    // ---- Supply lines (game/rules/game_supplylines.cpp: the rules engine's part of the game object) ----
+
+    // Every country that takes part floods its supply network and marks its
+    // facilities connected or not; the viewing country's lines go to the
+    // map's supply-line display. Without supply lines (simple play, or
+    // normal play without rule 38) every facility counts as connected.
+    // Clears the supply-dirty flag.
+    void updateSupplyConnections(int viewingCountry);
+    // One country's network and the links and display it decides.
+    void supplyNetworkForCountry(int viewingCountry, int country);
+    // The supply-line masks and network values of every hex become 0.
+    void clearSupplyDisplay();
+    // Set by a command that changed facilities or roads; its end recomputes.
+    bool isSupplyDirty() const { return supplyDirty_; }
+    void setSupplyDirty(bool on) { supplyDirty_ = on; }
+    // The game object's own operations (the start of a session) reach the
+    // supply rules through this hook, which the rules engine installs
+    // (installSupplyRules); without one a session starts with the links
+    // the map or save gave.
+    using SupplyUpdater = std::function<void(int viewingCountry)>;
+    void setSupplyUpdater(SupplyUpdater updater) { supplyUpdater_ = std::move(updater); }
 
     // ---- War statistics and victory-check flags (game_warstats.cpp) ----
 
@@ -960,6 +1040,7 @@ private:
     bool isFriendOf(int side, int country) const { return country == side || isAllied(side, country); }
     bool landingAllowed(int col, int row, uint8_t flag, int side) const;
     bool facilityAdmits(int col, int row, int side) const;
+    int findCapitals(int country, std::vector<HexPoint>& positions, bool firstOnly) const;
 
     RuleSet currentRules_{};  // the running game's rules
     int mapWidth_ = 0;
@@ -1064,6 +1145,18 @@ private:
     void reportNoSupplyFunds(int list) const;
     bool supplyFuelAndAmmunition(VNQCSupplyRequest& request);
     SupplyChooser supplyChooser_;
+
+    // ---- Stored-troop rosters: members ----
+    static constexpr int kMyTroopRosterSize = 100;
+    static constexpr int kHdTroopRosterSize = 50;
+    bool readRoster(VNQCTroopRoster& roster, const std::string& path, int capacity);
+    VNQCTroopRoster myTroops_{kMyTroopRosterSize};
+    VNQCTroopRoster hdTroops_{kHdTroopRosterSize};
+    bool hdTroopGame_ = false;
+
+    // ---- Supply lines: members ----
+    bool supplyDirty_ = false;
+    SupplyUpdater supplyUpdater_;
 
     // ---- War statistics and victory-check flags: members ----
     WarStatsCountry* currentWarStats(int country);

@@ -195,3 +195,35 @@ void VNQCGame::refreshCapitalPosition(int country)
     c.capitalColumn = static_cast<uint16_t>(p.col);
     c.capitalRow = static_cast<uint16_t>(p.row);
 }
+
+int VNQCGame::collectCapitalsAndHeadquarters(int country, std::vector<HexPoint>& positions) const
+{
+    const size_t before = positions.size();
+    findCapitals(country, positions, false);
+    if (country >= 0 && country < kCountryCount) {
+        for (int i = 0; i < troopCount(country); ++i) {
+            const TroopRecord& t = troop(country, i);
+            if (!isTroopPresent(t) || (t.flags & TroopInProduction)) continue;
+            const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+            if (type && type->code == UnitCodeHeadquarters) positions.push_back({t.col, t.row});
+        }
+    }
+    return static_cast<int>(positions.size() - before);
+}
+
+bool VNQCGame::findCapital(int country, std::vector<HexPoint>& positions) const
+{
+    return findCapitals(country, positions, true) > 0;
+}
+
+int VNQCGame::findCapitals(int country, std::vector<HexPoint>& positions, bool firstOnly) const
+{
+    int found = 0;
+    for (const FacilityRecord& f : facilities_) {
+        if (f.owner != country + 1 || terrainRecord(f.terrainType).category != TerrainCapital) continue;
+        positions.push_back({f.col, f.row});
+        ++found;
+        if (firstOnly) break;
+    }
+    return found;
+}

@@ -41,11 +41,6 @@ constexpr auto makeSetB()
 constexpr auto kTerrainSetA = makeSetA();
 constexpr auto kTerrainSetB = makeSetB();
 
-int opposite(int direction)
-{
-    return (direction + 3) % 6;
-}
-
 // Territory of a hex as a country, -1 for none (0 and values above 8).
 int territoryCountry(const HexCell& cell)
 {
@@ -460,7 +455,7 @@ bool VNQCGame::areHexesConnected(int col, int row, int direction, int side) cons
     HexPoint n{};
     if (hexNeighbour(n, col, row, direction, mapWidth_, mapHeight_).col < 0) return false;
     return (connectionMaskAt(col, row, side) & (1 << direction)) &&
-           (connectionMaskAt(n.col, n.row, side) & (1 << opposite(direction)));
+           (connectionMaskAt(n.col, n.row, side) & (1 << oppositeDirection(direction)));
 }
 
 bool VNQCGame::isHexSideOpen(int col, int row, int direction) const
@@ -473,7 +468,7 @@ bool VNQCGame::isHexSideOpen(int col, int row, int direction) const
     if (closedFrom(col, row, direction)) return false;
     HexPoint n{};
     if (hexNeighbour(n, col, row, direction, mapWidth_, mapHeight_).col < 0) return true;
-    return !closedFrom(n.col, n.row, opposite(direction));
+    return !closedFrom(n.col, n.row, oppositeDirection(direction));
 }
 
 bool VNQCGame::isPactBorderBetween(int col, int row, int fromCol, int fromRow, int side) const
@@ -490,7 +485,7 @@ bool VNQCGame::isPactBorderBetween(int col, int row, int fromCol, int fromRow, i
     if (entered < 0 || left < 0 || entered == left) return false;
     if (!isAtPeace(side, entered)) return false;
     // The side of the entered hex that faces the mover.
-    return hexCell(col, row).borderKind(opposite(direction)) == 2;
+    return hexCell(col, row).borderKind(oppositeDirection(direction)) == 2;
 }
 
 void VNQCGame::updateBorderMask(int col, int row)

@@ -91,6 +91,10 @@ void VNQCGame::startSession()
         startNewGame();
     }
 
+    // The supply links follow from the roads and facilities as they now
+    // stand: a map carries none, and a new game has just changed owners.
+    if (supplyUpdater_) supplyUpdater_(progress_.currentCountry);
+
     resetDistanceMaps();
     for (int c = 0; c < kCountryCount; ++c) {
         buildTroopList(c, troopListKey_[c], troopListDescending_[c]);

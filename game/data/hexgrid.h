@@ -11,6 +11,9 @@ struct HexPoint {
 
 enum HexDirection { HexWest = 0, HexSouthWest, HexSouthEast, HexEast, HexNorthEast, HexNorthWest, HexSelf };
 
+// The direction back from the neighbour towards direction.
+constexpr int oppositeDirection(int direction) { return (direction + 3) % 6; }
+
 // The neighbour towards direction, also stored in out; (-1, -1) when it
 // lies off a map of width x height hexes.
 HexPoint hexNeighbour(HexPoint& out, int col, int row, int direction, int width, int height);

@@ -14,6 +14,7 @@ enum GameRule {
     RuleFatigue = 11,
     RuleExperience = 12,
     RuleStorage = 6,               // "収納"
+    RuleCapitalSideProduction = 14,  // "首都隣接ヘックスでの生産"
     RuleStacking = 17,             // "スタック": a slot per altitude layer
     RuleBasingAtAnyBuilding = 26,  // "搭載可能となる建物所属"
     RuleCarrierStrength = 27,

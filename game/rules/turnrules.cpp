@@ -9,9 +9,9 @@ void VNQCTurnRules::prepareCountryTurn(int)
     // Filled by the sighting and zone rules and the supply network.
 }
 
-void VNQCTurnRules::updateSupplyConnections(int)
+void VNQCTurnRules::updateSupplyConnections(int country)
 {
-    // Filled by the supply network.
+    game_.updateSupplyConnections(country);
 }
 
 void VNQCTurnRules::actFailedFacilities()

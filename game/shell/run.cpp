@@ -5,6 +5,7 @@
 #include "framework/error.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/rules/game_supplylines.h"
 #include "game/rules/phasethread.h"
 #include "game/shell/directxversion.h"
 #include "game/shell/mainwindow.h"
@@ -25,6 +26,7 @@ VNQCGame* startGame(ktCApp& app)
         setTheGame(game);
         app.owned = game;
         game->init(runStartModeDialog);
+        installSupplyRules(*game);
         installPhaseThread(*game, shellWindowServices());
         return game;
     } catch (ktCError* e) {
