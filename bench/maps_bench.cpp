@@ -3,28 +3,15 @@
 // bytes into memory, the least a load must do.
 #include "bench/benchgame.h"
 #include "bench/benchtiming.h"
+#include "framework/file.h"
 #include "game/data/datapath.h"
 
 #include <cstdio>
-#include <vector>
 
 namespace {
 
 constexpr int kRepetitions = 9;
 constexpr const char* kMapFile = "continent.dm3";
-
-size_t readWholeFile(const std::string& path)
-{
-    static std::vector<char> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return 0;
-    std::fseek(f, 0, SEEK_END);
-    bytes.resize(static_cast<size_t>(std::ftell(f)));
-    std::fseek(f, 0, SEEK_SET);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return got;
-}
 
 }  // namespace
 
@@ -33,8 +20,10 @@ int main()
     auto game = startBenchGame(kMapFile);
     if (!game) return 1;
     const std::string path = dataPath(kMapFile, DataFolderMap);
-    const BenchFigures floor = benchCase("floor: read the map file", kRepetitions, [&] { readWholeFile(path); });
     bool loaded = true;
+    const BenchFigures floor = benchCase("floor: read the map file", kRepetitions, [&] {
+        if (readWholeFile(path).empty()) loaded = false;
+    });
     const BenchFigures load = benchCase("load continent (256 x 256, 8,000 troops)", kRepetitions,
                                         [&] { loaded = game->loadMapFile(path) && loaded; });
     benchRatio("load continent", load, floor);
