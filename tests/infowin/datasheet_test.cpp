@@ -63,12 +63,12 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 
 std::vector<uint8_t> solidBmp(int width, int height, COLORREF colour)
 {
-    BmpSpec spec;
-    spec.bits = 24;
-    spec.width = width;
-    spec.height = height;
-    spec.pixel = [colour](int, int) { return static_cast<uint32_t>(colour); };
-    return makeBmp(spec);
+    BmpSpec picture;
+    picture.bits = 24;
+    picture.width = width;
+    picture.height = height;
+    picture.pixel = [colour](int, int) { return static_cast<uint32_t>(colour); };
+    return makeBmp(picture);
 }
 
 // A data folder of the test's own: the sheet's pictures are written there.
@@ -689,15 +689,15 @@ TEST_F(DataSheetTest, UnitPictureShowsItsTopPartCentred)
     t.pictureId = 321;
     // 80 x 120 with the "h" suffix: the top quarter (30 rows) is shown,
     // with magenta left out.
-    BmpSpec spec;
-    spec.bits = 24;
-    spec.width = 80;
-    spec.height = 120;
-    spec.pixel = [](int x, int y) {
+    BmpSpec picture;
+    picture.bits = 24;
+    picture.width = 80;
+    picture.height = 120;
+    picture.pixel = [](int x, int y) {
         if (x < 10) return static_cast<uint32_t>(RGB(255, 0, 255));
         return static_cast<uint32_t>(y < 30 ? RGB(0, 200, 0) : RGB(200, 0, 0));
     };
-    writeFile(dataPath("0321h.bmp", DataFolderUnit), makeBmp(spec));
+    writeFile(dataPath("0321h.bmp", DataFolderUnit), makeBmp(picture));
     Sheet sheet(source.font14.handle);
     drawUnitPicture(sheet.dc, source, t);
     EXPECT_TRUE(source.faults.empty());
@@ -777,12 +777,12 @@ TEST_F(DataSheetTest, WholeSheetOverTheGeneratedBackground)
         EXPECT_EQ(source.faults.size(), 1u) << "only the missing unit placeholder";
         source.faults.clear();
         if (const char* shot = std::getenv("VNQ_SHEET_SHOT")) {
-            BmpSpec spec;
-            spec.bits = 24;
-            spec.width = kDataSheetWidth;
-            spec.height = kDataSheetHeight;
-            spec.pixel = [&sheet](int x, int y) { return static_cast<uint32_t>(sheet.pixel(x, y)); };
-            writeFile(std::string(shot) + (page ? "_troop.bmp" : "_weapon.bmp"), makeBmp(spec));
+            BmpSpec picture;
+            picture.bits = 24;
+            picture.width = kDataSheetWidth;
+            picture.height = kDataSheetHeight;
+            picture.pixel = [&sheet](int x, int y) { return static_cast<uint32_t>(sheet.pixel(x, y)); };
+            writeFile(std::string(shot) + (page ? "_troop.bmp" : "_weapon.bmp"), makeBmp(picture));
         }
     }
 }

@@ -308,11 +308,11 @@ TEST(SharedBitmaps, UsersShareOneLoadAndTheLastOneFreesIt)
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_NE(boxes.boxes()[0].caption.find("occupation.bmp"), std::string::npos);
 
-    BmpSpec spec;
-    spec.bits = 24;
-    spec.width = 8;
-    spec.height = 4;
-    dir.write("zqbmp\\occupation.bmp", makeBmp(spec));
+    BmpSpec picture;
+    picture.bits = 24;
+    picture.width = 8;
+    picture.height = 4;
+    dir.write("zqbmp\\occupation.bmp", makeBmp(picture));
     ktCBitmap* first = acquireSharedBitmap(SharedOccupation);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(acquireSharedBitmap(SharedOccupation), first);
