@@ -115,7 +115,7 @@ void countryMarks(Canvas& c) {
     }
 }
 
-const std::vector<StripSpec>& specs() {
+const std::vector<StripSpec>& stripTable() {
     static const std::vector<StripSpec> table = {
         {"btn24x20.bmp", 384, 40, kSteel, {{0, 24, 16, 24, 20, 0, 20, 20, -1}}},
         {"btn28x20.bmp", 448, 40, kSteel, {{0, 28, 16, 28, 20, 0, 20, 20, -1}}},
@@ -174,7 +174,7 @@ const std::vector<StripSpec>& specs() {
 }
 
 const StripSpec& specFor(const char* file) {
-    for (const StripSpec& s : specs())
+    for (const StripSpec& s : stripTable())
         if (std::strcmp(s.file, file) == 0) return s;
     throw std::runtime_error(std::string("no button strip ") + file);
 }
@@ -182,7 +182,7 @@ const StripSpec& specFor(const char* file) {
 }  // namespace
 
 void writeButtonStrips(const std::string& bitmapFolder) {
-    for (const StripSpec& s : specs()) {
+    for (const StripSpec& s : stripTable()) {
         if (s.width == 0) continue;  // a part of another strip
         Canvas sheet(s.width, s.height);
         background(sheet);
