@@ -37,9 +37,13 @@ public:
     static constexpr int kSubmarine = 10206;
     static constexpr int kInfantry = 10207;
     static constexpr int kFragile = 10208;  // durability 0: a record damaged in the data
+    static constexpr int kRocket = 10209;   // ranged launcher that also fires back at range
     // The open sea of the test terrain table: one of the terrain codes a
     // torpedo runs through.
     static constexpr int kOpenSea = 30;
+    // Open ground: terrain code 0 stands for no terrain, which a misfire
+    // never lands on.
+    static constexpr int kOpenGround = 11;
 
     BattleWorld(int width = 12, int height = 8) : world_(width, height, PlayNormal, editTerrain)
     {
@@ -95,13 +99,19 @@ public:
         arm(infantry, 0, rifle, 3, 12);
         addType(infantry);
 
+        const int rocket = addArmament(3, 10, ArmamentIndirect | ArmamentOnAttack | ArmamentOnDefence, WeaponNormal,
+                                       {{TargetSoftArmour, 60}, {TargetHardArmour, 40}});
+        UnitTypeRecord launcher = basicType(kRocket, 3, kTrackMovement, 26, 2, 8);
+        arm(launcher, 0, rocket, 2, 6);
+        addType(launcher);
+
         UnitTypeRecord fragile = basicType(kFragile, 3, kTrackMovement, 19, 2, 0);
         arm(fragile, 0, cannon, 1, 5);
         addType(fragile);
 
         for (int row = 0; row < game().mapHeight(); ++row)
             for (int col = 0; col < game().mapWidth(); ++col)
-                cell(col, row).terrainType = static_cast<uint8_t>(row >= game().mapHeight() - 2 ? kOpenSea : WtPlain);
+                cell(col, row).terrainType = static_cast<uint8_t>(row >= game().mapHeight() - 2 ? kOpenSea : kOpenGround);
         for (int n = 0; n < kCountryCount; ++n) {
             game().country(n).allianceMask = static_cast<uint8_t>(1 << n);
             game().country(n).peaceMask = 0;
