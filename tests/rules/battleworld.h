@@ -44,6 +44,8 @@ public:
     // Open ground: terrain code 0 stands for no terrain, which a misfire
     // never lands on.
     static constexpr int kOpenGround = 11;
+    // What a fallen capital becomes.
+    static constexpr int kBigCity = 15;
 
     BattleWorld(int width = 12, int height = 8) : world_(width, height, PlayNormal, editTerrain)
     {
@@ -171,6 +173,7 @@ private:
         const bool water = type == WtSea || type == WtShallows || type == kOpenSea;
         for (int m = kShipMovement; m <= 21; ++m) change.moveCost[m] = water ? 1 : 0;
         if (type == WtCity) change.evasion[kFootMovement] = 50;
+        if (type == kBigCity) change.category = TerrainLargeCity;
     }
     static UnitTypeRecord basicType(int id, int layer, int movementType, int code, int formation, int durability)
     {
