@@ -244,4 +244,19 @@ TEST_F(Occupation, DestroyingACarrierDestroysItsCargoFirst)
     EXPECT_EQ(game().country(0).membersLost, 3u + 4u);
 }
 
+TEST_F(Occupation, CrashedAircraftIsDestroyedThroughTheInstalledHandler)
+{
+    installTroopRemovalRules(game());
+    const int plane = w.place(0, BattleWorld::kAircraft, 5, 2);
+    game().troop(0, plane).fuel = 0;
+    game().country(0).membersLost = 0;
+
+    game().consumeAirborneFuel(0);
+
+    EXPECT_FALSE(VNQCGame::isTroopInUse(game().troop(0, plane)));
+    EXPECT_FALSE(game().hasUnitAt(5, 2, 1));
+    EXPECT_TRUE(game().destroyedTroop(0, 0).isUsed());
+    EXPECT_TRUE(game().victoryCheckFlags() & VictoryCheckTroopLost);
+}
+
 }  // namespace
