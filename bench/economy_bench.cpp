@@ -13,6 +13,7 @@
 #define PSAPI_VERSION 2
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -63,6 +64,20 @@ void wholeTurn(VNQCGame& game)
     game.storeTurnEndStats();
 }
 
+// Every troop on the map loses half its fuel and its first member half its
+// strength: the next turn refills and resupplies all of them.
+void wearEveryTroop(VNQCGame& game)
+{
+    for (int c = 0; c < kCountryCount; ++c)
+        for (int i = 0; i < game.troopCount(c); ++i) {
+            TroopRecord& t = game.troop(c, i);
+            if (!VNQCGame::isTroopPresent(t)) continue;
+            t.fuel = static_cast<uint16_t>(t.fuel / 2);
+            t.strengths[0] = static_cast<uint8_t>(std::max(t.strengths[0] / 2, 1));
+            t.flags &= static_cast<uint16_t>(~TroopActed);
+        }
+}
+
 size_t peakWorkingSet()
 {
     PROCESS_MEMORY_COUNTERS counters{};
@@ -96,6 +111,13 @@ int main()
     const BenchFigures turn = benchCase("whole turn: income, supply, fill, statistics, victory checks", kRepetitions,
                                         [&] { wholeTurn(*game); });
     benchRatio("whole turn", turn, floor);
+    const BenchFigures wear = benchCase("wear alone", kRepetitions, [&] { wearEveryTroop(*game); });
+    const BenchFigures worn = benchCase("whole turn after every troop was worn (wear included)", kRepetitions, [&] {
+        wearEveryTroop(*game);
+        wholeTurn(*game);
+    });
+    benchRatio("whole turn after wear", worn, floor);
+    (void)wear;
     std::printf("  (still in play after the turns: %d countries; %zu snapshots)\n",
                 [&] {
                     int n = 0;

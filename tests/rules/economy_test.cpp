@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 
 namespace {
 
@@ -402,6 +401,17 @@ TEST_F(SmallGame, TransportGoalOutOfReachDefeatsOutsideSimplePlayOnly)
     EXPECT_EQ(g.progress().gameOver, 0);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0], std::make_pair(2, 5));
+}
+
+TEST_F(SmallGame, SimplePlayHasNoTransportDefeat)
+{
+    startThree(PlaySimple);
+    VNQCGame& g = game();
+    g.country(2).victoryConditions[2] = 50;
+    g.progress().transportMembers[2] = 3;
+    check(VictoryCheckTroopLost);
+    EXPECT_EQ(state(2), 0);
+    EXPECT_EQ(g.country(2).inPlay, 1);
 }
 
 TEST_F(SmallGame, AMarkedCapitalTakenWinsWithItsOwnerAndAlliesAndDefeatsTheRest)
