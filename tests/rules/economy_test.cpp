@@ -914,6 +914,43 @@ TEST_F(SmallGame, MergingIsRefusedIntoStoredOrMarkedTroopsAndAcrossTypes)
     EXPECT_FALSE(g.canMergeWith(0, a, 0, b));
 }
 
+TEST_F(SmallGame, RefillOfADamagedUnitTypeRecordDividesByNothing)
+{
+    startThree();
+    VNQCGame& g = game();
+    // A unit type whose record gives no formation size, strength per
+    // member or production turns.
+    UnitTypeRecord broken = *g.masterData().unitType(kTank);
+    broken.id = 10900;
+    broken.formationSize = 0;
+    broken.durability = 0;
+    broken.productionTurnsByte = 0;
+    g.masterData().addUnitType(broken);
+    const int i = addRecord(g, 0, kTank, 0, 0, 1);
+    TroopRecord& t = g.troop(0, i);
+    t.unitTypeId = 10900;
+    std::memset(t.strengths, 0, sizeof t.strengths);
+    t.strengths[0] = 1;
+    const uint32_t funds = g.country(0).funds;
+    for (int delayed : {0, 1}) {
+        g.setRule(RuleProductionCount, delayed);
+        EXPECT_GE(g.replenishStep(0, i), 0);
+        EXPECT_GE(g.repairStep(0, i), 0);
+        // 0 or below: nothing to add.
+        EXPECT_LE(g.replenishableMembers(0, i), 0);
+        EXPECT_LE(g.repairableStrength(0, i, false), 0);
+        g.fillTroop(0, i, true, true, false);
+        g.repairStrength(0, i, 5, false);
+        g.replenishMembers(0, i, 3, true);
+        EXPECT_GE(g.packSupplyCost(0, i, 0), 0);
+    }
+    // A formation of one full member: nothing was added or paid.
+    EXPECT_EQ(t.memberCount(), 1);
+    EXPECT_EQ(g.country(0).funds, funds);
+    g.addLossStat(0, 10900, 2, 3);
+    g.storeTurnEndStats();
+}
+
 // ---- Reinforcements ----
 
 TEST_F(Economy, AReinforcementWithNoPlaceWaitsUntilOneIsFree)
