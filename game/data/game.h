@@ -722,8 +722,12 @@ public:
     int stockFacilityCount(int country) const;
     int resourceFacilityCount(int country) const;
     int countFacilitiesOwned(int country) const;
-    // The new funds.
+    // The new funds. Spending that takes the current user country's funds
+    // below the MoneyAlarm threshold sounds the alarm (PlayMoneyAlarm).
     uint32_t spendFunds(int country, int64_t amount);
+    // The main window's sound effect of the low-funds alarm.
+    using MoneyAlarm = std::function<void(int soundEffect)>;
+    void setMoneyAlarm(MoneyAlarm alarm) { moneyAlarm_ = std::move(alarm); }
     uint32_t addFunds(int country, int64_t amount);
     // The Income phase's stock step of strategic play; whether materiel
     // was bought.
@@ -1331,6 +1335,7 @@ private:
     // ---- Economy, fill and missiles: members ----
     RefillChooser refillChooser_;
     MissileCombat missileCombat_;
+    MoneyAlarm moneyAlarm_;
     bool straightMissileStep(int country, int index);
 
     // ---- Weapon list: members ----

@@ -11,6 +11,7 @@ namespace {
 // The facility that adds 5 percent to income and materiel.
 constexpr int kBonusFacilityType = 44;
 constexpr int kBonusPercent = 5;
+constexpr int kMoneyAlarmSound = 18;
 enum StockState { StockReceiving = 0, StockIdle = 1, StockOffering = 2, StockReleasing = 3 };
 
 // b plus 5 percent of it for each bonus facility.
@@ -185,6 +186,10 @@ uint32_t VNQCGame::spendFunds(int country, int64_t amount)
     const uint64_t asked = static_cast<uint64_t>(std::max<int64_t>(amount, 0));
     c.funds = asked > before ? 0 : static_cast<uint32_t>(before - asked);
     c.spendingTotal += before - c.funds;
+    const int64_t threshold = options_.value(OptMoneyAlarm);
+    if (options_.flag(OptPlayMoneyAlarm) && moneyAlarm_ && country == progress_.currentCountry && isUserCountry(country) &&
+        before >= threshold && c.funds < threshold)
+        moneyAlarm_(kMoneyAlarmSound);
     return c.funds;
 }
 

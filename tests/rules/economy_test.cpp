@@ -664,6 +664,25 @@ TEST_F(Economy, FundsSpendDownToZeroAndEarnUpToTheCap)
     EXPECT_EQ(g.addFunds(0, 10), 1500u);
 }
 
+TEST_F(SmallGame, SpendingBelowTheThresholdSoundsTheAlarmOnceForTheCurrentUser)
+{
+    startThree();
+    VNQCGame& g = game();
+    std::vector<int> sounds;
+    g.setMoneyAlarm([&](int sound) { sounds.push_back(sound); });
+    g.options().set(OptPlayMoneyAlarm, 1);
+    g.options().set(OptMoneyAlarm, 1000);
+    g.country(0).funds = 1500;
+    g.spendFunds(0, 400);  // 1,100: still above
+    EXPECT_TRUE(sounds.empty());
+    g.spendFunds(0, 200);  // 900: below
+    EXPECT_EQ(sounds, std::vector<int>{18});
+    g.spendFunds(0, 100);  // already below
+    g.country(1).funds = 1500;
+    g.spendFunds(1, 1000);  // not the current user country
+    EXPECT_EQ(sounds.size(), 1u);
+}
+
 TEST_F(Economy, MaterielPricesFollowThePriceRateAndARateOfZeroDividesByNothing)
 {
     loadField(kThreeCapitals);
