@@ -138,6 +138,7 @@ void VNQCCommandSession::beginMoveCommand(int list, int index, bool useGroup)
     clearLists();
     threadCommand_ = 0;
     game_.setCommandRunning(true);
+    if (list != selectedList_ || index != selectedIndex_) pactBorderMask_ = 0;
     selectCommander(list, index);
     commandWindows_->showTroopInPanel(list, index);
 
