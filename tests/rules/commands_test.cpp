@@ -299,9 +299,8 @@ TEST_F(Commands, AutomaticMovesWalkATwoWaypointRouteOverTwoTurnsAndFollowATroop)
     EXPECT_EQ(tank(7).row, 9);
     EXPECT_EQ(tank(7).autoMove, 1);
 
+    // Without production the turn goes on to the next Action phase.
     h->endActionPhase();
-    ASSERT_TRUE(h->waitForUserPhase(0, PhaseProduct));
-    h->endProductionPhase();
     ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
     EXPECT_EQ(h->progress().turn, 2);
     EXPECT_TRUE(game().hasAutoMoveTroopPending());
