@@ -316,16 +316,79 @@ TEST_F(Commands, AutomaticMovesWalkATwoWaypointRouteOverTwoTurnsAndFollowATroop)
 
 namespace {
 
-// Command sets on a small map of plain hexes, the game in the Action phase.
+constexpr int kApc = 10140;        // a carrier of infantry, four to a formation
+constexpr int kEngineer = 10141;   // builds and clears mines, eight engineering loads
+constexpr int kSupplyTruck = 10142;
+constexpr int kThirstyTank = 10143;  // a tank that a supply truck serves, 50 fuel
+constexpr int kPlane = 10144;        // an aircraft that a supply truck serves
+
+// Command sets on a small map of plain hexes on which pillboxes and roads
+// may be built, the game in the Action phase of country 0.
 class CommandSets : public testing::Test {
 protected:
     CommandSets()
     {
         game().progress().phase = PhaseAction;
         game().progress().currentCountry = 0;
+        game().createDirtyHexSet();
+        VNQCMasterData& data = game().masterData();
+        const int engineering = addArmament(WeaponEngineering);
+        const int supplies = addArmament(WeaponSupply);
+        UnitTypeRecord apc = *data.unitType(RulesMap::kTank);
+        apc.id = kApc;
+        apc.formationSize = 4;
+        apc.hangarMask[0] = 0x02;
+        apc.hangarCapacity[0] = 4;
+        apc.packs[0].normalMove = 6;
+        apc.packs[0].fuel = 50;
+        data.addUnitType(apc);
+        UnitTypeRecord engineer = apc;
+        engineer.id = kEngineer;
+        engineer.formationSize = 1;
+        engineer.hangarCapacity[0] = 0;
+        engineer.abilities = AbilityConstruction | AbilityMineClearing;
+        engineer.weapons[0].armamentId = static_cast<uint16_t>(engineering);
+        engineer.packs[0].ammunition[0] = 8;
+        data.addUnitType(engineer);
+        UnitTypeRecord truck = apc;
+        truck.id = kSupplyTruck;
+        truck.code = UnitCodeSupplyTruck;
+        truck.formationSize = 1;
+        truck.hangarCapacity[0] = 0;
+        truck.weapons[0].armamentId = static_cast<uint16_t>(supplies);
+        truck.packs[0].ammunition[0] = 20;
+        data.addUnitType(truck);
+        UnitTypeRecord thirsty = apc;
+        thirsty.id = kThirstyTank;
+        thirsty.formationSize = 1;
+        thirsty.hangarCapacity[0] = 0;
+        thirsty.supplier = SupplierVehicle;
+        data.addUnitType(thirsty);
+        UnitTypeRecord plane = *data.unitType(RulesMap::kAircraft);
+        plane.id = kPlane;
+        plane.supplier = SupplierVehicle;
+        plane.packs[0].normalMove = 10;
+        plane.packs[0].fuel = 100;
+        data.addUnitType(plane);
+    }
+    int addArmament(int weaponType)
+    {
+        ArmamentRecord a{};
+        std::copy_n("work", 4, a.name);
+        a.weaponType = static_cast<uint8_t>(weaponType);
+        EXPECT_TRUE(game().masterData().addUserArmament(a));
+        return ArmamentIds::userFirst - 1 + static_cast<int>(game().masterData().userArmaments().size());
+    }
+    int place(int type, int col, int row, int fuel = 50)
+    {
+        const int i = map.place(0, type, col, row);
+        game().troop(0, i).fuel = static_cast<uint16_t>(fuel);
+        return i;
     }
     VNQCGame& game() { return map.game(); }
-    RulesMap map{8, 4};
+    RulesMap map{10, 6, [](int type, WorldTerrainChange& change) {
+                     if (type == WtPlain) change.flags |= TerrainConstructionSite | TerrainRoadBuilding;
+                 }};
     VNQCWindowServices noWindows;
     VNQCCommandSession session{map.game(), noWindows};
 };
@@ -334,35 +397,72 @@ protected:
 
 TEST_F(CommandSets, AllowedCommandsMatchTheSituations)
 {
-    // Worked out from the command tests: a tank with nothing around it may
-    // disband (19) before moving and move on (26); after a move, or once it
-    // has acted, it may only move on; onto a hex its own troop holds it may
-    // do nothing, yet the move window always offers moving on and never
-    // loading (12).
-    const int tank = map.place(0, RulesMap::kTank, 1, 1);
-    const int other = map.place(0, RulesMap::kTank, 3, 1);
+    // Each set worked out from the command tests for the situation. Bits:
+    // 9 merge, 11 store, 16 pillbox, 17 road, 18 supply, 19 disband,
+    // 23 mine clearing, 25 temporary base, 26 move on.
+    game().setRule(CommandRule::Merge, 1);
+    // Row 1: a tank alone, and one onto a hex its own tank holds.
+    const int tank = place(RulesMap::kTank, 1, 1);
+    place(RulesMap::kTank, 3, 1);
+    // Row 3: two carriers of two members each side by side (merge partners).
+    const int apc = place(kApc, 1, 3);
+    const int partner = place(kApc, 2, 3);
+    for (int i : {apc, partner}) {
+        game().troop(0, i).strengths[0] = game().troop(0, i).strengths[1] = 10;
+    }
+    // Row 5: an engineer beside a road; a tank short of fuel beside a supply
+    // truck; an aircraft short of fuel beside it too, and one far from it.
+    const int engineer = place(kEngineer, 1, 5);
+    map.cell(2, 5).roadMask = 0x3F;
+    for (int d = 0; d < 6; ++d) map.cell(2, 5).roadGrade[d] = 3;
+    place(kSupplyTruck, 5, 5);
+    const int thirsty = place(kThirstyTank, 6, 5, 10);
+    const int plane = place(kPlane, 4, 5, 20);
+    const int farPlane = place(kPlane, 9, 0, 20);
+    // A tank stored in a facility of its own country.
+    const int site = map.world().addFacility(6, 1, WtCity, 0);
+    const int housed = game().troopCount(0);
+    map.world().addTroop(0, housed, RulesMap::kTank, 6, 1);
+    game().troop(0, housed).flags = TroopInFacility;
+    ASSERT_TRUE(game().facility(site).addOccupant(game(), 0, housed));
+
     struct Case {
         const char* what;
+        int troop;
         int col, row;
         bool afterMove;
-        bool acted;
+        uint16_t flags;
         std::uint32_t allowed;
-        std::uint32_t mask;
     };
     const Case cases[] = {
-        {"before moving", 1, 1, false, false, 0x4080000, 0x4000000},
-        {"after moving", 2, 1, true, false, 0x4000000, 0x4000000},
-        {"having acted", 1, 1, false, true, 0x4000000, 0x4000000},
-        {"onto an own troop", 3, 1, true, false, 0x0, 0x4000000},
+        {"tank before moving", tank, 1, 1, false, 0, 0x4080000},
+        {"tank after moving", tank, 2, 1, true, 0, 0x4000000},
+        {"tank having acted", tank, 1, 1, false, TroopActed, 0x4000000},
+        {"tank onto its own tank", tank, 3, 1, true, 0, 0x0},
+        {"carrier without cargo", apc, 1, 3, false, 0, 0x4080200},
+        {"carrier with cargo", apc, 1, 3, false, TroopCarriesCargo, 0x4080000},
+        {"engineer before moving", engineer, 1, 5, false, 0, 0x6890000},
+        {"engineer moving onto the road", engineer, 2, 5, true, 0, 0x6830000},
+        {"tank short of fuel beside a supplier", thirsty, 6, 5, false, 0, 0x40C0000},
+        {"the same after moving", thirsty, 6, 5, true, 0, 0x4000000},
+        {"aircraft low on fuel beside a supplier", plane, 4, 5, false, 0, 0x40C0000},
+        {"aircraft low on fuel far from one", farPlane, 9, 0, false, 0, 0x4080000},
+        {"tank stored in a facility, storing on", housed, 6, 1, false, TroopInFacility, 0x4080800},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TroopRecord& t = game().troop(0, tank);
-        t.flags = c.acted ? TroopActed : 0;
-        EXPECT_EQ(session.allowedCommands(0, tank, c.col, c.row, c.afterMove), c.allowed);
-        EXPECT_EQ(session.commandMask(0, tank, c.col, c.row), c.mask);
+        game().setRule(RuleStorage, c.troop == housed ? 1 : 0);
+        TroopRecord& t = game().troop(0, c.troop);
+        t.flags = c.flags;
+        // The range of a move command is what merging and road building measure.
+        session.beginMoveCommand(0, c.troop, false);
+        EXPECT_EQ(session.allowedCommands(0, c.troop, c.col, c.row, c.afterMove), c.allowed);
+        // The window for a move target never offers loading and always moving on.
+        const std::uint32_t mask = session.commandMask(0, c.troop, c.col, c.row);
+        EXPECT_FALSE(mask & commandBit(CommandLoad));
+        EXPECT_TRUE(mask & commandBit(CommandMove));
+        session.endTroopCommand(0);
     }
-    (void)other;
     // Outside the Action phase there is no disbanding.
     game().troop(0, tank).flags = 0;
     game().progress().phase = PhaseProduct;
@@ -425,5 +525,37 @@ TEST_F(CommandSets, ZeroFiguresAreGuarded)
     session.moveTroop({}, 1, 1, CommandMove, 0, 0, true);
     EXPECT_EQ(t.fuel, 0);
     EXPECT_EQ(t.col, 1);
+    session.endTroopCommand(0);
+}
+
+TEST_F(CommandSets, AWaypointInAZoneOfControlEndsTheRouteAndRemovingItShowsTheWholeRangeAgain)
+{
+    game().setRule(RuleZoneOfControl, 1);
+    const int apc = place(kApc, 1, 1);
+    map.place(1, RulesMap::kTank, 4, 1);
+    const auto marked = [&] {
+        std::vector<HexPoint> hexes;
+        for (int r = 0; r < game().mapHeight(); ++r)
+            for (int c = 0; c < game().mapWidth(); ++c)
+                if (game().hexFlags(c, r) & (DisplayReachable | DisplayReachableFast)) hexes.push_back({c, r});
+        return hexes;
+    };
+    session.beginMoveCommand(0, apc, false);
+    EXPECT_TRUE(game().hexFlags(2, 1) & DisplayReachable);
+    // (3, 1) lies beside the enemy: the route cannot go on from there.
+    session.addRouteWaypoint(3, 1);
+    ASSERT_EQ(session.waypoints().size(), 1u);
+    EXPECT_EQ(session.waypoints()[0].totalCost, 4);
+    EXPECT_EQ(marked(), (std::vector<HexPoint>{{3, 1}}));
+    EXPECT_EQ(session.routeCostTo(3, 1), 4);
+    int col = -1, row = -1;
+    session.removeLastRouteWaypoint(col, row);
+    EXPECT_EQ(col, 1);
+    EXPECT_EQ(row, 1);
+    EXPECT_TRUE(session.waypoints().empty());
+    EXPECT_TRUE(session.routeHexes().empty());
+    EXPECT_TRUE(game().hexFlags(2, 1) & DisplayReachable);
+    EXPECT_TRUE(game().hexFlags(1, 1) & DisplayLegStart);
+    EXPECT_FALSE(game().hexFlags(1, 1) & DisplayPathPreview);
     session.endTroopCommand(0);
 }
