@@ -559,3 +559,56 @@ TEST_F(CommandSets, AWaypointInAZoneOfControlEndsTheRouteAndRemovingItShowsTheWh
     EXPECT_FALSE(game().hexFlags(1, 1) & DisplayPathPreview);
     session.endTroopCommand(0);
 }
+
+namespace {
+
+// Combat rules of a test: each interception wipes the mover out.
+class DeadlyInterceptions : public VNQCBattleHook {
+public:
+    bool fightInterception(VNQCGame& game, int il, int ii, int ml, int mi, int) override
+    {
+        fights.push_back({il, ii});
+        game.setMembers(ml, mi, nullptr, il);
+        return true;
+    }
+    std::vector<HexPoint> fights;  // (list, index) of each interceptor
+};
+
+}  // namespace
+
+TEST_F(CommandSets, InterceptionsGoThroughTheBattleHookAndALostTroopEndsTheMove)
+{
+    game().createSightLayers();
+    game().setRule(RuleInterception, 1);
+    game().progress().viewingCountry = 0;
+    const int aa = map.place(1, RulesMap::kAntiAir, 6, 3);  // intercepts the high layer within 2
+    game().recomputeZones();
+    const std::vector<HexPoint> path{{2, 3}, {3, 3}, {4, 3}, {5, 3}};
+    auto user = std::make_shared<ScriptedUser>();
+    session.setCommandWindows(user);
+
+    // Without combat rules the interception is found and nobody is hurt:
+    // the aircraft flies on, and the interceptor is not asked twice.
+    const int first = place(kPlane, 1, 3, 90);
+    session.beginMoveCommand(0, first, false);
+    session.moveTroop(path, 5, 3, CommandMove, 0, 0, true);
+    EXPECT_EQ(game().troop(0, first).col, 5);
+    EXPECT_FALSE(session.wasInterrupted());
+    EXPECT_EQ(session.interceptors(), (std::vector<TroopRef>{makeTroopRef(1, aa)}));
+    EXPECT_EQ(user->count(NoticeIntercepted), 1);
+    session.endTroopCommand(0);
+
+    // With them the aircraft is lost on the first hex inside the area.
+    auto hook = std::make_shared<DeadlyInterceptions>();
+    session.setBattleHook(hook);
+    const int second = place(kPlane, 1, 2, 90);
+    session.beginMoveCommand(0, second, false);
+    session.moveTroop({{2, 2}, {3, 3}, {4, 3}, {5, 3}}, 5, 3, CommandMove, 0, 0, true);
+    EXPECT_EQ(hook->fights, (std::vector<HexPoint>{{1, aa}}));
+    EXPECT_TRUE(session.wasInterrupted());
+    EXPECT_EQ(session.interruptedHex(), (HexPoint{4, 3}));
+    EXPECT_EQ(game().troop(0, second).used, 0);  // removed from the game
+    EXPECT_FALSE(game().isTroopAt(4, 3, 1, 0, second));
+    EXPECT_FALSE(game().isTroopAt(1, 2, 1, 0, second));
+    session.endTroopCommand(0);
+}
