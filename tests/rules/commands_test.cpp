@@ -612,3 +612,47 @@ TEST_F(CommandSets, InterceptionsGoThroughTheBattleHookAndALostTroopEndsTheMove)
     EXPECT_FALSE(game().isTroopAt(1, 2, 1, 0, second));
     session.endTroopCommand(0);
 }
+
+TEST_F(CommandSets, AttackIsOfferedForASeenEnemyWithinReachOfAnAttackWeapon)
+{
+    ArmamentRecord gun{};
+    std::copy_n("gun", 3, gun.name);
+    gun.range = 2;
+    gun.power = 10;
+    gun.weaponType = WeaponNormal;
+    gun.flags = ArmamentDirect | ArmamentOnAttack;
+    std::fill(std::begin(gun.hitRate), std::end(gun.hitRate), 50);
+    ASSERT_TRUE(game().masterData().addUserArmament(gun));
+    UnitTypeRecord gunner = *game().masterData().unitType(RulesMap::kTank);
+    gunner.id = 10150;
+    gunner.weapons[0].armamentId =
+        static_cast<uint16_t>(ArmamentIds::userFirst - 1 + game().masterData().userArmaments().size());
+    gunner.packs[0].ammunition[0] = 5;
+    game().masterData().addUnitType(gunner);
+    const int attacker = place(gunner.id, 1, 1);
+    const int enemy = map.place(1, RulesMap::kTank, 3, 1);
+    struct Case {
+        const char* what;
+        int enemyCol;
+        bool allied;
+        bool afterMove;
+        std::uint32_t allowed;
+    };
+    // 1 attack, 19 disband, 26 move on.
+    const Case cases[] = {
+        {"enemy two hexes away", 3, false, false, 0x4080002},
+        {"after moving, without an after-move weapon", 3, false, true, 0x4000000},
+        {"enemy three hexes away", 4, false, false, 0x4080000},
+        {"allied troop two hexes away", 3, true, false, 0x4080000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TroopRecord& e = game().troop(1, enemy);
+        game().setUnitAt(e.col, e.row, 3, 0, 0);
+        e.col = static_cast<uint8_t>(c.enemyCol);
+        game().setUnitAt(e.col, e.row, 3, hexSlotValue(1), enemy);
+        game().country(0).allianceMask = c.allied ? 0x02 : 0;
+        game().country(1).allianceMask = c.allied ? 0x01 : 0;
+        EXPECT_EQ(session.allowedCommands(0, attacker, 1, 1, c.afterMove), c.allowed);
+    }
+}
