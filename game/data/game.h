@@ -533,6 +533,21 @@ public:
     void removePillboxAt(int col, int row);
     void removeOverlayTerrainAt(int col, int row);
 
+    // ---- Whether a troop may act (game_troopact.cpp) ----
+
+    // False once the troop has acted (unless ignoreActed); a housed or
+    // carried troop also needs a way out: no foreign unit on its hex, and a
+    // carrier that can stop there (or, from an aircraft, an airborne drop).
+    bool canTroopAct(int list, int index, bool ignoreActed) const;
+    // A carried airborne troop whose outermost aircraft cannot stop at its
+    // hex, with fuel and a hex to come down on.
+    bool canDropFromAirCarrier(int list, int index) const;
+    // The neighbours (direction order), then the hex itself, where troop
+    // (list, index) could come down; answers how many it appended.
+    int collectDisembarkHexes(int list, int index, int col, int row, std::vector<HexPoint>& out) const;
+    // The troop itself when not carried, else the last carrier of the chain.
+    void outermostCarrierOf(int list, int index, int& outList, int& outIndex) const;
+
     // ---- Resupply of one troop (game_supply.cpp) ----
 
     // Lets the user choose what a request takes; installed by the user
