@@ -143,9 +143,9 @@ void VNQCMapWindow::drawHexLabels(int x, int y, int col, int row, int pass)
     if (pass != kVictoryPass || !victoryNames) return;
 
     const bool leaveSelected = (game->hexFlags(col, row) & HexMarkSelectedMoving) && selectedList_ >= 0;
-    std::vector<HexOccupant> units;
-    game->unitsAt(col, row, units);
-    for (auto it = units.rbegin(); it != units.rend(); ++it) {
+    labelUnits_.clear();
+    game->unitsAt(col, row, labelUnits_);
+    for (auto it = labelUnits_.rbegin(); it != labelUnits_.rend(); ++it) {
         const TroopRecord& t = game->troop(it->list, it->index);
         if (!(t.victoryMarks & VictoryMarksAny)) continue;
         if (leaveSelected && it->list == selectedList_ && it->index == selectedIndex_) continue;

@@ -12,6 +12,7 @@
 #include "framework/menu.h"
 #include "framework/window.h"
 #include "game/data/hexgrid.h"
+#include "game/data/hexoccupancy.h"
 
 #include <windows.h>
 
@@ -365,6 +366,7 @@ private:
     std::unique_ptr<VNQCWeaponChoiceMenu> weaponMenus_[3];
     PopupPickHandler popupPick_;
     SoundPlayer soundPlayer_;
+    std::vector<HexOccupant> labelUnits_;  // kept from hex to hex by the label pass
 
     std::vector<ktCSurface*> surfaceCache_;
     std::set<std::string> failedSheets_;

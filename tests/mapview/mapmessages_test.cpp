@@ -289,6 +289,41 @@ TEST_F(MapMessages, AWeaponMenuListsItsSlotsUnderThePopupChoiceIds)
     SendMessageA(map.hwnd, WM_COMMAND, MAKEWPARAM(40201, 0), 0);
     ASSERT_EQ(picks.size(), 1u);
     EXPECT_EQ(picks[0], std::make_pair(0, 3));
+    // The items draw themselves: the title on the menu colour, a weapon on
+    // white with its name and rounds in black, inverted while selected.
+    map.setSelectedTroop(0, 0);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 238, 18);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    auto drawItem = [&](ULONG_PTR data, UINT state) {
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_MENU;
+        item.hDC = dc;
+        item.rcItem = RECT{0, 0, 238, 18};
+        item.itemData = data;
+        item.itemState = state;
+        SendMessageA(map.hwnd, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+    };
+    auto countOf = [&](COLORREF colour, int left, int right) {
+        int n = 0;
+        for (int y = 0; y < 18; ++y)
+            for (int x = left; x < right; ++x) n += (GetPixel(dc, x, y) & 0xFFFFFF) == colour;
+        return n;
+    };
+    drawItem(VNQCWeaponChoiceMenu::kTitleBit | 0, ODS_DISABLED);
+    EXPECT_EQ(GetPixel(dc, 1, 1) & 0xFFFFFF, GetSysColor(COLOR_MENU) & 0xFFFFFF);
+    drawItem(0, 0);
+    EXPECT_EQ(GetPixel(dc, 237, 0) & 0xFFFFFF, RGB(255, 255, 255));
+    EXPECT_GT(countOf(RGB(0, 0, 0), 1, 113), 10);    // the armament's name
+    EXPECT_GT(countOf(RGB(0, 0, 0), 211, 232), 3);   // its rounds
+    drawItem(0, ODS_SELECTED);
+    EXPECT_EQ(GetPixel(dc, 237, 0) & 0xFFFFFF, RGB(0, 0, 0));
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+
     // The menu loop's end deletes the menus.
     SendMessageA(map.hwnd, WM_EXITMENULOOP, 0, 0);
     EXPECT_FALSE(map.isWeaponMenuOpen());
@@ -317,6 +352,9 @@ TEST_F(MapMessages, AnimationsRunTheirFramesWithTheirPausesAndGiveTheLockBack)
     const int c = 105, r = 105;
     ASSERT_TRUE(map.isHexVisible(c, r));
     game->options().set(OptMapOnBombAnim, 1);
+    game->options().set(OptPlaySE, 1);
+    std::vector<int> sounds;
+    map.setSoundPlayer([&](int slot) { sounds.push_back(slot); });
     LevelEffect rise{1, 0, 0, c, r};
     const Timing timings[] = {
         {"blink", 300, 4, [&](VNQCMapWindow& m) { m.OnNotifyBlink(c, r); }},
@@ -343,6 +381,19 @@ TEST_F(MapMessages, AnimationsRunTheirFramesWithTheirPausesAndGiveTheLockBack)
         EXPECT_TRUE(map.mayPresent()) << t.name;
         EXPECT_TRUE(lockIsFreeForOtherThreads(map)) << t.name;
     }
+    // Their sounds: the destroy, the bombs (the melt-down's without its
+    // sound flag), the mega attack and the rising level; none for the
+    // blink and the attack.
+    EXPECT_EQ(sounds, (std::vector<int>{13, 12, 12, 14, 19}));
+    // With sound effects off none plays.
+    sounds.clear();
+    game->options().set(OptPlaySE, 0);
+    map.OnNotifyBombAnim(c, r, 1, 0);
+    map.OnNotifyBombAnimByMeltDown(c, r, 1, 0);
+    EXPECT_TRUE(sounds.empty());
+    game->options().set(OptPlaySE, 1);
+    map.OnNotifyBombAnimByMeltDown(c, r, 1, 0);
+    EXPECT_EQ(sounds, std::vector<int>{13});
     game->clearHexFlagsEverywhere(HexMarkDestroyedTroop);
 }
 
@@ -390,31 +441,6 @@ TEST_F(MapMessages, AnAnimationOutOfViewIsSkippedOrCentredByTheMovingFightSettin
     EXPECT_TRUE(lockIsFreeForOtherThreads(map));
 }
 
-TEST_F(MapMessages, AnimationsPlayTheirSoundsOnlyWithSoundEffectsOn)
-{
-    VNQCMapWindow& map = startContinent(1);
-    map.view()->setOrigin(100, 100);
-    map.updateScrollBars();
-    std::vector<int> sounds;
-    map.setSoundPlayer([&](int slot) { sounds.push_back(slot); });
-    LevelEffect fall{0, 0, 0, 104, 104};
-    auto runAll = [&] {
-        map.OnNotifyBombAnim(104, 104, 1, 0);
-        map.OnNotifyBombAnim(104, 104, 0, 0);  // without its sound flag
-        map.OnNotifyBombAnimByMeltDown(104, 104, 1, 0);
-        map.OnNotifyDestroyTroopAnim(104, 104, 0, 0);
-        map.OnNotifyMegaAttackAnim(104, 104);
-        map.OnNotifyLevelEffectAnim(&fall, nullptr);
-    };
-    game->options().set(OptPlaySE, 0);
-    runAll();
-    EXPECT_TRUE(sounds.empty());
-    game->options().set(OptPlaySE, 1);
-    runAll();
-    EXPECT_EQ(sounds, (std::vector<int>{12, 13, 13, 14, 20}));
-    game->clearHexFlagsEverywhere(HexMarkDestroyedTroop);
-}
-
 TEST_F(MapMessages, EveryAnimationMessageSignalsItsWaiterOnEveryPath)
 {
     VNQCMapWindow& map = startContinent(1);
@@ -426,7 +452,7 @@ TEST_F(MapMessages, EveryAnimationMessageSignalsItsWaiterOnEveryPath)
         const char* what;
         UINT message;
         WPARAM wParam;
-        LPARAM lParam;
+        WPARAM lParam;  // the words of the hex or flags, as wParam's
     } cases[] = {
         {"blink", WMUS_NOTIFY_BLINK, hexWord(105, 105), 0},
         {"blink off the map", WMUS_NOTIFY_BLINK, hexWord(300, 2), 0},
@@ -444,7 +470,8 @@ TEST_F(MapMessages, EveryAnimationMessageSignalsItsWaiterOnEveryPath)
         {"centring", WMUS_NOTIFY_CENTERING_MAP, 120, 120},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(postAndWaitForMapNotice(*game, map.hwnd, c.message, c.wParam, c.lParam)) << c.what;
+        EXPECT_TRUE(postAndWaitForMapNotice(*game, map.hwnd, c.message, c.wParam, static_cast<LPARAM>(c.lParam)))
+            << c.what;
         EXPECT_TRUE(lockIsFreeForOtherThreads(map)) << c.what;
         EXPECT_TRUE(map.mayPresent()) << c.what;
     }

@@ -109,12 +109,14 @@ protected:
 
 TEST_F(MapUnits, TroopsShowAtEverySizeInTheirCountrysColoursAndTheCivilSideInGrey)
 {
-    for (int icons : {1, 0}) {
-        for (int sizeCode : {0, 1, 2}) {
+    VNQCMapWindow& map = start(0);
+    for (int sizeCode : {0, 1, 2}) {
+        game->setHexSizeCode(sizeCode);
+        map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        for (int icons : {1, 0}) {
             SCOPED_TRACE("icons " + std::to_string(icons) + ", size code " + std::to_string(sizeCode));
-            if (window_) DestroyWindow(window_);
-            window_ = nullptr;
-            VNQCMapWindow& map = start(sizeCode, icons);
+            game->options().set(OptShowUnitIcon, icons);
+            SendMessageA(map.hwnd, WMUS_NOTIFY_RELOAD_BITMAP_UNIT, 0, 0);
             const int d = map.hexSize();
             std::vector<COLORREF> sides[3] = {troopPixels(map, kTank0), troopPixels(map, kTank1),
                                              troopPixels(map, kRefugees)};
