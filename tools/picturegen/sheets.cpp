@@ -419,6 +419,12 @@ std::vector<SheetLayout> buildTable() {
         {"quicktroopland", bmp, 296, 192, 1, 1, B::True24, quickTroopLandPanel,
          "troop and terrain panel, terrain section top 145"},
         {"quicklabel", bmp, 296, 256, 1, 1, B::True24, quickLabelPanel, "label picture background"},
+        {"panel_bg", bmp, 216, 680, 1, 1, B::True24, infoPanelNormal, "information panel, normal play"},
+        {"panel_bg_e", bmp, 216, 640, 1, 1, B::True24, infoPanelSimple, "information panel, simple play"},
+        {"Q3-panel_bg_s", bmp, 216, 680, 1, 1, B::True24, infoPanelStrategic, "information panel, strategic play"},
+        {"panel_under", bmp, 216, 32, 1, 1, B::True24, infoPanelUnder, "tiled below the information panel"},
+        {"Q3-tekazu3", bmp, 16, 16, 1, 1, B::True24, movesBadge, "moves-left badge of the HQ map"},
+        {"panel_fig1", bmp, 600, 400, 1, 1, B::True24, battlePanel, "battle confirmation panel"},
         {"bg", bmp, 64, 48, 1, 1, B::True24, mapBackground, "background tile of the map area"},
         {"Q3-stra_bg", bmp, 64, 64, 1, 1, B::True24, strategicBackground, "background tile of the strategic screen"},
     };
