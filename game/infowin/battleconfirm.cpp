@@ -24,6 +24,7 @@ constexpr COLORREF kLightBlue = 0x02000000 | RGB(150, 200, 255);
 constexpr COLORREF kLightGreen = 0x02000000 | RGB(64, 255, 64);
 constexpr COLORREF kDarkGreen = 0x02000000 | RGB(32, 128, 32);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
+constexpr COLORREF kHighlightStrip = 0x02000000 | RGB(24, 64, 24);
 constexpr const char* kPlacementName = "SelAttackArms";
 constexpr int kDialogFont = 8;
 constexpr int kEncirclementRule = 21;
@@ -313,8 +314,8 @@ void VNQCBattleConfirmDialog::drawSide(int a)
                 if (!type->hasWeapon(i)) continue;
                 const int y = 152 + 22 * i;
                 const bool usable = pack.ammunition[i] > 0 && weaponSelectable(a, i);
+                if (usable) dc.fillRect(x + 32, y - 2, x + 291, y + 13, kHighlightStrip);
                 if (usable && sheet) {
-                    dc.drawBitmap(x + 32, y - 2, sheet, {444, 32, 700, 48});
                     if (a != choosing_)
                         dc.drawBitmapTransparent(x + 12, y - 4, sheet,
                                                  i == side.slot ? RECT{412, 56, 428, 72} : RECT{396, 56, 412, 72},

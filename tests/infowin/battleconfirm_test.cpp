@@ -66,23 +66,30 @@ VNQCBattleOdds oddsFor(const VNQCBattleOdds& in)
 
 class BattleConfirmTest : public ::testing::Test {
 protected:
+    // One game for the suite; the dialogs change nothing in it.
+    static void SetUpTestSuite()
+    {
+        harness = new GameHarness(PlayNormal);
+        if (!harness->loadBundledMap("strait.dm3")) return;
+        for (int c = 0; c < 8; ++c)
+            if (harness->game().country(c).control != 0)
+                harness->setControl(c, c == 0 ? ControlUser : ControlComputer);
+        harness->game().setRule(3, 0);  // every troop seen
+        harness->start();
+        started = harness->waitForUserPhase(0, PhaseAction);
+    }
+    static void TearDownTestSuite()
+    {
+        delete harness;
+        harness = nullptr;
+    }
     void SetUp() override
     {
-        harness = std::make_unique<GameHarness>(PlayNormal);
-        ASSERT_TRUE(harness->loadBundledMap("strait.dm3"));
-        for (int c = 0; c < 8; ++c)
-            if (game().country(c).control != 0) harness->setControl(c, c == 0 ? ControlUser : ControlComputer);
-        game().setRule(3, 0);  // every troop seen
-        harness->start();
-        ASSERT_TRUE(harness->waitForUserPhase(0, PhaseAction));
-        host = std::make_unique<TestHostWindow>(800, 600);
+        ASSERT_TRUE(started);
+        host.emplace(800, 600);
         ShowWindow(host->hwnd, SW_SHOW);
     }
-    void TearDown() override
-    {
-        host.reset();
-        harness.reset();
-    }
+    void TearDown() override { host.reset(); }
     VNQCGame& game() { return harness->game(); }
 
     VNQCBattleSide sideOf(int list, int index)
@@ -113,7 +120,7 @@ protected:
                     p.side[0] = sideOf(0, a);
                     p.side[1] = sideOf(list, d);
                     if (!placeAt(p, distance)) continue;
-                    VNQCBattleConfirmDialog probe(host.get(), p, oddsFor, 0,
+                    VNQCBattleConfirmDialog probe(&*host, p, oddsFor, 0,
                                                   choosing ? VNQCBattleConfirmDialog::ModeCounterAttack
                                                            : VNQCBattleConfirmDialog::ModeAttack);
                     std::vector<int> slots;
@@ -149,8 +156,9 @@ protected:
         return false;
     }
 
-    std::unique_ptr<GameHarness> harness;
-    std::unique_ptr<TestHostWindow> host;
+    static inline GameHarness* harness = nullptr;
+    static inline bool started = false;
+    std::optional<TestHostWindow> host;
     std::vector<int> selectable;
 };
 
@@ -163,14 +171,15 @@ TEST_F(BattleConfirmTest, CounterAttackChoosesOnTheRightAndRecomputesOnAChange)
     VNQCTextLog log;
     const int second = selectable[1];
     std::vector<RECT> buttonRects;
-    VNQCBattleConfirmDialog dialog(
-        host.get(), pair,
+    std::optional<VNQCBattleConfirmDialog> dialog;
+    dialog.emplace(
+        &*host, pair,
         [&](const VNQCBattleOdds& p) {
             ++calls;
             return oddsFor(p);
         },
         0, VNQCBattleConfirmDialog::ModeCounterAttack);
-    dialog.setTextLog(&log);
+    dialog->setTextLog(&log);
     DialogScript script("戦闘確認", {[&](HWND d) {
                                         for (int s : selectable) {
                                             RECT r{};
@@ -182,14 +191,15 @@ TEST_F(BattleConfirmTest, CounterAttackChoosesOnTheRightAndRecomputesOnAChange)
                                     },
                                     [&](HWND d) { clickDialogItem(d, 1002 + second); },
                                     [&](HWND d) { clickDialogItem(d, 1001); }});
-    EXPECT_EQ(dialog.run(), 0);
+    EXPECT_EQ(dialog->run(), 0);
+    EXPECT_EQ(game().inputFlag(), 0);  // cleared while the dialog exists
     ASSERT_EQ(buttonRects.size(), selectable.size());
     for (size_t i = 0; i < selectable.size(); ++i) {
         EXPECT_EQ(buttonRects[i].left, 312);
         EXPECT_EQ(buttonRects[i].top, 148 + 22 * selectable[i]);
     }
     EXPECT_EQ(calls, 1);  // the chosen weapon again changed nothing
-    EXPECT_EQ(dialog.pair().side[1].slot, second);
+    EXPECT_EQ(dialog->pair().side[1].slot, second);
     // The defender's damage per hit is drawn from the new odds at once.
     auto damage = lastTextAt(log, {352, 276, 370, 288});
     ASSERT_TRUE(damage);
@@ -197,6 +207,7 @@ TEST_F(BattleConfirmTest, CounterAttackChoosesOnTheRightAndRecomputesOnAChange)
     // Cancel leaves the game as it was.
     const TroopRecord& after = game().troop(pair.side[1].list, pair.side[1].index);
     EXPECT_EQ(std::memcmp(&before, &after, sizeof(TroopRecord)), 0);
+    dialog.reset();
     EXPECT_EQ(game().inputFlag(), 1);
 }
 
@@ -217,7 +228,7 @@ TEST_F(BattleConfirmTest, AnswersByButtonCloseBoxAndRightClick)
         {[](HWND d) { PostMessageA(d, WM_NCRBUTTONDOWN, HTCAPTION, 0); }, 0, false},
     };
     for (const Case& c : cases) {
-        VNQCBattleConfirmDialog dialog(host.get(), pair, oddsFor, 0, VNQCBattleConfirmDialog::ModeAttack);
+        VNQCBattleConfirmDialog dialog(&*host, pair, oddsFor, 0, VNQCBattleConfirmDialog::ModeAttack);
         DialogScript script("戦闘確認", {c.step});
         EXPECT_EQ(dialog.run(), c.answer);
         EXPECT_EQ(dialog.animateRequested(), c.animate);
@@ -229,6 +240,7 @@ TEST_F(BattleConfirmTest, FirstStrikePreviewLowersACopyOfTheDefender)
     VNQCBattleOdds pair;
     if (!findPair(2, 0, 1, pair)) GTEST_SKIP() << "no attacker of the map can fire at distance 2";
     if (pair.side[1].slot < 0) pair.side[1].slot = 0;  // the defender fires back
+    const int savedRule = game().rule(44);
     game().setRule(44, 1);
     // The defender expects losses: a hit count of its whole strength.
     TroopRecord& defender = game().troop(pair.side[1].list, pair.side[1].index);
@@ -236,7 +248,7 @@ TEST_F(BattleConfirmTest, FirstStrikePreviewLowersACopyOfTheDefender)
     pair.side[1].expectedHits = 10;
     pair.side[0].damagePerHit = 255;
     std::vector<std::vector<int>> seen;
-    VNQCBattleConfirmDialog dialog(host.get(), pair, oddsFor, 0, VNQCBattleConfirmDialog::ModeAttack);
+    VNQCBattleConfirmDialog dialog(&*host, pair, oddsFor, 0, VNQCBattleConfirmDialog::ModeAttack);
     dialog.setExpectedHitsSource([&](const VNQCBattleOdds&, int side, const unsigned char (&s)[10]) {
         if (side == 0) seen.emplace_back(std::begin(s), std::end(s));
         return 1;
@@ -250,6 +262,7 @@ TEST_F(BattleConfirmTest, FirstStrikePreviewLowersACopyOfTheDefender)
     EXPECT_NE(seen.front(), original);
     // ... in the preview only.
     EXPECT_EQ(std::memcmp(&before, &defender, sizeof(TroopRecord)), 0);
+    game().setRule(44, savedRule);
 }
 
 TEST_F(BattleConfirmTest, EncirclementColumnWithoutItsRule)
@@ -259,7 +272,7 @@ TEST_F(BattleConfirmTest, EncirclementColumnWithoutItsRule)
     for (int rule : {0, 1}) {
         game().setRule(21, rule);
         VNQCTextLog log;
-        VNQCBattleConfirmDialog dialog(host.get(), pair, oddsFor, 0, VNQCBattleConfirmDialog::ModeAttack);
+        VNQCBattleConfirmDialog dialog(&*host, pair, oddsFor, 0, VNQCBattleConfirmDialog::ModeAttack);
         dialog.setTextLog(&log);
         DialogScript script("戦闘確認", {[&](HWND d) { clickDialogItem(d, 1001); }});
         dialog.run();
@@ -302,10 +315,11 @@ TEST_F(BattleConfirmTest, OpensAndAnswersOnAnotherThread)
 {
     VNQCBattleOdds pair;
     if (!findPair(1, 0, 1, pair)) GTEST_SKIP() << "no attacker of the map can fire at distance 1";
+    pumpFor(50);  // what the search's dialogs posted
     host->received.clear();
     std::atomic<int> answer{-1};
     std::thread worker([&] {
-        VNQCBattleConfirmDialog dialog(host.get(), pair, oddsFor, 0, VNQCBattleConfirmDialog::ModeIntercept);
+        VNQCBattleConfirmDialog dialog(&*host, pair, oddsFor, 0, VNQCBattleConfirmDialog::ModeIntercept);
         DialogScript script("戦闘確認", {[&](HWND d) { clickDialogItem(d, 1000); }});
         answer = dialog.run();
     });

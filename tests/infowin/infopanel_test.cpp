@@ -95,16 +95,18 @@ protected:
     void SetUp() override
     {
         harness = std::make_unique<GameHarness>(GetParam());
-        ASSERT_TRUE(harness->loadBundledMap("strait.dm3"));
+        // Simple play has maps of its own.
+        ASSERT_TRUE(harness->loadBundledMap(GetParam() == PlaySimple ? "meadow.sm3" : "strait.dm3"));
         for (int c = 0; c < 8; ++c)
             if (game().country(c).control != 0) harness->setControl(c, c == 0 ? ControlUser : ControlComputer);
         game().options().set(OptFixedInfoPanel, 1);
         game().options().set(OptLeftInfoPanel, 0);
         harness->start();
         ASSERT_TRUE(harness->waitForUserPhase(0, PhaseAction));
-        host = std::make_unique<TestHostWindow>(700, 720);
-        panel = new VNQCInfoPanelWindow(host.get());
-        ASSERT_TRUE(panel->create());
+        host.emplace(700, 720);
+        ShowWindow(host->hwnd, SW_SHOW);
+        panel = new VNQCInfoPanelWindow(&*host);
+        ASSERT_TRUE(panel->create()) << GetLastError() << " host " << host->hwnd;
         panel->setViewAreaSource([this](VNQCInfoPanelWindow::ViewArea& v) {
             v = view;
             return true;
@@ -191,8 +193,18 @@ protected:
         EXPECT_EQ(panel->shownTroop(), index);
     }
 
+    // The cases, run one after the other on one game of the play mode.
+    void ShowsTheSelectedTroopEnemyTroopEmptyHexAndFacility();
+    void MemberCountTurnsRedAndOrangeByTheFullCount();
+    void EvasionLineOnlyForTheTroopsOwnHexWhenAsked();
+    void ComputerTurnSummaryErasesTheSheets();
+    void LayerButtonsAskTheMainWindowAndDrawTypeChangesOnce();
+    void HiddenFundsAndPriceOfAnotherViewer();
+    void FacilityWithoutMaximumDurabilityDrawsNoBar();
+    void DragStopsAtTheMapEdges();
+
     std::unique_ptr<GameHarness> harness;
-    std::unique_ptr<TestHostWindow> host;
+    std::optional<TestHostWindow> host;
     VNQCInfoPanelWindow* panel = nullptr;  // deletes itself with its window
     VNQCTextLog log;
     VNQCInfoPanelWindow::ViewArea view{0, 0, 20, 15};
@@ -201,7 +213,7 @@ protected:
     int emptyColumn = -1, emptyRow = -1;
 };
 
-TEST_P(InfoPanelTest, ShowsTheSelectedTroopEnemyTroopEmptyHexAndFacility)
+void InfoPanelTest::ShowsTheSelectedTroopEnemyTroopEmptyHexAndFacility()
 {
     expectTroopSheet(ownList, ownIndex);
     expectTroopSheet(enemyList, enemyIndex);
@@ -249,7 +261,7 @@ TEST_P(InfoPanelTest, ShowsTheSelectedTroopEnemyTroopEmptyHexAndFacility)
     screenshot(panel->hwnd, fmt("infopanel_mode%d", mode()));
 }
 
-TEST_P(InfoPanelTest, MemberCountTurnsRedAndOrangeByTheFullCount)
+void InfoPanelTest::MemberCountTurnsRedAndOrangeByTheFullCount()
 {
     TroopRecord& t = game().troop(ownList, ownIndex);
     const UnitTypeRecord& type = *game().masterData().unitType(t.unitTypeId);
@@ -275,7 +287,7 @@ TEST_P(InfoPanelTest, MemberCountTurnsRedAndOrangeByTheFullCount)
     t = saved;
 }
 
-TEST_P(InfoPanelTest, EvasionLineOnlyForTheTroopsOwnHexWhenAsked)
+void InfoPanelTest::EvasionLineOnlyForTheTroopsOwnHexWhenAsked()
 {
     const TroopRecord& t = game().troop(ownList, ownIndex);
     const UnitTypeRecord& type = *game().masterData().unitType(t.unitTypeId);
@@ -295,7 +307,7 @@ TEST_P(InfoPanelTest, EvasionLineOnlyForTheTroopsOwnHexWhenAsked)
     EXPECT_EQ(textIn(log, {104, 592, 176, 604}), movementTypeName(type.movementType));
 }
 
-TEST_P(InfoPanelTest, ComputerTurnSummaryErasesTheSheets)
+void InfoPanelTest::ComputerTurnSummaryErasesTheSheets()
 {
     SendMessageA(panel->hwnd, WMUS_PANEL_TROOP, ownList, ownIndex);
     SendMessageA(panel->hwnd, WMUS_PANEL_HEX, emptyColumn, emptyRow);
@@ -308,7 +320,7 @@ TEST_P(InfoPanelTest, ComputerTurnSummaryErasesTheSheets)
     EXPECT_EQ(panel->shownColumn(), -1);
 }
 
-TEST_P(InfoPanelTest, LayerButtonsAskTheMainWindowAndDrawTypeChangesOnce)
+void InfoPanelTest::LayerButtonsAskTheMainWindowAndDrawTypeChangesOnce()
 {
     host->received.clear();
     SendMessageA(panel->hwnd, WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
@@ -333,12 +345,8 @@ TEST_P(InfoPanelTest, LayerButtonsAskTheMainWindowAndDrawTypeChangesOnce)
     EXPECT_EQ(panel->button(1004) != nullptr, mode() == PlayStrategic);
 }
 
-INSTANTIATE_TEST_SUITE_P(PlayModes, InfoPanelTest, ::testing::Values(PlaySimple, PlayNormal, PlayStrategic));
 
-// A normal game whose rules the tests change.
-class InfoPanelRulesTest : public InfoPanelTest {};
-
-TEST_P(InfoPanelRulesTest, HiddenFundsAndPriceOfAnotherViewer)
+void InfoPanelTest::HiddenFundsAndPriceOfAnotherViewer()
 {
     GameProgress& p = harness->progress();
     const int8_t savedViewer = p.viewingCountry;
@@ -361,7 +369,7 @@ TEST_P(InfoPanelRulesTest, HiddenFundsAndPriceOfAnotherViewer)
     p.viewingCountry = savedViewer;
 }
 
-TEST_P(InfoPanelRulesTest, FacilityWithoutMaximumDurabilityDrawsNoBar)
+void InfoPanelTest::FacilityWithoutMaximumDurabilityDrawsNoBar()
 {
     game().setRule(15, 1);
     game().setRule(47, 0);
@@ -375,7 +383,7 @@ TEST_P(InfoPanelRulesTest, FacilityWithoutMaximumDurabilityDrawsNoBar)
     EXPECT_EQ(textIn(log, {76, 632, 94, 644}), fmt("%3d", facility->durability));
 }
 
-TEST_P(InfoPanelRulesTest, DragStopsAtTheMapEdges)
+void InfoPanelTest::DragStopsAtTheMapEdges()
 {
     const RECT hq = panel->hqRect();
     // Far right and bottom of the HQ map: the last full view.
@@ -387,7 +395,47 @@ TEST_P(InfoPanelRulesTest, DragStopsAtTheMapEdges)
     EXPECT_EQ(o.y, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Normal, InfoPanelRulesTest, ::testing::Values(PlayNormal));
+// One game per play mode serves every case (a game start costs a second).
+TEST_P(InfoPanelTest, PaintersButtonsAndHqMap)
+{
+    {
+        SCOPED_TRACE("ShowsTheSelectedTroopEnemyTroopEmptyHexAndFacility");
+        ShowsTheSelectedTroopEnemyTroopEmptyHexAndFacility();
+    }
+    {
+        SCOPED_TRACE("MemberCountTurnsRedAndOrangeByTheFullCount");
+        MemberCountTurnsRedAndOrangeByTheFullCount();
+    }
+    {
+        SCOPED_TRACE("EvasionLineOnlyForTheTroopsOwnHexWhenAsked");
+        EvasionLineOnlyForTheTroopsOwnHexWhenAsked();
+    }
+    {
+        SCOPED_TRACE("ComputerTurnSummaryErasesTheSheets");
+        ComputerTurnSummaryErasesTheSheets();
+    }
+    {
+        SCOPED_TRACE("LayerButtonsAskTheMainWindowAndDrawTypeChangesOnce");
+        LayerButtonsAskTheMainWindowAndDrawTypeChangesOnce();
+    }
+    // The rules' cases on a normal game.
+    if (mode() == PlayNormal) {
+        {
+            SCOPED_TRACE("HiddenFundsAndPriceOfAnotherViewer");
+            HiddenFundsAndPriceOfAnotherViewer();
+        }
+        {
+            SCOPED_TRACE("FacilityWithoutMaximumDurabilityDrawsNoBar");
+            FacilityWithoutMaximumDurabilityDrawsNoBar();
+        }
+        {
+            SCOPED_TRACE("DragStopsAtTheMapEdges");
+            DragStopsAtTheMapEdges();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayModes, InfoPanelTest, ::testing::Values(PlaySimple, PlayNormal, PlayStrategic));
 
 TEST(InfoPanelGeometry, HqMapCellsSamplingAndPlace)
 {

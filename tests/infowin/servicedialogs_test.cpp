@@ -17,6 +17,7 @@
 #include "game/data/supplyrequest.h"
 #include "game/data/utility.h"
 #include "game/infowin/servicedialogs.h"
+#include "game/rules/turnrules.h"
 #include "game/shell/bitmapbutton.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/gameharness.h"
@@ -56,15 +57,27 @@ ButtonState stateOf(HWND dialog, int id)
 // A normal game on its phase thread waiting in country 0's action phase.
 class ServiceDialogTest : public ::testing::Test {
 protected:
+    // One game for the whole suite: the tests change a troop and the funds
+    // and put them back.
+    static void SetUpTestSuite()
+    {
+        harness = new GameHarness(PlayNormal);
+        if (!harness->loadBundledMap("strait.dm3")) return;
+        for (int c = 0; c < 8; ++c)
+            if (harness->game().country(c).control != 0)
+                harness->setControl(c, c == 0 ? ControlUser : ControlComputer);
+        harness->start();
+        started = harness->waitForUserPhase(0, PhaseAction);
+    }
+    static void TearDownTestSuite()
+    {
+        delete harness;
+        harness = nullptr;
+    }
     void SetUp() override
     {
-        harness = std::make_unique<GameHarness>(PlayNormal);
-        ASSERT_TRUE(harness->loadBundledMap("strait.dm3"));
-        for (int c = 0; c < 8; ++c)
-            if (game().country(c).control != 0) harness->setControl(c, c == 0 ? ControlUser : ControlComputer);
-        harness->start();
-        ASSERT_TRUE(harness->waitForUserPhase(0, PhaseAction));
-        host = std::make_unique<TestHostWindow>(640, 480);
+        ASSERT_TRUE(started);
+        host.emplace(640, 480);
         ShowWindow(host->hwnd, SW_SHOW);
         for (int i = 0; i < game().troopCount(0); ++i) {
             const TroopRecord& t = game().troop(0, i);
@@ -83,7 +96,6 @@ protected:
         if (troop >= 0) game().troop(0, troop) = saved;
         game().country(0).funds = savedFunds;
         host.reset();
-        harness.reset();
     }
     VNQCGame& game() { return harness->game(); }
     TroopRecord& subject() { return game().troop(0, troop); }
@@ -98,8 +110,9 @@ protected:
         for (int i = 0; i < 10; ++i) subject().strengths[i] = static_cast<uint8_t>(i < int(s.size()) ? s[i] : 0);
     }
 
-    std::unique_ptr<GameHarness> harness;
-    std::unique_ptr<TestHostWindow> host;
+    static inline GameHarness* harness = nullptr;
+    static inline bool started = false;
+    std::optional<TestHostWindow> host;
     int troop = -1;
     TroopRecord saved{};
     uint32_t savedFunds = 0;
@@ -117,7 +130,7 @@ TEST_F(ServiceDialogTest, RefillWithOnlyMembersToAddOffersAddOnly)
                                      both = stateOf(d, 1004);
                                      clickDialogItem(d, 1000);
                                  }});
-    VNQCFillTroopDialog dialog(host.get(), request);
+    VNQCFillTroopDialog dialog(&*host, request);
     EXPECT_EQ(game().inputFlag(), 0);  // cleared while the dialog exists
     EXPECT_EQ(dialog.run(), 1);
     ASSERT_TRUE(script.finished());
@@ -142,7 +155,7 @@ TEST_F(ServiceDialogTest, RestoringFivePointsFillsEightTenAndSeven)
     VNQCFillRequest request{0, troop, 0, 5, 1, 0, 0};
     VNQCTextLog log;
     DialogScript script("補充", {[&](HWND d) { clickDialogItem(d, 1000); }});
-    VNQCFillTroopDialog dialog(host.get(), request);
+    VNQCFillTroopDialog dialog(&*host, request);
     dialog.setTextLog(&log);
     EXPECT_EQ(dialog.run(), 1);
     game().masterData().unitType(subject().unitTypeId)->durability = savedDurability;
@@ -178,7 +191,7 @@ TEST_F(ServiceDialogTest, ShortFundsLowerTheAddedMembersInTheRequest)
         game().country(0).funds = static_cast<uint32_t>(c.funds);
         VNQCFillRequest request{0, troop, 3, 4, 0, 0, 0};
         int shownAdd = -1;
-        VNQCFillTroopDialog dialog(host.get(), request);
+        VNQCFillTroopDialog dialog(&*host, request);
         DialogScript script("補充", {[&](HWND d) { clickDialogItem(d, c.command); },
                                      [&](HWND d) {
                                          shownAdd = dialog.shownAddCount();
@@ -201,7 +214,7 @@ TEST_F(ServiceDialogTest, CloseAndRightClickCancelTheRefill)
     for (UINT message : {UINT(WM_CLOSE), UINT(WM_NCRBUTTONUP), UINT(WM_RBUTTONUP)}) {
         VNQCFillRequest request{0, troop, 2, 5, 0, 0, 0};
         DialogScript script("補充", {[&](HWND d) { PostMessageA(d, message, 0, 0); }});
-        VNQCFillTroopDialog dialog(host.get(), request);
+        VNQCFillTroopDialog dialog(&*host, request);
         EXPECT_EQ(dialog.run(), 0) << message;
         EXPECT_EQ(request.addChosen, 0) << message;
         EXPECT_EQ(request.restoreChosen, 0) << message;
@@ -218,7 +231,7 @@ TEST_F(ServiceDialogTest, RefillOfAUnitTypeWithoutDurabilityDividesByNothing)
     game().country(0).funds = 100000000;
     VNQCFillRequest request{0, troop, 0, 4, 1, 0, 0};
     DialogScript script("補充", {[&](HWND d) { clickDialogItem(d, 1002); }, [&](HWND d) { clickDialogItem(d, 1000); }});
-    VNQCFillTroopDialog dialog(host.get(), request);
+    VNQCFillTroopDialog dialog(&*host, request);
     const int answer = dialog.run();
     t.durability = savedDurability;
     EXPECT_EQ(answer, 1);
@@ -244,7 +257,7 @@ TEST_F(ServiceDialogTest, SupplyTheCountryCannotPayForOpensUnchosen)
     VNQCSupplyRequest request = supplyRequest(troop);
     ButtonState fuelOnly{}, ammunitionOnly{}, both{};
     int shownCost = -1;
-    VNQCSupplyTroopDialog dialog(host.get(), request);
+    VNQCSupplyTroopDialog dialog(&*host, request);
     EXPECT_EQ(request.fuel.chosen, 1);
     EXPECT_EQ(request.normal.chosen + request.supply.chosen, 0);
     DialogScript script("補給", {[&](HWND d) {
@@ -280,7 +293,7 @@ TEST_F(ServiceDialogTest, SupplyChoicesReachTheRequest)
     for (const Case& c : cases) {
         VNQCSupplyRequest request = supplyRequest(troop);
         VNQCTextLog log;
-        VNQCSupplyTroopDialog dialog(host.get(), request);
+        VNQCSupplyTroopDialog dialog(&*host, request);
         dialog.setTextLog(&log);
         std::vector<std::function<void(HWND)>> steps;
         for (int id : c.clicks) steps.push_back([id](HWND d) { clickDialogItem(d, id); });
@@ -323,7 +336,7 @@ TEST_F(ServiceDialogTest, IncomeReportHighlightsTheCeilingAndTheLargestIncome)
         c.fundsCap = k.cap;
         game().setRule(9, k.market);
         VNQCTextLog log;
-        VNQCIncomeDialog dialog(host.get());
+        VNQCIncomeDialog dialog(&*host);
         dialog.setTextLog(&log);
         DialogScript script("収入", {[&](HWND d) { clickDialogItem(d, 1000); }});
         EXPECT_EQ(dialog.run(), 1);
@@ -342,11 +355,23 @@ TEST_F(ServiceDialogTest, IncomeReportHighlightsTheCeilingAndTheLargestIncome)
     c.fundsCap = savedCap;
     // A right press closes it as the close box does, with 0.
     for (UINT message : {UINT(WM_NCRBUTTONDOWN), UINT(WM_RBUTTONDOWN), UINT(WM_CLOSE)}) {
-        VNQCIncomeDialog dialog(host.get());
+        VNQCIncomeDialog dialog(&*host);
         DialogScript script("収入", {[&](HWND d) { PostMessageA(d, message, 0, 0); }});
         EXPECT_EQ(dialog.run(), 0) << message;
     }
 }
+
+// Rules whose income is known: the income rules come with the economy.
+class KnownIncomeRules : public VNQCTurnRules {
+public:
+    explicit KnownIncomeRules(VNQCGame& game) : VNQCTurnRules(game) {}
+    std::optional<int64_t> countryIncome(int) override { return 1234; }
+    void creditIncome(int country, int64_t income) override
+    {
+        game_.country(country).funds += static_cast<uint32_t>(income);
+    }
+    int runThinkTurn(int, const std::atomic<bool>*) override { return ThinkFinished; }
+};
 
 // The Income phase of the user's second turn waits for the report; the
 // real dialog answers it, and the phase thread goes on to the next phase.
@@ -357,13 +382,13 @@ TEST(IncomeHandshake, TheReportDialogEndsTheIncomePhasesWait)
     for (int c = 0; c < 8; ++c)
         if (h.game().country(c).control != 0) h.setControl(c, c == 0 ? ControlUser : ControlComputer);
     h.game().options().set(OptShowIncome, 1);
+    h.game().setRule(33, 0);  // no production phase
+    h.setTurnRules([](VNQCGame& g) { return std::make_unique<KnownIncomeRules>(g); });
     h.setMainWindowShown(true);
     h.hold(GameHarness::AnswerIncomeReport);
     h.start();
     ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
     h.endActionPhase();
-    ASSERT_TRUE(h.waitForUserPhase(0, PhaseProduct));
-    h.endProductionPhase();
     ASSERT_TRUE(h.waitForHeld(GameHarness::AnswerIncomeReport, 60000));
     EXPECT_EQ(h.progress().phase, PhaseIncome);
     EXPECT_EQ(h.progress().currentCountry, 0);
@@ -380,7 +405,10 @@ TEST(IncomeHandshake, TheReportDialogEndsTheIncomePhasesWait)
     EXPECT_EQ(answer, 1);
     auto income = lastTextAt(log, {192, 12, 252, 24});
     ASSERT_TRUE(income);
-    EXPECT_EQ(income->text, fmt("%lld", static_cast<long long>(h.game().reportedIncome())));
+    EXPECT_EQ(income->text, "1234");
+    auto funds = lastTextAt(log, {192, 36, 252, 48});
+    ASSERT_TRUE(funds);
+    EXPECT_EQ(funds->text, fmt("%u", h.game().country(0).funds));
     h.release(GameHarness::AnswerIncomeReport);
     EXPECT_TRUE(h.waitUntil([&] { return h.progress().phase != PhaseIncome; }));
 }

@@ -123,3 +123,84 @@ void battlePanel(const SheetContext&, Canvas& sheet) {
     }
     p.fillRect(0, 366, 600, 1, kSection);
 }
+
+namespace {
+
+Rgb countryColour(int c) { return c < 8 ? rotateHue(kCountryHue[c], colour::ownerLight) : Rgb{200, 200, 200}; }
+
+Rgb dim(Rgb c) { return {static_cast<unsigned char>(c.r / 2), static_cast<unsigned char>(c.g / 2), static_cast<unsigned char>(c.b / 2)}; }
+
+// n small dots in a row from (x, y).
+void dots(const Pen& p, int x, int y, int n, Rgb col) {
+    for (int i = 0; i < n; ++i) p.fillRect(x + 4 * i, y, 2, 2, col);
+}
+
+}  // namespace
+
+// The cells the panel painters and the battle confirmation copy out of
+// "panel_btn.bmp", where the button faces leave room for them.
+void panelPainterCells(Canvas& sheet) {
+    const Pen p(sheet, 0, 0, 1);
+    const Rgb gold{240, 200, 64}, dark{12, 16, 24};
+    // Country marks (468 + 20 c, 0), 20 x 12, the civil side last.
+    for (int c = 0; c < 9; ++c) {
+        p.fillRect(468 + 20 * c, 0, 20, 12, kKey);
+        p.fillRect(470 + 20 * c, 2, 16, 8, countryColour(c));
+        p.frameRect(470 + 20 * c, 2, 15, 7, dark);
+    }
+    // Blinded mark: 48 x 16 at x 372 (clear) and 420 (blinded).
+    for (int k = 0; k < 2; ++k) {
+        const int x = 372 + 48 * k;
+        p.fillRect(x, 0, 48, 16, dark);
+        p.fillEllipse(x + 24, 8, 12, 5, k ? Rgb{96, 96, 96} : Rgb{200, 220, 255});
+        p.fillCircle(x + 24, 8, 3, dark);
+        if (k) p.line(x + 10, 14, x + 38, 2, {255, 64, 64}, 2);
+    }
+    // Move labels: (372, 16) normal, (400, 16) fast, 28 x 15.
+    for (int k = 0; k < 2; ++k) {
+        const int x = 372 + 28 * k;
+        p.fillRect(x, 16, 28, 15, dark);
+        for (int a = 0; a <= k; ++a) p.polyline({{x + 6.0 + 8 * a, 19}, {x + 12.0 + 8 * a, 23.5}, {x + 6.0 + 8 * a, 28}}, gold, 2);
+    }
+    // Bars: occupation (444, 32), durability and experience (444, 42),
+    // the empty part (444, 52); 64 x 10 each.
+    p.fillRect(444, 32, 64, 10, {96, 200, 96});
+    p.fillRect(444, 42, 64, 10, {96, 160, 240});
+    p.fillRect(444, 52, 64, 10, {40, 44, 56});
+    for (int y : {32, 42}) p.fillRect(444, y, 64, 1, colour::white);
+    // Day (524, 32) and night (542, 32), 18 x 18.
+    p.fillRect(524, 32, 36, 18, dark);
+    p.fillCircle(533, 41, 6, gold);
+    p.fillCircle(551, 41, 6, {220, 220, 180});
+    p.fillCircle(554, 39, 5, dark);
+    // Country row: (24 i, 48) in play, (24 i, 60) the current country.
+    for (int i = 0; i < 8; ++i) {
+        p.fillRect(24 * i, 48, 24, 12, dim(countryColour(i)));
+        p.fillRect(24 * i, 60, 24, 12, countryColour(i));
+        p.frameRect(24 * i, 60, 23, 11, colour::white);
+    }
+    // Phase cells 40 x 14 at (40 c, 58 + 14 phase), the civil side at x 500:
+    // the country's colour with one dot per phase.
+    for (int phase = 1; phase <= 6; ++phase)
+        for (int c = 0; c < 9; ++c) {
+            const int x = c < 8 ? 40 * c : 500, y = 58 + 14 * phase;
+            p.fillRect(x, y, 40, 14, dim(countryColour(c)));
+            p.frameRect(x, y, 39, 13, countryColour(c));
+            dots(p, x + 4, y + 6, phase, colour::white);
+        }
+    // Packs 40 x 16 at (192 + 40 j, 40), the current one at (192 + 40 j, 56).
+    for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 2; ++k) {
+            const int x = 192 + 40 * j, y = 40 + 16 * k;
+            p.fillRect(x, y, 40, 16, k ? Rgb{96, 128, 200} : Rgb{44, 52, 72});
+            p.frameRect(x, y, 39, 15, k ? colour::white : kSection);
+            dots(p, x + 16, y + 7, j + 1, k ? colour::white : kLabel);
+        }
+    // The battle confirmation's markers (396, 56), (412, 56) and its cross
+    // (428, 56), 16 x 16 on the key colour.
+    p.fillRect(396, 56, 48, 16, kKey);
+    p.fillPolygon({{398, 58}, {408, 64}, {398, 70}}, {160, 160, 160});
+    p.fillPolygon({{414, 58}, {424, 64}, {414, 70}}, gold);
+    p.line(430, 58, 442, 70, {255, 48, 48}, 2);
+    p.line(442, 58, 430, 70, {255, 48, 48}, 2);
+}

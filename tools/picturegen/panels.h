@@ -17,3 +17,4 @@ void infoPanelStrategic(const SheetContext& c, Canvas& sheet);
 void infoPanelUnder(const SheetContext& c, Canvas& sheet);
 void movesBadge(const SheetContext& c, Canvas& sheet);
 void battlePanel(const SheetContext& c, Canvas& sheet);
+void panelPainterCells(Canvas& sheet);

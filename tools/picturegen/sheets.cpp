@@ -253,7 +253,7 @@ void experienceMarks(Canvas& sheet, int right, int y) {
 void panelButtonSheet(const SheetContext&, Canvas& sheet) {
     panelBackground(sheet);
     drawStrips(sheet, {{0, 64, 20, 3, {0, 20, -1}},
-                       {192, 30, 20, 4, {0, 20, -1}},
+                       {192, 30, 20, 6, {0, 20, -1}},
                        {320, 80, 24, 2, {72, 96, 120}},
                        {480, 20, 20, 6, {72, 112, 92}},
                        {600, 22, 24, 8, {128, 152, -1}},
@@ -261,6 +261,7 @@ void panelButtonSheet(const SheetContext&, Canvas& sheet) {
                        {560, 32, 20, 2, {16, 36, 56}},
                        {624, 32, 20, 2, {16, 36, 56}}});
     experienceMarks(sheet, 544, 16);
+    panelPainterCells(sheet);
 }
 
 void infoButtonSheet(const SheetContext&, Canvas& sheet) {
