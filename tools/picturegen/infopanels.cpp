@@ -196,6 +196,23 @@ void panelPainterCells(Canvas& sheet) {
             p.frameRect(x, y, 39, 15, k ? colour::white : kSection);
             dots(p, x + 16, y + 7, j + 1, k ? colour::white : kLabel);
         }
+    // Layer plates 36 x 36 behind the unit icon (layer 0 at (540, 112),
+    // layer L at (504 + 36 L, 76)) and layer labels 24 x 13 at
+    // (576 + 24 L, 112), both on the key colour. They take the place of
+    // the unused faces 3 to 5 of the 20 x 20 strip.
+    const Rgb layerColour[6] = {{150, 120, 70}, {90, 170, 90}, {90, 150, 220}, {150, 190, 240}, {60, 90, 200}, {40, 60, 140}};
+    for (int layer = 0; layer < 6; ++layer) {
+        const int x = layer == 0 ? 540 : 504 + 36 * layer, y = layer == 0 ? 112 : 76;
+        p.fillRect(x, y, 36, 36, kKey);
+        p.frameRect(x, y, 35, 35, layerColour[layer]);
+        p.frameRect(x + 1, y + 1, 33, 33, dim(layerColour[layer]));
+    }
+    for (int layer = 0; layer < 6; ++layer) {
+        const int x = 576 + 24 * layer;
+        p.fillRect(x, 112, 24, 13, kKey);
+        p.fillRect(x + 1, 113, 22, 11, dim(layerColour[layer]));
+        dots(p, x + 3, 117, layer + 1, colour::white);
+    }
     // The battle confirmation's markers (396, 56), (412, 56) and its cross
     // (428, 56), 16 x 16 on the key colour.
     p.fillRect(396, 56, 48, 16, kKey);
