@@ -3,6 +3,7 @@
 #include "game/infowin/infopanel.h"
 
 #include "framework/dc.h"
+#include "framework/error.h"
 #include "framework/settings.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
@@ -34,11 +35,25 @@ constexpr Strip kHexStrip[2] = {{546, 90}, {546, 126}};
 
 int stripIndex(int mode) { return mode == PlaySimple ? 0 : 1; }
 
+// A picture of the bitmap folder; null when it cannot be read. The panel
+// goes on without it (each painter skips what lacks its picture): a
+// missing picture must not cost the main window its other children. The
+// fault goes to the debugger output once per load.
 std::unique_ptr<ktCBitmap> loadBitmapFile(const char* name)
 {
-    auto b = std::make_unique<ktCBitmap>();
-    b->loadFile(dataPath(name, DataFolderBitmap).c_str());
-    return b;
+    const std::string path = dataPath(name, DataFolderBitmap);
+    try {
+        auto b = std::make_unique<ktCBitmap>();
+        b->loadFile(path.c_str());
+        return b;
+    } catch (ktCError* e) {
+        std::unique_ptr<ktCError> owned(e);
+        const std::string line = path + ": " + owned->messageText(nullptr) + "\n";
+        OutputDebugStringA(line.c_str());
+    } catch (const std::exception& e) {
+        OutputDebugStringA((path + ": " + e.what() + "\n").c_str());
+    }
+    return nullptr;
 }
 
 void copyBitmap(HDC dest, int x, int y, HBITMAP source, int left, int top, int width, int height)
@@ -165,7 +180,7 @@ void VNQCInfoPanelWindow::buildBackground(bool keep)
 
     RECT client{};
     GetClientRect(hwnd, &client);
-    const SIZE bg = background->getSize();
+    const SIZE bg = background ? background->getSize() : SIZE{0, 0};
     const int width = std::max<int>(client.right, panelWidth_);
     const int height = std::max<int>(client.bottom, bg.cy);
     ktCClientDC screen(hwnd);
@@ -173,8 +188,9 @@ void VNQCInfoPanelWindow::buildBackground(bool keep)
     {
         ktCMemoryDC dc(screen.hdc);
         dc.select(picture->handle());
-        copyBitmap(dc.hdc, 0, 0, background->handle(), 0, 0, bg.cx, bg.cy);
-        const SIZE u = under->getSize();
+        dc.fillRect(0, 0, width - 1, height - 1, 0x02000000);
+        if (background) copyBitmap(dc.hdc, 0, 0, background->handle(), 0, 0, bg.cx, bg.cy);
+        const SIZE u = under ? under->getSize() : SIZE{0, 0};
         if (u.cy > 0)
             for (int top = bg.cy; top < client.bottom; top += u.cy)
                 copyBitmap(dc.hdc, 0, top, under->handle(), 0, 0, u.cx, u.cy);

@@ -173,10 +173,11 @@ protected:
         EXPECT_EQ(textIn(log, {126, 312 + s, 150, 324 + s}), fmt("/%3d", type.packs[t.pack].fuel));
         EXPECT_EQ(textIn(log, {138, 332 + s, 150, 344 + s}), fmt("%2d", type.packs[t.pack].normalMove));
         EXPECT_EQ(textIn(log, {29, 372 + s, 41, 384 + s}), fmt("%2d", type.durability));
-        if (simple())
+        if (simple()) {
             EXPECT_FALSE(textAt(log, {190, 312, 202, 324}));  // no fatigue in simple play
-        else
+        } else {
             EXPECT_EQ(textIn(log, {190, 312, 202, 324}), game().rule(11) ? fmt("%2d", t.fatigue) : "--");
+        }
         for (int i = 0; i < 10; ++i) {
             if (!t.strengths[i]) continue;
             const int x = 49 + 31 * (i % 5), y = 348 + s + 20 * (i / 5);
@@ -240,12 +241,14 @@ void InfoPanelTest::ShowsTheSelectedTroopEnemyTroopEmptyHexAndFacility()
     EXPECT_EQ(textIn(log, {176, 552, 200, 564}),
               income ? fmt("%4d", facility->isUsable() ? building.income : 0) : std::string(" --"));
     EXPECT_EQ(textIn(log, place), fmt("X:%03d，Y:%03d", facility->col, facility->row));
-    if (strategic && building.suppliesValue <= 0)
+    if (strategic && building.suppliesValue <= 0) {
         EXPECT_EQ(textIn(log, {160, 652, 202, 664}), fmt("%3d/%3d", facility->stock, building.suppliesCapacity));
-    if (!simple() && building.occupationDurability > 0)
+    }
+    if (!simple() && building.occupationDurability > 0) {
         EXPECT_EQ(textIn(log, {76, 612, 118, 624}),
                   game().rule(5) ? fmt("%3d/%3d", facility->captureDurability, building.occupationDurability)
                                  : std::string("---/---"));
+    }
 
     // The summary: turn of the turn limit.
     log.clear();
@@ -341,7 +344,9 @@ void InfoPanelTest::LayerButtonsAskTheMainWindowAndDrawTypeChangesOnce()
     // Interception buttons follow rule 31; the scout layers rules 3 and 4.
     EXPECT_EQ(IsWindowEnabled(panel->button(1020)->hwnd) != 0, game().rule(31) != 0);
     EXPECT_EQ(IsWindowEnabled(panel->button(1005)->hwnd) != 0, game().rule(3) && game().rule(4));
-    if (simple()) EXPECT_FALSE(IsWindowVisible(panel->button(1005)->hwnd));
+    if (simple()) {
+        EXPECT_FALSE(IsWindowVisible(panel->button(1005)->hwnd));
+    }
     EXPECT_EQ(panel->button(1004) != nullptr, mode() == PlayStrategic);
 }
 

@@ -203,7 +203,9 @@ TEST_F(ServiceDialogTest, ShortFundsLowerTheAddedMembersInTheRequest)
         EXPECT_EQ(request.addCount, c.expectedAdded);
         EXPECT_EQ(request.addChosen, c.expectedAdded > 0 ? 1 : 0);
         EXPECT_EQ(request.restoreChosen, c.command == 1004 ? 1 : 0);
-        if (c.command == 1003 && c.expectedAdded == 0) EXPECT_EQ(dialog.shownTotal(), 0);
+        if (c.command == 1003 && c.expectedAdded == 0) {
+            EXPECT_EQ(dialog.shownTotal(), 0);
+        }
     }
 }
 
