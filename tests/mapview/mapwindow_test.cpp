@@ -179,10 +179,12 @@ TEST_F(MapWindow, TheFirstFailureOfASheetShowsOneBox)
     setDataFolderOverride(root);  // no sheet at all
     VNQCMapWindow& map = open();
     // One box for the whole creation, though every sheet failed (the main
-    // window's sound, missing here too, has a box of its own).
+    // window's sound, missing here too, has a box of its own, and so has
+    // the information panel's button strip).
     int sheetBoxes = 0;
     for (const CapturedBox& b : boxes.boxes())
-        if (b.caption.find("\\zqbmp\\") != std::string::npos) ++sheetBoxes;
+        if (b.caption.find("\\zqbmp\\") != std::string::npos && b.caption.find("panel_btn.bmp") == std::string::npos)
+            ++sheetBoxes;
     EXPECT_EQ(sheetBoxes, 1);
     EXPECT_GT(map.failedSheets().size(), 20u);
     boxes.clear();
