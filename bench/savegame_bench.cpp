@@ -47,6 +47,7 @@ int main()
     const BenchFigures save = benchCase("save continent (256 x 256, 8 countries)", kRepetitions,
                                         [&] { ok = game->saveToFile(path, false) && ok; });
     benchRatio("save continent", save, writeFloor);
+    benchCase("of it: the save built in memory", kRepetitions, [&] { ok = game->saveGameBytes().size() == bytes.size() && ok; });
     const BenchFigures readFloor = benchCase("floor: read the same bytes", kRepetitions,
                                              [&] { ok = readWholeFile(path).size() == bytes.size() && ok; });
     const BenchFigures load = benchCase("load continent (256 x 256, 8 countries)", kRepetitions, [&] {

@@ -202,9 +202,11 @@ void VNQCGame::writeSaveGame(ktCFile& out, bool network)
             if (c < kCivil && countries_[c].control == ControlAbsent) continue;
             for (int layer = 0; layer < planes; ++layer) {
                 std::fill(plane.begin(), plane.end(), 0);
-                for (int row = 0; sighting_ && row < mapHeight_; ++row)
+                const bool fits = sighting_ && sighting_->width() == mapWidth_ && sighting_->height() == mapHeight_;
+                const uint16_t* cells = fits ? sighting_->layerCells(layer).data() : nullptr;
+                for (int row = 0; cells && row < mapHeight_; ++row)
                     for (int col = 0; col < mapWidth_; ++col)
-                        if (sighting_->isSeenBy(c, col, row, layer))
+                        if (cells[col + row * mapWidth_] >> c & 1)
                             plane[static_cast<size_t>(row) * stride + col / 8] |= static_cast<uint8_t>(1u << (col % 8));
                 out.write(plane.data(), static_cast<uint32_t>(plane.size()));
             }
@@ -230,7 +232,7 @@ void VNQCGame::writeSaveGame(ktCFile& out, bool network)
 std::vector<uint8_t> VNQCGame::saveGameBytes(bool network)
 {
     VNQCMemoryWriter out;
-    out.reserve(sizeof(HexCell) * static_cast<size_t>(mapWidth_) * mapHeight_ + (1u << 20));
+    out.reserve(sizeof(HexCell) * static_cast<size_t>(mapWidth_) * mapHeight_ + (4u << 20));
     writeSaveGame(out, network);
     return out.take();
 }
