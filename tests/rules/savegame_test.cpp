@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -219,6 +220,8 @@ TEST_F(SaveGames, ASaveInTheActionPhaseLoadsAndSavesAgainByteForByte)
         VNQCGame& g = h.game();
         // Something seen by sight alone, so that the planes carry it.
         if (k.fogByLayer) g.sightingLayers()->setSeen(0, 3, 2, 4);
+        std::vector<std::vector<uint16_t>> sight;
+        for (int layer = 0; layer < kAltitudeLayers; ++layer) sight.push_back(g.sightingLayers()->layerCells(layer));
         const std::string first = dir.file("first.gc3"), second = dir.file("second.gc3");
         ASSERT_TRUE(g.saveToFile(first, true));
         EXPECT_EQ(g.lastSavePath(), first);
@@ -234,10 +237,14 @@ TEST_F(SaveGames, ASaveInTheActionPhaseLoadsAndSavesAgainByteForByte)
         g.resetGameState();
         ASSERT_TRUE(g.loadFromFile(first)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
         EXPECT_EQ(g.progress().phase, PhaseAction);
-        if (k.fogByLayer) {
-            EXPECT_TRUE(g.sightingLayers()->isSeenBy(0, 3, 2, 4));
-            EXPECT_FALSE(g.sightingLayers()->isSeenBy(0, 3, 2, 5) && !g.sightingLayers()->isSeenBy(0, 3, 2, 4));
+        // With fog of war the sight of every country on every layer is
+        // back as it was; without, everything is seen.
+        for (int layer = 0; layer < kAltitudeLayers; ++layer) {
+            const std::vector<uint16_t>& cells = g.sightingLayers()->layerCells(layer);
+            if (k.fogByLayer) EXPECT_TRUE(cells == sight[static_cast<size_t>(layer)]) << "layer " << layer;
+            else EXPECT_TRUE(std::all_of(cells.begin(), cells.end(), [](uint16_t c) { return c == 0xFFFF; })) << layer;
         }
+        if (k.fogByLayer) EXPECT_TRUE(g.sightingLayers()->isSeenBy(0, 3, 2, 4));
         h.start();
         ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
         ASSERT_TRUE(g.saveToFile(second, false));
@@ -339,6 +346,20 @@ TEST_F(SaveGames, DamagedSavesAreRefusedAndLeaveTheGameReset)
     // A missing file: false without a message.
     EXPECT_FALSE(g.loadFromFile(dir.file("none.gc3")));
     EXPECT_TRUE(boxes.boxes().empty());
+
+    // A campaign save carries its carried list, which has a capacity too.
+    ASSERT_TRUE(g.loadCampaignFile(dataPath("twoseas.dc3", DataFolderMap)));
+    std::vector<uint8_t> campaign = g.saveGameBytes();
+    const SaveLayout cl = walkSave(campaign);
+    ASSERT_TRUE(cl.campaign);
+    ASSERT_EQ(cl.start[30], campaign.size());
+    ASSERT_TRUE(g.loadFromFile(dir.write("campaign.gc3", campaign)));
+    EXPECT_TRUE(g.isCampaignGame());
+    putU32(campaign, cl.firstCount[22], 1001);
+    EXPECT_FALSE(g.loadFromFile(dir.write("campaign.gc3", campaign)));
+    expectReset(g, "carried troops beyond the list");
+    EXPECT_FALSE(g.isCampaignGame());
+    EXPECT_EQ(g.carriedTroopCount(), 0);
 }
 
 TEST_F(SaveGames, ShorterStoredRecordsLoadWithZeroTails)
