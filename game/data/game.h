@@ -35,6 +35,8 @@
 #include "game/data/weaponblock.h"
 #include "game/data/troopref.h"
 #include "game/data/warstats.h"
+#include "game/data/actionlog.h"
+#include "game/data/savegame.h"
 #include "game/mapview/overlaycolours.h"
 #include "game/mapview/tilesheets.h"
 #include "game/mapview/visualmap.h"
@@ -49,6 +51,7 @@
 #include <vector>
 
 class VNQCThinkMap;
+class VNQCSaveReader;
 
 // The network-session object of the game: no operation of this program
 // starts a session, so it stays inactive.
@@ -888,6 +891,142 @@ public:
     std::string historySidePath(const std::string& savePath) const;
     void formatHistoryCsvLine(const HistoryEntry& entry, std::string& line, int viewingCountry) const;
 
+    // ---- Save-game file (game_savefile.cpp) ----
+
+    // Builds the save in memory and writes it through a temporary file
+    // beside path that replaces the old save only when all of it was
+    // written; with "WriteHistory" the history side file follows. A
+    // failure is shown (owner the main window) and answers false; the old
+    // save is then untouched. remember: path becomes the last save path.
+    bool saveToFile(const std::string& path, bool remember, bool network = false);
+    // The same through a replacement file the caller opened (committed here).
+    bool saveToReplaceFile(ktCReplaceFile& file, bool remember, bool network = false);
+    void writeSaveGame(ktCFile& out, bool network);
+    std::vector<uint8_t> saveGameBytes(bool network = false);
+    // False without a message when the file does not exist. A damaged file
+    // (a wrong magic, a size word above its record, a count above its
+    // list, anything that does not fit the file) is refused with a message
+    // naming it; every failure leaves the game state reset.
+    bool loadFromFile(const std::string& path, bool network = false);
+    // The sections from memory; throws a ktCError when the bytes are not a
+    // sound save (the game state is then partly overwritten: callers reset).
+    void readSaveGame(const uint8_t* bytes, size_t size, const std::string& name, bool network);
+    // The load command's part of the game: reset, load and, only when the
+    // load succeeded, start the session.
+    bool loadSavedGame(const std::string& path);
+    // 1 when the 16 bytes are the magic for the flag, -1 otherwise.
+    static int checkSaveMagic(const void* bytes, bool network);
+    // The game-file dialog's preview; false (after a message for a damaged
+    // file) when it cannot be given.
+    bool readSavePreview(const std::string& path, SavePreview& preview, bool network = false);
+    void readSavePreviewFromBytes(const uint8_t* bytes, size_t size, SavePreview& preview, bool network,
+                                  const std::string& name) const;
+    // The map view's top-left hex, stored with the save.
+    void setViewPosition(int col, int row)
+    {
+        viewPosition_[0] = static_cast<uint16_t>(col);
+        viewPosition_[1] = static_cast<uint16_t>(row);
+    }
+    int viewColumn() const { return viewPosition_[0]; }
+    int viewRow() const { return viewPosition_[1]; }
+    const std::string& lastSavePath() const { return lastSavePath_; }
+    // Saves then carry no picture blobs.
+    void setOmitPictures(bool on) { omitPictures_ = on; }
+
+    // ---- Campaign flow, carried-over troops and deployment (game_campaignflow.cpp, game_campaignweapons.cpp) ----
+
+    bool isCampaignUserVictorious() const;
+    bool isCampaignUserOut() const;
+    bool hasVictoriousUser() const;
+    bool hasUndefeatedHumanCountry() const;
+    bool isUserVictorious() const;
+    // buffer: 16,063 bytes; each text's last byte is made 0.
+    void copyScenarioTexts(uint8_t* buffer) const;
+    bool hasScenarioTexts() const;
+    bool hasScenarioNews() const;
+    // What follows a campaign map by its result (0 won, 1 undecided, 2
+    // out): code 0 the campaign ends, 1 it ends won, 2 the map is played
+    // again, 3 the map nextMap (a block index) follows.
+    struct CampaignFollowUp {
+        int code = 0;
+        int nextMap = -1;
+    };
+    CampaignFollowUp campaignFollowUpFor(int result) const;
+    // The game end's campaign part: the next map named and, unless kept,
+    // the user's troops carried over. Answers the follow-up code.
+    int endCampaignMap(bool keepCarriedTroops);
+    int nextCampaignMap() const { return nextCampaignMap_; }
+    void setNextCampaignMap(int index, bool fromCatalogue, int root, int node);
+    void carryOverPlayerTroops();
+    void carryOverTroop(int index);
+    TroopRecord& carriedTroop(int n) { return carriedOver_[n]; }
+    int nextCarriedTroopSerial() const;
+    void compactCarriedTroops();
+    // Keeps the scenario unit types the carried troops use, merged and
+    // renumbered from 9,999 down, their files moved to numbers from 30,000.
+    void carryOverScenarioWeapons();
+    // Loads the next campaign map and starts it; false (after a message)
+    // when the campaign file is gone, changed or damaged.
+    bool startNextCampaignMap();
+    // Deployment (phase thread): the state, the areas (markAreas, the
+    // rules' part, runs when the map marks no deployment hex) and the sight.
+    void beginCampaignDeploy(const std::function<void()>& markAreas);
+    // The window that the deployment request is announced to: by default
+    // WM_USER+182 to the program's main window; without either the carried
+    // troops are deployed automatically and the request answered.
+    using DeployAnnouncer = std::function<void()>;
+    void setCampaignDeployAnnouncer(DeployAnnouncer announcer) { deployAnnouncer_ = std::move(announcer); }
+    // Begins, announces and waits; true when the user accepted. On yes
+    // the carried list is compacted and the user's troops lose their orders.
+    bool runCampaignDeploy(const std::function<void()>& markAreas);
+    void collectDeployHexes(std::vector<HexPoint>& hexes) const;
+    void collectDeployCentres(std::vector<HexPoint>& centres) const;
+    bool mapHasDeployHexes() const;
+    bool canPlaceCarriedTroopAt(int n, int col, int row) const;
+    bool canDeployIntoFacility(int n, int col, int row) const;
+    void deployCarriedTroop(int country, int n, int col, int row, bool intoFacility);
+    bool deployToFirstFreeHex(const std::vector<HexPoint>& hexes, int country, int n);
+    void autoDeployCarriedTroops();
+    void withdrawDeployedTroop(int n);
+    void withdrawAllDeployedTroops();
+    void transformDeployedTroop(int n);
+    bool isCarrierLayerDeployable(int n) const;
+    bool canDeployCarriedTroop(int n) const;
+    void markCarriedWaiting(int n);
+    void markCarriedDeployed(int n, int copyIndex);
+    // The index of carried troop n's copy in the user's list; a word, so
+    // copies from 256 on are found again.
+    static int deployedCopyIndex(const TroopRecord& carried) { return carried.order.words[0]; }
+    int deployLayerMask() const { return deployLayerMask_; }
+    int deployableTotal() const { return deployableTotal_; }
+    int deployableLeft() const { return deployableLeft_; }
+    // Carried-list marker word (byte 94 high, byte 0 low).
+    static constexpr int kCarriedWaiting = 1000;
+    static constexpr int kCarriedDeployed = 1;
+    static int carriedMarker(const TroopRecord& t) { return t.carryOverHigh << 8 | t.used; }
+
+    // ---- Action log (game_actionlog.cpp) ----
+
+    VNQCActionLog& actionLog() { return *actionLog_; }
+    // No operation of this program starts a mail game.
+    bool isMailGame() const { return mailGame_; }
+    bool isRecordedGame() const { return mailGame_ || isNetworkPlay(); }
+    // The cursor a command took when it began (the action log's records).
+    void takeCommandStartCursor();
+    ActionCursor commandStartCursor() const { return commandCursor_; }
+    void logActionsEnd();
+    void logActionKind30(int troop, int flag, int amount);
+    void logProduction(int unitTypeId, int col, int row, int pack, int troop, int members);
+    void logProductionVariant(int unitTypeId, int col, int row, int pack, int troop, int members);
+    void logTroopRename(int troop);
+    void logTroopAction(const std::vector<HexPoint>& path, int troop, int kind, int col, int row, uint32_t arg1,
+                        uint32_t arg2);
+    VNQCInboundActions& inboundActions() { return inbound_; }
+    // True when some country 0-7 present and in play is outside the mask.
+    bool hasPlayingCountryOutside(int mask) const;
+    // An alliance record of countries a and b; silent leaves the masks.
+    void applyAllianceRecord(int a, int b, bool formed, bool accepted, bool silent);
+
     // ---- Maps, scenarios and sessions (game_maps.cpp, game_session.cpp) ----
 
     // A scenario file or a scenario image in memory (a campaign block) into
@@ -1039,7 +1178,9 @@ public:
     bool waitActionPhase(const std::function<void()>& eachSlice = {});
     bool waitProductionPhase();
     int waitForUiAnswer();
-    bool waitCampaignDeploy();
+    // The deployment request exists before announce tells the window of
+    // it, so that an answer that comes at once is never lost.
+    bool waitCampaignDeploy(const std::function<void()>& announce = {});
     // The events of a pending progress report and of a map blink or
     // centring; set at once when no game runs.
     void holdProgressWait(ktCEvent* event);
@@ -1296,8 +1437,9 @@ private:
     // waiter's deletion meet under the lock, the waits run outside it.
     // A new request in slot, waited for (in slices with eachSlice between
     // them), taken out again; answers its answer.
+    // announce runs once the request exists, before the wait.
     int waitRequest(std::unique_ptr<ktCEvent>& slot, int closeAnswer, const std::function<void()>& eachSlice,
-                    std::atomic<bool>* waitingFlag = nullptr);
+                    std::atomic<bool>* waitingFlag = nullptr, const std::function<void()>& announce = {});
     void answerRequest(std::unique_ptr<ktCEvent>& slot, int answer);
     void releaseWaits();
     void holdWait(ktCEvent*& slot, ktCEvent* event);
@@ -1377,6 +1519,26 @@ private:
     std::unique_ptr<VNQCSightingLayers> sighting_;
     std::unique_ptr<VNQCInterceptLayers> intercept_;
     std::unique_ptr<VNQCEcmLayers> ecm_;
+
+    // ---- Save-game file, campaign flow and action log: members ----
+    void readSaveSections(VNQCSaveReader& in, bool network);
+    void rebuildAfterSaveRead();
+    bool writeHistorySide(const std::string& path) const;
+    void clearCarriedCargoLinks();
+    void deployCarriedCargo(int country, int copy, int depth);
+    void returnCarriedCargo(int n, int depth);
+    void carryOverCargo(int carried, int depth);
+    uint16_t viewPosition_[2]{};
+    std::string lastSavePath_;
+    bool omitPictures_ = false;
+    DeployAnnouncer deployAnnouncer_;
+    uint8_t deployLayerMask_ = 0;
+    int32_t deployableTotal_ = 0;
+    int32_t deployableLeft_ = 0;
+    std::unique_ptr<VNQCActionLog> actionLog_ = std::make_unique<VNQCActionLog>();
+    bool mailGame_ = false;
+    ActionCursor commandCursor_;
+    VNQCInboundActions inbound_;
 
     // ---- Action history: members ----
     void connectHistory();

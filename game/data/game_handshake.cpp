@@ -8,7 +8,7 @@ constexpr DWORD kPhaseWaitSlice = 500;
 }  // namespace
 
 int VNQCGame::waitRequest(std::unique_ptr<ktCEvent>& slot, int closeAnswer, const std::function<void()>& eachSlice,
-                          std::atomic<bool>* waitingFlag)
+                          std::atomic<bool>* waitingFlag, const std::function<void()>& announce)
 {
     HANDLE event;
     {
@@ -22,6 +22,7 @@ int VNQCGame::waitRequest(std::unique_ptr<ktCEvent>& slot, int closeAnswer, cons
         // flag always finds something to answer.
         if (waitingFlag) *waitingFlag = true;
     }
+    if (announce) announce();
     // The handle stays valid: only this waiter deletes the request. A stop
     // that came without an answer (the thread asked to stop by other means
     // than the close) still ends the wait.
@@ -117,9 +118,9 @@ int VNQCGame::waitForUiAnswer()
     return waitRequest(generalRequest_, 1, {}, &questionWaiting_);
 }
 
-bool VNQCGame::waitCampaignDeploy()
+bool VNQCGame::waitCampaignDeploy(const std::function<void()>& announce)
 {
-    return waitRequest(deployRequest_, 0, {}) == 1;
+    return waitRequest(deployRequest_, 0, {}, nullptr, announce) == 1;
 }
 
 void VNQCGame::answerActionPhase(int flag)

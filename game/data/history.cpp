@@ -2,6 +2,8 @@
 #include "game/data/history.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -429,7 +431,15 @@ std::uint32_t VNQCActionHistory::addMissileLaunch(int list, int index, int targe
 
 std::string historySideFilePath(const std::string& savePath, bool simplePlay)
 {
-    if (savePath.size() < 3) return {};
+    // Only a save's own extension takes the letter: any other name would be
+    // mangled, or the side file would land on an unrelated file.
+    static const char* const known[] = {"ss3", "sgc3", "sgs3", "sgf3", "sgn3", "gc3", "gs3", "gf3", "gn3"};
+    const size_t dot = savePath.find_last_of('.');
+    const size_t folder = savePath.find_last_of("\\/");
+    if (dot == std::string::npos || dot == 0 || (folder != std::string::npos && dot <= folder + 1)) return {};
+    std::string extension = savePath.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::find(std::begin(known), std::end(known), extension) == std::end(known)) return {};
     std::string path = savePath;
     path[path.size() - 3] = simplePlay ? 'i' : 'h';
     return path;

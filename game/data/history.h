@@ -72,7 +72,8 @@ struct HistorySource {
 
 // The history side file of a save: the save's path with its third
 // character from the end replaced by 'h' ('i' in simple play); empty for a
-// path too short to have one.
+// path too short to have one or without a save extension (ss3, sgc3, sgs3,
+// sgf3, sgn3, gc3, gs3, gf3, gn3).
 std::string historySideFilePath(const std::string& savePath, bool simplePlay);
 
 class VNQCActionHistory {

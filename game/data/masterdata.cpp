@@ -378,6 +378,17 @@ void VNQCMasterData::clearScenarioData()
     rebuildArmamentNames();
 }
 
+void VNQCMasterData::replaceScenarioUnitTypes(const std::vector<UnitTypeRecord>& types)
+{
+    for (int id = UnitTypeIds::scenarioFirst; id < UnitTypeIds::userFirst; ++id) unitTypeIndex_[id] = 0;
+    unitTypes_[1].clear();
+    for (const UnitTypeRecord& t : types) {
+        if (t.id < UnitTypeIds::scenarioFirst || t.id >= UnitTypeIds::userFirst || unitTypeIndex_[t.id]) continue;
+        unitTypes_[1].push_back(t);
+        unitTypeIndex_[t.id] = static_cast<std::uint16_t>(unitTypes_[1].size());
+    }
+}
+
 bool VNQCMasterData::isStandardTerrainSet() const
 {
     return terrainTitle_ == "標準地形";

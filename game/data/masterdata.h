@@ -71,6 +71,9 @@ public:
     bool addScenarioArmament(const ArmamentRecord& record);
     bool addUnitType(const UnitTypeRecord& record);
     void clearScenarioData();
+    // The scenario unit types become exactly these (ids in the scenario
+    // range; others are left out); the scenario armaments stay.
+    void replaceScenarioUnitTypes(const std::vector<UnitTypeRecord>& types);
 
     const std::string& terrainTitle() const { return terrainTitle_; }
     bool isStandardTerrainSet() const;

@@ -231,7 +231,7 @@ private:
     void loadRecords(ktCFile& in)
     {
         const uint32_t storedSize = readU32(in), n = readU32(in);
-        if (n > static_cast<uint32_t>(N) || (n && storedSize == 0) || storedSize > 65536) damaged(in);
+        if (n > static_cast<uint32_t>(N) || (n && storedSize == 0) || storedSize > sizeof(Record)) damaged(in);
         std::vector<uint8_t> one(storedSize);
         for (uint32_t i = 0; i < n; ++i) {
             readExact(in, one.data(), storedSize);

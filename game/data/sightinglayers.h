@@ -37,6 +37,9 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
+    // The country bits of every hex of the layer (column + row x width),
+    // for whoever stores them.
+    const std::vector<std::uint16_t>& layerCells(int layer) const { return layers_[layer]; }
 
 private:
     int cell(int col, int row) const;

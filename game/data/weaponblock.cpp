@@ -183,6 +183,137 @@ void VNQCWeaponBlocks::copyFile(const std::string& from, const std::string& to)
     if (!bytes.empty()) writeFile(to, bytes, true);
 }
 
+void VNQCWeaponBlocks::moveFile(const std::string& from, const std::string& to)
+{
+    if (from == to || !fileExists(from)) return;
+    if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) return;
+    DeleteFileA(from.c_str());
+    // A file this object wrote keeps being cleaned up under its new name.
+    if (written_.erase(from)) written_.insert(to);
+}
+
+// ---- Campaign carry-over of scenario unit types ----
+
+namespace {
+
+constexpr int kCarriedFileNumber = 30000;
+
+std::string carryPictureFile(int n)
+{
+    return numberedFile("gmd%d.bmp", n, DataFolderUnit);
+}
+
+std::string carryIconFile(int set, int n)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d_%d.bmp", set < 3 ? "wtd" : "mid", n, kIconSizes[set]);
+    return dataPath(name, DataFolderUnit);
+}
+
+std::string carryBattleFile(int n)
+{
+    return numberedFile("rfd%d.dat", n, DataFolderBattle);
+}
+
+bool isScenarioUnitTypeId(int id)
+{
+    return id >= UnitTypeIds::scenarioFirst && id < UnitTypeIds::userFirst;
+}
+
+}  // namespace
+
+void VNQCWeaponBlocks::carryOverScenarioTypes(const std::vector<uint16_t*>& troopTypeIds,
+                                              const std::function<bool(int a, int b)>& same)
+{
+    std::vector<int> kept;
+    auto keep = [&](int id) {
+        if (isScenarioUnitTypeId(id) && master_.unitType(id) && std::find(kept.begin(), kept.end(), id) == kept.end())
+            kept.push_back(id);
+    };
+    std::vector<uint16_t*> remembered;
+    for (uint16_t* id : troopTypeIds) {
+        if (!isScenarioUnitTypeId(*id)) continue;
+        keep(*id);
+        if (const UnitTypeRecord* t = master_.unitType(*id); t && t->hasTransformTarget()) keep(t->transformTargetId());
+        remembered.push_back(id);
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        for (size_t j = i + 1; j < kept.size();) {
+            if (!same(kept[i], kept[j])) {
+                ++j;
+                continue;
+            }
+            for (uint16_t* id : remembered)
+                if (*id == kept[j]) *id = static_cast<uint16_t>(kept[i]);
+            kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(j));
+        }
+    std::vector<UnitTypeRecord> types;
+    for (int id : kept) types.push_back(*master_.unitType(id));
+
+    // First pass: new ids, and every file to a temporary name.
+    const int n = static_cast<int>(types.size());
+    std::vector<std::pair<int, int>> renumbered;  // (new, old)
+    std::vector<RealFightRecord> battles(static_cast<size_t>(n));
+    std::vector<bool> hasBattle(static_cast<size_t>(n), false);
+    std::vector<bool> iconMoved(static_cast<size_t>(n) * 6, false);
+    for (int k = 0; k < n; ++k) {
+        UnitTypeRecord& t = types[static_cast<size_t>(k)];
+        const int oldId = t.id, newId = UnitTypeIds::userFirst - 1 - k;
+        renumbered.emplace_back(newId, oldId);
+        if (t.pictureId >= kFirstFileNumber) {
+            moveFile(pictureFileOf(t), carryPictureFile(k));
+            t.pictureId = static_cast<uint16_t>(kCarriedFileNumber + k);
+        }
+        t.id = static_cast<uint16_t>(newId);
+        for (int set = 0; set < 6; ++set) {
+            uint16_t* icon = iconField(t, set);
+            if (*icon < kFirstFileNumber) continue;
+            moveFile(scenarioIconFile(set, *icon), carryIconFile(set, k));
+            *icon = static_cast<uint16_t>(kCarriedFileNumber + k);
+            iconMoved[static_cast<size_t>(k) * 6 + set] = true;
+        }
+        RealFightRecord& b = battles[static_cast<size_t>(k)];
+        if (battles_.copyRecord(static_cast<uint32_t>(oldId), b)) {
+            hasBattle[static_cast<size_t>(k)] = true;
+            b.unitTypeId = static_cast<uint16_t>(newId);
+            if (b.spriteNumber >= kFirstFileNumber) moveFile(scenarioBattleDataFile(b.spriteNumber), carryBattleFile(k));
+        }
+        for (auto it = remembered.begin(); it != remembered.end();) {
+            if (**it == oldId) {
+                **it = static_cast<uint16_t>(newId);
+                it = remembered.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (UnitTypeRecord& t : types) {
+        if (!t.hasTransformTarget()) continue;
+        for (const auto& [newId, oldId] : renumbered)
+            if (t.transformTargetId() == oldId) {
+                t.transformTarget = static_cast<uint16_t>(newId + 1);
+                break;
+            }
+    }
+    for (int id = UnitTypeIds::scenarioFirst; id < UnitTypeIds::userFirst; ++id) battles_.removeRecord(static_cast<uint32_t>(id));
+
+    // Second pass: the files to their names under the new numbers.
+    for (int k = 0; k < n; ++k) {
+        const UnitTypeRecord& t = types[static_cast<size_t>(k)];
+        if (t.pictureId >= kFirstFileNumber) moveFile(carryPictureFile(k), pictureFileOf(t));
+        for (int set = 0; set < 6; ++set)
+            if (iconMoved[static_cast<size_t>(k) * 6 + set]) moveFile(carryIconFile(set, k), scenarioIconFile(set, kCarriedFileNumber + k));
+        if (!hasBattle[static_cast<size_t>(k)]) continue;
+        RealFightRecord& b = battles[static_cast<size_t>(k)];
+        if (b.spriteNumber >= kFirstFileNumber) {
+            b.spriteNumber = kCarriedFileNumber + k;
+            moveFile(carryBattleFile(k), scenarioBattleDataFile(b.spriteNumber));
+        }
+        battles_.setRecord(b);
+    }
+    master_.replaceScenarioUnitTypes(types);
+}
+
 // ---- Scenario weapon block ----
 
 // A scenario weapon block as read: nothing of it has reached the master

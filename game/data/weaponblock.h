@@ -11,6 +11,7 @@
 #include "game/data/unmatchedarmaments.h"
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,6 +57,15 @@ public:
     // deletes the files this object wrote for them; no other file is touched.
     void removeScenarioWeapons();
     const std::set<std::string>& writtenFiles() const { return written_; }
+    // Between two campaign maps: keeps only the scenario unit types (ids
+    // 5,000-9,999; no other id is touched) that the troops' ids name, with
+    // their transform targets; equal ones (same) are merged; the kept
+    // types are renumbered from 9,999 down and their pictures, icons and
+    // battle data moved to the numbers 30,000 + their position, through
+    // temporary names so that no move overwrites a file still needed. The
+    // troops' ids follow.
+    void carryOverScenarioTypes(const std::vector<uint16_t*>& troopTypeIds,
+                                const std::function<bool(int a, int b)>& same);
 
     // A scenario copy of a user unit type (and its transform target and
     // missiles); the new id, 0 when no scenario id is free.
@@ -98,6 +108,9 @@ private:
     void writeFile(const std::string& path, const std::vector<uint8_t>& bytes, bool dropErrors,
                    bool scenarioFile = true);
     void copyFile(const std::string& from, const std::string& to);
+    // Copy and delete; a missing file is not moved. The clean-up follows
+    // the file to its new name.
+    void moveFile(const std::string& from, const std::string& to);
     int addUserEntry(UserWeaponEntry& entry, int newId);
 
     VNQCMasterData& master_;

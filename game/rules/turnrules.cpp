@@ -3,6 +3,7 @@
 #include "game/data/game.h"
 #include "game/rules/refill.h"
 #include "game/rules/windowrequests.h"
+#include "game/rules/moverange.h"
 
 // Each body below is empty until the part named in its comment fills it.
 
@@ -114,22 +115,41 @@ void VNQCTurnRules::produceForComputer(int)
     // Filled by the computer player's production planner.
 }
 
-std::optional<int> VNQCTurnRules::campaignFollowUp(bool)
+std::optional<int> VNQCTurnRules::campaignFollowUp(bool keepCarriedTroops)
 {
-    return std::nullopt;  // filled by the campaign flow
+    return game_.endCampaignMap(keepCarriedTroops);
 }
 
 bool VNQCTurnRules::isCampaignUserVictorious()
 {
-    return false;  // filled by the campaign flow
+    return game_.isCampaignUserVictorious();
 }
 
 bool VNQCTurnRules::deployCarriedTroops()
 {
-    return true;  // filled by the campaign flow; nothing to deploy until then
+    // A map that marks no deployment hex gets the hexes within 8 of the
+    // user's capitals and headquarters that a ground range of 1,000
+    // points reaches from there.
+    auto markAreas = [this] {
+        constexpr int kRadius = 8, kPoints = 1000, kGroundLayer = 3;
+        std::vector<HexPoint> centres;
+        game_.collectDeployCentres(centres);
+        const int u = game_.campaignUserCountry();
+        for (const HexPoint& c : centres) {
+            VNQCMoveRange range = VNQCMoveRange::fromPosition(game_, u, c.col, c.row, 0, kGroundLayer);
+            range.setMovementPoints(kPoints);
+            range.compute();
+            for (int row = std::max(0, c.row - kRadius); row <= std::min(game_.mapHeight() - 1, c.row + kRadius); ++row)
+                for (int col = std::max(0, c.col - kRadius); col <= std::min(game_.mapWidth() - 1, c.col + kRadius); ++col)
+                    if (hexDistance({col, row}, c) <= kRadius && range.normalCostAt(col, row) >= 0)
+                        game_.hexCell(col, row).marks13 |= 1;
+        }
+    };
+    return game_.runCampaignDeploy(markAreas);
 }
 
 std::optional<bool> VNQCTurnRules::startNextCampaignMap()
 {
-    return std::nullopt;  // filled by the campaign flow
+    if (game_.nextCampaignMap() < 0) return std::nullopt;
+    return game_.startNextCampaignMap();
 }

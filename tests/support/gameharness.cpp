@@ -99,6 +99,7 @@ GameHarness::GameHarness(int playMode)
     map_ = std::make_unique<std::optional<StandIn>>(std::in_place, "VNQ_TEST_MAP_STANDIN",
                                                     [this](UINT m, WPARAM w, LPARAM) { onMapMessage(m, w); });
     windows_ = std::make_unique<Windows>((*main_)->hwnd, (*map_)->hwnd);
+    game_->setCampaignDeployAnnouncer([this] { PostMessageA((*main_)->hwnd, kDeployRequestMessage, 0, 0); });
     game_->setPhaseThreadFactory([this]() -> std::unique_ptr<ktCThread> {
         auto thread = makePhaseThread(*game_, *windows_, rulesMaker_ ? rulesMaker_(*game_) : nullptr);
         thread->setStepObserver([this](int turn, int country, int phase) {
@@ -306,6 +307,13 @@ void GameHarness::onMainMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // The progress window has shown it.
         game_->signalThinkProgress();
         return;
+    case kDeployRequestMessage: {
+        // The deployment window: the test's placements, or the automatic
+        // deployment, then closed with yes.
+        const int accepted = deployAnswer_ ? deployAnswer_(*game_) : (game_->autoDeployCarriedTroops(), 1);
+        game_->answerCampaignDeploy(accepted);
+        return;
+    }
     default: return;
     }
     if (holding_[kind]) {

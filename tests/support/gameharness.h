@@ -104,6 +104,12 @@ public:
     void hold(Answer kind);
     void release(Answer kind, int answer = 0);
     void setQuestionAnswer(int answer) { questionAnswer_ = answer; }
+    // The campaign deployment request (WM_USER+182): the answer (1 yes)
+    // after the test's placements; without one the carried troops are
+    // deployed automatically and the answer is yes.
+    static constexpr UINT kDeployRequestMessage = WM_USER + 182;
+    using DeployAnswer = std::function<int(VNQCGame& game)>;
+    void setDeployAnswer(DeployAnswer answer) { deployAnswer_ = std::move(answer); }
     void setMainWindowShown(bool shown);
     // The main window's answers to the refill and supply questions (bits of
     // RefillAnswer and SupplyAnswer), and the requests it was asked.
@@ -150,4 +156,5 @@ private:
     int supplyAnswer_ = 0x0F;
     std::vector<RefillRequest> refillQuestions_;
     std::vector<VNQCSupplyRequest> supplyQuestions_;
+    DeployAnswer deployAnswer_;
 };
