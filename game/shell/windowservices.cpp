@@ -4,6 +4,9 @@
 #include "game/data/game.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/capturenotice.h"
+#include "game/shell/countryentry.h"
+#include "game/shell/eventnotice.h"
+#include "game/shell/scenarioeventwindow.h"
 #include "game/shell/gameendnotice.h"
 #include "game/shell/mainwindow.h"
 
@@ -125,6 +128,21 @@ void VNQCShellWindowServices::showMapObjectNotice(int kind, int col, int row, in
 void VNQCShellWindowServices::showGameEndNotice(int country, int reason)
 {
     if (VNQCMainWindow* window = main()) VNQCGameEndNotice(window, country, reason).run();
+}
+
+void VNQCShellWindowServices::showEventNotice(int kind, int value1, int value2)
+{
+    if (VNQCMainWindow* window = main()) VNQCEventNoticeDialog(window, kind, value1, value2).run();
+}
+
+void VNQCShellWindowServices::showScenarioEvent(int eventIndex)
+{
+    if (VNQCMainWindow* window = main()) VNQCScenarioEventDialog(window, eventIndex).run();
+}
+
+void VNQCShellWindowServices::showCountryEntry()
+{
+    if (VNQCMainWindow* window = main()) VNQCCountryEntryWindow(window).run();
 }
 
 bool VNQCShellWindowServices::isSoundPlaying(int slot) const

@@ -26,6 +26,9 @@ public:
     void showMapObjectNotice(int kind, int col, int row, int durabilityAfter, int durabilityBefore,
                              CaptureNoticeAction action) override;
     void showGameEndNotice(int country, int reason) override;
+    void showEventNotice(int kind, int value1, int value2) override;
+    void showScenarioEvent(int eventIndex) override;
+    void showCountryEntry() override;
     bool isSoundPlaying(int slot) const override;
     void requestBgm(int track, bool loop) override;
     void playBattleAnimation(const void* scene, bool soundEffects) override;

@@ -4,6 +4,7 @@
 // With VNQ_NOTICE_SHOTS naming a folder, screenshots of them are written
 // there for a person to look at.
 #include "framework/app.h"
+#include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
 #include "game/data/terrain.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -290,4 +293,191 @@ TEST(NoticeTexts, TheCountryEntryTextRunsTheUsersKeywordsTogether)
     EXPECT_EQ(std::string(line), "す。");
     h.setControl(0, ControlUser);
     EXPECT_EQ(VNQCCountryEntryWindow::entryText(), "BLUEREDの陣営として参戦します。");
+}
+
+namespace {
+
+// Runs a notice modally on a thread of its own, as the phase thread does,
+// while the test thread pumps and drives it.
+class NoticeThread {
+public:
+    explicit NoticeThread(std::function<int()> body)
+        : thread_([this, body] {
+              result_ = body();
+              done_ = true;
+          })
+    {
+    }
+    ~NoticeThread()
+    {
+        if (thread_.joinable()) thread_.join();
+    }
+    bool done() const { return done_; }
+    int result() const { return result_; }
+
+private:
+    std::atomic<bool> done_{false};
+    std::atomic<int> result_{-1};
+    std::thread thread_;
+};
+
+bool pumpUntilTrue(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) continue;
+            DispatchMessageA(&msg);
+        }
+        Sleep(5);
+    }
+    return true;
+}
+
+void click(HWND window)
+{
+    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+}
+
+// A tool window of the framework's own allocation.
+class ListWindow : public ktCWindow {
+public:
+    ListWindow() : ktCWindow("VNQ_TEST_LIST", nullptr, 0)
+    {
+        style = WS_POPUP;
+        x = y = 0;
+        cx = cy = 50;
+        create();
+    }
+};
+
+}  // namespace
+
+TEST_F(Notices, TheEventNoticeKeepsTheTroopListDisabledAndAnEmptyListOrAMissingPictureStillCloses)
+{
+    GameHarness h;
+    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
+    VNQCMainWindow& main = open();
+    auto* list = new ListWindow();
+    main.toolWindows().place(SlotTroopList, list);
+    const std::string shots = shotsFolder();
+    int troop = -1;
+    for (int i = 0; i < h.game().troopCount(0) && troop < 0; ++i)
+        if (VNQCGame::isTroopInUse(h.game().troop(0, i))) troop = i;
+    ASSERT_GE(troop, 0);
+    {
+        NoticeThread notice([&] { return VNQCEventNoticeDialog(&main, 6, 0, troop).run(); });
+        HWND shown = nullptr;
+        ASSERT_TRUE(pumpUntilTrue([&] {
+            shown = findNotice(main.hwnd, VNQCEventNoticeDialog::kWidth, VNQCEventNoticeDialog::kHeight);
+            return shown && !IsWindowEnabled(list->hwnd);
+        }, 5000));
+        pumpUntilTrue([] { return false; }, 300);
+        if (!shots.empty()) writeScreenshot(shown, shots + "\\event_notice.bmp");
+        click(shown);
+        ASSERT_TRUE(pumpUntilTrue([&] { return notice.done(); }, 5000));
+        EXPECT_EQ(notice.result(), 1);
+        pumpUntilTrue([&] { return IsWindowEnabled(list->hwnd) != FALSE; }, 2000);
+        EXPECT_TRUE(IsWindowEnabled(list->hwnd));
+    }
+    {
+        // The list form with no entry ends at its first step.
+        std::vector<EventNoticeTroop> none;
+        NoticeThread notice([&] { return VNQCEventNoticeDialog(&main, 1, &none).run(); });
+        HWND shown = nullptr;
+        ASSERT_TRUE(pumpUntilTrue([&] {
+            return (shown = findNotice(main.hwnd, VNQCEventNoticeDialog::kWidth, VNQCEventNoticeDialog::kHeight));
+        }, 5000));
+        click(shown);
+        ASSERT_TRUE(pumpUntilTrue([&] { return notice.done(); }, 5000));
+        EXPECT_EQ(notice.result(), 1);
+    }
+    {
+        // Without "event_s.bmp" the notice has no picture and still closes.
+        setDataFolderOverride("C:\\");
+        bool hadPicture = true;
+        NoticeThread notice([&] {
+            VNQCEventNoticeDialog dialog(&main, 6, 0, troop);
+            hadPicture = dialog.hasBackground();
+            return dialog.run();
+        });
+        HWND shown = nullptr;
+        ASSERT_TRUE(pumpUntilTrue([&] {
+            return (shown = findNotice(main.hwnd, VNQCEventNoticeDialog::kWidth, VNQCEventNoticeDialog::kHeight));
+        }, 5000));
+        click(shown);
+        ASSERT_TRUE(pumpUntilTrue([&] { return notice.done(); }, 5000));
+        EXPECT_FALSE(hadPicture);
+        EXPECT_EQ(notice.result(), 1);
+    }
+}
+
+TEST_F(Notices, TheScenarioEventPagesItsTextAndCloses)
+{
+    GameHarness h;
+    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
+    VNQCMainWindow& main = open();
+    ScenarioEvent& event = h.game().scenarioEvents().record(0);
+    std::memset(&event, 0, sizeof event);
+    std::strcpy(event.title, "増援到着");
+    std::strcpy(event.body, "一行目\r\n二行目\r\n三行目\r\n四行目\r\n五行目\r\n六行目");
+    const std::string shots = shotsFolder();
+    int pages = -1, pageAfterNext = -1, width = 0;
+    NoticeThread notice([&] {
+        struct Probe : VNQCScenarioEventDialog {
+            using VNQCScenarioEventDialog::VNQCScenarioEventDialog;
+        } dialog(&main, 0);
+        const int result = dialog.run();
+        pages = dialog.pageCount();
+        pageAfterNext = dialog.page();
+        return result;
+    });
+    HWND shown = nullptr;
+    ASSERT_TRUE(pumpUntilTrue([&] {
+        return (shown = findNotice(main.hwnd, VNQCScenarioEventDialog::kPanelWidth, VNQCScenarioEventDialog::kHeight));
+    }, 5000));
+    RECT r{};
+    GetWindowRect(shown, &r);
+    width = r.right - r.left;
+    // Page one shows no previous button; the next button leads to page two.
+    HWND previous = GetDlgItem(shown, VNQCScenarioEventDialog::PreviousButton);
+    HWND next = GetDlgItem(shown, VNQCScenarioEventDialog::NextButton);
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(previous && IsWindowVisible(previous));
+    EXPECT_TRUE(IsWindowVisible(next));
+    pumpUntilTrue([] { return false; }, 300);
+    if (!shots.empty()) writeScreenshot(shown, shots + "\\scenario_event.bmp");
+    PostMessageA(shown, WM_COMMAND, MAKEWPARAM(VNQCScenarioEventDialog::NextButton, BN_CLICKED), 0);
+    ASSERT_TRUE(pumpUntilTrue([&] { return !IsWindowVisible(next); }, 3000));
+    EXPECT_TRUE(IsWindowVisible(previous));
+    PostMessageA(shown, WM_COMMAND, MAKEWPARAM(VNQCScenarioEventDialog::CloseButton, BN_CLICKED), 0);
+    ASSERT_TRUE(pumpUntilTrue([&] { return notice.done(); }, 5000));
+    EXPECT_EQ(notice.result(), 1);
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(pageAfterNext, 1);
+    EXPECT_EQ(width, VNQCScenarioEventDialog::kPanelWidth);
+}
+
+TEST_F(Notices, TheCountryEntryNoticeClosesWithItsButtonOrEnter)
+{
+    GameHarness h;
+    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
+    h.setControl(0, ControlUser);
+    VNQCMainWindow& main = open();
+    const std::string shots = shotsFolder();
+    for (int id : {VNQCCountryEntryWindow::kButtonId, IDOK}) {
+        SCOPED_TRACE(id);
+        NoticeThread notice([&] { return VNQCCountryEntryWindow(&main).run(); });
+        HWND shown = nullptr;
+        ASSERT_TRUE(pumpUntilTrue([&] {
+            return (shown = findNotice(main.hwnd, VNQCCountryEntryWindow::kWidth, VNQCCountryEntryWindow::kHeight));
+        }, 5000));
+        pumpUntilTrue([] { return false; }, 300);
+        if (!shots.empty() && id == IDOK) writeScreenshot(shown, shots + "\\country_entry.bmp");
+        PostMessageA(shown, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+        ASSERT_TRUE(pumpUntilTrue([&] { return notice.done(); }, 5000));
+        EXPECT_EQ(notice.result(), 1);
+    }
 }

@@ -221,10 +221,31 @@ void eventBackground(Canvas& c) {
     panel(c, 0, 0, 284, 56, kPanelLight, kPanelDark);
     p.frameRect(2, 2, 280, 52, kGold);
     p.fillRect(10, 10, 36, 36, kTrough);
-    p.fillRect(44, 28, 232, 1, shade(kPanelLight, 120));
 }
 
 }  // namespace
+
+void drawEventPanel(Canvas& c) {
+    const Pen p(c, 0, 0, 1);
+    // The picture's frame, 289 wide.
+    panel(c, 0, 0, 289, 256, kPanelLight, kPanelDark);
+    p.fillRect(6, 6, 284, 244, kTrough);
+    bevel(p, 6, 6, 284, 244, kPanelDark, shade(kPanelLight, 150));
+    // The text panel: a title band, ruled lines for five lines of text and
+    // a calm strip for the buttons.
+    panel(c, 289, 0, 479, 256, kPanelLight, kPanelDark);
+    p.frameRect(291, 2, 475, 252, kGold);
+    p.fillRect(300, 10, 458, 30, kPanelDark);
+    p.fillRect(300, 40, 458, 2, kGold);
+    for (int k = 0; k < 5; ++k) p.fillRect(306, 76 + 30 * k, 446, 1, shade(kPanelLight, 110));
+}
+
+void drawCountryEntryPanel(Canvas& c) {
+    const Pen p(c, 0, 0, 1);
+    panel(c, 320, 480, 320, 140, kPanelLight, kPanelDark);
+    p.frameRect(322, 482, 316, 136, kGold);
+    for (int k = 0; k < 2; ++k) p.fillRect(334, 518 + 38 * k, 290, 1, shade(kPanelLight, 110));
+}
 
 void writeNoticePictures(const std::string& bitmapFolder) {
     Canvas occupation(640, 364);
