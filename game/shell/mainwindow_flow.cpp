@@ -96,10 +96,6 @@ bool VNQCMainWindow::onFlowMessage(WindowMessage& m)
         }
         return true;
     }
-    case WMUS_COUNTRY_TURN_END:  // the end of a country's turn stops the music
-        stopMusic();
-        updateTitle();
-        return true;
     case WMUS_START_PHASE_END:
         if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelStrategicButton, 0, 0);
         return true;
