@@ -67,6 +67,30 @@ int recast(VNQCGame& game, int index, const UnitTypeRecord& type, int col, int r
     return index;
 }
 
+// The open-sea hex nearest the map's middle row, going out from the west
+// edge: it and its whole ring of radius 2 are water the ship enters, with
+// no troop on it, so that its range is a real one.
+HexPoint openSea(const VNQCGame& game, int movementType)
+{
+    std::uint8_t plain[256], roaded[256];
+    game.terrainMoveTables(movementType, plain, roaded);
+    const int w = game.mapWidth(), h = game.mapHeight();
+    auto water = [&](int col, int row) {
+        return col >= 0 && row >= 0 && col < w && row < h && plain[game.hexCell(col, row).terrainType] > 0;
+    };
+    for (int col = 2; col < w - 2; ++col)
+        for (int dr = 0; dr < h / 2 - 2; ++dr)
+            for (int row : {h / 2 - dr, h / 2 + dr}) {
+                bool open = true;
+                for (int r = row - 2; r <= row + 2 && open; ++r)
+                    for (int c = col - 2; c <= col + 2 && open; ++c) open = water(c, r);
+                std::vector<HexOccupant> units;
+                game.unitsAt(col, row, units);
+                if (open && units.empty()) return {col, row};
+            }
+    return {0, h / 2};
+}
+
 int reachedHexes(const VNQCMoveRange& range, const VNQCGame& game)
 {
     int n = 0;
@@ -118,19 +142,20 @@ int main()
         return 1;
     }
     // A troop of the bundle's first band for the ground case; an aircraft at
-    // the middle of the map and a ship in the sea channel at column 0.
+    // the middle of the map and a ship on the open sea nearest its west edge.
     const int ground = 0;
     const TroopRecord& tank = game->troop(0, ground);
     const int groundPoints = std::max(game->moveAllowance(tank), game->fastMoveAllowance(tank));
     const int aircraft = recast(*game, 999, *fighter, w / 2, h / 2);
-    const int boat = recast(*game, 998, *ship, 0, h / 2);
+    const HexPoint sea = openSea(*game, ship->movementType);
+    const int boat = recast(*game, 998, *ship, sea.col, sea.row);
     const int shipPoints = std::max(game->moveAllowance(game->troop(0, boat)), 8);
     game->recomputeSighting();
     game->recomputeZones();
     const int wholeMap = 2 * (w + h);
 
-    std::printf("ground troop: type %d; aircraft: type %d, fuel %d; ship: type %d\n", tank.unitTypeId, fighter->id,
-                fighter->packs[0].fuel, ship->id);
+    std::printf("ground troop: type %d; aircraft: type %d, fuel %d; ship: type %d at (%d, %d)\n", tank.unitTypeId,
+                fighter->id, fighter->packs[0].fuel, ship->id, sea.col, sea.row);
     const RangeCase cases[] = {
         {"range: ground troop", ground, groundPoints, true, false},
         {"range: aircraft, whole map", aircraft, wholeMap, true, false},
@@ -144,6 +169,20 @@ int main()
         const BenchFigures f = benchRange(*game, c);
         benchRatio(c.name, f, floor);
     }
+
+    // The rules and the computer player make a new search for each question.
+    const BenchFigures fresh = benchCase("range: ground troop, a new search each time", kRepetitions, [&] {
+        VNQCMoveRange range(*game, 0, ground);
+        range.setMovementPoints(groundPoints);
+        range.setMarkUnits(true);
+        range.compute();
+    });
+    benchRatio("range: ground troop, a new search each time", fresh, floor);
+
+    game->setRule(RuleSupplyLines, 1);
+    const BenchFigures supply =
+        benchCase("supply-line flood: country 0", kRepetitions, [&] { game->supplyNetworkForCountry(0, 0); });
+    benchRatio("supply-line flood: country 0", supply, floor);
 
     benchCase("sighting rebuild: 8 countries x 1,000 troops", kRepetitions, [&] { game->recomputeSighting(); });
     game->setRule(RuleLayeredSight, 1);

@@ -709,6 +709,9 @@ public:
     // The interception and jamming areas and the transport-goal marks.
     void recomputeZones();
     void markTroopZones(int list, int index);
+    // The start of a country's phase ends its jamming: its bit leaves the
+    // jammed mask of every troop on the map.
+    void clearSeenBit(int country);
 
     // ---- Action history (game_history.cpp) ----
 

@@ -59,8 +59,13 @@ void VNQCMapWindow::drawMap(int alreadyLocked)
         const int w = viewWidth - std::abs(dx);
         const int h = viewHeight - std::abs(dy);
         if (w > 0 && h > 0) {
-            display_->releaseSurface(SurfScrollCopy);
-            display_->createSurface(SurfScrollCopy, w, h);
+            // Kept from scroll to scroll: making a surface costs more than the
+            // copy. A view that grew needs a bigger one.
+            SIZE kept{};
+            if (!display_->getSurfaceSize(SurfScrollCopy, kept) || kept.cx < viewWidth || kept.cy < viewHeight) {
+                display_->releaseSurface(SurfScrollCopy);
+                display_->createSurface(SurfScrollCopy, viewWidth, viewHeight);
+            }
             grabFromBack(0, 0, SurfScrollCopy, RECT{std::max(dx, 0), std::max(dy, 0), std::max(dx, 0) + w,
                                                     std::max(dy, 0) + h});
             try {
@@ -69,7 +74,6 @@ void VNQCMapWindow::drawMap(int alreadyLocked)
             } catch (ktCError* e) {
                 delete e;
             }
-            display_->releaseSurface(SurfScrollCopy);
         }
     }
 

@@ -4,13 +4,25 @@
 #include "game/ai/thinkmap.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
+#include "game/rules/scratchvectors.h"
 #include "game/rules/weaponrange.h"
 
 #include <algorithm>
+#include <bit>
 
 // ---- The queue ----
 
-VNQCHexQueue::VNQCHexQueue() : entries_(kInitialCapacity), mask_(kInitialCapacity - 1) {}
+VNQCHexQueue::VNQCHexQueue() : entries_(takeScratchVector<HexPoint>())
+{
+    const size_t capacity = std::max<size_t>(kInitialCapacity, std::bit_floor(entries_.capacity()));
+    entries_.resize(capacity);
+    mask_ = static_cast<int>(capacity) - 1;
+}
+
+VNQCHexQueue::~VNQCHexQueue()
+{
+    giveBackScratchVector(entries_);
+}
 
 void VNQCHexQueue::push(int col, int row)
 {
@@ -128,6 +140,9 @@ void VNQCMoveRange::compute()
     height_ = game_.mapHeight();
     stacking_ = game_.rule(RuleStacking) != 0;
     const size_t hexes = static_cast<size_t>(width_) * height_;
+    for (std::vector<std::uint8_t>* v : {&costBytes_, &directionMasks_, &openSides_})
+        if (v->capacity() == 0) *v = takeScratchVector<std::uint8_t>();
+    if (flags_.capacity() == 0) flags_ = takeScratchVector<std::uint32_t>();
     costBytes_.resize(hexes);
     flags_.assign(hexes, 0);
     directionMasks_.assign(hexes, 0xFF);
@@ -310,8 +325,10 @@ void VNQCMoveRange::search(int pass)
     const std::uint32_t special = refused | MoveEnemyAnyLayer;
 
     std::vector<std::int32_t>& cost = pass == 0 ? normal_ : alternative_;
+    if (cost.capacity() == 0) cost = takeScratchVector<std::int32_t>();
     cost.assign(static_cast<size_t>(hexes), -1);
-    VNQCHexQueue queue;
+    VNQCHexQueue& queue = queue_;
+    queue.clear();
     for (int i = 0; i < startCount_; ++i) {
         if (!onMap(starts_[i].col, starts_[i].row)) continue;
         queue.push(starts_[i].col, starts_[i].row);
@@ -512,10 +529,10 @@ void VNQCMoveRange::clearBlockedDisplay()
 
 void VNQCMoveRange::release()
 {
-    costBytes_ = {};
-    flags_ = {};
-    directionMasks_ = {};
-    normal_ = {};
-    alternative_ = {};
-    openSides_ = {};
+    giveBackScratchVector(costBytes_);
+    giveBackScratchVector(flags_);
+    giveBackScratchVector(directionMasks_);
+    giveBackScratchVector(normal_);
+    giveBackScratchVector(alternative_);
+    giveBackScratchVector(openSides_);
 }

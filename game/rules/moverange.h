@@ -21,6 +21,11 @@ public:
     static constexpr int kInitialCapacity = 16384;
 
     VNQCHexQueue();
+    ~VNQCHexQueue();
+    VNQCHexQueue(const VNQCHexQueue&) = default;
+    VNQCHexQueue(VNQCHexQueue&&) = default;
+    VNQCHexQueue& operator=(const VNQCHexQueue&) = default;
+    VNQCHexQueue& operator=(VNQCHexQueue&&) = default;
     void push(int col, int row);
     HexPoint front() const { return entries_[read_]; }
     void pop() { read_ = (read_ + 1) & mask_; }
@@ -67,6 +72,9 @@ public:
 
     // A range of troop (index in country's map list) from its own hex.
     VNQCMoveRange(VNQCGame& game, int country, int troop);
+    ~VNQCMoveRange() { release(); }
+    VNQCMoveRange(const VNQCMoveRange&) = default;
+    VNQCMoveRange(VNQCMoveRange&&) = default;
     // A range without a troop; target class = the layer.
     static VNQCMoveRange fromPosition(VNQCGame& game, int country, int col, int row, int movementType, int layer);
 
@@ -183,6 +191,8 @@ private:
     std::vector<std::uint8_t> directionMasks_;
     std::vector<std::int32_t> normal_;
     std::vector<std::int32_t> alternative_;
+    // Kept between searches: a whole-map search grows it once, not each time.
+    VNQCHexQueue queue_;
     // Sides closed by borders, folded from both hexes of each side.
     std::vector<std::uint8_t> openSides_;
 };

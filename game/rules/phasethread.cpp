@@ -196,6 +196,7 @@ void VNQCPhaseThread::phaseStart()
     clearGuidanceFlags();
     if (game_.rule(RuleProductionCount)) bringInWaitingTroops(c);
 
+    game_.clearSeenBit(c);
     game_.clearHexLayerMarks();
     rules_->prepareCountryTurn(c);
     const int viewing = p.viewingCountry;

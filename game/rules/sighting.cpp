@@ -35,6 +35,19 @@ void VNQCGame::recomputeSighting()
     for (int c = 0; c <= kCivilSide; ++c) markCountrySighting(c);
 }
 
+void VNQCGame::clearSeenBit(int country)
+{
+    if (country < 0 || country >= kCountryCount) return;
+    const std::uint8_t keep = static_cast<std::uint8_t>(~(1u << country));
+    for (int c = 0; c < kCountryCount; ++c) {
+        if (!isTakingPart(c)) continue;
+        for (int i = 0; i < troopCount(c); ++i) {
+            TroopRecord& t = troop(c, i);
+            if (!(t.flags & TroopInProduction)) t.jammed &= keep;
+        }
+    }
+}
+
 void VNQCGame::recomputeSightingForCurrent()
 {
     if (!sighting_) return;

@@ -1,6 +1,7 @@
 #include "game/rules/supplynetwork.h"
 
 #include "game/data/game.h"
+#include "game/rules/scratchvectors.h"
 
 #include <bit>
 
@@ -40,10 +41,14 @@ VNQCSupplyNetwork::VNQCSupplyNetwork(const VNQCGame& game, int country)
 {
     const size_t hexes = static_cast<size_t>(width_) * height_;
     for (LevelMaps& m : levels_) {
+        m.distance = takeScratchVector<std::uint16_t>();
         m.distance.assign(hexes, kUnreached);
+        m.lineMask = takeScratchVector<std::uint8_t>();
         m.lineMask.assign(hexes, 0);
+        m.baseMask = takeScratchVector<std::uint8_t>();
         m.baseMask.assign(hexes, 0);
     }
+    headquarters_ = takeScratchVector<std::uint8_t>();
     headquarters_.assign(hexes, 0);
     if (country < 0 || country >= kCountryCount) return;
     for (int i = 0; i < game.troopCount(country); ++i) {
@@ -54,6 +59,16 @@ VNQCSupplyNetwork::VNQCSupplyNetwork(const VNQCGame& game, int country)
         if (type && type->code == UnitCodeHeadquarters && game.hasHeadquartersAt(t.col, t.row, country))
             headquarters_[index(t.col, t.row)] = 1;
     }
+}
+
+VNQCSupplyNetwork::~VNQCSupplyNetwork()
+{
+    for (LevelMaps& m : levels_) {
+        giveBackScratchVector(m.distance);
+        giveBackScratchVector(m.lineMask);
+        giveBackScratchVector(m.baseMask);
+    }
+    giveBackScratchVector(headquarters_);
 }
 
 void VNQCSupplyNetwork::addSource(int col, int row)

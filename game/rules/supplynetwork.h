@@ -22,6 +22,9 @@ public:
 
     // Empty maps for the game's current map size.
     VNQCSupplyNetwork(const VNQCGame& game, int country);
+    ~VNQCSupplyNetwork();
+    VNQCSupplyNetwork(const VNQCSupplyNetwork&) = delete;
+    VNQCSupplyNetwork& operator=(const VNQCSupplyNetwork&) = delete;
 
     int country() const { return country_; }
     // Floods levels 1, 2 and 3 in turn from the hex; a hex off the map adds nothing.

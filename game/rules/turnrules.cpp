@@ -4,9 +4,11 @@
 
 // Each body below is empty until the part named in its comment fills it.
 
-void VNQCTurnRules::prepareCountryTurn(int)
+void VNQCTurnRules::prepareCountryTurn(int country)
 {
-    // Filled by the sighting and zone rules and the supply network.
+    game_.recomputeSighting();
+    game_.recomputeZones();
+    updateSupplyConnections(country);
 }
 
 void VNQCTurnRules::updateSupplyConnections(int country)

@@ -93,7 +93,9 @@ TEST_F(Searches, ReachHexKeepsOnlyTheNearestRingCheapestFirst)
         const HexAreaHit& h = search.hit(i);
         EXPECT_EQ(hexDistance({7, 5}, {h.col, h.row}), 2);
         EXPECT_EQ(h.value, range.costAt(h.col, h.row, -1));
-        if (i > 0) EXPECT_LE(search.hit(i - 1).value, h.value);
+        if (i > 0) {
+            EXPECT_LE(search.hit(i - 1).value, h.value);
+        }
     }
     // Straight along row 5 from (1, 5): four steps of 2.
     EXPECT_EQ(search.hit(0).col, 5);

@@ -506,8 +506,9 @@ TEST_F(DataSheetTest, ZeroCapacitiesAndFuelNeverColourOrDivide)
     drawSheetPack(sheet.dc, source, 0, t, &state);
     EXPECT_TRUE(holdsText(sheet, source.font14.handle, "  0", {640, 366, 661, 380}, kWhite));
     for (int i = 0; i < 5; ++i) {
-        if (t.hasWeapon(i))
+        if (t.hasWeapon(i)) {
             EXPECT_TRUE(holdsText(sheet, source.font14.handle, " 0", {640, 264 + 20 * i, 654, 278 + 20 * i}, kGrey));
+        }
     }
 }
 

@@ -459,3 +459,42 @@ TEST(MoveRangeLargeMap, OneStartReachesEveryHexAtItsDistance)
     ASSERT_TRUE(range.tracePath(255, 255, path, -1));
     EXPECT_EQ(static_cast<int>(path.size()), hexDistance({100, 77}, {255, 255}));
 }
+
+// Each thread keeps the arrays of finished searches for the next ones: a
+// search that takes them over must start clean, and two searches alive at
+// once must never share one.
+TEST(MoveRangeLargeMap, SearchesAliveAtOnceKeepTheirOwnArrays)
+{
+    RulesMap map(256, 256);
+    const int first = map.place(0, RulesMap::kAircraft, 100, 77);
+    const int second = map.place(0, RulesMap::kAircraft, 10, 200);
+    auto wrongCosts = [](const VNQCMoveRange& range, HexPoint from) {
+        int wrong = 0;
+        for (int row = 0; row < 256; ++row)
+            for (int col = 0; col < 256; ++col) wrong += range.normalCostAt(col, row) != hexDistance(from, {col, row});
+        return wrong;
+    };
+    auto rangeOf = [&](int troop, int points) {
+        VNQCMoveRange range(map.game(), 0, troop);
+        range.setMovementPoints(points);
+        range.setSecondPass(true);
+        return range;
+    };
+    VNQCMoveRange kept = rangeOf(second, 1000);
+    kept.compute();
+    {
+        VNQCMoveRange ended = rangeOf(first, 1000);
+        ended.compute();
+        ASSERT_EQ(wrongCosts(ended, {100, 77}), 0);
+    }
+    // A short search over the arrays the whole-map one filled.
+    VNQCMoveRange next = rangeOf(first, 2);
+    next.compute();
+    int reached = 0;
+    for (int row = 0; row < 256; ++row)
+        for (int col = 0; col < 256; ++col) reached += next.normalCostAt(col, row) >= 0;
+    EXPECT_EQ(reached, 1 + 6 + 12);
+    EXPECT_EQ(next.normalCostAt(100, 79), 2);
+    EXPECT_EQ(next.normalCostAt(100, 80), -1);
+    EXPECT_EQ(wrongCosts(kept, {10, 200}), 0);
+}

@@ -550,6 +550,34 @@ TEST_F(PhaseThread, ATroopWaitingToAppearComesOntoTheMapWhenItsDelayRunsOut)
     }
 }
 
+// The Start phase ends the country's own jamming (and only its own), and
+// rebuilds what every country sees before the country acts.
+TEST_F(PhaseThread, TheStartPhaseEndsTheCountrysJammingAndRebuildsItsSight)
+{
+    loadSmallField(ControlUser, ControlComputer);
+    VNQCGame& game = h->game();
+    game.setRule(RuleFogOfWar, 1);
+    TroopRecord& own = game.troop(0, 0);
+    TroopRecord& enemy = game.troop(1, 0);
+    // Jammed by country 0 and by country 2; the enemy moved out of sight
+    // since the last rebuild, to a hex country 0 has never seen.
+    own.jammed = enemy.jammed = 0x05;
+    game.setUnitAt(enemy.col, enemy.row, 3, 0, 0);
+    enemy.col = 5;
+    enemy.row = 3;
+    game.setUnitAt(5, 3, 3, hexSlotValue(1), 0);
+    game.sightingLayers()->clear(3);
+    game.sightingLayers()->clear(0);
+    h->start();
+    ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
+    EXPECT_EQ(enemy.jammed, 0x04);
+    EXPECT_EQ(own.jammed, 0x04);
+    const int layer = game.rule(RuleLayeredSight) ? 3 : 0;
+    EXPECT_TRUE(game.sightingLayers()->isSeen(0, own.col, own.row, layer));
+    EXPECT_TRUE(game.sightingLayers()->isSeen(1, 5, 3, layer));
+    h->close();
+}
+
 TEST_F(PhaseThread, WithoutPurchasesTheStrategicPriceRateFallsToSixty)
 {
     fresh(PlayStrategic);

@@ -131,7 +131,9 @@ TEST_F(ProgramTest, AGarbageArmamentFileAsksTwoBoxesAtMostBeforeTheStartGoesOn)
     ASSERT_FALSE(asked.empty());
     EXPECT_EQ(asked[0].text.rfind("一致する武装がみつかりませんでした。\n", 0), 0u) << asked[0].text;
     EXPECT_LE(asked.size(), 2u);
-    if (asked.size() == 2) EXPECT_NE(asked[1].text.find(" 件"), std::string::npos) << asked[1].text;
+    if (asked.size() == 2) {
+        EXPECT_NE(asked[1].text.find(" 件"), std::string::npos) << asked[1].text;
+    }
     ASSERT_NE(main, nullptr);
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.waitForExit(10000), 0);
