@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <cstdio>
 #include <cstring>
@@ -321,6 +322,18 @@ private:
     std::thread thread_;
 };
 
+// Points the data folder where no picture is, for as long as it lives.
+class DataFolderSwap {
+public:
+    DataFolderSwap() : saved_(dataPath("", DataFolderProgram)) { setDataFolderOverride("C:\\"); }
+    ~DataFolderSwap() { setDataFolderOverride(saved_); }
+    DataFolderSwap(const DataFolderSwap&) = delete;
+    DataFolderSwap& operator=(const DataFolderSwap&) = delete;
+
+private:
+    std::string saved_;
+};
+
 bool pumpUntilTrue(const std::function<bool()>& condition, DWORD timeoutMs)
 {
     const DWORD start = GetTickCount();
@@ -396,7 +409,7 @@ TEST_F(Notices, TheEventNoticeKeepsTheTroopListDisabledAndAnEmptyListOrAMissingP
     }
     {
         // Without "event_s.bmp" the notice has no picture and still closes.
-        setDataFolderOverride("C:\\");
+        DataFolderSwap away;
         bool hadPicture = true;
         NoticeThread notice([&] {
             VNQCEventNoticeDialog dialog(&main, 6, 0, troop);
@@ -479,5 +492,63 @@ TEST_F(Notices, TheCountryEntryNoticeClosesWithItsButtonOrEnter)
         PostMessageA(shown, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
         ASSERT_TRUE(pumpUntilTrue([&] { return notice.done(); }, 5000));
         EXPECT_EQ(notice.result(), 1);
+    }
+}
+
+TEST_F(Notices, AScenarioEventWithoutTextOrPictureFileStillOpensAndCloses)
+{
+    GameHarness h;
+    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
+    VNQCMainWindow& main = open();
+    ScenarioEvent& event = h.game().scenarioEvents().record(1);
+    std::memset(&event, 0, sizeof event);
+    std::strcpy(event.title, "無言");
+    for (bool withPicture : {true, false}) {
+        SCOPED_TRACE(withPicture);
+        std::optional<DataFolderSwap> away;
+        if (!withPicture) away.emplace();
+        int pages = -1;
+        bool background = !withPicture;
+        NoticeThread notice([&] {
+            VNQCScenarioEventDialog dialog(&main, 1);
+            background = dialog.hasBackground();
+            const int result = dialog.run();
+            pages = dialog.pageCount();
+            return result;
+        });
+        // Without the picture file its buttons have no faces either: that
+        // is told in one box, which is answered here.
+        int reports = 0;
+        auto answerReports = [&] {
+            EnumWindows(
+                [](HWND w, LPARAM data) -> BOOL {
+                    DWORD owner = 0;
+                    GetWindowThreadProcessId(w, &owner);
+                    if (owner == GetCurrentProcessId() && IsWindowVisible(w) && GetDlgItem(w, 0xFFFF) &&
+                        GetDlgItem(w, IDOK)) {
+                        PostMessageA(w, WM_COMMAND, IDOK, 0);
+                        ++*reinterpret_cast<int*>(data);
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&reports));
+        };
+        HWND shown = nullptr;
+        ASSERT_TRUE(pumpUntilTrue([&] {
+            answerReports();
+            shown = findNotice(main.hwnd, VNQCScenarioEventDialog::kPanelWidth, VNQCScenarioEventDialog::kHeight);
+            return shown && IsWindowEnabled(shown);
+        }, 5000));
+        HWND next = GetDlgItem(shown, VNQCScenarioEventDialog::NextButton);
+        EXPECT_FALSE(next && IsWindowVisible(next));
+        PostMessageA(shown, WM_COMMAND, MAKEWPARAM(VNQCScenarioEventDialog::CloseButton, BN_CLICKED), 0);
+        ASSERT_TRUE(pumpUntilTrue([&] {
+            answerReports();
+            return notice.done();
+        }, 5000));
+        EXPECT_LE(reports, 1);
+        EXPECT_EQ(notice.result(), 1);
+        EXPECT_EQ(pages, 0);
+        EXPECT_EQ(background, withPicture);
     }
 }
