@@ -30,6 +30,19 @@ enum GameRule {
     RuleReplenishment = 29,        // "補充"
     RuleRandomOrder = 43,          // "陣営フェーズランダム": the turn order is shuffled
     RuleRepair = 48,               // "修理"
+    RuleCapitalLeavesOwnerless = 25,  // a taken capital and a removed country's facilities go to nobody
+    RuleProductionAnywhere = 13,   // production is not bound to a capital or headquarters nearby
+    RuleMissilePhase = 16,         // "ミサイルフェイズ": missiles fly a step per Missile phase
+    RuleFirstTurnQuickProduction = 37,  // produced troops of turn 1 wait one turn only
     RuleConsecutivePhases = 49,    // "同一陣営フェイズの連続": the last mover may move first again
     RuleProductionLimit = 50,      // "生産数制限"
+    RuleOccupationDurability = 5,  // "占領耐久度": occupation wears a facility down over turns
+    RuleMisfire = 20,              // "誤射"
+    RuleEncirclement = 21,         // "包囲効果"
+    RuleCriticalHits = 22,         // "クリティカルヒット"
+    RuleRuinsOwnerless = 24,       // "壊滅建物の所属": a destroyed facility loses its owner
+    RuleCapitalOwnerless = 25,     // a taken capital's facilities pass to nobody
+    RuleMisfireFriendlyDamage = 30,  // "誤射による味方ダメージ"
+    RuleFirstStrike = 44,          // "先制攻撃": a ranged defender fires back with survivors only
+    RuleIndirectMines = 46,        // "間接地上攻撃地点目標": ranged attacks set off mines
 };

@@ -88,6 +88,8 @@ enum MainWindowMessage : UINT {
     WMUS_THINK_PROGRESS = WM_USER + 121,       // wParam: percent, lParam: 1 = signalThinkProgress once shown
     WMUS_GAME_END = WM_USER + 148,             // then signalPhaseWait
     WMUS_PRODUCTION_QUESTION = WM_USER + 192,  // wParam: request, answered with the box's result
+    WMUS_REFILL_QUESTION = WM_USER + 141,      // wParam: RefillRequest, lParam: event answered once chosen
+    WMUS_SUPPLY_QUESTION = WM_USER + 142,      // wParam: VNQCSupplyRequest, lParam: event answered once chosen
     WMUS_NEXT_MAP_FAILED = WM_USER + 194,      // as WMUS_CONTINUE_AFTER_GAME
     // The terrain views are refreshed (+200) and redrawn (+201); the phase
     // thread posts them when a map has started and when it ends.
