@@ -11,6 +11,11 @@
 
 #include <windows.h>
 
+struct FacilityRecord;
+
+// What a facility or map-object notice tells of.
+enum CaptureNoticeAction : int { NoticeDestroyed = 0, NoticeRestored = 1, NoticeReinforced = 2 };
+
 class VNQCWindowServices {
 public:
     virtual ~VNQCWindowServices() = default;
@@ -48,6 +53,22 @@ public:
     // (the action phase then ends), a country joins the war.
     virtual void showZeroMovesNotice() {}
     virtual void showCountryEntry() {}
+    // A facility taken (before: a copy made before the action).
+    virtual void showOccupationNotice(const FacilityRecord& /*after*/, const FacilityRecord& /*before*/) {}
+    virtual void showFacilityNotice(const FacilityRecord& /*after*/, const FacilityRecord& /*before*/,
+                                    CaptureNoticeAction /*action*/) {}
+    // A pillbox (kind 7) or an overlay-terrain object (kind 10) at a hex.
+    virtual void showMapObjectNotice(int /*kind*/, int /*col*/, int /*row*/, int /*durabilityAfter*/,
+                                     int /*durabilityBefore*/, CaptureNoticeAction /*action*/) {}
+    // Why a country's game has ended (reasons 0-7).
+    virtual void showGameEndNotice(int /*country*/, int /*reason*/) {}
+    // A timed notice of a kind (0-17) about a troop or two countries.
+    virtual void showEventNotice(int /*kind*/, int /*value1*/, int /*value2*/) {}
+    // One of the scenario's authored events.
+    virtual void showScenarioEvent(int /*eventIndex*/) {}
+    // The battle animation of a scene (the caller's): returns once it is
+    // over, could not start, or the game is being closed.
+    virtual void playBattleAnimation(const void* /*scene*/, bool /*soundEffects*/) {}
 
     // Map window: the day or night sheets follow the game's turn; a full
     // redraw that sets done (when given) once drawn. Without a map window

@@ -63,7 +63,6 @@ constexpr ToolWindowClose kToolWindowCloses[] = {
     {WMUS_CLOSE_WEAPONLIST, SlotWeaponList, WMUS_TOOL_WEAPON_LIST_OPEN},
     {WMUS_CLOSE_RULEINFO, SlotRuleInfo, WMUS_TOOL_RULE_INFO_OPEN},
     {WMUS_CLOSE_TOOLWINDOW, SlotToolWindow, 0},
-    {WMUS_CLOSE_THINKPROGRESS, SlotThinkProgress, 0},
     {WMUS_CLOSE_TROOPLIST, SlotTroopList, WMUS_TOOL_TROOP_LIST_OPEN},
     {WMUS_CLOSE_DESTROYTROOPLIST, SlotDestroyTroopList, 0},
     {WMUS_CLOSE_COUNTRYINFO, SlotCountryInfo, WMUS_TOOL_COUNTRY_INFO_OPEN},
@@ -201,6 +200,14 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         }
     }
     if (onSoundMessage(m)) return 1;
+    // A message other than a mouse move after a menu took the map lock lets
+    // it go half a second later.
+    if (m.message != WM_MOUSEMOVE && m.message != WM_TIMER && menuLockHeld_ && !menuTimerArmed_ && mapWindow_) {
+        SetTimer(hwnd, kMenuLockTimer, 500, nullptr);
+        menuTimerArmed_ = true;
+    }
+    if (onToolMessage(m)) return 1;
+    if (onFlowMessage(m)) return 1;
     switch (m.message) {
     case WM_SIZE:
         onSize(LOWORD(m.lParam), HIWORD(m.lParam));
@@ -234,6 +241,12 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         toggleStrategicScreen();
         return 1;
     case WM_DESTROY:
+        for (UINT_PTR timer : {kGameEndTimer, kRulesTimer, kMenuLockTimer, kQuitRetryTimer, kContinueRetryTimer})
+            KillTimer(hwnd, timer);
+        menuTimerArmed_ = false;
+        releaseMenuMapLock();
+        // A battle request still waiting is not left hanging.
+        if (battlePending_.load()) endBattleAnimation();
         // The children and the tool windows die with the window; their
         // objects delete themselves.
         infoPanel_ = nullptr;

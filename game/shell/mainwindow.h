@@ -6,7 +6,11 @@
 #include "framework/window.h"
 #include "game/shell/toolwindows.h"
 
+#include "framework/event.h"
+
+#include <atomic>
 #include <memory>
+#include <string>
 
 class VNQCGameSound;
 class VNQCInfoPanelWindow;
@@ -24,7 +28,33 @@ inline constexpr DWORD kMainWindowFrameStyle =
 // Messages the main window takes from the phase thread, the panels and the
 // tool windows (posted, never sent).
 enum MainWindowMessage : UINT {
+    WMUS_BATTLE_ANIMATION_DONE = WM_USER + 3,  // from the battle-animation thread
+    WMUS_QUIT = WM_USER + 105,
     WMUS_PLAY_BGM = WM_USER + 106,  // wParam track, lParam loop (non-zero)
+    WMUS_OPEN_LANDLIST = WM_USER + 107,
+    WMUS_OPEN_LANDMOVELIST = WM_USER + 109,
+    WMUS_OPEN_WEAPONLIST = WM_USER + 111,
+    WMUS_OPEN_RULEINFO = WM_USER + 114,
+    WMUS_OPEN_TOOLWINDOW = WM_USER + 117,
+    WMUS_OPEN_THINKPROGRESS = WM_USER + 119,   // wParam: display flag
+    WMUS_OPEN_TROOPLIST = WM_USER + 137,
+    WMUS_OPEN_COUNTRYINFO = WM_USER + 139,
+    WMUS_GAME_TURNS_BEGIN = WM_USER + 143,     // nothing to do
+    WMUS_OPEN_CONDITIONINFO = WM_USER + 144,
+    WMUS_OPEN_SENKAINFO = WM_USER + 146,
+    WMUS_CONTINUE_AFTER_GAME = WM_USER + 149,
+    WMUS_OPEN_LANDTRANSPORTLIST = WM_USER + 161,
+    WMUS_OPEN_LANDAVOIDLIST = WM_USER + 164,
+    WMUS_BATTLE_ANIMATION = WM_USER + 166,     // wParam: battle scene, lParam: with sound effects
+    WMUS_OPEN_DESTROYTROOPLIST = WM_USER + 168,
+    WMUS_ARM_TIMER3 = WM_USER + 173,
+    WMUS_KILL_TIMER3 = WM_USER + 174,
+    WMUS_OPEN_HISTORY = WM_USER + 184,
+    WMUS_OPEN_WININFO = WM_USER + 196,
+    WMUS_OPEN_SCENARIO_BY_ID = WM_USER + 203,  // wParam: root id, lParam: node id
+    WMUS_NOTHING = WM_USER + 205,
+    WMUS_DISABLE_TROOPLIST = WM_USER + 206,
+    WMUS_RESTORE_TROOPLIST = WM_USER + 207,
     WMUS_CLOSE_LANDLIST = WM_USER + 108,
     WMUS_CLOSE_LANDMOVELIST = WM_USER + 110,
     WMUS_CLOSE_WEAPONLIST = WM_USER + 112,
@@ -60,13 +90,28 @@ enum MainWindowMessage : UINT {
     WMUS_PRODUCTION_QUESTION = WM_USER + 192,  // wParam: request, answered with the box's result
     WMUS_REFILL_QUESTION = WM_USER + 141,      // wParam: RefillRequest, lParam: event answered once chosen
     WMUS_SUPPLY_QUESTION = WM_USER + 142,      // wParam: VNQCSupplyRequest, lParam: event answered once chosen
-    WMUS_NEXT_MAP_FAILED = WM_USER + 194,
+    WMUS_NEXT_MAP_FAILED = WM_USER + 194,      // as WMUS_CONTINUE_AFTER_GAME
+    // The terrain views are refreshed (+200) and redrawn (+201); the phase
+    // thread posts them when a map has started and when it ends.
     WMUS_GAME_MAP_STARTED = WM_USER + 200,
     WMUS_PHASE_THREAD_ENDED = WM_USER + 201,
     WMUS_PHASE_GUIDANCE = WM_USER + 202,       // wParam: request, answered once the guidance closes
     WMUS_COUNTRY_TURN_END = WM_USER + 208,     // stop the music
     WMUS_START_PHASE_END = WM_USER + 210,
 };
+
+// Timers of the main window.
+enum MainWindowTimer : UINT_PTR {
+    kGameEndTimer = 1,       // the game end waits for the window to be restored
+    kBgmVolumeTimer = 2,
+    kRulesTimer = 3,         // WMUS_ARM_TIMER3 .. WMUS_KILL_TIMER3
+    kMenuLockTimer = 4,      // releases the map lock a menu took
+    kQuitRetryTimer = 5,     // the quit waits for the phase thread's end
+    kContinueRetryTimer = 6, // the continuation waits for it too
+};
+// The quit and the continuation look again this often while the phase
+// thread ends: a short timer, never a busy re-post of their message.
+inline constexpr UINT kThreadEndPollMs = 50;
 
 class VNQCMainWindow : public ktCFrameWindow {
 public:
@@ -90,6 +135,46 @@ public:
     void confirmEndTurn();
     void confirmSurrender();
     void enableTroopList(bool enabled);
+    bool isTroopListEnabled() const;
+    // The notices keep the troop list disabled while they are open.
+    void disableTroopList();
+    void restoreTroopList();
+
+    // Game flow (mainwindow_flow.cpp).
+    // The quit: closes a running game once its closing question agrees,
+    // waits for the phase thread's end on a short timer, stops the music
+    // and destroys the window. A quit that arrives while the question is
+    // open or the thread is ending changes nothing.
+    void quit();
+    // True when the running game may be closed.
+    bool confirmCloseGame();
+    // Saving belongs to the game-file commands; without them a wish to
+    // save first keeps the game (false).
+    virtual bool saveGame() { return false; }
+    void onGameEnd();
+    void closeGameWindows(bool playStartMusic, bool keepWeaponList);
+    void continueAfterGame();
+    void showIncomeReport();
+    void updateTitle();
+    // The start of a game from a file, after its set-up; true when started.
+    bool startGameFromFile(const std::string& path, int fileKind);
+    void openScenarioById(int root, int node);
+    void reopenShownWindows();
+    void refreshTerrainViews(UINT listMessage);
+    // The battle animation: the phase thread waits on battleDone(); the
+    // main window owns the event and sets it when the animation is over,
+    // could not start, or the window is minimised.
+    void startBattleAnimation(WPARAM scene, bool sounds);
+    void endBattleAnimation();
+    ktCEvent& battleDone() { return battleDone_; }
+    bool isBattleAnimationPending() const { return battlePending_.load(); }
+    // Called by the battle requester before it posts WMUS_BATTLE_ANIMATION.
+    void armBattleAnimation();
+
+    // Tool windows (mainwindow_tools.cpp).
+    void openToolWindow(ToolWindowSlot slot);
+    void openThinkWindow(bool displayFlag);
+    void closeThinkWindow(ktCEvent* done);
 
     // Panel visibility.
     void showPanels();
@@ -125,6 +210,10 @@ public:
     void shutDownMusic();
     VNQCGameSound* sound() const { return sound_.get(); }
 
+    // The map lock a menu pop-up takes; released by timer 4 or the window's end.
+    void holdMapLockForMenu();
+    void releaseMenuMapLock();
+
     // The menu bar resource of a play mode.
     static int menuResourceFor(int playMode);
 
@@ -150,6 +239,12 @@ private:
     bool isThinking() const;
     // The sound messages; true when m was one of them.
     bool onSoundMessage(const WindowMessage& m);
+    // The game-flow and tool-window messages; true when m was one of them.
+    bool onFlowMessage(WindowMessage& m);
+    bool onToolMessage(const WindowMessage& m);
+    void onTimer(UINT_PTR id);
+    bool onSysCommand(WPARAM command);
+    void refreshWeaponList(UINT windowMessage);
 
     VNQCToolWindowSlots toolWindows_;
     std::unique_ptr<ktCMenu> scoutMenu_;
@@ -164,4 +259,14 @@ private:
     VNQCStrategyInfoPanelWindow* strategicPanel_ = nullptr;
     UINT wheelMessage_ = 0;
     std::unique_ptr<VNQCGameSound> sound_;
+
+    // Set while the closing question of a quit is open: a second close
+    // then does nothing.
+    bool quitQuestionOpen_ = false;
+    bool rulesTimerArmed_ = false;
+    bool menuLockHeld_ = false;
+    bool menuTimerArmed_ = false;
+    int troopListRemembered_ = 1;
+    ktCEvent battleDone_{0, true};
+    std::atomic<bool> battlePending_{false};
 };

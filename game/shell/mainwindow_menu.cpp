@@ -101,6 +101,8 @@ void VNQCMainWindow::onInitMenuPopup(HMENU popup, int index)
     VNQCGame* game = theGame();
     if (!game) return;
     game->setInputFlag(0);
+    // The phase thread's map drawing waits while a menu is open.
+    holdMapLockForMenu();
     switch (GetMenuItemID(popup, 0)) {
     case ID_UNIT_VERY_HIGH:
         checkLayers(popup, kUnitLayerIds, game->unitLayerMask());

@@ -7,6 +7,10 @@
 #define IDR_ACCELERATORS 130
 #define IDC_DRAG_SCROLL 1000
 
+// The picture notices: a captionless popup hidden until placed, and the
+// event notice's visible one that comes to the foreground.
+#define IDD_NOTICE 101
+#define IDD_EVENT_NOTICE 149
 #define IDD_TIMED_MESSAGE 147
 #define IDD_PHASE_GUIDE 151
 #define IDD_START_MODE 152

@@ -5,6 +5,12 @@
 
 namespace {
 
+ToolWindowMaker& makerOf(ToolWindowSlot slot)
+{
+    static ToolWindowMaker makers[kToolWindowSlotCount];
+    return makers[slot];
+}
+
 void writeShowKey(ToolWindowSlot slot, bool shown)
 {
     if (const char* key = VNQCToolWindowSlots::showKey(slot)) ktCProfile(kEnvironmentSection, key).writeBool(shown);
@@ -36,6 +42,39 @@ ToolWindowSlot VNQCToolWindowSlots::companionOf(ToolWindowSlot list)
     case SlotHistory: return SlotHistoryOption;
     default: return list;
     }
+}
+
+void VNQCToolWindowSlots::setMaker(ToolWindowSlot slot, ToolWindowMaker maker)
+{
+    makerOf(slot) = std::move(maker);
+}
+
+bool VNQCToolWindowSlots::hasMaker(ToolWindowSlot slot)
+{
+    return static_cast<bool>(makerOf(slot));
+}
+
+bool VNQCToolWindowSlots::open(ToolWindowSlot slot, ktCWindow* owner)
+{
+    if (ktCWindow* open = windows_[slot]) {
+        SetForegroundWindow(open->hwnd);
+        return true;
+    }
+    const ToolWindowMaker& maker = makerOf(slot);
+    if (!maker) return false;
+    ktCWindow* window = maker(owner, nullptr);
+    if (!window) return false;
+    windows_[slot] = window;
+    SetWindowPos(window->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    if (!IsWindowVisible(window->hwnd)) ShowWindow(window->hwnd, SW_SHOW);
+    UpdateWindow(window->hwnd);
+    writeShowKey(slot, true);
+    const ToolWindowSlot companion = companionOf(slot);
+    if (companion != slot && !windows_[companion] && makerOf(companion)) {
+        ktCWindow* made = makerOf(companion)(owner, window);
+        if (made) windows_[companion] = made;
+    }
+    return true;
 }
 
 void VNQCToolWindowSlots::rememberShown(ToolWindowSlot slot) const
@@ -81,6 +120,19 @@ void VNQCToolWindowSlots::toggleCompanion(ToolWindowSlot list)
     if (companionOf(list) == list || !companion) return;
     ShowWindow(companion->hwnd, IsWindowVisible(companion->hwnd) ? SW_HIDE : SW_SHOW);
     UpdateWindow(companion->hwnd);
+}
+
+void VNQCToolWindowSlots::remakeCompanion(ToolWindowSlot list, ktCWindow* owner)
+{
+    const ToolWindowSlot companion = companionOf(list);
+    ktCWindow* old = windows_[companion];
+    if (companion == list || !old || !windows_[list] || !makerOf(companion)) return;
+    const bool visible = IsWindowVisible(old->hwnd) != FALSE;
+    dismiss(companion);
+    ktCWindow* made = makerOf(companion)(owner, windows_[list]);
+    if (!made) return;
+    windows_[companion] = made;
+    ShowWindow(made->hwnd, visible ? SW_SHOW : SW_HIDE);
 }
 
 bool VNQCToolWindowSlots::isCompanionVisible(ToolWindowSlot list) const

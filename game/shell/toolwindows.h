@@ -5,6 +5,8 @@
 
 #include "framework/window.h"
 
+#include <functional>
+
 // Messages of the tool window that the main window posts so that the
 // tool window's buttons follow the game and the other windows.
 enum ToolWindowMessage : UINT {
@@ -54,8 +56,16 @@ enum ToolWindowSlot {
     kToolWindowSlotCount
 };
 
+// Makes the window of a slot, owned by owner (a companion also gets its
+// list window); null when it could not be made (nothing of it is left then). The information windows
+// install theirs; a slot without a maker does not open.
+using ToolWindowMaker = std::function<ktCWindow*(ktCWindow* owner, ktCWindow* list)>;
+
 class VNQCToolWindowSlots {
 public:
+    static void setMaker(ToolWindowSlot slot, ToolWindowMaker maker);
+    static bool hasMaker(ToolWindowSlot slot);
+
     VNQCToolWindowSlots() = default;
     VNQCToolWindowSlots(const VNQCToolWindowSlots&) = delete;
     VNQCToolWindowSlots& operator=(const VNQCToolWindowSlots&) = delete;
@@ -63,9 +73,13 @@ public:
     ktCWindow* window(ToolWindowSlot slot) const { return windows_[slot]; }
     bool isOpen(ToolWindowSlot slot) const { return windows_[slot] != nullptr; }
 
-    // Writes the slot's "Show" key as 1. Openers do it before they make the
-    // window, so a window that fails to come up is still tried next game.
+    // Writes the slot's "Show" key as 1, once the window exists: a window
+    // that never came up is not remembered as open.
     void rememberShown(ToolWindowSlot slot) const;
+    // An open window comes to the front. Otherwise the slot's maker makes
+    // it; it is shown on top, its "Show" key written, and a list's
+    // companion made with it. True when the slot holds a window afterwards.
+    bool open(ToolWindowSlot slot, ktCWindow* owner);
     // Stores the window its opener has made.
     void place(ToolWindowSlot slot, ktCWindow* window) { windows_[slot] = window; }
     // Writes the slot's "Show" key as 0, destroys the window and empties the
@@ -88,6 +102,8 @@ public:
     // Companion windows are shown and hidden, not destroyed.
     void toggleCompanion(ToolWindowSlot list);
     bool isCompanionVisible(ToolWindowSlot list) const;
+    // Makes an existing companion again for its list, shown as it was.
+    void remakeCompanion(ToolWindowSlot list, ktCWindow* owner);
     // Places the companion at the list's right edge, level with the list's
     // client top, directly behind the list.
     void dockCompanion(ToolWindowSlot list);

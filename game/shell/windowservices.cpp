@@ -3,7 +3,18 @@
 #include "framework/app.h"
 #include "game/data/game.h"
 #include "game/shell/childwindows.h"
+#include "game/shell/capturenotice.h"
+#include "game/shell/countryentry.h"
+#include "game/shell/eventnotice.h"
+#include "game/shell/scenarioeventwindow.h"
+#include "game/shell/gameendnotice.h"
 #include "game/shell/mainwindow.h"
+
+namespace {
+
+constexpr DWORD kBattleWaitSlice = 500;
+
+}  // namespace
 
 VNQCShellWindowServices& shellWindowServices()
 {
@@ -76,4 +87,90 @@ void VNQCShellWindowServices::requestRedraw(ktCEvent* done)
         return;
     }
     if (done) done->set();
+}
+
+// The notices are built on the caller's stack, run modally with the main
+// window as owner and destroyed on return, on whichever thread runs the
+// rule; without a main window nothing shows.
+void VNQCShellWindowServices::showOccupationNotice(const FacilityRecord& after, const FacilityRecord& before)
+{
+    if (VNQCMainWindow* window = main()) VNQCOccupationNotice(window, after, before).run();
+}
+
+void VNQCShellWindowServices::showFacilityNotice(const FacilityRecord& after, const FacilityRecord& before,
+                                                 CaptureNoticeAction action)
+{
+    VNQCMainWindow* window = main();
+    if (!window) return;
+    switch (action) {
+    case NoticeRestored: VNQCBuildingRestoreNotice(window, after, before).run(); break;
+    case NoticeReinforced: VNQCBuildingReinforceNotice(window, after, before).run(); break;
+    default: VNQCBuildingNotice(window, after, before, false, false).run(); break;
+    }
+}
+
+void VNQCShellWindowServices::showMapObjectNotice(int kind, int col, int row, int durabilityAfter,
+                                                  int durabilityBefore, CaptureNoticeAction action)
+{
+    VNQCMainWindow* window = main();
+    if (!window) return;
+    switch (action) {
+    case NoticeRestored: VNQCUnitRestoreNotice(window, kind, col, row, durabilityAfter, durabilityBefore).run(); break;
+    case NoticeReinforced:
+        VNQCUnitReinforceNotice(window, kind, col, row, durabilityAfter, durabilityBefore).run();
+        break;
+    default:
+        VNQCUnitBuildingNotice(window, kind, col, row, durabilityAfter, durabilityBefore, false, false).run();
+        break;
+    }
+}
+
+void VNQCShellWindowServices::showGameEndNotice(int country, int reason)
+{
+    if (VNQCMainWindow* window = main()) VNQCGameEndNotice(window, country, reason).run();
+}
+
+void VNQCShellWindowServices::showEventNotice(int kind, int value1, int value2)
+{
+    if (VNQCMainWindow* window = main()) VNQCEventNoticeDialog(window, kind, value1, value2).run();
+}
+
+void VNQCShellWindowServices::showScenarioEvent(int eventIndex)
+{
+    if (VNQCMainWindow* window = main()) VNQCScenarioEventDialog(window, eventIndex).run();
+}
+
+void VNQCShellWindowServices::showCountryEntry()
+{
+    if (VNQCMainWindow* window = main()) VNQCCountryEntryWindow(window).run();
+}
+
+bool VNQCShellWindowServices::isSoundPlaying(int slot) const
+{
+    VNQCMainWindow* window = main();
+    return window && window->isSoundPlaying(slot);
+}
+
+void VNQCShellWindowServices::requestBgm(int track, bool loop)
+{
+    if (VNQCMainWindow* window = main()) window->requestBgm(track, loop);
+}
+
+// The main window owns the completion event; the wait holds its own
+// handle to it, so a window that goes meanwhile leaves nothing dangling.
+void VNQCShellWindowServices::playBattleAnimation(const void* scene, bool soundEffects)
+{
+    VNQCMainWindow* window = main();
+    if (!window) return;
+    HANDLE done = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), window->battleDone().event, GetCurrentProcess(), &done, SYNCHRONIZE,
+                         FALSE, 0))
+        return;
+    window->armBattleAnimation();
+    if (PostMessageA(window->hwnd, WMUS_BATTLE_ANIMATION, reinterpret_cast<WPARAM>(scene), soundEffects ? 1 : 0)) {
+        VNQCGame* game = theGame();
+        while (WaitForSingleObject(done, kBattleWaitSlice) == WAIT_TIMEOUT)
+            if (!game || game->isPhaseThreadStopping() || !IsWindow(mainWindow())) break;
+    }
+    CloseHandle(done);
 }

@@ -20,6 +20,18 @@ public:
     void refreshInfoPanel() override;
     void updateToolWindowButtons() override;
     void showZeroMovesNotice() override;
+    void showOccupationNotice(const FacilityRecord& after, const FacilityRecord& before) override;
+    void showFacilityNotice(const FacilityRecord& after, const FacilityRecord& before,
+                            CaptureNoticeAction action) override;
+    void showMapObjectNotice(int kind, int col, int row, int durabilityAfter, int durabilityBefore,
+                             CaptureNoticeAction action) override;
+    void showGameEndNotice(int country, int reason) override;
+    void showEventNotice(int kind, int value1, int value2) override;
+    void showScenarioEvent(int eventIndex) override;
+    void showCountryEntry() override;
+    bool isSoundPlaying(int slot) const override;
+    void requestBgm(int track, bool loop) override;
+    void playBattleAnimation(const void* scene, bool soundEffects) override;
     void requestRedraw(ktCEvent* done) override;
 
 private:

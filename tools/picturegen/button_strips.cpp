@@ -7,6 +7,7 @@
 #include "canvas.h"
 
 #include "colours.h"
+#include "notices.h"
 #include "draw.h"
 
 #include <cstring>
@@ -18,6 +19,10 @@ namespace {
 struct CellGroup {
     int x0, dx, count, w, h;
     int normalY, pressedY, disabledY, focusY;
+    // The glyph of cell i is firstGlyph + glyphStep * i, so a pair of
+    // buttons can point the way they lead.
+    int firstGlyph = 0;
+    int glyphStep = 1;
 };
 
 enum class Face { Normal, Pressed, Disabled, Focus };
@@ -96,7 +101,7 @@ void drawGroups(Canvas& c, const StripSpec& s) {
             for (int k : {2, 3, 1, 0}) {
                 if (rows[k] < 0) continue;
                 if (rows[k] + g.h > c.height()) throw std::runtime_error(std::string(s.file) + ": a row lies outside the strip");
-                drawFace(c, x, rows[k], g.w, g.h, i, faces[k], s.tone, s.keyedFaces);
+                drawFace(c, x, rows[k], g.w, g.h, g.firstGlyph + g.glyphStep * i, faces[k], s.tone, s.keyedFaces);
             }
         }
 }
@@ -129,8 +134,9 @@ const std::vector<StripSpec>& stripTable() {
         {"btn272x20.bmp", 1088, 40, kSteel, {{0, 272, 4, 272, 20, 0, 20, 20, -1}}},
         {"Q3-com_btn.bmp", 1176, 72, kOlive, {{0, 24, 25, 24, 24, 0, 24, 48, -1}, {600, 72, 8, 72, 24, 0, 24, 48, -1}}},
         {"env_btn.bmp", 320, 72, kSlate, {{0, 80, 2, 80, 24, 0, 48, 48, 24}, {160, 0, 1, 160, 24, 0, 48, 0, 24}}},
+        // Previous (pointing left) and next; the close button's square.
         {"event.bmp", 856, 384, kSand,
-         {{0, 80, 2, 80, 32, 256, 320, 352, 288}, {160, 120, 1, 120, 32, 256, 320, 352, 288},
+         {{0, 80, 2, 80, 32, 256, 320, 352, 288, 1, -1}, {160, 120, 1, 120, 32, 256, 320, 352, 288, 4, 0},
           {280, 128, 4, 128, 32, 256, 320, 352, 288}}},
         {"event.bmp#backed", 0, 0, kSand, {{768, 0, 1, 88, 24, 0, 48, 0, 24}}, true},
         {"Q3-stra_w.bmp", 440, 164, kSlate,
@@ -167,7 +173,8 @@ const std::vector<StripSpec>& stripTable() {
           {288, 96, 3, 96, 24, 156, 180, 204, -1}}},
         {"automove_sub.bmp", 720, 48, kSteel, {{0, 64, 3, 64, 24, 0, 24, 0, -1}, {192, 88, 6, 88, 24, 0, 24, 0, -1}}},
         {"btn_merge.bmp", 392, 48, kSteel, {{0, 20, 2, 20, 20, 0, 20, 0, -1}, {40, 88, 4, 88, 24, 0, 24, 0, -1}}},
-        {"country.bmp", 320, 588, kSand, {{216, 0, 1, 104, 36, 480, 552, 480, 516}}},
+        // The country entry notice's panel lies right of the button's faces.
+        {"country.bmp", 640, 620, kSand, {{216, 0, 1, 104, 36, 480, 552, 480, 516, 0, 0}}},
         {"change_btn.bmp", 904, 400, kOlive, {{616, 72, 4, 72, 24, 304, 352, 376, 328}}},
     };
     return table;
@@ -186,6 +193,8 @@ void writeButtonStrips(const std::string& bitmapFolder) {
         if (s.width == 0) continue;  // a part of another strip
         Canvas sheet(s.width, s.height);
         background(sheet);
+        if (std::strcmp(s.file, "event.bmp") == 0) drawEventPanel(sheet);
+        if (std::strcmp(s.file, "country.bmp") == 0) drawCountryEntryPanel(sheet);
         drawGroups(sheet, s);
         if (std::strcmp(s.file, "event.bmp") == 0) drawGroups(sheet, specFor("event.bmp#backed"));
         writeBmp(bitmapFolder + "/" + s.file, sheet, BmpDepth::True24);

@@ -2,6 +2,7 @@
 //   picturegen <terrain table or -> <bitmap folder> <unit icon folder>
 // With "-" the built-in terrain list is used.
 #include "button_strips.h"
+#include "notices.h"
 #include "sheets.h"
 #include "tones.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
             }
         }
         writeButtonStrips(argv[2]);
+        writeNoticePictures(argv[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picturegen: %s\n", e.what());
         return 1;

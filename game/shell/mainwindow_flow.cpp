@@ -1,0 +1,394 @@
+// The user-interface side of a game's life: the quit, the end of a game and
+// what follows it, the income report, the hand-shake answers the phase
+// thread waits for, the battle animation's request, the window title and
+// the main window's timers.
+#include "framework/error.h"
+#include "framework/settings.h"
+#include "game/data/datapath.h"
+#include "game/data/game.h"
+#include "game/data/scenariocatalogue.h"
+#include "game/data/settingkeys.h"
+#include "game/data/sjistext.h"
+#include "game/shell/childwindows.h"
+#include "game/shell/gamesound.h"
+#include "game/shell/mainwindow.h"
+#include "game/shell/messagebox.h"
+#include "game/shell/smalldialogs.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr UINT kMenuLockMs = 500;
+constexpr UINT kGameEndRetryMs = 500;
+constexpr UINT kRulesTimerMs = 25000;
+// Posted to the progress window: its stop button drawn pressed, released.
+constexpr UINT kThinkStopPressed = WM_USER + 107;
+constexpr UINT kThinkStopReleased = WM_USER + 106;
+// The map window resets its view; the information panel forgets the game.
+constexpr UINT kMapResetView = WM_USER + 117;
+constexpr UINT kPanelGameClosed = WM_USER + 112;
+constexpr UINT kPanelStrategicButton = WM_USER + 120;
+constexpr UINT kWeaponListClosedGame = WM_USER + 108;
+constexpr UINT kListRefresh = WM_USER + 105;
+constexpr UINT kListRedraw = WM_USER + 106;
+constexpr int kStartMusicTrack = 0;
+// The game-file kinds a start from a file is told.
+constexpr int kFileKindScenario = 1;
+constexpr int kFileKindCampaign = 2;
+
+// The map title up to its first blank (ASCII or full width).
+std::string titleWord(const char* mapName, size_t size)
+{
+    std::string word;
+    for (size_t i = 0; i < size && mapName[i]; ++i) {
+        const unsigned char c = static_cast<unsigned char>(mapName[i]);
+        if (c == ' ') break;
+        if (isShiftJisLeadByte(c) && i + 1 < size) {
+            if (c == 0x81 && static_cast<unsigned char>(mapName[i + 1]) == 0x40) break;  // full-width blank
+            word += mapName[i];
+            word += mapName[++i];
+            continue;
+        }
+        word += mapName[i];
+    }
+    return word;
+}
+
+bool endsWith(const std::string& text, const char* tail)
+{
+    const size_t n = std::strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+}  // namespace
+
+bool VNQCMainWindow::onFlowMessage(WindowMessage& m)
+{
+    switch (m.message) {
+    case WM_CLOSE:
+    case WMUS_QUIT:
+        quit();
+        return true;
+    case WMUS_INCOME_REPORT:
+        showIncomeReport();
+        return true;
+    case WMUS_GAME_END:
+        onGameEnd();
+        return true;
+    case WMUS_CONTINUE_AFTER_GAME:
+    case WMUS_NEXT_MAP_FAILED:
+        continueAfterGame();
+        return true;
+    case WMUS_PRODUCTION_QUESTION: {
+        // The request lives on the phase thread's stack: it is answered
+        // through the game, which drops an answer to a wait that gave up.
+        const int answer = showMessageBox(this, "部隊の生産指示を行いますか？", "確認", MB_YESNO);
+        if (VNQCGame* game = theGame()) game->answerWindowRequest(reinterpret_cast<ktCEvent*>(m.wParam), answer);
+        return true;
+    }
+    case WMUS_PHASE_GUIDANCE: {
+        if (VNQCGame* game = theGame()) {
+            VNQCPhaseGuideDialog guide(this, game->progress().phase);
+            guide.create();
+            game->answerWindowRequest(reinterpret_cast<ktCEvent*>(m.wParam), 0);
+        }
+        return true;
+    }
+    case WMUS_START_PHASE_END:
+        if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelStrategicButton, 0, 0);
+        return true;
+    case WMUS_GAME_TURNS_BEGIN:
+    case WMUS_NOTHING:
+        return true;
+    case WMUS_GAME_MAP_STARTED:
+        refreshTerrainViews(kListRefresh);
+        return true;
+    case WMUS_PHASE_THREAD_ENDED:
+        refreshTerrainViews(kListRedraw);
+        return true;
+    case WMUS_OPEN_SCENARIO_BY_ID:
+        openScenarioById(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
+        return true;
+    case WMUS_BATTLE_ANIMATION:
+        startBattleAnimation(m.wParam, m.lParam != 0);
+        return true;
+    case WMUS_BATTLE_ANIMATION_DONE:
+        endBattleAnimation();
+        return true;
+    case WMUS_ARM_TIMER3:
+        if (rulesTimerArmed_) KillTimer(hwnd, kRulesTimer);
+        SetTimer(hwnd, kRulesTimer, kRulesTimerMs, nullptr);
+        rulesTimerArmed_ = true;
+        return true;
+    case WMUS_KILL_TIMER3:
+        if (rulesTimerArmed_) KillTimer(hwnd, kRulesTimer);
+        rulesTimerArmed_ = false;
+        return true;
+    case WM_TIMER:
+        onTimer(m.wParam);
+        return false;  // then default
+    case WM_SYSCOMMAND:
+        return onSysCommand(m.wParam);
+    default:
+        return false;
+    }
+}
+
+void VNQCMainWindow::onTimer(UINT_PTR id)
+{
+    switch (id) {
+    case kGameEndTimer:
+        KillTimer(hwnd, kGameEndTimer);
+        onGameEnd();
+        break;
+    case kMenuLockTimer:
+        KillTimer(hwnd, kMenuLockTimer);
+        menuTimerArmed_ = false;
+        releaseMenuMapLock();
+        break;
+    case kQuitRetryTimer:
+        KillTimer(hwnd, kQuitRetryTimer);
+        quit();
+        break;
+    case kContinueRetryTimer:
+        KillTimer(hwnd, kContinueRetryTimer);
+        continueAfterGame();
+        break;
+    default:
+        break;
+    }
+}
+
+bool VNQCMainWindow::onSysCommand(WPARAM command)
+{
+    switch (command & 0xFFF0) {
+    case SC_CLOSE:
+        // The close box is away while a battle animation plays.
+        return battlePending_.load();
+    case SC_MINIMIZE:
+        // The phase thread goes on: the animation's request ends here.
+        if (battlePending_.load()) endBattleAnimation();
+        return false;
+    default:
+        return false;
+    }
+}
+
+// ---- Quit ----
+
+void VNQCMainWindow::quit()
+{
+    // A close while the closing question is open waits for its answer.
+    if (quitQuestionOpen_) return;
+    VNQCGame* game = theGame();
+    if (game && game->isBattleInProgress()) return;  // the user quits again once the battle is resolved
+    if (game && game->isRunning()) {
+        bool pressedStop = false;
+        if (toolWindows_.isOpen(SlotThinkProgress) && !game->isUiRequestPending()) {
+            toolWindows_.notify(SlotThinkProgress, kThinkStopPressed);
+            game->setUiRequestPending();
+            pressedStop = true;
+        }
+        quitQuestionOpen_ = true;
+        const bool agreed = confirmCloseGame();
+        quitQuestionOpen_ = false;
+        if (!agreed) {
+            if (pressedStop && game->isUiRequestPending()) {
+                game->answerUiRequest(0);
+                toolWindows_.notify(SlotThinkProgress, kThinkStopReleased);
+            }
+            return;
+        }
+        game->resetThreadHandshake();
+    }
+    if (game && !game->isPhaseThreadFinished()) {
+        // Looked at again shortly; a second close meanwhile only re-arms it.
+        SetTimer(hwnd, kQuitRetryTimer, kThreadEndPollMs, nullptr);
+        return;
+    }
+    KillTimer(hwnd, kQuitRetryTimer);
+    if (game) game->closeSession();
+    shutDownMusic();
+    destroy();
+}
+
+bool VNQCMainWindow::confirmCloseGame()
+{
+    VNQCGame* game = theGame();
+    if (!game || !game->isRunning()) return true;
+    switch (showMessageBox(this, "このゲームを保存しますか？", "確認", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return saveGame();
+    case IDNO: return true;
+    default: return false;
+    }
+}
+
+// ---- Game end and what follows ----
+
+void VNQCMainWindow::onGameEnd()
+{
+    // Nothing shows while the window is minimised; the phase thread waits.
+    if (IsIconic(hwnd)) {
+        SetTimer(hwnd, kGameEndTimer, kGameEndRetryMs, nullptr);
+        return;
+    }
+    VNQCGame* game = theGame();
+    closeGameWindows(true, true);
+    if (game && !game->isCampaignGame()) PostMessageA(hwnd, WMUS_CONTINUE_AFTER_GAME, 0, 0);
+}
+
+void VNQCMainWindow::closeGameWindows(bool playStartMusic, bool keepWeaponList)
+{
+    if (mapWindow_) PostMessageA(mapWindow_->hwnd, kMapResetView, 0, 0);
+    if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelGameClosed, 0, 0);
+    if (!keepWeaponList) refreshWeaponList(kWeaponListClosedGame);
+    toolWindows_.closeGameWindows();
+    // Releases the phase thread waiting in the game's end.
+    if (VNQCGame* game = theGame()) game->signalPhaseWait();
+    if (playStartMusic) {
+        stopMusic();
+        playBgmTrack(kStartMusicTrack, true);
+    }
+    updateTitle();
+}
+
+void VNQCMainWindow::continueAfterGame()
+{
+    VNQCGame* game = theGame();
+    if (!game) return;
+    if (!game->resetThreadHandshake()) {
+        SetTimer(hwnd, kContinueRetryTimer, kThreadEndPollMs, nullptr);
+        return;
+    }
+    KillTimer(hwnd, kContinueRetryTimer);
+    game->closeSession();
+    refreshWeaponList(kWeaponListClosedGame);
+    if (sound_ && sound_->currentTrack() != kStartMusicTrack) requestBgm(kStartMusicTrack, true);
+    updateTitle();
+}
+
+// ---- Income report ----
+
+void VNQCMainWindow::showIncomeReport()
+{
+    VNQCGame* game = theGame();
+    if (!game) return;
+    char text[96];
+    std::snprintf(text, sizeof text, "今回の収入は %lld です。", static_cast<long long>(game->reportedIncome()));
+    showMessageBox(this, text, "報告", MB_OK);
+    game->signalPhaseWait();
+}
+
+// ---- Title ----
+
+void VNQCMainWindow::updateTitle()
+{
+    std::string title = kProductTitle;
+    VNQCGame* game = theGame();
+    if (game && game->isRunning()) {
+        const ScenarioHeader& header = game->scenarioHeader();
+        title += " [";
+        title += titleWord(header.mapName, sizeof header.mapName);
+        title += "]-";
+        title += "新規ゲーム";
+    }
+    SetWindowTextA(hwnd, title.c_str());
+}
+
+// ---- Starting a game ----
+
+bool VNQCMainWindow::startGameFromFile(const std::string& path, int fileKind)
+{
+    VNQCGame* game = theGame();
+    if (!game || game->isRunning()) return false;
+    const bool scenario = fileKind == kFileKindScenario;
+    game->setGameKind(scenario ? GameKind::Scenario : GameKind::FreeMap);
+    if (!game->loadMapFile(path)) return false;
+    game->setGameKind(scenario ? GameKind::Scenario : GameKind::FreeMap);
+    game->clearCampaignState();
+    // A country's own music of the scenario's list; the name is checked
+    // when the music is played (only a plain file name of the program
+    // folder plays).
+    GameProgress& progress = game->progress();
+    const std::vector<std::string>& custom = game->customBgmNames();
+    for (int c = 0; c < kCountryCount; ++c) {
+        const int choice = game->country(c).anthem;
+        if (!game->isTakingPart(c) || choice < 50) continue;
+        const size_t entry = static_cast<size_t>(choice - 50);
+        if (entry >= custom.size()) continue;
+        std::snprintf(progress.customMusic[c], sizeof progress.customMusic[c], "%s", custom[entry].c_str());
+    }
+    game->startSession();
+    updateTitle();
+    return true;
+}
+
+void VNQCMainWindow::openScenarioById(int root, int node)
+{
+    VNQCGame* game = theGame();
+    if (!game || game->isRunning()) return;
+    std::string file;
+    try {
+        VNQCScenarioCatalogue catalogue(game->isTransferredCampaign());
+        const ScenarioMapEntry* entry = catalogue.findMap(root, node);
+        if (!entry) return;
+        file = entry->mapFile;
+    } catch (ktCError* e) {
+        delete e;  // the catalogue has told the user
+        return;
+    }
+    // Only a plain file name of the scenario folder opens.
+    if (file.empty() || file.find_first_of("\\/:") != std::string::npos || file.find("..") != std::string::npos)
+        return;
+    const std::string path = dataPath(file.c_str(), isTutorialRoot(root) ? DataFolderTutorial : DataFolderMap);
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    const int kind = endsWith(file, "dc3") ? kFileKindCampaign : kFileKindScenario;
+    if (kind == kFileKindCampaign) return;  // campaigns start through the campaign's own files
+    if (!startGameFromFile(path, kind)) return;
+    const bool tutorial = isTutorialRoot(root);
+    ktCProfile(kEnvironmentSection, "ScenarioIdRoot").writeInt(tutorial ? -1 : root);
+    ktCProfile(kEnvironmentSection, "ScenarioIdNode").writeInt(tutorial ? -1 : node);
+    game->progress().setScenarioNode(root, node);
+    showPanels();
+}
+
+// ---- Battle animation ----
+
+void VNQCMainWindow::armBattleAnimation()
+{
+    battleDone_.reset();
+    battlePending_ = true;
+}
+
+void VNQCMainWindow::startBattleAnimation(WPARAM, bool)
+{
+    EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    // The battle-animation player comes with the battle animation; until
+    // it is there no animation starts and the request ends at once.
+    endBattleAnimation();
+}
+
+void VNQCMainWindow::endBattleAnimation()
+{
+    battlePending_ = false;
+    battleDone_.set();
+    EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
+}
+
+// ---- The map lock of a menu ----
+
+void VNQCMainWindow::holdMapLockForMenu()
+{
+    if (menuLockHeld_ || !mapWindow_) return;
+    mapWindow_->lockMap();
+    menuLockHeld_ = true;
+}
+
+void VNQCMainWindow::releaseMenuMapLock()
+{
+    if (!menuLockHeld_) return;
+    menuLockHeld_ = false;
+    if (mapWindow_) mapWindow_->unlockMap();
+}

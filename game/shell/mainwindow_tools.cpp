@@ -1,0 +1,173 @@
+// The main window's tool windows: the open messages of the slots, the
+// computer player's progress window, the windows that come back with a
+// game, and the troop list kept disabled while a notice is open.
+#include "framework/settings.h"
+#include "game/data/game.h"
+#include "game/data/settingkeys.h"
+#include "game/shell/childwindows.h"
+#include "game/shell/mainwindow.h"
+
+namespace {
+
+// Each open message, its slot and the notice that lets the tool window's
+// buttons follow (0: none).
+struct ToolWindowOpen {
+    UINT message;
+    ToolWindowSlot slot;
+    UINT toolNotice;
+};
+constexpr ToolWindowOpen kToolWindowOpens[] = {
+    {WMUS_OPEN_LANDLIST, SlotLandList, WMUS_TOOL_LAND_LIST_OPEN},
+    {WMUS_OPEN_LANDMOVELIST, SlotLandMoveList, 0},
+    {WMUS_OPEN_LANDAVOIDLIST, SlotLandAvoidList, 0},
+    {WMUS_OPEN_LANDTRANSPORTLIST, SlotLandTransportList, 0},
+    {WMUS_OPEN_WEAPONLIST, SlotWeaponList, WMUS_TOOL_WEAPON_LIST_OPEN},
+    {WMUS_OPEN_RULEINFO, SlotRuleInfo, WMUS_TOOL_RULE_INFO_OPEN},
+    {WMUS_OPEN_TOOLWINDOW, SlotToolWindow, 0},
+    {WMUS_OPEN_TROOPLIST, SlotTroopList, WMUS_TOOL_TROOP_LIST_OPEN},
+    {WMUS_OPEN_DESTROYTROOPLIST, SlotDestroyTroopList, 0},
+    {WMUS_OPEN_COUNTRYINFO, SlotCountryInfo, WMUS_TOOL_COUNTRY_INFO_OPEN},
+    {WMUS_OPEN_CONDITIONINFO, SlotConditionInfo, WMUS_TOOL_CONDITION_INFO_OPEN},
+    {WMUS_OPEN_SENKAINFO, SlotSenkaInfo, 0},
+    {WMUS_OPEN_HISTORY, SlotHistory, 0},
+    {WMUS_OPEN_WININFO, SlotWinInfo, 0},
+};
+
+// The list windows take WM_USER+105 (refresh) and +106 (redraw).
+constexpr UINT kListRefresh = WM_USER + 105;
+constexpr UINT kListRedraw = WM_USER + 106;
+constexpr UINT kWeaponListRebuilt = WM_USER + 107;
+constexpr UINT kPanelStrategicButton = WM_USER + 120;
+
+bool readShown(int key, bool fallback)
+{
+    return ktCProfile(kEnvironmentSection, settingKey(key)).readBool(fallback);
+}
+
+}  // namespace
+
+bool VNQCMainWindow::onToolMessage(const WindowMessage& m)
+{
+    for (const ToolWindowOpen& open : kToolWindowOpens) {
+        if (m.message != open.message) continue;
+        openToolWindow(open.slot);
+        if (open.toolNotice) toolWindows_.notify(SlotToolWindow, open.toolNotice);
+        return true;
+    }
+    switch (m.message) {
+    case WMUS_OPEN_THINKPROGRESS:
+        openThinkWindow(m.wParam != 0);
+        return true;
+    case WMUS_CLOSE_THINKPROGRESS:
+        closeThinkWindow(reinterpret_cast<ktCEvent*>(m.wParam));
+        return true;
+    case WMUS_THINK_PROGRESS:
+        // The progress window shows the value and answers; without it the
+        // waiting thread goes on at once.
+        if (ktCWindow* think = toolWindows_.window(SlotThinkProgress)) {
+            PostMessageA(think->hwnd, m.message, m.wParam, m.lParam);
+        } else if (m.lParam > 0) {
+            if (VNQCGame* game = theGame()) game->signalThinkProgress();
+        }
+        return true;
+    case WMUS_GAME_START:
+        reopenShownWindows();
+        updateTitle();
+        return true;
+    case WMUS_DISABLE_TROOPLIST:
+        disableTroopList();
+        return true;
+    case WMUS_RESTORE_TROOPLIST:
+        restoreTroopList();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void VNQCMainWindow::openToolWindow(ToolWindowSlot slot)
+{
+    toolWindows_.open(slot, this);
+}
+
+void VNQCMainWindow::openThinkWindow(bool displayFlag)
+{
+    (void)displayFlag;  // the progress window's own maker reads the game's flags
+    toolWindows_.open(SlotThinkProgress, this);
+    if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelStrategicButton, 0, 0);
+}
+
+void VNQCMainWindow::closeThinkWindow(ktCEvent* done)
+{
+    toolWindows_.dismiss(SlotThinkProgress);
+    if (done) done->set();
+    if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelStrategicButton, 0, 0);
+}
+
+void VNQCMainWindow::reopenShownWindows()
+{
+    // Present windows are refreshed, absent ones opened again.
+    struct Remembered {
+        int key;
+        bool fallback;
+        ToolWindowSlot slot;
+        UINT refresh;  // 0: nothing when present
+    };
+    static constexpr Remembered kRemembered[] = {
+        {SettingShowTroopList, false, SlotTroopList, kListRedraw},
+        {SettingShowCountryInfo, false, SlotCountryInfo, kListRedraw},
+        {SettingShowConditionInfo, false, SlotConditionInfo, kListRedraw},
+        {SettingShowSenkaInfo, false, SlotSenkaInfo, kListRedraw},
+        {SettingShowRuleInfo, false, SlotRuleInfo, kListRefresh},
+        {SettingShowTool, true, SlotToolWindow, 0},
+        {SettingShowActionHistory, false, SlotHistory, 0},
+        {SettingShowWinInfo, false, SlotWinInfo, 0},
+    };
+    for (const Remembered& r : kRemembered) {
+        if (!readShown(r.key, r.fallback)) continue;
+        if (!toolWindows_.isOpen(r.slot)) {
+            openToolWindow(r.slot);
+        } else if (r.refresh) {
+            toolWindows_.notify(r.slot, r.refresh);
+        }
+    }
+    refreshWeaponList(kWeaponListRebuilt);
+}
+
+void VNQCMainWindow::refreshWeaponList(UINT windowMessage)
+{
+    if (toolWindows_.isOpen(SlotWeaponList)) {
+        toolWindows_.notify(SlotWeaponList, windowMessage);
+        return;
+    }
+    if (VNQCGame* game = theGame()) {
+        game->buildWeaponList(game->weaponListNumber());
+        game->sortWeaponList(game->weaponListKey(), false);
+    }
+}
+
+void VNQCMainWindow::refreshTerrainViews(UINT listMessage)
+{
+    toolWindows_.notify(SlotLandList, listMessage);
+    toolWindows_.remakeCompanion(SlotLandList, this);
+}
+
+bool VNQCMainWindow::isTroopListEnabled() const
+{
+    ktCWindow* list = toolWindows_.window(SlotTroopList);
+    return list && IsWindowEnabled(list->hwnd);
+}
+
+void VNQCMainWindow::disableTroopList()
+{
+    ktCWindow* list = toolWindows_.window(SlotTroopList);
+    if (!list) return;
+    troopListRemembered_ = IsWindowEnabled(list->hwnd) ? 1 : 0;
+    EnableWindow(list->hwnd, FALSE);
+}
+
+void VNQCMainWindow::restoreTroopList()
+{
+    if (ktCWindow* list = toolWindows_.window(SlotTroopList))
+        EnableWindow(list->hwnd, troopListRemembered_ ? TRUE : FALSE);
+}
