@@ -1,7 +1,9 @@
-// Writes every picture of the sheet table.
-//   picturegen <terrain table or -> <bitmap folder> <unit icon folder>
+// Writes every picture of the sheet table and, with a scene folder, the
+// pictures that bundled scenarios carry.
+//   picturegen <terrain table or -> <bitmap folder> <unit icon folder> [scene folder]
 // With "-" the built-in terrain list is used.
 #include "button_strips.h"
+#include "scenes.h"
 #include "sheets.h"
 #include "tones.h"
 
@@ -10,8 +12,8 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: picturegen <terrain.csv|-> <bitmap folder> <unit icon folder>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: picturegen <terrain.csv|-> <bitmap folder> <unit icon folder> [scene folder]\n");
         return 2;
     }
     try {
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
             }
         }
         writeButtonStrips(argv[2]);
+        if (argc == 5) writeScenes(argv[4]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picturegen: %s\n", e.what());
         return 1;
