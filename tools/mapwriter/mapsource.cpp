@@ -506,16 +506,18 @@ void VNQCMapSource::statement(const std::vector<std::string>& w, const std::stri
             c.productionChoice = static_cast<uint8_t>(std::stoi(option(w, "production", "0")));
         c.level = std::stoi(option(w, "level", "2"));
         c.troopLimit = static_cast<uint16_t>(std::stoi(option(w, "limit", "1000")));
-        // Victory: capital, key troops, transports, civil goal; losing the
-        // capital decides unless the source names others.
-        const std::string victory = option(w, "victory", "1,0,0,0");
+        // Victory by conditions: objective hexes (1 all held, 2 one taken),
+        // key troops (1 all destroyed, 2 one destroyed), the transport
+        // percentage, flags (1 civil transports count, 2 every condition).
+        // None by default: losing the capital or every troop decides.
+        const std::string victory = option(w, "victory", "0,0,0,0");
         std::istringstream conditions(victory);
         int slot = 0;
         for (std::string v; std::getline(conditions, v, ',') && slot < 4; ++slot)
             c.victoryConditions[slot] = static_cast<uint8_t>(std::stoi(v));
         c.turnLimitOutcome = static_cast<uint8_t>(std::stoi(option(w, "turnlimit", "2")));
     } else if (what == "news") {
-        texts_.newsFlag = 1;
+        texts_.newsFlag |= 1;
     } else if (what == "picture") {
         need(2);
         if (w[1] != "briefing" && w[1] != "news") fail("picture: briefing or news");
@@ -658,6 +660,18 @@ void VNQCMapSource::setDirections()
             if (score > bestScore) best = way, bestScore = score;
         }
         r.facilityInterval = static_cast<uint8_t>(best + 1);
+        // A road the way does not carry ends at the bank on both sides.
+        for (int d = 0; d < 6; ++d) {
+            if (!(r.roadMask >> d & 1) || (kWays[best] >> d & 1)) continue;
+            r.roadMask &= static_cast<uint8_t>(~(1u << d));
+            r.roadGrade[d] = 0;
+            HexPoint n;
+            hexNeighbour(n, i % w, i / w, d, w, h);
+            if (n.col < 0) continue;
+            ScenarioHexRecord& other = hexes_[static_cast<size_t>(n.row) * w + n.col];
+            other.roadMask &= static_cast<uint8_t>(~(1u << oppositeDirection(d)));
+            other.roadGrade[oppositeDirection(d)] = 0;
+        }
     }
 }
 

@@ -11,8 +11,11 @@
 //                              pagedtitle, pagedtext, situation, objectives,
 //                              newstitle, newstext); "\n" breaks a line
 //   country 0 青の国 user funds=8000 allies=2,3 production=0 level=2
-//                              victory=1,0,0,0 capital, key troops,
-//                              transports, civil goal
+//                              victory=o,k,t,f objective hexes (1 all,
+//                              2 one), key troops (1 all, 2 one destroyed),
+//                              transport percent, flags (1 civil side's
+//                              transports count, 2 every condition);
+//                              turnlimit=1 wins, 2 loses at the turn limit
 //   civil allies=0,1           the civil side's alliance mask
 //   news                       the news is shown when the game ends
 //   picture briefing|news [p]  the briefing or news picture: picture p of
