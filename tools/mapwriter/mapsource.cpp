@@ -631,6 +631,36 @@ void VNQCMapSource::finishHexes()
         }
     }
     setDirections();
+    setRiverShapes();
+}
+
+// The map draws a river from its hex's overlay word: the low six bits the
+// sides the river leaves by, the two above its kind (1 deep, 2 frozen).
+// A river runs on to the river hexes and bridges beside it; where it ends
+// by the sea it flows into it.
+void VNQCMapSource::setRiverShapes()
+{
+    const auto& table = master_.terrain();
+    const int w = header_.width, h = header_.height;
+    auto category = [&](int col, int row) { return table.at(hexes_[static_cast<size_t>(row) * w + col].terrainType).category; };
+    auto isRiver = [](int c) { return c == TerrainRiver || c == TerrainDeepRiver || c == TerrainFrozenRiver; };
+    for (int i = 0; i < w * h; ++i) {
+        const int col = i % w, row = i / w, own = category(col, row);
+        if (!isRiver(own)) continue;
+        int shape = 0, sea = -1;
+        for (int d = 0; d < 6; ++d) {
+            HexPoint n;
+            if (hexNeighbour(n, col, row, d, w, h).col < 0) continue;
+            const int c = category(n.col, n.row);
+            const bool bridge = hexes_[static_cast<size_t>(n.row) * w + n.col].terrainType == TerrainTypeConnector;
+            if (isRiver(c) || bridge) shape |= 1 << d;
+            else if (sea < 0 && (c == TerrainSea || c == TerrainShallows)) sea = d;
+        }
+        if (sea >= 0 && (shape & (shape - 1)) == 0) shape |= 1 << sea;
+        if (shape == 0) shape = (1 << HexWest) | (1 << HexEast);  // a pond of a river still reads as water
+        const int kind = own == TerrainDeepRiver ? 1 : own == TerrainFrozenRiver ? 2 : 0;
+        hexes_[static_cast<size_t>(i)].overlay = static_cast<uint8_t>(shape | kind << 6);
+    }
 }
 
 // Bridges and gates are crossed along one of nine ways (three straight,

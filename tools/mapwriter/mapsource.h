@@ -133,6 +133,7 @@ private:
     HexPoint nearestEnterable(HexPoint from, int unitTypeId) const;
     std::string restOfLine(const std::vector<std::string>& words, size_t first, const std::string& line) const;
     void setDirections();
+    void setRiverShapes();
     void statement(const std::vector<std::string>& words, const std::string& line);
     void grid(int kind, const std::string& row);
     void finishHexes();
