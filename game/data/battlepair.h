@@ -17,6 +17,23 @@ struct BattlePairSide {
     std::int32_t row = 0;
     std::int16_t membersBefore[10] = {};  // member strengths when the pair was filled
     std::int16_t membersAfter[10] = {};   // and after the damage
+    std::int16_t weaponSlot = -1;     // chosen weapon slot 0-4, -1 none
+    std::int16_t hitChance = 0;       // of the chosen weapon, at most 99
+    std::int16_t rawHitChance = 0;    // the same before the cap
+    std::int16_t experienceHitBonus = 0;
+    std::int16_t evasion = 0;         // at most 99
+    std::int16_t rawEvasion = 0;
+    std::int16_t damage = 0;          // nominal damage of one hit: the weapon's power
+    std::int16_t shots = 0;           // attacks per action of the weapon
+    std::int16_t firingMembers = 0;   // live members that fire
+    std::int16_t experienceBefore = 0;
+    std::int16_t experienceAfter = 0;
+    std::uint8_t attackMode = 0;      // 1: the attack follows a move
+    std::uint8_t revealed = 0;        // treated as seen by the viewing country's allies
+    // For the odds windows: base hit rate, experience hit bonus, base
+    // evasion, experience evasion bonus, ECM evasion, terrain evasion,
+    // jamming, encirclement.
+    std::int32_t oddsBreakdown[8] = {};
 
     static int liveMembers(const std::int16_t* strengths)
     {

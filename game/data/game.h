@@ -20,6 +20,7 @@
 #include "game/data/mapsectiontable.h"
 #include "game/data/masterdata.h"
 #include "game/data/anthemlist.h"
+#include "game/data/battlepair.h"
 #include "game/data/productiontype.h"
 #include "game/data/ratiopresets.h"
 #include "game/data/ruleslots.h"
@@ -636,6 +637,11 @@ public:
     // side outside 0-7; either way the statistics count as changed.
     void addKillStat(int country, int members);
     void addLossStat(int country, int unitTypeId, int members, int strengthTenths);
+    // A facility of the type changes hands (codes: country + 1, 0 none); a
+    // usable one takes its income along. loserType: the type the loser
+    // counted it as, -1 the same.
+    void transferFacilityStats(int gainerCode, int facilityType, int loserCode, bool usable, int loserType);
+    void removeFacilityIncomeStat(int ownerCode, int facilityType);
     bool statisticsChanged() const { return statisticsChanged_; }
     void setStatisticsChanged(bool on) { statisticsChanged_ = on; }
     // VictoryCheckFlag bits raised since the victory conditions were last
@@ -964,6 +970,8 @@ public:
     // The user gives up the current country's game. The rules that hand its
     // facilities over and decide the game take the recorded country.
     void surrenderCountry(int country);
+    // The battle being fought (game/rules/battle.h resolves it).
+    BattlePair& battlePair() { return battlePair_; }
     int surrenderedCountry() const { return surrenderedCountry_; }
 
     VNQCAnthemList& anthemList() { return anthems_; }
@@ -1199,6 +1207,7 @@ private:
     uint8_t layerMasks_[4]{};
     uint8_t strategicScreen_ = 0;
     int surrenderedCountry_ = -1;
+    BattlePair battlePair_{};
     std::atomic<bool> commandFlag_{false};
     std::atomic<bool> routeSettingFlag_{false};
     std::atomic<bool> battleInProgress_{false};

@@ -27,3 +27,20 @@ void VNQCGame::addLossStat(int country, int unitTypeId, int members, int strengt
     if (const UnitTypeRecord* type = master_.unitType(unitTypeId))
         s->valueLost += static_cast<int32_t>(int64_t(type->formationSize) * type->price * strengthTenths / 10);
 }
+
+void VNQCGame::transferFacilityStats(int gainerCode, int facilityType, int loserCode, bool usable, int loserType)
+{
+    if (WarStatsCountry* s = currentWarStats(loserCode - 1)) {
+        --s->facilities;
+        if (usable) s->facilityIncome -= terrainRecord(loserType >= 0 ? loserType : facilityType).income;
+    }
+    if (WarStatsCountry* s = currentWarStats(gainerCode - 1)) {
+        ++s->facilities;
+        if (usable) s->facilityIncome += terrainRecord(facilityType).income;
+    }
+}
+
+void VNQCGame::removeFacilityIncomeStat(int ownerCode, int facilityType)
+{
+    if (WarStatsCountry* s = currentWarStats(ownerCode - 1)) s->facilityIncome -= terrainRecord(facilityType).income;
+}

@@ -32,4 +32,13 @@ enum GameRule {
     RuleRepair = 48,               // "修理"
     RuleConsecutivePhases = 49,    // "同一陣営フェイズの連続": the last mover may move first again
     RuleProductionLimit = 50,      // "生産数制限"
+    RuleOccupationDurability = 5,  // "占領耐久度": occupation wears a facility down over turns
+    RuleMisfire = 20,              // "誤射"
+    RuleEncirclement = 21,         // "包囲効果"
+    RuleCriticalHits = 22,         // "クリティカルヒット"
+    RuleRuinsOwnerless = 24,       // "壊滅建物の所属": a destroyed facility loses its owner
+    RuleCapitalOwnerless = 25,     // a taken capital's facilities pass to nobody
+    RuleMisfireFriendlyDamage = 30,  // "誤射による味方ダメージ"
+    RuleFirstStrike = 44,          // "先制攻撃": a ranged defender fires back with survivors only
+    RuleIndirectMines = 46,        // "間接地上攻撃地点目標": ranged attacks set off mines
 };

@@ -24,6 +24,7 @@ struct WorldTerrainChange {
     int moveCost[26];  // by movement type
     int sight[6];      // by layer
     std::uint8_t flags;
+    int evasion[26];   // percent, by movement type
 };
 using WorldTerrainEdit = std::function<void(int type, WorldTerrainChange& change)>;
 
