@@ -26,6 +26,7 @@
 #include "game/data/ruleslots.h"
 #include "game/data/randompool.h"
 #include "game/data/randomsource.h"
+#include "game/data/refillrequest.h"
 #include "game/data/supplyrequest.h"
 #include "game/data/scenariotables.h"
 #include "game/data/sightinglayers.h"
@@ -532,6 +533,21 @@ public:
     void removePillboxAt(int col, int row);
     void removeOverlayTerrainAt(int col, int row);
 
+    // ---- Whether a troop may act (game_troopact.cpp) ----
+
+    // False once the troop has acted (unless ignoreActed); a housed or
+    // carried troop also needs a way out: no foreign unit on its hex, and a
+    // carrier that can stop there (or, from an aircraft, an airborne drop).
+    bool canTroopAct(int list, int index, bool ignoreActed) const;
+    // A carried airborne troop whose outermost aircraft cannot stop at its
+    // hex, with fuel and a hex to come down on.
+    bool canDropFromAirCarrier(int list, int index) const;
+    // The neighbours (direction order), then the hex itself, where troop
+    // (list, index) could come down; answers how many it appended.
+    int collectDisembarkHexes(int list, int index, int col, int row, std::vector<HexPoint>& out) const;
+    // The troop itself when not carried, else the last carrier of the chain.
+    void outermostCarrierOf(int list, int index, int& outList, int& outIndex) const;
+
     // ---- Resupply of one troop (game_supply.cpp) ----
 
     // Lets the user choose what a request takes; installed by the user
@@ -637,17 +653,159 @@ public:
     // side outside 0-7; either way the statistics count as changed.
     void addKillStat(int country, int members);
     void addLossStat(int country, int unitTypeId, int members, int strengthTenths);
-    // A facility of the type changes hands (codes: country + 1, 0 none); a
-    // usable one takes its income along. loserType: the type the loser
-    // counted it as, -1 the same.
-    void transferFacilityStats(int gainerCode, int facilityType, int loserCode, bool usable, int loserType);
-    void removeFacilityIncomeStat(int ownerCode, int facilityType);
     bool statisticsChanged() const { return statisticsChanged_; }
     void setStatisticsChanged(bool on) { statisticsChanged_ = on; }
     // VictoryCheckFlag bits raised since the victory conditions were last
     // evaluated.
     uint8_t victoryCheckFlags() const { return victoryCheckFlags_; }
     void setVictoryCheckFlags(uint8_t bits) { victoryCheckFlags_ = bits; }
+
+    // Facility counters of the last snapshot when a facility changes hands;
+    // owner codes are country + 1, 0 none. A usable one takes its income
+    // along; the loser's income moves at its own type unless lostType names
+    // the type it had.
+    void transferFacilityStats(int gainerCode, int facilityType, int loserCode, bool usable, int lostType);
+    void removeFacilityIncomeStat(int ownerCode, int facilityType);
+    void addFacilityIncomeStat(int ownerCode, int facilityType);
+    // Troops in use and force value of every country, 0 for those that do
+    // not take part.
+    void storeTurnEndStats();
+
+    // ---- Victory conditions (game_victory.cpp) ----
+
+    // The map centre for a side above 7, else the cached capital position.
+    HexPoint startPosition(int country) const;
+    // The cached capital when it is still the country's type-31 facility;
+    // (-1, -1) otherwise.
+    HexPoint ownCapitalPosition(int country) const;
+    // Decides the game as far as the current state allows: capital loss,
+    // no troops, transport goal out of reach, then the scenario's own
+    // conditions; notices only with showNotices.
+    void checkVictoryConditions(bool showNotices);
+    int victoriousCountry() const;
+    int transportRequired(int country) const;
+    bool isTransportGoalMet(int country) const;
+    bool isTransportGoalReachable(int country) const;
+    bool hasIntactCapital(int country) const;
+    void handOverCapitals(int country);
+    void removeCountryFromPlay(int country);
+    int countActiveTroops(int list) const;
+    int countInactiveTroops(int list) const;
+    // Transport troops delivered by country during the running command.
+    uint8_t& deliveredThisCommand(int country) { return deliveredThisCommand_[country]; }
+    // The country the running command attacks; 255 none.
+    uint8_t attackedCountry() const { return attackedCountry_; }
+    void setAttackedCountry(int country) { attackedCountry_ = static_cast<uint8_t>(country); }
+    // The country of the troop that commands the running operation (a
+    // missile's owner in the Missile phase); -1 none.
+    int commandingCountry() const { return commandingCountry_; }
+    void setCommandingCountry(int country) { commandingCountry_ = country; }
+    // The loss of a troop in a capital or a country's removal: the combat
+    // rules install their destruction (destroyed list, history, counters);
+    // without one the troop is recorded as destroyed and erased.
+    using TroopDestroyer = std::function<void(int list, int index)>;
+    void setTroopDestroyer(TroopDestroyer destroyer) { troopDestroyer_ = std::move(destroyer); }
+    void destroyTroopForVictory(int list, int index);
+    // The game-end notice of a country (reason 0 capital lost, 1 troops
+    // wiped out, 2 conditions achieved, 5 conditions out of reach); the
+    // main window installs it.
+    using GameEndNotice = std::function<void(int country, int reason)>;
+    void setGameEndNotice(GameEndNotice notice) { gameEndNotice_ = std::move(notice); }
+
+    // ---- Distance maps (game/rules/distancemaps.cpp) ----
+
+    // The movement cost from the country's reference position to the hex
+    // for the movement type; the map is built on the first question.
+    int32_t distanceFromStart(int country, int movementType, int col, int row);
+
+    // ---- Income, strategic stock and production (game/rules/income.cpp, game/rules/production.cpp) ----
+
+    int countryIncome(int country) const;
+    // The factor of production prices; 100 for the civil side.
+    int countryCostPercent(int side) const { return side >= 0 && side < kCountryCount ? countries_[side].costPercent : 100; }
+    int strategicFacilityIncome(int country) const;
+    int countSpecialFacilities(int country) const;
+    int releaseArrivedStock(int country);
+    int offeredStock(int country) const;
+    int drainOfferedStock(int country, int amount);
+    int takeOfferedStockUnits(int country, int count);
+    int stockDemand(int country) const;
+    static int stockStepForLevel(int level) { return level >= 0 && level <= 3 ? level : 0; }
+    int64_t scaledPrice(int country, int64_t units) const;
+    int64_t unitsForAmount(int country, int64_t amount) const;
+    int64_t purchaseBudget(int country) const;
+    static int64_t stockToFunds(int64_t units) { return units * 10; }
+    int64_t countryStock(int country) const;
+    int stockFacilityCount(int country) const;
+    int resourceFacilityCount(int country) const;
+    int countFacilitiesOwned(int country) const;
+    // The new funds. Spending that takes the current user country's funds
+    // below the MoneyAlarm threshold sounds the alarm (PlayMoneyAlarm).
+    uint32_t spendFunds(int country, int64_t amount);
+    // The main window's sound effect of the low-funds alarm.
+    using MoneyAlarm = std::function<void(int soundEffect)>;
+    void setMoneyAlarm(MoneyAlarm alarm) { moneyAlarm_ = std::move(alarm); }
+    uint32_t addFunds(int country, int64_t amount);
+    // The Income phase's stock step of strategic play; whether materiel
+    // was bought.
+    bool placeStrategicStock(int country);
+    // Bit n: the country may produce into altitude layer n at the hex.
+    uint16_t canProduceAt(int col, int row, int country, bool nearCapital, bool ignoreOccupancy);
+    // The new troop's index, -1 when refused (nothing changed then).
+    int produceTroop(int col, int row, int country, int unitTypeId, int members, bool stationed, int index = -1);
+
+    // ---- Fill, replenishment and repair (game/rules/refill.cpp) ----
+
+    int fillGrade(int country, int index);
+    int replenishStep(int country, int index);
+    int repairStep(int country, int index);
+    int replenishableMembers(int country, int index);
+    int repairableStrength(int country, int index, bool free);
+    void fillTroop(int country, int index, bool replenish, bool repair, bool byCarrier);
+    void fillCarriedTroop(int country, int index) { fillTroop(country, index, false, true, true); }
+    void replenishMembers(int country, int index, int count, bool record);
+    void applyReplenish(int country, int index, int count, int flag);
+    void repairStrength(int country, int index, int amount, bool byCarrier);
+    void applyRepair(int country, int index, int amount, int flag, bool byCarrier);
+    void applyRepairFromCarrier(int country, int index, int amount, int flag) { applyRepair(country, index, amount, flag, true); }
+    int packSupplyCost(int country, int index, int pack) const;
+    void resupplyCurrentCountry();
+    bool canMergeWith(int list, int index, int partnerList, int partnerIndex) const;
+    // The user's choice of a refill; installed by the user interface (the
+    // refill question). Without one both parts are taken, as the computer
+    // takes them.
+    using RefillChooser = std::function<void(RefillRequest& request)>;
+    void setRefillChooser(RefillChooser chooser) { refillChooser_ = std::move(chooser); }
+
+    // ---- Reinforcement arrival (game/rules/reinforcements.cpp) ----
+
+    // Brings in the country's reinforcements whose turn has come; shown is
+    // told of each arrival the viewing side may see (the reinforcement
+    // first, then its cargo). Answers how many troops arrived.
+    using ArrivalShown = std::function<void(const std::vector<TroopRef>& arrivals, bool firstOfCall)>;
+    int arriveReinforcements(int country, const ArrivalShown& shown = {});
+    void arriveCargo(int country, int index, std::vector<TroopRef>& arrivals);
+    void clearCountryTroops(int country);
+
+    // ---- Missiles and end-of-phase interceptions (game/rules/missiles.cpp) ----
+
+    // The parts that belong to move execution and combat: one flight step
+    // toward the target (true when the missile is on or next to it), the
+    // strike of the missile at the target hex, and the interception of a
+    // troop (whether it was exposed to one). Without them a missile flies
+    // straight, a strike fights no battle, nothing is intercepted and a
+    // broken pact only clears the two peace bits.
+    struct MissileCombat {
+        std::function<bool(int country, int index)> flyStep;
+        std::function<void(int country, int index, int col, int row)> strike;
+        std::function<bool(int country, int index)> intercept;
+        // A pact broken by a strike on a partner's territory (a, b countries).
+        std::function<void(int a, int b)> breakPact;
+    };
+    void setMissileCombat(MissileCombat combat) { missileCombat_ = std::move(combat); }
+    void missileFlightStep(int country, int index);
+    void launchReserveMissile(int country, int index);
+    void endOfPhaseInterceptions(int country);
 
     // ---- Weapon list (game_weaponlist.cpp) ----
 
@@ -830,6 +988,20 @@ public:
     void storeDistanceMap(int country, int movementType, std::vector<int32_t> map);
     bool distanceMapsValid(int country) const { return distanceMaps_[country].valid; }
     void invalidateDistanceMaps(int country) { distanceMaps_[country].valid = false; }
+    bool anyDistanceMap(int country) const
+    {
+        for (const auto& map : distanceMaps_[country].maps)
+            if (!map.empty()) return true;
+        return false;
+    }
+    // Bytes the distance maps hold.
+    size_t distanceMapBytes() const
+    {
+        size_t n = 0;
+        for (const DistanceMapBlock& block : distanceMaps_)
+            for (const auto& map : block.maps) n += map.capacity() * sizeof(int32_t);
+        return n;
+    }
     // Frees the maps of every block marked invalid.
     void resetDistanceMaps();
     // The destroyed-list window's order of country's 100 records
@@ -1174,6 +1346,19 @@ private:
     std::vector<WarStatsSnapshot> warStats_;
     bool statisticsChanged_ = false;
     uint8_t victoryCheckFlags_ = 0;
+    uint8_t deliveredThisCommand_[kCountryCount]{};
+    uint8_t attackedCountry_ = 255;
+    int commandingCountry_ = -1;
+    TroopDestroyer troopDestroyer_;
+    GameEndNotice gameEndNotice_;
+    void gameEndNoticeStep(bool showNotices, int country, int reason);
+    bool conditionsHold(int country, int (&cells)[3]) const;
+
+    // ---- Economy, fill and missiles: members ----
+    RefillChooser refillChooser_;
+    MissileCombat missileCombat_;
+    MoneyAlarm moneyAlarm_;
+    bool straightMissileStep(int country, int index);
 
     // ---- Weapon list: members ----
     const ProductionType* weaponListProductionType(int n) const;

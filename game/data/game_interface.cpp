@@ -38,8 +38,7 @@ bool VNQCGame::hasAutoMoveTroopPending() const
     for (int i = 0; i < troopCount(country); ++i) {
         const TroopRecord& t = troop(country, i);
         if (!isTroopPresent(t) || (t.flags & TroopInProduction) || t.autoMove != 1) continue;
-        // A troop that has acted this phase has had its move.
-        if (!(t.flags & TroopActed)) return true;
+        if (canTroopAct(country, i, false)) return true;
     }
     return false;
 }

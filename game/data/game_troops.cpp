@@ -227,6 +227,7 @@ void VNQCGame::recordCrash(int list, int index, int layer)
 void VNQCGame::consumeAirborneFuel(int list)
 {
     constexpr uint16_t skipped = TroopInProduction | TroopActed | TroopCarried | TroopInFacility;
+    bool crashed = false;
     for (int i = 0; i < troopCount(list); ++i) {
         TroopRecord& t = troop(list, i);
         if (!isTroopPresent(t) || (t.flags & skipped)) continue;
@@ -241,7 +242,12 @@ void VNQCGame::consumeAirborneFuel(int list)
         }
         recordCrash(list, i, type->layer());
         if (aircraftCrashHandler_) aircraftCrashHandler_(list, i);
+        victoryCheckFlags_ |= VictoryCheckTroopLost;
+        crashed = true;
     }
+    // A country whose last troops fell from the sky is decided now, not at
+    // the next turn's opening.
+    if (crashed) checkVictoryConditions(true);
     auto clearActed = [this](int code) {
         for (int i = 0; i < troopCount(code); ++i) {
             TroopRecord& t = troop(code, i);

@@ -2,6 +2,9 @@
 // operations raise.
 #include "game/data/game.h"
 
+#include <algorithm>
+#include <climits>
+
 void VNQCGame::appendWarStats(const WarStatsSnapshot& snapshot)
 {
     warStats_.push_back(snapshot);
@@ -28,19 +31,45 @@ void VNQCGame::addLossStat(int country, int unitTypeId, int members, int strengt
         s->valueLost += static_cast<int32_t>(int64_t(type->formationSize) * type->price * strengthTenths / 10);
 }
 
-void VNQCGame::transferFacilityStats(int gainerCode, int facilityType, int loserCode, bool usable, int loserType)
+void VNQCGame::transferFacilityStats(int gainerCode, int facilityType, int loserCode, bool usable, int lostType)
 {
-    if (WarStatsCountry* s = currentWarStats(loserCode - 1)) {
-        --s->facilities;
-        if (usable) s->facilityIncome -= terrainRecord(loserType >= 0 ? loserType : facilityType).income;
-    }
-    if (WarStatsCountry* s = currentWarStats(gainerCode - 1)) {
-        ++s->facilities;
-        if (usable) s->facilityIncome += terrainRecord(facilityType).income;
-    }
+    const int lostIncome = terrainRecord(lostType < 0 ? facilityType : lostType).income;
+    const int gainedIncome = terrainRecord(facilityType).income;
+    if (loserCode > 0)
+        if (WarStatsCountry* s = currentWarStats(loserCode - 1)) {
+            --s->facilities;
+            if (usable) s->facilityIncome -= lostIncome;
+        }
+    if (gainerCode > 0)
+        if (WarStatsCountry* s = currentWarStats(gainerCode - 1)) {
+            ++s->facilities;
+            if (usable) s->facilityIncome += gainedIncome;
+        }
+    statisticsChanged_ = true;
 }
 
 void VNQCGame::removeFacilityIncomeStat(int ownerCode, int facilityType)
 {
+    statisticsChanged_ = true;
+    if (ownerCode <= 0) return;
     if (WarStatsCountry* s = currentWarStats(ownerCode - 1)) s->facilityIncome -= terrainRecord(facilityType).income;
+}
+
+void VNQCGame::addFacilityIncomeStat(int ownerCode, int facilityType)
+{
+    statisticsChanged_ = true;
+    if (ownerCode <= 0) return;
+    if (WarStatsCountry* s = currentWarStats(ownerCode - 1)) s->facilityIncome += terrainRecord(facilityType).income;
+}
+
+void VNQCGame::storeTurnEndStats()
+{
+    if (warStats_.empty()) return;
+    for (int c = 0; c < kCountryCount; ++c) {
+        WarStatsCountry& s = warStats_.back().country[c];
+        const bool takesPart = isTakingPart(c);
+        s.troopsInUse = takesPart ? usedTroopCount(c) : 0;
+        s.forceValue = takesPart ? static_cast<int32_t>(std::min<int64_t>(forceValue(c), INT32_MAX)) : 0;
+    }
+    statisticsChanged_ = true;
 }

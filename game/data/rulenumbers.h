@@ -30,6 +30,10 @@ enum GameRule {
     RuleReplenishment = 29,        // "補充"
     RuleRandomOrder = 43,          // "陣営フェーズランダム": the turn order is shuffled
     RuleRepair = 48,               // "修理"
+    RuleCapitalLeavesOwnerless = 25,  // a taken capital and a removed country's facilities go to nobody
+    RuleProductionAnywhere = 13,   // production is not bound to a capital or headquarters nearby
+    RuleMissilePhase = 16,         // "ミサイルフェイズ": missiles fly a step per Missile phase
+    RuleFirstTurnQuickProduction = 37,  // produced troops of turn 1 wait one turn only
     RuleConsecutivePhases = 49,    // "同一陣営フェイズの連続": the last mover may move first again
     RuleProductionLimit = 50,      // "生産数制限"
     RuleOccupationDurability = 5,  // "占領耐久度": occupation wears a facility down over turns

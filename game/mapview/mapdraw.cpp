@@ -18,13 +18,6 @@
 namespace {
 
 constexpr int kOverlayTerrainType = 53;
-constexpr COLORREF kLabelShadow = RGB(32, 32, 32);
-constexpr COLORREF kLabelText = RGB(255, 255, 255);
-
-COLORREF sideColour(int n)
-{
-    return sideColourValue(n);  // palette-relative already
-}
 
 }  // namespace
 
@@ -165,7 +158,15 @@ void VNQCMapWindow::drawHexLayers(int x, int y, int col, int row)
     const HexCell& hex = game->hexCell(col, row);
     if (hex.terrainType != kOverlayTerrainType) drawHexRiver(x, y, col, row, hex.river & 0x3F, hex.river >> 6);
     drawHexRoadsAndSupply(x, y, col, row);
-    if (game->isStrategicScreenShown()) return;
+    if (game->isStrategicScreenShown()) {
+        drawHexMarks(x, y, col, row);
+        return;
+    }
+    drawHexFacilityMarks(x, y, col, row);
+    drawHexMines(x, y, col, row);
+    drawHexAreas(x, y, col, row);
+    drawHexTroops(x, y, col, row);
+    drawHexMarks(x, y, col, row);
     view_->drawHexBorders(x, y, col, row);
 }
 
@@ -240,65 +241,4 @@ void VNQCMapWindow::endTextDC()
     SetBkMode(dc, savedLabelMode_);
     SelectObject(dc, savedLabelFont_);
     display_->releaseBackBufferDC(0, dc);
-}
-
-void VNQCMapWindow::drawHexLabels(int x, int y, int col, int row, int pass)
-{
-    VNQCGame* game = theGame();
-    if (!game || labelDCDepth_ <= 0 || !game->isOnMap(col, row)) return;
-    const bool placeNames = game->options().value(OptMapOnLabel) == 1;
-    const bool victoryNames = game->options().value(OptMapOnWinLabel) == 1;
-    if (!placeNames && !victoryNames) return;
-    const int index = game->hexPictureIndex(col, row) - 1;
-    if (index < 0) return;
-    const ScenarioHexPicture& record = game->hexPictures().record(index);
-    if (!record.caption[0]) return;
-    const int kind = record.objective != 0 ? 1 : 0;
-    if (pass != kind || !(kind ? victoryNames : placeNames)) return;
-    const bool small = game->options().value(kind ? OptMapOnWinLabelSize : OptMapOnLabelSize) == 1;
-    const FacilityRecord* facility = game->facilityAt(col, row);
-    drawLabelText(x, y, col, row, record.caption, record.objective, small ? 12 : 14, facility ? facility->owner : 0);
-}
-
-void VNQCMapWindow::drawLabelText(int x, int y, int col, int, const char* text, int type, int h, int colourIndex)
-{
-    VNQCGame* game = theGame();
-    HDC dc = textDC();
-    if (!game || !dc) return;
-    const int d = hexSize();
-    if (d == 48) h = h == 12 ? 18 : h == 14 ? 22 : h;
-    std::string main;
-    std::string decoration;
-    if (type == 2) {
-        main = "　輸送目標　";
-        decoration = "■輸送目標■";
-    } else if (type == 1) {
-        main = std::string("　") + text + "　";
-        decoration = std::string("★") + text + "★";
-    } else {
-        main = text;
-    }
-    const int w = static_cast<int>(main.size()) * (h / 2);
-    int left = x + d / 2 - w / 2;
-    const int top = y + d / 2 - h / 2;
-    const int mapLeft = x - d * col;
-    const int mapRight = x + (game->mapWidth() - col) * d;
-    if (left < mapLeft) {
-        left = mapLeft;
-    } else if (left + w > mapRight) {
-        left = mapRight - w;
-    }
-    HGDIOBJ previousFont = SelectObject(dc, labelFont(h));
-    const COLORREF previousColour = GetTextColor(dc);
-    auto draw = [&](const std::string& s, int dx, int dy, COLORREF colour) {
-        RECT r{left + dx, top + dy, left + dx + w, top + dy + h};
-        SetTextColor(dc, colour);
-        DrawTextA(dc, s.c_str(), static_cast<int>(s.size()), &r, DT_LEFT | DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP);
-    };
-    draw(main, 1, 1, kLabelShadow);
-    draw(main, -1, -1, kLabelShadow);
-    if (!decoration.empty()) draw(decoration, 0, 0, sideColour(colourIndex));
-    draw(main, 0, 0, kLabelText);
-    SetTextColor(dc, previousColour);
-    SelectObject(dc, previousFont);
 }

@@ -9,6 +9,7 @@
 #include "game/data/game.h"
 #include "game/mapview/mapsurfaces.h"
 #include "game/mapview/mapview.h"
+#include "game/mapview/sidebands.h"
 #include "game/mapview/tintbitmap.h"
 
 #include <algorithm>
@@ -399,6 +400,56 @@ void VNQCMapWindow::loadEffectSheets()
     loadTerrainSheets(view_ ? view_->night : 0, 1);
 }
 
+namespace {
+
+// The tint of a colour band: a country's hue, or the grey of the ninth.
+struct BandTint {
+    int hue;
+    int mode;
+};
+
+BandTint bandTint(int band)
+{
+    if (band >= kCountryBands) return BandTint{0, VNQCTintBitmap::Brightness};
+    return BandTint{entryHue(4 + band), VNQCTintBitmap::RotateHue};
+}
+
+}  // namespace
+
+void VNQCMapWindow::loadIconSheet(int id, int icon, int band)
+{
+    const int hs = hexSize();
+    char name[32];
+    std::snprintf(name, sizeof name, "unit%02d_%d.bmp", icon, hs == 48 ? 2 : 1);
+    std::string path = dataPath(name, DataFolderMapUnit);
+    bool enlarge = false;
+    if (hs == 48 && !fileExists(path)) {
+        std::snprintf(name, sizeof name, "unit%02d_1.bmp", icon);
+        path = dataPath(name, DataFolderMapUnit);
+        enlarge = true;
+    }
+    if (!fileExists(path)) return;
+    const BandTint tint = bandTint(band);
+    try {
+        if (!enlarge) {
+            display_->loadSurface(path.c_str(), id, kMagenta, &makeTintBitmap, tint.hue, tint.mode);
+            return;
+        }
+        // A 32-pixel sheet at 48 pixels: each frame in the middle of its cell.
+        display_->loadSurface(path.c_str(), SurfLoading, kMagenta, &makeTintBitmap, tint.hue, tint.mode);
+        SIZE size{};
+        display_->getSurfaceSize(SurfLoading, size);
+        const int frames = std::max<int>(1, size.cx / 32);
+        makePlainSurface(id, 48 * frames, 48, kMagenta, kMagenta);
+        for (int f = 0; f < frames; ++f)
+            display_->copySurface(id, POINT{48 * f + 8, 8}, SurfLoading,
+                                  RECT{32 * f, 0, 32 * f + 32, std::min<LONG>(size.cy, 32)}, kPlainCopy);
+    } catch (ktCError* e) {
+        sheetFailed(name, e);
+    }
+    display_->releaseSurface(SurfLoading);
+}
+
 void VNQCMapWindow::loadUnitSheets()
 {
     VNQCGame* game = theGame();
@@ -407,70 +458,39 @@ void VNQCMapWindow::loadUnitSheets()
     display_->releaseSurface(SurfUnitSymbols2);
     for (int id = SurfUnitIcons; id <= SurfUnitIconsEnd; ++id) display_->releaseSurface(id);
     const int hs = hexSize();
-    auto countryHue = [](int c) { return entryHue(4 + c); };
+    const bool icons = hs > 16 && game->options().flag(OptShowUnitIcon);
+    // Sheets of one band per country and the grey ninth band; at 32 and 48
+    // pixels only the countries that take part are loaded.
+    auto bandLoaded = [&](int band) { return hs == 16 || band == kGreyBand || game->isTakingPart(band); };
 
-    if (hs == 16) {
+    if (!icons) {
         const char* files[2] = {"unit16.bmp", "unit16_e.bmp"};
         const int ids[2] = {SurfUnitSymbols, SurfUnitSymbols2};
-        for (int set = 0; set < 2; ++set) {
-            ComposedSheet symbols(512, 256, kMagenta);
-            for (int c = 0; c < 8; ++c) {
-                std::unique_ptr<ktCBitmap> tinted = loadPicture(files[set], countryHue(c), VNQCTintBitmap::RotateHue);
+        for (int set = 0; set < (hs == 16 ? 2 : 1); ++set) {
+            const std::string file = set == 0 ? sizedName(files[0], hs) : files[1];
+            ComposedSheet symbols(4 * hs * kColourBands, 16 * hs, kMagenta);
+            for (int band = 0; band < kColourBands; ++band) {
+                if (!bandLoaded(band)) continue;
+                const BandTint tint = bandTint(band);
+                std::unique_ptr<ktCBitmap> tinted = loadPicture(file, tint.hue, tint.mode);
                 if (!tinted) break;
-                symbols.copyPart(*tinted, RECT{0, 0, 64, 256}, 64 * c, 0);
+                symbols.copyPart(*tinted, RECT{0, 0, 4 * hs, 16 * hs}, 4 * hs * band, 0);
             }
             uploadSheet(ids[set], symbols, kMagenta);
         }
-    } else if (game->options().flag(OptShowUnitIcon)) {
-        for (int c = 0; c < 8; ++c) {
-            if (!game->isTakingPart(c)) continue;
-            for (int icon = 1; icon <= 99; ++icon) {
-                const int id = SurfUnitIcons + 99 * c + (icon - 1);
-                char name[32];
-                std::snprintf(name, sizeof name, "unit%02d_%d.bmp", icon, hs == 48 ? 2 : 1);
-                std::string path = dataPath(name, DataFolderMapUnit);
-                bool enlarge = false;
-                if (hs == 48 && !fileExists(path)) {
-                    std::snprintf(name, sizeof name, "unit%02d_1.bmp", icon);
-                    path = dataPath(name, DataFolderMapUnit);
-                    enlarge = true;
-                }
-                if (!fileExists(path)) continue;
-                try {
-                    if (!enlarge) {
-                        display_->loadSurface(path.c_str(), id, kMagenta, &makeTintBitmap, countryHue(c),
-                                              VNQCTintBitmap::RotateHue);
-                        continue;
-                    }
-                    display_->loadSurface(path.c_str(), SurfLoading, kMagenta, &makeTintBitmap, countryHue(c),
-                                          VNQCTintBitmap::RotateHue);
-                    SIZE size{};
-                    display_->getSurfaceSize(SurfLoading, size);
-                    const int frames = std::max<int>(1, size.cx / 32);
-                    makePlainSurface(id, 48 * frames, 48, kMagenta, kMagenta);
-                    for (int f = 0; f < frames; ++f)
-                        display_->copySurface(id, POINT{48 * f + 8, 8}, SurfLoading,
-                                              RECT{32 * f, 0, 32 * f + 32, std::min<LONG>(size.cy, 32)}, kPlainCopy);
-                } catch (ktCError* e) {
-                    sheetFailed(name, e);
-                }
-                display_->releaseSurface(SurfLoading);
-            }
-        }
     } else {
-        ComposedSheet symbols(32 * hs, 16 * hs, kMagenta);
-        const std::string file = sizedName("unit16.bmp", hs);
-        for (int c = 0; c < 8; ++c) {
-            if (!game->isTakingPart(c)) continue;
-            std::unique_ptr<ktCBitmap> tinted = loadPicture(file, countryHue(c), VNQCTintBitmap::RotateHue);
-            if (!tinted) break;
-            symbols.copyPart(*tinted, RECT{0, 0, 4 * hs, 16 * hs}, 4 * hs * c, 0);
+        for (int band = 0; band < kCountryBands; ++band) {
+            if (!bandLoaded(band)) continue;
+            for (int icon = 1; icon <= 99; ++icon) loadIconSheet(unitIconSurface(band, icon), icon, band);
         }
-        uploadSheet(SurfUnitSymbols, symbols, kMagenta);
     }
     display_->releaseSurface(SurfLoading);
     display_->releaseSurfacesFrom(SurfUnitPictures);
     for (const UnitTypeRecord& type : game->masterData().scenarioUnitTypes()) loadUnitTypePicture(type.sequence);
+    // The grey icons lie above the user pictures' first id: made after
+    // those were released.
+    if (icons)
+        for (int icon = 1; icon <= 99; ++icon) loadIconSheet(unitIconSurface(kGreyBand, icon), icon, kGreyBand);
     refreshSurfaceCache();
 }
 
@@ -495,11 +515,11 @@ void VNQCMapWindow::loadUnitTypePicture(int unitTypeId)
     const int id = SurfUnitPictures + picture;
     display_->releaseSurface(id);
     if (path.empty() || !fileExists(path)) return;
-    makePlainSurface(id, hs, 8 * hs, kMagenta, kMagenta);
-    for (int c = 0; c < 8; ++c) {
+    makePlainSurface(id, hs, kColourBands * hs, kMagenta, kMagenta);
+    for (int c = 0; c < kColourBands; ++c) {
+        const BandTint tint = bandTint(c);
         try {
-            display_->loadSurface(path.c_str(), SurfLoading, kMagenta, &makeTintBitmap, entryHue(4 + c),
-                                  VNQCTintBitmap::RotateHue);
+            display_->loadSurface(path.c_str(), SurfLoading, kMagenta, &makeTintBitmap, tint.hue, tint.mode);
             display_->copySurface(id, POINT{0, c * hs}, SurfLoading, RECT{0, 0, hs, hs}, kPlainCopy);
         } catch (ktCError* e) {
             sheetFailed(path, e);

@@ -31,8 +31,8 @@ enum MapSurface : int {
     SurfEffects = 25,
     SurfSupplyLines = 26,
     SurfSupplyBuildings = 27,
-    SurfUnitSymbols = 28,
-    SurfUnitSymbols2 = 29,
+    SurfUnitSymbols = 28,    // 4 columns per colour band, 9 bands (the ninth grey)
+    SurfUnitSymbols2 = 29,   // the acted symbols at 16 pixels, as 28
     SurfExplosion = 32,
     SurfMegaAttack = 33,
     SurfSavedBomb = 34,
@@ -56,8 +56,19 @@ enum MapSurface : int {
     SurfStockMarks = 842,
     SurfStrategicCoast = 843,
     SurfStrategicRivers = 844,
-    SurfUnitPictures = 845,  // 845 + picture number
+    SurfUnitPictures = 845,  // 845 + picture number: one row per colour band
+    // The grey band of the unit icons: 900 + (n - 1) for icon sheet n. The
+    // user pictures start far above (picture numbers are 20000 and more),
+    // and these are made after the user pictures' ids were released.
+    SurfCivilUnitIcons = 900,
+    SurfCivilUnitIconsEnd = 998,
 };
+
+// The surface of icon sheet n (1 to 99) in colour band 0-8.
+inline int unitIconSurface(int band, int sheet)
+{
+    return band < 8 ? SurfUnitIcons + 99 * band + (sheet - 1) : SurfCivilUnitIcons + (sheet - 1);
+}
 
 // Surfaces copied without their colour key.
 inline bool isOpaqueMapSurface(int id)

@@ -126,19 +126,30 @@ void VNQCMapView::drawPicture()
     VNQCGame* game = theGame();
     if (!game || !display || !hasPicture()) return;
     const VNQCDibImage* picture = game->visualMap().picture();
-    const int d = hexSize();
     const int width = viewRect.right - viewRect.left;
     const int height = viewRect.bottom - viewRect.top;
-    const RECT pic = game->visualMap().pictureRect(d, getMapPixelSize());
-    const RECT view = game->visualMap().viewRect(d, originCol, originRow, SIZE{width, height});
+    const VNQCVisualMap::ViewCopy copy =
+        game->visualMap().copyForView(hexSize(), getMapPixelSize(), originCol, originRow, SIZE{width, height});
     HDC dc = display->getSurfaceDC(SurfPicture);
     if (!dc) return;
-    // Outside the picture the off-map ground of the sheets shows: black.
-    RECT all{0, 0, width, height};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, pic.left - view.left, pic.top - view.top, pic.right - pic.left, pic.bottom - pic.top,
-               picture->memoryDC(), 0, 0, picture->width(), picture->height(), SRCCOPY);
+    if (copy.fillBlack) {
+        RECT all{0, 0, width, height};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    if (copy.any) {
+        const RECT& to = copy.dest;
+        const RECT& from = copy.source;
+        if (copy.stretch) {
+            const int previous = SetStretchBltMode(dc, COLORONCOLOR);
+            StretchBlt(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, picture->memoryDC(), from.left,
+                       from.top, from.right - from.left, from.bottom - from.top, SRCCOPY);
+            SetStretchBltMode(dc, previous);
+        } else {
+            // Inside the picture at its own scale: one plain copy.
+            BitBlt(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, picture->memoryDC(), from.left,
+                   from.top, SRCCOPY);
+        }
+    }
     display->releaseSurfaceDC(SurfPicture, dc);
 }
 

@@ -136,82 +136,6 @@ bool VNQCMapWindow::isLockHeldElsewhere()
     return false;
 }
 
-int VNQCMapWindow::onMessage(WindowMessage& m)
-{
-    switch (m.message) {
-    case WM_DESTROY:
-        onDestroy();
-        return 0;
-    case WM_PAINT:
-        if (!display_) return 0;
-        onPaint();
-        return 1;
-    case WM_ERASEBKGND:
-        if (!display_ || !mayPresent_) return 0;
-        updateDirectDraw(0);
-        skipNextPaint_ = 1;
-        m.result = 1;
-        return 1;
-    case WM_WINDOWPOSCHANGING:
-        // The map stays below the panels and tool windows beside it.
-        reinterpret_cast<WINDOWPOS*>(m.lParam)->hwndInsertAfter = HWND_BOTTOM;
-        return 0;
-    case WM_TIMER:
-        if (m.wParam != kQuickInfoTimer) return 0;
-        onQuickInfoTimer();
-        return 1;
-    case WMUS_NOTIFY_STARTGAME:
-        if (display_) onStartGame();
-        return 1;
-    case WMUS_NOTIFY_REDRAW:
-        redrawAll();
-        if (m.wParam) reinterpret_cast<ktCEvent*>(m.wParam)->set();
-        return 1;
-    case WMUS_NOTIFY_RESETVIEW:
-        resetView();
-        return 1;
-    case WMUS_NOTIFY_LOADBITMAP_DAYNIGHT:
-        lock("WMUS_NOTIFY_LOADBITMAP_DAYNIGHT");
-        loadDayNightSheets(m.wParam != 0);
-        unlock("WMUS_NOTIFY_LOADBITMAP_DAYNIGHT");
-        reportSheetFailures();
-        return 1;
-    case WMUS_NOTIFY_RELOAD_BITMAP_INTECM:
-        lock("WMUS_NOTIFY_RELOAD_BITMAP_INTECM");
-        loadAreaSheet();
-        loadEffectSheets();
-        unlock("WMUS_NOTIFY_RELOAD_BITMAP_INTECM");
-        reportSheetFailures();
-        return 1;
-    case WMUS_NOTIFY_RELOAD_BITMAP_UNIT:
-        lock("WMUS_NOTIFY_RELOAD_BITMAP_UNIT");
-        loadUnitSheets();
-        unlock("WMUS_NOTIFY_RELOAD_BITMAP_UNIT");
-        reportSheetFailures();
-        return 1;
-    case WMUS_NOTIFY_RELOAD_BITMAP:
-        if (!display_) return 1;
-        lock("WMUS_NOTIFY_RELOAD_BITMAP");
-        loadAreaSheet();
-        loadUnitSheets();
-        loadEffectSheets();
-        unlock("WMUS_NOTIFY_RELOAD_BITMAP");
-        reportSheetFailures();
-        return 1;
-    case WMUS_NOTIFY_RELAYOUT:
-        relayout();
-        return 1;
-    case WMUS_NOTIFY_PRESENT:
-        updateDirectDraw(0);
-        return 1;
-    case WMUS_NOTIFY_SHOWSCROLLBAR:
-        applyScrollBars();
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 void VNQCMapWindow::onDestroy()
 {
     if (keyboardHook && currentMapWindow == this) {
@@ -221,18 +145,6 @@ void VNQCMapWindow::onDestroy()
     if (hoverTimerArmed_) KillTimer(hwnd, kQuickInfoTimer);
     hoverTimerArmed_ = 0;
     if (currentMapWindow == this) currentMapWindow = nullptr;
-}
-
-void VNQCMapWindow::onPaint()
-{
-    PAINTSTRUCT paint;
-    BeginPaint(hwnd, &paint);
-    if (skipNextPaint_) {
-        skipNextPaint_ = 0;
-    } else if (mayPresent_) {
-        updateDirectDraw(0);
-    }
-    EndPaint(hwnd, &paint);
 }
 
 // ---- Game on the map ----

@@ -9,12 +9,15 @@
 #include "framework/bitmap.h"
 #include "framework/dc.h"
 #include "framework/font.h"
+#include "framework/menu.h"
 #include "framework/window.h"
 #include "game/data/hexgrid.h"
+#include "game/data/hexoccupancy.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,6 +27,9 @@ class ktCDirectDraw;
 class ktCEvent;
 class ktCError;
 class ktCSurface;
+class VNQCAreaLayers;
+struct TroopRecord;
+struct UnitTypeRecord;
 class VNQCGame;
 class VNQCMapView;
 
@@ -33,11 +39,24 @@ inline constexpr const char* kMapWindowClassName = "VNQC_MAPWINDOW_CNAME";
 enum MapWindowMessage : UINT {
     WMUS_NOTIFY_STARTGAME = WM_USER + 105,      // draw the new game, then signal the map start
     WMUS_NOTIFY_REDRAW = WM_USER + 106,         // wParam: event to set once drawn, or 0
+    WMUS_NOTIFY_UNITCOMMAND = WM_USER + 107,    // wParam: troop command id 1-27
     WMUS_NOTIFY_BLINK = WM_USER + 108,          // wParam: column low, row high word
-    WMUS_NOTIFY_LEVEL_EFFECT = WM_USER + 115,   // wParam: level-effect record, lParam: request
+    WMUS_NOTIFY_NEWPOS_FROM_HQ = WM_USER + 109, // wParam: column low, row high word
+    WMUS_NOTIFY_BLINK_TROOP = WM_USER + 110,    // wParam: troop list code, lParam: troop index
+    WMUS_NOTIFY_DESTROY_TROOP_ANIM = WM_USER + 111,  // wParam: column/row, lParam: list low, index high
+    WMUS_NOTIFY_BOMB_ANIM = WM_USER + 112,      // wParam: column/row, lParam: sound low, large high
+    WMUS_NOTIFY_ATTACK_ANIM = WM_USER + 113,    // wParam: first column/row, lParam: second
+    WMUS_NOTIFY_MEGA_ATTACK_ANIM = WM_USER + 114,  // wParam: column/row
+    WMUS_NOTIFY_LEVEL_EFFECT = WM_USER + 115,   // wParam: level-effect record, lParam: event or 0
+    WMUS_NOTIFY_UPDATE_POS = WM_USER + 116,     // wParam: column, lParam: row
     WMUS_NOTIFY_RESETVIEW = WM_USER + 117,
+    WMUS_NOTIFY_PLAIN_MOVE = WM_USER + 118,
     WMUS_NOTIFY_CENTERING_MAP = WM_USER + 119,  // wParam: column, lParam: row
     WMUS_NOTIFY_LOADBITMAP_DAYNIGHT = WM_USER + 120,  // reload the terrain sheets for day or night
+    WMUS_NOTIFY_ROUTE_BEGIN = WM_USER + 121,
+    WMUS_NOTIFY_ROUTE_STORED = WM_USER + 122,
+    WMUS_NOTIFY_ROUTE_CANCELLED = WM_USER + 123,
+    WMUS_NOTIFY_BEGIN_DEPLOY = WM_USER + 124,
     WMUS_NOTIFY_RELOAD_BITMAP_INTECM = WM_USER + 125,
     WMUS_NOTIFY_RELOAD_BITMAP_UNIT = WM_USER + 126,
     WMUS_NOTIFY_RELOAD_BITMAP = WM_USER + 127,
@@ -45,6 +64,42 @@ enum MapWindowMessage : UINT {
     WMUS_NOTIFY_SCROLLKEY = WM_USER + 129,
     WMUS_NOTIFY_PRESENT = WM_USER + 130,
     WMUS_NOTIFY_SHOWSCROLLBAR = WM_USER + 131,
+    WMUS_NOTIFY_LINE_TO_HEX = WM_USER + 132,    // wParam: client x low, y high; lParam: column/row
+};
+
+// Menu command ids of the map's pop-ups: the weapon menus' picks are
+// 40200 + n, n an index into the game's popup choice list.
+inline constexpr UINT kPopupChoiceFirst = 40200;
+inline constexpr UINT kPopupChoiceLast = 40298;
+
+// What a level-change notice carries (passed by pointer).
+struct LevelEffect {
+    uint8_t rose;   // 1: the level rose
+    int32_t list;
+    int32_t index;
+    int32_t col;
+    int32_t row;
+};
+
+// Pauses between the frames of the map animations, in milliseconds.
+inline constexpr DWORD kAnimationFrameMs = 100;
+inline constexpr DWORD kSmallBlastFrameMs = 60;
+inline constexpr DWORD kLevelArrowFrameMs = 80;
+
+// One owner-drawn weapon-choice menu: kind 0 fire, 1 destroy, 2 self-
+// destruct. Its items are a disabled title and one item per weapon slot,
+// whose ids come from the game's popup choice list.
+class VNQCWeaponChoiceMenu : public ktCMenu {
+public:
+    static constexpr ULONG_PTR kTitleBit = 0x80000000u;
+    static constexpr int kItemWidth = 238;
+    static constexpr int kItemHeight = 18;
+
+    VNQCWeaponChoiceMenu(const std::vector<int>& weaponSlots, int kind);
+    int kind() const { return kind_; }
+
+private:
+    int kind_;
 };
 
 // Timer of the quick-info delay.
@@ -59,6 +114,7 @@ public:
     // size of the screen, and the arrow-key hook.
     bool createWindow();
     int onMessage(WindowMessage& m) override;
+    int onCommand(WindowMessage& m, int id, int code) override;
 
     // The map lock (re-entrant on its owning thread). The label names the
     // caller for debugging only.
@@ -107,6 +163,20 @@ public:
     void drawHexLabels(int x, int y, int col, int row, int pass);
     void drawLabelText(int x, int y, int col, int row, const char* text, int type, int h, int colourIndex);
 
+    // ---- Unit and overlay painters ----
+    void drawHexFacilityMarks(int x, int y, int col, int row);
+    void drawHexMines(int x, int y, int col, int row);
+    void drawHexAreas(int x, int y, int col, int row);
+    void drawHexTroops(int x, int y, int col, int row);
+    void drawHexMarks(int x, int y, int col, int row);
+    // One troop's picture and marks; onMap 0 draws it alone (its layer dot
+    // included), as the level animation does.
+    void drawTroopSymbol(int x, int y, int list, int index, int onMap);
+    // The game's selected troop as the painters show it; list -1: none.
+    void setSelectedTroop(int list, int index);
+    int selectedList() const { return selectedList_; }
+    int selectedIndex() const { return selectedIndex_; }
+
     // ---- Terrain painters ----
     void drawHexTerrain(int x, int y, int col, int row);
     void drawHexRiver(int x, int y, int col, int row, int shape, int riverClass);
@@ -125,6 +195,47 @@ public:
     SIZE quickPanelSize() const;
     void drawBackground();
     void drawEbaucheSurface();
+
+    // ---- Scrolling (the handlers of the scroll bars, wheel, drag and keys) ----
+    void onScroll(int bar, WPARAM wParam);
+    void onWheel(int delta);
+    void onRightButtonDown(LPARAM lParam);
+    void onMouseMove(WPARAM wParam, LPARAM lParam);
+    void endDrag();
+    bool isDragging() const { return dragging_ != 0; }
+    void OnNotifyScrollKey(int key);
+    void OnNotifyNewPosfromHQ(uint32_t packed);
+    void OnNotifyCenteringMap(int col, int row);
+    void blinkTroop(int list, int index);
+    void drawLineToHex(int x, int y, int col, int row);
+
+    // ---- Weapon-choice menus ----
+    // Opens the menu of its kind (replacing one open before), shown at the
+    // screen point by the command flows; picks arrive through onCommand.
+    VNQCWeaponChoiceMenu* openWeaponMenu(const std::vector<int>& weaponSlots, int kind);
+    VNQCWeaponChoiceMenu* weaponMenu(int kind) const { return weaponMenus_[kind].get(); }
+    bool isWeaponMenuOpen() const;
+    void closeWeaponMenus();
+    void drawWeaponChoiceItem(const DRAWITEMSTRUCT& item);
+    // The continuation of a pick of the game's popup choice list (low
+    // word, high word); the map's command code installs it.
+    using PopupPickHandler = std::function<void(int low, int high)>;
+    void setPopupPickHandler(PopupPickHandler handler) { popupPick_ = std::move(handler); }
+    void onPopupPick(int low, int high);
+
+    // ---- Animations (each holds the map lock through all its frames) ----
+    void OnNotifyBlink(int col, int row);
+    void OnNotifyDestroyTroopAnim(int col, int row, int list, int index);
+    void OnNotifyBombAnim(int col, int row, int sound, int large);
+    void OnNotifyBombAnimByMeltDown(int col, int row, int sound, int large);
+    void OnNotifyAttackAnim(int col1, int row1, int col2, int row2);
+    void OnNotifyMegaAttackAnim(int col, int row);
+    void OnNotifyLevelEffectAnim(const LevelEffect* effect, ktCEvent* event);
+    void OnNotifyUpdatePosMap(int col, int row);
+    // The sound of an animation: the main window plays it when "PlaySE"
+    // is on. Tests count them here.
+    using SoundPlayer = std::function<void(int slot)>;
+    void setSoundPlayer(SoundPlayer player) { soundPlayer_ = std::move(player); }
 
     // ---- Game on the map ----
     void onStartGame();
@@ -157,11 +268,37 @@ public:
         long hexesPainted = 0;
         long presents = 0;
         long lockEntries = 0;
+        long animationFrames = 0;
     };
     Counters& counters() { return counters_; }
 
 private:
     struct SheetLoad;
+    bool isTroopVisibleToViewer(int list, int index) const;
+    void drawAreaEdges(int x, int y, int col, int row, const VNQCAreaLayers& layers, int mask, int enemyRow,
+                       int friendRow);
+    bool troopPictureCell(const TroopRecord& t, const UnitTypeRecord& type, int band, bool onMap, int& sheet,
+                          RECT& cell) const;
+    void drawProductionCountdown(int x, int y, int turns);
+    // Labels: the left edge of a label w pixels wide, kept on the map.
+    int labelLeft(int x, int col, int w) const;
+    void drawCapitalName(int x, int y, int col, int country, int h);
+    bool bridgeDeckCell(int col, int row, int& sheet, RECT& cell);
+    // Icon sheet n of a colour band into surface id (48-pixel cells made
+    // from the 32-pixel file when the 48-pixel one is missing).
+    void loadIconSheet(int id, int icon, int band);
+    // Scrolling: the position a bar request asks for, clamped, and the
+    // change of one axis of the view to it.
+    int scrollTarget(int bar, int request, int thumb, int delta) const;
+    void scrollTo(int bar, int position, bool alreadyLocked);
+    // Animations' shared steps.
+    POINT animationPixel(int col, int row) const;
+    // The visibility rule: false when the animation is skipped.
+    bool showHexForAnimation(int col, int row);
+    void presentFrame();
+    void redrawHexInPlace(int col, int row);
+    void playAnimationSound(int slot);
+    void bombAnimation(int col, int row, int sound, int large, int soundSlot);
     void onDestroy();
     void onPaint();
     void applyScrollBars();
@@ -218,6 +355,18 @@ private:
     CRITICAL_SECTION mapLock_;
     uint8_t updatingScrollBars_ = 0;
     uint8_t skipNextPaint_ = 0;
+    uint8_t dragging_ = 0;
+    int dragStartX_ = 0;
+    int dragStartY_ = 0;
+    int dragStartCol_ = 0;
+    int dragStartRow_ = 0;
+    HCURSOR savedCursor_ = nullptr;
+    int selectedList_ = -1;
+    int selectedIndex_ = 0;
+    std::unique_ptr<VNQCWeaponChoiceMenu> weaponMenus_[3];
+    PopupPickHandler popupPick_;
+    SoundPlayer soundPlayer_;
+    std::vector<HexOccupant> labelUnits_;  // kept from hex to hex by the label pass
 
     std::vector<ktCSurface*> surfaceCache_;
     std::set<std::string> failedSheets_;

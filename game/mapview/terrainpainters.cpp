@@ -56,13 +56,9 @@ void VNQCMapWindow::drawHexTerrain(int x, int y, int col, int row)
         const int owner = facility->owner + (facility->state == 1 ? kDestroyedRows : 0);
         const TerrainRecord& ground = game->terrainRecord(terrain.number);
         blitToBack(x, y, fog ? SurfFacilitiesDim : SurfFacilities, cellRect(d, ground.graphic, owner));
-        const int deck = facility->directionOrCountdown ? facility->directionOrCountdown - 1
-                                                         : g - game->masterData().terrainGraphicBase();
-        if (terrain.number == kBridge57) {
-            blitToBack(x, y, fog ? SurfBridge57Dim : SurfBridge57, cellRect(d, deck, facility->state == 1 ? 1 : 0));
-        } else {
-            blitToBack(x, y, fog ? SurfBridgesDim : SurfBridges, cellRect(d, deck, owner));
-        }
+        int sheet = 0;
+        RECT deck{};
+        if (bridgeDeckCell(col, row, sheet, deck)) blitToBack(x, y, sheet, deck);
     } else if (game->isStrategicScreenShown()) {
         if (facility && cat >= TerrainBuilding && facility->intakeLevel > 0) {
             const int32_t* thresholds = game->stockThresholds();
@@ -104,6 +100,28 @@ void VNQCMapWindow::drawHexTerrain(int x, int y, int col, int row)
         for (int i = 0; i < 6; ++i)
             if (coast & (1 << i)) blitToBack(x, y, sheet, cellRect(d, i, gridRow));
     }
+}
+
+bool VNQCMapWindow::bridgeDeckCell(int col, int row, int& sheet, RECT& cell)
+{
+    VNQCGame* game = theGame();
+    const int t = game->effectiveTerrainType(col, row);
+    const TerrainRecord& terrain = game->terrainRecord(t);
+    const FacilityRecord* facility = game->facilityAt(col, row);
+    if (terrain.category != TerrainBridge || !facility) return false;
+    const int d = hexSize();
+    const bool fog = view_->isFogged(col, row);
+    const int owner = facility->owner + (facility->state == 1 ? kDestroyedRows : 0);
+    const int deck = facility->directionOrCountdown ? facility->directionOrCountdown - 1
+                                                     : game->hexCell(col, row).graphic - game->masterData().terrainGraphicBase();
+    if (terrain.number == kBridge57) {
+        sheet = fog ? SurfBridge57Dim : SurfBridge57;
+        cell = cellRect(d, deck, facility->state == 1 ? 1 : 0);
+    } else {
+        sheet = fog ? SurfBridgesDim : SurfBridges;
+        cell = cellRect(d, deck, owner);
+    }
+    return true;
 }
 
 void VNQCMapWindow::drawHexRiver(int x, int y, int col, int row, int shape, int riverClass)

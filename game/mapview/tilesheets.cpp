@@ -2,6 +2,7 @@
 
 #include "framework/error.h"
 #include "framework/file.h"
+#include "game/mapview/sidebands.h"
 #include "game/mapview/tintbitmap.h"
 
 #include <cstdio>
@@ -42,10 +43,6 @@ void blackSquare(ktCDC& dc, int x, int y, int noBackground)
     FillRect(dc.hdc, &square, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }
 
-bool isGreyForUserPicture(int country)
-{
-    return country == -1 || country == 8;
-}
 
 }  // namespace
 
@@ -256,7 +253,7 @@ void VNQCTileSheets::drawUserPicture(ktCDC& dc, int x, int y, int country, int n
 {
     if (!fileExists(path)) return;
     const RECT picture = cell(0, 0, 32, 32);
-    if (isGreyForUserPicture(country)) {
+    if (!isCountrySide(country)) {
         auto grey = loadTinted(path, kGrey);
         if (noBackground == 1) dc.drawBitmapTransparent(x, y, grey->handle(), picture, kTransparent);
         else dc.drawBitmap(x, y, grey->handle(), picture);
@@ -277,7 +274,7 @@ void VNQCTileSheets::drawNumberedIcon(ktCDC& dc, int x, int y, int country, int 
     }
     char name[32];
     std::snprintf(name, sizeof name, "unit%02d_1.bmp", iconId / 100);
-    const bool grey = country == -1 || country == 9 || country == 11;
+    const bool grey = !isCountrySide(country);
     auto icons = loadTinted(iconFolder_ + name, grey ? kGrey : countryTint(country));
     blackSquare(dc, x, y, noBackground);
     dc.drawBitmapTransparent(x, y, icons->handle(), cell(32 * column - 32, 0, 32, 32), kTransparent);
@@ -294,7 +291,7 @@ void VNQCTileSheets::drawSymbol(ktCDC& dc, int x, int y, int country, int symbol
     const int row = symbol % kSymbolRows;
     // The sheet holds the eight countries; every other side (none, the
     // civil side, the grey values) takes the grey symbol.
-    if (country >= 0 && country < 8 && unitIcons_) {
+    if (isCountrySide(country) && unitIcons_) {
         blackSquare(dc, x, y, noBackground);
         dc.drawBitmapTransparent(x, y, unitIcons_->handle(),
                                  cell(32 * (column + kSymbolColumns * country), 32 * row, 32, 32), kTransparent);

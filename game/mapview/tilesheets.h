@@ -65,7 +65,7 @@ public:
     // colour, bridge and damage mark.
     void drawHexPicture32(ktCDC& dc, int x, int y, const HexPicture& hex) const;
     // A unit type's 32-pixel icon in a country's colour. country is 0-7 or
-    // 100-107 (the same), -1 for none, 8 the civil side, 9 and 11 grey;
+    // 100-107 (the same); any other side (none, the civil side 8) is grey;
     // noBackground 0 paints a black square first.
     void drawUnitIcon32(ktCDC& dc, int x, int y, int country, int unitTypeId, int noBackground) const;
 

@@ -1,5 +1,7 @@
 #include "game/mapview/visualmap.h"
 
+#include <algorithm>
+
 #include "framework/error.h"
 
 #include <cstring>
@@ -130,4 +132,34 @@ RECT VNQCVisualMap::viewRect(int d, int originCol, int originRow, SIZE viewPixel
     r.right = r.left + viewPixels.cx;
     r.bottom = r.top + viewPixels.cy;
     return r;
+}
+
+VNQCVisualMap::ViewCopy VNQCVisualMap::copyForView(int d, SIZE mapPixels, int originCol, int originRow,
+                                                   SIZE viewPixels) const
+{
+    ViewCopy copy;
+    if (!picture_) return copy;
+    const RECT p = pictureRect(d, mapPixels);
+    const RECT v = viewRect(d, originCol, originRow, viewPixels);
+    copy.fillBlack = fitWholeMap || v.left < p.left || v.top < p.top || v.right > p.right || v.bottom > p.bottom;
+    const int dx = std::max<int>(p.left - v.left, 0), dy = std::max<int>(p.top - v.top, 0);
+    const int sx = std::max<int>(v.left - p.left, 0), sy = std::max<int>(v.top - p.top, 0);
+    const int w = std::min(v.right, p.right) - std::max(v.left, p.left);
+    const int h = std::min(v.bottom, p.bottom) - std::max(v.top, p.top);
+    copy.any = w > 0 && h > 0;
+    copy.dest = RECT{dx, dy, dx + w, dy + h};
+    if (fitWholeMap) {
+        const int bw = picture_->width(), bh = picture_->height();
+        const int mw = std::max<int>(1, mapPixels.cx), mh = std::max<int>(1, mapPixels.cy);
+        const int x = (bw * sx + mw / 2) / mw, y = (bh * sy + mh / 2) / mh;
+        copy.source = RECT{x, y, x + (bw * w + mw / 2) / mw, y + (bh * h + mh / 2) / mh};
+        copy.stretch = true;
+    } else if (d == 48) {
+        copy.source = RECT{sx, sy, sx + w, sy + h};
+    } else {
+        const int x = sx * 48 / d, y = sy * 48 / d;
+        copy.source = RECT{x, y, x + w * 48 / d, y + h * 48 / d};
+        copy.stretch = true;
+    }
+    return copy;
 }

@@ -63,6 +63,20 @@ public:
     RECT pictureRect(int d, SIZE mapPixels) const;
     RECT viewRect(int d, int originCol, int originRow, SIZE viewPixels) const;
 
+    // What the view at hex size d shows of the picture: whether the view
+    // first goes black (it is not wholly inside the picture), the part of
+    // the view the picture covers (dest, view pixels) and the picture
+    // pixels copied there (source), stretched unless d is 48 without
+    // fitting the whole map. any is false when nothing of it is in view.
+    struct ViewCopy {
+        bool fillBlack = false;
+        bool any = false;
+        bool stretch = false;
+        RECT dest{};
+        RECT source{};
+    };
+    ViewCopy copyForView(int d, SIZE mapPixels, int originCol, int originRow, SIZE viewPixels) const;
+
 private:
     std::unique_ptr<VNQCDibImage> picture_;
 };

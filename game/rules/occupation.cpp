@@ -126,6 +126,7 @@ void removeDisbandedTroop(VNQCGame& game, int list, int index)
 void installTroopRemovalRules(VNQCGame& game)
 {
     game.setAircraftCrashHandler([&game](int list, int index) { destroyTroop(game, list, index); });
+    game.setTroopDestroyer([&game](int list, int index) { destroyTroop(game, list, index); });
 }
 
 // ---- Relations ----
@@ -313,48 +314,15 @@ OccupationResult occupyFacility(VNQCGame& game, int list, int index, VNQCWindowS
 
 // ---- Deciding the game on capitals ----
 
-namespace {
-
-bool hasIntactCapital(const VNQCGame& game, int country)
-{
-    for (const FacilityRecord& f : game.facilities())
-        if (f.owner == country + 1 && f.state != 1 && game.terrainRecord(f.terrainType).category == TerrainCapital)
-            return true;
-    return false;
-}
-
-// The country leaves play: its facilities pass to nobody, its troops leave
-// the map and its lists are emptied.
-void removeCountryFromPlay(VNQCGame& game, int n)
-{
-    for (FacilityRecord& f : game.facilities()) {
-        if (f.owner != n + 1) continue;
-        game.transferFacilityStats(0, f.terrainType, n + 1, f.isUsable(), -1);
-        f.owner = 0;
-        for (int s = 0; s < kFacilitySlots; ++s) destroyStationed(game, f, s);
-    }
-    for (int list : {n, 100 + n}) {
-        for (int i = 0; i < game.troopCount(list); ++i) {
-            TroopRecord& t = game.troop(list, i);
-            if (!VNQCGame::isTroopPresent(t)) continue;
-            takeTroopOffMap(game, list, i);
-            std::memset(&t, 0, sizeof t);
-        }
-    }
-    game.country(n).inPlay = 2;
-}
-
-}  // namespace
-
 bool decideCapitalLosses(VNQCGame& game)
 {
     bool changed = false;
     for (int n = 0; n < kCountryCount; ++n) {
-        if (!game.isTakingPart(n) || !(game.progress().hasCapitalMask & (1u << n)) || hasIntactCapital(game, n))
+        if (!game.isTakingPart(n) || !(game.progress().hasCapitalMask & (1u << n)) || game.hasIntactCapital(n))
             continue;
         game.country(n).victoryState = 111;
         raiseVictoryCheck(game, VictoryCheckTroopLost);
-        removeCountryFromPlay(game, n);
+        game.removeCountryFromPlay(n);
         changed = true;
     }
     if (!changed || game.progress().gameOver != 0) return changed;

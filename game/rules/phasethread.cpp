@@ -46,6 +46,7 @@ void repairTurnOrder(uint8_t (&order)[kCountryCount])
 VNQCPhaseThread::VNQCPhaseThread(VNQCGame& game, VNQCWindowServices& windows, std::unique_ptr<VNQCTurnRules> rules)
     : game_(game), windows_(windows), rules_(rules ? std::move(rules) : std::make_unique<VNQCTurnRules>(game))
 {
+    rules_->attachWindows(windows_);
 }
 
 std::unique_ptr<VNQCPhaseThread> makePhaseThread(VNQCGame& game, VNQCWindowServices& windows,

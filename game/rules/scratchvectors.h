@@ -1,24 +1,34 @@
 // The searches' work arrays hold a value per hex of the map, a few hundred
 // kilobytes on the largest one. Allocating and freeing blocks of that size
 // costs more on this platform than the search that fills them, and the
-// searches run thousands of times a turn, so each thread keeps the arrays of
-// the searches that have finished for the next ones.
+// searches run thousands of times a turn, so the arrays of finished searches
+// are kept for the next ones.
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 namespace scratch_detail {
 
-// More arrays than a thread's searches hold at once are let go.
+// More arrays than the searches hold at once are let go.
 constexpr std::size_t kMaxSpare = 16;
 
 template <typename T>
-std::vector<std::vector<T>>& spares()
+struct Pool {
+    std::mutex lock;
+    std::vector<std::vector<T>> spare;
+};
+
+// Shared by every thread, and never destroyed: nothing of it runs when a
+// thread or the program ends (a per-thread pool's clean-up there could
+// stall a thread's exit).
+template <typename T>
+Pool<T>& pool()
 {
-    thread_local std::vector<std::vector<T>> spare;
-    return spare;
+    static Pool<T>* const p = new Pool<T>();
+    return *p;
 }
 
 }  // namespace scratch_detail
@@ -27,19 +37,21 @@ std::vector<std::vector<T>>& spares()
 template <typename T>
 std::vector<T> takeScratchVector()
 {
-    std::vector<std::vector<T>>& spare = scratch_detail::spares<T>();
-    if (spare.empty()) return {};
-    std::vector<T> v = std::move(spare.back());
-    spare.pop_back();
+    scratch_detail::Pool<T>& p = scratch_detail::pool<T>();
+    std::lock_guard<std::mutex> hold(p.lock);
+    if (p.spare.empty()) return {};
+    std::vector<T> v = std::move(p.spare.back());
+    p.spare.pop_back();
     return v;
 }
 
 template <typename T>
 void giveBackScratchVector(std::vector<T>& v)
 {
-    std::vector<std::vector<T>>& spare = scratch_detail::spares<T>();
-    if (v.capacity() == 0 || spare.size() >= scratch_detail::kMaxSpare) return;
+    if (v.capacity() == 0) return;
     v.clear();
-    spare.push_back(std::move(v));
+    scratch_detail::Pool<T>& p = scratch_detail::pool<T>();
+    std::lock_guard<std::mutex> hold(p.lock);
+    if (p.spare.size() < scratch_detail::kMaxSpare) p.spare.push_back(std::move(v));
     v = {};
 }

@@ -1,6 +1,8 @@
 #include "game/rules/turnrules.h"
 
 #include "game/data/game.h"
+#include "game/rules/refill.h"
+#include "game/rules/windowrequests.h"
 
 // Each body below is empty until the part named in its comment fills it.
 
@@ -23,62 +25,68 @@ void VNQCTurnRules::actFailedFacilities()
 
 void VNQCTurnRules::checkVictoryConditions()
 {
-    // Filled by the victory conditions.
+    game_.checkVictoryConditions(false);
 }
 
 void VNQCTurnRules::storeTurnEndStats()
 {
-    // Filled by the victory conditions (turn-end statistics).
+    game_.storeTurnEndStats();
 }
 
-void VNQCTurnRules::flyMissile(int, int)
+void VNQCTurnRules::flyMissile(int country, int index)
 {
-    // Filled by the missile rules.
+    game_.missileFlightStep(country, index);
 }
 
-std::optional<int64_t> VNQCTurnRules::countryIncome(int)
+std::optional<int64_t> VNQCTurnRules::countryIncome(int country)
 {
-    return std::nullopt;  // filled by the income rules
+    return game_.countryIncome(country);
 }
 
-void VNQCTurnRules::creditIncome(int, int64_t)
+void VNQCTurnRules::creditIncome(int country, int64_t income)
 {
-    // Filled by the income rules.
+    game_.addFunds(country, income);
 }
 
-bool VNQCTurnRules::placeStrategicStock(int)
+bool VNQCTurnRules::placeStrategicStock(int country)
 {
-    return false;  // filled by the strategic stock rules; nothing is bought until then
+    return game_.placeStrategicStock(country);
 }
 
-std::optional<int64_t> VNQCTurnRules::countryStock(int)
+std::optional<int64_t> VNQCTurnRules::countryStock(int country)
 {
-    return std::nullopt;  // filled by the strategic stock rules
+    return game_.countryStock(country);
 }
 
 void VNQCTurnRules::resupplyCurrentCountry()
 {
-    // Filled by the supply rules.
+    game_.resupplyCurrentCountry();
 }
 
 void VNQCTurnRules::recomputeZones()
 {
-    // Filled by the zone-of-control rules.
+    game_.recomputeZones();
 }
 
-void VNQCTurnRules::replenishTroop(int, int)
+void VNQCTurnRules::replenishTroop(int list, int index)
 {
-    // Filled by the fill and replenishment rules.
+    refillWhereItStands(game_, list, index);
 }
 
-void VNQCTurnRules::serviceCarriedTroop(int, int)
+void VNQCTurnRules::serviceCarriedTroop(int list, int index)
 {
-    // Filled by the fill and replenishment rules (carrier service).
+    serviceByCarrier(game_, list, index);
 }
 
-void VNQCTurnRules::endOfFillReplenishment(int)
+void VNQCTurnRules::endOfFillReplenishment(int country)
 {
-    // Filled by the fill and replenishment rules.
+    // Arrivals the viewing side may see blink on the map.
+    game_.arriveReinforcements(country, [this](const std::vector<TroopRef>& arrivals, bool) {
+        if (!windows_ || arrivals.empty()) return;
+        const TroopRecord& t = game_.troop(troopRefList(arrivals.front()), troopRefIndex(arrivals.front()));
+        requestBlink(game_, *windows_, t.col, t.row);
+        windows_->requestRedraw(nullptr);
+    });
 }
 
 void VNQCTurnRules::updateThinkMap(int)
@@ -96,9 +104,9 @@ int VNQCTurnRules::runThinkTurn(int, const std::atomic<bool>*)
     return ThinkFinished;  // filled by the computer player; a turn without moves until then
 }
 
-void VNQCTurnRules::endOfPhaseInterceptions(int)
+void VNQCTurnRules::endOfPhaseInterceptions(int country)
 {
-    // Filled by the missile and interception rules.
+    game_.endOfPhaseInterceptions(country);
 }
 
 void VNQCTurnRules::produceForComputer(int)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class VNQCGame;
+class VNQCWindowServices;
 
 // How the computer player's think of a turn ended.
 enum ThinkResult { ThinkFinished = 0, ThinkAbandonedFirst = 1, ThinkAbandonedLast = 4 };
@@ -79,6 +80,11 @@ public:
     // whether that map started.
     virtual std::optional<bool> startNextCampaignMap();
 
+    // The windows the running thread talks to; the thread attaches them
+    // before its first step. The refill and supply questions go to them.
+    void attachWindows(VNQCWindowServices& windows);
+
 protected:
     VNQCGame& game_;
+    VNQCWindowServices* windows_ = nullptr;
 };

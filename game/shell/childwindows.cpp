@@ -7,14 +7,6 @@ constexpr DWORD kPanelStyle = WS_CHILD | WS_CLIPSIBLINGS;
 
 }  // namespace
 
-VNQCInfoPanelWindow::VNQCInfoPanelWindow(ktCWindow* parentWindow)
-    : ktCWindow("VNQ3ZQ_INFOPANEL_CNAME", parentWindow, 0)
-{
-    style = kPanelStyle;
-    x = y = 0;
-    cx = cy = 0;
-}
-
 VNQCStrategyInfoPanelWindow::VNQCStrategyInfoPanelWindow(ktCWindow* parentWindow)
     : ktCWindow("VNQ3ZQ_STRATEGYPANEL_CNAME", parentWindow, 0)
 {

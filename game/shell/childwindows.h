@@ -5,17 +5,13 @@
 #pragma once
 
 #include "framework/window.h"
+#include "game/infowin/infopanel.h"
 #include "game/mapview/mapwindow.h"
 
 // Messages of the two panels that the main window posts.
 enum PanelMessage : UINT {
     WMUS_PANEL_REFRESH = WM_USER + 106,
     WMUS_STRATEGY_PANEL_LEAVE = WM_USER + 108,
-};
-
-class VNQCInfoPanelWindow : public ktCWindow {
-public:
-    explicit VNQCInfoPanelWindow(ktCWindow* parent);
 };
 
 class VNQCStrategyInfoPanelWindow : public ktCWindow {

@@ -58,6 +58,8 @@ enum MainWindowMessage : UINT {
     WMUS_THINK_PROGRESS = WM_USER + 121,       // wParam: percent, lParam: 1 = signalThinkProgress once shown
     WMUS_GAME_END = WM_USER + 148,             // then signalPhaseWait
     WMUS_PRODUCTION_QUESTION = WM_USER + 192,  // wParam: request, answered with the box's result
+    WMUS_REFILL_QUESTION = WM_USER + 141,      // wParam: RefillRequest, lParam: event answered once chosen
+    WMUS_SUPPLY_QUESTION = WM_USER + 142,      // wParam: VNQCSupplyRequest, lParam: event answered once chosen
     WMUS_NEXT_MAP_FAILED = WM_USER + 194,
     WMUS_GAME_MAP_STARTED = WM_USER + 200,
     WMUS_PHASE_THREAD_ENDED = WM_USER + 201,

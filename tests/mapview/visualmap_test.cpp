@@ -86,3 +86,51 @@ TEST(VisualMap, PictureAndViewRectangles)
     EXPECT_EQ(p.right, 1224);
     EXPECT_EQ(p.bottom, 912);
 }
+
+TEST(VisualMap, TheViewShowsThePartOfThePictureUnderIt)
+{
+    VNQCVisualMap map;
+    map.setPicture(packedDib(960, 480, 24));
+    // At 32 pixels the picture covers 640 x 320 map pixels; with the origin
+    // at column 5 the view's left edge is picture x 160 x 48 / 32 = 240.
+    VNQCVisualMap::ViewCopy c = map.copyForView(32, SIZE{2000, 2000}, 5, 0, SIZE{200, 100});
+    EXPECT_FALSE(c.fillBlack);
+    EXPECT_TRUE(c.any);
+    EXPECT_TRUE(c.stretch);
+    EXPECT_EQ(c.dest.left, 0);
+    EXPECT_EQ(c.dest.right, 200);
+    EXPECT_EQ(c.source.left, 240);
+    EXPECT_EQ(c.source.right, 240 + 300);
+    EXPECT_EQ(c.source.bottom, 150);
+
+    // The view partly left of the picture: black first, the picture starts
+    // at its own left edge in the view, from its first pixel.
+    map.pictureCol = 2;
+    c = map.copyForView(48, SIZE{4000, 4000}, 0, 0, SIZE{300, 200});
+    EXPECT_TRUE(c.fillBlack);
+    EXPECT_FALSE(c.stretch);  // 48 pixels: copied as it is
+    EXPECT_EQ(c.dest.left, 96);
+    EXPECT_EQ(c.dest.right, 300);
+    EXPECT_EQ(c.source.left, 0);
+    EXPECT_EQ(c.source.right, 204);
+
+    // A view beyond the picture's right edge shows nothing of it.
+    c = map.copyForView(48, SIZE{4000, 4000}, 40, 0, SIZE{300, 200});
+    EXPECT_TRUE(c.fillBlack);
+    EXPECT_FALSE(c.any);
+
+    // Stretched over the whole map: 600 x 400 on 1,224 x 912 map pixels;
+    // each edge of the source taken at the nearest picture pixel.
+    VNQCVisualMap whole;
+    whole.setPicture(packedDib(600, 400, 24));
+    whole.fitWholeMap = true;
+    c = whole.copyForView(48, SIZE{1224, 912}, 5, 4, SIZE{400, 300});
+    EXPECT_TRUE(c.fillBlack);
+    EXPECT_TRUE(c.stretch);
+    // The view starts at map pixel (240, 144): 240 x 600 / 1224 = 117.6,
+    // 144 x 400 / 912 = 63.2; its size 400 x 300 is 196.1 x 131.6.
+    EXPECT_EQ(c.source.left, 118);
+    EXPECT_EQ(c.source.top, 63);
+    EXPECT_EQ(c.source.right - c.source.left, 196);
+    EXPECT_EQ(c.source.bottom - c.source.top, 132);
+}

@@ -460,7 +460,7 @@ TEST(MoveRangeLargeMap, OneStartReachesEveryHexAtItsDistance)
     EXPECT_EQ(static_cast<int>(path.size()), hexDistance({100, 77}, {255, 255}));
 }
 
-// Each thread keeps the arrays of finished searches for the next ones: a
+// The arrays of finished searches are kept for the next ones: a
 // search that takes them over must start clean, and two searches alive at
 // once must never share one.
 TEST(MoveRangeLargeMap, SearchesAliveAtOnceKeepTheirOwnArrays)

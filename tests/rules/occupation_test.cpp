@@ -250,13 +250,18 @@ TEST_F(Occupation, CrashedAircraftIsDestroyedThroughTheInstalledHandler)
     const int plane = w.place(0, BattleWorld::kAircraft, 5, 2);
     game().troop(0, plane).fuel = 0;
     game().country(0).membersLost = 0;
+    const int members = game().troop(0, plane).memberCount();
+    ASSERT_GT(members, 0);
 
     game().consumeAirborneFuel(0);
 
     EXPECT_FALSE(VNQCGame::isTroopInUse(game().troop(0, plane)));
     EXPECT_FALSE(game().hasUnitAt(5, 2, 1));
     EXPECT_TRUE(game().destroyedTroop(0, 0).isUsed());
-    EXPECT_TRUE(game().victoryCheckFlags() & VictoryCheckTroopLost);
+    // The loss is counted; the victory check that follows a crash has
+    // already taken the troop-lost flag it raised.
+    EXPECT_EQ(game().country(0).membersLost, static_cast<uint32_t>(members));
+    EXPECT_FALSE(game().victoryCheckFlags() & VictoryCheckTroopLost);
 }
 
 }  // namespace

@@ -34,7 +34,12 @@ public:
     static constexpr int kJammer = 10109;    // jams one ring around it
 
 
-    RulesMap(int width, int height) : world_(width, height, PlayNormal, editTerrain)
+    // extra changes the test's own terrain further.
+    RulesMap(int width, int height, const WorldTerrainEdit& extra = {})
+        : world_(width, height, PlayNormal, [extra](int type, WorldTerrainChange& change) {
+              editTerrain(type, change);
+              if (extra) extra(type, change);
+          })
     {
         // Range 3 against the high layer: a gun that fires directly and a
         // rocket that does not.

@@ -32,7 +32,7 @@ void writeEnvironment(const char* key, int value)
 // messages to the harness.
 class GameHarness::StandIn : public ktCWindow {
 public:
-    StandIn(const char* className, std::function<void(UINT, WPARAM)> handler)
+    StandIn(const char* className, std::function<void(UINT, WPARAM, LPARAM)> handler)
         : ktCWindow(className, nullptr, 0), handler_(std::move(handler))
     {
         style = WS_OVERLAPPED;
@@ -46,12 +46,12 @@ public:
     int onMessage(WindowMessage& m) override
     {
         if (m.message < WM_USER || m.message >= 0xC000) return 0;
-        handler_(m.message, m.wParam);
+        handler_(m.message, m.wParam, m.lParam);
         return 1;
     }
 
 private:
-    std::function<void(UINT, WPARAM)> handler_;
+    std::function<void(UINT, WPARAM, LPARAM)> handler_;
 };
 
 // The main window's and map window's services as the real windows give
@@ -95,9 +95,9 @@ GameHarness::GameHarness(int playMode)
         game_->options().set(option, 0);
     setTheGame(game_.get());
     main_ = std::make_unique<std::optional<StandIn>>(std::in_place, "VNQ_TEST_MAIN_STANDIN",
-                                                     [this](UINT m, WPARAM w) { onMainMessage(m, w); });
+                                                     [this](UINT m, WPARAM w, LPARAM l) { onMainMessage(m, w, l); });
     map_ = std::make_unique<std::optional<StandIn>>(std::in_place, "VNQ_TEST_MAP_STANDIN",
-                                                    [this](UINT m, WPARAM w) { onMapMessage(m, w); });
+                                                    [this](UINT m, WPARAM w, LPARAM) { onMapMessage(m, w); });
     windows_ = std::make_unique<Windows>((*main_)->hwnd, (*map_)->hwnd);
     game_->setPhaseThreadFactory([this]() -> std::unique_ptr<ktCThread> {
         auto thread = makePhaseThread(*game_, *windows_, rulesMaker_ ? rulesMaker_(*game_) : nullptr);
@@ -279,9 +279,18 @@ int GameHarness::postedCount(UINT message) const
     return n;
 }
 
-void GameHarness::onMainMessage(UINT message, WPARAM wParam)
+void GameHarness::onMainMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     posted_.push_back(message);
+    // The refill and supply questions: the dialogs read the request and
+    // answer the event with the choice.
+    if (message == WMUS_REFILL_QUESTION || message == WMUS_SUPPLY_QUESTION) {
+        const bool refill = message == WMUS_REFILL_QUESTION;
+        if (refill) refillQuestions_.push_back(*reinterpret_cast<const RefillRequest*>(wParam));
+        else supplyQuestions_.push_back(*reinterpret_cast<const VNQCSupplyRequest*>(wParam));
+        game_->answerWindowRequest(reinterpret_cast<ktCEvent*>(lParam), refill ? refillAnswer_ : supplyAnswer_);
+        return;
+    }
     Answer kind;
     int value = 0;
     switch (message) {

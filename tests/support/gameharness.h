@@ -105,6 +105,12 @@ public:
     void release(Answer kind, int answer = 0);
     void setQuestionAnswer(int answer) { questionAnswer_ = answer; }
     void setMainWindowShown(bool shown);
+    // The main window's answers to the refill and supply questions (bits of
+    // RefillAnswer and SupplyAnswer), and the requests it was asked.
+    void setRefillAnswer(int answer) { refillAnswer_ = answer; }
+    void setSupplyAnswer(int answer) { supplyAnswer_ = answer; }
+    const std::vector<RefillRequest>& refillQuestions() const { return refillQuestions_; }
+    const std::vector<VNQCSupplyRequest>& supplyQuestions() const { return supplyQuestions_; }
 
     // What the thread did and told.
     std::vector<Step> steps() const;
@@ -119,7 +125,7 @@ public:
 private:
     class StandIn;
     class Windows;
-    void onMainMessage(UINT message, WPARAM wParam);
+    void onMainMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void onMapMessage(UINT message, WPARAM wParam);
     void answer(Answer kind, WPARAM request, int value);
     void afterLoad();
@@ -140,4 +146,8 @@ private:
     int questionAnswer_ = IDNO;
     Step ended_{-1, -1, -1};
     RulesMaker rulesMaker_;
+    int refillAnswer_ = 3;
+    int supplyAnswer_ = 0x0F;
+    std::vector<RefillRequest> refillQuestions_;
+    std::vector<VNQCSupplyRequest> supplyQuestions_;
 };

@@ -9,3 +9,12 @@ void quickTroopLandPanel(const SheetContext& c, Canvas& sheet);
 void quickLabelPanel(const SheetContext& c, Canvas& sheet);
 void mapBackground(const SheetContext& c, Canvas& sheet);
 void strategicBackground(const SheetContext& c, Canvas& sheet);
+
+// The information panel (infopanels.cpp).
+void infoPanelNormal(const SheetContext& c, Canvas& sheet);
+void infoPanelSimple(const SheetContext& c, Canvas& sheet);
+void infoPanelStrategic(const SheetContext& c, Canvas& sheet);
+void infoPanelUnder(const SheetContext& c, Canvas& sheet);
+void movesBadge(const SheetContext& c, Canvas& sheet);
+void battlePanel(const SheetContext& c, Canvas& sheet);
+void panelPainterCells(Canvas& sheet);

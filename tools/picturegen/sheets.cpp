@@ -253,7 +253,7 @@ void experienceMarks(Canvas& sheet, int right, int y) {
 void panelButtonSheet(const SheetContext&, Canvas& sheet) {
     panelBackground(sheet);
     drawStrips(sheet, {{0, 64, 20, 3, {0, 20, -1}},
-                       {192, 30, 20, 4, {0, 20, -1}},
+                       {192, 30, 20, 6, {0, 20, -1}},
                        {320, 80, 24, 2, {72, 96, 120}},
                        {480, 20, 20, 6, {72, 112, 92}},
                        {600, 22, 24, 8, {128, 152, -1}},
@@ -261,6 +261,7 @@ void panelButtonSheet(const SheetContext&, Canvas& sheet) {
                        {560, 32, 20, 2, {16, 36, 56}},
                        {624, 32, 20, 2, {16, 36, 56}}});
     experienceMarks(sheet, 544, 16);
+    panelPainterCells(sheet);
 }
 
 void infoButtonSheet(const SheetContext&, Canvas& sheet) {
@@ -419,6 +420,12 @@ std::vector<SheetLayout> buildTable() {
         {"quicktroopland", bmp, 296, 192, 1, 1, B::True24, quickTroopLandPanel,
          "troop and terrain panel, terrain section top 145"},
         {"quicklabel", bmp, 296, 256, 1, 1, B::True24, quickLabelPanel, "label picture background"},
+        {"panel_bg", bmp, 216, 680, 1, 1, B::True24, infoPanelNormal, "information panel, normal play"},
+        {"panel_bg_e", bmp, 216, 640, 1, 1, B::True24, infoPanelSimple, "information panel, simple play"},
+        {"Q3-panel_bg_s", bmp, 216, 680, 1, 1, B::True24, infoPanelStrategic, "information panel, strategic play"},
+        {"panel_under", bmp, 216, 32, 1, 1, B::True24, infoPanelUnder, "tiled below the information panel"},
+        {"Q3-tekazu3", bmp, 16, 16, 1, 1, B::True24, movesBadge, "moves-left badge of the HQ map"},
+        {"panel_fig1", bmp, 600, 400, 1, 1, B::True24, battlePanel, "battle confirmation panel"},
         {"bg", bmp, 64, 48, 1, 1, B::True24, mapBackground, "background tile of the map area"},
         {"Q3-stra_bg", bmp, 64, 64, 1, 1, B::True24, strategicBackground, "background tile of the strategic screen"},
     };

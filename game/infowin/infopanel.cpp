@@ -1,0 +1,651 @@
+// The information panel: window, buttons, back buffer and HQ map. The
+// painters of its lower part are in infopanelpaint.cpp.
+#include "game/infowin/infopanel.h"
+
+#include "framework/dc.h"
+#include "framework/error.h"
+#include "framework/settings.h"
+#include "game/data/datapath.h"
+#include "game/data/game.h"
+#include "game/data/rulenumbers.h"
+#include "game/data/settingkeys.h"
+#include "game/mapview/mapview.h"
+#include "game/mapview/mapwindow.h"
+#include "game/shell/bitmapbutton.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr COLORREF kWhite = 0x02000000 | RGB(255, 255, 255);
+constexpr const char* kHqDrawTypeKey = "HQDrawType";
+
+// The HQ map square: 128 x 128 at (8, 8).
+constexpr int kHqSquare = 128;
+constexpr int kHqSquareLeft = 8;
+
+struct Strip {
+    int top, height;
+};
+// Saved background strips by play mode (simple, other).
+constexpr Strip kSummaryStrip[2] = {{172, 68}, {196, 64}};
+constexpr Strip kTroopStrip[2] = {{249, 287}, {265, 275}};
+constexpr Strip kHexStrip[2] = {{546, 90}, {546, 126}};
+
+int stripIndex(int mode) { return mode == PlaySimple ? 0 : 1; }
+
+// A picture of the bitmap folder; null when it cannot be read. The panel
+// goes on without it (each painter skips what lacks its picture): a
+// missing picture must not cost the main window its other children. The
+// fault goes to the debugger output once per load.
+std::unique_ptr<ktCBitmap> loadBitmapFile(const char* name)
+{
+    const std::string path = dataPath(name, DataFolderBitmap);
+    try {
+        auto b = std::make_unique<ktCBitmap>();
+        b->loadFile(path.c_str());
+        return b;
+    } catch (ktCError* e) {
+        std::unique_ptr<ktCError> owned(e);
+        const std::string line = path + ": " + owned->messageText(nullptr) + "\n";
+        OutputDebugStringA(line.c_str());
+    } catch (const std::exception& e) {
+        OutputDebugStringA((path + ": " + e.what() + "\n").c_str());
+    }
+    return nullptr;
+}
+
+void copyBitmap(HDC dest, int x, int y, HBITMAP source, int left, int top, int width, int height)
+{
+    if (!source || width <= 0 || height <= 0) return;
+    ktCMemoryDC src(dest);
+    src.select(source);
+    BitBlt(dest, x, y, width, height, src.hdc, left, top, SRCCOPY);
+}
+
+// A saved strip: the rectangle of the panel's picture at its top.
+std::unique_ptr<ktCBitmap> cutStrip(HDC screen, HBITMAP picture, int width, const Strip& s)
+{
+    auto strip = std::make_unique<ktCBitmap>(screen, width, s.height);
+    ktCMemoryDC dc(screen);
+    dc.select(strip->handle());
+    copyBitmap(dc.hdc, 0, 0, picture, 0, s.top, width, s.height);
+    return strip;
+}
+
+}  // namespace
+
+VNQCInfoPanelWindow::VNQCInfoPanelWindow(ktCWindow* parentWindow)
+    : ktCWindow(kInfoPanelClassName, parentWindow, 0), panelWidth_(VNQCGame::infoPanelWidth())
+{
+    hqDrawType_ = std::clamp(ktCProfile(kEnvironmentSection, kHqDrawTypeKey).readInt(0), 0, 2);
+    style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    x = y = 0;
+    cx = panelWidth_;
+    RECT client{};
+    if (parentWindow && parentWindow->hwnd) GetClientRect(parentWindow->hwnd, &client);
+    cy = client.bottom - client.top;
+}
+
+VNQCInfoPanelWindow::~VNQCInfoPanelWindow()
+{
+    ktCProfile(kEnvironmentSection, kHqDrawTypeKey).writeInt(hqDrawType_);
+}
+
+bool VNQCInfoPanelWindow::create()
+{
+    if (!ktCWindow::create()) return false;
+    buildBackground(false);
+    createButtons();
+    relayout(true);
+    return true;
+}
+
+VNQCGame* VNQCInfoPanelWindow::game() const { return theGame(); }
+
+int VNQCInfoPanelWindow::mode() const
+{
+    VNQCGame* g = game();
+    return g ? g->playMode() : PlayNormal;
+}
+
+VNQCBitmapButton* VNQCInfoPanelWindow::button(int id) const
+{
+    for (VNQCBitmapButton* b : buttons_)
+        if (b->id == id) return b;
+    return nullptr;
+}
+
+void VNQCInfoPanelWindow::createButtons()
+{
+    const int m = mode();
+    auto add = [this](VNQCBitmapButton* b) {
+        EnableWindow(b->hwnd, FALSE);
+        buttons_.push_back(b);
+    };
+    if (m == PlayStrategic) {
+        add(new VNQCPanelButton64x28(this, 0, 1004, 144, 8));
+        for (int i = 0; i < 3; ++i) add(new VNQCPanelButton22x24(this, i, 1000 + i, 144 + 22 * i, 44));
+    } else {
+        for (int i = 0; i < 3; ++i) add(new VNQCPanelButton64x20(this, i, 1000 + i, 144, 8 + 20 * i));
+    }
+    for (int i = 0; i < 3; ++i) {
+        add(new VNQCPanelButton32x20(this, 2 * i, 1017 + i, 144, 76 + 20 * i));
+        add(new VNQCPanelButton32x20(this, 2 * i + 1, 1020 + i, 176, 76 + 20 * i));
+    }
+    for (int i = 0; i < 6; ++i) {
+        VNQCBitmapButton* b = new VNQCPanelButton30x20(this, i, 1005 + i, 30 + 30 * i, 144);
+        add(b);
+        if (m == PlaySimple) ShowWindow(b->hwnd, SW_HIDE);
+    }
+    for (int i = 0; i < 6; ++i)
+        add(new VNQCPanelButton30x20(this, i, 1011 + i, 30 + 30 * i, m == PlaySimple ? 144 : 168));
+}
+
+void VNQCInfoPanelWindow::relayout(bool show)
+{
+    VNQCGame* g = game();
+    const bool left = g && g->options().flag(OptLeftInfoPanel);
+    int atX = 0;
+    if (!left && parent && parent->hwnd) {
+        RECT client{};
+        GetClientRect(parent->hwnd, &client);
+        atX = client.right - panelWidth_ - client.left;
+    }
+    SetWindowPos(hwnd, nullptr, atX, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (show) {
+        const bool fixed = g && g->options().flag(OptFixedInfoPanel);
+        ShowWindow(hwnd, fixed ? SW_SHOW : SW_HIDE);
+        UpdateWindow(hwnd);
+    }
+}
+
+void VNQCInfoPanelWindow::setHeight(int, int height, bool show)
+{
+    relayout(show);
+    SetWindowPos(hwnd, nullptr, 0, 0, panelWidth_, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// ---- Background ----
+
+void VNQCInfoPanelWindow::buildBackground(bool keep)
+{
+    const int m = mode();
+    const char* name = m == PlaySimple ? "panel_bg_e.bmp" : m == PlayStrategic ? "Q3-panel_bg_s.bmp" : "panel_bg.bmp";
+    std::unique_ptr<ktCBitmap> background = loadBitmapFile(name);
+    std::unique_ptr<ktCBitmap> under = loadBitmapFile("panel_under.bmp");
+    if (!buttonSheet_) buttonSheet_ = loadBitmapFile("panel_btn.bmp");
+
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const SIZE bg = background ? background->getSize() : SIZE{0, 0};
+    const int width = std::max<int>(client.right, panelWidth_);
+    const int height = std::max<int>(client.bottom, bg.cy);
+    ktCClientDC screen(hwnd);
+    auto picture = std::make_unique<ktCBitmap>(screen.hdc, width, height);
+    {
+        ktCMemoryDC dc(screen.hdc);
+        dc.select(picture->handle());
+        dc.fillRect(0, 0, width - 1, height - 1, 0x02000000);
+        if (background) copyBitmap(dc.hdc, 0, 0, background->handle(), 0, 0, bg.cx, bg.cy);
+        const SIZE u = under ? under->getSize() : SIZE{0, 0};
+        if (u.cy > 0)
+            for (int top = bg.cy; top < client.bottom; top += u.cy)
+                copyBitmap(dc.hdc, 0, top, under->handle(), 0, 0, u.cx, u.cy);
+        if (keep && backBuffer_) {
+            const SIZE old = backBuffer_->getSize();
+            copyBitmap(dc.hdc, 0, 0, backBuffer_->handle(), 0, 0, old.cx, old.cy);
+        }
+    }
+    backBuffer_ = std::move(picture);
+    // The strips are cut once, from the first background of the mode.
+    if (stripMode_ != m) {
+        summaryStrip_.reset();
+        troopArea_.reset();
+        hexArea_.reset();
+        stripMode_ = m;
+    }
+    const int k = stripIndex(m);
+    if (!summaryStrip_) summaryStrip_ = cutStrip(screen.hdc, backBuffer_->handle(), panelWidth_, kSummaryStrip[k]);
+    if (!troopArea_) troopArea_ = cutStrip(screen.hdc, backBuffer_->handle(), panelWidth_, kTroopStrip[k]);
+    if (!hexArea_) hexArea_ = cutStrip(screen.hdc, backBuffer_->handle(), panelWidth_, kHexStrip[k]);
+}
+
+void VNQCInfoPanelWindow::restoreStrip(HDC dc, const ktCBitmap* strip, int top)
+{
+    if (!strip) return;
+    const SIZE s = strip->getSize();
+    copyBitmap(dc, 0, top, strip->handle(), 0, 0, s.cx, s.cy);
+}
+
+void VNQCInfoPanelWindow::invalidate(int left, int top, int right, int bottom)
+{
+    RECT r{left, top, right, bottom};
+    InvalidateRect(hwnd, &r, FALSE);
+}
+
+void VNQCInfoPanelWindow::text(HDC dc, const char* t, int left, int top, int right, int bottom, COLORREF colour,
+                               UINT format)
+{
+    RECT r{left, top, right, bottom};
+    SetTextColor(dc, colour);
+    DrawTextA(dc, t, -1, &r, DT_NOPREFIX | format);
+    if (textLog_) textLog_->push_back({t, {left, top, right, bottom}, colour, format});
+}
+
+// ---- HQ map ----
+
+VNQCInfoPanelWindow::HqGeometry VNQCInfoPanelWindow::hqGeometry(int mapWidth, int mapHeight)
+{
+    HqGeometry g{};
+    g.scale = mapWidth <= 64 && mapHeight <= 64 ? 2 : 1;
+    g.step = mapWidth > 128 || mapHeight > 128 ? 2 : 1;
+    g.width = mapWidth / g.step * g.scale;
+    g.height = mapHeight / g.step * g.scale;
+    g.left = (kHqSquare - g.width) / 2 + kHqSquareLeft;
+    g.top = (kHqSquare - g.height) / 2 + kHqSquareLeft;
+    return g;
+}
+
+void VNQCInfoPanelWindow::buildHqMap()
+{
+    hqPicture_.reset();
+    hqComposite_.reset();
+    VNQCGame* g = game();
+    if (!g) return;
+    const HqGeometry geo = hqGeometry(g->mapWidth(), g->mapHeight());
+    hqScale_ = geo.scale;
+    hqStep_ = geo.step;
+    hqWidth_ = geo.width;
+    hqHeight_ = geo.height;
+    hqLeft_ = geo.left;
+    hqTop_ = geo.top;
+    if (hqWidth_ <= 0 || hqHeight_ <= 0) return;
+    ktCClientDC screen(hwnd);
+    hqPicture_ = std::make_unique<ktCBitmap>(screen.hdc, hqWidth_, hqHeight_);
+    hqComposite_ = std::make_unique<ktCBitmap>(screen.hdc, hqWidth_, hqHeight_);
+    if (!movesBadge_) movesBadge_ = loadBitmapFile("Q3-tekazu3.bmp");
+    drawHqMap();
+    composeHqMap();
+    invalidate(kHqSquareLeft, kHqSquareLeft, kHqSquareLeft + kHqSquare, kHqSquareLeft + kHqSquare);
+}
+
+void VNQCInfoPanelWindow::drawHqMap()
+{
+    VNQCGame* g = game();
+    if (!g || !hqPicture_) return;
+    const int c = hqScale_;
+    const HBITMAP terrainSheet = g->picture(c == 2 ? VNQCGame::PictureHq2 : VNQCGame::PictureHq1).handle();
+    const HBITMAP markerSheet = g->picture(c == 2 ? VNQCGame::PictureHqc2 : VNQCGame::PictureHqc1).handle();
+    if (!terrainSheet || !markerSheet) return;
+    const int s = hqStep_;
+    const int r = hqDrawType_ == 0 ? 0 : c;
+    const int viewer = g->progress().viewingCountry;
+    ktCMemoryDC dc(nullptr);
+    dc.select(hqPicture_->handle());
+    ktCMemoryDC terrain(dc.hdc);
+    terrain.select(terrainSheet);
+    ktCMemoryDC markers(dc.hdc);
+    markers.select(markerSheet);
+    std::vector<HexOccupant> occupants;
+    const int columns = hqWidth_ / c, rows = hqHeight_ / c;
+    for (int j = 0; j < rows; ++j) {
+        for (int k = 0; k < columns; ++k) {
+            const int hx = k * s, hy = j * s;
+            const int dx = c * k, dy = c * j;
+            int covered[4][2] = {{hx, hy}, {hx + 1, hy}, {hx, hy + 1}, {hx + 1, hy + 1}};
+            const int coveredCount = s == 2 ? 4 : 1;
+            auto marker = [&](int cell) { BitBlt(dc.hdc, dx, dy, c, c, markers.hdc, cell * c, 0, SRCCOPY); };
+            if (hqDrawType_ == 2 && viewer >= 0 && viewer < 8) {
+                int seenCountry = -1;
+                for (int h = 0; h < coveredCount && seenCountry < 0; ++h) {
+                    if (!g->isOnMap(covered[h][0], covered[h][1])) continue;
+                    occupants.clear();
+                    g->unitsAt(covered[h][0], covered[h][1], occupants);
+                    for (const HexOccupant& o : occupants)
+                        if (g->canCountrySeeTroop(viewer, o.list, o.index)) {
+                            seenCountry = o.country;
+                            break;
+                        }
+                }
+                if (seenCountry >= 0) {
+                    marker(std::min(seenCountry, 8));
+                    continue;
+                }
+            }
+            const TerrainRecord& own = g->effectiveTerrain(hx, hy);
+            int category = own.category;
+            const FacilityRecord* facility = nullptr;
+            for (int h = 0; h < coveredCount; ++h) {
+                if (!g->isOnMap(covered[h][0], covered[h][1])) continue;
+                if (const FacilityRecord* f = g->facilityAt(covered[h][0], covered[h][1])) {
+                    facility = f;
+                    category = g->effectiveTerrain(covered[h][0], covered[h][1]).category;
+                    break;
+                }
+            }
+            if (category > 12 && facility) {
+                marker(hqDrawType_ == 2 || !facility->hasOwner() ? 8 : facility->ownerCountry());
+                continue;
+            }
+            BitBlt(dc.hdc, dx, dy, c, c, terrain.hdc, own.number * c, r, SRCCOPY);
+        }
+    }
+    terrain.deselect();
+    markers.deselect();
+    dc.deselect();
+    const int country = g->progress().currentCountry;
+    if (g->scenarioHeader().moveLimitOn && country < 8 && g->country(country).control == 1)
+        drawMovesBadge(g->country(country).movesLeft);
+}
+
+void VNQCInfoPanelWindow::drawMovesBadge(int n)
+{
+    VNQCGame* g = game();
+    if (!g || !hqPicture_ || !movesBadge_ || !movesBadge_->handle()) return;
+    const SIZE b = movesBadge_->getSize();
+    const int left = hqWidth_ - b.cx, top = hqHeight_ - b.cy;
+    ktCMemoryDC dc(nullptr);
+    dc.select(hqPicture_->handle());
+    copyBitmap(dc.hdc, left, top, movesBadge_->handle(), 0, 0, b.cx, b.cy);
+    SetBkMode(dc.hdc, TRANSPARENT);
+    HGDIOBJ oldFont = SelectObject(dc.hdc, g->font(8));
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "%d", n);
+    text(dc.hdc, digits, left + 2, top + 2, left + 14, top + 14, kWhite, DT_RIGHT);
+    SelectObject(dc.hdc, oldFont);
+}
+
+bool VNQCInfoPanelWindow::viewArea(ViewArea& v) const
+{
+    if (viewSource_) return viewSource_(v);
+    if (!parent || !parent->hwnd) return false;
+    HWND map = FindWindowExA(parent->hwnd, nullptr, kMapWindowClassName, nullptr);
+    auto* window = dynamic_cast<VNQCMapWindow*>(ktCWindow::fromHandle(map));
+    if (!window || !window->view()) return false;
+    const SIZE n = window->getVisibleCounts();
+    v = {window->view()->originCol, window->view()->originRow, static_cast<int>(n.cx), static_cast<int>(n.cy)};
+    return true;
+}
+
+void VNQCInfoPanelWindow::composeHqMap()
+{
+    VNQCGame* g = game();
+    if (!g || !hqComposite_ || !backBuffer_ || !hqPicture_) return;
+    ktCMemoryDC dc(nullptr);
+    dc.select(hqComposite_->handle());
+    copyBitmap(dc.hdc, 0, 0, hqPicture_->handle(), 0, 0, hqWidth_, hqHeight_);
+    ViewArea v;
+    if (viewArea(v) && (v.columns < g->mapWidth() || v.rows < g->mapHeight())) {
+        const int c = hqScale_;
+        const int e = g->mapWidth() > 128 || g->mapHeight() > 128 ? 2 : 1;
+        const int column = dragging_ ? dragColumn_ : v.column;
+        const int row = dragging_ ? dragRow_ : v.row;
+        int left = c * column / e, top = c * row / e;
+        int width = (c * v.columns + e - 1) / e, height = (c * v.rows + e - 1) / e;
+        left = std::max(left, 0);
+        top = std::max(top, 0);
+        width = std::min(width, hqWidth_ - left);
+        height = std::min(height, hqHeight_ - top);
+        if (width > 0 && height > 0) dc.frameRect(left, top, left + width - 1, top + height - 1, kWhite);
+    }
+    dc.deselect();
+    ktCMemoryDC back(nullptr);
+    back.select(backBuffer_->handle());
+    copyBitmap(back.hdc, hqLeft_, hqTop_, hqComposite_->handle(), 0, 0, hqWidth_, hqHeight_);
+    invalidate(hqLeft_, hqTop_, hqLeft_ + hqWidth_, hqTop_ + hqHeight_);
+}
+
+POINT VNQCInfoPanelWindow::originForPoint(int px, int py) const
+{
+    VNQCGame* g = game();
+    ViewArea v;
+    if (!g || hqScale_ <= 0 || !viewArea(v)) return {0, 0};
+    const int e = g->mapWidth() > 128 || g->mapHeight() > 128 ? 2 : 1;
+    auto axis = [](int value, int visible, int size) {
+        if (value < 0) return 0;
+        if (value + visible > size) return std::max(size - visible, 0);
+        return value;
+    };
+    const int column = e * (px - hqLeft_) / hqScale_ - v.columns / 2;
+    const int row = e * (py - hqTop_) / hqScale_ - v.rows / 2;
+    return {axis(column, v.columns, g->mapWidth()), axis(row, v.rows, g->mapHeight())};
+}
+
+void VNQCInfoPanelWindow::onMouse(UINT message, int px, int py)
+{
+    VNQCGame* g = game();
+    if (!g || !g->isRunning()) return;
+    const bool inHq = px >= hqLeft_ && px < hqLeft_ + hqWidth_ && py >= hqTop_ && py < hqTop_ + hqHeight_;
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        if (inHq && hqPicture_) {
+            SetCapture(hwnd);
+            const POINT o = originForPoint(px, py);
+            dragColumn_ = o.x;
+            dragRow_ = o.y;
+            dragging_ = true;
+            composeHqMap();
+            InvalidateRect(hwnd, nullptr, FALSE);
+            UpdateWindow(hwnd);
+        }
+        // The troop hot spot opens the troop detail window, which comes
+        // with that window.
+        break;
+    case WM_MOUSEMOVE:
+        if (dragging_) {
+            const POINT o = originForPoint(px, py);
+            dragColumn_ = o.x;
+            dragRow_ = o.y;
+            composeHqMap();
+            InvalidateRect(hwnd, nullptr, FALSE);
+            UpdateWindow(hwnd);
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (dragging_) {
+            dragging_ = false;
+            HWND map = parent && parent->hwnd ? FindWindowExA(parent->hwnd, nullptr, kMapWindowClassName, nullptr)
+                                              : nullptr;
+            if (map)
+                PostMessageA(map, WMUS_MAP_NEW_ORIGIN,
+                             (static_cast<WPARAM>(dragRow_) << 16) | (static_cast<WPARAM>(dragColumn_) & 0xFFFF), 0);
+            ReleaseCapture();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Buttons and lifecycle ----
+
+void VNQCInfoPanelWindow::setLatches(int firstId, int count, unsigned mask)
+{
+    for (int i = 0; i < count; ++i) {
+        if (VNQCBitmapButton* b = button(firstId + i)) {
+            b->setLatched((mask >> i) & 1);
+            InvalidateRect(b->hwnd, nullptr, FALSE);
+            UpdateWindow(b->hwnd);
+        }
+    }
+}
+
+void VNQCInfoPanelWindow::resetForGame()
+{
+    VNQCGame* g = game();
+    buildBackground(false);
+    buildHqMap();
+    auto enable = [this](int id, bool on) {
+        if (VNQCBitmapButton* b = button(id)) EnableWindow(b->hwnd, on ? TRUE : FALSE);
+    };
+    for (int i = 0; i < 3; ++i) enable(1000 + i, true);
+    setLatches(1000, 3, 1u << hqDrawType_);
+    if (mode() == PlayStrategic) {
+        enable(1004, true);
+        setLatches(1004, 1, 0);
+    }
+    if (g) {
+        for (int i = 0; i < 3; ++i) enable(1017 + i, true);
+        setLatches(1017, 3, g->ecmAreaMask());
+        const bool interception = g->rule(RuleInterception) != 0;
+        for (int i = 0; i < 3; ++i) enable(1020 + i, interception);
+        setLatches(1020, 3, interception ? g->interceptionAreaMask() : 0);
+        const bool scouting = g->rule(RuleFogOfWar) != 0, layered = g->rule(RuleLayeredSight) != 0;
+        for (int i = 0; i < 6; ++i) enable(1005 + i, scouting && layered);
+        setLatches(1005, 6, scouting && layered ? g->scoutingLayerMask() : scouting ? 0x3F : 0);
+        for (int i = 0; i < 6; ++i) enable(1011 + i, true);
+        setLatches(1011, 6, g->unitLayerMask());
+    }
+    drawTroop(-1, -1);
+    drawHex(-1, -1);
+    UpdateWindow(hwnd);
+}
+
+void VNQCInfoPanelWindow::clearForNoGame()
+{
+    buildBackground(false);
+    hqPicture_.reset();
+    hqComposite_.reset();
+    for (VNQCBitmapButton* b : buttons_) {
+        b->setLatched(false);
+        InvalidateRect(b->hwnd, nullptr, FALSE);
+        EnableWindow(b->hwnd, FALSE);
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+}
+
+int VNQCInfoPanelWindow::onCommand(WindowMessage&, int commandId, int)
+{
+    HWND main = parent ? parent->hwnd : nullptr;
+    auto latchAndPost = [&](int first, UINT message) {
+        VNQCBitmapButton* b = button(commandId);
+        if (b && !b->latched()) {
+            b->setLatched(true);
+            InvalidateRect(b->hwnd, nullptr, FALSE);
+            UpdateWindow(b->hwnd);
+        }
+        if (main) PostMessageA(main, message, static_cast<WPARAM>(commandId - first), 0);
+    };
+    if (commandId >= 1000 && commandId <= 1002) {
+        const int type = commandId - 1000;
+        if (type == hqDrawType_) return 1;
+        hqDrawType_ = type;
+        setLatches(1000, 3, 1u << hqDrawType_);
+        drawHqMap();
+        composeHqMap();
+        UpdateWindow(hwnd);
+        return 1;
+    }
+    if (commandId == 1004) {
+        if (main) PostMessageA(main, WMUS_REQ_STRATEGIC_SCREEN, 0, 0);
+        return 1;
+    }
+    if (commandId >= 1005 && commandId <= 1010) return latchAndPost(1005, WMUS_REQ_SCOUT_LAYER), 1;
+    if (commandId >= 1011 && commandId <= 1016) return latchAndPost(1011, WMUS_REQ_UNIT_LAYER), 1;
+    if (commandId >= 1017 && commandId <= 1019) return latchAndPost(1017, WMUS_REQ_ECM_AREA), 1;
+    if (commandId >= 1020 && commandId <= 1022) return latchAndPost(1020, WMUS_REQ_INTERCEPT_AREA), 1;
+    return 0;
+}
+
+int VNQCInfoPanelWindow::onMessage(WindowMessage& m)
+{
+    VNQCGame* g = game();
+    switch (m.message) {
+    case WM_SIZE:
+        if (backBuffer_) buildBackground(true);
+        return 0;
+    case WM_PAINT: {
+        ktCPaintDC dc(hwnd);
+        if (backBuffer_) {
+            const SIZE s = backBuffer_->getSize();
+            copyBitmap(dc.hdc, 0, 0, backBuffer_->handle(), 0, 0, s.cx, s.cy);
+        }
+        m.result = 0;
+        return 1;
+    }
+    case WM_ERASEBKGND: {
+        RECT r{};
+        if (!backBuffer_ || !GetUpdateRect(hwnd, &r, FALSE)) return 0;
+        copyBitmap(reinterpret_cast<HDC>(m.wParam), r.left, r.top, backBuffer_->handle(), r.left, r.top,
+                   r.right - r.left, r.bottom - r.top);
+        InvalidateRect(hwnd, &r, FALSE);
+        m.result = 1;
+        return 1;
+    }
+    case WM_CTLCOLORBTN:
+        m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+        return 1;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+        onMouse(m.message, static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam)));
+        return 0;
+    case WMUS_PANEL_DRAW_HQ:
+        drawHqMap();
+        composeHqMap();
+        UpdateWindow(hwnd);
+        return 1;
+    case WMUS_PANEL_COMPOSE_HQ:
+        composeHqMap();
+        UpdateWindow(hwnd);
+        return 1;
+    case WMUS_PANEL_GAME_START:
+        resetForGame();
+        return 1;
+    case WMUS_PANEL_TROOP:
+        drawTroop(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
+        UpdateWindow(hwnd);
+        return 1;
+    case WMUS_PANEL_TROOP_AGAIN:
+        drawTroop(shownCountry_, shownTroop_);
+        UpdateWindow(hwnd);
+        return 1;
+    case WMUS_PANEL_HEX:
+        drawHex(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
+        UpdateWindow(hwnd);
+        return 1;
+    case WMUS_PANEL_HEX_AGAIN:
+        drawHex(shownColumn_, shownRow_);
+        UpdateWindow(hwnd);
+        return 1;
+    case WMUS_PANEL_NO_GAME:
+        clearForNoGame();
+        return 1;
+    case WMUS_PANEL_SCOUT_LATCHES:
+        if (g) setLatches(1005, 6, g->scoutingLayerMask());
+        return 1;
+    case WMUS_PANEL_UNIT_LATCHES:
+        if (g) setLatches(1011, 6, g->unitLayerMask());
+        return 1;
+    case WMUS_PANEL_SUMMARY:
+        drawCountrySummary();
+        UpdateWindow(hwnd);
+        return 1;
+    case WMUS_PANEL_ECM_LATCHES:
+        if (g) setLatches(1017, 3, g->ecmAreaMask());
+        return 1;
+    case WMUS_PANEL_INTERCEPT_LATCHES:
+        if (g) setLatches(1020, 3, g->interceptionAreaMask());
+        return 1;
+    case WMUS_PANEL_EVASION:
+        drawTerrainEvasion(m.wParam != 0);
+        UpdateWindow(hwnd);
+        return 1;
+    case WMUS_PANEL_RELAYOUT:
+        relayout(true);
+        return 1;
+    case WMUS_PANEL_STRATEGIC_BUTTON:
+        if (g && mode() == PlayStrategic) {
+            const int country = g->progress().currentCountry;
+            const bool user = country < 8 && g->isUserCountry(country) && !g->isDelegated();
+            if (VNQCBitmapButton* b = button(1004)) EnableWindow(b->hwnd, user ? TRUE : FALSE);
+        }
+        return 1;
+    default:
+        return 0;
+    }
+}

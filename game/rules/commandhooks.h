@@ -1,0 +1,69 @@
+// The parts of a troop command that other parts of the program carry: the
+// windows that show its notices and ask its questions, and the commands
+// whose execution comes with the special actions, construction and the
+// other command rules. The bases show nothing, ask nobody (a question is
+// answered No) and carry out nothing but the move itself.
+#pragma once
+
+class VNQCGame;
+
+// Event notices of the rules (the game shell's timed notice window).
+enum CommandNotice : int {
+    NoticeCrash = 0,
+    NoticeAmbushed = 6,
+    NoticeIntercepted = 7,
+    NoticeAutoMoveStuck = 9,
+    NoticeAutoMoveArrived = 10,
+    NoticePactBroken = 13,
+    NoticeLandMines = 15,
+    NoticeSeaMines = 16,
+};
+
+class VNQCCommandWindows {
+public:
+    virtual ~VNQCCommandWindows() = default;
+    // The information panel shows the commanding troop.
+    virtual void showTroopInPanel(int /*list*/, int /*index*/) {}
+    virtual void showPanelTerrainEvasion(bool /*on*/) {}
+    // The automatic-move window follows the group.
+    virtual void notifyAutoMoveSelection() {}
+    // A notice of kind for (a, b): a troop (list, index) or two countries.
+    virtual void showEventNotice(CommandNotice /*kind*/, int /*a*/, int /*b*/) {}
+    // The user is asked before a move crosses into country's territory
+    // across a pact border: true to go on and break the pact.
+    virtual bool confirmPactBorder(int /*country*/) { return false; }
+    virtual void bringMainWindowToFront() {}
+};
+
+// Commands carried out by other rules. Command numbers are TroopCommand.
+class VNQCCommandExecution {
+public:
+    virtual ~VNQCCommandExecution() = default;
+    // The tests of the special actions (destroy, jam, restore, reinforce,
+    // bridge, civil transport, unloading next door).
+    virtual bool canDoSpecialAction(VNQCGame&, int /*command*/, int /*list*/, int /*index*/, int /*col*/, int /*row*/,
+                                    bool /*afterMove*/)
+    {
+        return false;
+    }
+    // Whether the destroy action of troop (list, index) has a target at the
+    // hex with the weapon slot (-1: its engineering strength).
+    virtual bool isDestroyTarget(VNQCGame&, int /*list*/, int /*index*/, int /*col*/, int /*row*/, int /*slot*/)
+    {
+        return false;
+    }
+    // A command other than the move, the launch and the simple ones of the
+    // session, carried out by the troop on its end hex; false when nothing
+    // was done (the troop has then only moved).
+    virtual bool carryOut(VNQCGame&, int /*command*/, int /*list*/, int /*index*/, int /*arg1*/, int /*arg2*/,
+                          bool /*fastMove*/, int /*cost*/)
+    {
+        return false;
+    }
+    // Transform, change arms in place, supply and disband: the commands
+    // that do not move first.
+    virtual void runWithoutMove(VNQCGame&, int /*command*/, int /*list*/, int /*index*/, int /*arg1*/, int /*arg2*/) {}
+    // The victory conditions after a command raised victory-check bits;
+    // answers whether the game is decided.
+    virtual bool checkVictory(VNQCGame&, unsigned /*commandFlags*/) { return false; }
+};

@@ -1,0 +1,366 @@
+// The troop command session: every order of the user, the computer player,
+// a replay, a facility or a missile runs between a begin and an end of it.
+// The begin selects the commanding troop or facility, resets the state of
+// one command and, for a move, builds the troop's movement range and shows
+// it in the map's display flags; the command itself is one of the troop
+// commands below, tested by canDoCommand and carried out by moveTroop; the
+// end clears the marks, recomputes zones, sighting and supply where the
+// command changed them and posts the refreshes to the windows.
+//
+// The session also holds the user's planning aids (the group of troops for
+// a group order, the route and waypoints of an automatic-move order), the
+// target collectors of the commands and the automatic moves.
+#pragma once
+
+#include "game/data/hexgrid.h"
+#include "game/data/hexoccupancy.h"
+#include "game/data/troopref.h"
+#include "game/rules/battlehook.h"
+#include "game/rules/commandhooks.h"
+#include "game/rules/moverange.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class VNQCGame;
+class VNQCWindowServices;
+struct TroopRecord;
+struct UnitTypeRecord;
+
+// The troop commands; the number is also the command's bit in a command set.
+enum TroopCommand : int {
+    CommandPlainMove = 0,
+    CommandAttack = 1,
+    CommandFire = 2,
+    CommandOccupy = 3,
+    CommandTransform = 4,
+    CommandDestroy = 5,
+    CommandJam = 6,
+    CommandRestore = 7,
+    CommandReinforce = 8,
+    CommandMerge = 9,
+    CommandSplit = 10,
+    CommandStore = 11,
+    CommandLoad = 12,
+    CommandAirborne = 13,
+    CommandChangeArms = 14,
+    CommandBridge = 15,
+    CommandPillbox = 16,
+    CommandRoad = 17,
+    CommandSupply = 18,
+    CommandDisband = 19,
+    CommandCivilTransport = 20,
+    CommandUnloadAdjacent = 21,
+    CommandSelfDestruct = 22,
+    CommandClearMines = 23,
+    CommandSweepMines = 24,
+    CommandTemporaryBase = 25,
+    CommandMove = 26,
+    CommandCancel = 27,
+};
+constexpr std::uint32_t commandBit(int command) { return 1u << command; }
+// With the airborne drop possible only these stay offered: store, airborne, supply.
+constexpr std::uint32_t kAirborneCommandSet = 0x42800;
+
+// Rule numbers the commands read beyond those of the game data.
+namespace CommandRule {
+enum : int {
+    OccupationDurability = 5,  // "占領耐久度"
+    MissilePhase = 16,         // "ミサイルフェイズ"
+    Merge = 18,                // "合流"
+    FastMove = 19,             // "高速移動"
+    AlliedAttack = 23,         // "同盟国への攻撃占領"
+    Split = 28,                // "分散"
+    GroundPointAttack = 46,    // "間接地上攻撃地点目標"
+};
+}
+
+// Display flags of the command marks (the range marks are MoveDisplayFlag).
+enum CommandDisplayFlag : std::uint16_t {
+    DisplayTargetMark = 0x0004,
+    DisplayCommander = 0x0010,
+    DisplayLegStart = 0x0020,
+    DisplayMissileMark = 0x0080,
+    DisplayPathPreview = 0x0200,
+    DisplayGroupMember = 0x2000,
+    DisplayStoredLegEnd = 0x4000,
+    DisplayStoredRoute = 0x8000,
+};
+// What the common end clears: every range and route mark.
+constexpr std::uint16_t kCommandMarks = 0xDF3F;
+constexpr std::uint16_t kMissileCommandMarks = 0xDFBF;
+
+// Victory-check bits of a running command.
+enum CommandFlag : std::uint8_t {
+    CommandCapitalChanged = 0x01,
+    CommandKeyLost = 0x02,
+    CommandTroopLost = 0x04,
+    CommandTransportDelivered = 0x08,
+};
+
+// The selection of a facility command.
+constexpr int kFacilitySelection = 200;
+// The reserve list's source code of a facility in a change of arms.
+constexpr int kFacilitySource = 250;
+
+struct RouteWaypoint {
+    int col;
+    int row;
+    std::int16_t totalCost;
+    std::int16_t firstHex;  // the leg's first hex in the route
+};
+
+class VNQCCommandSession {
+public:
+    VNQCCommandSession(VNQCGame& game, VNQCWindowServices& windows);
+    ~VNQCCommandSession();
+    VNQCCommandSession(const VNQCCommandSession&) = delete;
+    VNQCCommandSession& operator=(const VNQCCommandSession&) = delete;
+
+    // The parts other rules carry; the bases stand in until they are set.
+    void setBattleHook(std::shared_ptr<VNQCBattleHook> hook);
+    void setCommandWindows(std::shared_ptr<VNQCCommandWindows> windows);
+    void setExecution(std::shared_ptr<VNQCCommandExecution> execution);
+    VNQCBattleHook& battle() { return *battle_; }
+
+    VNQCGame& game() { return game_; }
+
+    // ---- State of the running command ----
+    int selectedList() const { return selectedList_; }
+    int selectedIndex() const { return selectedIndex_; }
+    int commandKind() const { return commandKind_; }
+    bool isThreadCommand() const { return threadCommand_ != 0; }
+    bool hasMoved() const { return moved_ != 0; }
+    std::uint8_t commandFlags() const { return commandFlags_; }
+    void raiseCommandFlags(std::uint8_t bits) { commandFlags_ |= bits; }
+    void setResultsChanged() { resultsChanged_ = 1; }
+    VNQCMoveRange* currentRange() { return currentRange_; }
+    VNQCMoveRange* ownedRange() { return ownedRange_.get(); }
+    int normalPoints() const { return normalPoints_; }
+    int fastPoints() const { return fastPoints_; }
+    const std::vector<HexPoint>& routeHexes() const { return routeHexes_; }
+    const std::vector<HexPoint>& moveHexes() const { return moveHexes_; }
+    // The running move's preset path (the automatic moves and replays fill it).
+    std::vector<HexPoint>& moveHexList() { return moveHexes_; }
+    const std::vector<RouteWaypoint>& waypoints() const { return waypoints_; }
+    const std::vector<TroopRef>& interceptors() const { return appliedList_; }
+    std::int32_t savedPoolPosition() const { return savedPoolCursor_[0]; }
+    std::int32_t savedPoolRow() const { return savedPoolCursor_[1]; }
+    // Ambush and interruption of the last move.
+    bool isAmbushPending() const { return ambushPending_; }
+    bool isSplitAmbushPending() const { return splitAmbush_; }
+    TroopRef ambusher() const { return makeTroopRef(ambusherList_, ambusherIndex_); }
+    bool wasInterrupted() const { return interrupted_; }
+    HexPoint interruptedHex() const { return interruptedHex_; }
+    // Countries whose pact border the user has agreed to cross in this order (bit per country).
+    std::uint16_t pactBorderMask() const { return pactBorderMask_; }
+    bool isAutoMoveRunning() const { return autoMoveRunning_; }
+    // The computer player's stop rule for computerMoveAndAct.
+    void setComputerStopRule(int mode, int col, int row);
+
+    // ---- Begins ----
+    void beginMoveCommand(int list, int index, bool useGroup);
+    void beginThreadCommand(int list, int index);
+    void resetCommandForTroop(int list, int index);
+    void selectTroop(int list, int index);
+    void beginFacilityCommand(int facility);
+    void beginComputerCommand(int list, int index, VNQCMoveRange* range);
+    void beginMissileCommand(int country, int index);
+
+    // ---- Ends ----
+    void endTroopCommand(int kind);
+    void endTroopCommandDefault() { endTroopCommand(0); }
+    void endTroopCommandAndWait();
+    void endAutoMoveCommand();
+    void endCommand();
+    void endComputerCommand();
+    void endMissileCommand();
+
+    // ---- Group and route planning ----
+    void beginRouteSetting();
+    void pauseRouteInput();
+    void clearTroopGroup();
+    void addTroopToGroup(int list, int index);
+    bool isSelectedOrGrouped(int list, int index) const;
+    bool isTroopInGroup(int list, int index) const;
+    int groupSize() const { return static_cast<int>(troopGroup_.size()); }
+    bool groupTroop(int i, int& index) const;
+    bool isRouteSetting() const { return routeSetting_ != 0; }
+    bool isRouteInputOff() const { return routeInputOff_ != 0; }
+    void showMoveRange(int spent);
+    void showFullMoveRange() { showMoveRange(0); }
+    void markStoredRoute();
+    void clearRouteMarks();
+    int routeCostTo(int col, int row) const;
+    void addRouteWaypoint(int col, int row);
+    void appendRouteHex(int col, int row);
+    void resetRouteToTroop();
+    void removeLastRouteWaypoint(int& col, int& row);
+    void appendPathTo(std::vector<HexPoint>& list, int col, int row) const;
+    void storeRouteForGroup(bool follow, int a, int b);
+
+    // ---- Missiles ----
+    // A launch from the selected missile facility at the target; -1 (and
+    // nothing changed) when the facility has no missile type or stock, or
+    // the owner's reserve list is full. Answers the missile's index.
+    int launchMissileFromFacility(int col, int row, bool record);
+    // A troop's launch of the projectile of its weapon slot at the target;
+    // -1 (nothing changed) when the reserve list is full.
+    int launchMissile(int col, int row, int projectileType, int slot);
+
+    // ---- Command tests ----
+    std::uint32_t allowedCommands(int list, int index, int col, int row, bool afterMove);
+    std::uint32_t commandMask(int list, int index, int col, int row);
+    bool canDoCommand(int list, int index, int col, int row, int command, bool afterMove);
+    bool canAttack(int list, int index, int col, int row, bool afterMove);
+    bool canFire(int list, int index, int col, int row, bool afterMove);
+    bool canOccupy(int list, int index, int col, int row, bool afterMove) const;
+    bool canTransform(int list, int index, int col, int row, bool afterMove) const;
+    bool canMerge(int list, int index, int col, int row) const;
+    bool canSplit(int list, int index, int col, int row) const;
+    bool canStore(int list, int index, int col, int row) const;
+    bool canLoad(int list, int index, int col, int row) const;
+    bool canAirborne(int list, int index) const;
+    bool canChangeArms(int list, int index, int col, int row) const;
+    bool canBuildPillbox(int list, int index, int col, int row) const;
+    bool canBuildRoad(int list, int index, int col, int row) const;
+    bool canSupplyTroop(int list, int index, int col, int row) const;
+    bool canDisband(int list, int index, bool afterMove) const;
+    bool canSelfDestruct(int list, int index, int col, int row) const;
+    bool canClearMines(int list, int index, int col, int row) const;
+    bool canSweepNavalMines(int list, int index, int col, int row) const;
+    bool canBuildTemporaryBase(int list, int index, int col, int row) const;
+    bool canMove(int list, int index, int col, int row) const;
+
+    // The troop's layer slot at the hex holds another troop its country sees.
+    bool isBlockedAt(int list, int index, int col, int row) const;
+
+    // ---- Target collectors ----
+    int collectMergePartners(std::vector<HexPoint>& out, int list, int index, int col, int row) const;
+    int collectSplitHexes(std::vector<HexPoint>& out, int list, int index, int col, int row) const;
+    int collectSupplyHexes(std::vector<HexPoint>& out, int list, int index, int col, int row) const;
+    int collectSupplySources(std::vector<HexOccupant>& out, int list, int index, int sourceCol, int sourceRow, int col,
+                             int row, bool neighbour) const;
+    int collectLoadCarriersAt(std::vector<TroopRef>& out, int list, int index, int col, int row,
+                              bool ownCarrierOnly) const;
+    bool collectLandMineHexes(std::vector<HexPoint>& out, int country, int col, int row, bool knownOnly) const;
+    bool collectNavalMineHexes(std::vector<HexPoint>& out, int country, int col, int row, bool knownOnly) const;
+    bool collectAttackTargets(std::vector<HexOccupant>& out, int list, int index, int col, int row,
+                              bool withNeighbours) const;
+    bool buildCommandPath(std::vector<HexPoint>& out, int col, int row) const;
+
+    // ---- Further queries ----
+    bool canAttackTroop(int list, int index, int fromCol, int fromRow, int targetList, int targetIndex, bool afterMove,
+                        const VNQCMoveRange* torpedoRange);
+    bool canGroundAttackHex(int country, int col, int row, bool checkUnits, int index) const;
+    bool isGroundTargetTerrain(int col, int row) const;
+    bool canTransferToOtherCarrier(int list, int index) const;
+    bool isInInterceptArea(int list, int index, int col, int row) const;
+    bool isExposedToInterception(int col, int row, int list, int index) const;
+    bool isMinedForTroop(int col, int row, int list, int index) const;
+    bool canFacilityResupply(int list, int index, int col, int row) const;
+    bool hasSupplyUnitAt(int country, int index, int sourceCol, int sourceRow, int col, int row) const;
+    bool canBuildRoadBetween(HexPoint a, HexPoint b) const;
+    // The destroy action's target test (with the special actions).
+    bool isDestroyTarget(int list, int index, int col, int row, int slot) const
+    {
+        return execution_->isDestroyTarget(game_, list, index, col, row, slot);
+    }
+
+    // ---- Move execution ----
+    // The user's move to the target: the path through the waypoints (or
+    // the target alone) walked by moveTroop.
+    void moveSelectedTroop(int col, int row, int command, int arg1, int arg2, bool targetAlone);
+    void moveTroop(const std::vector<HexPoint>& path, int col, int row, int command, int arg1, int arg2, bool logFlag);
+    void computerMoveAndAct(int col, int row, int command, int arg1, int arg2, bool fastMove);
+    // Before the user's move: asks at every pact border of the path whose
+    // country was not agreed to yet; false (nothing changed) on a No.
+    bool confirmPactBorders(const std::vector<HexPoint>& path);
+    bool isOutsideEnemyZone(int col, int row) const;
+    void findAmbusher(int col, int row);
+    bool collectInterceptors(int index, std::vector<TroopRef>& out);
+    void fightInterceptions(int list, int index, int command, const std::vector<TroopRef>& interceptors);
+    void resolveInterceptions(int list, int index, int command);
+    void markIntercepted(TroopRef ref) { appliedList_.push_back(ref); }
+    bool hasIntercepted(int list, int index) const;
+    void detonateMinesOnTroop(int col, int row, int list, int index, int maxHits);
+    void showMoveAlongPath(const std::vector<HexPoint>& path, int sound, int command);
+    void previewPathTo(int col, int row, bool targetAlone);
+    bool hasRangeMark(int col, int row) const;
+    bool hasTargetMark(int col, int row) const;
+    bool lacksLandingAt(int list, int index, int col, int row) const;
+    // The end of a move: the command at the end hex (its simple parts here,
+    // the rest through the execution), fuel, the acted mark, fuel out.
+    void executeCommand(int startCol, int startRow, int col, int row, int command, int arg1, int arg2, int cost);
+
+    // ---- Automatic moves ----
+    void runAutoMoves();
+    void autoMoveStep(bool flag);
+
+private:
+    void resetPerCommand(bool missileOnly);
+    void selectCommander(int list, int index);
+    void clearLists();
+    void saveCursor();
+    enum EndKind { EndTroop, EndAndWait, EndAutoMove, EndPlain, EndComputer, EndMissile };
+    void finishCommand(EndKind kind, int listKind);
+    void postRefreshes(EndKind kind, int listKind, bool decided);
+    bool isGameDecided() const;
+    void releaseOwnedRange();
+    void restartOwnedRangeAt(int col, int row);
+    int placeInReserveList(int country, const TroopRecord& record);
+    const TroopRecord& selected() const;
+    TroopRecord& selectedTroop();
+    const UnitTypeRecord* typeOf(int list, int index) const;
+    int layerOf(int list, int index) const;
+    bool isGone(int list, int index) const;
+    bool hasAnyWaypoint() const { return !waypoints_.empty(); }
+    void takeLayerSlot(int list, int index);
+    void leaveLayerSlot(int list, int index, int col, int row);
+    bool followTargetGone(const TroopRecord& t, int country) const;
+    void dropFirstWaypoint(TroopRecord& t) const;
+
+    VNQCGame& game_;
+    VNQCWindowServices& windows_;
+    std::shared_ptr<VNQCBattleHook> battle_;
+    std::shared_ptr<VNQCCommandWindows> commandWindows_;
+    std::shared_ptr<VNQCCommandExecution> execution_;
+
+    std::uint8_t commandFlags_ = 0;
+    std::uint8_t attackedCountry_ = 255;
+    std::uint16_t commandKind_ = CommandCancel;
+    std::uint16_t attackedCountries_ = 0;
+    std::int32_t savedPoolCursor_[2] = {0, 0};
+    std::uint8_t routeSetting_ = 0;
+    std::uint8_t routeInputOff_ = 0;
+    VNQCMoveRange* currentRange_ = nullptr;
+    std::unique_ptr<VNQCMoveRange> ownedRange_;
+    int selectedList_ = 0;
+    int selectedIndex_ = -1;
+    std::vector<int> troopGroup_;
+    std::vector<HexPoint> routeHexes_;
+    std::vector<HexPoint> moveHexes_;
+    std::vector<RouteWaypoint> waypoints_;
+    int normalPoints_ = 0;
+    int fastPoints_ = 0;
+    std::uint8_t threadCommand_ = 0;
+    std::uint8_t resultsChanged_ = 0;
+    std::vector<TroopRef> appliedList_;
+    std::uint8_t moved_ = 0;
+
+    // Move execution's state of one command.
+    bool confirmationShown_ = false;
+    int chosenWeapon_ = -1;
+    bool roadLaid_ = false;
+    bool ambushPending_ = false;
+    bool splitAmbush_ = false;
+    int ambusherList_ = 0;
+    int ambusherIndex_ = -1;
+    bool interrupted_ = false;
+    HexPoint interruptedHex_{-1, -1};
+    bool autoMoveRunning_ = false;
+    std::uint16_t pactBorderMask_ = 0;
+    int stopMode_ = 0;
+    HexPoint stopHex_{-1, -1};
+};

@@ -1,0 +1,63 @@
+// The questions of the refill and the resupply that cross from the phase
+// thread to the main window.
+#include "game/data/game.h"
+#include "game/rules/refill.h"
+#include "game/rules/turnrules.h"
+#include "game/rules/windowservices.h"
+#include "game/shell/mainwindow.h"
+
+namespace {
+
+// The choice is asked of the main window only from another thread: on the
+// user-interface thread itself the dialogs run directly.
+bool onWindowThread(HWND window)
+{
+    return window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+}
+
+void chooseParts(SupplyPart& part, int answer, int bit)
+{
+    part.chosen = (answer & bit) && part.affordable ? 1 : 0;
+}
+
+}  // namespace
+
+void installEconomyQuestions(VNQCGame& game, VNQCWindowServices& windows)
+{
+    game.setRefillChooser([&game, &windows](RefillRequest& request) {
+        const HWND main = windows.mainWindow();
+        request.replenishChosen = request.members > 0;
+        request.repairChosen = request.strength > 0;
+        if (!main || onWindowThread(main)) return;
+        const std::optional<int> answer = game.waitForWindow(VNQCGame::WaitQuestion, [&](ktCEvent& event) {
+            PostMessageA(main, WMUS_REFILL_QUESTION, reinterpret_cast<WPARAM>(&request), reinterpret_cast<LPARAM>(&event));
+        });
+        // A close answers nothing: nothing is taken.
+        const int choice = answer.value_or(0);
+        request.replenishChosen = (choice & RefillReplenish) && request.members > 0;
+        request.repairChosen = (choice & RefillRepair) && request.strength > 0;
+    });
+    game.setSupplyChooser([&game, &windows](VNQCSupplyRequest& request) {
+        const HWND main = windows.mainWindow();
+        const bool ownActionPhase = game.progress().phase == PhaseAction && !game.isDelegated();
+        if (!main || onWindowThread(main) || ownActionPhase) return;
+        const std::optional<int> answer = game.waitForWindow(VNQCGame::WaitQuestion, [&](ktCEvent& event) {
+            PostMessageA(main, WMUS_SUPPLY_QUESTION, reinterpret_cast<WPARAM>(&request), reinterpret_cast<LPARAM>(&event));
+        });
+        const int choice = answer.value_or(0);
+        chooseParts(request.fuel, choice, SupplyFuel);
+        chooseParts(request.normal, choice, SupplyNormal);
+        chooseParts(request.engineer, choice, SupplyEngineer);
+        chooseParts(request.supply, choice, SupplyStock);
+    });
+}
+
+void VNQCTurnRules::attachWindows(VNQCWindowServices& windows)
+{
+    windows_ = &windows;
+    installEconomyQuestions(game_, windows);
+    // An aircraft that falls from the sky at its turn's end is lost; the
+    // victory check after the fuel step then sees it gone.
+    VNQCGame& game = game_;
+    game_.setAircraftCrashHandler([&game](int list, int index) { game.destroyTroopForVictory(list, index); });
+}

@@ -1,0 +1,634 @@
+// Move execution: the selected troop walks its path hex by hex (pact
+// borders, mines, interceptions, zones of control, held hexes), then the
+// command is carried out where the move ended.
+#include "game/ai/rulesearches.h"
+#include "game/data/armament.h"
+#include "game/data/game.h"
+#include "game/data/rulenumbers.h"
+#include "game/rules/commandsession.h"
+#include "game/rules/windowservices.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kGroundLayer = 3;
+constexpr int kSeaLayer = 4;
+constexpr int kAircraftGroup = 0;
+constexpr int kMaxMineHits = 10;
+constexpr int kNoCause = 8;
+
+}  // namespace
+
+bool VNQCCommandSession::isGone(int list, int index) const
+{
+    if (index < 0 || index >= game_.troopCount(list)) return true;
+    const TroopRecord& t = game_.troop(list, index);
+    return t.carryOverHigh != 0 || t.used != 1 || (t.flags & TroopInProduction) || t.totalStrength() == 0;
+}
+
+void VNQCCommandSession::takeLayerSlot(int list, int index)
+{
+    const TroopRecord& t = game_.troop(list, index);
+    game_.setUnitAt(t.col, t.row, layerOf(list, index), hexSlotValue(list), index);
+}
+
+void VNQCCommandSession::leaveLayerSlot(int list, int index, int col, int row)
+{
+    const int layer = layerOf(list, index);
+    if (game_.isTroopAt(col, row, layer, list, index)) game_.setUnitAt(col, row, layer, 0, 0);
+    if (VNQCHexBitSet* dirty = game_.dirtyHexes()) dirty->set(col, row);
+}
+
+bool VNQCCommandSession::confirmPactBorders(const std::vector<HexPoint>& path)
+{
+    if (selectedIndex_ < 0 || selectedList_ >= kCountryCount) return true;
+    const TroopRecord& t = selected();
+    const int country = listCountry(selectedList_);
+    HexPoint previous{t.col, t.row};
+    std::uint16_t agreed = pactBorderMask_;
+    for (HexPoint h : path) {
+        if (!(h == previous) && game_.isPactBorderBetween(h.col, h.row, previous.col, previous.row, country)) {
+            const int owner = game_.hexCell(h.col, h.row).territory - 1;
+            if (owner >= 0 && owner < 16 && !(agreed & (1 << owner))) {
+                // A No drops the whole order; the countries agreed to before stay agreed.
+                if (!commandWindows_->confirmPactBorder(owner)) return false;
+                agreed = static_cast<std::uint16_t>(agreed | (1 << owner));
+                pactBorderMask_ = agreed;
+            }
+        }
+        previous = h;
+    }
+    return true;
+}
+
+bool VNQCCommandSession::isOutsideEnemyZone(int col, int row) const
+{
+    if (!game_.rule(RuleZoneOfControl)) return true;
+    const int country = listCountry(selectedList_);
+    const UnitTypeRecord* mover = typeOf(selectedList_, selectedIndex_);
+    const int targetClass = mover ? mover->targetClass() : 0;
+    const auto holds = [&](int c, int r) {
+        std::vector<HexOccupant> units;
+        game_.unitsAt(c, r, units);
+        for (const HexOccupant& u : units) {
+            if (u.list >= kReserveListBase || u.country == country || game_.isAllied(country, u.country)) continue;
+            if (!game_.rule(RuleZoneNeedsWeapon) || game_.canAttackLayer(game_.troop(u.list, u.index), targetClass))
+                return true;
+        }
+        return false;
+    };
+    if (holds(col, row)) return false;
+    for (int d = 0; d < 6; ++d) {
+        HexPoint n{};
+        hexNeighbour(n, col, row, d, game_.mapWidth(), game_.mapHeight());
+        if (n.col >= 0 && holds(n.col, n.row)) return false;
+    }
+    return true;
+}
+
+void VNQCCommandSession::findAmbusher(int col, int row)
+{
+    ambushPending_ = false;
+    splitAmbush_ = false;
+    const int country = listCountry(selectedList_);
+    for (int d = 0; d < 6; ++d) {
+        HexPoint n{};
+        hexNeighbour(n, col, row, d, game_.mapWidth(), game_.mapHeight());
+        if (n.col < 0) continue;
+        std::vector<HexOccupant> units;
+        game_.unitsAt(n.col, n.row, units);
+        for (const HexOccupant& u : units) {
+            if (u.list >= kReserveListBase || u.country == country || game_.isAllied(country, u.country)) continue;
+            if (game_.canCountrySeeTroop(country, u.list, u.index)) continue;
+            const bool hostile = !game_.isAtPeace(country, u.country) ||
+                                 (game_.hexCell(col, row).territory >= 1 && game_.hexCell(col, row).territory <= 8 &&
+                                  !game_.isAllied(country, game_.hexCell(col, row).territory - 1)) ||
+                                 (game_.hexCell(n.col, n.row).territory >= 1 && game_.hexCell(n.col, n.row).territory <= 8 &&
+                                  !game_.isAllied(u.country, game_.hexCell(n.col, n.row).territory - 1));
+            if (!hostile) continue;
+            if (battle_->chooseWeapon(game_, u.list, u.index, n.col, n.row, selectedList_, selectedIndex_,
+                                      ArmamentDirect | ArmamentOnAttack) < 0)
+                continue;
+            ambushPending_ = true;
+            ambusherList_ = u.list;
+            ambusherIndex_ = u.index;
+            return;
+        }
+    }
+}
+
+bool VNQCCommandSession::hasIntercepted(int list, int index) const
+{
+    return std::find(appliedList_.begin(), appliedList_.end(), makeTroopRef(list, index)) != appliedList_.end();
+}
+
+bool VNQCCommandSession::collectInterceptors(int index, std::vector<TroopRef>& out)
+{
+    const int list = selectedList_;
+    const TroopRecord& t = game_.troop(list, index);
+    const UnitTypeRecord* type = typeOf(list, index);
+    if (!type) return false;
+    VNQCInterceptorSearch search(game_, listCountry(list), type->targetClass(), type->layer());
+    search.run(t.col, t.row, VNQCInterceptorSearch::kRadius);
+    bool any = false;
+    for (int i = 0; i < search.resultCount(); ++i) {
+        const TroopRef ref = static_cast<TroopRef>(search.hit(i).extra);
+        if (hasIntercepted(troopRefList(ref), troopRefIndex(ref))) continue;
+        out.push_back(ref);
+        any = true;
+    }
+    return any;
+}
+
+void VNQCCommandSession::fightInterceptions(int list, int index, int command, const std::vector<TroopRef>& interceptors)
+{
+    for (TroopRef ref : interceptors) {
+        const int il = troopRefList(ref);
+        const int ii = troopRefIndex(ref);
+        const TroopRecord& mover = game_.troop(list, index);
+        if (threadCommand_) game_.hexCell(mover.col, mover.row).marks13 |= static_cast<uint8_t>(1 << layerOf(list, index));
+        if (listCountry(list) == game_.localCountry()) commandWindows_->showEventNotice(NoticeIntercepted, list, index);
+        battle_->fightInterception(game_, il, ii, list, index, command);
+        markIntercepted(ref);
+        if (game_.troop(list, index).totalStrength() == 0) break;
+    }
+}
+
+void VNQCCommandSession::resolveInterceptions(int list, int index, int command)
+{
+    std::vector<TroopRef> interceptors;
+    if (collectInterceptors(index, interceptors)) fightInterceptions(list, index, command, interceptors);
+}
+
+void VNQCCommandSession::detonateMinesOnTroop(int col, int row, int list, int index, int maxHits)
+{
+    TroopRecord& t = game_.troop(list, index);
+    const UnitTypeRecord* type = typeOf(list, index);
+    if (!type) return;
+    const int membersBefore = t.memberCount();
+    const int totalBefore = t.totalStrength();
+    uint8_t strengths[10];
+    std::copy(std::begin(t.strengths), std::end(t.strengths), strengths);
+    int hits = 0;
+    for (int slot = std::min<int>(std::max<int>(t.formationSize(*type), 1), 10) - 1; slot >= 0 && hits < maxHits; --slot) {
+        if (strengths[slot] == 0) continue;
+        const int loss = game_.randomInt(0, type->durability);
+        strengths[slot] = static_cast<uint8_t>(std::max(0, strengths[slot] - loss));
+        ++hits;
+    }
+    game_.setMembers(list, index, strengths, kNoCause);
+    HexCell& cell = game_.hexCell(col, row);
+    const int membersAfter = game_.troop(list, index).memberCount();
+    const int totalAfter = game_.troop(list, index).totalStrength();
+    if (cell.mineKind == MinesSea)
+        game_.history().addSeaMineHit(list, index, col, row, membersBefore, membersAfter, totalBefore, totalAfter);
+    else
+        game_.history().addLandMineHit(list, index, col, row, membersBefore, membersAfter, totalBefore, totalAfter);
+    if (cell.mineCount < 2) {
+        cell.clearMines();
+    } else {
+        --cell.mineCount;
+        const int country = listCountry(list);
+        if (country < kCountryCount) cell.minesKnownBy |= static_cast<uint8_t>(1 << country);
+    }
+    if (VNQCHexBitSet* dirty = game_.dirtyHexes()) dirty->set(col, row);
+}
+
+void VNQCCommandSession::showMoveAlongPath(const std::vector<HexPoint>& path, int, int)
+{
+    // The map window animates what the viewer sees; here every shown hex
+    // is marked for redrawing, and the redraw is asked for once.
+    VNQCHexBitSet* dirty = game_.dirtyHexes();
+    const int viewer = game_.progress().viewingCountry;
+    for (HexPoint h : path) {
+        if (!game_.isOnMap(h.col, h.row)) continue;
+        if (viewer <= 7 && !game_.canCountrySeeTroopAt(viewer, selectedList_, selectedIndex_, h.col, h.row)) continue;
+        if (dirty) dirty->set(h.col, h.row);
+    }
+    if (!path.empty()) windows_.requestRedraw(nullptr);
+}
+
+void VNQCCommandSession::moveSelectedTroop(int col, int row, int command, int arg1, int arg2, bool targetAlone)
+{
+    std::vector<HexPoint> path;
+    if (targetAlone) path.push_back({col, row});
+    else buildCommandPath(path, col, row);
+    if (!path.empty()) {
+        game_.clearHexFlags(path.back().col, path.back().row, DisplayLegStart);
+        windows_.requestRedraw(nullptr);
+    }
+    moveTroop(path, col, row, command, arg1, arg2, true);
+}
+
+void VNQCCommandSession::moveTroop(const std::vector<HexPoint>& pathIn, int col, int row, int command, int arg1,
+                                   int arg2, bool)
+{
+    confirmationShown_ = false;
+    chosenWeapon_ = -1;
+    roadLaid_ = false;
+    interrupted_ = false;
+    const int list = selectedList_;
+    const int index = selectedIndex_;
+    if (index < 0 || index >= game_.troopCount(list)) return;
+    const int country = listCountry(list);
+    const auto consumeMove = [&]() {
+        if (country < kCountryCount && game_.country(country).moveLimitOn) game_.consumeMovesLeft(country, 1);
+    };
+    TroopRecord& t = game_.troop(list, index);
+    switch (command) {
+    case CommandFire:
+        if (pathIn.empty()) {
+            launchMissile(arg1 & 0xFFFF, (arg1 >> 16) & 0xFFFF, arg2 & 0xFFFF, (arg2 >> 16) & 0xFFFF);
+            consumeMove();
+            return;
+        }
+        break;
+    case CommandTransform:
+        execution_->runWithoutMove(game_, command, list, index, arg1, arg2);
+        consumeMove();
+        return;
+    case CommandChangeArms:
+        if (pathIn.empty()) {
+            execution_->runWithoutMove(game_, command, list, index, arg1, arg2);
+            if (t.flags & (TroopCarried | TroopInFacility | TroopMissileLaunched)) leaveLayerSlot(list, index, t.col, t.row);
+            consumeMove();
+            return;
+        }
+        break;
+    case CommandSupply: execution_->runWithoutMove(game_, command, list, index, arg1, arg2); return;
+    case CommandDisband:
+        execution_->runWithoutMove(game_, command, list, index, arg1, arg2);
+        consumeMove();
+        return;
+    default: break;
+    }
+
+    const UnitTypeRecord* type = typeOf(list, index);
+    if (!type) return;
+    const int layer = type->layer();
+    const HexPoint start{t.col, t.row};
+    std::vector<HexPoint> path = pathIn;
+    if (autoMoveRunning_ && command == CommandPlainMove && path.size() == 1 && path[0] == start) path.clear();
+
+    std::vector<HexPoint> traversed{start};
+    HexPoint lastFree = start;
+    int held = 0;
+    int passed = 0;
+    bool stopped = false;
+    HexPoint discovery{-1, -1};
+    std::vector<int> brokenPacts;
+    HexPoint previous = start;
+    const auto gone = [&]() { return isGone(list, index); };
+    const auto markDirty = [&](HexPoint h) {
+        if (VNQCHexBitSet* dirty = game_.dirtyHexes()) dirty->set(h.col, h.row);
+    };
+
+    for (const HexPoint h : path) {
+        traversed.push_back(h);
+        ++passed;
+        if (!(h == previous) && game_.isPactBorderBetween(h.col, h.row, previous.col, previous.row, country)) {
+            const int owner = game_.hexCell(h.col, h.row).territory - 1;
+            battle_->breakPact(game_, country, owner);
+            brokenPacts.push_back(owner);
+        }
+        if (game_.isOtherTroopAt(h.col, h.row, layer, list, index)) {
+            ++held;
+        } else {
+            lastFree = h;
+            held = 0;
+        }
+        if (isMinedForTroop(h.col, h.row, list, index)) {
+            t.col = static_cast<uint8_t>(lastFree.col);
+            t.row = static_cast<uint8_t>(lastFree.row);
+            showMoveAlongPath(traversed, type->movementSound, command);
+            if (country == game_.localCountry())
+                commandWindows_->showEventNotice(layer == kSeaLayer ? NoticeSeaMines : NoticeLandMines, list, index);
+            traversed.assign(1, h);
+            detonateMinesOnTroop(h.col, h.row, list, index, kMaxMineHits);
+            if (gone()) {
+                stopped = true;
+                break;
+            }
+            markDirty(h);
+        }
+        if (game_.rule(RuleInterception) && isExposedToInterception(h.col, h.row, list, index)) {
+            t.col = static_cast<uint8_t>(lastFree.col);
+            t.row = static_cast<uint8_t>(lastFree.row);
+            std::vector<TroopRef> interceptors;
+            if (collectInterceptors(index, interceptors)) {
+                showMoveAlongPath(traversed, type->movementSound, command);
+                traversed.assign(1, h);
+                fightInterceptions(list, index, command, interceptors);
+            }
+            if (gone()) {
+                interrupted_ = true;
+                interruptedHex_ = h;
+                stopped = true;
+                break;
+            }
+            markDirty(h);
+        }
+        if (!isOutsideEnemyZone(h.col, h.row)) {
+            if (held == 1) discovery = h;
+            stopped = true;
+            break;
+        }
+        previous = h;
+    }
+    if (path.empty()) {
+        if (t.flags & (TroopCarried | TroopInFacility | TroopMissileLaunched)) {
+            bool sameCarrier = false;
+            if (command == CommandLoad) {
+                int a = 0, b = 0, c = 0, d = 0;
+                game_.outermostCarrierOf(list, index, a, b);
+                game_.outermostCarrierOf(arg1, arg2, c, d);
+                sameCarrier = a == c && b == d;
+            }
+            if (!sameCarrier && isMinedForTroop(start.col, start.row, list, index)) {
+                if (country == game_.localCountry())
+                    commandWindows_->showEventNotice(layer == kSeaLayer ? NoticeSeaMines : NoticeLandMines, list, index);
+                detonateMinesOnTroop(start.col, start.row, list, index, kMaxMineHits);
+            }
+        }
+        if (!gone() && game_.rule(RuleInterception) && isExposedToInterception(start.col, start.row, list, index)) {
+            std::vector<TroopRef> interceptors;
+            if (collectInterceptors(index, interceptors)) fightInterceptions(list, index, command, interceptors);
+            if (gone()) {
+                interrupted_ = true;
+                interruptedHex_ = start;
+            }
+        }
+    }
+
+    HexPoint end = lastFree;
+    if (!stopped && !path.empty()) {
+        if (command == CommandStore || command == CommandLoad || command == CommandChangeArms) {
+            end = path.back();
+        } else {
+            // The troop backs off every hex at the end that another troop holds.
+            passed -= held;
+            traversed.resize(traversed.size() - static_cast<size_t>(std::min<int>(held, static_cast<int>(traversed.size()) - 1)));
+        }
+    }
+    showMoveAlongPath(traversed, type->movementSound, command);
+
+    t.col = static_cast<uint8_t>(start.col);
+    t.row = static_cast<uint8_t>(start.row);
+    if (t.totalStrength() > 0) {
+        findAmbusher(end.col, end.row);
+        if (command == CommandSplit && !ambushPending_) {
+            findAmbusher(arg1 & 0xFFFF, (arg1 >> 16) & 0xFFFF);
+            if (ambushPending_) {
+                splitAmbush_ = true;
+                ambushPending_ = false;
+            }
+        }
+    }
+    leaveLayerSlot(list, index, start.col, start.row);
+
+    int cost = 0;
+    if (!(end == start) || passed > 0) {
+        for (int i = 0; i < passed && i < static_cast<int>(path.size()); ++i) {
+            const HexPoint h = path[i];
+            if (!gone()) game_.markTroopSighting(h.col, h.row, list, index, true);
+            cost += game_.terrainMoveValue(h.col, h.row, type->movementType);
+        }
+        moved_ = 1;
+    }
+    if (discovery.col >= 0 && country < kCountryCount)
+        if (VNQCSightingLayers* sight = game_.sightingLayers())
+            for (int l = 0; l < kAltitudeLayers; ++l) sight->setSeen(country, discovery.col, discovery.row, l);
+
+    t.col = static_cast<uint8_t>(end.col);
+    t.row = static_cast<uint8_t>(end.row);
+    executeCommand(start.col, start.row, col, row, command, arg1, arg2, cost);
+
+    for (int owner : brokenPacts) {
+        commandWindows_->showEventNotice(NoticePactBroken, country, owner);
+        commandWindows_->bringMainWindowToFront();
+    }
+}
+
+void VNQCCommandSession::executeCommand(int startCol, int startRow, int col, int row, int command, int arg1, int arg2,
+                                        int cost)
+{
+    const int list = selectedList_;
+    const int index = selectedIndex_;
+    TroopRecord& t = game_.troop(list, index);
+    const UnitTypeRecord* type = typeOf(list, index);
+    if (!type) return;
+    const int country = listCountry(list);
+    const int layer = type->layer();
+    const auto consumeMove = [&]() {
+        if (country < kCountryCount && game_.country(country).moveLimitOn) game_.consumeMovesLeft(country, 1);
+    };
+    game_.moveCargoAlong(t, list);
+
+    // Leaving a facility or a carrier.
+    const bool stayed = t.col == startCol && t.row == startRow;
+    bool leaves = true;
+    if (t.totalStrength() > 0 && stayed && game_.isOtherTroopAt(startCol, startRow, layer, list, index)) {
+        leaves = false;
+        if (col == t.col && row == t.row) {
+            if (command == CommandStore && (t.flags & TroopCarried)) leaves = true;
+            if (command == CommandLoad && ((t.flags & TroopInFacility) || ((t.flags & TroopCarried) && t.carrierIndex - 1 != arg2)))
+                leaves = true;
+        }
+    }
+    if (leaves && (t.flags & (TroopInFacility | TroopCarried))) {
+        const bool fromFacility = (t.flags & TroopInFacility) != 0;
+        if (fromFacility) {
+            const int f = game_.hexOccupancy(startCol, startRow).facilityIndex;
+            if (f > 0) game_.facility(f - 1).removeOccupant(list, index);
+            VNQCGame::leaveFacility(t, f);
+        } else if (t.carrierList > 0 && t.carrierIndex > 0 && t.carrierIndex - 1 < game_.troopCount(t.carrierList - 1)) {
+            game_.troop(t.carrierList - 1, t.carrierIndex - 1).unloadCargo(list, index, t.carrierList - 1);
+            VNQCGame::leaveCarrier(t);
+        } else {
+            VNQCGame::leaveCarrier(t);
+        }
+        const bool keepsSight = (fromFacility && command == CommandStore) || (!fromFacility && command == CommandLoad);
+        if (stayed && !keepsSight) game_.markTroopSighting(t.col, t.row, list, index, true);
+    }
+
+    if (ambushPending_) {
+        battle_->fightAmbush(game_, ambusherList_, ambusherIndex_, list, index);
+        if (country == game_.localCountry()) commandWindows_->showEventNotice(NoticeAmbushed, list, index);
+        consumeMove();
+        if (t.totalStrength() == 0 && threadCommand_) game_.hexCell(t.col, t.row).marks15 |= static_cast<uint8_t>(1 << layer);
+    }
+
+    const int pack = t.pack < armamentPackCount ? t.pack : 0;
+    const int normalMove = type->packs[pack].normalMove;
+    if (cost < 0) {
+        cost = currentRange_ ? std::max(0, currentRange_->costAt(t.col, t.row, -1)) : 0;
+        if (currentRange_ && !waypoints_.empty()) cost += waypoints_.back().totalCost;
+    }
+    bool fast = false;
+    if (cost > normalMove) {
+        fast = true;
+        cost *= 2;
+    }
+    if (type->movementGroup() == kAircraftGroup && !(t.flags & (TroopInFacility | TroopCarried))) {
+        const FacilityRecord* f = game_.facilityAt(t.col, t.row);
+        if (!f || !f->canRefuel(game_, country, type->mobilityClass()))
+            cost = std::max(cost, normalMove / (game_.rule(RuleLeastFuel) ? 4 : 2));
+    }
+    const int fuelBefore = t.fuel;
+    t.fuel = static_cast<uint16_t>(std::max(0, fuelBefore - cost));
+
+    const bool runs = t.totalStrength() > 0 && !ambushPending_ && !interrupted_ && t.col == col && t.row == row;
+    const bool housed = (t.flags & (TroopInFacility | TroopCarried)) != 0;
+    bool tookPart = false;
+    if (runs) {
+        switch (command) {
+        case CommandStore:
+        case CommandLoad:
+        case CommandChangeArms:
+            commandKind_ = static_cast<uint16_t>(command);
+            execution_->carryOut(game_, command, list, index, arg1, arg2, fast, cost);
+            consumeMove();
+            tookPart = true;
+            break;
+        case CommandTransform:
+        case CommandSupply:
+        case CommandDisband:
+        case CommandMove:
+        case CommandCancel: break;
+        default:
+            tookPart = true;
+            if (housed) break;
+            commandKind_ = static_cast<uint16_t>(command);
+            takeLayerSlot(list, index);
+            if (command == CommandFire) {
+                launchMissile(arg1 & 0xFFFF, (arg1 >> 16) & 0xFFFF, arg2 & 0xFFFF, (arg2 >> 16) & 0xFFFF);
+            } else if (command != CommandPlainMove && command != CommandAirborne && command != CommandRoad) {
+                execution_->carryOut(game_, command, list, index, arg1, arg2, fast, cost);
+            }
+            consumeMove();
+            break;
+        }
+    }
+    // A troop that carried out nothing (or only moved on) stands on its hex.
+    if (!tookPart && !(t.flags & (TroopInFacility | TroopCarried | TroopMissileLaunched)) && t.totalStrength() > 0)
+        takeLayerSlot(list, index);
+
+    if (t.totalStrength() > 0) game_.markActed(list, index, game_.progress().currentCountry);
+
+    if (type->movementGroup() != kAircraftGroup) {
+        if (t.totalStrength() > 0 && fuelBefore > 0 && t.fuel == 0) game_.history().addFuelOut(list, index);
+    } else if (t.totalStrength() > 0 && t.fuel == 0 && !(t.flags & (TroopInFacility | TroopCarried))) {
+        if (!(game_.effectiveTerrain(t.col, t.row).refuel & (1 << type->mobilityClass()))) {
+            game_.history().addCrash(list, index);
+            if (country < kCountryCount && game_.isUserCountry(country))
+                commandWindows_->showEventNotice(NoticeCrash, list, index);
+            leaveLayerSlot(list, index, t.col, t.row);
+            battle_->destroyTroop(game_, list, index);
+            commandFlags_ |= CommandTroopLost;
+        }
+    }
+    // A troop left without members is removed.
+    if (t.used == 1 && t.totalStrength() == 0) {
+        leaveLayerSlot(list, index, t.col, t.row);
+        battle_->destroyTroop(game_, list, index);
+        commandFlags_ |= CommandTroopLost;
+    }
+    if (VNQCHexBitSet* dirty = game_.dirtyHexes()) dirty->fill();
+}
+
+void VNQCCommandSession::computerMoveAndAct(int col, int row, int command, int arg1, int arg2, bool fastMove)
+{
+    if (!currentRange_) return;
+    const int list = selectedList_;
+    const int index = selectedIndex_;
+    TroopRecord& t = game_.troop(list, index);
+    const UnitTypeRecord* type = typeOf(list, index);
+    if (!type) return;
+    std::vector<HexPoint> path;
+    if (!currentRange_->tracePath(col, row, path, -1)) return;
+    const int allowance = fastMove ? game_.fastMoveAllowance(t) : game_.moveAllowance(t);
+    std::vector<HexPoint> movePath;
+    if (game_.canDropFromAirCarrier(list, index)) {
+        if (path.empty() || hexDistance({t.col, t.row}, path.front()) != 1) return;
+        if (game_.hasUnitAt(path.front().col, path.front().row, type->layer())) return;
+        movePath.push_back(path.front());
+    } else {
+        if (stopMode_ == 2 && !path.empty() && (stopHex_.col == -1 || stopHex_ == path.back())) path.pop_back();
+        size_t accepted = 0;
+        for (size_t i = 0; i < path.size(); ++i) {
+            const HexPoint h = path[i];
+            if (currentRange_->costAt(h.col, h.row, -1) > allowance) break;
+            bool ok = true;
+            if (game_.hasUnitAt(h.col, h.row, type->layer()) && !(h.col == t.col && h.row == t.row)) {
+                ok = h.col == col && h.row == row;
+                if (ok && (command == CommandStore || command == CommandChangeArms)) {
+                    const FacilityRecord* f = game_.facilityAt(h.col, h.row);
+                    ok = f && f->hasFreeSlot(game_);
+                } else if (ok && command == CommandLoad) {
+                    ok = arg2 >= 0 && arg2 < game_.troopCount(arg1) &&
+                         game_.troop(arg1, arg2).hasHangarRoom(game_.masterData(), game_.constTroopLookup(),
+                                                               type->boardingMask, t.memberCount(), arg1);
+                } else if (ok) {
+                    ok = false;
+                }
+            } else if (stopMode_ == 1) {
+                ok = !currentRange_->isInZoneOfControl(h.col, h.row);
+            } else if (stopMode_ == 3) {
+                ok = !game_.canSupplyAdjacentTroop(h.col, h.row, list, index);
+            } else if (stopMode_ == 4) {
+                ok = !game_.hasAdjacentSupplier(h.col, h.row, list, index);
+            }
+            if (ok) accepted = i + 1;
+        }
+        movePath.assign(path.begin(), path.begin() + static_cast<long>(accepted));
+    }
+    game_.setHexFlags(t.col, t.row, DisplayCommander);
+    const bool endsOnTarget = movePath.empty() ? (t.col == col && t.row == row)
+                                               : (movePath.back().col == col && movePath.back().row == row);
+    if (!endsOnTarget) command = CommandPlainMove;
+    moveTroop(movePath, col, row, command, arg1, arg2, true);
+}
+
+void VNQCCommandSession::previewPathTo(int col, int row, bool targetAlone)
+{
+    const TroopRecord& t = selected();
+    if (col == t.col && row == t.row && waypoints_.empty()) {
+        game_.setHexFlags(col, row, DisplayCommander | DisplayLegStart);
+        windows_.requestRedraw(nullptr);
+        return;
+    }
+    std::vector<HexPoint> path;
+    if (targetAlone) path.push_back({col, row});
+    else if (currentRange_) currentRange_->tracePath(col, row, path, -1);
+    const HexPoint start = waypoints_.empty() ? HexPoint{t.col, t.row} : HexPoint{waypoints_.back().col, waypoints_.back().row};
+    game_.clearHexFlags(start.col, start.row, DisplayLegStart);
+    game_.setHexFlags(start.col, start.row, DisplayPathPreview);
+    for (HexPoint h : path) game_.setHexFlags(h.col, h.row, DisplayPathPreview);
+    game_.setHexFlags(col, row, DisplayLegStart);
+    windows_.requestRedraw(nullptr);
+}
+
+bool VNQCCommandSession::hasRangeMark(int col, int row) const
+{
+    return (game_.hexFlags(col, row) & (DisplayReachable | DisplayReachableIntercepted | DisplayReachableFast)) != 0;
+}
+
+bool VNQCCommandSession::hasTargetMark(int col, int row) const
+{
+    return (game_.hexFlags(col, row) & (0x0004 | 0x0400 | 0x0800 | 0x1000)) != 0;
+}
+
+bool VNQCCommandSession::lacksLandingAt(int list, int index, int col, int row) const
+{
+    const UnitTypeRecord* type = typeOf(list, index);
+    if (!type || type->movementGroup() != kAircraftGroup) return false;
+    const int country = listCountry(list);
+    const int mobility = type->mobilityClass();
+    if (!game_.rule(RuleStorage))
+        if (const FacilityRecord* f = game_.facilityAt(col, row))
+            if (f->canRefuel(game_, country, mobility)) return false;
+    if (mobility == 1 && game_.isVtolBaseAt(col, row, -1)) return false;
+    if (mobility == 2 && game_.isHelicopterBaseAt(col, row, -1)) return false;
+    return true;
+}

@@ -1,0 +1,336 @@
+// The battle confirmation over a running game, with odds from a function
+// of the test's own: the weapon choice, the recomputation, the answers,
+// the first-strike preview on a copy, and the troop-list pause from
+// another thread.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/data/game.h"
+#include "game/data/hexgrid.h"
+#include "game/infowin/battleconfirm.h"
+#include "tests/support/dialogscript.h"
+#include "tests/support/gameharness.h"
+#include "tests/support/host.h"
+#include "tests/support/pump.h"
+
+namespace {
+
+template <typename... A>
+std::string fmt(const char* f, A... args)
+{
+    char buffer[96];
+    std::snprintf(buffer, sizeof(buffer), f, args...);
+    return buffer;
+}
+
+std::optional<VNQCDrawnText> lastTextAt(const VNQCTextLog& log, RECT r)
+{
+    for (auto it = log.rbegin(); it != log.rend(); ++it)
+        if (it->rect.left == r.left && it->rect.top == r.top && it->rect.right == r.right && it->rect.bottom == r.bottom)
+            return *it;
+    return std::nullopt;
+}
+
+// Odds that follow the chosen slots, so a test can tell which slot they
+// were computed for.
+VNQCBattleOdds oddsFor(const VNQCBattleOdds& in)
+{
+    VNQCBattleOdds out = in;
+    for (int s = 0; s < 2; ++s) {
+        VNQCBattleSide& side = out.side[s];
+        const int slot = side.slot;
+        side.damagePerHit = slot < 0 ? 0 : 3 + slot;
+        side.shots = slot < 0 ? 0 : 1 + slot;
+        side.finalHitChance = 40 + 5 * slot;
+        side.baseHit = 40;
+        side.rawHitChance = 40;
+        side.evasion = 20;
+        side.baseEvasion = 20;
+        side.rawEvasion = 20;
+        side.encirclementReduction = 7;
+        const int otherSlot = out.side[1 - s].slot;
+        side.expectedHits = otherSlot < 0 ? 0 : 2 + otherSlot;
+    }
+    return out;
+}
+
+class BattleConfirmTest : public ::testing::Test {
+protected:
+    // One game for the suite; the dialogs change nothing in it.
+    static void SetUpTestSuite()
+    {
+        harness = new GameHarness(PlayNormal);
+        if (!harness->loadBundledMap("strait.dm3")) return;
+        for (int c = 0; c < 8; ++c)
+            if (harness->game().country(c).control != 0)
+                harness->setControl(c, c == 0 ? ControlUser : ControlComputer);
+        harness->game().setRule(3, 0);  // every troop seen
+        harness->start();
+        started = harness->waitForUserPhase(0, PhaseAction);
+    }
+    static void TearDownTestSuite()
+    {
+        delete harness;
+        harness = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(started);
+        host.emplace(800, 600);
+        ShowWindow(host->hwnd, SW_SHOW);
+    }
+    void TearDown() override { host.reset(); }
+    VNQCGame& game() { return harness->game(); }
+
+    VNQCBattleSide sideOf(int list, int index)
+    {
+        const TroopRecord& t = game().troop(list, index);
+        VNQCBattleSide s;
+        s.list = list;
+        s.index = index;
+        s.country = list;
+        s.unitTypeId = t.unitTypeId;
+        s.column = t.col;
+        s.row = t.row;
+        return s;
+    }
+
+    // A pair of an own attacker and an enemy defender placed (in the pair
+    // only) at distance, where the choosing side has at least want
+    // selectable weapons.
+    bool findPair(int distance, int choosing, int want, VNQCBattleOdds& pair)
+    {
+        for (int a = 0; a < game().troopCount(0); ++a) {
+            if (!VNQCGame::isTroopPresent(game().troop(0, a))) continue;
+            for (int list = 1; list < 8; ++list) {
+                if (!game().isEnemy(0, list)) continue;
+                for (int d = 0; d < game().troopCount(list); ++d) {
+                    if (!VNQCGame::isTroopPresent(game().troop(list, d))) continue;
+                    VNQCBattleOdds p;
+                    p.side[0] = sideOf(0, a);
+                    p.side[1] = sideOf(list, d);
+                    if (!placeAt(p, distance)) continue;
+                    VNQCBattleConfirmDialog probe(&*host, p, oddsFor, 0,
+                                                  choosing ? VNQCBattleConfirmDialog::ModeCounterAttack
+                                                           : VNQCBattleConfirmDialog::ModeAttack);
+                    std::vector<int> slots;
+                    for (int s = 0; s < 5; ++s)
+                        if (probe.weaponSelectable(choosing, s)) slots.push_back(s);
+                    if (static_cast<int>(slots.size()) < want) continue;
+                    const int other = 1 - choosing;
+                    for (int s = 0; s < 5; ++s)
+                        if (probe.weaponSelectable(other, s)) {
+                            p.side[other].slot = s;
+                            break;
+                        }
+                    p.side[choosing].slot = slots[0];
+                    pair = oddsFor(p);
+                    selectable = slots;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    // The attacker's pair position moved to distance from the defender.
+    bool placeAt(VNQCBattleOdds& p, int distance)
+    {
+        const HexPoint target{p.side[1].column, p.side[1].row};
+        for (int row = std::max(0, target.row - 3); row <= std::min(game().mapHeight() - 1, target.row + 3); ++row)
+            for (int col = std::max(0, target.col - 3); col <= std::min(game().mapWidth() - 1, target.col + 3); ++col)
+                if (hexDistance({col, row}, target) == distance) {
+                    p.side[0].column = col;
+                    p.side[0].row = row;
+                    return true;
+                }
+        return false;
+    }
+
+    static inline GameHarness* harness = nullptr;
+    static inline bool started = false;
+    std::optional<TestHostWindow> host;
+    std::vector<int> selectable;
+};
+
+TEST_F(BattleConfirmTest, CounterAttackChoosesOnTheRightAndRecomputesOnAChange)
+{
+    VNQCBattleOdds pair;
+    if (!findPair(1, 1, 2, pair)) GTEST_SKIP() << "no defender of the map has two weapons for a counter-attack";
+    const TroopRecord before = game().troop(pair.side[1].list, pair.side[1].index);
+    int calls = 0;
+    VNQCTextLog log;
+    const int second = selectable[1];
+    std::vector<RECT> buttonRects;
+    std::optional<VNQCBattleConfirmDialog> dialog;
+    dialog.emplace(
+        &*host, pair,
+        [&](const VNQCBattleOdds& p) {
+            ++calls;
+            return oddsFor(p);
+        },
+        0, VNQCBattleConfirmDialog::ModeCounterAttack);
+    dialog->setTextLog(&log);
+    DialogScript script("戦闘確認", {[&](HWND d) {
+                                        for (int s : selectable) {
+                                            RECT r{};
+                                            GetWindowRect(GetDlgItem(d, 1002 + s), &r);
+                                            MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+                                            buttonRects.push_back(r);
+                                        }
+                                        clickDialogItem(d, 1002 + selectable[0]);  // already chosen: nothing
+                                    },
+                                    [&](HWND d) { clickDialogItem(d, 1002 + second); },
+                                    [&](HWND d) { clickDialogItem(d, 1001); }});
+    EXPECT_EQ(dialog->run(), 0);
+    EXPECT_EQ(game().inputFlag(), 0);  // cleared while the dialog exists
+    ASSERT_EQ(buttonRects.size(), selectable.size());
+    for (size_t i = 0; i < selectable.size(); ++i) {
+        EXPECT_EQ(buttonRects[i].left, 312);
+        EXPECT_EQ(buttonRects[i].top, 148 + 22 * selectable[i]);
+    }
+    EXPECT_EQ(calls, 1);  // the chosen weapon again changed nothing
+    EXPECT_EQ(dialog->pair().side[1].slot, second);
+    // The defender's damage per hit is drawn from the new odds at once.
+    auto damage = lastTextAt(log, {352, 276, 370, 288});
+    ASSERT_TRUE(damage);
+    EXPECT_EQ(damage->text, fmt("%2d", 3 + second));
+    // Cancel leaves the game as it was.
+    const TroopRecord& after = game().troop(pair.side[1].list, pair.side[1].index);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof(TroopRecord)), 0);
+    dialog.reset();
+    EXPECT_EQ(game().inputFlag(), 1);
+}
+
+TEST_F(BattleConfirmTest, AnswersByButtonCloseBoxAndRightClick)
+{
+    VNQCBattleOdds pair;
+    if (!findPair(1, 0, 1, pair)) GTEST_SKIP() << "no attacker of the map can fire at distance 1";
+    struct Case {
+        std::function<void(HWND)> step;
+        int answer;
+        bool animate;
+    };
+    const Case cases[] = {
+        {[](HWND d) { clickDialogItem(d, 1000); }, 1, false},
+        {[](HWND d) { clickDialogItem(d, 1008); }, 1, true},
+        {[](HWND d) { clickDialogItem(d, 1001); }, 0, false},
+        {[](HWND d) { PostMessageA(d, WM_CLOSE, 0, 0); }, 0, false},
+        {[](HWND d) { PostMessageA(d, WM_NCRBUTTONDOWN, HTCAPTION, 0); }, 0, false},
+    };
+    for (const Case& c : cases) {
+        VNQCBattleConfirmDialog dialog(&*host, pair, oddsFor, 0, VNQCBattleConfirmDialog::ModeAttack);
+        DialogScript script("戦闘確認", {c.step});
+        EXPECT_EQ(dialog.run(), c.answer);
+        EXPECT_EQ(dialog.animateRequested(), c.animate);
+    }
+}
+
+TEST_F(BattleConfirmTest, FirstStrikePreviewLowersACopyOfTheDefender)
+{
+    VNQCBattleOdds pair;
+    if (!findPair(2, 0, 1, pair)) GTEST_SKIP() << "no attacker of the map can fire at distance 2";
+    if (pair.side[1].slot < 0) pair.side[1].slot = 0;  // the defender fires back
+    const int savedRule = game().rule(44);
+    game().setRule(44, 1);
+    // The defender expects losses: a hit count of its whole strength.
+    TroopRecord& defender = game().troop(pair.side[1].list, pair.side[1].index);
+    const TroopRecord before = defender;
+    pair.side[1].expectedHits = 10;
+    pair.side[0].damagePerHit = 255;
+    std::vector<std::vector<int>> seen;
+    VNQCBattleConfirmDialog dialog(&*host, pair, oddsFor, 0, VNQCBattleConfirmDialog::ModeAttack);
+    dialog.setExpectedHitsSource([&](const VNQCBattleOdds&, int side, const unsigned char (&s)[10]) {
+        if (side == 0) seen.emplace_back(std::begin(s), std::end(s));
+        return 1;
+    });
+    DialogScript script("戦闘確認", {[&](HWND d) { clickDialogItem(d, 1001); }});
+    dialog.run();
+    ASSERT_GE(dialog.expectedLosses(1), 1);
+    ASSERT_FALSE(seen.empty());
+    // The defender fires back weakened by its expected losses ...
+    const std::vector<int> original(std::begin(defender.strengths), std::end(defender.strengths));
+    EXPECT_NE(seen.front(), original);
+    // ... in the preview only.
+    EXPECT_EQ(std::memcmp(&before, &defender, sizeof(TroopRecord)), 0);
+    game().setRule(44, savedRule);
+}
+
+TEST_F(BattleConfirmTest, EncirclementColumnWithoutItsRule)
+{
+    VNQCBattleOdds pair;
+    if (!findPair(1, 0, 1, pair)) GTEST_SKIP() << "no attacker of the map can fire at distance 1";
+    for (int rule : {0, 1}) {
+        game().setRule(21, rule);
+        VNQCTextLog log;
+        VNQCBattleConfirmDialog dialog(&*host, pair, oddsFor, 0, VNQCBattleConfirmDialog::ModeAttack);
+        dialog.setTextLog(&log);
+        DialogScript script("戦闘確認", {[&](HWND d) { clickDialogItem(d, 1001); }});
+        dialog.run();
+        for (int side = 0; side < 2; ++side) {
+            auto t = lastTextAt(log, {192 + 300 * side, 344, 216 + 300 * side, 356});
+            ASSERT_TRUE(t);
+            EXPECT_EQ(t->text, rule ? "- 7%" : " --");
+        }
+    }
+}
+
+TEST_F(BattleConfirmTest, FromAnotherThreadTheTroopListRequestIsPosted)
+{
+    std::atomic<int> direct{0};
+    host->received.clear();
+    std::thread worker([&] {
+        VNQCTroopListPause pause(host->hwnd, [&](bool) { ++direct; });
+    });
+    worker.join();
+    pumpFor(50);
+    EXPECT_EQ(direct.load(), 0);
+    std::vector<WPARAM> enables;
+    for (const auto& p : host->received)
+        if (p.message == WMUS_ENABLE_TROOPLIST) enables.push_back(p.wParam);
+    EXPECT_EQ(enables, (std::vector<WPARAM>{0, 1}));
+
+    // On the window's own thread the call is made at once.
+    host->received.clear();
+    std::vector<bool> calls;
+    { VNQCTroopListPause pause(host->hwnd, [&](bool on) { calls.push_back(on); }); }
+    pumpFor(20);
+    EXPECT_EQ(calls, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(host->received.empty());
+}
+
+// A confirmation opened on a thread other than the owner's (as the phase
+// thread opens a counter-attack) runs its own loop and is answered while
+// the owner's thread keeps pumping.
+TEST_F(BattleConfirmTest, OpensAndAnswersOnAnotherThread)
+{
+    VNQCBattleOdds pair;
+    if (!findPair(1, 0, 1, pair)) GTEST_SKIP() << "no attacker of the map can fire at distance 1";
+    pumpFor(50);  // what the search's dialogs posted
+    host->received.clear();
+    std::atomic<int> answer{-1};
+    std::thread worker([&] {
+        VNQCBattleConfirmDialog dialog(&*host, pair, oddsFor, 0, VNQCBattleConfirmDialog::ModeIntercept);
+        DialogScript script("戦闘確認", {[&](HWND d) { clickDialogItem(d, 1000); }});
+        answer = dialog.run();
+    });
+    const bool answered = pumpUntil([&] { return answer.load() != -1; }, 10000);
+    worker.join();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answer.load(), 1);
+    pumpFor(50);
+    int posted = 0;
+    for (const auto& p : host->received) posted += p.message == WMUS_ENABLE_TROOPLIST;
+    EXPECT_EQ(posted, 2);
+}
+
+}  // namespace
