@@ -1,9 +1,9 @@
 #include "game/rules/turnrules.h"
 
 #include "game/data/game.h"
+#include "game/rules/moverange.h"
 #include "game/rules/refill.h"
 #include "game/rules/windowrequests.h"
-#include "game/rules/moverange.h"
 
 // Each body below is empty until the part named in its comment fills it.
 

@@ -7,10 +7,13 @@
 #include "framework/settings.h"
 #include "game/data/campaign.h"
 #include "game/data/datapath.h"
+#include "game/data/facility.h"
 #include "game/data/game.h"
+#include "game/data/hexgrid.h"
 #include "game/data/productiontype.h"
 #include "game/data/scenario.h"
 #include "game/data/scenariocatalogue.h"
+#include "game/data/scenariotables.h"
 #include "game/data/settingkeys.h"
 #include "tests/data/datafiles.h"
 #include "tests/data/imagebytes.h"
@@ -217,6 +220,31 @@ protected:
         return faults;
     }
 
+    // Every bundled map of normal play: the map files and, written out
+    // alone, each map of each campaign; with the name shown in faults.
+    std::vector<std::pair<std::string, std::string>> everyNormalMap()
+    {
+        std::vector<std::pair<std::string, std::string>> maps;
+        for (const char* pattern : {"*.dm3", "*.ds3", "*.dc3", "Kmap\\*.dm3"})
+            for (const std::string& name : listed(pattern)) {
+                const std::vector<uint8_t> image = TempDir::read(mapFolder() + name);
+                if (std::memcmp(image.data(), Campaign::kMagic, Campaign::kMagicSize) != 0) {
+                    maps.emplace_back(name, mapFolder() + name);
+                    continue;
+                }
+                for (int n = 1; n <= Campaign::kMaxMaps; ++n) {
+                    const size_t entry = Campaign::kMagicSize + 4 + Campaign::kEntrySize * n;
+                    const uint32_t offset = u32At(image, entry), size = u32At(image, entry + 4);
+                    if (size == 0) continue;
+                    const std::string label = name + " map " + std::to_string(n);
+                    maps.emplace_back(label, dir.write(name + std::to_string(n) + ".dm3",
+                                                       std::vector<uint8_t>(image.begin() + offset,
+                                                                            image.begin() + offset + size)));
+                }
+            }
+        return maps;
+    }
+
     MessageBoxInterceptor boxes;
     std::unique_ptr<VNQCGame> game;
     TempDir dir;
@@ -371,4 +399,211 @@ TEST_F(BundledGames, TheCatalogueListsTheBundledScenariosInGroups)
         EXPECT_TRUE(playabilityFaults(*game).empty()) << m.mapFile;
         EXPECT_TRUE(storedOwnerFaults(TempDir::read(mapFolder() + m.mapFile), game->masterData()).empty()) << m.mapFile;
     }
+}
+
+// A packed bitmap of any depth the game can make a picture of.
+bool isShownBitmap(const std::vector<uint8_t>* bytes)
+{
+    if (!bytes || bytes->size() < sizeof(BITMAPINFOHEADER)) return false;
+    BITMAPINFOHEADER info;
+    std::memcpy(&info, bytes->data(), sizeof info);
+    if (info.biSize != sizeof info || info.biWidth <= 0 || info.biHeight <= 0 || info.biCompression != BI_RGB) return false;
+    const size_t stride = (static_cast<size_t>(info.biWidth) * info.biBitCount + 31) / 32 * 4;
+    const size_t palette = info.biBitCount <= 8 ? (info.biClrUsed ? info.biClrUsed : 1u << info.biBitCount) * 4 : 0;
+    return bytes->size() >= sizeof info + palette + stride * static_cast<size_t>(info.biHeight);
+}
+
+// Bridges and gates are crossed along their roads: wherever a road runs
+// from such a hex into a neighbour's road, the game connects the two.
+TEST_F(BundledGames, BridgesAndGatesAreCrossedAlongTheirRoads)
+{
+    startGame(PlayNormal);
+    int crossings = 0;
+    for (const auto& [name, path] : everyNormalMap()) {
+        ASSERT_TRUE(game->loadMapFile(path)) << name;
+        for (const FacilityRecord& f : game->facilities()) {
+            if (f.terrainType != TerrainTypeConnector && f.terrainType != TerrainTypeGate) continue;
+            const int roads = game->hexCell(f.col, f.row).roadMask;
+            for (int d = 0; d < 6; ++d) {
+                HexPoint n;
+                if (!(roads >> d & 1) || hexNeighbour(n, f.col, f.row, d, game->mapWidth(), game->mapHeight()).col < 0)
+                    continue;
+                if (!(game->hexCell(n.col, n.row).roadMask >> oppositeDirection(d) & 1)) continue;
+                ++crossings;
+                EXPECT_TRUE(game->areHexesConnected(f.col, f.row, d, kCivilSide))
+                    << name << ": the road leaves " << f.col << "," << f.row << " towards " << d << " but the bridge does not";
+            }
+        }
+    }
+    EXPECT_GE(crossings, 2);
+    // The strait's bridge at (11, 8) carries the road west to east, and
+    // nothing crosses it along the river.
+    ASSERT_TRUE(game->loadMapFile(mapFolder() + "strait.dm3"));
+    EXPECT_EQ(game->hexCell(11, 8).terrainType, TerrainTypeConnector);
+    EXPECT_TRUE(game->areHexesConnected(11, 8, HexWest, 0));
+    EXPECT_TRUE(game->areHexesConnected(11, 8, HexEast, 0));
+    EXPECT_TRUE(game->areHexesConnected(10, 8, HexEast, 0));
+    for (int d : {HexNorthWest, HexNorthEast, HexSouthWest, HexSouthEast})
+        EXPECT_FALSE(game->areHexesConnected(11, 8, d, 0)) << d;
+}
+
+// Every scenario feature the game reads appears in a bundled file, and each
+// reads back through the game's own loader as something a game can use.
+TEST_F(BundledGames, EveryScenarioFeatureIsReadByTheGame)
+{
+    startGame(PlayNormal);
+    std::set<int> eventKinds, newsKinds, storyForms, missionForms, limitOutcomes;
+    std::set<std::pair<int, int>> victories;  // (condition byte, value or flag bit)
+    int arrivals = 0, eventPictures = 0, hexPictures = 0, objectives = 0, reinforcements = 0, ownProduction = 0,
+        briefingPages = 0, newsPages = 0;
+    for (const auto& [name, path] : everyNormalMap()) {
+        ASSERT_TRUE(game->loadMapFile(path)) << name;
+        const ScenarioTexts& texts = game->scenarioTexts();
+        // The two bytes behind the news flag: the story and mission forms.
+        const int storyForm = texts.newsFlag >> 8, missionForm = texts.carried;
+        storyForms.insert(storyForm);
+        missionForms.insert(missionForm);
+        EXPECT_LE(storyForm, 2) << name;
+        EXPECT_LE(missionForm, 2) << name;
+        if (storyForm) EXPECT_NE(texts.briefing[0], 0) << name << ": a story form without a story";
+        if (missionForm) EXPECT_NE(texts.pagedText[0], 0) << name << ": a mission form without a mission";
+        if (texts.newsFlag & 0xFF) EXPECT_NE(texts.newsText[0], 0) << name << ": news without a text";
+
+        // Events: each bound to a troop of its list, a facility or a side's arrival.
+        VNQCScenarioEventTable& events = game->scenarioEvents();
+        for (int i = 0; i < events.usedCount(); ++i) {
+            const ScenarioEvent& e = events.record(i);
+            if (!e.inUse()) continue;
+            EXPECT_NE(e.title[0], 0) << name << " event " << i;
+            EXPECT_NE(e.body[0], 0) << name << " event " << i;
+            if (e.pictureKey) {
+                ++eventPictures;
+                EXPECT_TRUE(isShownBitmap(events.pictureAt(i))) << name << " event " << i << " lacks its picture";
+            }
+            if (e.arrivalKey) {
+                ++arrivals;
+                bool arrives = false;
+                for (int t = 0; t < VNQCGame::kTroopListSize; ++t) {
+                    const TroopRecord& troop = game->troopList(e.side)[t];
+                    arrives |= troop.carryOverHigh * 256 + troop.used + 1 == e.arrivalKey;
+                }
+                EXPECT_TRUE(arrives) << name << " event " << i << ": no troop of side " << e.side << " arrives then";
+                continue;
+            }
+            eventKinds.insert(e.kind);
+            if (e.kind <= ScenarioEvent::GoalReached) {
+                ASSERT_GE(e.side, 0);
+                ASSERT_LE(e.side, kCivilSide);
+                const TroopRecord& troop = game->troopList(e.side)[e.troopIndex];
+                EXPECT_TRUE(troop.used) << name << " event " << i << " names no troop";
+                if (e.kind == ScenarioEvent::GoalReached)
+                    EXPECT_TRUE(troop.victoryMarks & VictoryMarkTransport) << name << " event " << i << ": not a transport";
+            } else {
+                EXPECT_TRUE(game->facilityAt(e.col, e.row)) << name << " event " << i << " names no facility";
+            }
+        }
+        // Hex pictures: captions and pictures on the map, objectives on facilities.
+        VNQCHexPictureTable& pictures = game->hexPictures();
+        for (int i = 0; i < pictures.usedCount(); ++i) {
+            const ScenarioHexPicture& h = pictures.record(i);
+            if (!h.inUse()) continue;
+            ASSERT_LT(h.col, game->mapWidth());
+            ASSERT_LT(h.row, game->mapHeight());
+            EXPECT_NE(h.caption[0], 0) << name;
+            if (h.pictureKey) {
+                ++hexPictures;
+                EXPECT_TRUE(isShownBitmap(pictures.pictureAt(h.col, h.row))) << name << " hex picture " << i;
+            }
+            if (h.objective) {
+                ++objectives;
+                EXPECT_TRUE(game->facilityAt(h.col, h.row)) << name << ": an objective without a facility";
+            }
+        }
+        // News pictures: asked for by page and kind as the dialogs ask.
+        VNQCNewsPictureTable& news = game->newsPictures();
+        for (int i = 0; i < news.usedCount(); ++i) {
+            const NewsPicture& r = news.record(i);
+            if (!r.inUse()) continue;
+            newsKinds.insert(r.kind);
+            EXPECT_EQ(news.find(r.pageKey, r.kind), i) << name;
+            EXPECT_TRUE(isShownBitmap(news.pictureAt(i))) << name << " news picture " << i;
+            (r.kind == NewsPicture::BriefingPage ? briefingPages : newsPages) += r.pageKey > 0;
+        }
+        // Reinforcements: arriving within the game, on ground their type enters.
+        const int turnLimit = game->scenarioHeader().turnLimit;
+        for (int list = 0; list < kCountryCount; ++list)
+            for (int t = 0; t < VNQCGame::kTroopListSize; ++t) {
+                const TroopRecord& troop = game->troopList(list)[t];
+                const int word = troop.carryOverHigh * 256 + troop.used;
+                if (word < 2) continue;
+                ++reinforcements;
+                EXPECT_TRUE(turnLimit == 0 || word <= turnLimit) << name << ": a reinforcement after the last turn";
+                const UnitTypeRecord* type = game->masterData().unitType(troop.unitTypeId);
+                ASSERT_TRUE(type);
+                EXPECT_GT(game->terrainMoveValue(troop.col, troop.row, type->movementType), 0) << name;
+            }
+        // Victory conditions, each one something the game can decide.
+        for (int c = 0; c < kCountryCount; ++c) {
+            if (!game->isTakingPart(c)) continue;
+            const CountryRecord& country = game->country(c);
+            const uint8_t* v = country.victoryConditions;
+            limitOutcomes.insert(country.turnLimitOutcome);
+            for (int slot = 0; slot < 3; ++slot)
+                if (v[slot]) victories.insert({slot, slot == 2 ? 1 : v[slot]});
+            for (int bit = 0; bit < 2; ++bit)
+                if (v[3] >> bit & 1) victories.insert({3, bit});
+            if (v[0]) {
+                // Somewhere marked that the country does not hold at the start.
+                bool open = false;
+                for (int i = 0; i < pictures.usedCount(); ++i) {
+                    const ScenarioHexPicture& h = pictures.record(i);
+                    const FacilityRecord* f = h.objective ? game->facilityAt(h.col, h.row) : nullptr;
+                    open |= f && (!f->hasOwner() || !game->isAllied(f->ownerCountry(), c));
+                }
+                EXPECT_TRUE(open) << name << ": country " << c << " meets its objective at the start";
+            }
+            if (v[1]) {
+                int enemyKeys = 0;
+                for (int m = 0; m < kCountryCount; ++m)
+                    if (game->isTakingPart(m) && !game->isAllied(m, c)) enemyKeys += game->keyTroopCount(m);
+                EXPECT_GT(enemyKeys, 0) << name << ": country " << c << " wants key troops nobody has";
+            }
+            if (v[2]) {
+                int transports = 0;
+                for (int list : {c, (v[3] & 1) ? int(kCivilSide) : c})
+                    for (int t = 0; t < VNQCGame::kTroopListSize; ++t) {
+                        const TroopRecord& troop = game->troopList(list)[t];
+                        if (troop.used && (troop.victoryMarks & VictoryMarkTransport)) {
+                            ++transports;
+                            EXPECT_TRUE(game->isOnMap(troop.goalCol, troop.goalRow)) << name;
+                        }
+                    }
+                EXPECT_GT(transports, 0) << name << ": country " << c << " has nothing to transport";
+            }
+            // The country's own production type, where the file gives one.
+            const auto* own = reinterpret_cast<const ProductionType*>(game->countryProductionType(c));
+            const auto& standard = game->productionBanks().standard();
+            ownProduction += own->name[0] && std::none_of(standard.begin(), standard.end(), [&](const ProductionType& p) {
+                                 return std::memcmp(&p, own, sizeof p) == 0;
+                             });
+        }
+    }
+    EXPECT_EQ(eventKinds, (std::set<int>{0, 1, 2, 3}));
+    EXPECT_GE(arrivals, 2);
+    EXPECT_GE(eventPictures, 5);
+    EXPECT_GE(hexPictures, 4);
+    EXPECT_GE(objectives, 3);
+    EXPECT_EQ(newsKinds, (std::set<int>{NewsPicture::BriefingPage, NewsPicture::NewsPage}));
+    EXPECT_GE(briefingPages, 1);  // a picture of a later briefing page
+    EXPECT_GE(newsPages, 1);
+    EXPECT_GE(reinforcements, 4);
+    EXPECT_GE(ownProduction, 2);
+    EXPECT_EQ(storyForms, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(missionForms, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(limitOutcomes, (std::set<int>{1, 2}));
+    // Objectives of both kinds, key troops of both kinds, a transport share,
+    // the civil side's transports and "every condition".
+    const std::set<std::pair<int, int>> kinds = {{0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 1}, {3, 0}, {3, 1}};
+    EXPECT_EQ(victories, kinds);
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
 }

@@ -356,4 +356,52 @@ TEST_F(MapWindow, ScreenshotsOfTheContinentWhenAsked)
             writeBmp(folder + std::string(name), readBack(map, map.viewRect().right, map.viewRect().bottom));
         }
     }
+    // Every bundled map at 32 pixels by day, the whole map stitched from
+    // views (the two largest as the part around their first capital).
+    WIN32_FIND_DATAA found;
+    std::vector<std::string> files;
+    for (const char* pattern : {"*.dm3", "*.ds3", "*.sm3", "Kmap\\*.dm3"}) {
+        const std::string prefix = std::strchr(pattern, '\\') ? "Kmap\\" : "";
+        HANDLE h = FindFirstFileA(dataPath(pattern, DataFolderMap).c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        do files.push_back(prefix + found.cFileName);
+        while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
+    game->setHexSizeCode(1);
+    for (const std::string& file : files) {
+        ASSERT_TRUE(game->loadMapFile(dataPath(file.c_str(), DataFolderMap))) << file;
+        game->createDirtyHexSet();
+        map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        map.loadTerrainSheets(0, 1);
+        const int viewW = map.viewRect().right, viewH = map.viewRect().bottom;
+        const int stepCols = viewW / 32 - 1, stepRows = (viewH / 24 - 1) & ~1;
+        int firstCol = 0, firstRow = 0, cols = game->mapWidth(), rows = game->mapHeight();
+        if (cols > 80) {
+            for (const FacilityRecord& f : game->facilities())
+                if (f.owner == 1 && game->terrainRecord(f.terrainType).category == TerrainCapital) {
+                    firstCol = std::max(0, f.col - stepCols);
+                    firstRow = std::max(0, (f.row - stepRows) & ~1);
+                }
+            cols = std::min(2 * stepCols, game->mapWidth() - firstCol);
+            rows = std::min(2 * stepRows, game->mapHeight() - firstRow);
+        }
+        Image whole{cols * 32 + 16, rows * 24 + 8, {}};
+        whole.pixels.assign(static_cast<size_t>(whole.width) * whole.height, 0);
+        for (int r = 0; r < rows; r += stepRows)
+            for (int c = 0; c < cols; c += stepCols) {
+                map.view()->setOrigin(firstCol + c, firstRow + r);
+                game->dirtyHexes()->fill();
+                map.drawMap(0);
+                map.updateDirectDraw(0);
+                const Image tile = readBack(map, viewW, viewH);
+                for (int y = 0; y < std::min(viewH, whole.height - r * 24); ++y)
+                    for (int x = 0; x < std::min(viewW, whole.width - c * 32); ++x)
+                        whole.pixels[static_cast<size_t>(r * 24 + y) * whole.width + c * 32 + x] =
+                            tile.pixels[static_cast<size_t>(y) * viewW + x];
+            }
+        std::string base = file;
+        std::replace(base.begin(), base.end(), '\\', '_');
+        writeBmp(folder + std::string("\\map32_") + base + ".bmp", whole);
+    }
 }

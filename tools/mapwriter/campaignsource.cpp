@@ -104,7 +104,7 @@ void VNQCCampaignSource::parse(const std::string& utf8Text, const MapReader& rea
             record.listStyle2 = static_cast<uint8_t>(numberOf(w[2], 0, 255, line));
         } else if (w[0] == "map" && w.size() == 2) {
             if (builder_.mapCount() == Campaign::kMaxMaps) fail("more than 50 maps");
-            VNQCMapSource map(master_);
+            VNQCMapSource map(master_, pictures_);
             try {
                 map.parse(readMap(w[1]));
             } catch (const VNQCMapSourceError& e) {

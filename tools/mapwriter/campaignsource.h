@@ -13,6 +13,7 @@
 
 #include "game/data/campaign.h"
 #include "game/data/masterdata.h"
+#include "tools/mapwriter/mapsource.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,7 +44,8 @@ public:
     // Reads a map source named by a "map" statement; throws on failure.
     using MapReader = std::function<std::string(const std::string& relativePath)>;
 
-    explicit VNQCCampaignSource(const VNQCMasterData& master) : master_(master) {}
+    explicit VNQCCampaignSource(const VNQCMasterData& master, VNQCPictureReader pictures = {})
+        : master_(master), pictures_(std::move(pictures)) {}
 
     // Throws VNQCMapSourceError naming the line on any fault.
     void parse(const std::string& utf8Text, const MapReader& readMap);
@@ -54,5 +56,6 @@ public:
 
 private:
     const VNQCMasterData& master_;
+    VNQCPictureReader pictures_;
     VNQCCampaignBuilder builder_;
 };

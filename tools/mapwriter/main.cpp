@@ -1,6 +1,8 @@
-// mapwriter <program folder> <source> <target>: checks the source against
-// the master data of the program folder and writes the scenario, or, for a
-// campaign source, the campaign file with every map it names.
+// mapwriter <program folder> <source> <target> [picture folder]: checks the
+// source against the master data of the program folder and writes the
+// scenario, or, for a campaign source, the campaign file with every map it
+// names; the pictures the sources name are ".bmp" files of the picture
+// folder.
 #include "framework/error.h"
 #include "framework/file.h"
 #include "game/data/datapath.h"
@@ -21,8 +23,8 @@ std::string windowsPath(std::string path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: mapwriter <program folder> <map source> <scenario file>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: mapwriter <program folder> <map source> <scenario file> [picture folder]\n");
         return 2;
     }
     std::string folder = windowsPath(argv[1]);
@@ -36,17 +38,18 @@ int main(int argc, char** argv)
         master.loadUnitTypes(false, false);
         const std::vector<uint8_t> bytes = readWholeFile(source);
         const std::string text(bytes.begin(), bytes.end());
+        const VNQCPictureReader pictures = argc == 5 ? pictureFolderReader(windowsPath(argv[4])) : VNQCPictureReader{};
         bool written;
         if (VNQCCampaignSource::isCampaignSource(text)) {
             const std::string folder = source.substr(0, source.find_last_of('\\') + 1);
-            VNQCCampaignSource campaign(master);
+            VNQCCampaignSource campaign(master, pictures);
             campaign.parse(text, [&](const std::string& relative) {
                 const std::vector<uint8_t> map = readWholeFile(folder + windowsPath(relative));
                 return std::string(map.begin(), map.end());
             });
             written = campaign.builder().writeFile(target);
         } else {
-            VNQCMapSource map(master);
+            VNQCMapSource map(master, pictures);
             map.parse(text);
             written = map.build().writeFile(target);
         }

@@ -1,5 +1,8 @@
 #include "tools/mapwriter/mapsource.h"
 
+#include "framework/error.h"
+#include "framework/file.h"
+#include "game/data/facility.h"
 #include "game/data/hexgrid.h"
 
 #include <windows.h>
@@ -92,8 +95,283 @@ void VNQCMapSource::parse(const std::string& utf8Text)
     if (gridKind_ >= 0) fail("grid ends early");
     if (header_.width == 0) fail("no size");
     finishHexes();
-    if (pictureWanted_[0]) briefingPicture_ = drawnMap(false);
-    if (pictureWanted_[1]) newsPicture_ = drawnMap(true);
+    for (const Pending& p : placed_) {
+        lineNumber_ = p.lineNumber;
+        placedStatement(p);
+    }
+    for (int k = 0; k < 2; ++k)
+        if (pictureWanted_[k])
+            (k ? newsPicture_ : briefingPicture_) = pictureNames_[k].empty() ? drawnMap(k == 1) : picture(pictureNames_[k]);
+}
+
+VNQCPictureReader pictureFolderReader(const std::string& folder)
+{
+    return [folder](const std::string& name) {
+        std::vector<uint8_t> file;
+        try {
+            file = readWholeFile(folder + "\\" + name + ".bmp");
+        } catch (ktCError* e) {
+            delete e;
+            throw VNQCMapSourceError("no picture " + name + " in " + folder);
+        }
+        // A BMP file: the 14-byte file header, then the packed bitmap.
+        if (file.size() < 14 + sizeof(BITMAPINFOHEADER) || file[0] != 'B' || file[1] != 'M')
+            throw VNQCMapSourceError("picture " + name + " is not a BMP file");
+        return std::vector<uint8_t>(file.begin() + 14, file.end());
+    };
+}
+
+std::vector<uint8_t> VNQCMapSource::picture(const std::string& name) const
+{
+    if (!pictures_) fail("no picture folder for picture " + name);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = pictures_(name);
+    } catch (const VNQCMapSourceError& e) {
+        fail(e.what());
+    }
+    BITMAPINFOHEADER info{};
+    if (bytes.size() < sizeof info) fail("picture " + name + " is too short");
+    std::memcpy(&info, bytes.data(), sizeof info);
+    const size_t stride = (static_cast<size_t>(std::max<LONG>(info.biWidth, 0)) * info.biBitCount + 31) / 32 * 4;
+    const size_t palette = info.biBitCount <= 8 ? (info.biClrUsed ? info.biClrUsed : 1u << info.biBitCount) * 4 : 0;
+    if (info.biSize != sizeof info || info.biWidth <= 0 || info.biHeight <= 0 || info.biCompression != BI_RGB ||
+        bytes.size() < sizeof info + palette + stride * static_cast<size_t>(info.biHeight))
+        fail("picture " + name + " is not a packed bitmap the game can show");
+    return bytes;
+}
+
+template <typename Record>
+int32_t VNQCMapSource::pictureKey(Table<Record>& table, const std::string& name)
+{
+    if (name == "-") return 0;
+    const auto known = table.keys.find(name);
+    if (known != table.keys.end()) return known->second;
+    const std::vector<uint8_t> bytes = picture(name);
+    const int32_t key = static_cast<int32_t>(table.index.size()) + 1;
+    table.index.push_back({key, static_cast<uint32_t>(bytes.size()), 0});
+    table.blobs.insert(table.blobs.end(), bytes.begin(), bytes.end());
+    table.keys[name] = key;
+    return key;
+}
+
+std::string VNQCMapSource::restOfLine(const std::vector<std::string>& w, size_t first, const std::string& line) const
+{
+    if (w.size() <= first) return {};
+    // Past the words before, so a word repeated in the text is found where it stands.
+    size_t at = 0;
+    for (size_t i = 0; i < first; ++i) at = line.find(w[i], at) + w[i].size();
+    std::string body = line.substr(line.find(w[first], at));
+    while (!body.empty() && (body.back() == ' ' || body.back() == '\t')) body.pop_back();
+    for (size_t p; (p = body.find("\\n")) != std::string::npos;) body.replace(p, 2, "\r\n");
+    return utf8ToShiftJis(body);
+}
+
+HexPoint VNQCMapSource::hexRef(const std::string& word) const
+{
+    const int w = header_.width, h = header_.height;
+    const size_t comma = word.find(',');
+    if (comma != std::string::npos) {
+        int col = -1, row = -1;
+        try {
+            col = std::stoi(word.substr(0, comma));
+            row = std::stoi(word.substr(comma + 1));
+        } catch (...) {
+        }
+        if (col < 0 || row < 0 || col >= w || row >= h) fail("hex off the map: " + word);
+        return {col, row};
+    }
+    std::vector<std::string> parts;
+    std::istringstream in(word);
+    for (std::string part; std::getline(in, part, ':');) parts.push_back(part);
+    if (parts.empty()) fail("not a hex: " + word);
+    struct Place {
+        const char* word;
+        const char* terrain;  // in the game's code page
+    };
+    // The literals are compiled to the game's code page already.
+    static const Place places[] = {{"capital", "首都"}, {"city", "都市"},       {"town", "町"},   {"port", "港"},
+                                   {"airport", "空港"}, {"factory", "工場"}, {"bridge", "橋"}};
+    const auto place = std::find_if(std::begin(places), std::end(places), [&](const Place& p) { return parts[0] == p.word; });
+    if (place == std::end(places)) fail("not a hex: " + word);
+    const bool owned = parts[0] != "bridge";
+    int country = -1, nth = 1;
+    try {
+        if (owned) country = std::stoi(parts.at(1));
+        if (parts.size() > (owned ? 2u : 1u)) nth = std::stoi(parts[owned ? 2 : 1]);
+    } catch (...) {
+        fail("not a hex: " + word);
+    }
+    const int terrain = terrainByName(place->terrain);
+    for (int i = 0, seen = 0; i < w * h; ++i) {
+        const ScenarioHexRecord& r = hexes_[static_cast<size_t>(i)];
+        if (r.terrainType != terrain || (owned && r.territory != country + 1)) continue;
+        if (++seen == nth) return {i % w, i / w};
+    }
+    fail("the map has no " + word);
+}
+
+std::pair<int, int> VNQCMapSource::troopRef(const std::string& word) const
+{
+    const size_t colon = word.find(':');
+    int list = -1, index = -1;
+    try {
+        list = std::stoi(word.substr(0, colon));
+        const std::string which = colon == std::string::npos ? "" : word.substr(colon + 1);
+        if (!which.empty() && which[0] == 't') {
+            const int type = std::stoi(which.substr(1));
+            if (list >= 0 && list <= 8)
+                for (size_t i = 0; i < troops_[list].size() && index < 0; ++i)
+                    if (troops_[list][i].unitTypeId == type) index = static_cast<int>(i);
+        } else {
+            // Negative: counted back from the last troop of the list so far.
+            index = std::stoi(which);
+            if (index < 0 && list >= 0 && list <= 8) index += static_cast<int>(troops_[list].size());
+        }
+    } catch (...) {
+        index = -1;
+    }
+    if (list < 0 || list > 8 || index < 0 || index >= static_cast<int>(troops_[list].size()))
+        fail("no such troop: " + word);
+    return {list, index};
+}
+
+// The hex nearest to from that the type can enter and no troop holds.
+HexPoint VNQCMapSource::nearestEnterable(HexPoint from, int unitTypeId) const
+{
+    const UnitTypeRecord* type = master_.unitType(unitTypeId);
+    if (!type) fail("unknown unit type " + std::to_string(unitTypeId));
+    const int w = header_.width, h = header_.height;
+    std::vector<char> held(static_cast<size_t>(w) * h, 0);
+    for (const auto& list : troops_)
+        for (const TroopRecord& t : list) held[static_cast<size_t>(t.row) * w + t.col] = 1;
+    std::vector<char> seen(held.size(), 0);
+    std::vector<int> ring{from.row * w + from.col};
+    seen[ring[0]] = 1;
+    for (size_t at = 0; at < ring.size(); ++at) {
+        const int i = ring[at];
+        const ScenarioHexRecord& r = hexes_[static_cast<size_t>(i)];
+        if (!held[i] && master_.terrain().at(r.terrainType).moveCost[type->movementType] > 0) return {i % w, i / w};
+        for (int d = 0; d < 6; ++d) {
+            HexPoint n;
+            hexNeighbour(n, i % w, i / w, d, w, h);
+            if (n.col >= 0 && !seen[n.row * w + n.col]) {
+                seen[n.row * w + n.col] = 1;
+                ring.push_back(n.row * w + n.col);
+            }
+        }
+    }
+    fail("no hex the unit type can enter");
+}
+
+void VNQCMapSource::placedStatement(const Pending& p)
+{
+    const std::vector<std::string>& w = p.words;
+    const std::string& what = w[0];
+    auto need = [&](size_t n) {
+        if (w.size() < n) fail(what + ": too few words");
+    };
+    auto checkedText = [&](const std::string& sjis, size_t size, const char* field) {
+        if (sjis.size() >= size) fail(std::string(field) + " longer than " + std::to_string(size - 1) + " bytes");
+        return sjis;
+    };
+    if (what == "event") {
+        need(5);
+        ScenarioEvent e{};
+        e.side = -1;
+        e.troopIndex = -1;
+        e.col = e.row = 0xFF;
+        static const char* kinds[] = {"destroyed", "delivered", "captured", "demolished", "arrival"};
+        const auto kind = std::find(std::begin(kinds), std::end(kinds), w[1]);
+        if (kind == std::end(kinds)) fail("event: destroyed, delivered, captured, demolished or arrival");
+        const int k = static_cast<int>(kind - std::begin(kinds));
+        if (k <= 1) {
+            const auto [list, index] = troopRef(w[2]);
+            e.side = list;
+            e.troopIndex = index;
+        } else if (k <= 3) {
+            const HexPoint at = hexRef(w[2]);
+            e.col = static_cast<uint8_t>(at.col);
+            e.row = static_cast<uint8_t>(at.row);
+        } else {
+            const size_t comma = w[2].find(',');
+            int list = -1, turn = 0;
+            try {
+                list = std::stoi(w[2].substr(0, comma));
+                turn = std::stoi(w[2].substr(comma + 1));
+            } catch (...) {
+            }
+            if (comma == std::string::npos || list < 0 || list > 8 || turn < 2) fail("arrival: list,turn from turn 2");
+            e.side = list;
+            e.arrivalKey = turn + 1;
+        }
+        e.kind = static_cast<uint8_t>(k == 4 ? ScenarioEvent::TroopDestroyed : k);
+        const std::string title = checkedText(utf8ToShiftJis(w[4]), sizeof e.title, "event title");
+        std::memcpy(e.title, title.data(), title.size());
+        const std::string body = checkedText(restOfLine(w, 5, p.line), sizeof e.body, "event text");
+        std::memcpy(e.body, body.data(), body.size());
+        e.pictureKey = pictureKey(events_, w[3]);
+        if (events_.records.size() >= static_cast<size_t>(kPictureTableSize)) fail("more than 1,000 events");
+        events_.records.push_back(e);
+    } else if (what == "hexpicture") {
+        need(5);
+        ScenarioHexPicture r{};
+        const HexPoint at = hexRef(w[1]);
+        r.col = static_cast<uint8_t>(at.col);
+        r.row = static_cast<uint8_t>(at.row);
+        if (w[3] != "objective" && w[3] != "plain") fail("hexpicture: objective or plain");
+        r.objective = w[3] == "objective";
+        const std::string caption = checkedText(restOfLine(w, 4, p.line), sizeof r.caption, "caption");
+        std::memcpy(r.caption, caption.data(), caption.size());
+        r.pictureKey = pictureKey(hexPictures_, w[2]);
+        if (hexPictures_.records.size() >= static_cast<size_t>(kPictureTableSize)) fail("more than 1,000 hex pictures");
+        hexPictures_.records.push_back(r);
+    } else if (what == "newspicture") {
+        need(4);
+        if (w[1] != "briefing" && w[1] != "news") fail("newspicture: briefing or news");
+        NewsPicture r{};
+        r.kind = w[1] == "news" ? NewsPicture::NewsPage : NewsPicture::BriefingPage;
+        try {
+            r.pageKey = std::stoi(w[2]);
+        } catch (...) {
+            fail("newspicture: not a page number: " + w[2]);
+        }
+        if (w[3] == "-") fail("newspicture needs a picture");
+        r.pictureKey = pictureKey(newsPictures_, w[3]);
+        if (newsPictures_.records.size() >= static_cast<size_t>(kNewsPictureCount)) fail("more than 16 news pictures");
+        newsPictures_.records.push_back(r);
+    } else if (what == "reinforce" || what == "place") {
+        // "place" is a troop in use from the start: a reinforce of turn 1.
+        const size_t shift = what == "place" ? 1 : 0;
+        need(5 - shift);
+        int turn = 1, list = -1, id = 0;
+        try {
+            if (!shift) turn = std::stoi(w[1]);
+            list = std::stoi(w[2 - shift]);
+            id = std::stoi(w[3 - shift]);
+        } catch (...) {
+            fail(what + ": [<turn>] <list> <unit-type id> <hex> [name]");
+        }
+        if (!shift && (turn < 2 || turn > 0xFFFF)) fail("reinforce: arrival turn from 2");
+        if (list < 0 || list > 8) fail("troop list outside 0-8");
+        const HexPoint at = nearestEnterable(hexRef(w[4 - shift]), id);
+        addTroop(list, id, at.col, at.row, restOfLine(w, 5 - shift, p.line));
+        TroopRecord& t = troops_[list].back();
+        t.used = static_cast<uint8_t>(turn & 0xFF);
+        t.carryOverHigh = static_cast<uint8_t>(turn >> 8);
+    } else if (what == "keytroop") {
+        need(2);
+        const auto [list, index] = troopRef(w[1]);
+        troops_[list][static_cast<size_t>(index)].victoryMarks |= VictoryMarkKeyTroop;
+    } else if (what == "transport") {
+        need(3);
+        const auto [list, index] = troopRef(w[1]);
+        const HexPoint goal = hexRef(w[2]);
+        TroopRecord& t = troops_[list][static_cast<size_t>(index)];
+        t.victoryMarks |= VictoryMarkTransport;
+        t.goalCol = static_cast<uint8_t>(goal.col);
+        t.goalRow = static_cast<uint8_t>(goal.row);
+    }
 }
 
 // The map as a packed 24-bit bitmap: a colour by terrain kind, roads dark,
@@ -224,24 +502,66 @@ void VNQCMapSource::statement(const std::vector<std::string>& w, const std::stri
         c.fundsCap = std::stoi(option(w, "cap", std::to_string(c.funds * 4)));
         c.allianceMask = maskOf(option(w, "allies", ""));
         c.peaceMask = maskOf(option(w, "peace", ""));
-        c.productionChoice = static_cast<uint8_t>(std::stoi(option(w, "production", "0")));
+        if (option(w, "production", "").size() || !(production_.size() > static_cast<size_t>(n) && production_[n].name[0]))
+            c.productionChoice = static_cast<uint8_t>(std::stoi(option(w, "production", "0")));
         c.level = std::stoi(option(w, "level", "2"));
         c.troopLimit = static_cast<uint16_t>(std::stoi(option(w, "limit", "1000")));
-        // Victory: capital, key troops, transports, civil goal; losing the
-        // capital decides unless the source names others.
-        const std::string victory = option(w, "victory", "1,0,0,0");
+        // Victory by conditions: objective hexes (1 all held, 2 one taken),
+        // key troops (1 all destroyed, 2 one destroyed), the transport
+        // percentage, flags (1 civil transports count, 2 every condition).
+        // None by default: losing the capital or every troop decides.
+        const std::string victory = option(w, "victory", "0,0,0,0");
         std::istringstream conditions(victory);
         int slot = 0;
         for (std::string v; std::getline(conditions, v, ',') && slot < 4; ++slot)
             c.victoryConditions[slot] = static_cast<uint8_t>(std::stoi(v));
         c.turnLimitOutcome = static_cast<uint8_t>(std::stoi(option(w, "turnlimit", "2")));
     } else if (what == "news") {
-        texts_.newsFlag = 1;
+        texts_.newsFlag |= 1;
     } else if (what == "picture") {
         need(2);
         if (w[1] != "briefing" && w[1] != "news") fail("picture: briefing or news");
         if (hexes_.empty()) fail("size must come first");
         pictureWanted_[w[1] == "news"] = true;
+        pictureNames_[w[1] == "news"] = w.size() > 2 ? w[2] : "";
+    } else if (what == "storyform" || what == "missionform") {
+        const int form = number(1);
+        if (form < 1 || form > 2) fail(what + ": 1 paged or 2 scrolled");
+        // The two bytes behind the news flag.
+        if (what == "storyform") texts_.newsFlag = static_cast<uint16_t>((texts_.newsFlag & 0xFF) | form << 8);
+        else texts_.carried = static_cast<uint8_t>(form);
+    } else if (what == "event" || what == "hexpicture" || what == "newspicture" || what == "reinforce" ||
+               what == "place" || what == "keytroop" || what == "transport") {
+        placed_.push_back({w, line, lineNumber_});
+    } else if (what == "production") {
+        const int n = number(1);
+        need(4);
+        if (n < 0 || n >= kCountryRecords) fail("production: country outside 0-7");
+        production_.resize(kCountryRecords);
+        ProductionType& p = production_[static_cast<size_t>(n)];
+        std::memset(&p, 0, sizeof p);
+        const std::string name = utf8ToShiftJis(w[2]);
+        if (name.size() >= sizeof p.name) fail("production: name longer than 33 bytes");
+        std::memcpy(p.name, name.data(), name.size());
+        for (size_t i = 3; i < w.size(); ++i) {
+            const size_t dash = w[i].find('-');
+            int first = -1, last = -1;
+            try {
+                first = std::stoi(w[i].substr(0, dash));
+                last = dash == std::string::npos ? first : std::stoi(w[i].substr(dash + 1));
+            } catch (...) {
+            }
+            if (first < 0 || last < first || last >= productionUnitIdCount) fail("production: not an id: " + w[i]);
+            int found = 0;
+            for (int id = first; id <= last; ++id)
+                if (master_.unitType(id)) {
+                    p.set(id);
+                    ++found;
+                }
+            if (found == 0) fail("production: no unit type " + w[i]);
+        }
+        // A choice past the standard production types keeps the country's own.
+        countries_[n].productionChoice = 149;
     } else if (what == "civil") {
         civil_[0] = maskOf(option(w, "allies", ""));
     } else if (what == "legend") {
@@ -308,6 +628,79 @@ void VNQCMapSource::finishHexes()
             if (n.col < 0 || roads_[static_cast<size_t>(n.row) * w + n.col] != '+') continue;
             r.roadMask |= static_cast<uint8_t>(1u << d);
             r.roadGrade[d] = 1;
+        }
+    }
+    setDirections();
+    setRiverShapes();
+}
+
+// The map draws a river from its hex's overlay word: the low six bits the
+// sides the river leaves by, the two above its kind (1 deep, 2 frozen).
+// A river runs on to the river hexes and bridges beside it; where it ends
+// by the sea it flows into it.
+void VNQCMapSource::setRiverShapes()
+{
+    const auto& table = master_.terrain();
+    const int w = header_.width, h = header_.height;
+    auto category = [&](int col, int row) { return table.at(hexes_[static_cast<size_t>(row) * w + col].terrainType).category; };
+    auto isRiver = [](int c) { return c == TerrainRiver || c == TerrainDeepRiver || c == TerrainFrozenRiver; };
+    for (int i = 0; i < w * h; ++i) {
+        const int col = i % w, row = i / w, own = category(col, row);
+        if (!isRiver(own)) continue;
+        int shape = 0, sea = -1;
+        for (int d = 0; d < 6; ++d) {
+            HexPoint n;
+            if (hexNeighbour(n, col, row, d, w, h).col < 0) continue;
+            const int c = category(n.col, n.row);
+            const bool bridge = hexes_[static_cast<size_t>(n.row) * w + n.col].terrainType == TerrainTypeConnector;
+            if (isRiver(c) || bridge) shape |= 1 << d;
+            else if (sea < 0 && (c == TerrainSea || c == TerrainShallows)) sea = d;
+        }
+        if (sea >= 0 && (shape & (shape - 1)) == 0) shape |= 1 << sea;
+        if (shape == 0) shape = (1 << HexWest) | (1 << HexEast);  // a pond of a river still reads as water
+        const int kind = own == TerrainDeepRiver ? 1 : own == TerrainFrozenRiver ? 2 : 0;
+        hexes_[static_cast<size_t>(i)].overlay = static_cast<uint8_t>(shape | kind << 6);
+    }
+}
+
+// Bridges and gates are crossed along one of nine ways (three straight,
+// six bends); the way is the one that best follows the hex's road and
+// leads onto ground on both ends.
+void VNQCMapSource::setDirections()
+{
+    static const uint8_t kWays[9] = {0x12, 0x24, 0x09, 0x22, 0x11, 0x28, 0x14, 0x0A, 0x05};
+    const auto& table = master_.terrain();
+    const int w = header_.width, h = header_.height;
+    for (int i = 0; i < w * h; ++i) {
+        ScenarioHexRecord& r = hexes_[static_cast<size_t>(i)];
+        if (r.terrainType != TerrainTypeConnector && r.terrainType != TerrainTypeGate) continue;
+        int best = 0, bestScore = -1000;
+        for (int way = 0; way < 9; ++way) {
+            int score = 0;
+            for (int d = 0; d < 6; ++d) {
+                if (!(kWays[way] >> d & 1)) continue;
+                HexPoint n;
+                hexNeighbour(n, i % w, i / w, d, w, h);
+                const int category = n.col < 0 ? TerrainSea : table.at(hexes_[static_cast<size_t>(n.row) * w + n.col].terrainType).category;
+                const bool wet = category == TerrainSea || category == TerrainShallows || category == TerrainRiver ||
+                                 category == TerrainDeepRiver;
+                score += (r.roadMask >> d & 1) ? 4 : 0;
+                score -= wet ? 3 : 0;
+            }
+            if (score > bestScore) best = way, bestScore = score;
+        }
+        r.facilityInterval = static_cast<uint8_t>(best + 1);
+        // A road the way does not carry ends at the bank on both sides.
+        for (int d = 0; d < 6; ++d) {
+            if (!(r.roadMask >> d & 1) || (kWays[best] >> d & 1)) continue;
+            r.roadMask &= static_cast<uint8_t>(~(1u << d));
+            r.roadGrade[d] = 0;
+            HexPoint n;
+            hexNeighbour(n, i % w, i / w, d, w, h);
+            if (n.col < 0) continue;
+            ScenarioHexRecord& other = hexes_[static_cast<size_t>(n.row) * w + n.col];
+            other.roadMask &= static_cast<uint8_t>(~(1u << oppositeDirection(d)));
+            other.roadGrade[oppositeDirection(d)] = 0;
         }
     }
 }
@@ -391,9 +784,20 @@ VNQCScenarioBuilder VNQCMapSource::build() const
     if (!briefingPicture_.empty())
         b.setSection(BriefingPicture, briefingPicture_, static_cast<uint32_t>(briefingPicture_.size()), 1);
     if (!newsPicture_.empty()) b.setSection(NewsPage, newsPicture_, static_cast<uint32_t>(newsPicture_.size()), 1);
+    auto table = [&](const auto& t, int records, int index, int data) {
+        if (t.records.empty()) return;
+        b.setRecords(records, t.records.data(), static_cast<uint32_t>(t.records.size()));
+        if (t.index.empty()) return;
+        b.setRecords(index, t.index.data(), static_cast<uint32_t>(t.index.size()));
+        b.setSection(data, t.blobs, static_cast<uint32_t>(t.blobs.size()), 1);
+    };
+    table(hexPictures_, HexPictures, HexPictureIndex, HexPictureData);
+    table(events_, Events, EventPictureIndex, EventPictureData);
+    table(newsPictures_, NewsPictures, NewsPictureIndex, NewsPictureData);
+    if (!production_.empty()) b.setRecords(ProductionTypes, production_.data(), static_cast<uint32_t>(production_.size()));
     b.setSection(CivilBlock, std::vector<uint8_t>(civil_, civil_ + kCivilBlockSize), kCivilBlockSize, 1);
-    const auto& table = master_.terrain();
-    b.setRecords(TerrainTable, table.data(), static_cast<uint32_t>(table.size()));
+    const auto& terrain = master_.terrain();
+    b.setRecords(TerrainTable, terrain.data(), static_cast<uint32_t>(terrain.size()));
     std::vector<uint8_t> title(kTerrainTitleSize, 0);
     std::memcpy(title.data(), master_.terrainTitle().data(), std::min<size_t>(master_.terrainTitle().size(), 31));
     b.setSection(TerrainTitle, title, kTerrainTitleSize, 1);

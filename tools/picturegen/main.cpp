@@ -1,8 +1,10 @@
-// Writes every picture of the sheet table.
-//   picturegen <terrain table or -> <bitmap folder> <unit icon folder>
+// Writes every picture of the sheet table and, with a scene folder, the
+// pictures that bundled scenarios carry.
+//   picturegen <terrain table or -> <bitmap folder> <unit icon folder> [scene folder]
 // With "-" the built-in terrain list is used.
 #include "button_strips.h"
 #include "notices.h"
+#include "scenes.h"
 #include "sheets.h"
 #include "tones.h"
 
@@ -11,8 +13,8 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: picturegen <terrain.csv|-> <bitmap folder> <unit icon folder>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: picturegen <terrain.csv|-> <bitmap folder> <unit icon folder> [scene folder]\n");
         return 2;
     }
     try {
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
         }
         writeButtonStrips(argv[2]);
         writeNoticePictures(argv[2]);
+        if (argc == 5) writeScenes(argv[4]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picturegen: %s\n", e.what());
         return 1;
