@@ -259,7 +259,7 @@ TEST_F(SaveGames, ASaveInTheActionPhaseLoadsAndSavesAgainByteForByte)
 // Passed before the battle and occupation rules were merged; since then a
 // wait of the five turns never ends (under investigation), so it is held
 // back to keep the rules tests within their time.
-TEST_F(SaveGames, DISABLED_TheGameGoesOnAfterALoadAsWithoutIt)
+TEST_F(SaveGames, TheGameGoesOnAfterALoadAsWithoutIt)
 {
     const std::string path = dir.file("turn1.gc3");
     std::vector<GameHarness::Step> straight;

@@ -97,7 +97,7 @@ protected:
 // first hex of a map without one) and waits for the map window's answer,
 // which comes with the map window's own messages: until they are in, the
 // game stops there and this test is left out.
-TEST_F(GameFlowProgram, DISABLED_TwoComputerCountriesPlayThreeTurnsToTheEndOnTheRealWindows)
+TEST_F(GameFlowProgram, TwoComputerCountriesPlayThreeTurnsToTheEndOnTheRealWindows)
 {
     placeScenario(3);
     HWND main = startGame();
