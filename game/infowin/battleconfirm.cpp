@@ -8,6 +8,7 @@
 #include "game/data/hexgrid.h"
 #include "game/data/vocabulary.h"
 #include "game/mapview/tilesheets.h"
+#include "game/shell/imagebuttons.h"
 #include "game/rules/moverange.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/windowhelpers.h"
@@ -52,23 +53,6 @@ const char* questionOf(int mode)
 }
 
 std::string fieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
-HexPicture hexPictureOf(const VNQCGame& game, int column, int row)
-{
-    HexPicture picture;
-    const HexCell& c = game.hexCell(column, row);
-    picture.terrainType = c.terrainType;
-    picture.riverShape = c.river & 0x3F;
-    picture.riverClass = c.river >> 6;
-    picture.graphic = c.graphic;
-    if (const FacilityRecord* f = game.facilityAt(column, row)) {
-        picture.hasFacility = true;
-        picture.facilityOwner = f->owner;
-        picture.facilityState = f->state;
-        picture.facilityDirection = f->directionOrCountdown;
-    }
-    return picture;
-}
 
 // Colour of a value that a raw value raised (light blue) or lowered (red).
 COLORREF compared(int value, int base)
@@ -284,7 +268,7 @@ void VNQCBattleConfirmDialog::drawSide(int a)
     if (side.isPosition()) {
         if (game_->isOnMap(side.column, side.row)) {
             if (game_->hasTileSheets())
-                game_->tileSheets().drawHexPicture32(dc, x + 12, 12, hexPictureOf(*game_, side.column, side.row));
+                game_->tileSheets().drawHexPicture32(dc, x + 12, 12, hexPictureAt(*game_, side.column, side.row));
             const TerrainRecord& terrain = game_->effectiveTerrain(side.column, side.row);
             text(dc.hdc, fieldText(terrain.name, sizeof(terrain.name)).c_str(), x + 96, 12, x + 288, 24, kWhite, 0);
         }

@@ -10,6 +10,7 @@
 #include "game/infowin/datasheet.h"
 #include "game/infowin/gamesheetsource.h"
 #include "game/mapview/tilesheets.h"
+#include "game/shell/imagebuttons.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -92,23 +93,6 @@ private:
     ktCMemoryDC dc_;
     HGDIOBJ oldFont_;
 };
-
-HexPicture hexPictureOf(const VNQCGame& game, int column, int row)
-{
-    HexPicture picture;
-    const HexCell& c = game.hexCell(column, row);
-    picture.terrainType = c.terrainType;
-    picture.riverShape = c.river & 0x3F;
-    picture.riverClass = c.river >> 6;
-    picture.graphic = c.graphic;
-    if (const FacilityRecord* f = game.facilityAt(column, row)) {
-        picture.hasFacility = true;
-        picture.facilityOwner = f->owner;
-        picture.facilityState = f->state;
-        picture.facilityDirection = f->directionOrCountdown;
-    }
-    return picture;
-}
 
 }  // namespace
 
@@ -351,7 +335,7 @@ void VNQCInfoPanelWindow::drawHex(int column, int row)
         text(dc, format("%4d", f->isUsable() ? terrain.income : 0).c_str(), 176, 552, 200, 564, kWhite);
     else
         text(dc, " --", 176, 552, 200, 564, kWhite);
-    if (g->hasTileSheets()) g->tileSheets().drawHexPicture32(pdc.dc(), 12, 574, hexPictureOf(*g, column, row));
+    if (g->hasTileSheets()) g->tileSheets().drawHexPicture32(pdc.dc(), 12, 574, hexPictureAt(*g, column, row));
 
     VNQCGameSheetSource source(*g);
     std::string sight = "-";

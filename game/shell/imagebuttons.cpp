@@ -10,8 +10,9 @@ namespace {
 
 constexpr COLORREF kMagenta = PALETTERGB(255, 0, 255);
 
-// What the hex picture needs of a hex of the running game.
-HexPicture hexPictureAt(VNQCGame& game, int column, int row)
+}  // namespace
+
+HexPicture hexPictureAt(const VNQCGame& game, int column, int row)
 {
     HexPicture picture;
     const HexCell& cell = game.hexCell(column, row);
@@ -27,8 +28,6 @@ HexPicture hexPictureAt(VNQCGame& game, int column, int row)
     }
     return picture;
 }
-
-}  // namespace
 
 VNQCTileImage32::VNQCTileImage32(ktCWindow* parentWindow, int controlId, int atX, int atY, int column, int row)
     : ktCButton(parentWindow, controlId, BS_OWNERDRAW | WS_TABSTOP)

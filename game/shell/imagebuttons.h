@@ -6,9 +6,15 @@
 
 #include "framework/bitmap.h"
 #include "framework/control.h"
+#include "game/mapview/tilesheets.h"
 #include "game/shell/bitmapbutton.h"
 
 #include <memory>
+
+class VNQCGame;
+
+// What the 32-pixel hex picture needs of a hex of the running game.
+HexPicture hexPictureAt(const VNQCGame& game, int column, int row);
 
 class VNQCBackedBitmapButton : public VNQCBitmapButton {
 public:
