@@ -18,28 +18,13 @@
 #include "game/data/game.h"
 #include "game/data/hexgrid.h"
 #include "game/infowin/battleconfirm.h"
+#include "tests/infowin/drawntextcheck.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
 #include "tests/support/pump.h"
 
 namespace {
-
-template <typename... A>
-std::string fmt(const char* f, A... args)
-{
-    char buffer[96];
-    std::snprintf(buffer, sizeof(buffer), f, args...);
-    return buffer;
-}
-
-std::optional<VNQCDrawnText> lastTextAt(const VNQCTextLog& log, RECT r)
-{
-    for (auto it = log.rbegin(); it != log.rend(); ++it)
-        if (it->rect.left == r.left && it->rect.top == r.top && it->rect.right == r.right && it->rect.bottom == r.bottom)
-            return *it;
-    return std::nullopt;
-}
 
 // Odds that follow the chosen slots, so a test can tell which slot they
 // were computed for.

@@ -14,6 +14,7 @@
 
 #include "framework/dc.h"
 #include "game/data/game.h"
+#include "tests/infowin/drawntextcheck.h"
 #include "game/data/vocabulary.h"
 #include "game/infowin/infopanel.h"
 #include "game/shell/bitmapbutton.h"
@@ -27,14 +28,6 @@ constexpr COLORREF kWhite = 0x02000000 | RGB(255, 255, 255);
 constexpr COLORREF kRed = 0x02000000 | RGB(255, 0, 0);
 constexpr COLORREF kOrange = 0x02000000 | RGB(255, 160, 64);
 constexpr COLORREF kCyan = 0x02000000 | RGB(0, 255, 255);
-
-template <typename... A>
-std::string fmt(const char* f, A... args)
-{
-    char buffer[96];
-    std::snprintf(buffer, sizeof(buffer), f, args...);
-    return buffer;
-}
 
 std::string terrainName(const TerrainRecord& t) { return std::string(t.name, strnlen(t.name, sizeof(t.name))); }
 

@@ -19,6 +19,7 @@
 #include "game/infowin/servicedialogs.h"
 #include "game/rules/turnrules.h"
 #include "game/shell/bitmapbutton.h"
+#include "tests/infowin/drawntextcheck.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
@@ -27,22 +28,6 @@ namespace {
 
 constexpr COLORREF kWhite = 0x02000000 | RGB(255, 255, 255);
 constexpr COLORREF kHighlight = 0x02000000 | RGB(0, 200, 240);
-
-template <typename... A>
-std::string fmt(const char* f, A... args)
-{
-    char buffer[96];
-    std::snprintf(buffer, sizeof(buffer), f, args...);
-    return buffer;
-}
-
-std::optional<VNQCDrawnText> lastTextAt(const VNQCTextLog& log, RECT r)
-{
-    for (auto it = log.rbegin(); it != log.rend(); ++it)
-        if (it->rect.left == r.left && it->rect.top == r.top && it->rect.right == r.right && it->rect.bottom == r.bottom)
-            return *it;
-    return std::nullopt;
-}
 
 struct ButtonState {
     bool enabled, latched;
