@@ -38,7 +38,8 @@ VNQCMapWindow* theMapWindow()
     return currentMapWindow;
 }
 
-VNQCMapWindow::VNQCMapWindow(ktCWindow* mainWindow) : ktCWindow(kMapWindowClassName, mainWindow, 0)
+VNQCMapWindow::VNQCMapWindow(ktCWindow* mainWindow)
+    : ktCWindow(kMapWindowClassName, mainWindow, 0), commandHost_(std::make_shared<VNQCMapCommandHost>())
 {
     InitializeCriticalSection(&mapLock_);
     setTheMapView(nullptr);
@@ -144,6 +145,8 @@ void VNQCMapWindow::onDestroy()
     }
     if (hoverTimerArmed_) KillTimer(hwnd, kQuickInfoTimer);
     hoverTimerArmed_ = 0;
+    KillTimer(hwnd, kCommandWindowTimer);
+    commandPopup_.reset();
     if (currentMapWindow == this) currentMapWindow = nullptr;
 }
 
