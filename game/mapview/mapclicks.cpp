@@ -72,11 +72,14 @@ void VNQCMapWindow::openCommandWindowAt(int col, int row, bool moved, bool drop)
 {
     VNQCCommandSession* s = session();
     if (!s) return;
-    POINT p = popupPositionForHex(col, row);
+    const POINT client = popupPositionForHex(col, row);
+    POINT p = client;
     ClientToScreen(hwnd, &p);
     TroopCommandPlace place;
     place.x = p.x;
     place.y = p.y;
+    place.clientX = client.x;
+    place.clientY = client.y;
     place.list = s->selectedList();
     place.index = s->selectedIndex();
     place.col = col;

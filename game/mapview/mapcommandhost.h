@@ -124,6 +124,7 @@ public:
 // Where the troop command window opens and for what.
 struct TroopCommandPlace {
     int x = 0, y = 0;  // screen pixels
+    int clientX = 0, clientY = 0;  // the same in the map window's client area
     int list = 0, index = 0;
     int col = 0, row = 0;
     bool moved = false;
