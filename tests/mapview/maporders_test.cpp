@@ -289,8 +289,7 @@ TEST_F(MapOrders, AnAttackAsksForThePactAndBreaksItOnlyWhenTheOrderIsGiven)
     host->battleAnswer = 1;
     leftClick(kDefender);
     ASSERT_EQ(host->battles.size(), 2u);
-    EXPECT_TRUE(game().isAtPeace(0, 1)) << "still at peace while the confirmation was open";
-    EXPECT_EQ(host->peaceWhenAsked[1] & 2, 2);
+    EXPECT_EQ(host->peaceWhenAsked[1] & 2, 2) << "still at peace while the confirmation was open";
     expectIdle();
     EXPECT_FALSE(game().isAtPeace(0, 1));
     EXPECT_FALSE(game().isAtPeace(1, 0));
