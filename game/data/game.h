@@ -26,7 +26,7 @@
 #include "game/data/ruleslots.h"
 #include "game/data/randompool.h"
 #include "game/data/randomsource.h"
-#include "game/data/refillrequest.h"
+#include "game/data/fillrequest.h"
 #include "game/data/supplyrequest.h"
 #include "game/data/scenariotables.h"
 #include "game/data/sightinglayers.h"
@@ -50,6 +50,7 @@
 #include <string>
 #include <vector>
 
+class VNQCCommandSession;
 class VNQCThinkMap;
 class VNQCSaveReader;
 
@@ -777,7 +778,7 @@ public:
     // The user's choice of a refill; installed by the user interface (the
     // refill question). Without one both parts are taken, as the computer
     // takes them.
-    using RefillChooser = std::function<void(RefillRequest& request)>;
+    using RefillChooser = std::function<void(VNQCFillRequest& request)>;
     void setRefillChooser(RefillChooser chooser) { refillChooser_ = std::move(chooser); }
 
     // ---- Reinforcement arrival (game/rules/reinforcements.cpp) ----
@@ -1217,6 +1218,10 @@ public:
     // A request whose address a message carried (the production question,
     // the phase guidance): answered while it still waits, else ignored.
     void answerWindowRequest(ktCEvent* request, int answer);
+    // Runs read while the question whose event a message carried still
+    // waits (its record is then alive: the waiting thread cannot give up
+    // meanwhile); false, without running it, for a question already gone.
+    bool readWindowRequest(ktCEvent* request, const std::function<void()>& read);
     bool isWaitingForUserPhase() const { return waitingForUser_; }
     bool isDelegated() const { return delegated_; }
     void setDelegated(bool on) { delegated_ = on; }
@@ -1266,6 +1271,11 @@ public:
     bool isRouteSettingRunning() const { return routeSettingFlag_; }  // automatic-move route setting runs
     void setRouteSettingRunning(bool on) { routeSettingFlag_ = on; }
     bool isBusy() const { return commandFlag_ || routeSettingFlag_; }
+    // The troop command session of the running program: the game shell
+    // installs it, the map orders and the command windows use it. Null
+    // when none is installed.
+    VNQCCommandSession* commandSession() const { return commandSession_; }
+    void setCommandSession(VNQCCommandSession* session) { commandSession_ = session; }
     bool isBattleInProgress() const { return battleInProgress_; }
     void setBattleInProgress(bool on) { battleInProgress_ = on; }
     GameKind gameKind() const { return gameKind_; }
@@ -1557,6 +1567,7 @@ private:
     BattlePair battlePair_{};
     std::atomic<bool> commandFlag_{false};
     std::atomic<bool> routeSettingFlag_{false};
+    VNQCCommandSession* commandSession_ = nullptr;
     std::atomic<bool> battleInProgress_{false};
     std::atomic<GameKind> gameKind_{GameKind::FreeMap};
 };

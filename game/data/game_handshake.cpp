@@ -97,6 +97,15 @@ void VNQCGame::answerWindowRequest(ktCEvent* request, int answer)
     }
 }
 
+bool VNQCGame::readWindowRequest(ktCEvent* request, const std::function<void()>& read)
+{
+    if (!request) return false;
+    std::lock_guard<std::mutex> hold(handshakeLock_);
+    if (windowWaits_[WaitQuestion] != request) return false;
+    read();
+    return true;
+}
+
 void VNQCGame::answerRequest(std::unique_ptr<ktCEvent>& slot, int answer)
 {
     std::lock_guard<std::mutex> hold(handshakeLock_);

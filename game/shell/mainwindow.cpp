@@ -166,6 +166,13 @@ void VNQCMainWindow::createChildWindows()
             mapWindow_ = nullptr;
         }
     }
+    // The map's animations sound through the main window's effects.
+    if (mapWindow_) {
+        mapWindow_->setSoundPlayer([this](int slot) {
+            VNQCGame* game = theGame();
+            if (game && game->options().flag(OptPlaySE)) playSound(slot);
+        });
+    }
     if (!strategicPanel_) {
         strategicPanel_ = new VNQCStrategyInfoPanelWindow(this);
         if (!strategicPanel_->create()) strategicPanel_ = nullptr;

@@ -88,7 +88,7 @@ enum MainWindowMessage : UINT {
     WMUS_THINK_PROGRESS = WM_USER + 121,       // wParam: percent, lParam: 1 = signalThinkProgress once shown
     WMUS_GAME_END = WM_USER + 148,             // then signalPhaseWait
     WMUS_PRODUCTION_QUESTION = WM_USER + 192,  // wParam: request, answered with the box's result
-    WMUS_REFILL_QUESTION = WM_USER + 141,      // wParam: RefillRequest, lParam: event answered once chosen
+    WMUS_REFILL_QUESTION = WM_USER + 141,      // wParam: VNQCFillRequest, lParam: event answered once chosen
     WMUS_SUPPLY_QUESTION = WM_USER + 142,      // wParam: VNQCSupplyRequest, lParam: event answered once chosen
     WMUS_NEXT_MAP_FAILED = WM_USER + 194,      // as WMUS_CONTINUE_AFTER_GAME
     // The terrain views are refreshed (+200) and redrawn (+201); the phase
@@ -175,6 +175,18 @@ public:
     void openToolWindow(ToolWindowSlot slot);
     void openThinkWindow(bool displayFlag);
     void closeThinkWindow(ktCEvent* done);
+    // The refill or supply question of the phase thread (request: the
+    // record's address) answered by its dialog through the game.
+    void answerServiceQuestion(bool refill, WPARAM request, ktCEvent* event);
+    // The auto-move palette and the steps of its route setting.
+    void toggleAutoMoveWindow();
+    void beginAutoMoveRoute();
+    void pauseAutoMoveRoute();
+    void finishAutoMoveRoute(bool flag, int col, int row);
+    void endAutoMoveRoute();
+    void runAutoMove();
+    void lockPhaseButtons();
+    void unlockPhaseButtons();
 
     // Panel visibility.
     void showPanels();

@@ -9,6 +9,7 @@
 #include "game/data/scenariocatalogue.h"
 #include "game/data/settingkeys.h"
 #include "game/data/sjistext.h"
+#include "game/infowin/servicedialogs.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/gamesound.h"
 #include "game/shell/mainwindow.h"
@@ -275,9 +276,7 @@ void VNQCMainWindow::showIncomeReport()
 {
     VNQCGame* game = theGame();
     if (!game) return;
-    char text[96];
-    std::snprintf(text, sizeof text, "今回の収入は %lld です。", static_cast<long long>(game->reportedIncome()));
-    showMessageBox(this, text, "報告", MB_OK);
+    VNQCIncomeDialog(this).run();
     game->signalPhaseWait();
 }
 

@@ -8,6 +8,7 @@
 #include "game/rules/game_supplylines.h"
 #include "game/rules/phasethread.h"
 #include "game/shell/directxversion.h"
+#include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/programstart.h"
 #include "game/shell/resource.h"
@@ -28,6 +29,8 @@ VNQCGame* startGame(ktCApp& app)
         game->init(runStartModeDialog);
         installSupplyRules(*game);
         installPhaseThread(*game, shellWindowServices());
+        installCommandSession(*game, shellWindowServices());
+        installPaletteMakers();
         return game;
     } catch (ktCError* e) {
         showAndDelete(e, nullptr);

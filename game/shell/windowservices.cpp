@@ -2,6 +2,7 @@
 
 #include "framework/app.h"
 #include "game/data/game.h"
+#include "game/infowin/automovewindow.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/capturenotice.h"
 #include "game/shell/countryentry.h"
@@ -52,12 +53,18 @@ void VNQCShellWindowServices::notifyGameStart()
 
 void VNQCShellWindowServices::notifyPhaseChanged()
 {
-    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotToolWindow, WMUS_TOOL_PHASE_BUTTONS);
+    if (VNQCMainWindow* window = main()) {
+        window->toolWindows().notify(SlotToolWindow, WMUS_TOOL_PHASE_BUTTONS);
+        window->toolWindows().notify(SlotAutoMove, WMUS_AUTOMOVE_PHASE_CHANGED);
+    }
 }
 
 void VNQCShellWindowServices::notifyProductionPhase()
 {
-    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotToolWindow, WMUS_TOOL_PRODUCTION_PHASE);
+    if (VNQCMainWindow* window = main()) {
+        window->toolWindows().notify(SlotToolWindow, WMUS_TOOL_PRODUCTION_PHASE);
+        window->toolWindows().notify(SlotAutoMove, WMUS_AUTOMOVE_PRODUCTION_PHASE);
+    }
 }
 
 void VNQCShellWindowServices::refreshInfoPanel()

@@ -287,7 +287,7 @@ void GameHarness::onMainMessage(UINT message, WPARAM wParam, LPARAM lParam)
     // answer the event with the choice.
     if (message == WMUS_REFILL_QUESTION || message == WMUS_SUPPLY_QUESTION) {
         const bool refill = message == WMUS_REFILL_QUESTION;
-        if (refill) refillQuestions_.push_back(*reinterpret_cast<const RefillRequest*>(wParam));
+        if (refill) refillQuestions_.push_back(*reinterpret_cast<const VNQCFillRequest*>(wParam));
         else supplyQuestions_.push_back(*reinterpret_cast<const VNQCSupplyRequest*>(wParam));
         game_->answerWindowRequest(reinterpret_cast<ktCEvent*>(lParam), refill ? refillAnswer_ : supplyAnswer_);
         return;

@@ -115,7 +115,7 @@ public:
     // RefillAnswer and SupplyAnswer), and the requests it was asked.
     void setRefillAnswer(int answer) { refillAnswer_ = answer; }
     void setSupplyAnswer(int answer) { supplyAnswer_ = answer; }
-    const std::vector<RefillRequest>& refillQuestions() const { return refillQuestions_; }
+    const std::vector<VNQCFillRequest>& refillQuestions() const { return refillQuestions_; }
     const std::vector<VNQCSupplyRequest>& supplyQuestions() const { return supplyQuestions_; }
 
     // What the thread did and told.
@@ -154,7 +154,7 @@ private:
     RulesMaker rulesMaker_;
     int refillAnswer_ = 3;
     int supplyAnswer_ = 0x0F;
-    std::vector<RefillRequest> refillQuestions_;
+    std::vector<VNQCFillRequest> refillQuestions_;
     std::vector<VNQCSupplyRequest> supplyQuestions_;
     DeployAnswer deployAnswer_;
 };

@@ -4,6 +4,7 @@
 // With "-" the built-in terrain list is used.
 #include "button_strips.h"
 #include "notices.h"
+#include "palettes.h"
 #include "scenes.h"
 #include "sheets.h"
 #include "tones.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
         }
         writeButtonStrips(argv[2]);
         writeNoticePictures(argv[2]);
+        writePalettePictures(argv[2]);
         if (argc == 5) writeScenes(argv[4]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picturegen: %s\n", e.what());
