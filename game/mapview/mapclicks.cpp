@@ -35,6 +35,12 @@ int countCargo(const TroopRecord& t)
 
 // ---- Host ----
 
+VNQCCommandSession* VNQCMapCommandHost::commandSession()
+{
+    VNQCGame* game = theGame();
+    return game ? game->commandSession() : nullptr;
+}
+
 int VNQCMapCommandHost::ask(HWND owner, const std::string& text, const char* caption, UINT type)
 {
     return MessageBoxA(owner, text.c_str(), caption, type);

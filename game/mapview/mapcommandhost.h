@@ -135,8 +135,9 @@ class VNQCMapCommandHost {
 public:
     virtual ~VNQCMapCommandHost() = default;
 
-    // The session the orders are handed to; null: no order is given.
-    virtual VNQCCommandSession* commandSession() { return nullptr; }
+    // The session the orders are handed to (the base: the game's); null:
+    // no order is given.
+    virtual VNQCCommandSession* commandSession();
 
     // The information panel.
     virtual void showTroopInPanel(int /*list*/, int /*index*/) {}
