@@ -1276,11 +1276,6 @@ public:
     bool isRouteSettingRunning() const { return routeSettingFlag_; }  // automatic-move route setting runs
     void setRouteSettingRunning(bool on) { routeSettingFlag_ = on; }
     bool isBusy() const { return commandFlag_ || routeSettingFlag_; }
-    // The troop command session of the running program: the game shell
-    // installs it, the map orders and the command windows use it. Null
-    // when none is installed.
-    VNQCCommandSession* commandSession() const { return commandSession_; }
-    void setCommandSession(VNQCCommandSession* session) { commandSession_ = session; }
     bool isBattleInProgress() const { return battleInProgress_; }
     void setBattleInProgress(bool on) { battleInProgress_ = on; }
     GameKind gameKind() const { return gameKind_; }
@@ -1573,7 +1568,6 @@ private:
     BattlePair battlePair_{};
     std::atomic<bool> commandFlag_{false};
     std::atomic<bool> routeSettingFlag_{false};
-    VNQCCommandSession* commandSession_ = nullptr;
     std::atomic<bool> battleInProgress_{false};
     std::atomic<GameKind> gameKind_{GameKind::FreeMap};
 };

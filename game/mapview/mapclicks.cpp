@@ -12,6 +12,7 @@
 #include "game/mapview/mapunitchooser.h"
 #include "game/mapview/mapview.h"
 #include "game/rules/commandsession.h"
+#include "game/rules/specialactions.h"
 
 #include <algorithm>
 
@@ -39,6 +40,26 @@ VNQCCommandSession* VNQCMapCommandHost::commandSession()
 {
     VNQCGame* game = theGame();
     return game ? game->commandSession() : nullptr;
+}
+
+int VNQCMapCommandHost::collectActionTargets(int command, int list, int index, int col, int row, int targetCol,
+                                             int targetRow, std::vector<HexPoint>& out)
+{
+    VNQCGame* game = theGame();
+    VNQCCommandSession* s = commandSession();
+    if (!game || !s) return 0;
+    switch (command) {
+    case CommandRestore: VNQCActionRestore(*game, *s, list, index).collectTargetHexes(out, col, row); break;
+    case CommandReinforce: VNQCActionReinforce(*game, *s, list, index).collectTargetHexes(out, col, row); break;
+    case CommandCivilTransport: VNQCActionCivilTransport(*game, *s, list, index).collectTargetHexes(out, col, row); break;
+    case CommandUnloadAdjacent: VNQCActionUnloadAdjacent(*game, *s, list, index).collectTargetHexes(out, col, row); break;
+    case CommandBridge:
+        if (targetCol < 0) VNQCActionBridge(*game, *s, list, index).collectBridgeHexes(out, col, row);
+        else collectOppositeNeighbours(*game, out, targetCol, targetRow, col, row);
+        break;
+    default: break;
+    }
+    return static_cast<int>(out.size());
 }
 
 int VNQCMapCommandHost::ask(HWND owner, const std::string& text, const char* caption, UINT type)

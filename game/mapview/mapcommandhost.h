@@ -182,15 +182,11 @@ public:
     }
     virtual bool runArmChangeDialog(int /*list*/, int /*index*/, int& /*pack*/) { return false; }
 
-    // The target hexes of the special actions that the construction rules
-    // carry (restore, reinforce, civil transport, unloading next door;
-    // for the bridge the far ends beyond the site at (targetCol,
-    // targetRow)); the base knows none.
-    virtual int collectActionTargets(int /*command*/, int /*list*/, int /*index*/, int /*col*/, int /*row*/,
-                                     int /*targetCol*/, int /*targetRow*/, std::vector<HexPoint>& /*out*/)
-    {
-        return 0;
-    }
+    // The target hexes of the special actions (restore, reinforce, civil
+    // transport, unloading next door, the bridge sites; with a target hex
+    // the bridge's far ends beyond that site), from the rules' actions.
+    virtual int collectActionTargets(int command, int list, int index, int col, int row, int targetCol, int targetRow,
+                                     std::vector<HexPoint>& out);
 
     // The refreshes after a production placed a troop.
     virtual void refreshAfterProduction() {}

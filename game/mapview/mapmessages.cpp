@@ -112,9 +112,6 @@ int VNQCMapWindow::onMessage(WindowMessage& m)
     case WM_RBUTTONDOWN:
         onMapRightClick(m.lParam);
         return 1;
-    case WM_KEYDOWN:
-        if (m.wParam == VK_ESCAPE && command_.active) cancelCommand();
-        return 0;
     case WM_RBUTTONUP:
         if (started_ && dragging_) endDrag();
         return 1;
@@ -216,6 +213,11 @@ int VNQCMapWindow::onMessage(WindowMessage& m)
         relayout();
         return 1;
     case WMUS_NOTIFY_SCROLLKEY:
+        if (m.wParam == VK_ESCAPE) {
+            // Escape steps the command back as a right click does.
+            if (command_.active && !isWeaponMenuOpen()) cancelCommand();
+            return 1;
+        }
         OnNotifyScrollKey(static_cast<int>(m.wParam));
         return 1;
     case WMUS_NOTIFY_PRESENT:

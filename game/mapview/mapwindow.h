@@ -62,7 +62,7 @@ enum MapWindowMessage : UINT {
     WMUS_NOTIFY_RELOAD_BITMAP_UNIT = WM_USER + 126,
     WMUS_NOTIFY_RELOAD_BITMAP = WM_USER + 127,
     WMUS_NOTIFY_RELAYOUT = WM_USER + 128,
-    WMUS_NOTIFY_SCROLLKEY = WM_USER + 129,
+    WMUS_NOTIFY_SCROLLKEY = WM_USER + 129,      // wParam: an arrow key, or Escape (cancels a command)
     WMUS_NOTIFY_PRESENT = WM_USER + 130,
     WMUS_NOTIFY_SHOWSCROLLBAR = WM_USER + 131,
     WMUS_NOTIFY_LINE_TO_HEX = WM_USER + 132,    // wParam: client x low, y high; lParam: column/row

@@ -8,7 +8,9 @@
 #include "game/infowin/infopanel.h"
 #include "game/infowin/troopcommandwindow.h"
 #include "game/mapview/mapwindow.h"
+#include "game/rules/commandsession.h"
 #include "game/shell/battleconfirmation.h"
+#include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
 
@@ -38,7 +40,9 @@ public:
     VNQCCommandSession* commandSession() override
     {
         VNQCGame* game = theGame();
-        return game ? game->commandSession() : nullptr;
+        VNQCCommandSession* session = game ? game->commandSession() : nullptr;
+        if (session) useShellCommandWindows(*session);
+        return session;
     }
     void showTroopInPanel(int list, int index) override
     {

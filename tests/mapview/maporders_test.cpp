@@ -239,7 +239,7 @@ TEST_F(MapOrders, EscapeCancelsTheCommandAtEveryStep)
     leftClick({3, 4});
     leftClick({3, 4});
     ASSERT_EQ(state().mode, ModeCommandAtTarget);
-    for (int i = 0; i < 4 && state().active; ++i) SendMessageA(map().hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    for (int i = 0; i < 4 && state().active; ++i) SendMessageA(map().hwnd, WMUS_NOTIFY_SCROLLKEY, VK_ESCAPE, 0);
     expectIdle();
     EXPECT_EQ(game().troop(0, 0).col, kMover.col);
 }

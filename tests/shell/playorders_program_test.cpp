@@ -40,6 +40,7 @@ constexpr HexPoint kInfantry{6, 6};
 constexpr HexPoint kCity{7, 6};
 constexpr HexPoint kStack{3, 5};
 constexpr HexPoint kRedTank{10, 1};
+constexpr HexPoint kHelicopterTarget{5, 3};  // within reach of country 1's anti-aircraft vehicle
 
 std::vector<uint8_t> twoPlayerScenario()
 {
@@ -55,7 +56,7 @@ std::vector<uint8_t> twoPlayerScenario()
         u8"territory\n111111222222\n111111222222\n111111222222\n111111222222\n"
         u8"111111222222\n111111222222\n111111222222\n111111222222\n"
         u8"troop 0 302 2 2\ntroop 0 302 6 4\ntroop 0 411 6 6\ntroop 0 302 3 5\ntroop 0 201 3 5\n"
-        u8"troop 1 411 7 4\ntroop 1 302 10 1\n"));
+        u8"troop 1 302 7 4\ntroop 1 302 10 1\ntroop 1 331 6 2\n"));
     return source.build().image();
 }
 
@@ -131,6 +132,9 @@ protected:
                                 "PlayChime"})
             setting(key, "0");
         setting("ShowTool", "1");
+        // The defending user is asked before an interception and a counter-attack.
+        setting("AskIntercept", "1");
+        setting("SelArms", "1");
     }
     void TearDown() override
     {
@@ -283,6 +287,14 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     shotOf(confirm, "orders-06-battle-confirmation");
     program.answer(confirm, 1000);  // 攻撃
     pumpUntil([&] { return !IsWindow(confirm); }, 5000);
+    // The defender is played here too: it is asked whether it fires back.
+    HWND counter = program.waitForDialog("戦闘確認", 5000);
+    EXPECT_NE(counter, nullptr) << "the counter-attack confirmation";
+    if (counter) {
+        shotOf(counter, "orders-06b-counter-attack");
+        program.answer(counter, 1000);
+        pumpUntil([&] { return !IsWindow(counter); }, 5000);
+    }
     answerBoxes(1500);
     shot("orders-07-battle-result");
     EXPECT_NE(hexPixels(kDefender), defenderBefore) << "the battle shows on the map";
@@ -302,27 +314,37 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     HWND chooser = nullptr;
     pumpUntil([&] {
         chooser = program.waitForDialog(nullptr, 0);
-        return chooser && GetDlgItem(chooser, 1101);
+        return chooser && GetDlgItem(chooser, 1100);
     }, 3000);
     ASSERT_NE(chooser, nullptr) << "the unit chooser";
     shotOf(chooser, "orders-10-chooser");
     RECT row{};
-    GetWindowRect(GetDlgItem(chooser, 1101), &row);
+    GetWindowRect(GetDlgItem(chooser, 1100), &row);
     pressButton(false, POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2});
     pumpUntil([&] { return !IsWindow(chooser); }, 3000);
     pumpFor(400);
     shot("orders-11-chooser-picked");
-    // Escape cancels the command: nothing is left locked.
-    pressKey(VK_ESCAPE);
-    pumpFor(300);
-    click(kStack, true);
-    pumpFor(300);
+    // The helicopter flies past the anti-aircraft vehicle: its user is asked
+    // whether it intercepts, in the middle of the move.
+    click(kHelicopterTarget);
+    click(kHelicopterTarget);
+    ASSERT_NE(commandWindow(), nullptr);
+    click(kHelicopterTarget);
+    HWND intercept = program.waitForDialog("戦闘確認", 5000);
+    EXPECT_NE(intercept, nullptr) << "the interception confirmation";
+    if (intercept) {
+        shotOf(intercept, "orders-12-interception");
+        program.answer(intercept, 1000);
+        pumpUntil([&] { return !IsWindow(intercept); }, 5000);
+    }
+    answerBoxes(1500);
+    shot("orders-13-after-interception");
 
     // F12 ends the phase, the tool window the turn.
     SetForegroundWindow(main);
     pressKey(VK_F12);
     answerBoxes(2000);
-    shot("orders-12-after-f12");
+    shot("orders-14-after-f12");
     if (toolButtonEnabled(ToolEndTurn)) {
         HWND button = GetDlgItem(toolWindow(), ToolEndTurn);
         RECT r{};
@@ -333,11 +355,17 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     // Country 1's turn: its tank takes orders.
     ASSERT_TRUE(waitForUserPhase(15000)) << "country 1's action phase";
     pumpFor(500);
-    shot("orders-13-second-player");
+    shot("orders-15-second-player");
     const std::vector<COLORREF> redAround = hexPixels({9, 1});
     click(kRedTank);
     EXPECT_NE(hexPixels({9, 1}), redAround) << "country 1's troop shows its range";
-    shot("orders-14-second-player-selected");
-    click(kRedTank, true);
+    shot("orders-16-second-player-selected");
+    // Escape cancels the command: the range goes and nothing stays locked.
+    SetForegroundWindow(main);
+    pressKey(VK_ESCAPE);
+    pumpFor(500);
+    EXPECT_EQ(hexPixels({9, 1}), redAround) << "Escape took the range away";
+    EXPECT_TRUE(toolButtonEnabled(ToolEndAction) || toolButtonEnabled(ToolEndTurn)) << "the phase buttons are free";
+    shot("orders-17-second-player-escaped");
     for (const ProgramBox& box : boxes) std::printf("[ box ] %s: %s\n", box.caption.c_str(), box.text.c_str());
 }
