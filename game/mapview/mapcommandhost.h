@@ -13,11 +13,13 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class VNQCCommandSession;
+class ktCWindow;
 
 // The meaning of the next left click while a command is in progress.
 enum MapCommandMode : int {
@@ -131,6 +133,16 @@ struct TroopCommandPlace {
     bool drop = false;
 };
 
+// The production and deployment dialogs of a building (the setup dialogs
+// build them and install them here); each runs modally over the map
+// window and answers true when a troop was placed.
+struct VNQCBuildingDialogs {
+    std::function<bool(ktCWindow* mapWindow, int col, int row)> production;
+    std::function<bool(ktCWindow* mapWindow, int col, int row)> deploy;
+};
+void setBuildingDialogs(VNQCBuildingDialogs dialogs);
+const VNQCBuildingDialogs& buildingDialogs();
+
 class VNQCMapCommandHost {
 public:
     virtual ~VNQCMapCommandHost() = default;
@@ -167,9 +179,10 @@ public:
     virtual int confirmBattle(BattlePair& /*pair*/, bool /*moved*/) { return 0; }
 
     // The dialogs of the building, merge, split and armament commands;
-    // each answers true when the user confirmed (with its result).
-    virtual bool runProductionDialog(int /*col*/, int /*row*/) { return false; }
-    virtual bool runDeployDialog(int /*col*/, int /*row*/) { return false; }
+    // each answers true when the user confirmed (with its result). The
+    // base runs the installed building dialogs.
+    virtual bool runProductionDialog(ktCWindow* mapWindow, int col, int row);
+    virtual bool runDeployDialog(ktCWindow* mapWindow, int col, int row);
     virtual bool runMergeDialog(int /*list*/, int /*index*/, int /*partner*/, int /*col*/, int /*row*/,
                                 int& /*members*/)
     {

@@ -10,6 +10,31 @@
 
 #include <vector>
 
+namespace {
+
+VNQCBuildingDialogs& installedDialogs()
+{
+    static VNQCBuildingDialogs dialogs;
+    return dialogs;
+}
+
+}  // namespace
+
+void setBuildingDialogs(VNQCBuildingDialogs dialogs) { installedDialogs() = std::move(dialogs); }
+const VNQCBuildingDialogs& buildingDialogs() { return installedDialogs(); }
+
+bool VNQCMapCommandHost::runProductionDialog(ktCWindow* mapWindow, int col, int row)
+{
+    const auto& dialog = buildingDialogs().production;
+    return dialog && dialog(mapWindow, col, row);
+}
+
+bool VNQCMapCommandHost::runDeployDialog(ktCWindow* mapWindow, int col, int row)
+{
+    const auto& dialog = buildingDialogs().deploy;
+    return dialog && dialog(mapWindow, col, row);
+}
+
 void VNQCMapWindow::onProductionClick(int col, int row)
 {
     VNQCGame* game = theGame();
@@ -20,8 +45,8 @@ void VNQCMapWindow::onProductionClick(int col, int row)
     bool placed = false;
     // A country with carried-over troops deploys one of them here; the
     // deployment dialog offers them.
-    if (game->isTransferredCampaign() && game->carriedTroopCount() > 0) placed = commandHost_->runDeployDialog(col, row);
-    else placed = commandHost_->runProductionDialog(col, row);
+    if (game->isTransferredCampaign() && game->carriedTroopCount() > 0) placed = commandHost_->runDeployDialog(this, col, row);
+    else placed = commandHost_->runProductionDialog(this, col, row);
     game->setInputFlag(input);
     if (!placed) return;
     if (game->isRunning()) {

@@ -13,6 +13,7 @@
 #include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
+#include "game/shell/windowservices.h"
 
 namespace {
 
@@ -86,6 +87,16 @@ public:
                                                   place.row, false, !place.moved);
         if (!window->hwnd) return nullptr;
         return std::make_unique<ShellTroopCommandPopup>(window);
+    }
+    void refreshAfterProduction() override
+    {
+        VNQCWindowServices& windows = shellWindowServices();
+        windows.refreshInfoPanel();
+        windows.notifyTroopListsChanged(1);
+        windows.notifyCountryInfoChanged();
+        windows.notifyConditionTableChanged();
+        windows.notifyResultTableChanged();
+        windows.notifyHistoryChanged();
     }
     int confirmBattle(BattlePair& pair, bool moved) override
     {

@@ -339,8 +339,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(loaded);
-        session = std::make_unique<VNQCCommandSession>(game(), harness->windows());
-        game().setCommandSession(session.get());
+        session = std::make_shared<VNQCCommandSession>(game(), harness->windows());
+        game().setCommandSession(session);
     }
     void TearDown() override
     {
@@ -368,7 +368,7 @@ protected:
     static inline bool started = false;
     TestHostWindow host{800, 600};
     VNQCToolWindowSlots slots;
-    std::unique_ptr<VNQCCommandSession> session;
+    std::shared_ptr<VNQCCommandSession> session;
     std::vector<ktCWindow*> windows;
 };
 

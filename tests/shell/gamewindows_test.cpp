@@ -67,9 +67,9 @@ protected:
         ASSERT_TRUE(h.loadMapImage(source.build().image()));
         h.setControl(0, ControlUser);
         h.setControl(1, ControlComputer);
-        session = std::make_unique<VNQCCommandSession>(h.game(), h.windows());
+        session = std::make_shared<VNQCCommandSession>(h.game(), h.windows());
         session->setCommandWindows(std::make_shared<VNQCShellCommandWindows>());
-        h.game().setCommandSession(session.get());
+        h.game().setCommandSession(session);
         installPaletteMakers();
         main = new VNQCMainWindow();
         theApp.mainWindow = main;
@@ -90,7 +90,7 @@ protected:
 
     ScopedProgramDataFolder data;
     GameHarness h;
-    std::unique_ptr<VNQCCommandSession> session;
+    std::shared_ptr<VNQCCommandSession> session;
     VNQCMainWindow* main = nullptr;
     HWND window = nullptr;
 };
