@@ -97,7 +97,7 @@ protected:
         attacker = map.place(0, kGunner, 1, 1);
         game().troop(0, attacker).fuel = 50;
         enemy = map.place(1, RulesMap::kTank, 3, 1);
-        game().setCommandSession(&session);
+        game().setCommandSession(std::shared_ptr<VNQCCommandSession>(&session, [](VNQCCommandSession*) {}));
         setRules({{TroopCommandRule::Bombing, 1}, {TroopCommandRule::Reinforce, 1}, {TroopCommandRule::Storage, 1},
                   {TroopCommandRule::SupplyPhase, 0}, {TroopCommandRule::Merge, 1}, {TroopCommandRule::Split, 0}});
     }
