@@ -74,6 +74,10 @@ public:
     // redraw that sets done (when given) once drawn. Without a map window
     // done is set at once.
     virtual void checkDayNight() {}
+    // The level mark over troop (list, index) at the hex moves up (rose) or
+    // down; with wait the call returns once the map has shown it (or
+    // skipped it), otherwise the map shows it at once on this thread.
+    virtual void playLevelEffect(int /*list*/, int /*index*/, int /*col*/, int /*row*/, bool /*rose*/, bool /*wait*/) {}
     virtual void requestRedraw(ktCEvent* done)
     {
         if (done) done->set();

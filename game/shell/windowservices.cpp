@@ -10,6 +10,7 @@
 #include "game/shell/scenarioeventwindow.h"
 #include "game/shell/gameendnotice.h"
 #include "game/shell/mainwindow.h"
+#include "game/mapview/mapwindow.h"
 
 namespace {
 
@@ -94,6 +95,37 @@ void VNQCShellWindowServices::requestRedraw(ktCEvent* done)
         return;
     }
     if (done) done->set();
+}
+
+// On the map window's own thread the effect plays at once. From another
+// thread the record and its event are posted in one block the map window
+// may still read after a waiter gave up (the game closing): the block is
+// then left to the process rather than freed under the window's feet.
+void VNQCShellWindowServices::playLevelEffect(int list, int index, int col, int row, bool rose, bool wait)
+{
+    VNQCMainWindow* window = main();
+    VNQCMapWindow* map = window ? window->mapWindow() : nullptr;
+    if (!map || !map->hwnd) return;
+    LevelEffect effect{static_cast<uint8_t>(rose ? 1 : 0), list, index, col, row};
+    if (GetWindowThreadProcessId(map->hwnd, nullptr) == GetCurrentThreadId()) {
+        map->OnNotifyLevelEffectAnim(&effect, nullptr);
+        return;
+    }
+    if (!wait) return;
+    struct Request {
+        LevelEffect effect;
+        ktCEvent done{0, true};
+    };
+    auto* request = new Request{effect};
+    if (!PostMessageA(map->hwnd, WMUS_NOTIFY_LEVEL_EFFECT, reinterpret_cast<WPARAM>(&request->effect),
+                      reinterpret_cast<LPARAM>(&request->done))) {
+        delete request;
+        return;
+    }
+    VNQCGame* game = theGame();
+    while (WaitForSingleObject(request->done.event, kBattleWaitSlice) == WAIT_TIMEOUT)
+        if (!game || game->isPhaseThreadStopping() || !IsWindow(mapWindow())) return;
+    delete request;
 }
 
 // The notices are built on the caller's stack, run modally with the main

@@ -33,6 +33,7 @@ public:
     void requestBgm(int track, bool loop) override;
     void playBattleAnimation(const void* scene, bool soundEffects) override;
     void requestRedraw(ktCEvent* done) override;
+    void playLevelEffect(int list, int index, int col, int row, bool rose, bool wait) override;
 
 private:
     static VNQCMainWindow* main();
