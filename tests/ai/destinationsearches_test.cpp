@@ -287,3 +287,33 @@ TEST_F(Destinations, SpreadReachKeepsAwayFromAlliedUnitsOfTheSameKind)
     unexposed.run(5, 5, 1);
     EXPECT_EQ(unexposed.resultCount(), 6);  // no interception areas anywhere
 }
+
+TEST_F(Destinations, UnexposedReachLeavesForeignInterceptionAreasOut)
+{
+    const int mover = tankAt(0, 5, 5);
+    game().createSightLayers();
+    // Country 3's interception area (class 0, the tank's widest) covers (4,5).
+    game().interceptLayers()->markArea(3, 4, 5, 0, false, 0, 2);
+    VNQCMoveRange range = rangeFrom(5, 5, 30);
+    VNQCUnexposedReachHexSearch unexposed(game(), 0, mover, range);
+    unexposed.run(5, 5, 1);
+    ASSERT_EQ(unexposed.resultCount(), 5);
+    for (int k = 0; k < unexposed.resultCount(); ++k)
+        EXPECT_FALSE(unexposed.hit(k).col == 4 && unexposed.hit(k).row == 5) << k;
+    // Beyond the allowance (6): ring 4 costs 8.
+    VNQCUnexposedReachHexSearch distant(game(), 0, mover, range);
+    distant.setMinRadius(4);
+    distant.run(5, 5, 4);
+    EXPECT_EQ(distant.resultCount(), 0);
+}
+
+TEST_F(Destinations, TemporaryBasesNeedEngineeringStock)
+{
+    VNQCWindowServices windows;
+    VNQCCommandSession session(game(), windows);
+    const int mover = tankAt(0, 5, 5);
+    VNQCMoveRange range = rangeFrom(5, 5, 30);
+    VNQCTemporaryBaseSiteSearch none(session, 0, mover, range, true);
+    none.run(5, 5, 3);
+    EXPECT_EQ(none.resultCount(), 0);  // a tank carries no engineering stock
+}

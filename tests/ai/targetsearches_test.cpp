@@ -283,6 +283,37 @@ TEST_F(Targets, ProbesForEnemyFacilitiesArmedEnemiesAndCompanions)
     EXPECT_FALSE(tank.found());
 }
 
+TEST_F(Targets, MineBombardmentWhereKnownFieldsLieTogether)
+{
+    // Known land mines on the road hexes (5,3) and (6,3), neighbours; plain
+    // hexes (terrain 0) are no ground-attack points.
+    for (int col : {5, 6}) {
+        HexCell& c = map.cell(col, 3);
+        c.terrainType = WtRoad;
+        c.mineKind = MinesLand;
+        c.mineCount = 2;
+        c.minesKnownBy = 1;
+    }
+    const auto run = [&](bool neighbours, bool peace) {
+        VNQCMineBombardSiteSearch s(session, 0);
+        s.neighboursToo = neighbours;
+        s.includePeaceTerritory = peace;
+        s.run(5, 3, 3);
+        std::string hits;
+        for (int k = 0; k < s.resultCount(); ++k) hits += hexOf(s.hit(k)) + "=" + std::to_string(s.hit(k).value) + " ";
+        return hits;
+    };
+    EXPECT_EQ(run(false, true), "");  // one field each
+    const std::string both = run(true, true);
+    EXPECT_NE(both.find("5,3=2"), std::string::npos) << both;
+    EXPECT_NE(both.find("6,3=2"), std::string::npos) << both;
+    EXPECT_EQ(both.size(), std::string("5,3=2 6,3=2 ").size()) << both;
+    // (6,3) in a peace partner's territory counts for nobody.
+    map.makePeace(0, 3);
+    map.cell(6, 3).territory = 4;
+    EXPECT_EQ(run(true, false), "");
+}
+
 // ---- Bridge sites ----
 
 namespace {
