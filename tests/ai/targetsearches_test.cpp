@@ -452,3 +452,30 @@ TEST_F(Targets, DamageEstimateOfTheBestWeapon)
     EXPECT_EQ(estimateDamage(game(), 2, target, 0, attacker, 5, 3, EstimateDefence, slot), 0);
     EXPECT_EQ(slot, -1);
 }
+
+TEST(BridgeChains, AChainOfTwoHundredAndFortyWaterHexes)
+{
+    // One row: road at columns 0-2, water from 3 to 242, road again from
+    // 243 with a depot. The only bank is (2,0); the chain runs 240 deep,
+    // searched on an explicit stack with one depth map for the extension.
+    RulesMap map{250, 1, closedWater};
+    VNQCGame& game = map.game();
+    for (int col = 0; col < 250; ++col)
+        map.cell(col, 0).terrainType = static_cast<uint8_t>(col >= 3 && col <= 242 ? kWater : WtRoad);
+    map.world().addFacility(246, 0, WtDepot, -1);
+    game.thinkMap()->update(game, 0);
+    const int engineer = map.place(0, RulesMap::kInfantry, 1, 0);
+    VNQCMoveRange own = VNQCMoveRange::fromPosition(game, 0, 1, 0, RulesMap::kTrackMovement, 3);
+    own.setMovementPoints(30);
+    own.compute();
+    VNQCMoveRange farSide = VNQCMoveRange::fromPosition(game, 0, 246, 0, RulesMap::kTrackMovement, 3);
+    farSide.compute();
+    VNQCBridgeSiteSearch search(game, game.thinkMap()->regionMap(), own, farSide,
+                                game.thinkMap()->regionMap().regionAt(246, 0), 0, engineer,
+                                [&game](int col, int row) { return game.effectiveTerrainType(col, row) == kWater; });
+    search.run(1, 0, 4);
+    ASSERT_EQ(search.resultCount(), 1);
+    EXPECT_EQ(search.hit(0).col, 2);
+    EXPECT_EQ(search.hit(0).extra, 240);
+    EXPECT_EQ(search.hit(0).value, VNQCBridgeSiteSearch::packBridge(3, 0, 4, 0));
+}
