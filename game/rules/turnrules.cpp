@@ -1,6 +1,8 @@
 #include "game/rules/turnrules.h"
 
+#include "game/ai/thinkturn.h"
 #include "game/data/game.h"
+#include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
 #include "game/rules/refill.h"
 #include "game/rules/windowrequests.h"
@@ -100,9 +102,14 @@ void VNQCTurnRules::updateThinkHexMaps(int)
     // Filled by the computer player's map analysis.
 }
 
-int VNQCTurnRules::runThinkTurn(int, const std::atomic<bool>*)
+int VNQCTurnRules::runThinkTurn(int country, const std::atomic<bool>* stop)
 {
-    return ThinkFinished;  // filled by the computer player; a turn without moves until then
+    // The computer's commands run through a session of the phase thread's
+    // own; the user's session on the interface thread is idle meanwhile.
+    static VNQCWindowServices noWindows;
+    VNQCWindowServices& windows = windows_ ? *windows_ : noWindows;
+    VNQCCommandSession session(game_, windows);
+    return ::runThinkTurn(game_, session, windows, country, stop);
 }
 
 void VNQCTurnRules::endOfPhaseInterceptions(int country)
