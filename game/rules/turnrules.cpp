@@ -1,5 +1,6 @@
 #include "game/rules/turnrules.h"
 
+#include "game/ai/thinkmap.h"
 #include "game/ai/thinkturn.h"
 #include "game/data/game.h"
 #include "game/rules/commandsession.h"
@@ -92,14 +93,14 @@ void VNQCTurnRules::endOfFillReplenishment(int country)
     });
 }
 
-void VNQCTurnRules::updateThinkMap(int)
+void VNQCTurnRules::updateThinkMap(int country)
 {
-    // Filled by the computer player's map analysis.
+    if (VNQCThinkMap* map = game_.thinkMap()) map->update(game_, country);
 }
 
-void VNQCTurnRules::updateThinkHexMaps(int)
+void VNQCTurnRules::updateThinkHexMaps(int country)
 {
-    // Filled by the computer player's map analysis.
+    if (VNQCThinkMap* map = game_.thinkMap()) map->updateHexMaps(game_, country);
 }
 
 int VNQCTurnRules::runThinkTurn(int country, const std::atomic<bool>* stop)
