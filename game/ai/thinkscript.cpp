@@ -1,6 +1,7 @@
 #include "game/ai/thinkscript.h"
 
 #include "game/ai/commandsearches.h"
+#include "game/ai/targetsearches.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkobjective.h"
 #include "game/ai/thinkpacing.h"
@@ -293,7 +294,25 @@ void VNQCThinkProc::fireFacilityMissiles(int i)
         search.run();
         for (int k = 0; k < search.resultCount(); ++k) hits.push_back({search.hit(k).col, search.hit(k).row});
     }
+    if (launchAtRandomTarget(i, hits)) return;
+    hits.clear();
+    {
+        VNQCAreaStrikeHexSearch search(context_.session, country_, n - 1, f.col, f.row);
+        search.setMinRadius(2);
+        search.run();
+        for (int k = 0; k < search.resultCount(); ++k) hits.push_back({search.hit(k).col, search.hit(k).row});
+    }
     launchAtRandomTarget(i, hits);
+}
+
+bool isFacilityWelcome(VNQCGame& game, int facilityPlusOne, int country, bool strict)
+{
+    if (facilityPlusOne <= 0 || facilityPlusOne > static_cast<int>(game.facilities().size())) return true;
+    const FacilityRecord& f = game.facility(facilityPlusOne - 1);
+    if (!f.hasOwner()) return !strict || !game.isHexOfPeacePartner(country, f.col, f.row);
+    const int owner = f.ownerCountry();
+    if (game.isAtPeace(owner, country)) return !strict;
+    return game.isEnemy(owner, country);
 }
 
 bool VNQCThinkProc::launchAtRandomTarget(int facility, const std::vector<HexPoint>& hits)
@@ -302,6 +321,9 @@ bool VNQCThinkProc::launchAtRandomTarget(int facility, const std::vector<HexPoin
     const HexPoint h = hits[game_.randomInt(0, static_cast<int>(hits.size()) - 1)];
     if (country_ < kCountryCount && game_.country(country_).control == ControlUser && game_.isDelegated()) {
         if (game_.isHexOfPeacePartner(country_, h.col, h.row)) return false;
+        const FacilityRecord* f = game_.facilityAt(h.col, h.row);
+        const int n = f ? static_cast<int>(f - game_.facilities().data()) + 1 : 0;
+        if (!isFacilityWelcome(game_, n, country_, true)) return false;
     }
     VNQCCommandSession& session = context_.session;
     session.beginFacilityCommand(facility);

@@ -94,5 +94,10 @@ private:
     int rangeSetsBuilt_ = 0;
 };
 
+// Whether the facility (index + 1, 0 none) may be struck or entered by the
+// country: a neutral one unless strict and on a peace partner's ground, an
+// enemy's, never a peace partner's under strict.
+bool isFacilityWelcome(VNQCGame& game, int facilityPlusOne, int country, bool strict);
+
 // The think of one country for the turn driver.
 void runThinkScript(VNQCThinkContext& context, int country, int policy);
