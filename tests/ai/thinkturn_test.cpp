@@ -127,6 +127,21 @@ TEST_F(ComputerTurn, ChoosesItsOnlyEnemyAsTarget)
     EXPECT_EQ(game().country(0).targetCountry, 1);
 }
 
+TEST(ComputerTurnTarget, ACountryWithOnlyAnAllyHasNoTarget)
+{
+    GameHarness h(PlayNormal);
+    std::string text = fieldText("comp", "user");
+    const std::string from = "funds=1000\n";
+    text.replace(text.find(from), from.size(), "funds=1000 allies=1\n");
+    const size_t second = text.find(from);
+    text.replace(second, from.size(), "funds=1000 allies=0\n");
+    ASSERT_TRUE(loadField(h, text));
+    ASSERT_TRUE(h.game().isAllied(0, 1));
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(1, PhaseAction, 20000));
+    EXPECT_EQ(h.game().country(0).targetCountry, kTargetCountryNone);
+}
+
 TEST_F(ComputerTurn, MarksTheHomeGuardNearestHomeOfEachCategoryOnce)
 {
     troop(FarTank).order.kind = 0;
