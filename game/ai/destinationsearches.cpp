@@ -75,7 +75,7 @@ void VNQCForeignInterceptProbe::visit(int col, int row)
 }
 
 VNQCSpreadReachHexSearch::VNQCSpreadReachHexSearch(VNQCGame& game, int country, int troop, const VNQCMoveRange& range)
-    : VNQCHexAreaWalker(game), range_(range), country_(country)
+    : VNQCHexAreaWalker(game), range_(range), country_(country), troop_(troop)
 {
     const TroopRecord& t = game.troop(country, troop);
     if (const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId)) {
@@ -93,7 +93,7 @@ void VNQCSpreadReachHexSearch::visit(int col, int row)
     int cost;
     if (!reachable(range_, col, row, cost) || cost > allowance_) return;
     if (game_.hasUnitAt(col, row, layer_)) return;
-    VNQCAlliedUnitKindProbe probe(game_, country_, code_, layer_);
+    VNQCAlliedUnitKindProbe probe(game_, country_, code_, layer_, country_, troop_);
     probe.run(col, row, sight_);
     if (probe.found()) return;
     addHit(col, row, game_.distanceFromStart(targetCountry_, movementType_, col, row), 0);
@@ -103,6 +103,7 @@ void VNQCAlliedUnitKindProbe::visit(int col, int row)
 {
     HexOccupant o{};
     if (!game_.unitAt(col, row, layer_, o) || !game_.isAllied(o.country, country_)) return;
+    if (o.list == askingList_ && o.index == askingIndex_) return;
     const UnitTypeRecord* type = game_.masterData().unitType(game_.troop(o.list, o.index).unitTypeId);
     if (!type || type->code != code_) return;
     found_ = true;

@@ -84,6 +84,7 @@ protected:
 private:
     const VNQCMoveRange& range_;
     int country_;
+    int troop_;
     int movementType_ = 0;
     int layer_ = 0;
     int allowance_ = 0;
@@ -93,11 +94,15 @@ private:
 };
 
 // A unit in the layer of a country allied with the given one (itself
-// included) with the unit-type code. Ends the walk at the first.
+// included) with the unit-type code, other than the asking troop (list,
+// index; -1 none), which would otherwise always find itself. Ends the walk
+// at the first.
 class VNQCAlliedUnitKindProbe : public VNQCHexAreaWalker {
 public:
-    VNQCAlliedUnitKindProbe(VNQCGame& game, int country, int code, int layer)
-        : VNQCHexAreaWalker(game), country_(country), code_(code), layer_(layer)
+    VNQCAlliedUnitKindProbe(VNQCGame& game, int country, int code, int layer, int askingList = -1,
+                            int askingIndex = -1)
+        : VNQCHexAreaWalker(game), country_(country), code_(code), layer_(layer), askingList_(askingList),
+          askingIndex_(askingIndex)
     {
     }
     bool found() const { return found_; }
@@ -109,6 +114,8 @@ private:
     int country_;
     int code_;
     int layer_;
+    int askingList_;
+    int askingIndex_;
     bool found_ = false;
 };
 

@@ -64,7 +64,7 @@ void VNQCThinkRegionMap::flood(const VNQCGame& game, int col, int row, Accept&& 
     while (read < write) {
         const HexPoint h = queue_[read++];
         forFillNeighbours(h.col, h.row, width_, height_, [&](int c, int r) {
-            if (accept(c, r) && game.terrainSetB(c, r)) queue_[write++] = {c, r};
+            if (game.terrainSetB(c, r) && accept(c, r)) queue_[write++] = {c, r};
         });
     }
 }

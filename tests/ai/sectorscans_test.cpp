@@ -194,6 +194,8 @@ TEST(RingScans, ShufflingDrawsOnlyForRunsOfEqualRings)
     SectorHitList hits;
     const int rings[5] = {0, 1, 1, 1, 2};
     for (int k = 0; k < 5; ++k) hits.add(k, 0, k, rings[k]);
+    map.game().randomPool().refill();
+    map.game().randomPool().setCursor(0, 0);
     const int before = map.game().randomPool().position();
     hits.shuffleEqualRings(map.game());
     EXPECT_EQ(map.game().randomPool().position() - before, 3);

@@ -357,7 +357,10 @@ TEST(AnalysisEdges, AvoidingFillSeesWhetherAHexCanBeBypassed)
     EXPECT_TRUE(regions.isMarked(2, 1));
     EXPECT_FALSE(regions.isMarked(4, 1));
     regions.releaseScratch();
-    map.cell(3, 0).terrainType = WtRoad;  // a way round through row 0
+    // A way round through (3,0) and (4,0): (2,1) touches (3,0) to its
+    // north-east, (4,0) touches (4,1) to its south-east.
+    map.cell(3, 0).terrainType = WtRoad;
+    map.cell(4, 0).terrainType = WtRoad;
     regions.markReachableAvoiding(map.game(), 0, 1, 3, 1);
     EXPECT_TRUE(regions.isMarked(6, 1));
     regions.releaseScratch();
