@@ -64,7 +64,7 @@ std::string fieldText(const char* control0, const char* control1, const char* co
     text += "troop 0 " + std::to_string(kRadar) + " 6 4\n";
     text += "troop 1 " + std::to_string(kTank) + " 15 7\n";
     text += "troop 8 " + std::to_string(kCivilian) + " 9 7\n";
-    text += "troop 8 " + std::to_string(kCivilian) + " 11 12\n";
+    text += "troop 8 " + std::to_string(kCivilian) + " 10 9\n";
     return text;
 }
 
@@ -75,6 +75,8 @@ bool loadField(GameHarness& h, const std::string& text)
     if (!h.loadMapImage(source.build().image())) return false;
     h.game().setRule(RuleProduction, 0);
     h.game().setRule(RuleRandomOrder, 0);
+    // Fog of war: the far side of the map is unseen, so there is something to scout.
+    h.game().setRule(RuleFogOfWar, 1);
     return true;
 }
 
@@ -101,12 +103,8 @@ protected:
     {
         ASSERT_TRUE(h->waitForUserPhase(1, PhaseAction, 20000));
     }
-    void playUserTurn()
-    {
-        h->endActionPhase();
-        ASSERT_TRUE(h->waitForUserPhase(1, PhaseProduct));
-        h->endProductionPhase();
-    }
+    // Without production the user's turn is its Action phase alone.
+    void playUserTurn() { h->endActionPhase(); }
     std::unique_ptr<GameHarness> h;
 };
 
@@ -114,9 +112,18 @@ TEST_F(ComputerTurn, OpensShowsZeroAndHundredAndClosesWithAReply)
 {
     h->start();
     playComputerTurn();
-    const std::vector<UINT> expected = {WMUS_OPEN_THINKPROGRESS, WMUS_THINK_PROGRESS, WMUS_THINK_PROGRESS,
-                                        WMUS_CLOSE_THINKPROGRESS};
-    EXPECT_EQ(thinkMessages(*h), expected);
+    // WM_USER+119 also disables the tool window's phase buttons: the open
+    // is the one right before the first progress value.
+    const std::vector<UINT> m = thinkMessages(*h);
+    const auto first = std::find(m.begin(), m.end(), static_cast<UINT>(WMUS_THINK_PROGRESS));
+    ASSERT_NE(first, m.end());
+    ASSERT_NE(first, m.begin());
+    EXPECT_EQ(*(first - 1), static_cast<UINT>(WMUS_OPEN_THINKPROGRESS));
+    const std::vector<UINT> rest(first, m.end());
+    const std::vector<UINT> expected = {WMUS_THINK_PROGRESS, WMUS_THINK_PROGRESS, WMUS_CLOSE_THINKPROGRESS};
+    ASSERT_GE(rest.size(), expected.size());
+    EXPECT_EQ(std::vector<UINT>(rest.begin(), rest.begin() + 3), expected);
+    EXPECT_EQ(h->progressForwarded(), 0);  // every value waited for its display
     EXPECT_FALSE(game().isUiRequestPending());
 }
 
@@ -192,6 +199,7 @@ TEST_F(ComputerTurn, ScoutPatrolsAndRadarPicketDeploysNearHome)
     for (int turn = 0; turn < 4 && troop(Radar).unitTypeId != kRadarDeployed; ++turn) {
         playUserTurn();
         playComputerTurn();
+        std::printf("radar %d at %d,%d order %d %d,%d %d %d %d\n", troop(Radar).unitTypeId, troop(Radar).col, troop(Radar).row, troop(Radar).order.kind, troop(Radar).order.words[0], troop(Radar).order.words[1], troop(Radar).order.words[2], troop(Radar).order.words[3], troop(Radar).order.words[4]);
     }
     EXPECT_EQ(troop(Radar).unitTypeId, kRadarDeployed);
     EXPECT_EQ(troop(Radar).col, troop(Radar).order.words[0]);
@@ -214,8 +222,9 @@ TEST_P(CivilTurn, GoesToTheNearerGoalOrWanders)
     GameHarness h(PlayNormal);
     ASSERT_TRUE(loadField(h, fieldText("user", "user")));
     std::uint8_t* block = h.game().civilBlock();
-    // Goals in the south-west (first) and north-east (second).
-    block[1] = 2, block[3] = 12, block[2] = 18, block[4] = 1;
+    // Goals west (first) and east (second) of the two civilians, a few
+    // hexes away: within the reach of their fuel.
+    block[1] = 7, block[3] = 8, block[2] = 12, block[4] = 8;
     block[8] = c.firstGoal, block[9] = c.secondGoal;
     const HexPoint start[2] = {{h.game().troop(8, 0).col, h.game().troop(8, 0).row},
                                {h.game().troop(8, 1).col, h.game().troop(8, 1).row}};
@@ -237,7 +246,7 @@ TEST_P(CivilTurn, GoesToTheNearerGoalOrWanders)
             continue;
         }
         // The goal each takes: the first unless the second is cheaper.
-        const HexPoint first{2, 12}, second{18, 1};
+        const HexPoint first{7, 8}, second{12, 8};
         HexPoint goal = c.firstGoal ? first : second;
         if (c.firstGoal && c.secondGoal && hexDistance(start[i], second) < hexDistance(start[i], first)) goal = second;
         EXPECT_LT(hexDistance(now, goal), hexDistance(start[i], goal)) << "civilian " << i;
