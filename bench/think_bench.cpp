@@ -10,6 +10,7 @@
 #include "game/ai/thinkpacing.h"
 #include "game/ai/thinkturn.h"
 #include "game/data/game.h"
+#include "game/rules/commandrules.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
 #include "game/rules/windowservices.h"
@@ -78,9 +79,9 @@ bool measure(const char* mapFile, const char* label, Measured& out)
         }
         double t1 = nowUs();
         if (run > 0) floor.push_back(t1 - t0);
-        VNQCCommandSession session(*game, noWindows);
+        std::shared_ptr<VNQCCommandSession> session = installCommandSession(*game, noWindows);
         t0 = nowUs();
-        runThinkTurn(*game, session, noWindows, country, nullptr);
+        runThinkTurn(*game, *session, noWindows, country, nullptr);
         t1 = nowUs();
         if (run > 0) think.push_back(t1 - t0);
         setTheGame(nullptr);

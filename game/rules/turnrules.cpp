@@ -105,10 +105,12 @@ void VNQCTurnRules::updateThinkHexMaps(int country)
 
 int VNQCTurnRules::runThinkTurn(int country, const std::atomic<bool>* stop)
 {
-    // The computer's commands run through a session of the phase thread's
-    // own; the user's session on the interface thread is idle meanwhile.
+    // The computer commands through the game's one session (the user's is
+    // idle meanwhile); a game without one gets a session for this turn.
     static VNQCWindowServices noWindows;
     VNQCWindowServices& windows = windows_ ? *windows_ : noWindows;
+    if (VNQCCommandSession* session = game_.commandSession())
+        return ::runThinkTurn(game_, *session, windows, country, stop);
     VNQCCommandSession session(game_, windows);
     return ::runThinkTurn(game_, session, windows, country, stop);
 }

@@ -30,7 +30,7 @@ constexpr int kAntiAir = 331;   // code 28
 constexpr int kScout = 305;     // code 22
 constexpr int kRadar = 391;     // code 35, deploys as 392
 constexpr int kRadarDeployed = 392;
-constexpr int kCivilian = 901;
+constexpr int kCivilian = 902;  // a bus: the walking civilians need two points a plain hex and have one
 
 // Indexes of country 0's troops in the map below.
 enum Troop { NearTank, FarTank, Gun, AntiAir, Scout, Radar };
@@ -199,7 +199,6 @@ TEST_F(ComputerTurn, ScoutPatrolsAndRadarPicketDeploysNearHome)
     for (int turn = 0; turn < 4 && troop(Radar).unitTypeId != kRadarDeployed; ++turn) {
         playUserTurn();
         playComputerTurn();
-        std::printf("radar %d at %d,%d order %d %d,%d %d %d %d\n", troop(Radar).unitTypeId, troop(Radar).col, troop(Radar).row, troop(Radar).order.kind, troop(Radar).order.words[0], troop(Radar).order.words[1], troop(Radar).order.words[2], troop(Radar).order.words[3], troop(Radar).order.words[4]);
     }
     EXPECT_EQ(troop(Radar).unitTypeId, kRadarDeployed);
     EXPECT_EQ(troop(Radar).col, troop(Radar).order.words[0]);
@@ -229,15 +228,14 @@ TEST_P(CivilTurn, GoesToTheNearerGoalOrWanders)
     const HexPoint start[2] = {{h.game().troop(8, 0).col, h.game().troop(8, 0).row},
                                {h.game().troop(8, 1).col, h.game().troop(8, 1).row}};
     h.start();
+    // Without production each user's turn is its Action phase; the civil
+    // side moves after both.
     ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
     h.endActionPhase();
-    ASSERT_TRUE(h.waitForUserPhase(0, PhaseProduct));
-    h.endProductionPhase();
     ASSERT_TRUE(h.waitForUserPhase(1, PhaseAction));
     h.endActionPhase();
-    ASSERT_TRUE(h.waitForUserPhase(1, PhaseProduct));
-    h.endProductionPhase();
     ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    ASSERT_EQ(h.progress().turn, 2);
     for (int i = 0; i < 2; ++i) {
         const TroopRecord& t = h.game().troop(8, i);
         const HexPoint now{t.col, t.row};
@@ -271,13 +269,10 @@ protected:
         game().country(2).inPlay = 2;  // out of play: absent from the turns
         h->start();
         ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
-        session = std::make_unique<VNQCCommandSession>(game(), h->windows());
+        session = game().commandSession();
+        ASSERT_NE(session, nullptr);
     }
-    void TearDown() override
-    {
-        session.reset();
-        h.reset();
-    }
+    void TearDown() override { h.reset(); }
     VNQCGame& game() { return h->game(); }
     // The code the check threw, -1 when it returned.
     int check(int country)
@@ -292,7 +287,7 @@ protected:
         return -1;
     }
     std::unique_ptr<GameHarness> h;
-    std::unique_ptr<VNQCCommandSession> session;
+    VNQCCommandSession* session = nullptr;
     VNQCThinkWork work;
     std::atomic<bool> stop{false};
 };
