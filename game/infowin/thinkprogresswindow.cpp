@@ -270,7 +270,12 @@ void VNQCThinkProgressWindow::paintFrameAndBar()
 
 void VNQCThinkProgressWindow::pollStep()
 {
-    const bool clicked = (GetAsyncKeyState(VK_LBUTTON) & 1) != 0;
+    // A press since the last look, or a button that went down since then
+    // (the pressed-since bit is not kept for every thread).
+    const SHORT state = GetAsyncKeyState(VK_LBUTTON);
+    const bool down = (state & 0x8000) != 0;
+    const bool clicked = (state & 1) != 0 || (down && !buttonWasDown_);
+    buttonWasDown_ = down;
     if (clicked || thinkClickSeen().exchange(false)) handleClick();
     paintFrameAndBar();
 }

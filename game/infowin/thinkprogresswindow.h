@@ -93,6 +93,7 @@ private:
     bool signalWhenShown_ = false;
     int face_ = 0;
     bool pressed_ = false;
+    bool buttonWasDown_ = false;
 };
 
 // Gives the main window's progress slot its maker.

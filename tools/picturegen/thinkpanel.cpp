@@ -1,4 +1,4 @@
-// The computer-progress palette "think.bmp" (592 x 248): three window
+// The computer-progress palette "think.bmp" (680 x 248): three window
 // backgrounds (normal, alternative, delegated turn), six animation frames
 // with their strips, a bar row per country and the button faces, each at
 // the place the window cuts it from.
