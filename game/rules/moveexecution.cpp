@@ -4,6 +4,7 @@
 #include "game/ai/rulesearches.h"
 #include "game/data/armament.h"
 #include "game/data/game.h"
+#include "game/data/history.h"
 #include "game/data/rulenumbers.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/specialactions.h"
@@ -405,12 +406,22 @@ void VNQCCommandSession::moveTroop(const std::vector<HexPoint>& pathIn, int col,
 
     int cost = 0;
     if (!(end == start) || passed > 0) {
+        HexPoint previous = start;
         for (int i = 0; i < passed && i < static_cast<int>(path.size()); ++i) {
             const HexPoint h = path[i];
             if (!gone()) game_.markTroopSighting(h.col, h.row, list, index, true);
             cost += game_.terrainMoveValue(h.col, h.row, type->movementType);
+            // A road command lays one step of road on its way.
+            if (command == CommandRoad && !roadLaid_ && layRoadStep(*this, previous.col, previous.row, h.col, h.row))
+                roadLaid_ = true;
+            previous = h;
         }
         moved_ = 1;
+    }
+    if (command == CommandRoad && roadLaid_) {
+        finishRoadBuilding(*this);
+        const HexPoint last = passed > 0 && passed <= static_cast<int>(path.size()) ? path[passed - 1] : start;
+        game_.history().addRoadBuilt(list, index, last.col, last.row);
     }
     if (discovery.col >= 0 && country < kCountryCount)
         if (VNQCSightingLayers* sight = game_.sightingLayers())

@@ -132,6 +132,13 @@ void mergeTroops(VNQCCommandSession& session, int partnerList, int partnerIndex,
 // The new troop's index, -1 when it did not survive.
 int splitTroop(VNQCCommandSession& session, int col, int row, int count, bool fastMove, int cost);
 void buildPillbox(VNQCCommandSession& session);
+// One step of road from (col, row) to its neighbour (toCol, toRow): the road
+// bit towards the other hex and its grade (up to 3) on each hex that is
+// road-building ground. False when no road can be built there.
+bool layRoadStep(VNQCCommandSession& session, int col, int row, int toCol, int toRow);
+// The road builder's experience, material and the supply lines after a step.
+void finishRoadBuilding(VNQCCommandSession& session);
+
 void buildTemporaryBase(VNQCCommandSession& session);
 void clearMinesAt(VNQCCommandSession& session, int col, int row, int kind);
 void takeCivilTroopAboard(VNQCCommandSession& session, int col, int row);

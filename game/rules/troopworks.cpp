@@ -197,6 +197,34 @@ void buildPillbox(VNQCCommandSession& session)
     game.history().addCampSetUp(list, index);
 }
 
+bool layRoadStep(VNQCCommandSession& session, int col, int row, int toCol, int toRow)
+{
+    VNQCGame& game = session.game();
+    const int d = neighbourDirection(game, {col, row}, {toCol, toRow});
+    if (d < 0 || !session.canBuildRoadBetween({col, row}, {toCol, toRow})) return false;
+    const auto lay = [&game](int c, int r, int direction) {
+        if (!(game.effectiveTerrain(c, r).flags & TerrainRoadBuilding)) return;
+        HexCell& cell = game.hexCell(c, r);
+        cell.roadMask = static_cast<std::uint8_t>(cell.roadMask | (1 << direction));
+        if (cell.roadGrade[direction] < 3) ++cell.roadGrade[direction];
+        if (VNQCHexBitSet* dirty = game.dirtyHexes()) dirty->set(c, r);
+    };
+    lay(col, row, d);
+    lay(toCol, toRow, (d + 3) % 6);
+    return true;
+}
+
+void finishRoadBuilding(VNQCCommandSession& session)
+{
+    VNQCGame& game = session.game();
+    const int list = session.selectedList();
+    TroopRecord& t = game.troop(list, session.selectedIndex());
+    game.gainExperienceForMembers(t);
+    game.useEngineerAmmunition(t, 1);
+    if (listCountry(list) < kCountryCount) game.country(listCountry(list)).secondStock += 1;
+    game.setSupplyDirty(true);
+}
+
 void buildTemporaryBase(VNQCCommandSession& session)
 {
     VNQCGame& game = session.game();

@@ -349,3 +349,29 @@ TEST(TemporaryBridge, PicturesJoinEntryAndExitEitherWayAndStraightThroughAlwaysE
     EXPECT_EQ(temporaryBridgeGraphic(1, 4), 0);
     EXPECT_EQ(temporaryBridgeGraphic(-1, 3), -1);
 }
+
+TEST_F(CommandRules, ARoadCommandLaysOneGradeOfRoadAlongItsFirstStep)
+{
+    load("troop 0 421 3 2\n");
+    const int e = troopAt(0, 3, 2);
+    ASSERT_TRUE(game().effectiveTerrain(3, 2).flags & TerrainRoadBuilding) << "plain must be road-building ground";
+    const int ammunition = game().engineerAmmunition(game().troop(0, e));
+    ASSERT_TRUE(session().canBuildRoadBetween({3, 2}, {4, 2}));
+    session().beginMoveCommand(0, e, false);
+    session().moveTroop({{4, 2}}, 4, 2, CommandRoad, 0, 0, false);
+    session().endTroopCommand(0);
+    ASSERT_EQ(game().troop(0, e).col, 4);
+    int d = -1;
+    for (int k = 0; k < 6; ++k) {
+        HexPoint n{};
+        hexNeighbour(n, 3, 2, k, game().mapWidth(), game().mapHeight());
+        if (n.col == 4 && n.row == 2) d = k;
+    }
+    ASSERT_GE(d, 0);
+    EXPECT_TRUE(game().hexCell(3, 2).roadMask & (1 << d));
+    EXPECT_EQ(game().hexCell(3, 2).roadGrade[d], 1);
+    EXPECT_TRUE(game().hexCell(4, 2).roadMask & (1 << oppositeDirection(d)));
+    EXPECT_EQ(game().hexCell(4, 2).roadGrade[oppositeDirection(d)], 1);
+    EXPECT_EQ(game().engineerAmmunition(game().troop(0, e)), ammunition - 1);
+    EXPECT_EQ(countHistory(game(), HistRoadBuilt), 1);
+}
