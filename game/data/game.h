@@ -150,6 +150,10 @@ public:
     const ktCBitmap& picture(Picture p) const { return pictures_[p]; }
     CountryRecord& country(int i) { return countries_[i]; }
     uint8_t& civilAllianceMask() { return allianceBlock_[0]; }
+    // The civil side's block: byte 0 its alliance mask, bytes 1 and 3 the first
+    // civil goal's column and row, 2 and 4 the second's, 8 and 9 their enabled flags.
+    const uint8_t* civilBlock() const { return allianceBlock_; }
+    uint8_t* civilBlock() { return allianceBlock_; }
     HexCell* hexLayerA() { return hexCells_.data(); }
     uint16_t* flagLayer() { return hexFlags_.data(); }
     TroopRecord* troopList(int list) { return mapLists_[list].data(); }
@@ -1194,7 +1198,8 @@ public:
     // window (posts its message, with the request's address where the
     // window answers one). The answer, or none when the game is being
     // closed.
-    enum WindowWait { WaitMapStart, WaitPhaseEnd, WaitQuestion, WaitGuidance, kWindowWaits };
+    // WaitThinkEnd: the main window has closed the computer's progress window.
+    enum WindowWait { WaitMapStart, WaitPhaseEnd, WaitQuestion, WaitGuidance, WaitThinkEnd, kWindowWaits };
     std::optional<int> waitForWindow(WindowWait kind, const std::function<void(ktCEvent& request)>& announce);
     // Whether the phase thread has been asked to stop (the game is being
     // closed); false without a thread.

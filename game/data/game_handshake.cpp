@@ -88,7 +88,7 @@ void VNQCGame::signalPhaseWait()
 void VNQCGame::answerWindowRequest(ktCEvent* request, int answer)
 {
     if (!request) return;
-    for (int kind : {WaitQuestion, WaitGuidance}) {
+    for (int kind : {WaitQuestion, WaitGuidance, WaitThinkEnd}) {
         std::lock_guard<std::mutex> hold(handshakeLock_);
         if (windowWaits_[kind] != request) continue;
         windowWaits_[kind] = nullptr;

@@ -1,7 +1,9 @@
 #include "game/rules/turnrules.h"
 
 #include "game/ai/thinkmap.h"
+#include "game/ai/thinkturn.h"
 #include "game/data/game.h"
+#include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
 #include "game/rules/refill.h"
 #include "game/rules/windowrequests.h"
@@ -101,9 +103,16 @@ void VNQCTurnRules::updateThinkHexMaps(int country)
     if (VNQCThinkMap* map = game_.thinkMap()) map->updateHexMaps(game_, country);
 }
 
-int VNQCTurnRules::runThinkTurn(int, const std::atomic<bool>*)
+int VNQCTurnRules::runThinkTurn(int country, const std::atomic<bool>* stop)
 {
-    return ThinkFinished;  // filled by the computer player; a turn without moves until then
+    // The computer commands through the game's one session (the user's is
+    // idle meanwhile); a game without one gets a session for this turn.
+    static VNQCWindowServices noWindows;
+    VNQCWindowServices& windows = windows_ ? *windows_ : noWindows;
+    if (VNQCCommandSession* session = game_.commandSession())
+        return ::runThinkTurn(game_, *session, windows, country, stop);
+    VNQCCommandSession session(game_, windows);
+    return ::runThinkTurn(game_, session, windows, country, stop);
 }
 
 void VNQCTurnRules::endOfPhaseInterceptions(int country)

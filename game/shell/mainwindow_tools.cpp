@@ -13,6 +13,7 @@
 #include "game/mapview/mapwindow.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/refill.h"
+#include "game/infowin/thinkprogresswindow.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/mainwindow.h"
 
@@ -78,6 +79,15 @@ bool VNQCMainWindow::onToolMessage(const WindowMessage& m)
         } else if (m.lParam > 0) {
             if (VNQCGame* game = theGame()) game->signalThinkProgress();
         }
+        return true;
+    case WMUS_THINK_ANSWER_PAUSE:
+        // The paused computer goes on.
+        if (VNQCGame* game = theGame()) game->answerUiRequest(0);
+        return true;
+    case WMUS_THINK_TAKE_TURN_BACK:
+        // The delegated turn ends: the think stops at its next check and
+        // the user plays the rest of the phase.
+        if (VNQCGame* game = theGame()) game->setDelegated(false);
         return true;
     case WMUS_GAME_START:
         reopenShownWindows();
@@ -249,7 +259,10 @@ void VNQCMainWindow::openThinkWindow(bool displayFlag)
 void VNQCMainWindow::closeThinkWindow(ktCEvent* done)
 {
     toolWindows_.dismiss(SlotThinkProgress);
-    if (done) done->set();
+    // The computer turn waits on it through the game, which ignores an
+    // answer to a wait that the close of the game has already ended.
+    if (done)
+        if (VNQCGame* game = theGame()) game->answerWindowRequest(done, 0);
     if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelStrategicButton, 0, 0);
 }
 

@@ -5,6 +5,7 @@
 #include "framework/error.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/infowin/thinkprogresswindow.h"
 #include "game/rules/game_supplylines.h"
 #include "game/rules/phasethread.h"
 #include "game/shell/directxversion.h"
@@ -30,6 +31,7 @@ VNQCGame* startGame(ktCApp& app)
         installSupplyRules(*game);
         installPhaseThread(*game, shellWindowServices());
         installPaletteMakers();
+        installThinkProgressWindow();
         return game;
     } catch (ktCError* e) {
         showAndDelete(e, nullptr);

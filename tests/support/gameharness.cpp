@@ -1,5 +1,6 @@
 #include "tests/support/gameharness.h"
 
+#include "game/ai/thinkpacing.h"
 #include "game/rules/commandrules.h"
 
 #include "framework/settings.h"
@@ -89,6 +90,7 @@ GameHarness::GameHarness(int playMode)
     // Fast settings: no animations, sounds, music, battle display, income
     // report or phase guidance, and no pauses of the computer player.
     for (const char* key : {"SleepInterval", "SleepTime"}) writeEnvironment(key, 0);
+    VNQCThinkPacing::instance().setZero();
     for (int phase = 0; phase <= PhaseProduct; ++phase) writeEnvironment(settingKey(SettingPhaseGuideFirst + phase), 0);
     game_ = std::make_unique<VNQCGame>();
     game_->init([] {});
@@ -241,6 +243,7 @@ void GameHarness::answer(Answer kind, WPARAM request, int value)
     case AnswerQuestion:
     case AnswerGuidance: game_->answerWindowRequest(reinterpret_cast<ktCEvent*>(request), value); break;
     case AnswerEndAction: endActionPhase(); break;
+    case AnswerThinkClose: game_->answerWindowRequest(reinterpret_cast<ktCEvent*>(request), 0); break;
     default: break;
     }
 }
@@ -306,6 +309,10 @@ void GameHarness::onMainMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WMUS_PHASE_GUIDANCE: kind = AnswerGuidance; break;
     case WMUS_END_ACTION_PHASE: kind = AnswerEndAction; break;  // the user agrees unless held
+    case WMUS_CLOSE_THINKPROGRESS:
+        if (wParam == 0) return;  // an abandoned turn awaits no reply
+        kind = AnswerThinkClose;
+        break;
     case WMUS_THINK_PROGRESS:
         // The progress window has shown it.
         game_->signalThinkProgress();

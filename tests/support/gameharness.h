@@ -53,8 +53,10 @@ public:
     // The answers a stand-in can hold back.
     // AnswerEndAction: the main window's end of the action phase that the
     // zero-moves notice asks for (held: the user declines it for now).
+    // AnswerThinkClose: the main window's close of the computer's progress
+    // window (WM_USER+120 with a reply).
     enum Answer { AnswerMapStart, AnswerIncomeReport, AnswerGameEnd, AnswerQuestion, AnswerGuidance, AnswerEndAction,
-                  kAnswers };
+                  AnswerThinkClose, kAnswers };
 
     // playMode: PlaySimple, PlayNormal or PlayStrategic.
     explicit GameHarness(int playMode = PlayNormal);
@@ -121,6 +123,8 @@ public:
     // What the thread did and told.
     std::vector<Step> steps() const;
     int postedCount(UINT message) const;
+    // Every message the thread posted to the two stand-ins, in order.
+    std::vector<UINT> postedMessages() const { return posted_; }
     int phaseChangedCount() const;
     int zeroMovesNotices() const;
     int progressForwarded() const;
