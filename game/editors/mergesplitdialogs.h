@@ -14,6 +14,7 @@
 #include <memory>
 
 class VNQCGame;
+class VNQCTroopListPause;
 
 inline constexpr int kMergeTemplate = 118;
 
@@ -48,8 +49,9 @@ public:
     void setTextLog(VNQCTextLog* log) { textLog_ = log; }
 
 protected:
-    // enableTroopList: the main window's call that enables (true) or
-    // disables (false) its troop list; may be empty.
+    // The main window's troop list is disabled while the dialog exists:
+    // through enableTroopList (the main window's own call) when given and
+    // on the main window's thread, else by the request posted to it.
     VNQCMergeDialog(ktCWindow* owner, int country, std::function<void(bool)> enableTroopList);
     // The move cost to a hex, doubled under the fast-move rule when it is
     // above the normal move of A's pack.
@@ -70,7 +72,7 @@ private:
     void text(HDC dc, const char* t, int left, int top, int right, int bottom, UINT format);
     void close(int value);
 
-    std::function<void(bool)> enableTroopList_;
+    std::unique_ptr<VNQCTroopListPause> troopListPause_;
     std::unique_ptr<ktCBitmap> picture_;
     std::unique_ptr<ktCBitmap> clean_;
     VNQCTextLog* textLog_ = nullptr;

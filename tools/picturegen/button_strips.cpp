@@ -8,6 +8,7 @@
 
 #include "colours.h"
 #include "notices.h"
+#include "unitdialogs.h"
 #include "draw.h"
 
 #include <cstring>
@@ -175,7 +176,9 @@ const std::vector<StripSpec>& stripTable() {
         {"btn_merge.bmp", 392, 48, kSteel, {{0, 20, 2, 20, 20, 0, 20, 0, -1}, {40, 88, 4, 88, 24, 0, 24, 0, -1}}},
         // The country entry notice's panel lies right of the button's faces.
         {"country.bmp", 640, 620, kSand, {{216, 0, 1, 104, 36, 480, 552, 480, 516, 0, 0}}},
-        {"change_btn.bmp", 904, 400, kOlive, {{616, 72, 4, 72, 24, 304, 352, 376, 328}}},
+        // Four pack choices, accept and cancel right of the pack panels and the
+        // weapon-row strips.
+        {"change_btn.bmp", 1056, 404, kOlive, {{616, 72, 6, 72, 24, 304, 352, 376, 328}}},
     };
     return table;
 }
@@ -195,6 +198,7 @@ void writeButtonStrips(const std::string& bitmapFolder) {
         background(sheet);
         if (std::strcmp(s.file, "event.bmp") == 0) drawEventPanel(sheet);
         if (std::strcmp(s.file, "country.bmp") == 0) drawCountryEntryPanel(sheet);
+        if (std::strcmp(s.file, "change_btn.bmp") == 0) drawChangePanels(sheet);
         drawGroups(sheet, s);
         if (std::strcmp(s.file, "event.bmp") == 0) drawGroups(sheet, specFor("event.bmp#backed"));
         writeBmp(bitmapFolder + "/" + s.file, sheet, BmpDepth::True24);
