@@ -160,6 +160,7 @@ int VNQCArmChangeDialog::onCommand(WindowMessage&, int id, int)
         close(chosenPack_ != initialPack_ ? 1 : 0);
         return 1;
     case CmdCancel:
+    case IDCANCEL:
         close(0);
         return 1;
     default:
@@ -254,7 +255,6 @@ void VNQCArmChangeDialog::drawPackPanel(HDC hdc, const ktCBitmap* sheet, int p)
         const int sy = p == chosenPack_ ? 152 : 0;
         dc.drawBitmap(c + 8, d + 8, sheet->handle(), {264 * p, sy, 264 * p + 264, sy + 152});
     }
-    const VNQCMasterData& data = game_->masterData();
     const ArmamentPack& pack = type->packs[p];
     // The panel's own labels (the pictures carry no text).
     HGDIOBJ font = SelectObject(hdc, game_->font(kFont12));
@@ -279,7 +279,6 @@ void VNQCArmChangeDialog::drawPackPanel(HDC hdc, const ktCBitmap* sheet, int p)
         text(hdc, format("%2d", pack.fastMove).c_str(), c + 242, d + 102, c + 258, d + 116, kWhite);
     if (pack.ecmEvasion != 0)
         text(hdc, format("%2d", pack.ecmEvasion).c_str(), c + 242, d + 126, c + 258, d + 140, kWhite);
-    (void)data;
 }
 
 void VNQCArmChangeDialog::drawWeaponTable(HDC hdc, const ktCBitmap* sheet, const ktCBitmap* clean)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/app.h"
+#include "game/data/productiontype.h"
 #include "game/data/rulenumbers.h"
 #include "game/editors/armamentdialog.h"
 #include "game/editors/productiondialog.h"
@@ -47,13 +48,15 @@ protected:
         theApp.mainWindow = &*host;
         country = game().country(0);
         rules = game().currentRules();
+        std::memcpy(productionType, game().countryProductionType(0), sizeof productionType);
     }
     void TearDown() override
     {
-        for (auto& [id, record] : savedTypes) *game().masterData().unitType(id) = record;
+        for (auto it = savedTypes.rbegin(); it != savedTypes.rend(); ++it) *game().masterData().unitType(it->first) = it->second;
         savedTypes.clear();
         game().country(0) = country;
         game().currentRules() = rules;
+        std::memcpy(game().countryProductionType(0), productionType, sizeof productionType);
         theApp.mainWindow = nullptr;
         host.reset();
     }
@@ -71,19 +74,30 @@ protected:
         EXPECT_EQ(dialog.run(), 0);
         return offered;
     }
-    // A hex of a facility of country 0 whose list offers a unit type that
-    // the test can re-price; capacity: the least storage capacity wanted.
+    // A hex of a facility of country 0 and a unit type its list offers
+    // (with several packs or one); capacity: the least storage capacity
+    // wanted (0 for direct production, which needs a free slot and
+    // passable terrain). The unit type is added to the country's
+    // production type when the map's own does not hold it.
     bool findHex(int capacity, bool severalPacks)
     {
+        const VNQCMasterData& data = game().masterData();
+        auto* allowed = reinterpret_cast<ProductionType*>(game().countryProductionType(0));
         for (const FacilityRecord& f : game().facilities()) {
-            if (f.owner != 1 || !game().canProduceAt(f.col, f.row, 0, true, false)) continue;
-            if (game().effectiveTerrain(f.col, f.row).storage < capacity) continue;
+            if (f.owner != 1) continue;
+            const uint16_t layers = game().canProduceAt(f.col, f.row, 0, true, false);
+            if (!layers || game().effectiveTerrain(f.col, f.row).storage < capacity) continue;
             if (capacity > 0 && f.occupantCount() > 0) continue;
-            const std::vector<int> offered = offeredAt(f.col, f.row);
-            for (int id : offered) {
-                const UnitTypeRecord* t = game().masterData().unitType(id);
-                if (!t || t->hasSeveralPacks(game().masterData()) != severalPacks) continue;
-                if (capacity == 0 && game().hasUnitAt(f.col, f.row, t->layer())) continue;
+            for (int id = 0; id < 5000; ++id) {
+                const UnitTypeRecord* t = data.unitType(id);
+                if (!t || !t->enabled || !(t->abilities & AbilityProducible) || t->formationSize == 0) continue;
+                if (t->hasSeveralPacks(data) != severalPacks || !((layers >> t->layer()) & 1)) continue;
+                if (capacity == 0 && (game().hasUnitAt(f.col, f.row, t->layer()) ||
+                                      game().effectiveTerrain(f.col, f.row).moveCost[t->movementType] == 0))
+                    continue;
+                allowed->set(id);
+                const std::vector<int> offered = offeredAt(f.col, f.row);
+                if (std::find(offered.begin(), offered.end(), id) == offered.end()) continue;
                 col = f.col;
                 row = f.row;
                 unitType = id;
@@ -114,6 +128,7 @@ protected:
     std::optional<TestHostWindow> host;
     CountryRecord country{};
     RuleSet rules{};
+    uint8_t productionType[sizeof(ProductionType)] = {};
     std::vector<std::pair<int, UnitTypeRecord>> savedTypes;
     int col = -1, row = -1, unitType = -1;
 };
@@ -128,7 +143,18 @@ TEST_F(ProductionDialogTest, DirectProductionChargesThePriceOfTheCountAndTakesTh
 {
     game().setRule(RuleStorage, 0);
     game().setRule(RuleProductionLimit, 0);
-    if (!findHex(0, true)) GTEST_SKIP() << "no facility of country 0 offers a unit type with several packs";
+    // The map's ground units have one pack each: a second one, with other
+    // fuel, is given to the unit type the test orders.
+    if (!findHex(0, true)) {
+        ASSERT_TRUE(findHex(0, false));
+        UnitTypeRecord* t = game().masterData().unitType(unitType);
+        savedTypes.emplace_back(unitType, *t);
+        const int second = t->initialPack == 0 ? 1 : 0;
+        t->packs[second] = t->packs[t->initialPack];
+        t->packs[second].fuel = static_cast<uint16_t>(t->packs[t->initialPack].fuel + 7);
+        t->packs[second].ammunition[0] = static_cast<uint8_t>(t->packs[second].ammunition[0] + 1);
+        ASSERT_TRUE(t->hasSeveralPacks(game().masterData()));
+    }
     reprice(unitType, 5, 333);
     game().country(0).costPercent = 110;
     game().country(0).funds = 50000;

@@ -115,6 +115,9 @@ public:
         for (int c = 0; c < 8; ++c)
             if (g.country(c).control != 0) harness_->setControl(c, c == 0 ? ControlUser : ControlComputer);
         g.setRule(3, 0);
+        // Production on, and no count limit that would skip the phase.
+        g.setRule(33, 1);
+        g.setRule(50, 0);
         harness_->start();
         if (!harness_->waitForUserPhase(0, PhaseAction)) return;
         if (phase == PhaseProduct) {
