@@ -6,6 +6,7 @@
 #include "game/data/armament.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/editors/labelledbuttons.h"
 #include "game/infowin/gamesheetsource.h"
 #include "game/shell/imagebuttons.h"
 #include "game/shell/sharedbitmaps.h"
@@ -117,12 +118,13 @@ int VNQCArmChangeDialog::onInitDialog()
         title += " - " + fieldText(t.name, sizeof t.name);
     }
     SetWindowTextA(hwnd, title.c_str());
-    new VNQCChangeButton(this, 4, CmdAccept, 552, 252);
-    if (!production) new VNQCChangeButton(this, 5, CmdCancel, 552, 288);
+    new VNQCLabelledChangeButton(this, 4, CmdAccept, 552, 252, "決定");
+    if (!production) new VNQCLabelledChangeButton(this, 5, CmdCancel, 552, 288, "取消");
     if (type)
         for (int p = 0; p < armamentPackCount; ++p) {
             if (!type->hasPack(game_->masterData(), p)) continue;
-            auto* b = new VNQCChangeButton(this, p, CmdFirstPack + p, 552, 12 + 36 * p);
+            auto* b = new VNQCLabelledChangeButton(this, p, CmdFirstPack + p, 552, 12 + 36 * p,
+                                                   format("パック %d", p + 1).c_str());
             b->latched = p == chosenPack_;
         }
     RECT r{};

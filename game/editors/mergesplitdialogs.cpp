@@ -7,6 +7,7 @@
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/data/vocabulary.h"
+#include "game/editors/labelledbuttons.h"
 #include "game/infowin/battleconfirm.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/windowhelpers.h"
@@ -111,8 +112,8 @@ int VNQCMergeDialog::onInitDialog()
     setClientSize(hwnd, kClientWidth, kClientHeight);
     centreOverOwner(hwnd, parent ? parent->hwnd : nullptr);
     drawContent();
-    new VNQCMergeButton(this, 2, CmdOk, 244, 96);
-    new VNQCMergeButton(this, 3, CmdCancel, 342, 96);
+    new VNQCLabelledButton<VNQCMergeButton>(this, 2, CmdOk, 244, 96, "実行");
+    new VNQCLabelledButton<VNQCMergeButton>(this, 3, CmdCancel, 342, 96, "取消");
     new VNQCMergeButton(this, 0, CmdLeft, 170, 70);
     new VNQCMergeButton(this, 1, CmdRight, 244, 70);
     RECT r{};

@@ -10,6 +10,7 @@
 #include "game/data/utility.h"
 #include "game/data/vocabulary.h"
 #include "game/editors/armamentdialog.h"
+#include "game/editors/labelledbuttons.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/imagebuttons.h"
 #include "game/shell/windowhelpers.h"
@@ -32,7 +33,7 @@ constexpr int kStorageRule = 6, kRateRule = 9, kStackRule = 17, kFirstTurnRule =
               kProductionLimitRule = 50;
 constexpr int kAirportCategory = 17, kPortCategory = 18;
 constexpr int kLastListedId = 9999;
-constexpr int kRowWidth = 456, kRowHeight = 17;
+constexpr int kRowWidth = 456, kRowHeight = 17, kPriceRight = 436;
 // WM_USER+151 to the main window: open the weapon detail of wParam.
 constexpr UINT kShowWeaponDetail = WM_USER + 151;
 
@@ -163,6 +164,10 @@ void VNQCProductionList::onDrawItem(DRAWITEMSTRUCT* item)
     const int id = (*unitTypes_)[entry];
     const UnitTypeRecord* type = game->masterData().unitType(id);
     if (!row_) row_ = std::make_unique<ktCBitmap>(item->hDC, kRowWidth, kRowHeight);
+    // The price column ends at 436; a list narrower than that (the
+    // placement dialog's) moves it in, so that the price is never cut.
+    const int rowWidth = item->rcItem.right - item->rcItem.left;
+    const int priceLeft = rowWidth >= kPriceRight ? kPriceRight - 68 : std::max(200, rowWidth - 70);
     {
         ktCMemoryDC dc(item->hDC);
         dc.select(row_->handle());
@@ -177,7 +182,7 @@ void VNQCProductionList::onDrawItem(DRAWITEMSTRUCT* item)
             SetBkMode(dc.hdc, TRANSPARENT);
             SetTextColor(dc.hdc, ink == InkGrey ? kGrey : ink == InkRed ? kRed : kBlack);
             HGDIOBJ oldFont = SelectObject(dc.hdc, game->font(kListFont));
-            RECT category{16, 1, 100, 15}, name{103, 1, 368, 15}, price{368, 1, 436, 15};
+            RECT category{16, 1, 100, 15}, name{103, 1, priceLeft, 15}, price{priceLeft, 1, priceLeft + 68, 15};
             DrawTextA(dc.hdc, unitTypeName(type->code), -1, &category, DT_NOPREFIX | DT_SINGLELINE);
             DrawTextA(dc.hdc, fieldText(type->name, sizeof type->name).c_str(), -1, &name,
                       DT_NOPREFIX | DT_SINGLELINE);
@@ -185,7 +190,7 @@ void VNQCProductionList::onDrawItem(DRAWITEMSTRUCT* item)
             SelectObject(dc.hdc, oldFont);
         }
         dc.drawLine(100, 0, 100, 16, kBlack);
-        dc.drawLine(372, 0, 372, 16, kBlack);
+        dc.drawLine(priceLeft + 4, 0, priceLeft + 4, 16, kBlack);
         const RECT& r = item->rcItem;
         BitBlt(item->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, dc.hdc, 0, 0,
                (item->itemState & ODS_SELECTED) ? NOTSRCCOPY : SRCCOPY);
@@ -365,11 +370,12 @@ int VNQCProductionDialog::onInitDialog()
             if (!game_->hasUnitAt(col_, row_, layer)) layerMask_ |= static_cast<uint16_t>(1u << layer);
     }
 
-    new VNQCButton96x20(this, 0, CmdSortCategory, 12, 10);
-    new VNQCButton272x20(this, 0, CmdSortName, 108, 10);
-    new VNQCButton68x20(this, 0, CmdSortPrice, 380, 10);
+    new VNQCLabelledButton<VNQCButton96x20>(this, 0, CmdSortCategory, 12, 10, "兵器ﾀｲﾌﾟ");
+    new VNQCLabelledButton<VNQCButton272x20>(this, 0, CmdSortName, 108, 10, "兵器名");
+    new VNQCLabelledButton<VNQCButton68x20>(this, 0, CmdSortPrice, 380, 10, "価格");
     buildList();
-    list_ = new VNQCProductionList(this, CtlList, 8, 30, 454, 240, &unitTypes_, country_);
+    // Wide enough for the whole price column beside the scroll bar.
+    list_ = new VNQCProductionList(this, CtlList, 8, 30, 462, 240, &unitTypes_, country_);
     list_->layerMask = layerMask_;
     list_->funds = funds_;
     list_->count = 10;
