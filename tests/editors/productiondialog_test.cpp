@@ -106,6 +106,17 @@ protected:
         }
         return false;
     }
+    // A second pack like the initial one but with 7 more fuel.
+    void giveSecondPack(int id)
+    {
+        UnitTypeRecord* t = game().masterData().unitType(id);
+        savedTypes.emplace_back(id, *t);
+        const int second = t->initialPack == 0 ? 1 : 0;
+        t->packs[second] = t->packs[t->initialPack];
+        t->packs[second].fuel = static_cast<uint16_t>(t->packs[t->initialPack].fuel + 7);
+        t->packs[second].ammunition[0] = static_cast<uint8_t>(t->packs[second].ammunition[0] + 1);
+        ASSERT_TRUE(t->hasSeveralPacks(game().masterData()));
+    }
     // The unit type made to cost a round 333 for each of 5 members.
     void reprice(int id, int members, int price)
     {
@@ -147,13 +158,7 @@ TEST_F(ProductionDialogTest, DirectProductionChargesThePriceOfTheCountAndTakesTh
     // fuel, is given to the unit type the test orders.
     if (!findHex(0, true)) {
         ASSERT_TRUE(findHex(0, false));
-        UnitTypeRecord* t = game().masterData().unitType(unitType);
-        savedTypes.emplace_back(unitType, *t);
-        const int second = t->initialPack == 0 ? 1 : 0;
-        t->packs[second] = t->packs[t->initialPack];
-        t->packs[second].fuel = static_cast<uint16_t>(t->packs[t->initialPack].fuel + 7);
-        t->packs[second].ammunition[0] = static_cast<uint8_t>(t->packs[second].ammunition[0] + 1);
-        ASSERT_TRUE(t->hasSeveralPacks(game().masterData()));
+        giveSecondPack(unitType);
     }
     reprice(unitType, 5, 333);
     game().country(0).costPercent = 110;
@@ -394,4 +399,93 @@ TEST_F(ProductionDialogTest, PriceHeadTwiceSortsDescendingAndDetailAsksTheMainWi
     for (const auto& m : host->received)
         if (m.message == WM_USER + 151 && static_cast<int>(m.wParam) == chosen) asked = true;
     EXPECT_TRUE(asked);
+}
+
+// Storage production: "Pack選択" runs the armament change for the order's
+// unit type, and OK produces the order with the pack chosen.
+TEST_F(ProductionDialogTest, AnOrdersPackIsChosenBeforeOkAndTheStoredTroopCarriesIt)
+{
+    game().setRule(RuleStorage, 1);
+    game().setRule(RuleProductionLimit, 0);
+    if (!findHex(1, true)) {
+        ASSERT_TRUE(findHex(1, false));
+        giveSecondPack(unitType);
+    }
+    const UnitTypeRecord& type = *game().masterData().unitType(unitType);
+    const int other = type.initialPack == 0 ? 1 : 0;
+    ASSERT_TRUE(type.hasPack(game().masterData(), other));
+    game().country(0).funds = 100000;
+    const FacilityRecord* f = game().facilityAt(col, row);
+    ASSERT_NE(f, nullptr);
+    const int storedBefore = f->occupantCount();
+    VNQCProductionDialog dialog(&*host, col, row);
+    bool packBefore = true, packWithOrder = false;
+    int packAfterChoice = -1;
+    std::string armTitle;
+    DialogScript script(kCaption,
+                        {[&](HWND d) {
+                             packBefore = enabled(d, VNQCProductionDialog::CmdChoosePack);
+                             selectRow(d, VNQCProductionDialog::CtlList, rowOf(dialog, unitType));
+                             clickDialogItem(d, VNQCProductionDialog::CmdProduce);
+                         },
+                         [&](HWND d) {
+                             selectRow(d, VNQCProductionDialog::CtlStorage, storedBefore);
+                             packWithOrder = enabled(d, VNQCProductionDialog::CmdChoosePack);
+                             clickDialogItem(d, VNQCProductionDialog::CmdChoosePack);
+                         },
+                         [&](HWND) {
+                             HWND arm = GetLastActivePopup(FindWindowA("#32770", kCaption));
+                             armTitle = windowText(arm);
+                             clickDialogItem(arm, VNQCArmChangeDialog::CmdFirstPack + other);
+                         },
+                         [&](HWND) {
+                             clickDialogItem(GetLastActivePopup(FindWindowA("#32770", kCaption)),
+                                             VNQCArmChangeDialog::CmdAccept);
+                         },
+                         [&](HWND d) {
+                             packAfterChoice = dialog.orderPack(storedBefore);
+                             clickDialogItem(d, VNQCProductionDialog::CmdOk);
+                         }});
+    EXPECT_EQ(dialog.run(), 1);
+    EXPECT_FALSE(packBefore);
+    EXPECT_TRUE(packWithOrder);
+    EXPECT_EQ(armTitle, "初期武装選択");
+    EXPECT_EQ(packAfterChoice, other);
+    ASSERT_EQ(f->occupantCount(), storedBefore + 1);
+    const FacilitySlot* made = nullptr;
+    for (const FacilitySlot& slot : f->slots)
+        if (slot.listPlusOne == 1 && game().troop(0, slot.troop).unitTypeId == unitType) made = &slot;
+    ASSERT_NE(made, nullptr);
+    const TroopRecord& t = game().troop(0, made->troop);
+    EXPECT_EQ(t.pack, other);
+    EXPECT_EQ(t.fuel, type.packs[other].fuel);
+    EXPECT_TRUE(t.flags & TroopInFacility);
+    EXPECT_EQ(t.memberCount(), std::min<int>(type.formationSize, 10));
+}
+
+// The game ends while the dialog is open: it ends by itself with 0 and
+// produces nothing.
+TEST(ProductionDialogGameEnd, TheDialogClosesWithNothingWhenTheGameEnds)
+{
+    RunningGame running(PhaseProduct);
+    ASSERT_TRUE(running.ready());
+    TestHostWindow host(800, 600);
+    ShowWindow(host.hwnd, SW_SHOW);
+    VNQCGame& game = running.game();
+    int col = 0, row = 0;
+    for (const FacilityRecord& f : game.facilities())
+        if (f.owner == 1) {
+            col = f.col;
+            row = f.row;
+            break;
+        }
+    VNQCProductionDialog dialog(&host, col, row);
+    DialogScript script(kCaption, {[&](HWND d) {
+                                       running.harness().close();
+                                       selectRow(d, VNQCProductionDialog::CtlList, 0);
+                                       clickDialogItem(d, VNQCProductionDialog::CmdProduce);  // not any more
+                                   }});
+    EXPECT_EQ(dialog.run(), 0);
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(dialog.producedTroop(), -1);
 }
