@@ -6,6 +6,7 @@
 #include "game/data/armament.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/editors/dialogdrag.h"
 #include "game/editors/labelledbuttons.h"
 #include "game/infowin/gamesheetsource.h"
 #include "game/shell/imagebuttons.h"
@@ -188,14 +189,8 @@ int VNQCArmChangeDialog::onMessage(WindowMessage& m)
         m.result = 1;
         return 1;
     }
-    case WM_NCHITTEST: {
-        // Dragged by any point of the client area; the frame's own parts
-        // (the close box) keep their meaning.
-        const LRESULT hit = DefWindowProcA(hwnd, m.message, m.wParam, m.lParam);
-        if (hit != HTCLIENT) return 0;
-        m.result = HTCAPTION;
-        return 1;
-    }
+    case WM_NCHITTEST:
+        return dragByClientArea(hwnd, m) ? 1 : 0;
     case WM_TIMER:
         if (m.wParam != kGameTimer || (game_ && game_->isRunning())) return 0;
         close(0);

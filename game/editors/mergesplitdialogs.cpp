@@ -6,6 +6,7 @@
 #include "framework/error.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/editors/dialogdrag.h"
 #include "game/data/vocabulary.h"
 #include "game/editors/labelledbuttons.h"
 #include "game/infowin/battleconfirm.h"
@@ -149,6 +150,8 @@ int VNQCMergeDialog::onCommand(WindowMessage&, int id, int)
 int VNQCMergeDialog::onMessage(WindowMessage& m)
 {
     switch (m.message) {
+    case WM_NCHITTEST:
+        return dragByClientArea(hwnd, m) ? 1 : 0;
     case WM_PAINT: {
         ktCPaintDC dc(hwnd);
         if (picture_) dc.drawBitmap(0, 0, picture_->handle(), {0, 0, kClientWidth, kClientHeight});
@@ -169,6 +172,7 @@ int VNQCMergeDialog::onMessage(WindowMessage& m)
         return 1;
     case WM_CLOSE:
     case WM_RBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:  // a right click on the surface, which drags like a caption
         close(0);
         return 1;
     case WM_MOVING:

@@ -4,6 +4,7 @@
 #include "framework/app.h"
 #include "framework/dc.h"
 #include "game/data/game.h"
+#include "game/editors/dialogdrag.h"
 #include "game/data/productiontype.h"
 #include "game/data/rulenumbers.h"
 #include "game/data/troopsort.h"
@@ -661,12 +662,15 @@ int VNQCProductionDialog::onCommand(WindowMessage&, int id, int code)
 int VNQCProductionDialog::onMessage(WindowMessage& m)
 {
     switch (m.message) {
+    case WM_NCHITTEST:
+        return dragByClientArea(hwnd, m) ? 1 : 0;
     case WM_TIMER:
         if (m.wParam != kGameTimer || (game_ && game_->isRunning())) return 0;
         close(0);
         return 1;
     case WM_CLOSE:
     case WM_RBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:  // a right click on the surface, which drags like a caption
         close(0);
         return 1;
     case WM_MOVING:

@@ -3,6 +3,7 @@
 
 #include "framework/app.h"
 #include "game/data/game.h"
+#include "game/editors/dialogdrag.h"
 #include "game/editors/productiondialog.h"
 #include "game/shell/imagebuttons.h"
 #include "game/shell/windowhelpers.h"
@@ -112,8 +113,11 @@ int VNQCWeaponPlaceDialog::onCommand(WindowMessage&, int id, int code)
 int VNQCWeaponPlaceDialog::onMessage(WindowMessage& m)
 {
     switch (m.message) {
+    case WM_NCHITTEST:
+        return dragByClientArea(hwnd, m) ? 1 : 0;
     case WM_CLOSE:
     case WM_RBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:  // a right click on the surface, which drags like a caption
         close(0);
         return 1;
     default:
