@@ -51,6 +51,7 @@
 #include <vector>
 
 class VNQCThinkMap;
+class VNQCCommandSession;
 class VNQCSaveReader;
 
 // The network-session object of the game: no operation of this program
@@ -1224,6 +1225,10 @@ public:
     // the phase guidance): answered while it still waits, else ignored.
     void answerWindowRequest(ktCEvent* request, int answer);
     bool isWaitingForUserPhase() const { return waitingForUser_; }
+    // The troop command session of the game (the rules install it): every
+    // order of the user, the computer player and the missiles runs in it.
+    VNQCCommandSession* commandSession() const { return commandSession_.get(); }
+    void setCommandSession(std::shared_ptr<VNQCCommandSession> session) { commandSession_ = std::move(session); }
     bool isDelegated() const { return delegated_; }
     void setDelegated(bool on) { delegated_ = on; }
     bool isCampaignDeployActive() const { return deploymentActive_; }
@@ -1464,6 +1469,7 @@ private:
     std::atomic<bool> questionWaiting_{false};  // the general request waits for its answer
     std::atomic<bool> questionPending_{false};
     std::atomic<bool> delegated_{false};
+    std::shared_ptr<VNQCCommandSession> commandSession_;
     std::atomic<bool> deploymentActive_{false};
     std::unique_ptr<ktCThread> phaseThread_;
     PhaseThreadFactory phaseThreadFactory_;
