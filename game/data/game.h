@@ -403,6 +403,12 @@ public:
     // The copy's index in target, -1 when target has no room for the troop
     // and all its cargo. Every copy takes a fresh serial number.
     int copyTroopToList(int target, int list, int index, int carrierIndexPlusOne);
+    // The developer's placement: a new troop of the unit type at full
+    // strength for the country on the hex, without price or production.
+    // False (nothing changed) when the country's troops in use reach its
+    // limit, the hex's terrain does not admit the unit type's movement or
+    // the hex's slot of its layer is taken.
+    bool placeNewTroop(int col, int row, int country, int unitTypeId);
     static void stepInDirection(int& col, int& row, int direction);
     int levelHitModifier(int country) const;
     int levelEvasionModifier(int country) const;

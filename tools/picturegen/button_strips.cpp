@@ -8,6 +8,7 @@
 
 #include "colours.h"
 #include "notices.h"
+#include "unitdialogs.h"
 #include "draw.h"
 
 #include <cstring>
@@ -23,6 +24,7 @@ struct CellGroup {
     // buttons can point the way they lead.
     int firstGlyph = 0;
     int glyphStep = 1;
+    bool plain = false;  // no glyph: the window writes the label
 };
 
 enum class Face { Normal, Pressed, Disabled, Focus };
@@ -33,6 +35,7 @@ struct StripSpec {
     Rgb tone;  // the face colour of the strip's buttons
     std::vector<CellGroup> groups;
     bool keyedFaces = false;  // faces on magenta, for buttons drawn over a background
+    bool plainFaces = false;  // no glyph: the window writes the button's label over it
 };
 
 constexpr Rgb kSteel{78, 96, 128};
@@ -65,7 +68,7 @@ void glyph(const Pen& p, int index, double cx, double cy, double r, Rgb col) {
     }
 }
 
-void drawFace(Canvas& c, int x, int y, int w, int h, int index, Face face, Rgb tone, bool keyed) {
+void drawFace(Canvas& c, int x, int y, int w, int h, int index, Face face, Rgb tone, bool keyed, bool plain) {
     const Pen p(c, 0, 0, 1);
     const bool pressed = face == Face::Pressed;
     const Rgb fill = face == Face::Disabled ? Rgb{92, 94, 100} : pressed ? shade(tone, 70) : face == Face::Focus ? shade(tone, 125) : tone;
@@ -83,6 +86,7 @@ void drawFace(Canvas& c, int x, int y, int w, int h, int index, Face face, Rgb t
         p.fillRect(x + w - 1, y, 1, h, dark);
     }
     if (face == Face::Focus) p.frameRect(x + 2, y + 2, w - 4, h - 4, kFocusFrame);
+    if (plain) return;
     const Rgb ink = face == Face::Disabled ? colour::grey55 : colour::grey85;
     const double shift = pressed ? 1 : 0;
     const double r = std::min(w, h) * 0.28;
@@ -101,7 +105,8 @@ void drawGroups(Canvas& c, const StripSpec& s) {
             for (int k : {2, 3, 1, 0}) {
                 if (rows[k] < 0) continue;
                 if (rows[k] + g.h > c.height()) throw std::runtime_error(std::string(s.file) + ": a row lies outside the strip");
-                drawFace(c, x, rows[k], g.w, g.h, g.firstGlyph + g.glyphStep * i, faces[k], s.tone, s.keyedFaces);
+                drawFace(c, x, rows[k], g.w, g.h, g.firstGlyph + g.glyphStep * i, faces[k], s.tone, s.keyedFaces,
+                         s.plainFaces || g.plain);
             }
         }
 }
@@ -128,10 +133,10 @@ const std::vector<StripSpec>& stripTable() {
         {"Q3-btn64x40.bmp", 512, 40, kSlate, {{0, 32, 16, 32, 20, 0, 20, 20, -1}}},
         {"btn48x16.bmp", 768, 48, kSteel, {{0, 48, 16, 48, 16, 0, 16, 32, -1}}},
         {"btn48x20.bmp", 768, 60, kSteel, {{0, 48, 16, 48, 20, 0, 20, 40, -1}}},
-        {"btn68x20.bmp", 544, 40, kSteel, {{0, 68, 8, 68, 20, 0, 20, 20, -1}}},
-        {"btn96x20.bmp", 768, 40, kSteel, {{0, 96, 8, 96, 20, 0, 20, 20, -1}}},
+        {"btn68x20.bmp", 544, 40, kSteel, {{0, 68, 8, 68, 20, 0, 20, 20, -1}}, false, true},
+        {"btn96x20.bmp", 768, 40, kSteel, {{0, 96, 8, 96, 20, 0, 20, 20, -1}}, false, true},
         {"btn228x20.bmp", 912, 40, kSteel, {{0, 228, 4, 228, 20, 0, 20, 20, -1}}},
-        {"btn272x20.bmp", 1088, 40, kSteel, {{0, 272, 4, 272, 20, 0, 20, 20, -1}}},
+        {"btn272x20.bmp", 1088, 40, kSteel, {{0, 272, 4, 272, 20, 0, 20, 20, -1}}, false, true},
         {"Q3-com_btn.bmp", 1176, 72, kOlive, {{0, 24, 25, 24, 24, 0, 24, 48, -1}, {600, 72, 8, 72, 24, 0, 24, 48, -1}}},
         {"env_btn.bmp", 320, 72, kSlate, {{0, 80, 2, 80, 24, 0, 48, 48, 24}, {160, 0, 1, 160, 24, 0, 48, 0, 24}}},
         // Previous (pointing left) and next; the close button's square.
@@ -172,10 +177,12 @@ const std::vector<StripSpec>& stripTable() {
          {{288, 104, 3, 104, 28, 0, 28, 56, -1}, {288, 72, 4, 72, 24, 84, 108, 132, -1},
           {288, 96, 3, 96, 24, 156, 180, 204, -1}}},
         {"automove_sub.bmp", 720, 48, kSteel, {{0, 64, 3, 64, 24, 0, 24, 0, -1}, {192, 88, 6, 88, 24, 0, 24, 0, -1}}},
-        {"btn_merge.bmp", 392, 48, kSteel, {{0, 20, 2, 20, 20, 0, 20, 0, -1}, {40, 88, 4, 88, 24, 0, 24, 0, -1}}},
+        {"btn_merge.bmp", 392, 48, kSteel, {{0, 20, 2, 20, 20, 0, 20, 0, -1, 1, -1}, {40, 88, 4, 88, 24, 0, 24, 0, -1, 0, 1, true}}},
         // The country entry notice's panel lies right of the button's faces.
         {"country.bmp", 640, 620, kSand, {{216, 0, 1, 104, 36, 480, 552, 480, 516, 0, 0}}},
-        {"change_btn.bmp", 904, 400, kOlive, {{616, 72, 4, 72, 24, 304, 352, 376, 328}}},
+        // Four pack choices, accept and cancel right of the pack panels and the
+        // weapon-row strips.
+        {"change_btn.bmp", 1056, 404, kOlive, {{616, 72, 6, 72, 24, 304, 352, 376, 328}}, false, true},
     };
     return table;
 }
@@ -195,6 +202,7 @@ void writeButtonStrips(const std::string& bitmapFolder) {
         background(sheet);
         if (std::strcmp(s.file, "event.bmp") == 0) drawEventPanel(sheet);
         if (std::strcmp(s.file, "country.bmp") == 0) drawCountryEntryPanel(sheet);
+        if (std::strcmp(s.file, "change_btn.bmp") == 0) drawChangePanels(sheet);
         drawGroups(sheet, s);
         if (std::strcmp(s.file, "event.bmp") == 0) drawGroups(sheet, specFor("event.bmp#backed"));
         writeBmp(bitmapFolder + "/" + s.file, sheet, BmpDepth::True24);

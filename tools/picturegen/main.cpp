@@ -8,6 +8,7 @@
 #include "scenes.h"
 #include "sheets.h"
 #include "tones.h"
+#include "unitdialogs.h"
 
 #include <cstdio>
 #include <exception>
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
         writeButtonStrips(argv[2]);
         writeNoticePictures(argv[2]);
         writePalettePictures(argv[2]);
+        writeUnitDialogPictures(argv[2]);
         if (argc == 5) writeScenes(argv[4]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picturegen: %s\n", e.what());
