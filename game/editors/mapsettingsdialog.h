@@ -19,10 +19,13 @@
 #include "framework/dialog.h"
 #include "game/data/country.h"
 #include "game/data/game.h"
+#include "game/data/productiontype.h"
 #include "game/data/ruleslots.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class ktCMCI;
 
@@ -45,6 +48,15 @@ bool runNewGameMapSettings(ktCWindow* parent);
 // goes into the country's slot of the game progress. A choice past the end
 // of the list falls back to the first national anthem.
 void copyCustomMusicChoices(VNQCGame& game);
+
+// The victory-condition window that the dialog's "勝利条件設定" runs on the
+// eight countries' settings (read-only when asked); true when it ended with
+// OK and the settings hold the edited values. The information windows
+// install it; without one the button stays disabled.
+using VictoryConditionRunner =
+    std::function<bool(ktCWindow* owner, VNQCGame::VictorySetting (&settings)[kCountryCount], bool readOnly)>;
+void setVictoryConditionRunner(VictoryConditionRunner runner);
+const VictoryConditionRunner& victoryConditionRunner();
 
 class VNQCMapSettingsDialog : public ktCDialog {
 public:
@@ -79,8 +91,10 @@ public:
     void storePage(int tab);
 
 private:
-    struct Impl;
-    friend struct Impl;
+    void createColumn(int column, bool simple, int pageHeight);
+    bool isLockedKind() const;
+    HWND item(int id) const;
+    std::vector<HWND> columnControls(int column) const;
     void cancel();
     bool applyOk();
     void refreshColumn(int column, bool enable);
@@ -100,7 +114,9 @@ private:
     void runRules();
     void runVictoryConditions();
     void onTabChange();
-    bool convertUserUnitTypes(int country);
+    // The country's production type with its user unit types replaced by
+    // scenario unit types; false when one could not get a scenario id.
+    bool convertUserUnitTypes(int country, ProductionType& out);
     // A country's alliance mask as shown: its boxes when it is on the shown
     // tab, else its record.
     uint8_t shownAllianceMask(int country) const;
@@ -112,6 +128,9 @@ private:
     bool editFlag_;
     bool musicStopped_ = false;
     CountryRecord backup_[kCountryCount];
+    // Storing a page also copies a production type into the country's own
+    // copy: cancel puts those back with the records.
+    ProductionType typeBackup_[kCountryCount]{};
     // What cancel puts back of the rule and victory sub-dialogs.
     VNQCGame::VictorySetting victoryBackup_[kCountryCount]{};
     RuleSet rulesBackup_{};
@@ -145,6 +164,7 @@ public:
 
 private:
     void end(int value);
+    void createCountry(int country, bool simple, int boxHeight);
     ktCWindow* parent_;
     int buttonMode_;
     int settingsMode_;
