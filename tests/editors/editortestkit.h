@@ -43,6 +43,8 @@ inline std::string itemText(HWND dialog, int id)
 }
 
 inline bool itemChecked(HWND window) { return SendMessageA(window, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+// Sets a box without telling its owner (as a state the test starts from).
+inline void presetCheck(HWND window, bool on) { SendMessageA(window, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
 
 // A click on tab t of a tab control: the control changes its selection and
 // notifies its owner itself.

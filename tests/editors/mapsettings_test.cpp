@@ -163,11 +163,11 @@ TEST_F(MapSettingsTest, TheChecksOfOkFireInTheirOrderWithTheirTexts)
         setNumber(d, kFundsCap, 10000);
         // One alliance over every country.
         for (int c = 0; c < 4; ++c)
-            for (int n = 0; n < 5; ++n) setChecked(GetDlgItem(d, kAlliance + 8 * c + n), true);
+            for (int n = 0; n < 5; ++n) presetCheck(GetDlgItem(d, kAlliance + 8 * c + n), true);
         game().country(4).allianceMask = 0x1F;
         ok();
         for (int c = 0; c < 4; ++c)
-            for (int n = 0; n < 5; ++n) setChecked(GetDlgItem(d, kAlliance + 8 * c + n), n == c);
+            for (int n = 0; n < 5; ++n) presetCheck(GetDlgItem(d, kAlliance + 8 * c + n), n == c);
         game().country(4).allianceMask = 1u << 4;
         setNumber(d, kTurnLimit, 0);
         ok();
@@ -527,4 +527,57 @@ TEST_F(MapSettingsTest, TheNewGameFlowRunsTheListThenTheDialog)
         DialogScript cancel("マップ設定一覧", {[&](HWND d) { click(d, 1326); }});
         EXPECT_FALSE(runNewGameMapSettings(&*host));
     }
+}
+
+TEST_F(MapSettingsTest, AUserUnitTypeWithoutAFreeScenarioIdRefusesOk)
+{
+    open();
+    VNQCMasterData& master = game().masterData();
+    const UnitTypeRecord* first = nullptr;
+    const UnitTypeRecord* second = nullptr;
+    for (int id = 1; id < UnitTypeIds::scenarioFirst && !second; ++id) {
+        const UnitTypeRecord* t = master.unitType(id);
+        if (!t) continue;
+        if (!first) first = t;
+        else if (std::strcmp(t->name, first->name) != 0) second = t;
+    }
+    ASSERT_TRUE(first && second);
+    UnitTypeRecord user = *first;
+    user.id = UnitTypeIds::userFirst + 1;
+    user.sequence = user.id;
+    ASSERT_TRUE(master.addUnitType(user));
+    // Every scenario id taken by another weapon.
+    std::vector<UnitTypeRecord> taken;
+    for (int id = UnitTypeIds::scenarioFirst; id < UnitTypeIds::userFirst; ++id) {
+        UnitTypeRecord t = *second;
+        t.id = static_cast<uint16_t>(id);
+        taken.push_back(t);
+    }
+    master.replaceScenarioUnitTypes(taken);
+    auto& own = *reinterpret_cast<ProductionType*>(game().countryProductionType(0));
+    own.set(user.id);
+    game().country(0).productionType = 249;  // a slot no list holds: the country keeps its own type
+    const int turnsBefore = game().scenarioHeader().turnLimit;
+    VNQCMapSettingsDialog dialog(&*host, MapSettingsNewGame);
+    std::vector<std::string> refused;
+    int turnsAfterRefusal = -1;
+    const int result = run(dialog, [&](HWND d) {
+        setNumber(d, kTurnLimit, turnsBefore + 1);
+        refused = okTexts(d);
+        turnsAfterRefusal = game().scenarioHeader().turnLimit;
+        master.replaceScenarioUnitTypes({});  // room again
+        click(d, kOk);
+    });
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0], "BLUEの生産タイプのユーザー兵器をシナリオ兵器にできません。\nシナリオ兵器の空きがありません。");
+    EXPECT_EQ(turnsAfterRefusal, turnsBefore);  // nothing applied
+    ASSERT_EQ(result, 1);
+    const auto& after = *reinterpret_cast<const ProductionType*>(game().countryProductionType(0));
+    EXPECT_FALSE(after.has(user.id));
+    int scenarioId = 0;
+    for (int id = UnitTypeIds::scenarioFirst; id < UnitTypeIds::userFirst && !scenarioId; ++id)
+        if (after.has(id)) scenarioId = id;
+    ASSERT_NE(scenarioId, 0);
+    EXPECT_TRUE(game().isSameUnitType(scenarioId, user.id));
+    EXPECT_EQ(game().scenarioHeader().turnLimit, turnsBefore + 1);
 }
