@@ -98,7 +98,7 @@ int VNQCMapSettingsDialog::onCommand(WindowMessage&, int id, int code)
     } else {
         switch (id) {
         case kShowImage:
-        case kShowBuildings: InvalidateRect(item(kPreview), nullptr, FALSE); break;
+        case kShowBuildings: showMapPreviewMode(hwnd, kPreview, !isChecked(item(kShowImage))); break;
         case kOk:
             if (exchange(true)) {
                 result = 1;

@@ -10,6 +10,7 @@
 #include "game/data/vocabulary.h"
 #include "game/editors/dialogcontrols.h"
 #include "game/editors/mapsettingsids.h"
+#include "game/shell/mappreview.h"
 #include "game/shell/windowhelpers.h"
 
 #include <commctrl.h>
@@ -36,6 +37,28 @@ std::string colourLetter(int country)
 }
 
 }  // namespace
+
+// ---- The thumbnail and the building counts of the loaded map ----
+
+void makeMapPreviewControls(ktCWindow* dialog, int previewId, int tableId, int tableY)
+{
+    auto* preview = new VNQCMapPreviewButton(dialog, previewId, 8, 20);
+    preview->liveSource = 1;
+    preview->validPreview = 1;
+    preview->drawPreview();
+    auto* table = new VNQCBuildingCountTable(dialog, tableId, 423, tableY);
+    table->liveSource = 1;
+    table->drawCounts();
+}
+
+void showMapPreviewMode(HWND dialog, int previewId, bool buildings)
+{
+    auto* preview = dynamic_cast<VNQCMapPreviewButton*>(ktCWindow::fromHandle(GetDlgItem(dialog, previewId)));
+    if (!preview) return;
+    preview->viewMode = buildings ? 1 : 0;
+    preview->drawPreview();
+    InvalidateRect(preview->hwnd, nullptr, FALSE);
+}
 
 // ---- Construction ----
 
@@ -132,6 +155,7 @@ int VNQCMapSettingsDialog::onInitDialog()
     makeEdit(this, kDescription, mapDescription(game).c_str(), 160, 102, 256, 62, 0, false,
              ES_MULTILINE | ES_READONLY | WS_VSCROLL);
     makeStatic(this, kCountLabel, "建物数：", 423, mail ? 40 : 20, 48, 12);
+    makeMapPreviewControls(this, kPreview, kCountTable, mail ? 54 : 34);
 
     // The country area.
     HWND tabs = makeTabs(this, kTabs, 4, 166, 640, page + 28);

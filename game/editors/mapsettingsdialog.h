@@ -43,6 +43,16 @@ enum MapSettingsKind : int {
 // dialog of kind 0; parent owns both. True when play may start.
 bool runNewGameMapSettings(ktCWindow* parent);
 
+// Puts the list and the settings dialog into the steps that the game-file
+// commands run before a new game starts (and the kind-2 dialog after a
+// network load). The program calls it once before its main window opens.
+void installMapSettingsSteps();
+
+// The thumbnail and the building-count table of the loaded map, and the
+// thumbnail's switch between the map image and the buildings.
+void makeMapPreviewControls(ktCWindow* dialog, int previewId, int tableId, int tableY);
+void showMapPreviewMode(HWND dialog, int previewId, bool buildings);
+
 // After OK of a new game: for every country that takes part and whose music
 // choice is a custom music entry of the game's list, that entry's file name
 // goes into the country's slot of the game progress. A choice past the end

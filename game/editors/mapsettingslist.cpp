@@ -9,6 +9,7 @@
 #include "game/editors/dialogcontrols.h"
 #include "game/editors/mapsettingsids.h"
 #include "game/editors/ruledialog.h"
+#include "game/shell/setupsteps.h"
 #include "game/shell/windowhelpers.h"
 
 #include <cstdio>
@@ -99,6 +100,24 @@ bool runNewGameMapSettings(ktCWindow* parent)
     return true;
 }
 
+void installMapSettingsSteps()
+{
+    SetupSteps& steps = setupSteps();
+    steps.mapSettingsList = [](ktCWindow* owner, int buttonMode, int layout) {
+        MapSettingsListAnswer answer;
+        VNQCMapSettingsListDialog list(owner, buttonMode, layout);
+        answer.ok = list.run() == 1;
+        answer.details = answer.ok && list.changeRequested();
+        return answer;
+    };
+    steps.mapSettings = [](ktCWindow* owner, int kind) {
+        VNQCMapSettingsDialog dialog(owner, kind);
+        if (dialog.run() != 1) return false;
+        if (VNQCGame* game = theGame()) copyCustomMusicChoices(*game);
+        return true;
+    };
+}
+
 void copyCustomMusicChoices(VNQCGame& game)
 {
     const std::vector<std::string>& custom = game.customBgmNames();
@@ -184,6 +203,7 @@ int VNQCMapSettingsListDialog::onInitDialog()
     makeEdit(this, kListDescription, description.c_str(), 160, 102, 256, 62, 0, false,
              ES_MULTILINE | ES_READONLY | WS_VSCROLL);
     makeStatic(this, kListCountLabel, "建物数：", 423, 20, 48, 12);
+    makeMapPreviewControls(this, kListPreview, kListCountTable, 34);
 
     for (int i = 0; i < kCountryCount; ++i) createCountry(i, simple, box);
 
@@ -306,7 +326,9 @@ int VNQCMapSettingsListDialog::onCommand(WindowMessage&, int id, int)
         return 1;
     }
     case kListShowImage:
-    case kListShowBuildings: InvalidateRect(GetDlgItem(hwnd, kListPreview), nullptr, FALSE); return 1;
+    case kListShowBuildings:
+        showMapPreviewMode(hwnd, kListPreview, SendDlgItemMessageA(hwnd, kListShowImage, BM_GETCHECK, 0, 0) != BST_CHECKED);
+        return 1;
     default: return 0;
     }
 }
