@@ -190,6 +190,7 @@ void VNQCRuleDialog::createLayout()
     }
     for (int n = 0; n < ruleCount; ++n)
         if (const RuleItemDef* item = findRuleItem(n)) createItem(pages_[item->page], n, item->x, item->y);
+    SetWindowPos(tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     makeButton(this, kOk, "OK", 192, 404, 96, 24, BS_PUSHBUTTON, editorButtonFont());
     makeButton(this, kCancel, "ｷｬﾝｾﾙ", 296, 404, 96, 24, BS_PUSHBUTTON, editorButtonFont());
 }

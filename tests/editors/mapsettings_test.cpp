@@ -384,6 +384,7 @@ TEST_F(MapSettingsTest, CancelPutsBackTheRecordsTheTypesAndTheRules)
         {
             NestedDialogAction rules("ルール設定", [](HWND r) {
                 auto* rule = dynamic_cast<VNQCRuleDialog*>(ktCWindow::fromHandle(r));
+                chooseListData(r, 1000, VNQCRuleDialog::kCustomClass);  // an editable set
                 if (rule) clickControl(rule->choiceButton(11, rule->shownValue(11) ? 0 : 1));  // 疲労度
                 clickControl(GetDlgItem(r, 1155));
             });
@@ -580,4 +581,47 @@ TEST_F(MapSettingsTest, AUserUnitTypeWithoutAFreeScenarioIdRefusesOk)
     ASSERT_NE(scenarioId, 0);
     EXPECT_TRUE(game().isSameUnitType(scenarioId, user.id));
     EXPECT_EQ(game().scenarioHeader().turnLimit, turnsBefore + 1);
+}
+
+TEST_F(MapSettingsTest, TheVictoryWindowEditsAtOnceAndCancelTakesItBack)
+{
+    open();
+    VNQCGame::VictorySetting before[kCountryCount];
+    game().getVictorySettings(before);
+    bool readOnlySeen = true;
+    setVictoryConditionRunner([&](ktCWindow*, VNQCGame::VictorySetting (&s)[kCountryCount], bool readOnly) {
+        readOnlySeen = readOnly;
+        s[0].conditions[0] = static_cast<uint8_t>(before[0].conditions[0] ^ 1);
+        s[0].turnLimitOutcome = 2;
+        return true;
+    });
+    VNQCMapSettingsDialog dialog(&*host, MapSettingsNewGame);
+    bool enabled = false, changed = false;
+    run(dialog, [&](HWND d) {
+        enabled = IsWindowEnabled(GetDlgItem(d, kVictory)) != 0;
+        click(d, kVictory);
+        changed = game().country(0).victoryConditions[0] != before[0].conditions[0];
+        click(d, kCancel);
+    });
+    setVictoryConditionRunner(nullptr);
+    EXPECT_TRUE(enabled);
+    EXPECT_FALSE(readOnlySeen);
+    EXPECT_TRUE(changed);
+    VNQCGame::VictorySetting after[kCountryCount];
+    game().getVictorySettings(after);
+    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+}
+
+TEST_F(MapSettingsTest, ALockedKindLeavesOnlyTheTabsTheIncomeAndTheButtons)
+{
+    open();
+    VNQCMapSettingsDialog dialog(&*host, MapSettingsLockedNoCancel);
+    std::vector<int> enabledIds;
+    run(dialog, [&](HWND d) {
+        for (int id : {kParticipation, kName, kFunds, kMusic, kPolicy, kAlliance + 1, kPact + 1, kTurnLimit, kDayOnly,
+                       kIncomeOn, kIncomeOff, kTabs, kRules, kOk, kCancel})
+            if (IsWindowEnabled(GetDlgItem(d, id))) enabledIds.push_back(id);
+        click(d, kOk);
+    });
+    EXPECT_EQ(enabledIds, (std::vector<int>{kIncomeOn, kIncomeOff, kTabs, kRules, kOk}));
 }
