@@ -450,7 +450,7 @@ TEST_F(MapSettingsTest, AMusicPreviewThatCannotOpenIsReportedAndTheDialogGoesOn)
 
 TEST_F(MapSettingsTest, SimplePlayUsesTheSimpleRuleDialog)
 {
-    open(PlaySimple);
+    open(PlaySimple, "meadow.sm3", false);
     VNQCMapSettingsDialog dialog(&*host, MapSettingsNewGame);
     RECT client{}, rules{};
     bool levelAbsent = false;
@@ -618,8 +618,8 @@ TEST_F(MapSettingsTest, ALockedKindLeavesOnlyTheTabsTheIncomeAndTheButtons)
     VNQCMapSettingsDialog dialog(&*host, MapSettingsLockedNoCancel);
     std::vector<int> enabledIds;
     run(dialog, [&](HWND d) {
-        for (int id : {kParticipation, kName, kFunds, kMusic, kPolicy, kAlliance + 1, kPact + 1, kTurnLimit, kDayOnly,
-                       kIncomeOn, kIncomeOff, kTabs, kRules, kOk, kCancel})
+        for (int id : std::vector<int>{kParticipation, kName, kFunds, kMusic, kPolicy, kAlliance + 1, kPact + 1, kTurnLimit,
+                                       kDayOnly, kIncomeOn, kIncomeOff, kTabs, kRules, kOk, kCancel})
             if (IsWindowEnabled(GetDlgItem(d, id))) enabledIds.push_back(id);
         click(d, kOk);
     });
