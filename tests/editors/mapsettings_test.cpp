@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -50,10 +51,14 @@ void click(HWND d, int id) { clickControl(GetDlgItem(d, id)); }
 
 class MapSettingsTest : public ::testing::Test {
 protected:
-    void open(int playMode = PlayNormal, const char* map = "oceania.dm3", bool leaveSixthOut = true)
+    // fullView: the thumbnail shows the whole map. Otherwise only its top
+    // left corner is drawn: under Wine the thumbnail of a 256 x 256 map
+    // takes seconds, and the countries are what these tests are about.
+    void open(int playMode = PlayNormal, const char* map = "oceania.dm3", bool leaveSixthOut = true, bool fullView = false)
     {
         harness.emplace(playMode);
         ASSERT_TRUE(harness->loadBundledMap(map));
+        if (!fullView) game().setMapSize(std::min(game().mapWidth(), 32), std::min(game().mapHeight(), 32));
         if (leaveSixthOut) game().country(5).control = ControlAbsent;
         // The maps give no production limit; rule 50 needs one.
         for (int c = 0; c < 8; ++c) game().country(c).productionLimit = 20;
@@ -91,7 +96,7 @@ protected:
 
 TEST_F(MapSettingsTest, FiveCountriesMakeTwoTabsAndTheirColumns)
 {
-    open();
+    open(PlayNormal, "oceania.dm3", true, true);
     VNQCMapSettingsDialog dialog(&*host, MapSettingsNewGame);
     ASSERT_EQ(dialog.countryCount(), 5);
     std::string tab0, tab1, group4;
