@@ -24,6 +24,7 @@
 #include "game/editors/mapsettingsdialog.h"
 #include "game/editors/mapsettingsids.h"
 #include "game/editors/ruledialog.h"
+#include "game/shell/setupsteps.h"
 #include "tests/editors/editortestkit.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/gameharness.h"
@@ -629,4 +630,24 @@ TEST_F(MapSettingsTest, ALockedKindLeavesOnlyTheTabsTheIncomeAndTheButtons)
         click(d, kOk);
     });
     EXPECT_EQ(enabledIds, (std::vector<int>{kIncomeOn, kIncomeOff, kTabs, kRules, kOk}));
+}
+
+TEST_F(MapSettingsTest, TheInstalledStepsAreTheListAndTheDialog)
+{
+    open();
+    installMapSettingsSteps();
+    MapSettingsListAnswer answer;
+    {
+        DialogScript list("マップ設定一覧", {[&](HWND d) { click(d, 1334); }});
+        answer = runMapSettingsList(&*host, 1, 1);
+    }
+    bool settingsOk = false;
+    {
+        DialogScript settings(kTitle, {[&](HWND d) { click(d, kOk); }});
+        settingsOk = runMapSettings(&*host, MapSettingsNewGame);
+    }
+    setupSteps() = SetupSteps{};
+    EXPECT_TRUE(answer.ok);
+    EXPECT_TRUE(answer.details);
+    EXPECT_TRUE(settingsOk);
 }
