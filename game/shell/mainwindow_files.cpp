@@ -293,7 +293,8 @@ bool VNQCMainWindow::loadGame(bool network, int root, int node, bool campaign)
 bool VNQCMainWindow::saveGame()
 {
     VNQCGame* game = theGame();
-    if (!game || !game->isRunning()) return false;
+    // Only a game that waits for the user is written: nothing changes it meanwhile.
+    if (!game || !game->isRunning() || !game->canInterruptGame()) return false;
     const std::string path = game->lastSavePath();
     if (path.empty()) return saveGameAs();
     // A failed save has told the user; the game stays unsaved.
@@ -305,7 +306,7 @@ bool VNQCMainWindow::saveGame()
 bool VNQCMainWindow::saveGameAs()
 {
     VNQCGame* game = theGame();
-    if (!game || !game->isRunning()) return false;
+    if (!game || !game->isRunning() || !game->canInterruptGame()) return false;
     const bool network = game->isNetworkPlay();
     const char* key = network ? "NetworkSaveGamePath" : "SaveGamePath";
     std::string folder = network ? dataPath("", DataFolderNetSave) : dataPath("save\\", DataFolderProgram);

@@ -118,8 +118,10 @@ bool VNQCMainWindow::onFlowMessage(WindowMessage& m)
         rulesTimerArmed_ = false;
         return true;
     case WM_TIMER:
+        // Handled here: the quit's timer may have destroyed the window, and
+        // nothing of the window may be touched after it.
         onTimer(m.wParam);
-        return false;  // then default
+        return true;
     case WM_SYSCOMMAND:
         return onSysCommand(m.wParam);
     default:
