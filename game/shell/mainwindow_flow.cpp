@@ -9,6 +9,7 @@
 #include "game/data/scenariocatalogue.h"
 #include "game/data/settingkeys.h"
 #include "game/data/sjistext.h"
+#include "game/editors/campaigndialogs.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/gamesound.h"
 #include "game/shell/mainwindow.h"
@@ -228,6 +229,7 @@ void VNQCMainWindow::onGameEnd()
         return;
     }
     VNQCGame* game = theGame();
+    showGameEndNews(this);
     closeGameWindows(true, true);
     if (game && !game->isCampaignGame()) PostMessageA(hwnd, WMUS_CONTINUE_AFTER_GAME, 0, 0);
 }
