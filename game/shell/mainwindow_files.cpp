@@ -8,6 +8,7 @@
 #include "game/data/game.h"
 #include "game/data/scenariocatalogue.h"
 #include "game/data/settingkeys.h"
+#include "game/editors/campaigndialogs.h"
 #include "game/shell/gamefiledialog.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
@@ -75,12 +76,15 @@ bool runMapSettings(ktCWindow* owner, int kind)
 
 bool hasBriefingStep()
 {
-    return static_cast<bool>(setupSteps().briefing);
+    return true;
 }
 
+// The campaign's or scenario's briefing in its start form; a step of the
+// test's own replaces it.
 bool runBriefing(ktCWindow* owner)
 {
-    return setupSteps().briefing ? setupSteps().briefing(owner) : true;
+    if (setupSteps().briefing) return setupSteps().briefing(owner);
+    return showBriefing(owner, 0) == 1;
 }
 
 // ---- Closing ----
@@ -165,7 +169,8 @@ bool VNQCMainWindow::startGameFromFile(const std::string& path, int fileKind, bo
         game->setGameKind(GameKind::Scenario);
         game->setLastSavePath("");
         game->clearCampaignState();
-        const bool goOn = hasBriefingStep() ? runBriefing(this) : runMapSettingsList(this, 1, 1).ok;
+        // A scenario without texts has no briefing to show.
+        const bool goOn = !game->hasScenarioTexts() || runBriefing(this);
         if (!goOn) return fail();
         break;
     }

@@ -1,9 +1,9 @@
 // The game's own menus on the real program, as a new user meets them: the
 // new-game dialog lists the bundled maps with thumbnails and building
-// counts, a chosen map starts, the game is saved through the save dialog,
-// a second new game is started, the save is loaded back and is the same
-// game again; a damaged save is refused and the running game kept. The
-// menus' states are read where the pop-ups open, with and without a game.
+// counts, a chosen map opens its map settings and their OK starts it, the
+// game is saved through the save dialog, a second new game is started, the
+// save is loaded back and is the same game again; a damaged save is refused
+// and the running game kept, also one that fails only past its preview.
 //
 // With VNQ_GAMEFILE_SHOTS naming a folder, each step's window is written
 // there as a BMP.
@@ -24,6 +24,9 @@
 #include <vector>
 
 namespace {
+
+// The map settings list's OK button.
+constexpr int kMapSettingsListOk = 1325;
 
 // The text as the window itself answers it (an edit's text is no caption).
 std::string textOf(HWND window)
@@ -132,6 +135,9 @@ protected:
                                 "PlayChime", "ShowTool"})
             WritePrivateProfileStringA("Environment", key, "0", copy.file("wargame.ini").c_str());
         CreateDirectoryA(copy.file("save").c_str(), nullptr);
+        // A catalogue entry that another program may ask for by its ids.
+        const std::string line = "四国諸島,archipelago.dm3,0,7,3,0,0,0,0,諸島\r\n";
+        copy.write("scenariomap.dat", std::vector<uint8_t>(line.begin(), line.end()));
     }
     // The save command opens its dialog once the game waits for the user;
     // before that it is refused at once (the send comes back in time).
@@ -198,7 +204,7 @@ protected:
         ProgramBox question = program.waitForBox("確認", 10000);
         if (!question.window || question.text != "このゲームを保存しますか？") return false;
         program.answer(question.window, answer);
-        return true;
+        return pumpUntil([&] { return !IsWindow(question.window); }, 5000);
     }
     HWND loadDialog()
     {
@@ -272,13 +278,43 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     RECT country0{tableRect.left + 38, tableRect.top + 16, tableRect.left + 55, tableRect.top + 105};
     EXPECT_GT(pixelsOtherThan(dialog, listShot, country0, RGB(255, 255, 255)), 20);
 
-    // ---- OK starts the game on the map ----
+    // ---- The map settings open; their OK starts the game on the map ----
     click(dialog, IDC_GF_ACCEPT);
     ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, 10000));
+    HWND settings = program.waitForDialog("マップ設定一覧", 45000);
+    if (!settings) {
+        std::pair<DWORD, std::string> all(program.processId(), "");
+        EnumWindows(
+            [](HWND w, LPARAM data) -> BOOL {
+                auto* a = reinterpret_cast<std::pair<DWORD, std::string>*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(w, &owner);
+                if (owner != a->first) return TRUE;
+                char name[64] = {}, text[128] = {};
+                GetClassNameA(w, name, sizeof name);
+                GetWindowTextA(w, text, sizeof text);
+                a->second += std::string(name) + " [" + text + "] " + (IsWindowVisible(w) ? "visible" : "hidden") + "\n";
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&all));
+        ADD_FAILURE() << all.second;
+    }
+    ASSERT_NE(settings, nullptr);
+    pumpFor(500);
+    grab(settings, "03a-map-settings");
+    EXPECT_EQ(textOf(main), "Varnokクォーラント3.0");  // nothing runs before the settings' OK
+    click(settings, kMapSettingsListOk);
     ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("]-新規ゲーム"); }, 20000)) << textOf(main);
     EXPECT_EQ(textOf(main), "Varnokクォーラント3.0 [四国諸島]-新規ゲーム");
     pumpFor(1500);
     grab(main, "03-game-started");
+    // Another program's requests by catalogue ids wait for no running game.
+    const std::string started = textOf(main);
+    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, 7, 3);
+    PostMessageA(main, WMUS_OPEN_SAVE_BY_ID, 7, 3);
+    pumpFor(1500);
+    EXPECT_EQ(textOf(main), started);
+    EXPECT_EQ(program.waitForDialog("ゲーム再開", 0), nullptr);
 
     // ---- Saved through the save dialog, with the play mode's extension ----
     const std::string first = copy.file("save\\first.gn3");
@@ -287,16 +323,53 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     const std::vector<uint8_t> saved = fileBytes(first);
     ASSERT_GT(saved.size(), 1000u);
 
+    // ---- A save that cannot be written tells so and keeps the old name ----
+    copy.write("save\\locked.gn3", {1, 2, 3});
+    // Held open without sharing: the program cannot put its save in place.
+    HANDLE held = CreateFileA(copy.file("save\\locked.gn3").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    {
+        HWND saveDialog = openSaveDialog();
+        ASSERT_NE(saveDialog, nullptr);
+        HWND field = GetDlgItem(saveDialog, 0x480) ? GetDlgItem(saveDialog, 0x480) : GetDlgItem(saveDialog, 0x47C);
+        ASSERT_NE(field, nullptr);
+        SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("locked.gn3"));
+        click(saveDialog, IDOK);
+        ProgramBox overwrite = program.waitForBox("確認", 10000);
+        ASSERT_NE(overwrite.window, nullptr);
+        EXPECT_EQ(overwrite.text, "同じ名前のファイルが存在しています。\n上書きしますか？");
+        program.answer(overwrite.window, IDYES);
+        ProgramBox failure;
+        pumpUntil([&] {
+            failure = program.waitForBox(nullptr, 0);
+            return failure.window && failure.window != overwrite.window;
+        }, 10000);
+        ASSERT_NE(failure.window, nullptr);
+        grab(failure.window, "04b-save-failed");
+        program.answer(failure.window, IDOK);
+        pumpUntil([&] { return !IsWindow(failure.window); }, 5000);
+    }
+    CloseHandle(held);
+    EXPECT_TRUE(titleEndsWith("first.gn3")) << textOf(main);
+    EXPECT_EQ(fileBytes(copy.file("save\\locked.gn3")), std::vector<uint8_t>({1, 2, 3}));
+
     // ---- 新規ゲーム again: the closing question, No, the second map ----
     dialog = newGameDialog();
     ASSERT_NE(dialog, nullptr);
     chooseFileButton(dialog, 1);
     click(dialog, IDC_GF_ACCEPT);
-    ASSERT_TRUE(answerClosingQuestion(IDNO));
+    // Yes saves the running game to its file first, then it closes.
+    DeleteFileA(first.c_str());
+    ASSERT_TRUE(answerClosingQuestion(IDYES));
+    settings = program.waitForDialog("マップ設定一覧", 45000);
+    ASSERT_NE(settings, nullptr);
+    click(settings, kMapSettingsListOk);
     ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("]-新規ゲーム"); }, 20000)) << textOf(main);
     EXPECT_NE(textOf(main), "Varnokクォーラント3.0 [四国諸島]-新規ゲーム");
     pumpFor(1500);
     grab(main, "05-second-game");
+    EXPECT_TRUE(fileBytes(first) == saved);
 
     // ---- ゲーム再開: the save comes back as it was ----
     dialog = loadDialog();
@@ -320,6 +393,10 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     // The same turn, country and everything else: the bytes are the same.
     EXPECT_EQ(resaved.size(), saved.size());
     EXPECT_TRUE(resaved == saved);
+    if (!shotsFolder().empty()) {
+        CopyFileA(first.c_str(), (shotsFolder() + "\\first-a.gn3").c_str(), FALSE);
+        CopyFileA(again.c_str(), (shotsFolder() + "\\again.gn3").c_str(), FALSE);
+    }
 
     // ---- A damaged save: its message, no acceptance, the game goes on ----
     std::vector<uint8_t> damaged(saved.begin(), saved.begin() + 200);
@@ -349,6 +426,16 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, 5000));
     EXPECT_EQ(textOf(main), titleBefore);
 
+    // ---- Cancel at the closing question keeps the running game ----
+    dialog = loadDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(selectSave(dialog, "first.gn3"));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, 10000));
+    click(dialog, IDC_GF_ACCEPT);
+    ASSERT_TRUE(answerClosingQuestion(IDCANCEL));
+    pumpFor(1000);
+    EXPECT_EQ(textOf(main), titleBefore);
+
     // ---- A save damaged past its preview: read, refused, the game restored ----
     std::vector<uint8_t> cut(saved.begin(), saved.end() - 64);
     copy.write("save\\cut.gn3", cut);
@@ -370,6 +457,8 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     EXPECT_TRUE(pumpUntil([&] { return textOf(main) == titleBefore; }, 10000)) << textOf(main);
     const std::string kept = copy.file("save\\kept.gn3");
     ASSERT_TRUE(saveAs("kept", "10-save-after-refusal"));
+    // The title follows once the file is written.
+    ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("kept.gn3"); }, 10000)) << textOf(main);
     EXPECT_TRUE(fileBytes(kept) == saved);
     if (!shotsFolder().empty()) {
         CopyFileA(kept.c_str(), (shotsFolder() + "\\kept.gn3").c_str(), FALSE);

@@ -618,3 +618,4 @@ TEST_F(Accelerators, TheMenuItemsFollowTheGameWhenTheirPopUpsOpen)
 }
 
 }  // namespace
+
