@@ -245,7 +245,12 @@ bool VNQCMainWindow::loadGame(bool network, int root, int node, bool campaign)
         bytes.resize(static_cast<size_t>(size));
         if (size && file.read(bytes.data(), static_cast<uint32_t>(size)) != bytes.size())
             throw new ktCFileError(ktCFileError::Read, path.c_str());
+        // The map part too: header, hexes and facilities.
+        ScenarioHeader header{};
+        std::vector<PreviewHex> hexes;
         SavePreview preview;
+        preview.header = &header;
+        preview.hexes = &hexes;
         game->readSavePreviewFromBytes(bytes.data(), bytes.size(), preview, network, path);
     } catch (ktCError* e) {
         showAndDelete(e, hwnd);
