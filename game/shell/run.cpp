@@ -5,7 +5,6 @@
 #include "framework/error.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
-#include "game/editors/mapsettingsdialog.h"
 #include "game/rules/game_supplylines.h"
 #include "game/rules/phasethread.h"
 #include "game/shell/directxversion.h"
@@ -77,7 +76,6 @@ void runGame(ktCApp& app)
         return;
     }
     app.loadAccelerators(MAKEINTRESOURCEA(IDR_ACCELERATORS));
-    installMapSettingsSteps();
     auto* window = new VNQCMainWindow();
     app.mainWindow = window;
     if (!window->createWindow()) {
