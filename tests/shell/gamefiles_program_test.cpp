@@ -454,6 +454,7 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     EXPECT_EQ(refusal.text.compare(0, saveDamagedText(copy.file("save\\cut.gn3")).size(),
                                    saveDamagedText(copy.file("save\\cut.gn3"))), 0) << refusal.text;
     program.answer(refusal.window, IDOK);
+    pumpUntil([&] { return !IsWindow(refusal.window); }, 5000);
     EXPECT_TRUE(pumpUntil([&] { return textOf(main) == titleBefore; }, 10000)) << textOf(main);
     const std::string kept = copy.file("save\\kept.gn3");
     ASSERT_TRUE(saveAs("kept", "10-save-after-refusal"));
