@@ -1122,6 +1122,7 @@ public:
     bool loadCampaignFile(const std::string& path);
     void clearCampaignState();
     CampaignState& campaignState() { return campaign_; }
+    const CampaignState& campaignState() const { return campaign_; }
     bool isCampaignGame() const { return campaign_.active == 1; }
     int campaignUserCountry() const { return campaign_.userCountry; }
     // The first country that takes part and is played here becomes the

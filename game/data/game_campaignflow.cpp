@@ -155,8 +155,11 @@ bool VNQCGame::startNextCampaignMap()
     if (nextCampaignFromCatalogue_) progress_.setScenarioNode(nextCampaignIds_[0], nextCampaignIds_[1]);
     for (int c = 0; c < kCountryCount; ++c) {
         const int k = countries_[c].anthem - kFirstCustomMusic;
-        if (!isTakingPart(c) || k < 0 || k >= static_cast<int>(customBgmNames_.size())) continue;
-        std::snprintf(progress_.customMusic[c], sizeof progress_.customMusic[c], "%s", customBgmNames_[static_cast<size_t>(k)].c_str());
+        if (!isTakingPart(c) || k < 0) continue;
+        // A choice beyond the list plays nothing, never the name a map
+        // before left in the slot.
+        if (k >= static_cast<int>(customBgmNames_.size())) progress_.customMusic[c][0] = '\0';
+        else std::snprintf(progress_.customMusic[c], sizeof progress_.customMusic[c], "%s", customBgmNames_[static_cast<size_t>(k)].c_str());
     }
     startSession();
     return true;

@@ -161,5 +161,8 @@ bool VNQCTurnRules::deployCarriedTroops()
 std::optional<bool> VNQCTurnRules::startNextCampaignMap()
 {
     if (game_.nextCampaignMap() < 0) return std::nullopt;
-    return game_.startNextCampaignMap();
+    if (!game_.startNextCampaignMap()) return false;
+    // The next map's briefing comes before its play; its answer is not asked.
+    if (windows_ && game_.hasScenarioTexts()) windows_->showNextMapBriefing();
+    return true;
 }

@@ -66,6 +66,8 @@ public:
     virtual void showEventNotice(int /*kind*/, int /*value1*/, int /*value2*/) {}
     // One of the scenario's authored events.
     virtual void showScenarioEvent(int /*eventIndex*/) {}
+    // The briefing of a campaign's next map, before its play (modal).
+    virtual void showNextMapBriefing() {}
     // The battle animation of a scene (the caller's): returns once it is
     // over, could not start, or the game is being closed.
     virtual void playBattleAnimation(const void* /*scene*/, bool /*soundEffects*/) {}

@@ -114,7 +114,7 @@ std::string fileTimeText(const std::string& path, bool date)
 std::string saveFileInformation(const std::string& path, const GameProgress& progress)
 {
     char text[256];
-    const char* side = progress.currentCountry < 8 ? sideColourName(progress.currentCountry + 1) : "";
+    const char* side = progress.currentCountry < 8 ? sideColourName(progress.currentCountry) : "";
     std::snprintf(text, sizeof text, "日　付：%s\r\n時　間：%s\r\nターン：%d\r\n担　当：%s",
                   fileTimeText(path, true).c_str(), fileTimeText(path, false).c_str(), progress.turn, side);
     return text;

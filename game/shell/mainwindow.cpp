@@ -69,7 +69,6 @@ constexpr ToolWindowClose kToolWindowCloses[] = {
     {WMUS_CLOSE_COUNTRYINFO, SlotCountryInfo, WMUS_TOOL_COUNTRY_INFO_OPEN},
     {WMUS_CLOSE_CONDITIONINFO, SlotConditionInfo, WMUS_TOOL_CONDITION_INFO_OPEN},
     {WMUS_CLOSE_LANDTRANSPORTLIST, SlotLandTransportList, 0},
-    {WMUS_CLOSE_CAMPAIGNDEPLOY, SlotCampaignDeploy, 0},
     {WMUS_CLOSE_SENKAINFO, SlotSenkaInfo, 0},
     {WMUS_CLOSE_HISTORY, SlotHistory, 0},
     {WMUS_CLOSE_WININFO, SlotWinInfo, 0},
@@ -216,6 +215,7 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         menuTimerArmed_ = true;
     }
     if (onToolMessage(m)) return 1;
+    if (onCampaignMessage(m)) return 1;
     if (onFlowMessage(m)) return 1;
     switch (m.message) {
     case WM_SIZE:

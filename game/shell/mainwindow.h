@@ -73,7 +73,8 @@ enum MainWindowMessage : UINT {
     WMUS_CLOSE_LANDTRANSPORTLIST = WM_USER + 162,
     WMUS_CLOSE_LANDAVOIDLIST = WM_USER + 165,
     WMUS_CLOSE_DESTROYTROOPLIST = WM_USER + 169,
-    WMUS_CLOSE_CAMPAIGNDEPLOY = WM_USER + 183,
+    WMUS_OPEN_CAMPAIGNDEPLOY = WM_USER + 182,   // from the phase thread
+    WMUS_CLOSE_CAMPAIGNDEPLOY = WM_USER + 183,  // wParam: the answer
     WMUS_CLOSE_HISTORY = WM_USER + 185,
     WMUS_TOGGLE_HISTORYOPTION = WM_USER + 186,
     WMUS_TOGGLE_TROOPLISTOPTION = WM_USER + 187,
@@ -180,6 +181,19 @@ public:
     // Called by the battle requester before it posts WMUS_BATTLE_ANIMATION.
     void armBattleAnimation();
 
+    // The campaign between maps (mainwindow_campaign.cpp): the deployment
+    // window of the carried troops (WM_USER+182 opens it, WM_USER+183
+    // answers the waiting phase thread and closes it), the map's placement
+    // of one of them, and the briefing that opens a new game.
+    void openCampaignDeploy();
+    void closeCampaignDeploy(bool answer);
+    void showDeployHexes(int carriedIndex);
+    void endDeployPlacement(int value);
+    void notifyTroopListsChanged(int flag);
+    // A new game's briefing when the scenario has texts: false when the
+    // user abandons the start there.
+    bool runStartBriefing();
+
     // Tool windows (mainwindow_tools.cpp).
     void openToolWindow(ToolWindowSlot slot);
     void openThinkWindow(bool displayFlag);
@@ -275,6 +289,7 @@ private:
     // The game-flow and tool-window messages; true when m was one of them.
     bool onFlowMessage(WindowMessage& m);
     bool onToolMessage(const WindowMessage& m);
+    bool onCampaignMessage(const WindowMessage& m);
     void onTimer(UINT_PTR id);
     bool onSysCommand(WPARAM command);
     void refreshWeaponList(UINT windowMessage);

@@ -8,6 +8,7 @@
 #include "game/data/game.h"
 #include "game/data/scenariocatalogue.h"
 #include "game/data/settingkeys.h"
+#include "game/editors/campaigndialogs.h"
 #include "game/shell/gamefiledialog.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
@@ -75,12 +76,15 @@ bool runMapSettings(ktCWindow* owner, int kind)
 
 bool hasBriefingStep()
 {
-    return static_cast<bool>(setupSteps().briefing);
+    return true;
 }
 
+// The campaign's or scenario's briefing in its start form; a step of the
+// test's own replaces it.
 bool runBriefing(ktCWindow* owner)
 {
-    return setupSteps().briefing ? setupSteps().briefing(owner) : true;
+    if (setupSteps().briefing) return setupSteps().briefing(owner);
+    return showBriefing(owner, 0) == 1;
 }
 
 // ---- Closing ----
@@ -165,7 +169,8 @@ bool VNQCMainWindow::startGameFromFile(const std::string& path, int fileKind, bo
         game->setGameKind(GameKind::Scenario);
         game->setLastSavePath("");
         game->clearCampaignState();
-        const bool goOn = hasBriefingStep() ? runBriefing(this) : runMapSettingsList(this, 1, 1).ok;
+        // A scenario without texts has no briefing to show.
+        const bool goOn = !game->hasScenarioTexts() || runBriefing(this);
         if (!goOn) return fail();
         break;
     }
@@ -240,7 +245,12 @@ bool VNQCMainWindow::loadGame(bool network, int root, int node, bool campaign)
         bytes.resize(static_cast<size_t>(size));
         if (size && file.read(bytes.data(), static_cast<uint32_t>(size)) != bytes.size())
             throw new ktCFileError(ktCFileError::Read, path.c_str());
+        // The map part too: header, hexes and facilities.
+        ScenarioHeader header{};
+        std::vector<PreviewHex> hexes;
         SavePreview preview;
+        preview.header = &header;
+        preview.hexes = &hexes;
         game->readSavePreviewFromBytes(bytes.data(), bytes.size(), preview, network, path);
     } catch (ktCError* e) {
         showAndDelete(e, hwnd);
@@ -293,7 +303,8 @@ bool VNQCMainWindow::loadGame(bool network, int root, int node, bool campaign)
 bool VNQCMainWindow::saveGame()
 {
     VNQCGame* game = theGame();
-    if (!game || !game->isRunning()) return false;
+    // Only a game that waits for the user is written: nothing changes it meanwhile.
+    if (!game || !game->isRunning() || !game->canInterruptGame()) return false;
     const std::string path = game->lastSavePath();
     if (path.empty()) return saveGameAs();
     // A failed save has told the user; the game stays unsaved.
@@ -305,7 +316,7 @@ bool VNQCMainWindow::saveGame()
 bool VNQCMainWindow::saveGameAs()
 {
     VNQCGame* game = theGame();
-    if (!game || !game->isRunning()) return false;
+    if (!game || !game->isRunning() || !game->canInterruptGame()) return false;
     const bool network = game->isNetworkPlay();
     const char* key = network ? "NetworkSaveGamePath" : "SaveGamePath";
     std::string folder = network ? dataPath("", DataFolderNetSave) : dataPath("save\\", DataFolderProgram);

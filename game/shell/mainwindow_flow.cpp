@@ -10,6 +10,7 @@
 #include "game/data/settingkeys.h"
 #include "game/data/sjistext.h"
 #include "game/infowin/servicedialogs.h"
+#include "game/editors/campaigndialogs.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/gamesound.h"
 #include "game/shell/mainwindow.h"
@@ -119,8 +120,10 @@ bool VNQCMainWindow::onFlowMessage(WindowMessage& m)
         rulesTimerArmed_ = false;
         return true;
     case WM_TIMER:
+        // Handled here: the quit's timer may have destroyed the window, and
+        // nothing of the window may be touched after it.
         onTimer(m.wParam);
-        return false;  // then default
+        return true;
     case WM_SYSCOMMAND:
         return onSysCommand(m.wParam);
     default:
@@ -227,6 +230,7 @@ void VNQCMainWindow::onGameEnd()
         return;
     }
     VNQCGame* game = theGame();
+    showGameEndNews(this);
     closeGameWindows(true, true);
     if (game && !game->isCampaignGame()) PostMessageA(hwnd, WMUS_CONTINUE_AFTER_GAME, 0, 0);
 }

@@ -6,6 +6,7 @@
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
 #include "game/data/settingkeys.h"
+#include "game/editors/campaigndialogs.h"
 #include "game/shell/changeplayerdialog.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/mainwindow.h"
@@ -768,6 +769,10 @@ int VNQCMainWindow::onMenuCommand(int id)
         return 1;
     }
     case ID_NETWORK_GAME:
+        return 1;
+    case ID_ORDERS:
+        // The briefing to look at: a campaign's, a scenario's or a shuffle map's.
+        if (running && game->gameKind() != GameKind::FreeMap && !isThinking()) showBriefing(this, 1);
         return 1;
     default:
         return 0;

@@ -64,10 +64,11 @@ int categoryOf(const std::vector<TerrainRecord>& terrain, int type)
     return type >= 0 && static_cast<size_t>(type) < terrain.size() ? terrain[static_cast<size_t>(type)].category : -1;
 }
 
+// The terrain sheet's cell of a terrain type (the sheet has one a type).
 int colourColumnOf(const std::vector<TerrainRecord>& terrain, int type)
 {
     if (type < 0 || static_cast<size_t>(type) >= terrain.size()) return -1;
-    return terrain[static_cast<size_t>(type)].column96;
+    return type;
 }
 
 // The building table's row of a category; -1 for no row.
@@ -198,10 +199,11 @@ VNQCPreviewSheets& VNQCPreviewSheets::instance()
 void VNQCPreviewSheets::build()
 {
     built_ = true;
-    // A column's colour is the mean of the 16-pixel tile of the first
-    // terrain type that names it; magenta (transparent) pixels are left out.
+    // A terrain's thumbnail colour is the mean of a 16-pixel tile, magenta
+    // (transparent) pixels left out: the tile of the first terrain type of
+    // its colour column, or its own tile when the table gives it no colour
+    // column (column 0), so that every kind of ground keeps its own colour.
     for (COLORREF& c : colours_) c = RGB(0, 0, 0);
-    bool done[kColumns] = {};
     VNQCGame* game = theGame();
     if (game && game->hasTileSheets()) {
         BITMAPINFO info{};
@@ -216,15 +218,13 @@ void VNQCPreviewSheets::build()
             ktCMemoryDC dc(nullptr);
             dc.select(tile);
             const std::vector<TerrainRecord>& terrain = game->masterData().terrain();
-            for (size_t t = 0; t < terrain.size(); ++t) {
-                const int column = terrain[t].column96;
-                if (terrain[t].category > TerrainBuilding || column < 0 || column >= kColumns || done[column]) continue;
+            auto meanOf = [&](size_t t, COLORREF& out) {
                 dc.fillRect(0, 0, 15, 15, RGB(255, 0, 255));
                 try {
                     game->tileSheets().drawSmallTerrainTile(dc, 0, 0, static_cast<int>(t), 0, 0, 16);
                 } catch (ktCError* e) {
                     delete e;
-                    continue;
+                    return false;
                 }
                 GdiFlush();
                 const auto* px = static_cast<const uint32_t*>(bits);
@@ -237,9 +237,23 @@ void VNQCPreviewSheets::build()
                     b += p & 0xFF;
                     ++n;
                 }
-                if (n == 0) continue;
-                colours_[column] = RGB(r / n, g / n, b / n);
-                done[column] = true;
+                if (n == 0) return false;
+                out = RGB(r / n, g / n, b / n);
+                return true;
+            };
+            const size_t types = std::min<size_t>(terrain.size(), kColumns);
+            for (size_t t = 0; t < types; ++t) {
+                if (terrain[t].category > TerrainBuilding) continue;
+                size_t source = t;
+                if (terrain[t].column96 != 0) {
+                    for (size_t u = 0; u < types; ++u) {
+                        if (terrain[u].column96 == terrain[t].column96) {
+                            source = u;
+                            break;
+                        }
+                    }
+                }
+                meanOf(source, colours_[t]);
             }
             dc.deselect();
         }
@@ -278,7 +292,7 @@ HBITMAP VNQCPreviewSheets::buildingSheet(int cell)
     return building_[cell == 2 ? 1 : 0].handle();
 }
 
-COLORREF VNQCPreviewSheets::columnColour(int column)
+COLORREF VNQCPreviewSheets::typeColour(int column)
 {
     if (!built_) build();
     return column >= 0 && column < kColumns ? colours_[column] : RGB(0, 0, 0);

@@ -53,18 +53,19 @@ void formatBuildingCount(int value, char (&text)[8], bool& red);
 void countPreviewCapitals(const MapPreviewSource& source, const std::vector<TerrainRecord>& terrain, int (&capitals)[8]);
 
 // The colour sheets the thumbnail draws from, at 1 and 2 pixels a hex:
-// the terrain sheet holds one cell per terrain colour column (the picture
-// band on top, the dimmer band of the building view below), the building
-// sheet one cell per owner (countries 0-7, then the neutral side). They are
-// made once from the game's 16-pixel terrain sheet and side colours.
+// the terrain sheet holds one cell per terrain type (the picture band on
+// top, the dimmer band of the building view below; types of one colour
+// column share its colour), the building sheet one cell per owner
+// (countries 0-7, then the neutral side). They are made once from the
+// game's 16-pixel terrain sheet and side colours.
 class VNQCPreviewSheets {
 public:
     static VNQCPreviewSheets& instance();
     HBITMAP terrainSheet(int cell);
     HBITMAP buildingSheet(int cell);
-    // The colour of a terrain colour column (picture band).
-    COLORREF columnColour(int column);
-    static constexpr int kColumns = 128;
+    // The colour of a terrain type (picture band).
+    COLORREF typeColour(int type);
+    static constexpr int kColumns = 256;
 
 private:
     void build();

@@ -1,8 +1,9 @@
 // The set-up steps a new game goes through before it starts: the map
 // settings list, the map settings dialog and the briefing. The setup
-// dialogs install them; a step nobody installed takes the file's own
-// settings as they stand (the list and the settings answer go on, without
-// details), so a game can start before those dialogs exist.
+// dialogs install the map settings steps at the program's start; where
+// none is installed (a test's own main window) the file's settings are
+// taken as they stand. The briefing is the campaign dialogs' own unless a
+// step replaces it.
 #pragma once
 
 #include <functional>

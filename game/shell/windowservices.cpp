@@ -1,5 +1,7 @@
 #include "game/shell/windowservices.h"
 
+#include "game/editors/campaigndialogs.h"
+
 #include "framework/app.h"
 #include "game/data/game.h"
 #include "game/infowin/automovewindow.h"
@@ -177,6 +179,11 @@ void VNQCShellWindowServices::showEventNotice(int kind, int value1, int value2)
 void VNQCShellWindowServices::showScenarioEvent(int eventIndex)
 {
     if (VNQCMainWindow* window = main()) VNQCScenarioEventDialog(window, eventIndex).run();
+}
+
+void VNQCShellWindowServices::showNextMapBriefing()
+{
+    if (VNQCMainWindow* window = main()) showBriefing(window, 0);
 }
 
 void VNQCShellWindowServices::showCountryEntry()

@@ -28,6 +28,7 @@ public:
     void showGameEndNotice(int country, int reason) override;
     void showEventNotice(int kind, int value1, int value2) override;
     void showScenarioEvent(int eventIndex) override;
+    void showNextMapBriefing() override;
     void showCountryEntry() override;
     bool isSoundPlaying(int slot) const override;
     void requestBgm(int track, bool loop) override;

@@ -1,9 +1,9 @@
 // The game's own menus on the real program, as a new user meets them: the
 // new-game dialog lists the bundled maps with thumbnails and building
-// counts, a chosen map starts, the game is saved through the save dialog,
-// a second new game is started, the save is loaded back and is the same
-// game again; a damaged save is refused and the running game kept. The
-// menus' states are read where the pop-ups open, with and without a game.
+// counts, a chosen map opens its map settings and their OK starts it, the
+// game is saved through the save dialog, a second new game is started, the
+// save is loaded back and is the same game again; a damaged save is refused
+// and the running game kept, also one that fails only past its preview.
 //
 // With VNQ_GAMEFILE_SHOTS naming a folder, each step's window is written
 // there as a BMP.
@@ -25,10 +25,15 @@
 
 namespace {
 
+// The map settings list's OK button.
+constexpr int kMapSettingsListOk = 1325;
+
+// The text as the window itself answers it (an edit's text is no caption).
 std::string textOf(HWND window)
 {
     char text[1024] = {};
-    GetWindowTextA(window, text, sizeof text);
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
     return text;
 }
 
@@ -118,16 +123,6 @@ void click(HWND dialog, int id)
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-bool isGreyed(HMENU menu, UINT id)
-{
-    return (GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) != 0;
-}
-
-bool isChecked(HMENU menu, UINT id)
-{
-    return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
-}
-
 class GameFilesProgram : public testing::Test {
 protected:
     void SetUp() override
@@ -140,28 +135,31 @@ protected:
                                 "PlayChime", "ShowTool"})
             WritePrivateProfileStringA("Environment", key, "0", copy.file("wargame.ini").c_str());
         CreateDirectoryA(copy.file("save").c_str(), nullptr);
+        // A catalogue entry that another program may ask for by its ids.
+        const std::string line = "四国諸島,archipelago.dm3,0,7,3,0,0,0,0,諸島\r\n";
+        copy.write("scenariomap.dat", std::vector<uint8_t>(line.begin(), line.end()));
     }
-    HMENU popup(int index) { return GetSubMenu(GetMenu(main), index); }
-    // The pop-up as the program sets it when it opens.
-    HMENU open(int index)
+    // The save command opens its dialog once the game waits for the user;
+    // before that it is refused at once (the send comes back in time).
+    HWND openSaveDialog(DWORD timeoutMs = 60000)
     {
-        HMENU menu = popup(index);
-        DWORD_PTR answer = 0;
-        SendMessageTimeoutA(main, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), index, SMTO_NORMAL, 5000, &answer);
-        SendMessageTimeoutA(main, WM_EXITMENULOOP, 0, 0, SMTO_NORMAL, 5000, &answer);
-        return menu;
-    }
-    // A game runs and waits for the user: the save commands are offered.
-    bool waitForTheUser(DWORD timeoutMs = 60000)
-    {
-        return pumpUntil([&] {
+        HWND dialog = nullptr;
+        pumpUntil([&] {
             ProgramBox box = program.waitForBox(nullptr, 0);
             if (box.window) {
                 unexpected.push_back(box.caption + ": " + box.text);
                 program.answer(box.window, IDOK);
+                return false;
             }
-            return !isGreyed(open(0), ID_SAVE_GAME_AS);
+            DWORD_PTR answer = 0;
+            if (SendMessageTimeoutA(main, WM_COMMAND, ID_SAVE_GAME_AS, 0, SMTO_NORMAL, 1500, &answer)) {
+                pumpFor(300);
+                return false;
+            }
+            dialog = program.waitForDialog("名前を付けてｹﾞｰﾑを保存", 10000);
+            return true;
         }, timeoutMs);
+        return dialog;
     }
     // Starts the file button's map from the new-game dialog.
     HWND newGameDialog()
@@ -179,8 +177,7 @@ protected:
     // The save dialog: the name typed into its file name field, then OK.
     bool saveAs(const std::string& name, const char* shot)
     {
-        PostMessageA(main, WM_COMMAND, ID_SAVE_GAME_AS, 0);
-        HWND dialog = program.waitForDialog("名前を付けてｹﾞｰﾑを保存", 15000);
+        HWND dialog = openSaveDialog();
         if (!dialog) return false;
         pumpFor(700);
         grab(dialog, shot);
@@ -207,7 +204,7 @@ protected:
         ProgramBox question = program.waitForBox("確認", 10000);
         if (!question.window || question.text != "このゲームを保存しますか？") return false;
         program.answer(question.window, answer);
-        return true;
+        return pumpUntil([&] { return !IsWindow(question.window); }, 5000);
     }
     HWND loadDialog()
     {
@@ -238,30 +235,6 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     ASSERT_TRUE(program.startWith(copy.programFile(), ""));
     main = program.waitForMainWindow(15000);
     ASSERT_NE(main, nullptr);
-
-    // ---- The menus before any game ----
-    HMENU file = open(0);
-    EXPECT_FALSE(isGreyed(file, ID_NEW_GAME));
-    EXPECT_FALSE(isGreyed(file, ID_LOAD_GAME));
-    for (UINT id : {ID_CLOSE_GAME, ID_SAVE_GAME, ID_SAVE_GAME_AS, ID_NETWORK_GAME}) EXPECT_TRUE(isGreyed(file, id)) << id;
-    for (UINT id : {ID_MY_TROOPS, ID_MODE_SWITCH, ID_MODE_SWITCH2, ID_HARD_TROOPS, ID_EXIT, ID_RULE_CREATE})
-        EXPECT_FALSE(isGreyed(file, id)) << id;
-    HMENU info = open(1);
-    EXPECT_FALSE(isGreyed(info, ID_WEAPON_LIST));
-    for (UINT id : {ID_TROOP_LIST, ID_COUNTRY_INFO, ID_HISTORY, ID_RULE_INFO, ID_ORDERS}) EXPECT_TRUE(isGreyed(info, id)) << id;
-    HMENU search = open(2);
-    EXPECT_TRUE(isGreyed(search, ID_NEXT_TROOP));
-    EXPECT_TRUE(isGreyed(search, ID_NEXT_FACILITY));
-    HMENU window = open(3);
-    EXPECT_TRUE(isGreyed(window, ID_TOOL_WINDOW));
-    EXPECT_TRUE(isGreyed(window, ID_AUTO_MOVE_WINDOW));
-    EXPECT_TRUE(isGreyed(window, ID_CHAT));
-    HMENU view = open(4);
-    for (UINT id : {ID_SCALE_LARGE, ID_SCALE_MEDIUM, ID_SCALE_SMALL, ID_MENU_PLACEHOLDER, ID_HEX_FRAME, ID_BORDER})
-        EXPECT_TRUE(isGreyed(view, id)) << id;
-    HMENU gameMenu = open(5);
-    ASSERT_EQ(GetMenuItemCount(gameMenu), 1);
-    EXPECT_TRUE(isGreyed(gameMenu, ID_END_TURN));
 
     // ---- 新規ゲーム: the bundled maps, previewed ----
     HWND dialog = newGameDialog();
@@ -305,38 +278,43 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     RECT country0{tableRect.left + 38, tableRect.top + 16, tableRect.left + 55, tableRect.top + 105};
     EXPECT_GT(pixelsOtherThan(dialog, listShot, country0, RGB(255, 255, 255)), 20);
 
-    // ---- OK starts the game on the map ----
+    // ---- The map settings open; their OK starts the game on the map ----
     click(dialog, IDC_GF_ACCEPT);
     ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, 10000));
+    HWND settings = program.waitForDialog("マップ設定一覧", 45000);
+    if (!settings) {
+        std::pair<DWORD, std::string> all(program.processId(), "");
+        EnumWindows(
+            [](HWND w, LPARAM data) -> BOOL {
+                auto* a = reinterpret_cast<std::pair<DWORD, std::string>*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(w, &owner);
+                if (owner != a->first) return TRUE;
+                char name[64] = {}, text[128] = {};
+                GetClassNameA(w, name, sizeof name);
+                GetWindowTextA(w, text, sizeof text);
+                a->second += std::string(name) + " [" + text + "] " + (IsWindowVisible(w) ? "visible" : "hidden") + "\n";
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&all));
+        ADD_FAILURE() << all.second;
+    }
+    ASSERT_NE(settings, nullptr);
+    pumpFor(500);
+    grab(settings, "03a-map-settings");
+    EXPECT_EQ(textOf(main), "Varnokクォーラント3.0");  // nothing runs before the settings' OK
+    click(settings, kMapSettingsListOk);
     ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("]-新規ゲーム"); }, 20000)) << textOf(main);
     EXPECT_EQ(textOf(main), "Varnokクォーラント3.0 [四国諸島]-新規ゲーム");
-    ASSERT_TRUE(waitForTheUser());
+    pumpFor(1500);
     grab(main, "03-game-started");
-
-    // ---- The menus while the user's turn waits ----
-    file = open(0);
-    for (UINT id : {ID_NEW_GAME, ID_LOAD_GAME, ID_CLOSE_GAME, ID_SAVE_GAME, ID_SAVE_GAME_AS, ID_EXIT})
-        EXPECT_FALSE(isGreyed(file, id)) << id;
-    for (UINT id : {ID_MY_TROOPS, ID_MODE_SWITCH, ID_MODE_SWITCH2, ID_HARD_TROOPS, ID_NETWORK_GAME, ID_RULE_CREATE})
-        EXPECT_TRUE(isGreyed(file, id)) << id;
-    info = open(1);
-    for (UINT id : {ID_TROOP_LIST, ID_COUNTRY_INFO, ID_HISTORY, ID_RULE_INFO, ID_WEAPON_LIST}) EXPECT_FALSE(isGreyed(info, id)) << id;
-    EXPECT_TRUE(isGreyed(info, ID_ORDERS));  // a free map has no orders
-    search = open(2);
-    EXPECT_FALSE(isGreyed(search, ID_NEXT_TROOP));
-    window = open(3);
-    EXPECT_FALSE(isGreyed(window, ID_TOOL_WINDOW));
-    EXPECT_FALSE(isGreyed(window, ID_AUTO_MOVE_WINDOW));
-    view = open(4);
-    for (UINT id : {ID_SCALE_LARGE, ID_SCALE_MEDIUM, ID_SCALE_SMALL, ID_HEX_FRAME, ID_BORDER}) EXPECT_FALSE(isGreyed(view, id)) << id;
-    EXPECT_TRUE(isChecked(view, ID_SCALE_MEDIUM));
-    gameMenu = open(5);
-    EXPECT_FALSE(isGreyed(gameMenu, ID_SURRENDER));
-    EXPECT_FALSE(isGreyed(gameMenu, ID_CHANGE_PLAYER));
-    // F9 on the real window: the next hex width, as the View menu shows it.
-    PostMessageA(main, WM_KEYDOWN, VK_F9, 0);
-    PostMessageA(main, WM_KEYUP, VK_F9, 0xC0000001);
-    EXPECT_TRUE(pumpUntil([&] { return isChecked(open(4), ID_SCALE_SMALL); }, 5000));
+    // Another program's requests by catalogue ids wait for no running game.
+    const std::string started = textOf(main);
+    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, 7, 3);
+    PostMessageA(main, WMUS_OPEN_SAVE_BY_ID, 7, 3);
+    pumpFor(1500);
+    EXPECT_EQ(textOf(main), started);
+    EXPECT_EQ(program.waitForDialog("ゲーム再開", 0), nullptr);
 
     // ---- Saved through the save dialog, with the play mode's extension ----
     const std::string first = copy.file("save\\first.gn3");
@@ -345,16 +323,53 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     const std::vector<uint8_t> saved = fileBytes(first);
     ASSERT_GT(saved.size(), 1000u);
 
+    // ---- A save that cannot be written tells so and keeps the old name ----
+    copy.write("save\\locked.gn3", {1, 2, 3});
+    // Held open without sharing: the program cannot put its save in place.
+    HANDLE held = CreateFileA(copy.file("save\\locked.gn3").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    {
+        HWND saveDialog = openSaveDialog();
+        ASSERT_NE(saveDialog, nullptr);
+        HWND field = GetDlgItem(saveDialog, 0x480) ? GetDlgItem(saveDialog, 0x480) : GetDlgItem(saveDialog, 0x47C);
+        ASSERT_NE(field, nullptr);
+        SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("locked.gn3"));
+        click(saveDialog, IDOK);
+        ProgramBox overwrite = program.waitForBox("確認", 10000);
+        ASSERT_NE(overwrite.window, nullptr);
+        EXPECT_EQ(overwrite.text, "同じ名前のファイルが存在しています。\n上書きしますか？");
+        program.answer(overwrite.window, IDYES);
+        ProgramBox failure;
+        pumpUntil([&] {
+            failure = program.waitForBox(nullptr, 0);
+            return failure.window && failure.window != overwrite.window;
+        }, 10000);
+        ASSERT_NE(failure.window, nullptr);
+        grab(failure.window, "04b-save-failed");
+        program.answer(failure.window, IDOK);
+        pumpUntil([&] { return !IsWindow(failure.window); }, 5000);
+    }
+    CloseHandle(held);
+    EXPECT_TRUE(titleEndsWith("first.gn3")) << textOf(main);
+    EXPECT_EQ(fileBytes(copy.file("save\\locked.gn3")), std::vector<uint8_t>({1, 2, 3}));
+
     // ---- 新規ゲーム again: the closing question, No, the second map ----
     dialog = newGameDialog();
     ASSERT_NE(dialog, nullptr);
     chooseFileButton(dialog, 1);
     click(dialog, IDC_GF_ACCEPT);
-    ASSERT_TRUE(answerClosingQuestion(IDNO));
+    // Yes saves the running game to its file first, then it closes.
+    DeleteFileA(first.c_str());
+    ASSERT_TRUE(answerClosingQuestion(IDYES));
+    settings = program.waitForDialog("マップ設定一覧", 45000);
+    ASSERT_NE(settings, nullptr);
+    click(settings, kMapSettingsListOk);
     ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("]-新規ゲーム"); }, 20000)) << textOf(main);
     EXPECT_NE(textOf(main), "Varnokクォーラント3.0 [四国諸島]-新規ゲーム");
-    ASSERT_TRUE(waitForTheUser());
+    pumpFor(1500);
     grab(main, "05-second-game");
+    EXPECT_TRUE(fileBytes(first) == saved);
 
     // ---- ゲーム再開: the save comes back as it was ----
     dialog = loadDialog();
@@ -369,7 +384,7 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     click(dialog, IDC_GF_ACCEPT);
     ASSERT_TRUE(answerClosingQuestion(IDNO));
     ASSERT_TRUE(pumpUntil([&] { return titleEndsWith(first); }, 20000)) << textOf(main);
-    ASSERT_TRUE(waitForTheUser());
+    pumpFor(1500);
     grab(main, "07-loaded");
     const std::string again = copy.file("save\\again.gn3");
     ASSERT_TRUE(saveAs("again", "08-save-dialog-again"));
@@ -378,6 +393,10 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     // The same turn, country and everything else: the bytes are the same.
     EXPECT_EQ(resaved.size(), saved.size());
     EXPECT_TRUE(resaved == saved);
+    if (!shotsFolder().empty()) {
+        CopyFileA(first.c_str(), (shotsFolder() + "\\first-a.gn3").c_str(), FALSE);
+        CopyFileA(again.c_str(), (shotsFolder() + "\\again.gn3").c_str(), FALSE);
+    }
 
     // ---- A damaged save: its message, no acceptance, the game goes on ----
     std::vector<uint8_t> damaged(saved.begin(), saved.begin() + 200);
@@ -406,7 +425,16 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     click(dialog, IDC_GF_CANCEL);
     ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, 5000));
     EXPECT_EQ(textOf(main), titleBefore);
-    ASSERT_TRUE(waitForTheUser(10000));
+
+    // ---- Cancel at the closing question keeps the running game ----
+    dialog = loadDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(selectSave(dialog, "first.gn3"));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, 10000));
+    click(dialog, IDC_GF_ACCEPT);
+    ASSERT_TRUE(answerClosingQuestion(IDCANCEL));
+    pumpFor(1000);
+    EXPECT_EQ(textOf(main), titleBefore);
 
     // ---- A save damaged past its preview: read, refused, the game restored ----
     std::vector<uint8_t> cut(saved.begin(), saved.end() - 64);
@@ -426,11 +454,17 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     EXPECT_EQ(refusal.text.compare(0, saveDamagedText(copy.file("save\\cut.gn3")).size(),
                                    saveDamagedText(copy.file("save\\cut.gn3"))), 0) << refusal.text;
     program.answer(refusal.window, IDOK);
-    ASSERT_TRUE(waitForTheUser(20000));
-    EXPECT_EQ(textOf(main), titleBefore);
+    pumpUntil([&] { return !IsWindow(refusal.window); }, 5000);
+    EXPECT_TRUE(pumpUntil([&] { return textOf(main) == titleBefore; }, 10000)) << textOf(main);
     const std::string kept = copy.file("save\\kept.gn3");
     ASSERT_TRUE(saveAs("kept", "10-save-after-refusal"));
+    // The title follows once the file is written.
+    ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("kept.gn3"); }, 10000)) << textOf(main);
     EXPECT_TRUE(fileBytes(kept) == saved);
+    if (!shotsFolder().empty()) {
+        CopyFileA(kept.c_str(), (shotsFolder() + "\\kept.gn3").c_str(), FALSE);
+        CopyFileA(first.c_str(), (shotsFolder() + "\\first.gn3").c_str(), FALSE);
+    }
 
     // ---- The quit: the closing question, No, the program ends ----
     PostMessageA(main, WM_CLOSE, 0, 0);

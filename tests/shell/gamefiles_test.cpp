@@ -523,4 +523,99 @@ TEST_F(Accelerators, TheDelegationKeyDoesNothingUnderAMoveLimit)
     EXPECT_TRUE(phase_.stillWaiting(100));
 }
 
+bool greyed(HMENU menu, UINT id)
+{
+    return (GetMenuState(menu, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) != 0;
+}
+
+bool checked(HMENU menu, UINT id)
+{
+    return (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+TEST_F(Accelerators, TheMenuItemsFollowTheGameWhenTheirPopUpsOpen)
+{
+    auto open = [&](int index) {
+        HMENU menu = GetSubMenu(GetMenu(window_), index);
+        SendMessageA(window_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), index);
+        SendMessageA(window_, WM_EXITMENULOOP, 0, 0);
+        return menu;
+    };
+    constexpr UINT kProductionTypes = 12;  // the production-type sub-menu's position
+    // No game.
+    HMENU file = open(0);
+    for (UINT id : {ID_NEW_GAME, ID_LOAD_GAME, ID_MY_TROOPS, ID_HARD_TROOPS, ID_MODE_SWITCH, ID_MODE_SWITCH2,
+                    ID_RULE_CREATE, ID_COMPOSITION, ID_EXIT})
+        EXPECT_FALSE(greyed(file, id)) << id;
+    for (UINT id : {ID_CLOSE_GAME, ID_SAVE_GAME, ID_SAVE_GAME_AS, ID_NETWORK_GAME}) EXPECT_TRUE(greyed(file, id)) << id;
+    EXPECT_TRUE(GetMenuState(file, 8, MF_BYPOSITION) & MF_GRAYED);  // the mail sub-menu
+    EXPECT_FALSE(GetMenuState(file, kProductionTypes, MF_BYPOSITION) & MF_GRAYED);
+    HMENU info = open(1);
+    for (UINT id : {ID_WEAPON_LIST, ID_TERRAIN_INFO, ID_MOVE_TABLE, ID_EVASION_TABLE}) EXPECT_FALSE(greyed(info, id)) << id;
+    for (UINT id : {ID_TROOP_LIST, ID_DESTROYED_LIST, ID_COUNTRY_INFO, ID_SITUATION, ID_HISTORY, ID_BATTLE_RESULTS,
+                    ID_RULE_INFO, ID_VICTORY_CONDITIONS, ID_ORDERS})
+        EXPECT_TRUE(greyed(info, id)) << id;
+    HMENU search = open(2);
+    EXPECT_TRUE(greyed(search, ID_NEXT_TROOP));
+    EXPECT_TRUE(greyed(search, ID_NEXT_FACILITY));
+    HMENU windows = open(3);
+    for (UINT id : {ID_TOOL_WINDOW, ID_AUTO_MOVE_WINDOW, ID_CHAT}) EXPECT_TRUE(greyed(windows, id)) << id;
+    HMENU view = open(4);
+    for (UINT id : {ID_SCALE_LARGE, ID_SCALE_MEDIUM, ID_SCALE_SMALL, ID_MENU_PLACEHOLDER, ID_HEX_FRAME, ID_BORDER,
+                    ID_TERRAIN_LABEL, ID_VICTORY_LABEL}) {
+        EXPECT_TRUE(greyed(view, id)) << id;
+        EXPECT_FALSE(checked(view, id)) << id;
+    }
+    HMENU gameMenu = open(5);
+    ASSERT_EQ(GetMenuItemCount(gameMenu), 1);
+    EXPECT_TRUE(greyed(gameMenu, ID_END_TURN));
+
+    // The user's action phase waits.
+    game->progress().turn = 1;
+    game->progress().phase = PhaseAction;
+    game->progress().currentCountry = 0;
+    game->setRule(RuleProduction, 1);
+    game->startSession();
+    phase_.start(*game, true);
+    file = open(0);
+    for (UINT id : {ID_NEW_GAME, ID_LOAD_GAME, ID_CLOSE_GAME, ID_SAVE_GAME, ID_SAVE_GAME_AS, ID_EXIT})
+        EXPECT_FALSE(greyed(file, id)) << id;
+    for (UINT id : {ID_MY_TROOPS, ID_HARD_TROOPS, ID_MODE_SWITCH, ID_MODE_SWITCH2, ID_RULE_CREATE, ID_COMPOSITION,
+                    ID_NETWORK_GAME})
+        EXPECT_TRUE(greyed(file, id)) << id;
+    EXPECT_TRUE(GetMenuState(file, kProductionTypes, MF_BYPOSITION) & MF_GRAYED);
+    info = open(1);
+    for (UINT id : {ID_TROOP_LIST, ID_COUNTRY_INFO, ID_HISTORY, ID_RULE_INFO, ID_VICTORY_CONDITIONS})
+        EXPECT_FALSE(greyed(info, id)) << id;
+    EXPECT_TRUE(greyed(info, ID_ORDERS));  // a free map has no orders
+    search = open(2);
+    EXPECT_FALSE(greyed(search, ID_NEXT_TROOP));
+    EXPECT_FALSE(greyed(search, ID_NEXT_FACILITY));
+    windows = open(3);
+    EXPECT_FALSE(greyed(windows, ID_TOOL_WINDOW));
+    EXPECT_FALSE(greyed(windows, ID_AUTO_MOVE_WINDOW));
+    EXPECT_TRUE(greyed(windows, ID_CHAT));
+    // F7 opens the troop list: its item is checked.
+    ASSERT_TRUE(press(VK_F7));
+    EXPECT_TRUE(checked(open(1), ID_TROOP_LIST));
+    ASSERT_TRUE(press(VK_F7));
+    game->setHexSizeCode(2);
+    view = open(4);
+    for (UINT id : {ID_SCALE_LARGE, ID_SCALE_MEDIUM, ID_SCALE_SMALL, ID_HEX_FRAME, ID_BORDER, ID_TERRAIN_LABEL})
+        EXPECT_FALSE(greyed(view, id)) << id;
+    EXPECT_TRUE(checked(view, ID_SCALE_SMALL));
+    EXPECT_FALSE(checked(view, ID_SCALE_MEDIUM));
+    gameMenu = open(5);
+    for (UINT id : {ID_END_ACTION_PHASE, ID_DELEGATE_TURN, ID_CHANGE_PLAYER, ID_SURRENDER})
+        EXPECT_FALSE(greyed(gameMenu, id)) << id;
+
+    // A battle being resolved: no new game, load, close or exit.
+    game->setBattleInProgress(true);
+    file = open(0);
+    for (UINT id : {ID_NEW_GAME, ID_LOAD_GAME, ID_CLOSE_GAME, ID_SAVE_GAME, ID_SAVE_GAME_AS, ID_EXIT})
+        EXPECT_TRUE(greyed(file, id)) << id;
+    game->setBattleInProgress(false);
+}
+
 }  // namespace
+

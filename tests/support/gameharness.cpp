@@ -71,11 +71,18 @@ public:
     void showZeroMovesNotice() override { ++zeroMovesNotices; }
     void forwardToThinkWindow(int, bool) override { ++progressForwarded; }
     void requestRedraw(ktCEvent* done) override { PostMessageA(map_, WMUS_NOTIFY_REDRAW, reinterpret_cast<WPARAM>(done), 0); }
+    void showNextMapBriefing() override
+    {
+        ++nextMapBriefings;
+        if (nextMapBriefing) nextMapBriefing();
+    }
 
     std::atomic<bool> mainShown{true};
     std::atomic<int> phaseChanged{0};
     std::atomic<int> zeroMovesNotices{0};
     std::atomic<int> progressForwarded{0};
+    std::atomic<int> nextMapBriefings{0};
+    std::function<void()> nextMapBriefing;
 
 private:
     HWND main_;
@@ -352,4 +359,14 @@ void GameHarness::onMapMessage(UINT message, WPARAM wParam)
         break;
     default: break;
     }
+}
+
+void GameHarness::setNextMapBriefing(std::function<void()> show)
+{
+    windows_->nextMapBriefing = std::move(show);
+}
+
+int GameHarness::nextMapBriefings() const
+{
+    return windows_->nextMapBriefings;
 }

@@ -113,6 +113,10 @@ public:
     using DeployAnswer = std::function<int(VNQCGame& game)>;
     void setDeployAnswer(DeployAnswer answer) { deployAnswer_ = std::move(answer); }
     void setMainWindowShown(bool shown);
+    // The briefing of a campaign's next map, as the phase thread asks for
+    // it (on the phase thread); counted whether or not a test shows one.
+    void setNextMapBriefing(std::function<void()> show);
+    int nextMapBriefings() const;
     // The main window's answers to the refill and supply questions (bits of
     // RefillAnswer and SupplyAnswer), and the requests it was asked.
     void setRefillAnswer(int answer) { refillAnswer_ = answer; }

@@ -25,6 +25,8 @@ struct CellGroup {
     int firstGlyph = 0;
     int glyphStep = 1;
     bool plain = false;  // no glyph: the window writes the label
+    // Or each cell's own glyph.
+    std::vector<int> glyphs = {};
 };
 
 enum class Face { Normal, Pressed, Disabled, Focus };
@@ -105,7 +107,9 @@ void drawGroups(Canvas& c, const StripSpec& s) {
             for (int k : {2, 3, 1, 0}) {
                 if (rows[k] < 0) continue;
                 if (rows[k] + g.h > c.height()) throw std::runtime_error(std::string(s.file) + ": a row lies outside the strip");
-                drawFace(c, x, rows[k], g.w, g.h, g.firstGlyph + g.glyphStep * i, faces[k], s.tone, s.keyedFaces,
+                const int glyphIndex = i < static_cast<int>(g.glyphs.size()) ? g.glyphs[static_cast<size_t>(i)]
+                                                                             : g.firstGlyph + g.glyphStep * i;
+                drawFace(c, x, rows[k], g.w, g.h, glyphIndex, faces[k], s.tone, s.keyedFaces,
                          s.plainFaces || g.plain);
             }
         }
@@ -142,7 +146,8 @@ const std::vector<StripSpec>& stripTable() {
         // Previous (pointing left) and next; the close button's square.
         {"event.bmp", 856, 384, kSand,
          {{0, 80, 2, 80, 32, 256, 320, 352, 288, 1, -1}, {160, 120, 1, 120, 32, 256, 320, 352, 288, 4, 0},
-          {280, 128, 4, 128, 32, 256, 320, 352, 288}}},
+          // The briefing's back, next, OK and map settings.
+          {280, 128, 4, 128, 32, 256, 320, 352, 288, 0, 1, {1, 0, 5, 7}}}},
         {"event.bmp#backed", 0, 0, kSand, {{768, 0, 1, 88, 24, 0, 48, 0, 24}}, true},
         {"Q3-stra_w.bmp", 440, 164, kSlate,
          {{280, 20, 8, 20, 20, 0, 40, 60, -1}, {216, 48, 4, 48, 20, 84, 124, 144, -1}, {216, 0, 1, 64, 28, 0, 56, 0, -1}}},

@@ -2,6 +2,7 @@
 // pictures that bundled scenarios carry.
 //   picturegen <terrain table or -> <bitmap folder> <unit icon folder> [scene folder]
 // With "-" the built-in terrain list is used.
+#include "briefing.h"
 #include "button_strips.h"
 #include "notices.h"
 #include "palettes.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
         writeNoticePictures(argv[2]);
         writePalettePictures(argv[2]);
         writeUnitDialogPictures(argv[2]);
+        writeBriefingPictures(argv[2]);
         if (argc == 5) writeScenes(argv[4]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picturegen: %s\n", e.what());
