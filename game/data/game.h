@@ -930,6 +930,8 @@ public:
     int viewColumn() const { return viewPosition_[0]; }
     int viewRow() const { return viewPosition_[1]; }
     const std::string& lastSavePath() const { return lastSavePath_; }
+    // The game-file commands: the file a game was loaded from, or none for a new game.
+    void setLastSavePath(const std::string& path) { lastSavePath_ = path; }
     // Saves then carry no picture blobs.
     void setOmitPictures(bool on) { omitPictures_ = on; }
 

@@ -240,6 +240,9 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
     case WMUS_TOGGLE_STRATEGIC_SCREEN:
         toggleStrategicScreen();
         return 1;
+    case WMUS_OPEN_SAVE_BY_ID:
+        openSavedGameById(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
+        return 1;
     case WM_DESTROY:
         for (UINT_PTR timer : {kGameEndTimer, kRulesTimer, kMenuLockTimer, kQuitRetryTimer, kContinueRetryTimer})
             KillTimer(hwnd, timer);
@@ -292,7 +295,7 @@ int VNQCMainWindow::onCommand(WindowMessage&, int commandId, int)
         toggleStrategicScreen();
         return 1;
     default:
-        return 0;
+        return onMenuCommand(commandId);
     }
 }
 

@@ -52,6 +52,7 @@ enum MainWindowMessage : UINT {
     WMUS_OPEN_HISTORY = WM_USER + 184,
     WMUS_OPEN_WININFO = WM_USER + 196,
     WMUS_OPEN_SCENARIO_BY_ID = WM_USER + 203,  // wParam: root id, lParam: node id
+    WMUS_OPEN_SAVE_BY_ID = WM_USER + 204,      // wParam: root id, lParam: node id
     WMUS_NOTHING = WM_USER + 205,
     WMUS_DISABLE_TROOPLIST = WM_USER + 206,
     WMUS_RESTORE_TROOPLIST = WM_USER + 207,
@@ -149,9 +150,16 @@ public:
     void quit();
     // True when the running game may be closed.
     bool confirmCloseGame();
-    // Saving belongs to the game-file commands; without them a wish to
-    // save first keeps the game (false).
-    virtual bool saveGame() { return false; }
+    // Game files (mainwindow_files.cpp). Each answers true when done; a
+    // failure has told the user and changed nothing of the running game.
+    bool saveGame();
+    bool saveGameAs();
+    bool newGame(bool withMoveLimit);
+    bool loadGame(bool network, int root, int node, bool campaign);
+    // Asks the closing question first; true when no game runs afterwards.
+    bool closeRunningGame();
+    void closeGame();
+    void openSavedGameById(int root, int node);
     void onGameEnd();
     void closeGameWindows(bool playStartMusic, bool keepWeaponList);
     void continueAfterGame();
@@ -159,6 +167,7 @@ public:
     void updateTitle();
     // The start of a game from a file, after its set-up; true when started.
     bool startGameFromFile(const std::string& path, int fileKind);
+    bool startGameFromFile(const std::string& path, int fileKind, bool withMoveLimit);
     void openScenarioById(int root, int node);
     void reopenShownWindows();
     void refreshTerrainViews(UINT listMessage);
@@ -223,6 +232,18 @@ public:
     // The quit's end of the music player, waiting at most about 3 s for it.
     void shutDownMusic();
     VNQCGameSound* sound() const { return sound_.get(); }
+
+    // Menu commands and accelerators (mainwindow_menu.cpp); 1 when the id
+    // is one of the main window's commands.
+    int onMenuCommand(int id);
+    void changePlayer();
+    // 16, 32 or 48 pixels; nothing when that is the width shown.
+    void setHexWidth(int width);
+    // The current country's next troop that can act, or facility, blinks.
+    bool selectNextTroop();
+    bool selectNextFacility();
+    // Every hex dirty and the map window repainted.
+    void repaintMap();
 
     // The map lock a menu pop-up takes; released by timer 4 or the window's end.
     void holdMapLockForMenu();

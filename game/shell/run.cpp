@@ -5,6 +5,7 @@
 #include "framework/error.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/editors/mapsettingsdialog.h"
 #include "game/rules/game_supplylines.h"
 #include "game/rules/phasethread.h"
 #include "game/shell/directxversion.h"
@@ -76,6 +77,7 @@ void runGame(ktCApp& app)
         return;
     }
     app.loadAccelerators(MAKEINTRESOURCEA(IDR_ACCELERATORS));
+    installMapSettingsSteps();
     auto* window = new VNQCMainWindow();
     app.mainWindow = window;
     if (!window->createWindow()) {
