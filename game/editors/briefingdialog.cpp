@@ -963,7 +963,9 @@ void VNQCBriefingDialog::removeSideButtons()
 
 void VNQCBriefingDialog::showMapSettings()
 {
-    if (const BriefingMapSettingsRunner& runner = briefingMapSettingsRunner()) runner(this);
+    VNQCGame* game = theGame();
+    const bool changeable = game && !game->isCampaignGame() && !sideChoice_;
+    if (const BriefingMapSettingsRunner& runner = briefingMapSettingsRunner()) runner(this, changeable);
 }
 
 // ---- Messages ----
