@@ -327,10 +327,9 @@ void VNQCMapSettingsDialog::runRules()
     RuleSlot record;
     record.rules = game.currentRules();
     const int mode = editFlag_ || isLockedKind() ? RuleDialogConfirm : RuleDialogSet;
-    std::unique_ptr<VNQCRuleDialog> dialog(makeRuleDialog(this, record, mode));
-    if (dialog->run() != 1) return;
+    if (runRuleDialog(this, record, mode) != 1) return;
     const int before = game.rule(50);
-    game.currentRules() = dialog->rules();
+    game.currentRules() = record.rules;
     if (game.rule(50) != before)
         for (int c = 0; c < 4; ++c) enableColumnAfterParticipation(c);
 }

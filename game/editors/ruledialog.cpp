@@ -447,9 +447,25 @@ void VNQCSimpleRuleDialog::createLayout()
     makeButton(this, 1156, "ｷｬﾝｾﾙ", 296, 138, 96, 24, BS_PUSHBUTTON, editorButtonFont());
 }
 
-VNQCRuleDialog* makeRuleDialog(ktCWindow* parent, const RuleSlot& record, int mode)
+namespace {
+
+template <typename Dialog>
+int runVariant(ktCWindow* parent, RuleSlot& record, int mode)
+{
+    Dialog dialog(parent, record, mode);
+    const int result = dialog.run();
+    if (result == 1) {
+        record.rules = dialog.rules();
+        record.name = dialog.name();
+    }
+    return result;
+}
+
+}  // namespace
+
+int runRuleDialog(ktCWindow* parent, RuleSlot& record, int mode)
 {
     VNQCGame* game = theGame();
-    if (game && game->isSimplePlay()) return new VNQCSimpleRuleDialog(parent, record, mode);
-    return new VNQCRuleDialog(parent, record, mode);
+    if (game && game->isSimplePlay()) return runVariant<VNQCSimpleRuleDialog>(parent, record, mode);
+    return runVariant<VNQCRuleDialog>(parent, record, mode);
 }

@@ -83,6 +83,6 @@ protected:
     void createLayout() override;
 };
 
-// The variant for the play mode (simple: the simple dialog), made for the
-// caller to run and delete.
-VNQCRuleDialog* makeRuleDialog(ktCWindow* parent, const RuleSlot& record, int mode);
+// Runs the variant of the play mode (simple play: the simple dialog) on
+// the record; after OK (1) the record holds the name and the rule set.
+int runRuleDialog(ktCWindow* parent, RuleSlot& record, int mode);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -50,10 +51,14 @@ void click(HWND d, int id) { clickControl(GetDlgItem(d, id)); }
 
 class MapSettingsTest : public ::testing::Test {
 protected:
-    void open(int playMode = PlayNormal, const char* map = "oceania.dm3", bool leaveSixthOut = true)
+    // fullView: the thumbnail shows the whole map. Otherwise only its top
+    // left corner is drawn: under Wine the thumbnail of a 256 x 256 map
+    // takes seconds, and the countries are what these tests are about.
+    void open(int playMode = PlayNormal, const char* map = "oceania.dm3", bool leaveSixthOut = true, bool fullView = false)
     {
         harness.emplace(playMode);
         ASSERT_TRUE(harness->loadBundledMap(map));
+        if (!fullView) game().setMapSize(std::min(game().mapWidth(), 32), std::min(game().mapHeight(), 32));
         if (leaveSixthOut) game().country(5).control = ControlAbsent;
         // The maps give no production limit; rule 50 needs one.
         for (int c = 0; c < 8; ++c) game().country(c).productionLimit = 20;
@@ -91,7 +96,7 @@ protected:
 
 TEST_F(MapSettingsTest, FiveCountriesMakeTwoTabsAndTheirColumns)
 {
-    open();
+    open(PlayNormal, "oceania.dm3", true, true);
     VNQCMapSettingsDialog dialog(&*host, MapSettingsNewGame);
     ASSERT_EQ(dialog.countryCount(), 5);
     std::string tab0, tab1, group4;
@@ -450,7 +455,7 @@ TEST_F(MapSettingsTest, AMusicPreviewThatCannotOpenIsReportedAndTheDialogGoesOn)
 
 TEST_F(MapSettingsTest, SimplePlayUsesTheSimpleRuleDialog)
 {
-    open(PlaySimple);
+    open(PlaySimple, "meadow.sm3", false);
     VNQCMapSettingsDialog dialog(&*host, MapSettingsNewGame);
     RECT client{}, rules{};
     bool levelAbsent = false;
@@ -618,8 +623,8 @@ TEST_F(MapSettingsTest, ALockedKindLeavesOnlyTheTabsTheIncomeAndTheButtons)
     VNQCMapSettingsDialog dialog(&*host, MapSettingsLockedNoCancel);
     std::vector<int> enabledIds;
     run(dialog, [&](HWND d) {
-        for (int id : {kParticipation, kName, kFunds, kMusic, kPolicy, kAlliance + 1, kPact + 1, kTurnLimit, kDayOnly,
-                       kIncomeOn, kIncomeOff, kTabs, kRules, kOk, kCancel})
+        for (int id : std::vector<int>{kParticipation, kName, kFunds, kMusic, kPolicy, kAlliance + 1, kPact + 1, kTurnLimit,
+                                       kDayOnly, kIncomeOn, kIncomeOff, kTabs, kRules, kOk, kCancel})
             if (IsWindowEnabled(GetDlgItem(d, id))) enabledIds.push_back(id);
         click(d, kOk);
     });

@@ -58,6 +58,8 @@ protected:
         host.emplace(800, 600);
     }
     VNQCGame& game() { return harness->game(); }
+    // No box of a failed load may block a test.
+    MessageBoxInterceptor guard{IDOK};
     std::optional<GameHarness> harness;
     std::optional<TestHostWindow> host;
 };
@@ -260,11 +262,10 @@ TEST_F(RuleDialogTest, EditModeTakesATrimmedNameCutOnACharacterBoundary)
 
 TEST_F(RuleDialogTest, SimplePlayShowsFiveRulesAndKeepsTheOthers)
 {
-    open(PlaySimple, "oceania.dm3");
+    open(PlaySimple, "meadow.sm3");
     game().clearTroopLists();
-    std::unique_ptr<VNQCRuleDialog> dialog(
-        makeRuleDialog(&*host, customRecord({{3, 1}, {4, 1}, {10, 1}, {12, 1}}), RuleDialogSet));
-    ASSERT_NE(dynamic_cast<VNQCSimpleRuleDialog*>(dialog.get()), nullptr);
+    VNQCSimpleRuleDialog simple(&*host, customRecord({{3, 1}, {4, 1}, {10, 1}, {12, 1}}), RuleDialogSet);
+    VNQCRuleDialog* dialog = &simple;
     RECT client{};
     int items = 0;
     runWith(*dialog, "ルール設定", [&](HWND d) {
