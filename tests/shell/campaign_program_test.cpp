@@ -99,13 +99,16 @@ TEST(CampaignProgram, TheCampaignStartsFromNewGameThroughItsBriefing)
     PostMessageA(main, WM_COMMAND, ID_NEW_GAME, 0);
     HWND files = program.waitForDialog("新規ゲーム", 15000);
     ASSERT_NE(files, nullptr);
-    click(files, IDC_GF_KIND_CAMPAIGN);
+    PostMessageA(GetDlgItem(files, IDC_GF_KIND_CAMPAIGN), BM_CLICK, 0, 0);
+    // The campaigns are listed by their names.
     HWND ours = nullptr;
     ASSERT_TRUE(pumpUntil([&] {
-        for (int i = 0; i < static_cast<int>(VNQCGameFileDialog::kFileButtons) && !ours; ++i)
-            if (textOf(GetDlgItem(files, IDC_GF_FIRST_FILE + i)) == "twoseas.dc3") ours = GetDlgItem(files, IDC_GF_FIRST_FILE + i);
+        for (int i = 0; i < static_cast<int>(VNQCGameFileDialog::kFileButtons) && !ours; ++i) {
+            const std::string text = textOf(GetDlgItem(files, IDC_GF_FIRST_FILE + i));
+            if (text == "二つの海" || text == "twoseas.dc3") ours = GetDlgItem(files, IDC_GF_FIRST_FILE + i);
+        }
         return ours != nullptr;
-    }, 10000));
+    }, 10000)) << (shoot(files, "program_00_list_failed"), "no button of our campaign");
     PostMessageA(ours, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     PostMessageA(ours, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(files, IDC_GF_ACCEPT)) != FALSE; }, 10000));
