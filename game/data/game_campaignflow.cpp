@@ -149,7 +149,14 @@ bool VNQCGame::startNextCampaignMap()
                     MB_OK | MB_ICONERROR);
         return false;
     }
+    // The load empties the music lists; the campaign's choices are read
+    // against the lists the game had, so they are kept over it.
+    std::vector<std::string> keptNames = bgmNames_, keptCustom = customBgmNames_;
     if (!loadMapFromMemory(block.data(), block.size())) return false;
+    if (bgmNames_.empty() && customBgmNames_.empty()) {
+        bgmNames_ = std::move(keptNames);
+        customBgmNames_ = std::move(keptCustom);
+    }
     std::snprintf(progress_.mapFilePath, sizeof progress_.mapFilePath, "%s", path.c_str());
     progress_.campaignBlock = static_cast<uint16_t>(next);
     if (nextCampaignFromCatalogue_) progress_.setScenarioNode(nextCampaignIds_[0], nextCampaignIds_[1]);

@@ -963,17 +963,15 @@ void VNQCBriefingDialog::removeSideButtons()
 
 void VNQCBriefingDialog::showMapSettings()
 {
-    if (const BriefingMapSettingsRunner& runner = briefingMapSettingsRunner()) runner(this);
+    VNQCGame* game = theGame();
+    const bool changeable = game && !game->isCampaignGame() && !sideChoice_;
+    if (const BriefingMapSettingsRunner& runner = briefingMapSettingsRunner()) runner(this, changeable);
 }
 
 // ---- Messages ----
 
 int VNQCBriefingDialog::onInitDialog()
 {
-    RECT frame{0, 0, kWidth, kHeight};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)));
-    placeOverOwner(frame.right - frame.left, frame.bottom - frame.top);
     SetWindowTextA(hwnd, "指令書");
     new VNQCEventButton128x32(this, 0, BackButton, 352, kButtonY);
     new VNQCEventButton128x32(this, 1, NextButton, 492, kButtonY);
@@ -992,6 +990,11 @@ int VNQCBriefingDialog::onInitDialog()
     if (section_ == MissionSection) startTimer();
     applyButtonRule();
     updateBackButton();
+    // Shown only now, with every button in its state.
+    RECT frame{0, 0, kWidth, kHeight};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)));
+    placeOverOwner(frame.right - frame.left, frame.bottom - frame.top);
     return 0;
 }
 

@@ -16,23 +16,53 @@
 
 namespace {
 
-constexpr int kFont14 = 6, kFont12 = 8;
+constexpr int kFont14 = 6, kFont12 = 8, kFont10 = 10;
 constexpr int kHeaderCount = 10;
 // The header ids, their left edges and widths (the delegation column 1005 does not exist here).
+// (the narrow columns name themselves short: 部隊番号, 兵器ﾀｲﾌﾟ, レベル)
 struct Header {
     int id, x, width;
-    const char* text;
+    const char* label;
 };
 constexpr Header kHeaders[kHeaderCount] = {
-    {1001, 0, 24, "部隊番号"}, {1002, 24, 24, "兵器ﾀｲﾌﾟ"}, {1003, 48, 48, "状態"},  {1004, 96, 48, "座標"},
-    {1006, 144, 228, "部隊名"}, {1007, 372, 228, "兵器名"},  {1008, 600, 32, "機数"}, {1009, 632, 28, "レベル"},
-    {1010, 660, 32, "疲労"},   {1011, 692, 32, "燃料"},
+    {1001, 0, 24, "番号"},      {1002, 24, 24, "ﾀｲﾌﾟ"},     {1003, 48, 48, "状態"},  {1004, 96, 48, "座標"},
+    {1006, 144, 228, "部隊名"}, {1007, 372, 228, "兵器名"}, {1008, 600, 32, "機数"}, {1009, 632, 28, "ﾚﾍﾞﾙ"},
+    {1010, 660, 32, "疲労"},    {1011, 692, 32, "燃料"},
 };
 
 int border()
 {
     return GetSystemMetrics(SM_CYBORDER);
 }
+
+// A column header: the strips of our bitmap buttons carry no column
+// names, so the header draws its face and its name itself; latched it
+// looks pressed.
+class HeaderButton : public VNQCBitmapButton {
+public:
+    HeaderButton(ktCWindow* parent, int id, int x, int width, const char* label)
+        : VNQCBitmapButton(parent, id, x, 0, width, 20), label_(label)
+    {
+    }
+    void onDrawItem(DRAWITEMSTRUCT* item) override
+    {
+        RECT r = item->rcItem;
+        const bool down = latched() || (item->itemState & ODS_SELECTED);
+        HBRUSH face = CreateSolidBrush(down ? RGB(58, 72, 98) : RGB(78, 96, 128));
+        FillRect(item->hDC, &r, face);
+        DeleteObject(face);
+        DrawEdge(item->hDC, &r, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+        SetBkMode(item->hDC, TRANSPARENT);
+        SetTextColor(item->hDC, RGB(255, 255, 255));
+        HGDIOBJ old = SelectObject(item->hDC, noticeFont(kFont10));
+        if (down) OffsetRect(&r, 1, 1);
+        DrawTextA(item->hDC, label_, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(item->hDC, old);
+    }
+
+private:
+    const char* label_;
+};
 
 const VNQCGame* g_sortGame = nullptr;
 
@@ -187,17 +217,8 @@ void VNQCCampaignTroopDeployWindow::createControls()
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(TroopList)), instance, nullptr);
     SendMessageA(list_, LB_SETITEMHEIGHT, 0, kRowHeight);
     headers_.clear();
-    headers_.push_back(new VNQCButton24x20(this, 0, 1001, 0, 0));
-    headers_.push_back(new VNQCButton24x20(this, 1, 1002, 24, 0));
-    headers_.push_back(new VNQCButton48x20(this, 4, 1003, 48, 0));
-    headers_.push_back(new VNQCButton48x20(this, 5, 1004, 96, 0));
-    headers_.push_back(new VNQCButton228x20(this, 1, 1006, 144, 0));
-    headers_.push_back(new VNQCButton228x20(this, 0, 1007, 372, 0));
-    headers_.push_back(new VNQCButton32x20(this, 0, 1008, 600, 0));
-    headers_.push_back(new VNQCButton28x20(this, 0, 1009, 632, 0));
-    headers_.push_back(new VNQCButton32x20(this, 1, 1010, 660, 0));
-    headers_.push_back(new VNQCButton32x20(this, 2, 1011, 692, 0));
-    for (int i = 0; i < kHeaderCount; ++i) SetWindowTextA(headers_[static_cast<size_t>(i)]->hwnd, kHeaders[i].text);
+    for (const Header& header : kHeaders)
+        headers_.push_back(new HeaderButton(this, header.id, header.x, header.width, header.label));
     const int L = std::max(listHeight, 0);
     struct Push {
         int id, x, y;

@@ -2,7 +2,9 @@
 
 #include "game/data/game.h"
 #include "game/editors/briefingdialog.h"
+#include "game/editors/mapsettingsdialog.h"
 #include "game/editors/newsdialog.h"
+#include "game/shell/setupsteps.h"
 
 namespace {
 
@@ -53,4 +55,23 @@ bool showGameEndNews(ktCWindow* owner)
     VNQCNewsDialog news(owner);
     news.run();
     return true;
+}
+
+void installCampaignSteps()
+{
+    // A game whose scenario has texts opens with its briefing; one without
+    // goes to its map settings list as before.
+    setupSteps().briefing = [](ktCWindow* owner) {
+        VNQCGame* game = theGame();
+        if (game && game->hasScenarioTexts()) return showBriefing(owner, 0) == 1;
+        return runMapSettingsList(owner, 1, game && game->isCampaignGame() ? 0 : 1).ok;
+    };
+    setBriefingMapSettingsRunner([](ktCWindow* owner, bool changeable) {
+        VNQCMapSettingsListDialog list(owner, changeable ? 1 : 0, changeable ? 1 : 0);
+        if (list.run() != 1 || !list.changeRequested()) return false;
+        VNQCMapSettingsDialog dialog(owner, MapSettingsNewGame);
+        if (dialog.run() != 1) return false;
+        if (VNQCGame* game = theGame()) copyCustomMusicChoices(*game);
+        return true;
+    });
 }

@@ -16,9 +16,15 @@ inline constexpr int kBriefingTemplate = 101;
 // The map settings that the briefing's "map settings" button runs on the
 // last orders page of a new game (the list, then the settings dialog);
 // without one the button is not shown. True when the settings changed.
-using BriefingMapSettingsRunner = std::function<bool(ktCWindow* owner)>;
+// changeable: the list offers its cancel and "設定変更" buttons (a map that
+// is neither a campaign's nor offers the side choice).
+using BriefingMapSettingsRunner = std::function<bool(ktCWindow* owner, bool changeable)>;
 void setBriefingMapSettingsRunner(BriefingMapSettingsRunner runner);
 const BriefingMapSettingsRunner& briefingMapSettingsRunner();
+
+// The new game's briefing step of the game-file commands and the map
+// settings of the briefing's button; run at the program's start.
+void installCampaignSteps();
 
 // The briefing, modal on the calling thread: mode 0 before play (1: the
 // user starts the game, 0: abandons it), mode 1 a look at it during play.

@@ -172,16 +172,16 @@ void VNQCNewsDialog::showNextPage()
 
 int VNQCNewsDialog::onInitDialog()
 {
-    RECT frame{0, 0, kWidth, kHeight};
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)));
-    placeOverOwner(frame.right - frame.left, frame.bottom - frame.top);
     SetWindowTextA(hwnd, "ニュース");
     composeNewsPage();
     new VNQCEventButton128x32(this, 0, BackButton, 352, kButtonY);
     new VNQCEventButton128x32(this, 1, NextButton, 492, kButtonY);
     new VNQCEventButton120x32(this, 0, OkButton, 492, kButtonY);
     showButtons();
+    RECT frame{0, 0, kWidth, kHeight};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)));
+    placeOverOwner(frame.right - frame.left, frame.bottom - frame.top);
     return 0;
 }
 

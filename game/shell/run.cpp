@@ -6,6 +6,7 @@
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/infowin/thinkprogresswindow.h"
+#include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
 #include "game/rules/game_supplylines.h"
 #include "game/rules/phasethread.h"
@@ -82,6 +83,7 @@ void runGame(ktCApp& app)
     }
     app.loadAccelerators(MAKEINTRESOURCEA(IDR_ACCELERATORS));
     installMapSettingsSteps();
+    installCampaignSteps();
     auto* window = new VNQCMainWindow();
     app.mainWindow = window;
     if (!window->createWindow()) {

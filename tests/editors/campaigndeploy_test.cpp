@@ -224,3 +224,29 @@ TEST_F(CampaignDeploy, ClosingTheGameWhileTheWindowWaitsEndsThePhaseThread)
     ASSERT_FALSE(boxes.boxes().empty());
     EXPECT_EQ(boxes.boxes()[0].caption, "確認");
 }
+
+TEST_F(CampaignDeploy, AnAnswerGivenTheMomentTheRequestIsAnnouncedIsNotLost)
+{
+    // The request's event exists before it is announced: an answer at once,
+    // from the announcement itself, lets the thread go on.
+    GameHarness h;
+    MessageBoxInterceptor boxes(IDOK);
+    VNQCGame& g = h.game();
+    ASSERT_TRUE(g.loadCampaignFile(dataPath("twoseas.dc3", DataFolderMap)));
+    int announced = 0;
+    g.setCampaignDeployAnnouncer([&] {
+        ++announced;
+        g.autoDeployCarriedTroops();
+        g.answerCampaignDeploy(1);
+    });
+    const int u = g.campaignUserCountry();
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(u, PhaseAction));
+    g.country(u).victoryState = 3;
+    g.progress().gameOver = 1;
+    h.endActionPhase();
+    ASSERT_TRUE(h.waitUntil([&] { return g.campaignState().mapNumber == 2 && g.progress().turn >= 1; }, 30000));
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(g.isCampaignDeployActive());
+    h.close();
+}

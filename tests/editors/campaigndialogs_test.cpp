@@ -9,6 +9,7 @@
 #include "game/editors/briefingdialog.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/newsdialog.h"
+#include "game/shell/setupsteps.h"
 #include "tests/editors/shots.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/gameharness.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -366,4 +368,69 @@ TEST(News, TheNewsShowsByTheCampaignsFlagOfTheMapForItsOutcome)
     g.scenarioTexts().newsFlag = 0;
     EXPECT_FALSE(shouldShowGameEndNews(g));
     EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST(CampaignSteps, ANewGameWithTextsOpensItsBriefingAndItsAnswerDecidesTheStart)
+{
+    GameHarness h;
+    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
+    installCampaignSteps();
+    ASSERT_TRUE(hasBriefingStep());
+    {
+        DialogScript script("指令書", {[](HWND w) { clickDialogItem(w, VNQCBriefingDialog::BackButton); }});
+        EXPECT_FALSE(runBriefing(nullptr));
+        EXPECT_TRUE(script.finished());
+    }
+    {
+        DialogScript script("指令書", {[](HWND w) { PostMessageA(w, WM_COMMAND, IDOK, 0); }});
+        EXPECT_TRUE(runBriefing(nullptr));
+        EXPECT_TRUE(script.finished());
+    }
+    setupSteps() = SetupSteps{};
+    setBriefingMapSettingsRunner(nullptr);
+}
+
+TEST(CampaignSteps, TheNextMapKeepsTheMusicListsItsChoicesAreReadAgainst)
+{
+    GameHarness h;
+    MessageBoxInterceptor boxes(IDOK);
+    VNQCGame& g = h.game();
+    ASSERT_TRUE(g.loadCampaignFile(dataPath("twoseas.dc3", DataFolderMap)));
+    g.customBgmNames() = {"march.mid", "theme.mid"};
+    g.bgmNames() = {"行進曲", "主題"};
+    g.setNextCampaignMap(1, false, 0, 0);
+    ASSERT_TRUE(g.startNextCampaignMap());
+    EXPECT_EQ(g.campaignState().mapNumber, 2);
+    ASSERT_EQ(g.customBgmNames().size(), 2u);
+    EXPECT_EQ(g.customBgmNames()[1], "theme.mid");
+    g.closeSession();
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST(Briefing, TheUsersOwnArmyReadsItsOrdersFromTheTextBesideTheCampaignAndNeverTheSides)
+{
+    GameHarness h;
+    MessageBoxInterceptor boxes(IDOK);
+    VNQCGame& g = h.game();
+    ASSERT_TRUE(g.loadCampaignFile(dataPath("twoseas.dc3", DataFolderMap)));
+    g.setTransferredCampaign(true);
+    {
+        VNQCBriefingDialog d(nullptr, VNQCBriefingDialog::StartMode);
+        EXPECT_TRUE(d.transferred());
+        EXPECT_TRUE(d.offersSideChoice());
+        EXPECT_EQ(d.chosenSide(), 0);
+        char first[256];
+        Briefing::nextLine(first, d.campaignMapText().c_str(), 0, 60);
+        EXPECT_EQ(std::string(first), "一、貴軍は連邦の援軍として、この戦場に加わる。");
+        EXPECT_EQ(d.ordersPages().count(), 1);  // five lines; no sides page
+    }
+    // Without the file the orders stay empty.
+    std::snprintf(g.progress().mapFilePath, sizeof g.progress().mapFilePath, "%s",
+                  dataPath("nosuch.dc3", DataFolderMap).c_str());
+    {
+        VNQCBriefingDialog d(nullptr, VNQCBriefingDialog::ReviewMode);
+        EXPECT_TRUE(d.campaignMapText().empty());
+        EXPECT_FALSE(d.offersSideChoice());
+    }
+    g.setTransferredCampaign(false);
 }
