@@ -62,6 +62,24 @@ void clickButton(HWND button)
     pumpFor(60);
 }
 
+// A button's normal face was cut from a drawn cell of its strip, not
+// from the strip's empty background around the cells.
+bool hasDrawnFace(const VNQCBitmapButton* b)
+{
+    const ktCBitmap* face = b ? b->faceFor(0) : nullptr;
+    if (!face || !face->handle()) return false;
+    const SIZE size = face->getSize();
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, face->handle());
+    // Two pixels inside the rim, away from the glyph in the middle.
+    const COLORREF c = GetPixel(dc, 3, size.cy / 2);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return c != RGB(34, 38, 46) && c != RGB(38, 42, 50);
+}
+
 std::set<int> enabledIds(const std::vector<VNQCBitmapButton*>& buttons)
 {
     std::set<int> ids;
@@ -286,6 +304,7 @@ TEST_F(TroopCommandWindowTest, TheFireButtonCountsTheReloadAndTheShadowIsDithere
     for (const auto& p : points) EXPECT_EQ(PtInRegion(region, p.x, p.y) != FALSE, p.in) << p.x << "," << p.y;
     DeleteObject(region);
     EXPECT_TRUE(again.background());
+    for (VNQCBitmapButton* b : again.buttons()) EXPECT_TRUE(hasDrawnFace(b)) << b->id;
     writeWindowShot(again.hwnd, "troop_command_window");
 }
 
@@ -423,6 +442,7 @@ TEST_F(PaletteGameTest, TheToolWindowFollowsTheHexSizeThePhaseAndTheRules)
     EXPECT_TRUE(tool.button(ToolHex48)->latched());
     EXPECT_TRUE(enabled(tool.button(ToolHex32)));
     game().setHexSizeCode(1);
+    SendMessageA(tool.hwnd, WMUS_TOOL_HEX_SIZE, 0, 0);
     // Normal play without supply lines: no supply-line button.
     EXPECT_FALSE(visible(tool.button(ToolSupplyLine)));
     // The user's Action phase with production: the end of the phase.
@@ -431,6 +451,9 @@ TEST_F(PaletteGameTest, TheToolWindowFollowsTheHexSizeThePhaseAndTheRules)
     EXPECT_FALSE(visible(tool.button(ToolEndTurn)));
     for (int id : {ToolTroopList, ToolCountryInfo, ToolConditionInfo, ToolWeaponList, ToolLandList, ToolRuleInfo})
         EXPECT_TRUE(enabled(tool.button(id))) << id;
+    // Every button has its faces in the strip.
+    for (int id = ToolNextTroop; id <= ToolEndTurn; ++id)
+        if (VNQCBitmapButton* b = tool.button(id)) EXPECT_TRUE(hasDrawnFace(b)) << id;
     writeWindowShot(tool.hwnd, "tool_window");
 
     // A click while a command runs is ignored.
@@ -505,10 +528,13 @@ TEST_F(PaletteGameTest, TheAutoMovePaletteStepsThroughARouteAndRunsPendingMoves)
     EXPECT_EQ(palette.shownCount(), 0);
     EXPECT_EQ(palette.shownName(), "");
     ASSERT_TRUE(palette.picture());
+    for (int id : {AutoMoveBegin, AutoMoveDestination, AutoMoveStore, AutoMoveRun, AutoMoveEnd})
+        EXPECT_TRUE(hasDrawnFace(palette.button(id))) << id;
 
     // Begin: route setting on, the first step latched; the destination
     // waits for a troop in the group.
     SendMessageA(palette.hwnd, WM_COMMAND, AutoMoveBegin, 0);
+    pumpFor(30);
     EXPECT_EQ(countPosted(host, WMUS_AUTOMOVE_BEGIN_ROUTE, 0), 1);
     session->beginRouteSetting();
     SendMessageA(palette.hwnd, WMUS_AUTOMOVE_REFRESH, 0, 0);
@@ -534,7 +560,9 @@ TEST_F(PaletteGameTest, TheAutoMovePaletteStepsThroughARouteAndRunsPendingMoves)
     EXPECT_TRUE(palette.button(AutoMoveDestination)->latched());
     EXPECT_FALSE(enabled(palette.button(AutoMoveBegin)));
     SendMessageA(palette.hwnd, WM_COMMAND, AutoMoveStore, 0);
+    pumpFor(30);
     SendMessageA(palette.hwnd, WM_COMMAND, AutoMoveEnd, 0);
+    pumpFor(30);
     EXPECT_EQ(countPosted(host, WMUS_AUTOMOVE_FINISH_ROUTE, 0), 1);
     EXPECT_EQ(countPosted(host, WMUS_AUTOMOVE_END_ROUTE, 0), 1);
     session->clearTroopGroup();
@@ -547,6 +575,7 @@ TEST_F(PaletteGameTest, TheAutoMovePaletteStepsThroughARouteAndRunsPendingMoves)
     EXPECT_TRUE(enabled(palette.button(AutoMoveRun)));
     EXPECT_EQ(palette.shownCount(), 0);
     SendMessageA(palette.hwnd, WM_COMMAND, AutoMoveRun, 0);
+    pumpFor(30);
     EXPECT_EQ(countPosted(host, WMUS_AUTOMOVE_RUN, 0), 1);
     EXPECT_FALSE(enabled(palette.button(AutoMoveRun)));
     SendMessageA(palette.hwnd, WMUS_AUTOMOVE_REFRESH, 0, 0);
