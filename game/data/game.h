@@ -52,6 +52,7 @@
 
 class VNQCCommandSession;
 class VNQCThinkMap;
+class VNQCCommandSession;
 class VNQCSaveReader;
 
 // The network-session object of the game: no operation of this program
@@ -1223,6 +1224,10 @@ public:
     // meanwhile); false, without running it, for a question already gone.
     bool readWindowRequest(ktCEvent* request, const std::function<void()>& read);
     bool isWaitingForUserPhase() const { return waitingForUser_; }
+    // The troop command session of the game (the rules install it): every
+    // order of the user, the computer player and the missiles runs in it.
+    VNQCCommandSession* commandSession() const { return commandSession_.get(); }
+    void setCommandSession(std::shared_ptr<VNQCCommandSession> session) { commandSession_ = std::move(session); }
     bool isDelegated() const { return delegated_; }
     void setDelegated(bool on) { delegated_ = on; }
     bool isCampaignDeployActive() const { return deploymentActive_; }
@@ -1271,11 +1276,6 @@ public:
     bool isRouteSettingRunning() const { return routeSettingFlag_; }  // automatic-move route setting runs
     void setRouteSettingRunning(bool on) { routeSettingFlag_ = on; }
     bool isBusy() const { return commandFlag_ || routeSettingFlag_; }
-    // The troop command session of the running program: the game shell
-    // installs it, the map orders and the command windows use it. Null
-    // when none is installed.
-    VNQCCommandSession* commandSession() const { return commandSession_; }
-    void setCommandSession(VNQCCommandSession* session) { commandSession_ = session; }
     bool isBattleInProgress() const { return battleInProgress_; }
     void setBattleInProgress(bool on) { battleInProgress_ = on; }
     GameKind gameKind() const { return gameKind_; }
@@ -1468,6 +1468,7 @@ private:
     std::atomic<bool> questionWaiting_{false};  // the general request waits for its answer
     std::atomic<bool> questionPending_{false};
     std::atomic<bool> delegated_{false};
+    std::shared_ptr<VNQCCommandSession> commandSession_;
     std::atomic<bool> deploymentActive_{false};
     std::unique_ptr<ktCThread> phaseThread_;
     PhaseThreadFactory phaseThreadFactory_;
@@ -1567,7 +1568,6 @@ private:
     BattlePair battlePair_{};
     std::atomic<bool> commandFlag_{false};
     std::atomic<bool> routeSettingFlag_{false};
-    VNQCCommandSession* commandSession_ = nullptr;
     std::atomic<bool> battleInProgress_{false};
     std::atomic<GameKind> gameKind_{GameKind::FreeMap};
 };

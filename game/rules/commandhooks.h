@@ -14,9 +14,20 @@ enum CommandNotice : int {
     NoticeIntercepted = 7,
     NoticeAutoMoveStuck = 9,
     NoticeAutoMoveArrived = 10,
+    NoticeLandMinesCleared = 11,
+    NoticeSeaMinesCleared = 12,
     NoticePactBroken = 13,
     NoticeLandMines = 15,
     NoticeSeaMines = 16,
+};
+
+struct BattlePair;
+
+// What the battle confirmation asks.
+enum BattleConfirmMode : int {
+    BattleConfirmIntercept = 1,        // "迎撃を行いますか？"
+    BattleConfirmDelegatedAttack = 2,  // "攻撃を行いますか？"
+    BattleConfirmCounterAttack = 3,    // "反撃を行いますか？"
 };
 
 class VNQCCommandWindows {
@@ -32,6 +43,11 @@ public:
     // The user is asked before a move crosses into country's territory
     // across a pact border: true to go on and break the pact.
     virtual bool confirmPactBorder(int /*country*/) { return false; }
+    // The battle confirmation with the odds of pair: 1 accepted (a weapon
+    // chosen in the dialog is in pair, showBattle when the user asked to
+    // watch it), 0 refused, -1 when nobody is there to ask (the battle goes
+    // on as prepared).
+    virtual int confirmBattle(BattlePair& /*pair*/, BattleConfirmMode /*mode*/, bool& /*showBattle*/) { return -1; }
     virtual void bringMainWindowToFront() {}
 };
 

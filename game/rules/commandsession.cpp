@@ -2,6 +2,8 @@
 // missile launches.
 #include "game/rules/commandsession.h"
 
+#include "game/rules/commandrules.h"
+
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
 #include "game/rules/windowservices.h"
@@ -41,9 +43,9 @@ void VNQCBattleHook::breakPact(VNQCGame& game, int a, int b)
 VNQCCommandSession::VNQCCommandSession(VNQCGame& game, VNQCWindowServices& windows)
     : game_(game),
       windows_(windows),
-      battle_(std::make_shared<VNQCBattleHook>()),
+      battle_(std::make_shared<VNQCCombatRules>(*this)),
       commandWindows_(std::make_shared<VNQCCommandWindows>()),
-      execution_(std::make_shared<VNQCCommandExecution>())
+      execution_(std::make_shared<VNQCCommandRules>(*this))
 {
 }
 
@@ -51,7 +53,7 @@ VNQCCommandSession::~VNQCCommandSession() = default;
 
 void VNQCCommandSession::setBattleHook(std::shared_ptr<VNQCBattleHook> hook)
 {
-    battle_ = hook ? std::move(hook) : std::make_shared<VNQCBattleHook>();
+    battle_ = hook ? std::move(hook) : std::make_shared<VNQCCombatRules>(*this);
 }
 
 void VNQCCommandSession::setCommandWindows(std::shared_ptr<VNQCCommandWindows> windows)
@@ -61,7 +63,7 @@ void VNQCCommandSession::setCommandWindows(std::shared_ptr<VNQCCommandWindows> w
 
 void VNQCCommandSession::setExecution(std::shared_ptr<VNQCCommandExecution> execution)
 {
-    execution_ = execution ? std::move(execution) : std::make_shared<VNQCCommandExecution>();
+    execution_ = execution ? std::move(execution) : std::make_shared<VNQCCommandRules>(*this);
 }
 
 void VNQCCommandSession::setComputerStopRule(int mode, int col, int row)

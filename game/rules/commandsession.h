@@ -123,6 +123,8 @@ public:
     void setCommandWindows(std::shared_ptr<VNQCCommandWindows> windows);
     void setExecution(std::shared_ptr<VNQCCommandExecution> execution);
     VNQCBattleHook& battle() { return *battle_; }
+    VNQCCommandWindows& commandWindows() { return *commandWindows_; }
+    VNQCWindowServices& windowServices() { return windows_; }
 
     VNQCGame& game() { return game_; }
 
@@ -152,6 +154,25 @@ public:
     bool isSplitAmbushPending() const { return splitAmbush_; }
     TroopRef ambusher() const { return makeTroopRef(ambusherList_, ambusherIndex_); }
     bool wasInterrupted() const { return interrupted_; }
+    // The attack confirmation was shown; chosen is the weapon slot the user
+    // took, -1 for a refusal (the action log records it so).
+    void noteAttackConfirmation(int chosen)
+    {
+        confirmationShown_ = true;
+        chosenWeapon_ = chosen;
+    }
+    bool wasConfirmationShown() const { return confirmationShown_; }
+    int chosenWeapon() const { return chosenWeapon_; }
+    // The troop a split of the running command made (-1 none).
+    void noteSplitTroop(int index) { splitTroop_ = index; }
+    int splitTroopIndex() const { return splitTroop_; }
+    // Whether the move of the running command used fuel.
+    bool hasFuelChanged() const { return fuelChanged_; }
+    // The end-of-phase interception of troop (country, index) of the
+    // country whose Action phase ends. The pass over its troops runs in
+    // index order; an interceptor fights once in a pass. True when the
+    // troop stood in an enemy's interception area.
+    bool interceptAtPhaseEnd(int country, int index);
     HexPoint interruptedHex() const { return interruptedHex_; }
     // Countries whose pact border the user has agreed to cross in this order (bit per country).
     std::uint16_t pactBorderMask() const { return pactBorderMask_; }
@@ -363,4 +384,8 @@ private:
     std::uint16_t pactBorderMask_ = 0;
     int stopMode_ = 0;
     HexPoint stopHex_{-1, -1};
+    int splitTroop_ = -1;
+    int phaseEndCountry_ = -1;
+    int phaseEndIndex_ = -1;
+    bool fuelChanged_ = false;
 };

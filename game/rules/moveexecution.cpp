@@ -6,6 +6,7 @@
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
 #include "game/rules/commandsession.h"
+#include "game/rules/specialactions.h"
 #include "game/rules/windowservices.h"
 
 #include <algorithm>
@@ -159,6 +160,21 @@ void VNQCCommandSession::resolveInterceptions(int list, int index, int command)
 {
     std::vector<TroopRef> interceptors;
     if (collectInterceptors(index, interceptors)) fightInterceptions(list, index, command, interceptors);
+}
+
+bool VNQCCommandSession::interceptAtPhaseEnd(int country, int index)
+{
+    if (country != phaseEndCountry_ || index <= phaseEndIndex_) appliedList_.clear();
+    phaseEndCountry_ = country;
+    phaseEndIndex_ = index;
+    selectedList_ = country;
+    selectedIndex_ = index;
+    const TroopRecord& t = game_.troop(country, index);
+    if (!isExposedToInterception(t.col, t.row, country, index)) return false;
+    threadCommand_ = 1;
+    resolveInterceptions(country, index, CommandMove);
+    threadCommand_ = 0;
+    return true;
 }
 
 void VNQCCommandSession::detonateMinesOnTroop(int col, int row, int list, int index, int maxHits)
@@ -423,6 +439,8 @@ void VNQCCommandSession::executeCommand(int startCol, int startRow, int col, int
     const auto consumeMove = [&]() {
         if (country < kCountryCount && game_.country(country).moveLimitOn) game_.consumeMovesLeft(country, 1);
     };
+    for (int c = 0; c < kCountryCount; ++c) game_.deliveredThisCommand(c) = 0;
+    splitTroop_ = -1;
     game_.moveCargoAlong(t, list);
 
     // Leaving a facility or a carrier.
@@ -477,6 +495,7 @@ void VNQCCommandSession::executeCommand(int startCol, int startRow, int col, int
     }
     const int fuelBefore = t.fuel;
     t.fuel = static_cast<uint16_t>(std::max(0, fuelBefore - cost));
+    fuelChanged_ = t.fuel != fuelBefore;
 
     const bool runs = t.totalStrength() > 0 && !ambushPending_ && !interrupted_ && t.col == col && t.row == row;
     const bool housed = (t.flags & (TroopInFacility | TroopCarried)) != 0;
@@ -526,14 +545,29 @@ void VNQCCommandSession::executeCommand(int startCol, int startRow, int col, int
             leaveLayerSlot(list, index, t.col, t.row);
             battle_->destroyTroop(game_, list, index);
             commandFlags_ |= CommandTroopLost;
+            // What it split off in this command goes down with it.
+            if (splitTroop_ >= 0 && splitTroop_ < game_.troopCount(list) && game_.troop(list, splitTroop_).used == 1) {
+                const TroopRecord& s = game_.troop(list, splitTroop_);
+                leaveLayerSlot(list, splitTroop_, s.col, s.row);
+                battle_->destroyTroop(game_, list, splitTroop_);
+            }
         }
     }
-    // A troop left without members is removed.
-    if (t.used == 1 && t.totalStrength() == 0) {
-        leaveLayerSlot(list, index, t.col, t.row);
-        battle_->destroyTroop(game_, list, index);
-        commandFlags_ |= CommandTroopLost;
-    }
+    // Transport troops reach their goal; a troop left without members is
+    // removed. The troop split off in this command is treated alike.
+    const auto deliverOrRemove = [&](int i) {
+        TroopRecord& x = game_.troop(list, i);
+        if (x.used != 1) return;
+        if (x.totalStrength() > 0) {
+            deliverTransportAt(*this, list, i, x.col, x.row);
+        } else {
+            leaveLayerSlot(list, i, x.col, x.row);
+            battle_->destroyTroop(game_, list, i);
+            commandFlags_ |= CommandTroopLost;
+        }
+    };
+    deliverOrRemove(index);
+    if (splitTroop_ >= 0 && splitTroop_ < game_.troopCount(list)) deliverOrRemove(splitTroop_);
     if (VNQCHexBitSet* dirty = game_.dirtyHexes()) dirty->fill();
 }
 

@@ -1,5 +1,7 @@
 #include "game/rules/phasethread.h"
 
+#include "game/rules/commandrules.h"
+
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
 #include "game/rules/windowrequests.h"
@@ -57,6 +59,7 @@ std::unique_ptr<VNQCPhaseThread> makePhaseThread(VNQCGame& game, VNQCWindowServi
 
 void installPhaseThread(VNQCGame& game, VNQCWindowServices& windows)
 {
+    installCommandSession(game, windows);
     game.setPhaseThreadFactory([&game, &windows]() -> std::unique_ptr<ktCThread> { return makePhaseThread(game, windows); });
 }
 

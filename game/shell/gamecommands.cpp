@@ -5,6 +5,7 @@
 #include "game/infowin/infopanel.h"
 #include "game/infowin/toolwindow.h"
 #include "game/rules/commandsession.h"
+#include "game/shell/battleconfirmation.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
 #include "game/shell/windowhelpers.h"
@@ -63,20 +64,24 @@ bool VNQCShellCommandWindows::confirmPactBorder(int country)
     return answer == IDYES;
 }
 
+int VNQCShellCommandWindows::confirmBattle(BattlePair& pair, BattleConfirmMode mode, bool& showBattle)
+{
+    VNQCGame* game = theGame();
+    VNQCMainWindow* main = mainWindow();
+    showBattle = false;
+    if (!game || !main) return -1;
+    return ::confirmBattle(main, *game, pair, 0, mode);
+}
+
 void VNQCShellCommandWindows::bringMainWindowToFront()
 {
     ::bringMainWindowToFront();
 }
 
-VNQCCommandSession& installCommandSession(VNQCGame& game, VNQCWindowServices& windows)
+void useShellCommandWindows(VNQCCommandSession& session)
 {
-    static std::unique_ptr<VNQCCommandSession> session;
-    if (!session) {
-        session = std::make_unique<VNQCCommandSession>(game, windows);
-        session->setCommandWindows(std::make_shared<VNQCShellCommandWindows>());
-    }
-    game.setCommandSession(session.get());
-    return *session;
+    if (dynamic_cast<VNQCShellCommandWindows*>(&session.commandWindows())) return;
+    session.setCommandWindows(std::make_shared<VNQCShellCommandWindows>());
 }
 
 void installPaletteMakers()

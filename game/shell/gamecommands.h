@@ -21,13 +21,15 @@ public:
     void showEventNotice(CommandNotice kind, int a, int b) override;
     // "%s との国境を越えます。..." on the main window, Yes or No.
     bool confirmPactBorder(int country) override;
+    // The battle confirmation of an interception, a delegated attack or a
+    // counter-attack, modal on the thread that fights the battle.
+    int confirmBattle(BattlePair& pair, BattleConfirmMode mode, bool& showBattle) override;
     void bringMainWindowToFront() override;
 };
 
-// Makes the game's command session (once) talking to windows, gives it the
-// real command windows and hands it to the game. The session lives until
-// the program ends.
-VNQCCommandSession& installCommandSession(VNQCGame& game, VNQCWindowServices& windows);
+// Gives the game's command session (the rules make one for every run of
+// the phase thread) the real command windows, once per session.
+void useShellCommandWindows(VNQCCommandSession& session);
 
 // The makers of the main window's tool window and auto-move palette.
 void installPaletteMakers();

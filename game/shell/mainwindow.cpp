@@ -7,6 +7,7 @@
 #include "game/data/settingkeys.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/gamesound.h"
+#include "game/shell/mapcommandhost.h"
 #include "game/shell/messagebox.h"
 #include "game/shell/resource.h"
 
@@ -168,6 +169,7 @@ void VNQCMainWindow::createChildWindows()
     }
     // The map's animations sound through the main window's effects.
     if (mapWindow_) {
+        mapWindow_->setCommandHost(makeShellMapCommandHost(*this));
         mapWindow_->setSoundPlayer([this](int slot) {
             VNQCGame* game = theGame();
             if (game && game->options().flag(OptPlaySE)) playSound(slot);

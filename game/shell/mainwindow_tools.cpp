@@ -14,6 +14,7 @@
 #include "game/rules/commandsession.h"
 #include "game/rules/refill.h"
 #include "game/shell/childwindows.h"
+#include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
 
 namespace {
@@ -80,6 +81,8 @@ bool VNQCMainWindow::onToolMessage(const WindowMessage& m)
         }
         return true;
     case WMUS_GAME_START:
+        // The rules made a new session for this game: its questions go to these windows.
+        if (VNQCGame* game = theGame(); game && game->commandSession()) useShellCommandWindows(*game->commandSession());
         reopenShownWindows();
         updateTitle();
         return true;

@@ -29,7 +29,6 @@ VNQCGame* startGame(ktCApp& app)
         game->init(runStartModeDialog);
         installSupplyRules(*game);
         installPhaseThread(*game, shellWindowServices());
-        installCommandSession(*game, shellWindowServices());
         installPaletteMakers();
         return game;
     } catch (ktCError* e) {

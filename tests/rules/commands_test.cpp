@@ -475,6 +475,9 @@ TEST_F(CommandSets, AllowedCommandsMatchTheSituations)
 
 TEST_F(CommandSets, AFullReserveListRefusesALaunchAndAFormationOfNoneStillLaunchesOne)
 {
+    // With the missile phase the launched record waits in the reserve list
+    // (without it the real rules strike at once and clear it).
+    game().setRule(CommandRule::MissilePhase, 1);
     UnitTypeRecord missile = *game().masterData().unitType(RulesMap::kTank);
     missile.id = 10130;
     missile.formationSize = 0;  // a damaged record: no members per formation

@@ -1,5 +1,7 @@
 #include "tests/support/gameharness.h"
 
+#include "game/rules/commandrules.h"
+
 #include "framework/settings.h"
 #include "game/data/datapath.h"
 #include "game/data/settingkeys.h"
@@ -99,6 +101,7 @@ GameHarness::GameHarness(int playMode)
     map_ = std::make_unique<std::optional<StandIn>>(std::in_place, "VNQ_TEST_MAP_STANDIN",
                                                     [this](UINT m, WPARAM w, LPARAM) { onMapMessage(m, w); });
     windows_ = std::make_unique<Windows>((*main_)->hwnd, (*map_)->hwnd);
+    installCommandSession(*game_, *windows_);
     game_->setCampaignDeployAnnouncer([this] { PostMessageA((*main_)->hwnd, kDeployRequestMessage, 0, 0); });
     game_->setPhaseThreadFactory([this]() -> std::unique_ptr<ktCThread> {
         auto thread = makePhaseThread(*game_, *windows_, rulesMaker_ ? rulesMaker_(*game_) : nullptr);
