@@ -115,7 +115,7 @@ protected:
         attacker = map.place(0, kGunner, 1, 1);
         game().troop(0, attacker).fuel = 50;
         enemy = map.place(1, RulesMap::kTank, 3, 1);
-        game().setCommandSession(&session);
+        game().setCommandSession(sessionRef);
         setRules({{TroopCommandRule::Bombing, 1}, {TroopCommandRule::Reinforce, 1}, {TroopCommandRule::Storage, 1},
                   {TroopCommandRule::SupplyPhase, 0}, {TroopCommandRule::Merge, 1}, {TroopCommandRule::Split, 0}});
     }
@@ -154,7 +154,8 @@ protected:
                      if (type == WtPlain) change.flags |= TerrainConstructionSite | TerrainRoadBuilding;
                  }};
     VNQCWindowServices noWindows;
-    VNQCCommandSession session{map.game(), noWindows};
+    std::shared_ptr<VNQCCommandSession> sessionRef = std::make_shared<VNQCCommandSession>(map.game(), noWindows);
+    VNQCCommandSession& session = *sessionRef;
     TestHostWindow host{640, 480};
     VNQCTroopCommandWindow* window = nullptr;
     int attacker = -1;
@@ -358,16 +359,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(loaded);
-        session = std::make_unique<VNQCCommandSession>(game(), harness->windows());
-        game().setCommandSession(session.get());
+        // The game's own session, as the map orders use it.
+        session = game().commandSession();
+        ASSERT_TRUE(session);
     }
     void TearDown() override
     {
         for (ktCWindow* w : windows)
             if (IsWindow(w->hwnd)) DestroyWindow(w->hwnd);
         windows.clear();
-        game().setCommandSession(nullptr);
-        session.reset();
+        if (session) session->clearTroopGroup();
         game().setRule(RuleProduction, 1);
         game().setCommandRunning(false);
     }
@@ -387,7 +388,7 @@ protected:
     static inline bool started = false;
     TestHostWindow host{800, 600};
     VNQCToolWindowSlots slots;
-    std::unique_ptr<VNQCCommandSession> session;
+    VNQCCommandSession* session = nullptr;
     std::vector<ktCWindow*> windows;
 };
 

@@ -69,9 +69,10 @@ protected:
         ASSERT_TRUE(h.loadMapImage(source.build().image()));
         h.setControl(0, ControlUser);
         h.setControl(1, ControlComputer);
-        session = std::make_unique<VNQCCommandSession>(h.game(), h.windows());
-        session->setCommandWindows(std::make_shared<VNQCShellCommandWindows>());
-        h.game().setCommandSession(session.get());
+        // The game's session with the real windows' notices and questions.
+        session = h.game().commandSession();
+        ASSERT_TRUE(session);
+        useShellCommandWindows(*session);
         installPaletteMakers();
         main = new VNQCMainWindow();
         theApp.mainWindow = main;
@@ -83,7 +84,6 @@ protected:
         h.close();
         if (window && IsWindow(window)) DestroyWindow(window);
         theApp.mainWindow = nullptr;
-        h.game().setCommandSession(nullptr);
         VNQCToolWindowSlots::setMaker(SlotToolWindow, nullptr);
         VNQCToolWindowSlots::setMaker(SlotAutoMove, nullptr);
         dropQuit();
@@ -92,7 +92,7 @@ protected:
 
     ScopedProgramDataFolder data;
     GameHarness h;
-    std::unique_ptr<VNQCCommandSession> session;
+    VNQCCommandSession* session = nullptr;
     VNQCMainWindow* main = nullptr;
     HWND window = nullptr;
 };
