@@ -453,8 +453,11 @@ TEST_F(PaletteGameTest, TheToolWindowFollowsTheHexSizeThePhaseAndTheRules)
     for (int id : {ToolTroopList, ToolCountryInfo, ToolConditionInfo, ToolWeaponList, ToolLandList, ToolRuleInfo})
         EXPECT_TRUE(enabled(tool.button(id))) << id;
     // Every button has its faces in the strip.
-    for (int id = ToolNextTroop; id <= ToolEndTurn; ++id)
-        if (VNQCBitmapButton* b = tool.button(id)) EXPECT_TRUE(hasDrawnFace(b)) << id;
+    for (int id = ToolNextTroop; id <= ToolEndTurn; ++id) {
+        if (VNQCBitmapButton* b = tool.button(id)) {
+            EXPECT_TRUE(hasDrawnFace(b)) << id;
+        }
+    }
     writeWindowShot(tool.hwnd, "tool_window");
 
     // A click while a command runs is ignored.
