@@ -249,6 +249,12 @@ int VNQCAutoMoveSetWindow::onMessage(WindowMessage& m)
         post(WMUS_AUTOMOVE_TOGGLE);
         m.result = 0;
         return 1;
+    case WM_NCLBUTTONDOWN:
+    case WM_LBUTTONDOWN:
+        // A click raises the palette over its siblings, then drags or
+        // reaches the system as usual.
+        BringWindowToTop(hwnd);
+        return 0;
     case WM_CTLCOLORBTN:
         m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
         return 1;

@@ -4,7 +4,6 @@
 #include "game/data/game.h"
 #include "game/data/gameoptions.h"
 #include "game/data/rulenumbers.h"
-#include "game/data/settingkeys.h"
 #include "game/infowin/palettebase.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/mainwindow.h"
@@ -81,7 +80,7 @@ bool VNQCToolWindow::build()
 {
     if (!create()) return false;
     VNQCGame* game = theGame();
-    const bool leftPanel = ktCProfile(kEnvironmentSection, "LeftInfoPanel").readInt(1) == 1;
+    const bool leftPanel = game ? game->options().value(OptLeftInfoPanel) == 1 : true;
     const int defaultLeft = leftPanel ? VNQCGame::infoPanelWidth() : GetSystemMetrics(SM_CXVSCROLL);
     const std::string leftKey = std::string(kToolWindowClassName) + "WindowPosLeft";
     const std::string topKey = std::string(kToolWindowClassName) + "WindowPosTop";
@@ -307,6 +306,12 @@ int VNQCToolWindow::onMessage(WindowMessage& m)
     case WM_NCHITTEST:
         m.result = HTCAPTION;
         return 1;
+    case WM_NCLBUTTONDOWN:
+    case WM_LBUTTONDOWN:
+        // A click raises the palette over its siblings, then drags or
+        // reaches the system as usual.
+        BringWindowToTop(hwnd);
+        return 0;
     case WM_MOVING:
         if (m.lParam) clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
         return 0;

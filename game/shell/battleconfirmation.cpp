@@ -109,7 +109,7 @@ VNQCExpectedHitsSource rulesExpectedHitsSource(const VNQCGame& game)
     };
 }
 
-int confirmBattle(ktCWindow* owner, VNQCGame& game, BattlePair& pair, int afterMoving, int mode)
+int confirmBattle(ktCWindow* owner, VNQCGame& game, BattlePair& pair, int afterMoving, int mode, bool* animate)
 {
     computeOdds(game, pair);
     auto* main = dynamic_cast<VNQCMainWindow*>(owner);
@@ -119,6 +119,7 @@ int confirmBattle(ktCWindow* owner, VNQCGame& game, BattlePair& pair, int afterM
                                    afterMoving, mode, std::move(troopList));
     dialog.setExpectedHitsSource(rulesExpectedHitsSource(game));
     const int answer = dialog.run();
+    if (animate) *animate = answer == 1 && dialog.animateRequested();
     if (answer == 1) {
         applyChosenSlots(pair, dialog.pair());
         computeOdds(game, pair);

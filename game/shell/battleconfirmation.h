@@ -22,5 +22,7 @@ VNQCExpectedHitsSource rulesExpectedHitsSource(const VNQCGame& game);
 
 // Runs the confirmation modally on the calling thread over pair (the
 // user's attack, an interception, a counter-attack); on 1 the pair holds
-// the weapons chosen. Answers 1 to go ahead, 0 not.
-int confirmBattle(ktCWindow* owner, VNQCGame& game, BattlePair& pair, int afterMoving, int mode);
+// the weapons chosen, and animate (when given) whether the user asked to
+// watch the battle. Answers 1 to go ahead, 0 not.
+int confirmBattle(ktCWindow* owner, VNQCGame& game, BattlePair& pair, int afterMoving, int mode,
+                  bool* animate = nullptr);

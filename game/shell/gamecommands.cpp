@@ -70,7 +70,7 @@ int VNQCShellCommandWindows::confirmBattle(BattlePair& pair, BattleConfirmMode m
     VNQCMainWindow* main = mainWindow();
     showBattle = false;
     if (!game || !main) return -1;
-    return ::confirmBattle(main, *game, pair, 0, mode);
+    return ::confirmBattle(main, *game, pair, 0, mode, &showBattle);
 }
 
 void VNQCShellCommandWindows::bringMainWindowToFront()

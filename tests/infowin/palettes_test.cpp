@@ -62,6 +62,24 @@ void clickButton(HWND button)
     pumpFor(60);
 }
 
+// A button's normal face was cut from a drawn cell of its strip, not
+// from the strip's empty background around the cells.
+bool hasDrawnFace(const VNQCBitmapButton* b)
+{
+    const ktCBitmap* face = b ? b->faceFor(0) : nullptr;
+    if (!face || !face->handle()) return false;
+    const SIZE size = face->getSize();
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, face->handle());
+    // Two pixels inside the rim, away from the glyph in the middle.
+    const COLORREF c = GetPixel(dc, 3, size.cy / 2);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return c != RGB(34, 38, 46) && c != RGB(38, 42, 50);
+}
+
 std::set<int> enabledIds(const std::vector<VNQCBitmapButton*>& buttons)
 {
     std::set<int> ids;
@@ -97,7 +115,7 @@ protected:
         attacker = map.place(0, kGunner, 1, 1);
         game().troop(0, attacker).fuel = 50;
         enemy = map.place(1, RulesMap::kTank, 3, 1);
-        game().setCommandSession(std::shared_ptr<VNQCCommandSession>(&session, [](VNQCCommandSession*) {}));
+        game().setCommandSession(sessionRef);
         setRules({{TroopCommandRule::Bombing, 1}, {TroopCommandRule::Reinforce, 1}, {TroopCommandRule::Storage, 1},
                   {TroopCommandRule::SupplyPhase, 0}, {TroopCommandRule::Merge, 1}, {TroopCommandRule::Split, 0}});
     }
@@ -136,7 +154,8 @@ protected:
                      if (type == WtPlain) change.flags |= TerrainConstructionSite | TerrainRoadBuilding;
                  }};
     VNQCWindowServices noWindows;
-    VNQCCommandSession session{map.game(), noWindows};
+    std::shared_ptr<VNQCCommandSession> sessionRef = std::make_shared<VNQCCommandSession>(map.game(), noWindows);
+    VNQCCommandSession& session = *sessionRef;
     TestHostWindow host{640, 480};
     VNQCTroopCommandWindow* window = nullptr;
     int attacker = -1;
@@ -286,6 +305,7 @@ TEST_F(TroopCommandWindowTest, TheFireButtonCountsTheReloadAndTheShadowIsDithere
     for (const auto& p : points) EXPECT_EQ(PtInRegion(region, p.x, p.y) != FALSE, p.in) << p.x << "," << p.y;
     DeleteObject(region);
     EXPECT_TRUE(again.background());
+    for (VNQCBitmapButton* b : again.buttons()) EXPECT_TRUE(hasDrawnFace(b)) << b->id;
     writeWindowShot(again.hwnd, "troop_command_window");
 }
 
@@ -339,16 +359,16 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(loaded);
-        session = std::make_shared<VNQCCommandSession>(game(), harness->windows());
-        game().setCommandSession(session);
+        // The game's own session, as the map orders use it.
+        session = game().commandSession();
+        ASSERT_TRUE(session);
     }
     void TearDown() override
     {
         for (ktCWindow* w : windows)
             if (IsWindow(w->hwnd)) DestroyWindow(w->hwnd);
         windows.clear();
-        game().setCommandSession(nullptr);
-        session.reset();
+        if (session) session->clearTroopGroup();
         game().setRule(RuleProduction, 1);
         game().setCommandRunning(false);
     }
@@ -368,7 +388,7 @@ protected:
     static inline bool started = false;
     TestHostWindow host{800, 600};
     VNQCToolWindowSlots slots;
-    std::shared_ptr<VNQCCommandSession> session;
+    VNQCCommandSession* session = nullptr;
     std::vector<ktCWindow*> windows;
 };
 
@@ -423,6 +443,7 @@ TEST_F(PaletteGameTest, TheToolWindowFollowsTheHexSizeThePhaseAndTheRules)
     EXPECT_TRUE(tool.button(ToolHex48)->latched());
     EXPECT_TRUE(enabled(tool.button(ToolHex32)));
     game().setHexSizeCode(1);
+    SendMessageA(tool.hwnd, WMUS_TOOL_HEX_SIZE, 0, 0);
     // Normal play without supply lines: no supply-line button.
     EXPECT_FALSE(visible(tool.button(ToolSupplyLine)));
     // The user's Action phase with production: the end of the phase.
@@ -431,6 +452,12 @@ TEST_F(PaletteGameTest, TheToolWindowFollowsTheHexSizeThePhaseAndTheRules)
     EXPECT_FALSE(visible(tool.button(ToolEndTurn)));
     for (int id : {ToolTroopList, ToolCountryInfo, ToolConditionInfo, ToolWeaponList, ToolLandList, ToolRuleInfo})
         EXPECT_TRUE(enabled(tool.button(id))) << id;
+    // Every button has its faces in the strip.
+    for (int id = ToolNextTroop; id <= ToolEndTurn; ++id) {
+        if (VNQCBitmapButton* b = tool.button(id)) {
+            EXPECT_TRUE(hasDrawnFace(b)) << id;
+        }
+    }
     writeWindowShot(tool.hwnd, "tool_window");
 
     // A click while a command runs is ignored.
@@ -505,10 +532,13 @@ TEST_F(PaletteGameTest, TheAutoMovePaletteStepsThroughARouteAndRunsPendingMoves)
     EXPECT_EQ(palette.shownCount(), 0);
     EXPECT_EQ(palette.shownName(), "");
     ASSERT_TRUE(palette.picture());
+    for (int id : {AutoMoveBegin, AutoMoveDestination, AutoMoveStore, AutoMoveRun, AutoMoveEnd})
+        EXPECT_TRUE(hasDrawnFace(palette.button(id))) << id;
 
     // Begin: route setting on, the first step latched; the destination
     // waits for a troop in the group.
     SendMessageA(palette.hwnd, WM_COMMAND, AutoMoveBegin, 0);
+    pumpFor(30);
     EXPECT_EQ(countPosted(host, WMUS_AUTOMOVE_BEGIN_ROUTE, 0), 1);
     session->beginRouteSetting();
     SendMessageA(palette.hwnd, WMUS_AUTOMOVE_REFRESH, 0, 0);
@@ -534,7 +564,9 @@ TEST_F(PaletteGameTest, TheAutoMovePaletteStepsThroughARouteAndRunsPendingMoves)
     EXPECT_TRUE(palette.button(AutoMoveDestination)->latched());
     EXPECT_FALSE(enabled(palette.button(AutoMoveBegin)));
     SendMessageA(palette.hwnd, WM_COMMAND, AutoMoveStore, 0);
+    pumpFor(30);
     SendMessageA(palette.hwnd, WM_COMMAND, AutoMoveEnd, 0);
+    pumpFor(30);
     EXPECT_EQ(countPosted(host, WMUS_AUTOMOVE_FINISH_ROUTE, 0), 1);
     EXPECT_EQ(countPosted(host, WMUS_AUTOMOVE_END_ROUTE, 0), 1);
     session->clearTroopGroup();
@@ -547,6 +579,7 @@ TEST_F(PaletteGameTest, TheAutoMovePaletteStepsThroughARouteAndRunsPendingMoves)
     EXPECT_TRUE(enabled(palette.button(AutoMoveRun)));
     EXPECT_EQ(palette.shownCount(), 0);
     SendMessageA(palette.hwnd, WM_COMMAND, AutoMoveRun, 0);
+    pumpFor(30);
     EXPECT_EQ(countPosted(host, WMUS_AUTOMOVE_RUN, 0), 1);
     EXPECT_FALSE(enabled(palette.button(AutoMoveRun)));
     SendMessageA(palette.hwnd, WMUS_AUTOMOVE_REFRESH, 0, 0);

@@ -20,6 +20,7 @@
 #include "tests/shell/testgame.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/gameharness.h"
+#include "tests/support/host.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/pump.h"
 #include "tests/support/windowshot.h"
@@ -29,6 +30,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -67,9 +69,10 @@ protected:
         ASSERT_TRUE(h.loadMapImage(source.build().image()));
         h.setControl(0, ControlUser);
         h.setControl(1, ControlComputer);
-        session = std::make_shared<VNQCCommandSession>(h.game(), h.windows());
-        session->setCommandWindows(std::make_shared<VNQCShellCommandWindows>());
-        h.game().setCommandSession(session);
+        // The game's session with the real windows' notices and questions.
+        session = h.game().commandSession();
+        ASSERT_TRUE(session);
+        useShellCommandWindows(*session);
         installPaletteMakers();
         main = new VNQCMainWindow();
         theApp.mainWindow = main;
@@ -81,7 +84,6 @@ protected:
         h.close();
         if (window && IsWindow(window)) DestroyWindow(window);
         theApp.mainWindow = nullptr;
-        h.game().setCommandSession(nullptr);
         VNQCToolWindowSlots::setMaker(SlotToolWindow, nullptr);
         VNQCToolWindowSlots::setMaker(SlotAutoMove, nullptr);
         dropQuit();
@@ -90,7 +92,7 @@ protected:
 
     ScopedProgramDataFolder data;
     GameHarness h;
-    std::shared_ptr<VNQCCommandSession> session;
+    VNQCCommandSession* session = nullptr;
     VNQCMainWindow* main = nullptr;
     HWND window = nullptr;
 };
@@ -301,4 +303,47 @@ TEST_F(GameWindows, TheBattleConfirmationShowsTheRulesOddsForEveryWeaponChosen)
     DialogScript stop("戦闘確認", {[&](HWND d) { clickDialogItem(d, 1001); }});
     EXPECT_EQ(confirmBattle(main, game(), pair, 0, VNQCBattleConfirmDialog::ModeAttack), 0);
     EXPECT_TRUE(stop.finished());
+}
+
+TEST_F(GameWindows, TheIncomeReportIsTheIncomeDialogAndEndsThePhasesWait)
+{
+    game().setReportedIncome(1234);
+    std::string shown;
+    DialogScript income("収入", {[&](HWND d) {
+                                   RECT client{};
+                                   GetClientRect(d, &client);
+                                   shown = std::to_string(client.right) + "x" + std::to_string(client.bottom);
+                                   writeWindowShot(d, "income_dialog_in_game");
+                                   clickDialogItem(d, 1000);
+                               }});
+    std::atomic<bool> done{false};
+    std::optional<int> answer;
+    std::thread phase([&] {
+        answer = game().waitForWindow(VNQCGame::WaitPhaseEnd,
+                                      [&](ktCEvent&) { PostMessageA(window, WMUS_INCOME_REPORT, 0, 0); });
+        done = true;
+    });
+    const bool ended = pumpUntil([&] { return done.load(); }, 15000);
+    phase.join();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(income.finished());
+    EXPECT_TRUE(answer.has_value());
+    // The dialog sized itself on the shared empty template.
+    EXPECT_EQ(shown, "264x168");
+}
+
+TEST_F(GameWindows, TheTroopListPauseOfADialogOnAnotherThreadReachesTheTroopList)
+{
+    TestHostWindow list;
+    main->toolWindows().place(SlotTroopList, &list);
+    // The battle confirmation on the phase thread posts its pause.
+    std::thread other([&] { VNQCTroopListPause pause(window, {}); });
+    other.join();
+    PostMessageA(window, WMUS_ENABLE_TROOPLIST, 0, 0);
+    pumpFor(50);
+    EXPECT_FALSE(IsWindowEnabled(list.hwnd));
+    PostMessageA(window, WMUS_ENABLE_TROOPLIST, 1, 0);
+    pumpFor(50);
+    EXPECT_TRUE(IsWindowEnabled(list.hwnd));
+    main->toolWindows().place(SlotTroopList, nullptr);
 }
