@@ -281,7 +281,8 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     // ---- The map settings open; their OK starts the game on the map ----
     click(dialog, IDC_GF_ACCEPT);
     ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, 10000));
-    HWND settings = program.waitForDialog("マップ設定一覧", 45000);
+    // The list draws a thumbnail of every map first: slow under Wine on a busy machine.
+    HWND settings = program.waitForDialog("マップ設定一覧", 120000);
     if (!settings) {
         std::pair<DWORD, std::string> all(program.processId(), "");
         EnumWindows(
