@@ -12,7 +12,7 @@
 #include "game/mapview/mapunitchooser.h"
 #include "game/mapview/mapview.h"
 #include "game/rules/commandsession.h"
-#include "game/rules/specialactions.h"
+#include "game/rules/troopactions.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include "game/rules/battleodds.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/occupation.h"
-#include "game/rules/specialactions.h"
+#include "game/rules/troopactions.h"
 #include "game/rules/windowservices.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "game/data/history.h"
 #include "game/data/rulenumbers.h"
 #include "game/rules/commandsession.h"
-#include "game/rules/specialactions.h"
+#include "game/rules/troopactions.h"
 #include "game/rules/windowservices.h"
 
 #include <algorithm>

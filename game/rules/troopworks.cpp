@@ -2,7 +2,7 @@
 // shape of troops or of the map (merge, split, pillbox, temporary base,
 // mine clearing, civil transport and the delivery of transport troops),
 // and of store, load, the changes of arms, transform and supply.
-#include "game/rules/specialactions.h"
+#include "game/rules/troopactions.h"
 
 #include "game/data/game.h"
 #include "game/data/gameoptions.h"

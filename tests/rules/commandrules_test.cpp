@@ -12,7 +12,7 @@
 #include "game/data/rulenumbers.h"
 #include "game/rules/battleodds.h"
 #include "game/rules/commandsession.h"
-#include "game/rules/specialactions.h"
+#include "game/rules/troopactions.h"
 #include "tests/support/gameharness.h"
 #include "tools/mapwriter/mapsource.h"
 

@@ -1,6 +1,6 @@
 // The special actions of troops: destroy, jam, restore, reinforce, bridge,
 // and the tests of civil transport and unloading next door.
-#include "game/rules/specialactions.h"
+#include "game/rules/troopactions.h"
 
 #include "game/ai/commandsearches.h"
 #include "game/ai/hexareawalker.h"
