@@ -23,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <set>
 #include <thread>
 #include <cstdio>
 #include <cstring>
@@ -495,10 +496,7 @@ TEST_F(Notices, TheCountryEntryNoticeClosesWithItsButtonOrEnter)
     }
 }
 
-// Disabled: since the tool windows open with a game, a second report box
-// appears while the picture folder is away; which window reports it is not
-// yet known.
-TEST_F(Notices, DISABLED_AScenarioEventWithoutTextOrPictureFileStillOpensAndCloses)
+TEST_F(Notices, AScenarioEventWithoutTextOrPictureFileStillOpensAndCloses)
 {
     GameHarness h;
     ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
@@ -520,8 +518,10 @@ TEST_F(Notices, DISABLED_AScenarioEventWithoutTextOrPictureFileStillOpensAndClos
             return result;
         });
         // Without the picture file its buttons have no faces either: that
-        // is told in one box, which is answered here.
-        int reports = 0;
+        // is told in one box, which is answered here. A box stays visible
+        // until its own thread has taken the answer, so it is counted once
+        // however often the pump sees it.
+        std::set<HWND> reported;
         auto answerReports = [&] {
             EnumWindows(
                 [](HWND w, LPARAM data) -> BOOL {
@@ -530,11 +530,11 @@ TEST_F(Notices, DISABLED_AScenarioEventWithoutTextOrPictureFileStillOpensAndClos
                     if (owner == GetCurrentProcessId() && IsWindowVisible(w) && GetDlgItem(w, 0xFFFF) &&
                         GetDlgItem(w, IDOK)) {
                         PostMessageA(w, WM_COMMAND, IDOK, 0);
-                        ++*reinterpret_cast<int*>(data);
+                        reinterpret_cast<std::set<HWND>*>(data)->insert(w);
                     }
                     return TRUE;
                 },
-                reinterpret_cast<LPARAM>(&reports));
+                reinterpret_cast<LPARAM>(&reported));
         };
         HWND shown = nullptr;
         ASSERT_TRUE(pumpUntilTrue([&] {
@@ -549,7 +549,7 @@ TEST_F(Notices, DISABLED_AScenarioEventWithoutTextOrPictureFileStillOpensAndClos
             answerReports();
             return notice.done();
         }, 5000));
-        EXPECT_LE(reports, 1);
+        EXPECT_LE(reported.size(), 1u);
         EXPECT_EQ(notice.result(), 1);
         EXPECT_EQ(pages, 0);
         EXPECT_EQ(background, withPicture);
