@@ -344,8 +344,12 @@ void VNQCMapPreviewButton::drawRecord()
     dc.fillRect(0, 0, kSize, kSize, RGB(0, 0, 0));
     const int f = g.cell;
     const int v = viewMode == 1 ? f : 0;
-    HBITMAP terrainSheet = sheets.terrainSheet(f);
-    HBITMAP buildingSheet = sheets.buildingSheet(f);
+    // The sheets stay selected for the whole map: a DC made per hex costs
+    // more than the copy itself.
+    ktCMemoryDC terrainSheet(dc.hdc);
+    terrainSheet.select(sheets.terrainSheet(f));
+    ktCMemoryDC buildingSheet(dc.hdc);
+    buildingSheet.select(sheets.buildingSheet(f));
     auto riverAware = [](const HexView& hex) -> int {
         if ((hex.river() & 0x3F) == 0) return hex.terrain();
         switch (hex.river() >> 6) {
@@ -378,10 +382,10 @@ void VNQCMapPreviewButton::drawRecord()
             if (category <= TerrainBuilding) {
                 const int k = colourColumnOf(terrain, t);
                 if (k < 0 || k >= VNQCPreviewSheets::kColumns) continue;
-                dc.drawBitmap(x, y, terrainSheet, RECT{f * k, v, f * (k + 1), v + f});
+                BitBlt(dc.hdc, x, y, f, f, terrainSheet.hdc, f * k, v, SRCCOPY);
             } else {
                 const int b = f * ownerColumn(hex.owner());
-                dc.drawBitmap(x, y, buildingSheet, RECT{b, 0, b + f, f});
+                BitBlt(dc.hdc, x, y, f, f, buildingSheet.hdc, b, 0, SRCCOPY);
             }
         }
     }
@@ -402,6 +406,10 @@ void VNQCMapPreviewButton::drawLive()
     dc.fillRect(0, 0, kSize, kSize, RGB(0, 0, 0));
     const int f = g.cell;
     const int v = viewMode == 1 ? f : 0;
+    ktCMemoryDC terrainSheet(dc.hdc);
+    terrainSheet.select(sheets.terrainSheet(f));
+    ktCMemoryDC buildingSheet(dc.hdc);
+    buildingSheet.select(sheets.buildingSheet(f));
     auto terrainAt = [&](int c, int r) -> int {
         const HexCell& cell = game->hexCell(c, r);
         if ((cell.river & 0x3F) == 0) return cell.terrainType;
@@ -434,10 +442,10 @@ void VNQCMapPreviewButton::drawLive()
             if (category <= TerrainBuilding) {
                 const int k = colourColumnOf(terrain, t);
                 if (k < 0 || k >= VNQCPreviewSheets::kColumns) continue;
-                dc.drawBitmap(x, y, sheets.terrainSheet(f), RECT{f * k, v, f * (k + 1), v + f});
+                BitBlt(dc.hdc, x, y, f, f, terrainSheet.hdc, f * k, v, SRCCOPY);
             } else if (facility) {
                 const int b = f * ownerColumn(facility->owner);
-                dc.drawBitmap(x, y, sheets.buildingSheet(f), RECT{b, 0, b + f, f});
+                BitBlt(dc.hdc, x, y, f, f, buildingSheet.hdc, b, 0, SRCCOPY);
             }
         }
     }
