@@ -70,7 +70,22 @@ bool ktCThread::stop(DWORD timeoutMs)
     if (!started) return true;
     stopRequested = true;
     if (isFinished()) return true;
-    return doneEvent->wait(timeoutMs);
+    const DWORD begun = GetTickCount();
+    for (;;) {
+        DWORD left = INFINITE;
+        if (timeoutMs != INFINITE) {
+            const DWORD spent = GetTickCount() - begun;
+            if (spent >= timeoutMs) return isFinished();
+            left = timeoutMs - spent;
+        }
+        const DWORD woken = MsgWaitForMultipleObjects(1, &doneEvent->event, FALSE, left, QS_SENDMESSAGE);
+        if (woken == WAIT_OBJECT_0) return true;
+        if (woken != WAIT_OBJECT_0 + 1) return isFinished();
+        // Only sent messages are answered here; posted ones wait for the
+        // caller's own loop.
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
 }
 
 void ktCThread::requestStopAndDelete()

@@ -28,6 +28,9 @@ public:
     void start();
     // Asks run() to return and waits up to timeoutMs: true when the thread
     // has ended (at once when it never started or has already ended).
+    // While it waits, window calls the thread makes into the caller's
+    // thread are answered: a thread that is ending inside a window owned by
+    // the caller's windows cannot wait for the caller forever.
     bool stop(DWORD timeoutMs);
     // Asks run() to return; the thread deletes the object when it has (at
     // once, here, when it has already ended or never started). The caller

@@ -75,6 +75,8 @@ protected:
     // The list grows by kGrowth items when full; earlier items keep their values.
     void addHit(int col, int row, std::int32_t value, std::int32_t extra);
     void swapHits(int a, int b);
+    // Empties the list, keeping its room.
+    void clearHits() { count_ = 0; }
 
     // Result orders. The sorts are selection sorts in which, among equal
     // items, the one found last in the current order is taken first.

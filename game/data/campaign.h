@@ -33,12 +33,26 @@ static_assert(sizeof(CampaignDirectoryEntry) == Campaign::kEntrySize);
 struct CampaignRecord {
     char name[34];           // 0, zero-terminated
     int8_t scaleDivisor;     // 34, divisor of campaign-scaled amounts
-    uint8_t carried35[2452];
+    int8_t mapCount;         // 35, the maps of the campaign, as the lists show it
+    // 36: per map, three news flags by the outcome of the map (0 the
+    // campaign's user won, 1 neither, 2 the user is out); 1: the news of
+    // the map is shown at its end. Map n (1-based) at 36 + 3 (n - 1).
+    uint8_t newsFlags[Campaign::kMaxMaps][3];
+    uint8_t carried186[2301];
+
+    // The flag of map n (1-based) for the outcome; 0 outside the table.
+    int newsFlag(int mapNumber, int outcome) const
+    {
+        if (mapNumber < 1 || mapNumber > Campaign::kMaxMaps || outcome < 0 || outcome > 2) return 0;
+        return newsFlags[mapNumber - 1][outcome];
+    }
     uint8_t listStyle1;      // 2487
     uint8_t listStyle2;      // 2488
     uint8_t scaled;          // 2489, 1: amounts are divided by the divisor
 };
 static_assert(offsetof(CampaignRecord, scaleDivisor) == 34);
+static_assert(offsetof(CampaignRecord, mapCount) == 35);
+static_assert(offsetof(CampaignRecord, newsFlags) == 36);
 static_assert(offsetof(CampaignRecord, listStyle1) == 2487);
 static_assert(sizeof(CampaignRecord) == Campaign::kRecordSize);
 

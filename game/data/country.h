@@ -42,7 +42,7 @@ struct CountryRecord {
     uint8_t peaceMask;         // 152 bit n: at peace with country n
     uint8_t unused153;
     uint32_t fundsCap;         // 154
-    uint8_t unused158;
+    uint8_t ratioPreset;       // 158 preset number, 200 custom
     uint8_t ratioAir;          // 159 composition ratios, percent
     uint8_t ratioGround;       // 160
     uint8_t ratioSea;          // 161

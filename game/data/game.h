@@ -26,7 +26,7 @@
 #include "game/data/ruleslots.h"
 #include "game/data/randompool.h"
 #include "game/data/randomsource.h"
-#include "game/data/refillrequest.h"
+#include "game/data/fillrequest.h"
 #include "game/data/supplyrequest.h"
 #include "game/data/scenariotables.h"
 #include "game/data/sightinglayers.h"
@@ -50,6 +50,7 @@
 #include <string>
 #include <vector>
 
+class VNQCCommandSession;
 class VNQCThinkMap;
 class VNQCCommandSession;
 class VNQCSaveReader;
@@ -149,6 +150,10 @@ public:
     const ktCBitmap& picture(Picture p) const { return pictures_[p]; }
     CountryRecord& country(int i) { return countries_[i]; }
     uint8_t& civilAllianceMask() { return allianceBlock_[0]; }
+    // The civil side's block: byte 0 its alliance mask, bytes 1 and 3 the first
+    // civil goal's column and row, 2 and 4 the second's, 8 and 9 their enabled flags.
+    const uint8_t* civilBlock() const { return allianceBlock_; }
+    uint8_t* civilBlock() { return allianceBlock_; }
     HexCell* hexLayerA() { return hexCells_.data(); }
     uint16_t* flagLayer() { return hexFlags_.data(); }
     TroopRecord* troopList(int list) { return mapLists_[list].data(); }
@@ -398,6 +403,12 @@ public:
     // The copy's index in target, -1 when target has no room for the troop
     // and all its cargo. Every copy takes a fresh serial number.
     int copyTroopToList(int target, int list, int index, int carrierIndexPlusOne);
+    // The developer's placement: a new troop of the unit type at full
+    // strength for the country on the hex, without price or production.
+    // False (nothing changed) when the country's troops in use reach its
+    // limit, the hex's terrain does not admit the unit type's movement or
+    // the hex's slot of its layer is taken.
+    bool placeNewTroop(int col, int row, int country, int unitTypeId);
     static void stepInDirection(int& col, int& row, int direction);
     int levelHitModifier(int country) const;
     int levelEvasionModifier(int country) const;
@@ -778,7 +789,7 @@ public:
     // The user's choice of a refill; installed by the user interface (the
     // refill question). Without one both parts are taken, as the computer
     // takes them.
-    using RefillChooser = std::function<void(RefillRequest& request)>;
+    using RefillChooser = std::function<void(VNQCFillRequest& request)>;
     void setRefillChooser(RefillChooser chooser) { refillChooser_ = std::move(chooser); }
 
     // ---- Reinforcement arrival (game/rules/reinforcements.cpp) ----
@@ -931,6 +942,8 @@ public:
     int viewColumn() const { return viewPosition_[0]; }
     int viewRow() const { return viewPosition_[1]; }
     const std::string& lastSavePath() const { return lastSavePath_; }
+    // The game-file commands: the file a game was loaded from, or none for a new game.
+    void setLastSavePath(const std::string& path) { lastSavePath_ = path; }
     // Saves then carry no picture blobs.
     void setOmitPictures(bool on) { omitPictures_ = on; }
 
@@ -1109,6 +1122,7 @@ public:
     bool loadCampaignFile(const std::string& path);
     void clearCampaignState();
     CampaignState& campaignState() { return campaign_; }
+    const CampaignState& campaignState() const { return campaign_; }
     bool isCampaignGame() const { return campaign_.active == 1; }
     int campaignUserCountry() const { return campaign_.userCountry; }
     // The first country that takes part and is played here becomes the
@@ -1193,7 +1207,8 @@ public:
     // window (posts its message, with the request's address where the
     // window answers one). The answer, or none when the game is being
     // closed.
-    enum WindowWait { WaitMapStart, WaitPhaseEnd, WaitQuestion, WaitGuidance, kWindowWaits };
+    // WaitThinkEnd: the main window has closed the computer's progress window.
+    enum WindowWait { WaitMapStart, WaitPhaseEnd, WaitQuestion, WaitGuidance, WaitThinkEnd, kWindowWaits };
     std::optional<int> waitForWindow(WindowWait kind, const std::function<void(ktCEvent& request)>& announce);
     // Whether the phase thread has been asked to stop (the game is being
     // closed); false without a thread.
@@ -1218,6 +1233,10 @@ public:
     // A request whose address a message carried (the production question,
     // the phase guidance): answered while it still waits, else ignored.
     void answerWindowRequest(ktCEvent* request, int answer);
+    // Runs read while the question whose event a message carried still
+    // waits (its record is then alive: the waiting thread cannot give up
+    // meanwhile); false, without running it, for a question already gone.
+    bool readWindowRequest(ktCEvent* request, const std::function<void()>& read);
     bool isWaitingForUserPhase() const { return waitingForUser_; }
     // The troop command session of the game (the rules install it): every
     // order of the user, the computer player and the missiles runs in it.

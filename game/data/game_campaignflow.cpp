@@ -149,14 +149,24 @@ bool VNQCGame::startNextCampaignMap()
                     MB_OK | MB_ICONERROR);
         return false;
     }
+    // The load empties the music lists; the campaign's choices are read
+    // against the lists the game had, so they are kept over it.
+    std::vector<std::string> keptNames = bgmNames_, keptCustom = customBgmNames_;
     if (!loadMapFromMemory(block.data(), block.size())) return false;
+    if (bgmNames_.empty() && customBgmNames_.empty()) {
+        bgmNames_ = std::move(keptNames);
+        customBgmNames_ = std::move(keptCustom);
+    }
     std::snprintf(progress_.mapFilePath, sizeof progress_.mapFilePath, "%s", path.c_str());
     progress_.campaignBlock = static_cast<uint16_t>(next);
     if (nextCampaignFromCatalogue_) progress_.setScenarioNode(nextCampaignIds_[0], nextCampaignIds_[1]);
     for (int c = 0; c < kCountryCount; ++c) {
         const int k = countries_[c].anthem - kFirstCustomMusic;
-        if (!isTakingPart(c) || k < 0 || k >= static_cast<int>(customBgmNames_.size())) continue;
-        std::snprintf(progress_.customMusic[c], sizeof progress_.customMusic[c], "%s", customBgmNames_[static_cast<size_t>(k)].c_str());
+        if (!isTakingPart(c) || k < 0) continue;
+        // A choice beyond the list plays nothing, never the name a map
+        // before left in the slot.
+        if (k >= static_cast<int>(customBgmNames_.size())) progress_.customMusic[c][0] = '\0';
+        else std::snprintf(progress_.customMusic[c], sizeof progress_.customMusic[c], "%s", customBgmNames_[static_cast<size_t>(k)].c_str());
     }
     startSession();
     return true;

@@ -88,13 +88,22 @@ void VNQCGame::signalPhaseWait()
 void VNQCGame::answerWindowRequest(ktCEvent* request, int answer)
 {
     if (!request) return;
-    for (int kind : {WaitQuestion, WaitGuidance}) {
+    for (int kind : {WaitQuestion, WaitGuidance, WaitThinkEnd}) {
         std::lock_guard<std::mutex> hold(handshakeLock_);
         if (windowWaits_[kind] != request) continue;
         windowWaits_[kind] = nullptr;
         request->answerWith(answer);
         return;
     }
+}
+
+bool VNQCGame::readWindowRequest(ktCEvent* request, const std::function<void()>& read)
+{
+    if (!request) return false;
+    std::lock_guard<std::mutex> hold(handshakeLock_);
+    if (windowWaits_[WaitQuestion] != request) return false;
+    read();
+    return true;
 }
 
 void VNQCGame::answerRequest(std::unique_ptr<ktCEvent>& slot, int answer)

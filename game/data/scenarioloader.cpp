@@ -150,7 +150,7 @@ void VNQCScenarioLoader::convertCountries()
         c.level = r.level;
         c.priceRate = 100;
         c.purchaseShare = 50;
-        c.unused158 = static_cast<uint8_t>(r.value158);
+        c.ratioPreset = static_cast<uint8_t>(r.value158);
     }
 }
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr UINT kCommandWindowTimer = 1;
 constexpr int kWheelNotch = 120;
 
 int lowWord(uintptr_t v)
@@ -91,6 +90,7 @@ int VNQCMapWindow::onMessage(WindowMessage& m)
     case WM_TIMER:
         if (m.wParam == kCommandWindowTimer) {
             KillTimer(hwnd, kCommandWindowTimer);
+            showCommandWindowAgain();
             return 0;
         }
         if (m.wParam != kQuickInfoTimer) return 0;
@@ -107,9 +107,10 @@ int VNQCMapWindow::onMessage(WindowMessage& m)
         return 0;
     case WM_LBUTTONDOWN:
         if (started_ && dragging_) endDrag();
+        if (started_) onMapLeftClick(signedLow(static_cast<uintptr_t>(m.lParam)), signedHigh(static_cast<uintptr_t>(m.lParam)));
         return 1;
     case WM_RBUTTONDOWN:
-        onRightButtonDown(m.lParam);
+        onMapRightClick(m.lParam);
         return 1;
     case WM_RBUTTONUP:
         if (started_ && dragging_) endDrag();
@@ -157,6 +158,24 @@ int VNQCMapWindow::onMessage(WindowMessage& m)
         return 1;
     case WMUS_NOTIFY_UPDATE_POS:
         return signalled([&] { OnNotifyUpdatePosMap(static_cast<int>(m.wParam), static_cast<int>(m.lParam)); });
+    case WMUS_NOTIFY_UNITCOMMAND:
+        onUnitCommand(static_cast<int>(m.wParam));
+        return 1;
+    case WMUS_NOTIFY_PLAIN_MOVE:
+        moveWithoutCommand();
+        return 1;
+    case WMUS_NOTIFY_ROUTE_BEGIN:
+        beginGroupMoveCommand();
+        return 1;
+    case WMUS_NOTIFY_ROUTE_STORED:
+        storeGroupRoute(m.wParam != 0, static_cast<ChooserEntry>(m.lParam));
+        return 1;
+    case WMUS_NOTIFY_ROUTE_CANCELLED:
+        cancelGroupRoute();
+        return 1;
+    case WMUS_NOTIFY_BEGIN_DEPLOY:
+        beginDeployMode(static_cast<int>(m.wParam));
+        return 1;
     case WMUS_NOTIFY_RESETVIEW:
         resetView();
         return 1;
@@ -194,6 +213,11 @@ int VNQCMapWindow::onMessage(WindowMessage& m)
         relayout();
         return 1;
     case WMUS_NOTIFY_SCROLLKEY:
+        if (m.wParam == VK_ESCAPE) {
+            // Escape steps the command back as a right click does.
+            if (command_.active && !isWeaponMenuOpen()) cancelCommand();
+            return 1;
+        }
         OnNotifyScrollKey(static_cast<int>(m.wParam));
         return 1;
     case WMUS_NOTIFY_PRESENT:
@@ -239,7 +263,11 @@ int VNQCMapWindow::onCommand(WindowMessage&, int id, int)
 
 void VNQCMapWindow::onPopupPick(int low, int high)
 {
-    if (popupPick_) popupPick_(low, high);
+    if (popupPick_) {
+        popupPick_(low, high);
+        return;
+    }
+    continuePick(command_.pickPurpose, low, high);
 }
 
 // ---- Scrolling ----
@@ -351,7 +379,10 @@ void VNQCMapWindow::onMouseMove(WPARAM wParam, LPARAM lParam)
 {
     VNQCGame* game = theGame();
     if (!started_ || !view_ || !game) return;
-    if (!dragging_) return;  // the hover routine belongs to the click dispatch
+    if (!dragging_) {
+        trackQuickInfoHover(signedLow(static_cast<uintptr_t>(lParam)), signedHigh(static_cast<uintptr_t>(lParam)));
+        return;
+    }
     if (!(wParam & MK_RBUTTON)) {
         endDrag();
         return;

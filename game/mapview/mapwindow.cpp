@@ -21,9 +21,10 @@ constexpr const char* kLabelFace = "ＭＳ ゴシック";
 
 LRESULT CALLBACK mapKeyboardHook(int code, WPARAM key, LPARAM keyData)
 {
-    // Only key-downs and repeats (bit 31 clear) of the arrows, and only
-    // while the main window is the active one: a dialog keeps its keys.
-    if (code == HC_ACTION && (key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN) &&
+    // Only key-downs and repeats (bit 31 clear) of the arrows and of Escape
+    // (which cancels a map command), and only while the main window is the
+    // active one: a dialog keeps its keys.
+    if (code == HC_ACTION && (key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN || key == VK_ESCAPE) &&
         !(keyData & 0x80000000) && currentMapWindow && currentMapWindow->parent &&
         GetActiveWindow() == currentMapWindow->parent->hwnd) {
         PostMessageA(currentMapWindow->hwnd, WMUS_NOTIFY_SCROLLKEY, key, 0);
@@ -38,7 +39,8 @@ VNQCMapWindow* theMapWindow()
     return currentMapWindow;
 }
 
-VNQCMapWindow::VNQCMapWindow(ktCWindow* mainWindow) : ktCWindow(kMapWindowClassName, mainWindow, 0)
+VNQCMapWindow::VNQCMapWindow(ktCWindow* mainWindow)
+    : ktCWindow(kMapWindowClassName, mainWindow, 0), commandHost_(std::make_shared<VNQCMapCommandHost>())
 {
     InitializeCriticalSection(&mapLock_);
     setTheMapView(nullptr);
@@ -144,6 +146,8 @@ void VNQCMapWindow::onDestroy()
     }
     if (hoverTimerArmed_) KillTimer(hwnd, kQuickInfoTimer);
     hoverTimerArmed_ = 0;
+    KillTimer(hwnd, kCommandWindowTimer);
+    commandPopup_.reset();
     if (currentMapWindow == this) currentMapWindow = nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "framework/window.h"
 #include "game/data/hexgrid.h"
 #include "game/data/hexoccupancy.h"
+#include "game/mapview/mapcommandhost.h"
 
 #include <windows.h>
 
@@ -61,7 +62,7 @@ enum MapWindowMessage : UINT {
     WMUS_NOTIFY_RELOAD_BITMAP_UNIT = WM_USER + 126,
     WMUS_NOTIFY_RELOAD_BITMAP = WM_USER + 127,
     WMUS_NOTIFY_RELAYOUT = WM_USER + 128,
-    WMUS_NOTIFY_SCROLLKEY = WM_USER + 129,
+    WMUS_NOTIFY_SCROLLKEY = WM_USER + 129,      // wParam: an arrow key, or Escape (cancels a command)
     WMUS_NOTIFY_PRESENT = WM_USER + 130,
     WMUS_NOTIFY_SHOWSCROLLBAR = WM_USER + 131,
     WMUS_NOTIFY_LINE_TO_HEX = WM_USER + 132,    // wParam: client x low, y high; lParam: column/row
@@ -102,8 +103,10 @@ private:
     int kind_;
 };
 
-// Timer of the quick-info delay.
+// Timer of the quick-info delay, and of the troop command window shown
+// again after a chooser closed without a pick.
 inline constexpr UINT_PTR kQuickInfoTimer = 2;
+inline constexpr UINT_PTR kCommandWindowTimer = 1;
 
 class VNQCMapWindow : public ktCWindow {
 public:
@@ -223,6 +226,52 @@ public:
     void setPopupPickHandler(PopupPickHandler handler) { popupPick_ = std::move(handler); }
     void onPopupPick(int low, int high);
 
+    // ---- Orders on the map (mapclicks.cpp, maporders.cpp, mapunitcommands.cpp, mapproduction.cpp) ----
+    // The main window's services for the orders; the base when none is set.
+    void setCommandHost(std::shared_ptr<VNQCMapCommandHost> host);
+    VNQCMapCommandHost& commandHost() { return *commandHost_; }
+    const MapCommandState& commandState() const { return command_; }
+    VNQCTroopCommandPopup* commandWindow() const { return commandPopup_.get(); }
+    // Mouse input while a game is shown.
+    void onMapLeftClick(int x, int y);
+    void onMapRightClick(LPARAM lParam);
+    void trackQuickInfoHover(int x, int y);
+    void cancelCommand();
+    void onActionClick(int col, int row);
+    bool pickOwnUnitAt(int col, int row, bool groupMode, int& list, int& index);
+    void continuePick(int purpose, int list, int index);
+    void executeCommand(int command, int a, int b);
+    void moveWithoutCommand();
+    void getViewArea(POINT& origin, SIZE& size) const;
+    // Move orders.
+    void beginDropPointChoice();
+    void chooseAutoMoveTarget(int col, int row);
+    void beginGroupMoveCommand();
+    void storeGroupRoute(bool targetTroop, ChooserEntry entry);
+    void cancelGroupRoute();
+    // Hostile commands.
+    bool pickAttackTarget(int col, int row, int& list, int& index);
+    bool confirmAttack(int list, int index);
+    void beginFireWithWeapon(int slot);
+    void confirmFire(int col, int row);
+    bool beginFacilityFire(int facility);
+    void launchFacilityMissile(int mode, int col, int row);
+    void beginDestroyWithWeapon(int slot);
+    void confirmDestroy(int col, int row);
+    void chooseSelfDestructWeapon(int list, int index);
+    // The troop command window's choices.
+    void onUnitCommand(int command);
+    void changeArmsFrom(int list, int index);
+    void beginBridgeSiteChoice();
+    // Production and deployment at a building.
+    void onProductionClick(int col, int row);
+    void onDeployClick(int col, int row);
+    void beginDeployMode(int carriedIndex);
+    void endDeployMode(bool refresh);
+    // The unit chooser at the cursor; true with the pick.
+    bool runUnitChooser(int kind, const std::vector<ChooserEntry>& first, const std::vector<ChooserEntry>& second,
+                        ChooserEntry& picked);
+
     // ---- Animations (each holds the map lock through all its frames) ----
     void OnNotifyBlink(int col, int row);
     void OnNotifyDestroyTroopAnim(int col, int row, int list, int index);
@@ -287,6 +336,35 @@ private:
     // Icon sheet n of a colour band into surface id (48-pixel cells made
     // from the 32-pixel file when the 48-pixel one is missing).
     void loadIconSheet(int id, int icon, int band);
+    // Order flows' shared steps.
+    VNQCCommandSession* session() const;
+    int askUser(const std::string& text, const char* caption, UINT type);
+    void redrawMarks();
+    bool commandMoved() const;
+    void openCommandWindowAt(int col, int row, bool moved, bool drop);
+    void showCommandWindowAgain();
+    void destroyCommandWindow();
+    void startMoveOrder(int list, int index);
+    void endCommandState();
+    void cycleInfoPanel(int col, int row);
+    void onMoveTargetClick(int col, int row);
+    void onTargetModeClick(int col, int row);
+    void applyConsents();
+    void markTargetsOf(const std::vector<HexPoint>& hexes, uint16_t mark);
+    void beginAttackMode();
+    void beginFireCommand();
+    void beginDestroyCommand();
+    void confirmOccupy();
+    void confirmJamming();
+    void beginSelfDestruct();
+    bool confirmSelfDestructTreaty(int targetList);
+    void beginRestoreOrReinforce(int command);
+    void beginLoadCommand();
+    void beginSupplyCommand();
+    void beginArmamentChange();
+    void confirmDisband();
+    void beginMineCommand(int command);
+
     // Scrolling: the position a bar request asks for, clamped, and the
     // change of one axis of the view to it.
     int scrollTarget(int bar, int request, int thumb, int delta) const;
@@ -365,6 +443,9 @@ private:
     int selectedIndex_ = 0;
     std::unique_ptr<VNQCWeaponChoiceMenu> weaponMenus_[3];
     PopupPickHandler popupPick_;
+    MapCommandState command_;
+    std::shared_ptr<VNQCMapCommandHost> commandHost_;
+    std::unique_ptr<VNQCTroopCommandPopup> commandPopup_;
     SoundPlayer soundPlayer_;
     std::vector<HexOccupant> labelUnits_;  // kept from hex to hex by the label pass
 

@@ -1,5 +1,7 @@
 #include "game/rules/battle.h"
 
+#include "game/rules/commandrules.h"
+
 #include "game/data/armament.h"
 #include "game/data/game.h"
 #include "game/data/hexgrid.h"
@@ -547,6 +549,14 @@ private:
         const bool defenderTroop = hasTroop(pair_, 1);
         writeBackBattleSide(game_, pair_, 0);
         if (defenderTroop) writeBackBattleSide(game_, pair_, 1);
+        // The survivors' level marks move where the battle changed a level.
+        if (context_.windows)
+            for (int side = 0; side < (defenderTroop ? 2 : 1); ++side) {
+                const BattlePairSide& s = pair_.side[side];
+                if (!hasTroop(pair_, side) || s.code >= 100) continue;
+                showLevelEffect(game_, *context_.windows, s.code, s.index, s.experienceBefore,
+                                game_.troop(s.code, s.index).experience, context_.onPhaseThread);
+            }
         if (hasTroop(pair_, 0) && attacker().liveAfter() == 0 && defenderTroop) out_.attackedCountry = defender().country;
         if (!defenderTroop || defender().liveAfter() > 0) return;
         const bool selected = defender().code == context_.selectedList && defender().index == context_.selectedIndex;

@@ -279,6 +279,20 @@ bool VNQCCommandRules::checkVictory(VNQCGame& game, unsigned commandFlags)
     return game.progress().gameOver != 0;
 }
 
+// ---- The level effect ----
+
+void showLevelEffect(VNQCGame& game, VNQCWindowServices& windows, int list, int index, int oldExperience,
+                     int newExperience, bool wait)
+{
+    if (!game.options().flag(OptLevelEffect) || experienceLevel(oldExperience) == experienceLevel(newExperience)) return;
+    const int viewer = game.progress().viewingCountry;
+    if (viewer < 0 || viewer >= kCountryCount || index < 0 || index >= game.troopCount(list)) return;
+    const TroopRecord& t = game.troop(list, index);
+    if (t.totalStrength() <= 0 || !game.canCountrySeeTroopAt(viewer, list, index, t.col, t.row)) return;
+    windows.playLevelEffect(list, index, t.col, t.row, experienceLevel(newExperience) > experienceLevel(oldExperience),
+                            wait);
+}
+
 // ---- Missiles ----
 
 void installMissileCombat(VNQCGame& game, VNQCCommandSession& session)

@@ -29,7 +29,13 @@ public:
     void launchReserveMissile(VNQCGame& game, int country, int index) override;
     void breakPact(VNQCGame& game, int a, int b) override;
 
-    // The context of a battle fought in the running command: the commanding
+    // The level-change effect of troop (list, index) whose experience went from
+// oldExperience to newExperience: shown only with the option on, when the
+// levels differ and the viewing country sees the troop.
+void showLevelEffect(VNQCGame& game, VNQCWindowServices& windows, int list, int index, int oldExperience,
+                     int newExperience, bool wait);
+
+// The context of a battle fought in the running command: the commanding
     // troop, the thread, the windows and the defending user's question.
     BattleContext battleContext() const;
 
@@ -55,6 +61,12 @@ private:
 
     VNQCCommandSession& session_;
 };
+
+// The level-change effect of troop (list, index) whose experience went from
+// oldExperience to newExperience: shown only with the option on, when the
+// levels differ and the viewing country sees the troop.
+void showLevelEffect(VNQCGame& game, VNQCWindowServices& windows, int list, int index, int oldExperience,
+                     int newExperience, bool wait);
 
 // The context of a battle fought in the running command of session.
 BattleContext commandBattleContext(VNQCCommandSession& session);

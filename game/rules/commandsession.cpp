@@ -669,11 +669,14 @@ int VNQCCommandSession::launchMissile(int col, int row, int projectileType, int 
         if (launcher.ammunition[slot] > 0) --launcher.ammunition[slot];
         launcher.reload[slot] = static_cast<uint8_t>(launcherType->weaponFiringInterval(game_.masterData(), slot));
     }
+    const int experienceBefore = launcher.experience;
     game_.gainExperienceLarge(launcher);
     game_.history().addMissileLaunch(selectedList_, selectedIndex_, col, row, slot);
     const int keep = selectedIndex_;
     if (!game_.rule(CommandRule::MissilePhase)) battle_->launchReserveMissile(game_, country, index);
     selectedIndex_ = keep;
+    showLevelEffect(game_, windows_, selectedList_, selectedIndex_, experienceBefore,
+                    game_.troop(selectedList_, selectedIndex_).experience, threadCommand_ != 0);
     launcher.flags |= TroopActed;
     if (launcher.flags & TroopInFacility) {
         if (FacilityRecord* f = game_.facilityAt(launcher.col, launcher.row)) f->removeOccupant(selectedList_, selectedIndex_);

@@ -24,18 +24,18 @@ void chooseParts(SupplyPart& part, int answer, int bit)
 
 void installEconomyQuestions(VNQCGame& game, VNQCWindowServices& windows)
 {
-    game.setRefillChooser([&game, &windows](RefillRequest& request) {
+    game.setRefillChooser([&game, &windows](VNQCFillRequest& request) {
         const HWND main = windows.mainWindow();
-        request.replenishChosen = request.members > 0;
-        request.repairChosen = request.strength > 0;
+        request.addChosen = request.addCount > 0;
+        request.restoreChosen = request.restorePoints > 0;
         if (!main || onWindowThread(main)) return;
         const std::optional<int> answer = game.waitForWindow(VNQCGame::WaitQuestion, [&](ktCEvent& event) {
             PostMessageA(main, WMUS_REFILL_QUESTION, reinterpret_cast<WPARAM>(&request), reinterpret_cast<LPARAM>(&event));
         });
         // A close answers nothing: nothing is taken.
         const int choice = answer.value_or(0);
-        request.replenishChosen = (choice & RefillReplenish) && request.members > 0;
-        request.repairChosen = (choice & RefillRepair) && request.strength > 0;
+        request.addChosen = (choice & RefillReplenish) && request.addCount > 0;
+        request.restoreChosen = (choice & RefillRepair) && request.restorePoints > 0;
     });
     game.setSupplyChooser([&game, &windows](VNQCSupplyRequest& request) {
         const HWND main = windows.mainWindow();

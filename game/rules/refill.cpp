@@ -121,21 +121,22 @@ int VNQCGame::repairableStrength(int country, int index, bool free)
 
 void VNQCGame::fillTroop(int country, int index, bool replenish, bool repair, bool byCarrier)
 {
-    RefillRequest request;
+    VNQCFillRequest request;
     request.country = country;
     request.troop = index;
-    request.members = replenish && !byCarrier ? replenishableMembers(country, index) : 0;
-    request.strength = repair ? repairableStrength(country, index, byCarrier) : 0;
-    request.byCarrier = byCarrier ? 1 : 0;
-    if (request.members <= 0 && request.strength <= 0) return;
+    request.addCount = replenish && !byCarrier ? replenishableMembers(country, index) : 0;
+    request.restorePoints = repair ? repairableStrength(country, index, byCarrier) : 0;
+    request.restoreOnly = byCarrier ? 1 : 0;
+    if (request.addCount <= 0 && request.restorePoints <= 0) return;
     if (isUserCountry(country) && refillChooser_) {
         refillChooser_(request);
     } else {
-        request.repairChosen = request.strength > 0;
-        request.replenishChosen = request.members > 0;
+        request.restoreChosen = request.restorePoints > 0;
+        request.addChosen = request.addCount > 0;
     }
-    if (request.repairChosen && request.strength > 0) repairStrength(country, index, request.strength, byCarrier);
-    if (request.replenishChosen && request.members > 0) replenishMembers(country, index, request.members, true);
+    if (request.restoreChosen && request.restorePoints > 0)
+        repairStrength(country, index, request.restorePoints, byCarrier);
+    if (request.addChosen && request.addCount > 0) replenishMembers(country, index, request.addCount, true);
 }
 
 void VNQCGame::replenishMembers(int country, int index, int count, bool)

@@ -93,7 +93,7 @@ bool VNQCTroopAction::hasTypeFlag(unsigned flag) const
     return t && (t->abilities & flag) != 0;
 }
 
-void VNQCTroopAction::gainExperienceForMembers() { game_.gainExperienceForMembers(troop()); }
+void VNQCTroopAction::gainExperienceForMembers() { gainExperienceShown(session_, list_, index_, ExperienceGain::Members); }
 
 bool VNQCTroopAction::noticesShown() const
 {

@@ -128,6 +128,11 @@ int temporaryBridgeGraphic(int entry, int exit);
 
 // ---- Executions on a troop of the running command ----
 
+// Experience for the troop's members (small: a little; large: a launch),
+// with the level-change effect when its level changed.
+enum class ExperienceGain { Members, Small, Large };
+void gainExperienceShown(VNQCCommandSession& session, int list, int index, ExperienceGain gain);
+
 void mergeTroops(VNQCCommandSession& session, int partnerList, int partnerIndex, int total, bool fastMove, int cost);
 // The new troop's index, -1 when it did not survive.
 int splitTroop(VNQCCommandSession& session, int col, int row, int count, bool fastMove, int cost);

@@ -10,6 +10,7 @@
 #include "game/data/rulenumbers.h"
 #include "game/rules/battle.h"
 #include "game/rules/battleodds.h"
+#include "game/rules/commandrules.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/mergesplit.h"
 #include "game/rules/occupation.h"
@@ -103,6 +104,20 @@ std::uint8_t slotsWithAmmunition(VNQCGame& game, const TroopRecord& t)
 
 }  // namespace
 
+void gainExperienceShown(VNQCCommandSession& session, int list, int index, ExperienceGain gain)
+{
+    VNQCGame& game = session.game();
+    TroopRecord& t = game.troop(list, index);
+    const int before = t.experience;
+    switch (gain) {
+    case ExperienceGain::Members: game.gainExperienceForMembers(t); break;
+    case ExperienceGain::Small: game.gainExperienceSmall(t); break;
+    case ExperienceGain::Large: game.gainExperienceLarge(t); break;
+    }
+    showLevelEffect(game, session.windowServices(), list, index, before, game.troop(list, index).experience,
+                    session.isThreadCommand());
+}
+
 // ---- Merge and split ----
 
 void mergeTroops(VNQCCommandSession& session, int partnerList, int partnerIndex, int total, bool fastMove, int cost)
@@ -115,10 +130,11 @@ void mergeTroops(VNQCCommandSession& session, int partnerList, int partnerIndex,
     TroopRecord& p = game.troop(partnerList, partnerIndex);
     const UnitTypeRecord* partnerType = typeOf(game, p);
     if (!partnerType) return;
-    const int levelBefore = experienceLevelOf(p);
+    const int levelBefore = p.experience;
     const int fuel = stepFuelAt(game, t, p.col, p.row, fastMove, cost);
     const int moved = mergeTroopNumbers(t, p, total, fuel, partnerType->formationSize, slotsWithAmmunition(game, t));
-    (void)levelBefore;
+    showLevelEffect(game, session.windowServices(), partnerList, partnerIndex, levelBefore, p.experience,
+                    session.isThreadCommand());
     game.history().addMerge(partnerList, partnerIndex, t.memberCount());
     if (moved > 0) minesOnArrival(session, p.col, p.row, partnerList, partnerIndex, moved);
     breakPactAcross(session, p.col, p.row, t.col, t.row, listCountry(list));
@@ -186,7 +202,7 @@ void buildPillbox(VNQCCommandSession& session)
     HexCell& cell = game.hexCell(t.col, t.row);
     cell.terrainType = static_cast<std::uint8_t>(pillbox);
     cell.graphic = game.terrainRecord(pillbox).graphic;
-    game.gainExperienceForMembers(t);
+    gainExperienceShown(session, list, index, ExperienceGain::Members);
     PillboxRecord record{};
     record.col = t.col;
     record.row = t.row;
@@ -219,7 +235,7 @@ void finishRoadBuilding(VNQCCommandSession& session)
     VNQCGame& game = session.game();
     const int list = session.selectedList();
     TroopRecord& t = game.troop(list, session.selectedIndex());
-    game.gainExperienceForMembers(t);
+    gainExperienceShown(session, list, session.selectedIndex(), ExperienceGain::Members);
     game.useEngineerAmmunition(t, 1);
     if (listCountry(list) < kCountryCount) game.country(listCountry(list)).secondStock += 1;
     game.setSupplyDirty(true);
@@ -237,7 +253,7 @@ void buildTemporaryBase(VNQCCommandSession& session)
     HexCell& cell = game.hexCell(t.col, t.row);
     cell.terrainType = kTemporaryBaseTerrain;
     cell.graphic = base.graphic;
-    game.gainExperienceForMembers(t);
+    gainExperienceShown(session, list, index, ExperienceGain::Members);
     FacilityRecord f{};
     f.terrainType = kTemporaryBaseTerrain;
     f.owner = f.startOwner = static_cast<std::uint8_t>(country + 1);
@@ -281,7 +297,7 @@ void clearMinesAt(VNQCCommandSession& session, int col, int row, int kind)
         game.history().addMineSweeping(list, index, col, row, found);
     else
         game.history().addMineClearing(list, index, col, row, found);
-    game.gainExperienceSmall(t);
+    gainExperienceShown(session, list, index, ExperienceGain::Small);
     if (t.flags & TroopInFacility) {
         const int f = game.hexOccupancy(t.col, t.row).facilityIndex;
         if (f > 0) game.facility(f - 1).removeOccupant(list, index);

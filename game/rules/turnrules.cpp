@@ -1,6 +1,9 @@
 #include "game/rules/turnrules.h"
 
+#include "game/ai/thinkmap.h"
+#include "game/ai/thinkturn.h"
 #include "game/data/game.h"
+#include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
 #include "game/rules/refill.h"
 #include "game/rules/windowrequests.h"
@@ -90,19 +93,26 @@ void VNQCTurnRules::endOfFillReplenishment(int country)
     });
 }
 
-void VNQCTurnRules::updateThinkMap(int)
+void VNQCTurnRules::updateThinkMap(int country)
 {
-    // Filled by the computer player's map analysis.
+    if (VNQCThinkMap* map = game_.thinkMap()) map->update(game_, country);
 }
 
-void VNQCTurnRules::updateThinkHexMaps(int)
+void VNQCTurnRules::updateThinkHexMaps(int country)
 {
-    // Filled by the computer player's map analysis.
+    if (VNQCThinkMap* map = game_.thinkMap()) map->updateHexMaps(game_, country);
 }
 
-int VNQCTurnRules::runThinkTurn(int, const std::atomic<bool>*)
+int VNQCTurnRules::runThinkTurn(int country, const std::atomic<bool>* stop)
 {
-    return ThinkFinished;  // filled by the computer player; a turn without moves until then
+    // The computer commands through the game's one session (the user's is
+    // idle meanwhile); a game without one gets a session for this turn.
+    static VNQCWindowServices noWindows;
+    VNQCWindowServices& windows = windows_ ? *windows_ : noWindows;
+    if (VNQCCommandSession* session = game_.commandSession())
+        return ::runThinkTurn(game_, *session, windows, country, stop);
+    VNQCCommandSession session(game_, windows);
+    return ::runThinkTurn(game_, session, windows, country, stop);
 }
 
 void VNQCTurnRules::endOfPhaseInterceptions(int country)
@@ -151,5 +161,8 @@ bool VNQCTurnRules::deployCarriedTroops()
 std::optional<bool> VNQCTurnRules::startNextCampaignMap()
 {
     if (game_.nextCampaignMap() < 0) return std::nullopt;
-    return game_.startNextCampaignMap();
+    if (!game_.startNextCampaignMap()) return false;
+    // The next map's briefing comes before its play; its answer is not asked.
+    if (windows_ && game_.hasScenarioTexts()) windows_->showNextMapBriefing();
+    return true;
 }

@@ -66,6 +66,8 @@ public:
     virtual void showEventNotice(int /*kind*/, int /*value1*/, int /*value2*/) {}
     // One of the scenario's authored events.
     virtual void showScenarioEvent(int /*eventIndex*/) {}
+    // The briefing of a campaign's next map, before its play (modal).
+    virtual void showNextMapBriefing() {}
     // The battle animation of a scene (the caller's): returns once it is
     // over, could not start, or the game is being closed.
     virtual void playBattleAnimation(const void* /*scene*/, bool /*soundEffects*/) {}
@@ -74,6 +76,10 @@ public:
     // redraw that sets done (when given) once drawn. Without a map window
     // done is set at once.
     virtual void checkDayNight() {}
+    // The level mark over troop (list, index) at the hex moves up (rose) or
+    // down; with wait the call returns once the map has shown it (or
+    // skipped it), otherwise the map shows it at once on this thread.
+    virtual void playLevelEffect(int /*list*/, int /*index*/, int /*col*/, int /*row*/, bool /*rose*/, bool /*wait*/) {}
     virtual void requestRedraw(ktCEvent* done)
     {
         if (done) done->set();

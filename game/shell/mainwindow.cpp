@@ -7,6 +7,7 @@
 #include "game/data/settingkeys.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/gamesound.h"
+#include "game/shell/mapcommandhost.h"
 #include "game/shell/messagebox.h"
 #include "game/shell/resource.h"
 
@@ -68,7 +69,6 @@ constexpr ToolWindowClose kToolWindowCloses[] = {
     {WMUS_CLOSE_COUNTRYINFO, SlotCountryInfo, WMUS_TOOL_COUNTRY_INFO_OPEN},
     {WMUS_CLOSE_CONDITIONINFO, SlotConditionInfo, WMUS_TOOL_CONDITION_INFO_OPEN},
     {WMUS_CLOSE_LANDTRANSPORTLIST, SlotLandTransportList, 0},
-    {WMUS_CLOSE_CAMPAIGNDEPLOY, SlotCampaignDeploy, 0},
     {WMUS_CLOSE_SENKAINFO, SlotSenkaInfo, 0},
     {WMUS_CLOSE_HISTORY, SlotHistory, 0},
     {WMUS_CLOSE_WININFO, SlotWinInfo, 0},
@@ -166,6 +166,14 @@ void VNQCMainWindow::createChildWindows()
             mapWindow_ = nullptr;
         }
     }
+    // The map's animations sound through the main window's effects.
+    if (mapWindow_) {
+        mapWindow_->setCommandHost(makeShellMapCommandHost(*this));
+        mapWindow_->setSoundPlayer([this](int slot) {
+            VNQCGame* game = theGame();
+            if (game && game->options().flag(OptPlaySE)) playSound(slot);
+        });
+    }
     if (!strategicPanel_) {
         strategicPanel_ = new VNQCStrategyInfoPanelWindow(this);
         if (!strategicPanel_->create()) strategicPanel_ = nullptr;
@@ -207,6 +215,7 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         menuTimerArmed_ = true;
     }
     if (onToolMessage(m)) return 1;
+    if (onCampaignMessage(m)) return 1;
     if (onFlowMessage(m)) return 1;
     switch (m.message) {
     case WM_SIZE:
@@ -239,6 +248,9 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         return 1;
     case WMUS_TOGGLE_STRATEGIC_SCREEN:
         toggleStrategicScreen();
+        return 1;
+    case WMUS_OPEN_SAVE_BY_ID:
+        openSavedGameById(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
         return 1;
     case WM_DESTROY:
         for (UINT_PTR timer : {kGameEndTimer, kRulesTimer, kMenuLockTimer, kQuitRetryTimer, kContinueRetryTimer})
@@ -292,7 +304,7 @@ int VNQCMainWindow::onCommand(WindowMessage&, int commandId, int)
         toggleStrategicScreen();
         return 1;
     default:
-        return 0;
+        return onMenuCommand(commandId);
     }
 }
 

@@ -52,6 +52,7 @@ enum MainWindowMessage : UINT {
     WMUS_OPEN_HISTORY = WM_USER + 184,
     WMUS_OPEN_WININFO = WM_USER + 196,
     WMUS_OPEN_SCENARIO_BY_ID = WM_USER + 203,  // wParam: root id, lParam: node id
+    WMUS_OPEN_SAVE_BY_ID = WM_USER + 204,      // wParam: root id, lParam: node id
     WMUS_NOTHING = WM_USER + 205,
     WMUS_DISABLE_TROOPLIST = WM_USER + 206,
     WMUS_RESTORE_TROOPLIST = WM_USER + 207,
@@ -72,7 +73,8 @@ enum MainWindowMessage : UINT {
     WMUS_CLOSE_LANDTRANSPORTLIST = WM_USER + 162,
     WMUS_CLOSE_LANDAVOIDLIST = WM_USER + 165,
     WMUS_CLOSE_DESTROYTROOPLIST = WM_USER + 169,
-    WMUS_CLOSE_CAMPAIGNDEPLOY = WM_USER + 183,
+    WMUS_OPEN_CAMPAIGNDEPLOY = WM_USER + 182,   // from the phase thread
+    WMUS_CLOSE_CAMPAIGNDEPLOY = WM_USER + 183,  // wParam: the answer
     WMUS_CLOSE_HISTORY = WM_USER + 185,
     WMUS_TOGGLE_HISTORYOPTION = WM_USER + 186,
     WMUS_TOGGLE_TROOPLISTOPTION = WM_USER + 187,
@@ -88,7 +90,7 @@ enum MainWindowMessage : UINT {
     WMUS_THINK_PROGRESS = WM_USER + 121,       // wParam: percent, lParam: 1 = signalThinkProgress once shown
     WMUS_GAME_END = WM_USER + 148,             // then signalPhaseWait
     WMUS_PRODUCTION_QUESTION = WM_USER + 192,  // wParam: request, answered with the box's result
-    WMUS_REFILL_QUESTION = WM_USER + 141,      // wParam: RefillRequest, lParam: event answered once chosen
+    WMUS_REFILL_QUESTION = WM_USER + 141,      // wParam: VNQCFillRequest, lParam: event answered once chosen
     WMUS_SUPPLY_QUESTION = WM_USER + 142,      // wParam: VNQCSupplyRequest, lParam: event answered once chosen
     WMUS_NEXT_MAP_FAILED = WM_USER + 194,      // as WMUS_CONTINUE_AFTER_GAME
     // The terrain views are refreshed (+200) and redrawn (+201); the phase
@@ -148,9 +150,16 @@ public:
     void quit();
     // True when the running game may be closed.
     bool confirmCloseGame();
-    // Saving belongs to the game-file commands; without them a wish to
-    // save first keeps the game (false).
-    virtual bool saveGame() { return false; }
+    // Game files (mainwindow_files.cpp). Each answers true when done; a
+    // failure has told the user and changed nothing of the running game.
+    bool saveGame();
+    bool saveGameAs();
+    bool newGame(bool withMoveLimit);
+    bool loadGame(bool network, int root, int node, bool campaign);
+    // Asks the closing question first; true when no game runs afterwards.
+    bool closeRunningGame();
+    void closeGame();
+    void openSavedGameById(int root, int node);
     void onGameEnd();
     void closeGameWindows(bool playStartMusic, bool keepWeaponList);
     void continueAfterGame();
@@ -158,6 +167,7 @@ public:
     void updateTitle();
     // The start of a game from a file, after its set-up; true when started.
     bool startGameFromFile(const std::string& path, int fileKind);
+    bool startGameFromFile(const std::string& path, int fileKind, bool withMoveLimit);
     void openScenarioById(int root, int node);
     void reopenShownWindows();
     void refreshTerrainViews(UINT listMessage);
@@ -171,10 +181,35 @@ public:
     // Called by the battle requester before it posts WMUS_BATTLE_ANIMATION.
     void armBattleAnimation();
 
+    // The campaign between maps (mainwindow_campaign.cpp): the deployment
+    // window of the carried troops (WM_USER+182 opens it, WM_USER+183
+    // answers the waiting phase thread and closes it), the map's placement
+    // of one of them, and the briefing that opens a new game.
+    void openCampaignDeploy();
+    void closeCampaignDeploy(bool answer);
+    void showDeployHexes(int carriedIndex);
+    void endDeployPlacement(int value);
+    void notifyTroopListsChanged(int flag);
+    // A new game's briefing when the scenario has texts: false when the
+    // user abandons the start there.
+    bool runStartBriefing();
+
     // Tool windows (mainwindow_tools.cpp).
     void openToolWindow(ToolWindowSlot slot);
     void openThinkWindow(bool displayFlag);
     void closeThinkWindow(ktCEvent* done);
+    // The refill or supply question of the phase thread (request: the
+    // record's address) answered by its dialog through the game.
+    void answerServiceQuestion(bool refill, WPARAM request, ktCEvent* event);
+    // The auto-move palette and the steps of its route setting.
+    void toggleAutoMoveWindow();
+    void beginAutoMoveRoute();
+    void pauseAutoMoveRoute();
+    void finishAutoMoveRoute(bool flag, int col, int row);
+    void endAutoMoveRoute();
+    void runAutoMove();
+    void lockPhaseButtons();
+    void unlockPhaseButtons();
 
     // Panel visibility.
     void showPanels();
@@ -210,6 +245,18 @@ public:
     void shutDownMusic();
     VNQCGameSound* sound() const { return sound_.get(); }
 
+    // Menu commands and accelerators (mainwindow_menu.cpp); 1 when the id
+    // is one of the main window's commands.
+    int onMenuCommand(int id);
+    void changePlayer();
+    // 16, 32 or 48 pixels; nothing when that is the width shown.
+    void setHexWidth(int width);
+    // The current country's next troop that can act, or facility, blinks.
+    bool selectNextTroop();
+    bool selectNextFacility();
+    // Every hex dirty and the map window repainted.
+    void repaintMap();
+
     // The map lock a menu pop-up takes; released by timer 4 or the window's end.
     void holdMapLockForMenu();
     void releaseMenuMapLock();
@@ -242,6 +289,7 @@ private:
     // The game-flow and tool-window messages; true when m was one of them.
     bool onFlowMessage(WindowMessage& m);
     bool onToolMessage(const WindowMessage& m);
+    bool onCampaignMessage(const WindowMessage& m);
     void onTimer(UINT_PTR id);
     bool onSysCommand(WPARAM command);
     void refreshWeaponList(UINT windowMessage);

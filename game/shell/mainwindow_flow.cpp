@@ -9,6 +9,8 @@
 #include "game/data/scenariocatalogue.h"
 #include "game/data/settingkeys.h"
 #include "game/data/sjistext.h"
+#include "game/infowin/servicedialogs.h"
+#include "game/editors/campaigndialogs.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/gamesound.h"
 #include "game/shell/mainwindow.h"
@@ -34,9 +36,6 @@ constexpr UINT kWeaponListClosedGame = WM_USER + 108;
 constexpr UINT kListRefresh = WM_USER + 105;
 constexpr UINT kListRedraw = WM_USER + 106;
 constexpr int kStartMusicTrack = 0;
-// The game-file kinds a start from a file is told.
-constexpr int kFileKindScenario = 1;
-constexpr int kFileKindCampaign = 2;
 
 // The map title up to its first blank (ASCII or full width).
 std::string titleWord(const char* mapName, size_t size)
@@ -54,12 +53,6 @@ std::string titleWord(const char* mapName, size_t size)
         word += mapName[i];
     }
     return word;
-}
-
-bool endsWith(const std::string& text, const char* tail)
-{
-    const size_t n = std::strlen(tail);
-    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
 }
 
 }  // namespace
@@ -127,8 +120,10 @@ bool VNQCMainWindow::onFlowMessage(WindowMessage& m)
         rulesTimerArmed_ = false;
         return true;
     case WM_TIMER:
+        // Handled here: the quit's timer may have destroyed the window, and
+        // nothing of the window may be touched after it.
         onTimer(m.wParam);
-        return false;  // then default
+        return true;
     case WM_SYSCOMMAND:
         return onSysCommand(m.wParam);
     default:
@@ -235,6 +230,7 @@ void VNQCMainWindow::onGameEnd()
         return;
     }
     VNQCGame* game = theGame();
+    showGameEndNews(this);
     closeGameWindows(true, true);
     if (game && !game->isCampaignGame()) PostMessageA(hwnd, WMUS_CONTINUE_AFTER_GAME, 0, 0);
 }
@@ -275,9 +271,7 @@ void VNQCMainWindow::showIncomeReport()
 {
     VNQCGame* game = theGame();
     if (!game) return;
-    char text[96];
-    std::snprintf(text, sizeof text, "今回の収入は %lld です。", static_cast<long long>(game->reportedIncome()));
-    showMessageBox(this, text, "報告", MB_OK);
+    VNQCIncomeDialog(this).run();
     game->signalPhaseWait();
 }
 
@@ -292,66 +286,9 @@ void VNQCMainWindow::updateTitle()
         title += " [";
         title += titleWord(header.mapName, sizeof header.mapName);
         title += "]-";
-        title += "新規ゲーム";
+        title += game->lastSavePath().empty() ? "新規ゲーム" : game->lastSavePath();
     }
     SetWindowTextA(hwnd, title.c_str());
-}
-
-// ---- Starting a game ----
-
-bool VNQCMainWindow::startGameFromFile(const std::string& path, int fileKind)
-{
-    VNQCGame* game = theGame();
-    if (!game || game->isRunning()) return false;
-    const bool scenario = fileKind == kFileKindScenario;
-    game->setGameKind(scenario ? GameKind::Scenario : GameKind::FreeMap);
-    if (!game->loadMapFile(path)) return false;
-    game->setGameKind(scenario ? GameKind::Scenario : GameKind::FreeMap);
-    game->clearCampaignState();
-    // A country's own music of the scenario's list; the name is checked
-    // when the music is played (only a plain file name of the program
-    // folder plays).
-    GameProgress& progress = game->progress();
-    const std::vector<std::string>& custom = game->customBgmNames();
-    for (int c = 0; c < kCountryCount; ++c) {
-        const int choice = game->country(c).anthem;
-        if (!game->isTakingPart(c) || choice < 50) continue;
-        const size_t entry = static_cast<size_t>(choice - 50);
-        if (entry >= custom.size()) continue;
-        std::snprintf(progress.customMusic[c], sizeof progress.customMusic[c], "%s", custom[entry].c_str());
-    }
-    game->startSession();
-    updateTitle();
-    return true;
-}
-
-void VNQCMainWindow::openScenarioById(int root, int node)
-{
-    VNQCGame* game = theGame();
-    if (!game || game->isRunning()) return;
-    std::string file;
-    try {
-        VNQCScenarioCatalogue catalogue(game->isTransferredCampaign());
-        const ScenarioMapEntry* entry = catalogue.findMap(root, node);
-        if (!entry) return;
-        file = entry->mapFile;
-    } catch (ktCError* e) {
-        delete e;  // the catalogue has told the user
-        return;
-    }
-    // Only a plain file name of the scenario folder opens.
-    if (file.empty() || file.find_first_of("\\/:") != std::string::npos || file.find("..") != std::string::npos)
-        return;
-    const std::string path = dataPath(file.c_str(), isTutorialRoot(root) ? DataFolderTutorial : DataFolderMap);
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-    const int kind = endsWith(file, "dc3") ? kFileKindCampaign : kFileKindScenario;
-    if (kind == kFileKindCampaign) return;  // campaigns start through the campaign's own files
-    if (!startGameFromFile(path, kind)) return;
-    const bool tutorial = isTutorialRoot(root);
-    ktCProfile(kEnvironmentSection, "ScenarioIdRoot").writeInt(tutorial ? -1 : root);
-    ktCProfile(kEnvironmentSection, "ScenarioIdNode").writeInt(tutorial ? -1 : node);
-    game->progress().setScenarioNode(root, node);
-    showPanels();
 }
 
 // ---- Battle animation ----

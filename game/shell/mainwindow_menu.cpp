@@ -1,11 +1,25 @@
 // The main window's menu state: every time a pop-up opens, its items are
 // enabled, greyed, checked or rebuilt from the game as it stands.
+#include "framework/settings.h"
+#include "game/ai/thinkmap.h"
+#include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/settingkeys.h"
+#include "game/editors/campaigndialogs.h"
+#include "game/shell/changeplayerdialog.h"
+#include "game/shell/childwindows.h"
 #include "game/shell/mainwindow.h"
+#include "game/shell/menucommands.h"
+#include "game/shell/messagebox.h"
 #include "game/shell/resource.h"
 #include "game/shell/startmode.h"
 
+#include <shellapi.h>
+#include <wininet.h>
+
+#include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -145,6 +159,18 @@ void VNQCMainWindow::initFileMenu(HMENU popup)
     bool running = game.isRunning();
     bool battle = game.isBattleInProgress();
     enableItem(popup, ID_NEW_GAME, !battle && !game.isNetworkPlay() && game.isWaitingForUser());
+    // A load gives up the running game the way a new game does; a save
+    // needs a game that waits for the user, so that nothing changes it
+    // while it is written. The editors of stored data wait for no game.
+    enableItem(popup, ID_LOAD_GAME, !battle && !game.isNetworkPlay() && game.isWaitingForUser());
+    const bool savable = running && game.canInterruptGame();
+    enableItem(popup, ID_SAVE_GAME, savable);
+    enableItem(popup, ID_SAVE_GAME_AS, savable);
+    enableItem(popup, ID_RULE_CREATE, !running);
+    enableItem(popup, ID_COMPOSITION, !running);
+    constexpr UINT kProductionTypePosition = 12;
+    if (GetSubMenu(popup, kProductionTypePosition))
+        EnableMenuItem(popup, kProductionTypePosition, MF_BYPOSITION | (running ? MF_GRAYED : MF_ENABLED));
     enableItem(popup, ID_CLOSE_GAME, game.canInterruptGame());
     enableItem(popup, ID_NETWORK_GAME, false);
     if (GetSubMenu(popup, kMailPosition)) EnableMenuItem(popup, kMailPosition, MF_BYPOSITION | MF_GRAYED);
@@ -323,4 +349,432 @@ void VNQCMainWindow::initGameMenu(HMENU popup)
         return;
     }
     appendItem(popup, ID_END_TURN, kEndTurn, false);
+}
+
+// ---- Commands ----
+
+namespace {
+
+// Each window command, its slot and the tool notice that lets the tool
+// window's buttons follow (0: none).
+struct WindowCommand {
+    UINT id;
+    ToolWindowSlot slot;
+    UINT toolNotice;
+};
+constexpr WindowCommand kWindowCommands[] = {
+    {ID_TROOP_LIST, SlotTroopList, WMUS_TOOL_TROOP_LIST_OPEN},
+    {ID_WEAPON_LIST, SlotWeaponList, WMUS_TOOL_WEAPON_LIST_OPEN},
+    {ID_TERRAIN_INFO, SlotLandList, WMUS_TOOL_LAND_LIST_OPEN},
+    {ID_COUNTRY_INFO, SlotCountryInfo, WMUS_TOOL_COUNTRY_INFO_OPEN},
+    {ID_SITUATION, SlotConditionInfo, WMUS_TOOL_CONDITION_INFO_OPEN},
+    {ID_RULE_INFO, SlotRuleInfo, WMUS_TOOL_RULE_INFO_OPEN},
+    {ID_MOVE_TABLE, SlotLandMoveList, 0},
+    {ID_TRANSPORT_TERRAIN, SlotLandTransportList, 0},
+    {ID_EVASION_TABLE, SlotLandAvoidList, 0},
+    {ID_DESTROYED_LIST, SlotDestroyTroopList, 0},
+    {ID_BATTLE_RESULTS, SlotSenkaInfo, 0},
+    {ID_HISTORY, SlotHistory, 0},
+    {ID_VICTORY_CONDITIONS, SlotWinInfo, 0},
+    {ID_TOOL_WINDOW, SlotToolWindow, 0},
+    {ID_AUTO_MOVE_WINDOW, SlotAutoMove, 0},
+};
+
+constexpr UINT kPanelScoutLayers = WM_USER + 113;
+constexpr UINT kPanelUnitLayers = WM_USER + 114;
+constexpr UINT kPanelEcmAreas = WM_USER + 116;
+constexpr UINT kPanelInterceptAreas = WM_USER + 117;
+constexpr UINT kMapReloadBitmaps = WM_USER + 127;
+constexpr UINT kThinkStopPressed = WM_USER + 107;
+constexpr UINT kThinkResumed = WM_USER + 106;
+constexpr UINT kListCountry = WM_USER + 107;
+constexpr UINT kListRefresh = WM_USER + 105;
+constexpr int kAnswerTakeOver = 4;
+
+// The next area display: 0 -> 4 -> 3 -> 7 -> 0.
+uint8_t nextAreaMask(uint8_t mask)
+{
+    if (mask == 0) return VNQCGame::AreaEnemy;
+    if (mask == VNQCGame::kEveryAreaMask) return 0;
+    if (mask & VNQCGame::AreaEnemy) return VNQCGame::AreaOwn | VNQCGame::AreaAllied;
+    return VNQCGame::kEveryAreaMask;
+}
+
+// Whether an address is one the shell may hand to the browser.
+bool isWebAddress(const std::string& address)
+{
+    auto starts = [&](const char* prefix) {
+        const size_t n = std::strlen(prefix);
+        return address.size() > n && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, address.c_str(),
+                                                    static_cast<int>(n), prefix, static_cast<int>(n)) == CSTR_EQUAL;
+    };
+    if (!starts("http://") && !starts("https://")) return false;
+    // One plain line: no blanks, quotes or control characters.
+    for (unsigned char c : address)
+        if (c <= ' ' || c == '"' || c == 0x7F) return false;
+    return true;
+}
+
+int troopSearchMarker = -1;
+int facilitySearchMarker = -1;
+
+}  // namespace
+
+uint8_t nextAreaDisplayMask(uint8_t mask)
+{
+    return nextAreaMask(mask);
+}
+
+bool isAllowedWebAddress(const std::string& address)
+{
+    return isWebAddress(address);
+}
+
+std::string helpPagePath()
+{
+    return dataPath("zqhelp\\index.html", DataFolderProgram);
+}
+
+bool isInternetReachable(const std::string& probe)
+{
+    if (!isWebAddress(probe)) return false;
+    HINTERNET session = InternetOpenA("VNQ_TEST", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    if (!session) return false;
+    DWORD timeout = 1000;
+    for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT,
+                         INTERNET_OPTION_CONTROL_SEND_TIMEOUT, INTERNET_OPTION_DATA_SEND_TIMEOUT,
+                         INTERNET_OPTION_DATA_RECEIVE_TIMEOUT})
+        InternetSetOptionA(session, option, &timeout, sizeof timeout);
+    HINTERNET url = InternetOpenUrlA(session, probe.c_str(), nullptr, 0, INTERNET_FLAG_RELOAD, 0);
+    const bool reachable = url != nullptr;
+    if (url) InternetCloseHandle(url);
+    InternetCloseHandle(session);
+    return reachable;
+}
+
+void VNQCMainWindow::repaintMap()
+{
+    VNQCGame* game = theGame();
+    if (game && game->dirtyHexes()) game->dirtyHexes()->fill();
+    if (mapWindow_) InvalidateRect(mapWindow_->hwnd, nullptr, FALSE);
+}
+
+void VNQCMainWindow::setHexWidth(int width)
+{
+    VNQCGame* game = theGame();
+    if (!game) return;
+    const int code = width == 48 ? 2 : width == 32 ? 1 : 0;
+    if (code == game->hexSizeCode()) return;
+    game->setHexSizeCode(code);
+    if (game->dirtyHexes()) game->dirtyHexes()->fill();
+    if (mapWindow_) {
+        PostMessageA(mapWindow_->hwnd, kMapReloadBitmaps, 0, 0);
+        InvalidateRect(mapWindow_->hwnd, nullptr, FALSE);
+    }
+    toolWindows_.notify(SlotToolWindow, WMUS_TOOL_HEX_SIZE);
+}
+
+bool VNQCMainWindow::selectNextTroop()
+{
+    VNQCGame* game = theGame();
+    if (!game || !game->isRunning()) return false;
+    const int country = game->progress().currentCountry;
+    if (country >= kCountryCount) return false;
+    const int n = game->troopCount(country);
+    for (int step = 1; step <= n; ++step) {
+        const int i = ((troopSearchMarker < 0 ? -1 : troopSearchMarker) + step) % n;
+        const TroopRecord& t = game->troop(country, i);
+        if (!VNQCGame::isTroopInUse(t) || (t.flags & TroopInProduction) || !game->isOnMap(t.col, t.row)) continue;
+        if (!game->canTroopAct(country, i, false)) continue;
+        troopSearchMarker = i;
+        if (mapWindow_) {
+            mapWindow_->setSelectedTroop(country, i);
+            mapWindow_->OnNotifyBlink(t.col, t.row);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool VNQCMainWindow::selectNextFacility()
+{
+    VNQCGame* game = theGame();
+    if (!game || !game->isRunning()) return false;
+    const int country = game->progress().currentCountry;
+    const int n = static_cast<int>(game->facilities().size());
+    for (int step = 1; step <= n; ++step) {
+        const int i = ((facilitySearchMarker < 0 ? -1 : facilitySearchMarker) + step) % n;
+        const FacilityRecord& f = game->facility(i);
+        if (f.owner != country + 1) continue;
+        if (game->progress().phase == PhaseProduct && !game->canProduceAt(f.col, f.row, country, false, false)) continue;
+        facilitySearchMarker = i;
+        if (mapWindow_) mapWindow_->OnNotifyBlink(f.col, f.row);
+        return true;
+    }
+    return false;
+}
+
+void VNQCMainWindow::changePlayer()
+{
+    VNQCGame* game = theGame();
+    if (!game || !game->isRunning()) return;
+    game->setSavedFlag(0);
+    {
+        const uint8_t input = game->exchangeInputFlag(0);
+        VNQCChangePlayerDialog dialog(this);
+        dialog.run();
+        game->setInputFlag(input);
+    }
+    const int current = game->progress().currentCountry;
+    if (current >= kCountryCount) return;
+    auto nextUserFrom = [&](int start) {
+        for (int step = 0; step < kCountryCount; ++step) {
+            const int c = (start + step) % kCountryCount;
+            if (game->country(c).control == ControlUser && game->country(c).inPlay == 1) return c;
+        }
+        return -1;
+    };
+    auto refreshViews = [&](int viewing) {
+        repaintMap();
+        toolWindows_.notify(SlotTroopList, kListCountry, viewing);
+        toolWindows_.notify(SlotDestroyTroopList, kListCountry, viewing);
+        for (ToolWindowSlot slot : {SlotSenkaInfo, SlotCountryInfo, SlotConditionInfo, SlotHistory})
+            toolWindows_.notify(slot, kListRefresh);
+    };
+    if (game->isUiRequestPending()) {
+        if (game->country(current).control == ControlUser) {
+            game->clearHexLayerMarks();
+            if (VNQCThinkMap* map = game->thinkMap()) map->updateHexMaps(*game, current);
+            game->progress().viewingCountry = static_cast<int8_t>(current);
+            refreshViews(current);
+            game->answerUiRequest(kAnswerTakeOver);
+        } else {
+            const int viewing = nextUserFrom(std::max<int>(0, game->progress().viewingCountry));
+            if (viewing >= 0) game->progress().viewingCountry = static_cast<int8_t>(viewing);
+            refreshViews(game->progress().viewingCountry);
+        }
+        return;
+    }
+    if (game->country(current).control != ControlComputer) return;
+    if (VNQCThinkMap* map = game->thinkMap()) map->updateHexMaps(*game, current);
+    const int v = game->progress().viewingCountry;
+    if (v >= 0 && v < kCountryCount && game->country(v).control == ControlComputer) {
+        const int viewing = nextUserFrom(v + 1);
+        if (viewing >= 0) game->progress().viewingCountry = static_cast<int8_t>(viewing);
+    }
+    if (game->progress().phase == PhaseAction) {
+        game->answerActionPhase(0);
+    } else {
+        game->answerProductionPhase(0);
+    }
+    refreshViews(game->progress().viewingCountry);
+}
+
+int VNQCMainWindow::onMenuCommand(int id)
+{
+    VNQCGame* game = theGame();
+    for (const WindowCommand& command : kWindowCommands) {
+        if (static_cast<int>(command.id) != id) continue;
+        if (command.slot == SlotAutoMove && !(game && game->isRunning() && game->isWaitingForUserPhase())) return 1;
+        if (toolWindows_.isOpen(command.slot)) {
+            toolWindows_.close(command.slot);
+        } else {
+            openToolWindow(command.slot);
+        }
+        if (command.toolNotice) toolWindows_.notify(SlotToolWindow, command.toolNotice);
+        return 1;
+    }
+    if (id >= ID_ANALYSIS_FIRST && id <= ID_ANALYSIS_LAST) return 1;  // the developer's analysis maps
+    if (!game) return 0;
+    const bool running = game->isRunning();
+    const bool userWaits = running && game->isWaitingForUserPhase() && !game->isBusy();
+    const bool battlefield = !game->isStrategicScreenShown();
+    switch (id) {
+    case ID_NEW_GAME:
+        if (newGame(false)) showPanels();
+        return 1;
+    case ID_LOAD_GAME:
+        if (loadGame(false, -1, -1, false)) showPanels();
+        return 1;
+    case ID_SAVE_GAME:
+        saveGame();
+        return 1;
+    case ID_SAVE_GAME_AS:
+        saveGameAs();
+        return 1;
+    case ID_CLOSE_GAME:
+        closeGame();
+        return 1;
+    case ID_EXIT:
+        quit();
+        return 1;
+    case ID_SCALE_LARGE:
+        setHexWidth(16);
+        return 1;
+    case ID_SCALE_MEDIUM:
+        setHexWidth(32);
+        return 1;
+    case ID_SCALE_SMALL:
+        setHexWidth(48);
+        return 1;
+    case ID_NEXT_SCALE:
+        if (running && battlefield) setHexWidth(game->hexSizeCode() == 0 ? 32 : game->hexSizeCode() == 1 ? 48 : 16);
+        return 1;
+    case ID_HEX_FRAME:
+        game->hexFrameFlag() ^= 1;
+        repaintMap();
+        toolWindows_.notify(SlotToolWindow, WMUS_TOOL_FLIP_HEX_FRAME);
+        return 1;
+    case ID_SUPPLY_LINE:
+        game->supplyLineFlag() ^= 1;
+        repaintMap();
+        toolWindows_.notify(SlotToolWindow, WMUS_TOOL_FLIP_SUPPLY_LINE);
+        return 1;
+    case ID_BORDER:
+        game->borderFlag() ^= 1;
+        repaintMap();
+        toolWindows_.notify(SlotToolWindow, WMUS_TOOL_FLIP_BORDER);
+        return 1;
+    case ID_TERRAIN_LABEL:
+    case ID_VICTORY_LABEL: {
+        const GameOption option = id == ID_TERRAIN_LABEL ? OptMapOnLabel : OptMapOnWinLabel;
+        game->options().set(option, game->options().flag(option) ? 0 : 1);
+        repaintMap();
+        if (id == ID_TERRAIN_LABEL) toolWindows_.notify(SlotToolWindow, WMUS_TOOL_LABELS);
+        return 1;
+    }
+    case ID_SCOUT_VERY_HIGH:
+    case ID_SCOUT_HIGH:
+    case ID_SCOUT_LOW:
+    case ID_SCOUT_GROUND:
+    case ID_SCOUT_SEA:
+    case ID_SCOUT_UNDERSEA: {
+        const int layer = id == ID_SCOUT_VERY_HIGH ? 0 : id - ID_SCOUT_HIGH + 1;
+        game->scoutingLayerMask() ^= static_cast<uint8_t>(1u << layer);
+        if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelScoutLayers, 0, 0);
+        ktCProfile(kEnvironmentSection, settingKey(SettingScoutLayerButtonInfo)).writeInt(game->scoutingLayerMask());
+        repaintMap();
+        return 1;
+    }
+    case ID_UNIT_VERY_HIGH:
+    case ID_UNIT_HIGH:
+    case ID_UNIT_LOW:
+    case ID_UNIT_GROUND:
+    case ID_UNIT_SEA:
+    case ID_UNIT_UNDERSEA: {
+        const int layer = id == ID_UNIT_VERY_HIGH ? 0 : id - ID_UNIT_HIGH + 1;
+        game->unitLayerMask() ^= static_cast<uint8_t>(1u << layer);
+        if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelUnitLayers, 0, 0);
+        repaintMap();
+        return 1;
+    }
+    case ID_NEXT_ECM_DISPLAY:
+    case ID_NEXT_INTERCEPT_DISPLAY: {
+        if (!running || !battlefield) return 1;
+        const bool ecm = id == ID_NEXT_ECM_DISPLAY;
+        if (!ecm && !game->rule(RuleInterception)) return 1;
+        uint8_t& mask = ecm ? game->ecmAreaMask() : game->interceptionAreaMask();
+        mask = nextAreaMask(mask);
+        repaintMap();
+        if (infoPanel_) PostMessageA(infoPanel_->hwnd, ecm ? kPanelEcmAreas : kPanelInterceptAreas, 0, 0);
+        return 1;
+    }
+    case ID_SUPPLY_ALL:
+        if (!userWaits || game->progress().phase != PhaseAction) return 1;
+        game->setSavedFlag(0);
+        game->resupplyCurrentCountry();
+        for (ToolWindowSlot slot : {SlotTroopList, SlotCountryInfo, SlotSenkaInfo}) toolWindows_.notify(slot, kListRefresh);
+        return 1;
+    case ID_NEXT_TROOP:
+        if (userWaits && battlefield) selectNextTroop();
+        return 1;
+    case ID_NEXT_FACILITY:
+        if (userWaits && battlefield) selectNextFacility();
+        return 1;
+    case ID_DELEGATE_TURN: {
+        if (!userWaits || game->progress().phase != PhaseAction) return 1;
+        const int country = game->progress().currentCountry;
+        if (country >= kCountryCount || game->country(country).moveLimitOn != 0) return 1;
+        game->setDelegated(true);
+        for (int i = 0; i < game->troopCount(country); ++i) {
+            TroopRecord& t = game->troop(country, i);
+            if (t.carryOverHigh == 0) t.flags |= TroopActed;
+        }
+        game->answerActionPhase(0);
+        return 1;
+    }
+    case ID_UNDELEGATE:
+        if (game->isBattleInProgress()) return 1;
+        game->setDelegated(false);
+        closeThinkWindow(nullptr);
+        return 1;
+    case ID_STOP:
+        if (toolWindows_.isOpen(SlotThinkProgress) && !game->isUiRequestPending()) {
+            toolWindows_.notify(SlotThinkProgress, kThinkStopPressed);
+            game->setUiRequestPending();
+        }
+        return 1;
+    case ID_RESUME: {
+        game->setSavedFlag(0);
+        int answer = 0;
+        const int current = game->progress().currentCountry;
+        if (current < kCountryCount && game->country(current).control == ControlUser) {
+            game->progress().viewingCountry = static_cast<int8_t>(current);
+            repaintMap();
+            answer = kAnswerTakeOver;
+        }
+        if (game->isUiRequestPending()) game->answerUiRequest(answer);
+        toolWindows_.notify(SlotThinkProgress, kThinkResumed);
+        return 1;
+    }
+    case ID_CHANGE_PLAYER:
+        if (running && battlefield && !game->isBusy()) changePlayer();
+        return 1;
+    case ID_HELP:
+        // Only the help page of the program's own folder is opened.
+        ShellExecuteA(hwnd, "open", helpPagePath().c_str(), nullptr, nullptr, SW_SHOW);
+        return 1;
+    case ID_WEB_PAGE: {
+        std::string home, probe;
+        ktCProfile(kEnvironmentSection, "HomePageUrl").readString(home);
+        ktCProfile(kEnvironmentSection, "ConnectionProbeUrl").readString(probe);
+        if (probe.empty()) probe = home;
+        if (!isWebAddress(home)) return 1;
+        if (isInternetReachable(probe)) {
+            ShellExecuteA(hwnd, "open", home.c_str(), nullptr, nullptr, SW_SHOW);
+        } else {
+            showMessageBox(this, "インターネットに接続されていません。", "注意", MB_OK | MB_SYSTEMMODAL);
+        }
+        return 1;
+    }
+    case ID_MODE_SWITCH:
+    case ID_MODE_SWITCH2: {
+        if (running) return 1;
+        int mode = PlayNormal;
+        const char* question = nullptr;
+        if (id == ID_MODE_SWITCH) {
+            mode = game->isSimplePlay() ? PlayNormal : PlaySimple;
+        } else {
+            mode = game->playMode() == PlayStrategic ? PlayNormal : PlayStrategic;
+        }
+        switch (mode) {
+        case PlaySimple: question = "ｼﾝﾌﾟﾙﾓｰﾄﾞへ切り替えを行います。\n切り替えには本ゲームの再起動が必要になります\nよろしいですか？"; break;
+        case PlayStrategic: question = "戦略ﾓｰﾄﾞへ切り替えを行います。\n切り替えには本ゲームの再起動が必要になります\nよろしいですか？"; break;
+        default: question = "通常ﾓｰﾄﾞへ切り替えを行います。\n切り替えには本ゲームの再起動が必要になります\nよろしいですか？"; break;
+        }
+        if (showMessageBox(this, question, "確認", MB_YESNO) != IDYES) return 1;
+        game->setRestartFlag();
+        game->setRequestedPlayMode(mode);
+        quit();
+        return 1;
+    }
+    case ID_NETWORK_GAME:
+        return 1;
+    case ID_ORDERS:
+        // The briefing to look at: a campaign's, a scenario's or a shuffle map's.
+        if (running && game->gameKind() != GameKind::FreeMap && !isThinking()) showBriefing(this, 1);
+        return 1;
+    default:
+        return 0;
+    }
 }

@@ -2,8 +2,18 @@
 // computer player's progress window, the windows that come back with a
 // game, and the troop list kept disabled while a notice is open.
 #include "framework/settings.h"
+#include "game/data/fillrequest.h"
 #include "game/data/game.h"
 #include "game/data/settingkeys.h"
+#include "game/data/supplyrequest.h"
+#include "game/infowin/automovewindow.h"
+#include "game/infowin/battleconfirm.h"
+#include "game/infowin/infopanel.h"
+#include "game/infowin/servicedialogs.h"
+#include "game/mapview/mapwindow.h"
+#include "game/rules/commandsession.h"
+#include "game/rules/refill.h"
+#include "game/infowin/thinkprogresswindow.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/mainwindow.h"
 
@@ -70,6 +80,15 @@ bool VNQCMainWindow::onToolMessage(const WindowMessage& m)
             if (VNQCGame* game = theGame()) game->signalThinkProgress();
         }
         return true;
+    case WMUS_THINK_ANSWER_PAUSE:
+        // The paused computer goes on.
+        if (VNQCGame* game = theGame()) game->answerUiRequest(0);
+        return true;
+    case WMUS_THINK_TAKE_TURN_BACK:
+        // The delegated turn ends: the think stops at its next check and
+        // the user plays the rest of the phase.
+        if (VNQCGame* game = theGame()) game->setDelegated(false);
+        return true;
     case WMUS_GAME_START:
         reopenShownWindows();
         updateTitle();
@@ -80,9 +99,149 @@ bool VNQCMainWindow::onToolMessage(const WindowMessage& m)
     case WMUS_RESTORE_TROOPLIST:
         restoreTroopList();
         return true;
+    case WMUS_ENABLE_TROOPLIST:
+        enableTroopList(m.wParam != 0);
+        return true;
+    case WMUS_REFILL_QUESTION:
+    case WMUS_SUPPLY_QUESTION:
+        answerServiceQuestion(m.message == WMUS_REFILL_QUESTION, m.wParam, reinterpret_cast<ktCEvent*>(m.lParam));
+        return true;
+    case WMUS_AUTOMOVE_TOGGLE:
+        toggleAutoMoveWindow();
+        return true;
+    case WMUS_AUTOMOVE_BEGIN_ROUTE:
+        beginAutoMoveRoute();
+        return true;
+    case WMUS_AUTOMOVE_PAUSE_ROUTE:
+        pauseAutoMoveRoute();
+        return true;
+    case WMUS_AUTOMOVE_FINISH_ROUTE:
+        finishAutoMoveRoute(m.wParam != 0, LOWORD(m.lParam), HIWORD(m.lParam));
+        return true;
+    case WMUS_AUTOMOVE_END_ROUTE:
+        endAutoMoveRoute();
+        return true;
+    case WMUS_AUTOMOVE_RUN:
+        runAutoMove();
+        return true;
     default:
         return false;
     }
+}
+
+// ---- The refill and supply questions of the phase thread ----
+
+void VNQCMainWindow::answerServiceQuestion(bool refill, WPARAM request, ktCEvent* event)
+{
+    VNQCGame* game = theGame();
+    if (!game || !request) return;
+    // The dialog works on a copy taken while the question still waits: a
+    // game closed meanwhile has dropped the record, and a late answer is
+    // ignored by the game.
+    VNQCFillRequest fill;
+    VNQCSupplyRequest supply;
+    const bool alive = game->readWindowRequest(event, [&] {
+        if (refill) fill = *reinterpret_cast<const VNQCFillRequest*>(request);
+        else supply = *reinterpret_cast<const VNQCSupplyRequest*>(request);
+    });
+    if (!alive) return;
+    const int list = refill ? fill.country : supply.list;
+    const int index = refill ? fill.troop : supply.index;
+    if (mapWindow_ && index >= 0 && index < game->troopCount(list)) {
+        const TroopRecord& t = game->troop(list, index);
+        if (game->isOnMap(t.col, t.row)) mapWindow_->OnNotifyBlink(t.col, t.row);
+    }
+    int answer = 0;
+    if (refill) {
+        askFillTroop(this, fill);
+        if (fill.addChosen) answer |= RefillReplenish;
+        if (fill.restoreChosen) answer |= RefillRepair;
+    } else {
+        askSupplyTroop(this, supply);
+        if (supply.fuel.chosen) answer |= SupplyFuel;
+        if (supply.normal.chosen) answer |= SupplyNormal;
+        if (supply.engineer.chosen) answer |= SupplyEngineer;
+        if (supply.supply.chosen) answer |= SupplyStock;
+    }
+    game->answerWindowRequest(event, answer);
+}
+
+// ---- The auto-move palette and its route ----
+
+void VNQCMainWindow::toggleAutoMoveWindow()
+{
+    if (toolWindows_.isOpen(SlotAutoMove)) {
+        VNQCGame* game = theGame();
+        if (game && game->isRouteSettingRunning()) endAutoMoveRoute();
+        toolWindows_.dismiss(SlotAutoMove);
+        return;
+    }
+    openToolWindow(SlotAutoMove);
+}
+
+void VNQCMainWindow::lockPhaseButtons()
+{
+    toolWindows_.notify(SlotToolWindow, WMUS_TOOL_DISABLE_PHASE_BUTTONS);
+    toolWindows_.notify(SlotAutoMove, WMUS_AUTOMOVE_REFRESH);
+}
+
+void VNQCMainWindow::unlockPhaseButtons()
+{
+    toolWindows_.notify(SlotToolWindow, WMUS_TOOL_ENABLE_PHASE_BUTTONS);
+    toolWindows_.notify(SlotAutoMove, WMUS_AUTOMOVE_REFRESH);
+}
+
+void VNQCMainWindow::beginAutoMoveRoute()
+{
+    VNQCGame* game = theGame();
+    VNQCCommandSession* session = game ? game->commandSession() : nullptr;
+    if (!session) return;
+    session->beginRouteSetting();
+    lockPhaseButtons();
+    toolWindows_.notify(SlotAutoMove, WMUS_AUTOMOVE_REFRESH);
+}
+
+void VNQCMainWindow::pauseAutoMoveRoute()
+{
+    VNQCGame* game = theGame();
+    VNQCCommandSession* session = game ? game->commandSession() : nullptr;
+    if (!session || !waitsForUserActionPhase() || game->isCommandRunning()) return;
+    session->pauseRouteInput();
+    if (mapWindow_) PostMessageA(mapWindow_->hwnd, WMUS_NOTIFY_ROUTE_BEGIN, 0, 0);
+    toolWindows_.notify(SlotAutoMove, WMUS_AUTOMOVE_REFRESH);
+}
+
+void VNQCMainWindow::finishAutoMoveRoute(bool flag, int col, int row)
+{
+    if (mapWindow_)
+        PostMessageA(mapWindow_->hwnd, WMUS_NOTIFY_ROUTE_STORED, flag ? 1 : 0,
+                     static_cast<LPARAM>((col & 0xFFFF) | ((row & 0xFFFF) << 16)));
+    toolWindows_.notify(SlotAutoMove, WMUS_AUTOMOVE_REFRESH);
+}
+
+void VNQCMainWindow::endAutoMoveRoute()
+{
+    VNQCGame* game = theGame();
+    if (VNQCCommandSession* session = game ? game->commandSession() : nullptr) session->clearTroopGroup();
+    if (mapWindow_) PostMessageA(mapWindow_->hwnd, WMUS_NOTIFY_ROUTE_CANCELLED, 0, 0);
+    unlockPhaseButtons();
+}
+
+void VNQCMainWindow::runAutoMove()
+{
+    VNQCGame* game = theGame();
+    VNQCCommandSession* session = game ? game->commandSession() : nullptr;
+    if (!session) return;
+    game->setSavedFlag(0);
+    session->runAutoMoves();
+    if (infoPanel_) {
+        PostMessageA(infoPanel_->hwnd, WMUS_PANEL_TROOP_AGAIN, 0, 0);
+        PostMessageA(infoPanel_->hwnd, WMUS_PANEL_HEX_AGAIN, 0, 0);
+    }
+    static constexpr ToolWindowSlot kRefreshed[] = {SlotTroopList, SlotDestroyTroopList, SlotCountryInfo,
+                                                    SlotSenkaInfo, SlotHistory, SlotConditionInfo};
+    for (ToolWindowSlot slot : kRefreshed) toolWindows_.notify(slot, kListRefresh);
+    toolWindows_.notify(SlotAutoMove, WMUS_AUTOMOVE_REFRESH);
 }
 
 void VNQCMainWindow::openToolWindow(ToolWindowSlot slot)
@@ -100,7 +259,10 @@ void VNQCMainWindow::openThinkWindow(bool displayFlag)
 void VNQCMainWindow::closeThinkWindow(ktCEvent* done)
 {
     toolWindows_.dismiss(SlotThinkProgress);
-    if (done) done->set();
+    // The computer turn waits on it through the game, which ignores an
+    // answer to a wait that the close of the game has already ended.
+    if (done)
+        if (VNQCGame* game = theGame()) game->answerWindowRequest(done, 0);
     if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelStrategicButton, 0, 0);
 }
 

@@ -14,6 +14,11 @@
 #define IDD_TIMED_MESSAGE 147
 #define IDD_PHASE_GUIDE 151
 #define IDD_START_MODE 152
+// The game-file dialogs: the save dialog's preview panel, the game file
+// selection and the move limit; the change of player uses IDD_NOTICE.
+#define IDD_SAVE_PANEL 105
+#define IDD_GAME_FILE 133
+#define IDD_MOVE_LIMIT 158
 #define IDC_MODE_SIMPLE 1059
 #define IDC_MODE_NORMAL 1060
 #define IDC_MODE_STRATEGIC 1061
@@ -109,4 +114,6 @@
 #define ID_HARD_TROOPS 40134
 // A greyed placeholder of the View menu before any game.
 #define ID_MENU_PLACEHOLDER 40200
+#define ID_ANALYSIS_FIRST 41000
 #define ID_ANALYSIS_FIRST_STRENGTH_ENEMY 41020
+#define ID_ANALYSIS_LAST 41026

@@ -5,9 +5,13 @@
 #include "framework/error.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/infowin/thinkprogresswindow.h"
+#include "game/editors/campaigndialogs.h"
+#include "game/editors/mapsettingsdialog.h"
 #include "game/rules/game_supplylines.h"
 #include "game/rules/phasethread.h"
 #include "game/shell/directxversion.h"
+#include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/programstart.h"
 #include "game/shell/resource.h"
@@ -28,6 +32,8 @@ VNQCGame* startGame(ktCApp& app)
         game->init(runStartModeDialog);
         installSupplyRules(*game);
         installPhaseThread(*game, shellWindowServices());
+        installPaletteMakers();
+        installThinkProgressWindow();
         return game;
     } catch (ktCError* e) {
         showAndDelete(e, nullptr);
@@ -76,6 +82,8 @@ void runGame(ktCApp& app)
         return;
     }
     app.loadAccelerators(MAKEINTRESOURCEA(IDR_ACCELERATORS));
+    installMapSettingsSteps();
+    installCampaignSteps();
     auto* window = new VNQCMainWindow();
     app.mainWindow = window;
     if (!window->createWindow()) {

@@ -1,7 +1,10 @@
 #include "game/shell/windowservices.h"
 
+#include "game/editors/campaigndialogs.h"
+
 #include "framework/app.h"
 #include "game/data/game.h"
+#include "game/infowin/automovewindow.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/capturenotice.h"
 #include "game/shell/countryentry.h"
@@ -9,6 +12,7 @@
 #include "game/shell/scenarioeventwindow.h"
 #include "game/shell/gameendnotice.h"
 #include "game/shell/mainwindow.h"
+#include "game/mapview/mapwindow.h"
 
 namespace {
 
@@ -52,12 +56,18 @@ void VNQCShellWindowServices::notifyGameStart()
 
 void VNQCShellWindowServices::notifyPhaseChanged()
 {
-    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotToolWindow, WMUS_TOOL_PHASE_BUTTONS);
+    if (VNQCMainWindow* window = main()) {
+        window->toolWindows().notify(SlotToolWindow, WMUS_TOOL_PHASE_BUTTONS);
+        window->toolWindows().notify(SlotAutoMove, WMUS_AUTOMOVE_PHASE_CHANGED);
+    }
 }
 
 void VNQCShellWindowServices::notifyProductionPhase()
 {
-    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotToolWindow, WMUS_TOOL_PRODUCTION_PHASE);
+    if (VNQCMainWindow* window = main()) {
+        window->toolWindows().notify(SlotToolWindow, WMUS_TOOL_PRODUCTION_PHASE);
+        window->toolWindows().notify(SlotAutoMove, WMUS_AUTOMOVE_PRODUCTION_PHASE);
+    }
 }
 
 void VNQCShellWindowServices::refreshInfoPanel()
@@ -87,6 +97,37 @@ void VNQCShellWindowServices::requestRedraw(ktCEvent* done)
         return;
     }
     if (done) done->set();
+}
+
+// On the map window's own thread the effect plays at once. From another
+// thread the record and its event are posted in one block the map window
+// may still read after a waiter gave up (the game closing): the block is
+// then left to the process rather than freed under the window's feet.
+void VNQCShellWindowServices::playLevelEffect(int list, int index, int col, int row, bool rose, bool wait)
+{
+    VNQCMainWindow* window = main();
+    VNQCMapWindow* map = window ? window->mapWindow() : nullptr;
+    if (!map || !map->hwnd) return;
+    LevelEffect effect{static_cast<uint8_t>(rose ? 1 : 0), list, index, col, row};
+    if (GetWindowThreadProcessId(map->hwnd, nullptr) == GetCurrentThreadId()) {
+        map->OnNotifyLevelEffectAnim(&effect, nullptr);
+        return;
+    }
+    if (!wait) return;
+    struct Request {
+        LevelEffect effect;
+        ktCEvent done{0, true};
+    };
+    auto* request = new Request{effect};
+    if (!PostMessageA(map->hwnd, WMUS_NOTIFY_LEVEL_EFFECT, reinterpret_cast<WPARAM>(&request->effect),
+                      reinterpret_cast<LPARAM>(&request->done))) {
+        delete request;
+        return;
+    }
+    VNQCGame* game = theGame();
+    while (WaitForSingleObject(request->done.event, kBattleWaitSlice) == WAIT_TIMEOUT)
+        if (!game || game->isPhaseThreadStopping() || !IsWindow(mapWindow())) return;
+    delete request;
 }
 
 // The notices are built on the caller's stack, run modally with the main
@@ -138,6 +179,11 @@ void VNQCShellWindowServices::showEventNotice(int kind, int value1, int value2)
 void VNQCShellWindowServices::showScenarioEvent(int eventIndex)
 {
     if (VNQCMainWindow* window = main()) VNQCScenarioEventDialog(window, eventIndex).run();
+}
+
+void VNQCShellWindowServices::showNextMapBriefing()
+{
+    if (VNQCMainWindow* window = main()) showBriefing(window, 0);
 }
 
 void VNQCShellWindowServices::showCountryEntry()

@@ -28,11 +28,13 @@ public:
     void showGameEndNotice(int country, int reason) override;
     void showEventNotice(int kind, int value1, int value2) override;
     void showScenarioEvent(int eventIndex) override;
+    void showNextMapBriefing() override;
     void showCountryEntry() override;
     bool isSoundPlaying(int slot) const override;
     void requestBgm(int track, bool loop) override;
     void playBattleAnimation(const void* scene, bool soundEffects) override;
     void requestRedraw(ktCEvent* done) override;
+    void playLevelEffect(int list, int index, int col, int row, bool rose, bool wait) override;
 
 private:
     static VNQCMainWindow* main();

@@ -278,8 +278,14 @@ TEST_F(BundledGames, EveryBundledFileIsListedUnderItsKind)
     }
     std::vector<std::string> all;
     everyFile("", all);
+    // Beside a campaign may stand the text of the user's own army ("<campaign>.txt"),
+    // read by the briefing and listed nowhere.
+    auto armyText = [&](const std::string& f) {
+        return f.size() > 4 && f.compare(f.size() - 4, 4, ".txt") == 0 && campaigns.count(f.substr(0, f.size() - 4) + ".dc3");
+    };
     for (const std::string& f : all)
-        if (f.find('.') != std::string::npos) EXPECT_TRUE(seen.count(f)) << f << " is in no list of the new-game dialog";
+        if (f.find('.') != std::string::npos && !armyText(f))
+            EXPECT_TRUE(seen.count(f)) << f << " is in no list of the new-game dialog";
     EXPECT_GE(all.size(), normal.size() + scenarios.size() + campaigns.size() + simple.size() + extra.size());
 }
 

@@ -117,6 +117,33 @@ TEST(Thread, StopTimesOutWhenRunIgnoresTheFlag)
     EXPECT_TRUE(thread.stop(3000));
 }
 
+// On its way out the thread calls a window of the thread that stops it,
+// as a modal window owned by the main window does when it closes.
+TEST(Thread, StopAnswersTheThreadsCallsIntoTheWaitingThread)
+{
+    HWND target = CreateWindowExA(0, "STATIC", "ab", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(target, nullptr);
+    class CallingThread : public ktCThread {
+    public:
+        explicit CallingThread(HWND target) : target_(target) {}
+        void run() override
+        {
+            while (!isStopRequested()) Sleep(5);
+            DWORD_PTR length = 0;
+            if (SendMessageTimeoutA(target_, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 10000, &length)) answered = length == 2;
+        }
+        std::atomic<bool> answered{false};
+
+    private:
+        HWND target_;
+    } thread(target);
+    thread.start();
+    EXPECT_TRUE(thread.stop(5000));
+    EXPECT_TRUE(thread.answered);
+    thread.stop(20000);  // a wait that does not answer leaves the call to time out first
+    DestroyWindow(target);
+}
+
 TEST(Thread, RequestStopAndDeleteFreesTheObjectOnce)
 {
     std::atomic<int> destroyed{0};

@@ -375,3 +375,60 @@ TEST_F(CommandRules, ARoadCommandLaysOneGradeOfRoadAlongItsFirstStep)
     EXPECT_EQ(game().engineerAmmunition(game().troop(0, e)), ammunition - 1);
     EXPECT_EQ(countHistory(game(), HistRoadBuilt), 1);
 }
+
+namespace {
+
+// The harness's windows, with the level effects the rules asked for.
+class LevelWatchingWindows : public VNQCWindowServices {
+public:
+    void playLevelEffect(int list, int index, int, int, bool rose, bool wait) override
+    {
+        effects.push_back({list, index, rose, wait});
+    }
+    struct Effect {
+        int list, index;
+        bool rose, wait;
+    };
+    std::vector<Effect> effects;
+};
+
+}  // namespace
+
+TEST_F(CommandRules, AnEngineerWhoseLevelRisesWhileRestoringShowsItsLevelMarkRise)
+{
+    load("troop 0 421 1 1\n");
+    const int e = troopAt(0, 1, 1);
+    game().setRule(RuleExperience, 1);
+    game().options().set(OptLevelEffect, 1);
+    game().progress().viewingCountry = 0;
+    FacilityRecord* city = game().facilityAt(1, 1);
+    city->durability = 1;
+    // The last point of a level: any gain raises it.
+    int edge = 0;
+    while (edge < 2000 && experienceLevel(edge + 1) == experienceLevel(edge)) ++edge;
+    ASSERT_LT(edge, 2000);
+    game().troop(0, e).experience = static_cast<uint16_t>(edge);
+
+    LevelWatchingWindows windows;
+    VNQCCommandSession own(game(), windows);
+    own.beginMoveCommand(0, e, false);
+    own.moveTroop({}, 1, 1, CommandRestore, 1, 1, false);
+    own.endTroopCommand(0);
+    ASSERT_GT(game().troop(0, e).experience, edge);
+    ASSERT_EQ(windows.effects.size(), 1u);
+    EXPECT_EQ(windows.effects[0].list, 0);
+    EXPECT_EQ(windows.effects[0].index, e);
+    EXPECT_TRUE(windows.effects[0].rose);
+    EXPECT_FALSE(windows.effects[0].wait);  // the user's command runs on the windows' thread
+
+    // With the option off nothing is shown.
+    game().options().set(OptLevelEffect, 0);
+    game().troop(0, e).flags &= static_cast<uint16_t>(~TroopActed);
+    while (experienceLevel(edge + 1) == experienceLevel(edge) || edge <= game().troop(0, e).experience) ++edge;
+    game().troop(0, e).experience = static_cast<uint16_t>(edge);
+    game().facilityAt(1, 1)->durability = 1;
+    own.beginMoveCommand(0, e, false);
+    own.moveTroop({}, 1, 1, CommandRestore, 1, 1, false);
+    own.endTroopCommand(0);
+    EXPECT_EQ(windows.effects.size(), 1u);
+}

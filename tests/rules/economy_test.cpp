@@ -185,8 +185,8 @@ TEST_F(Economy, TenTurnsOnTheStraitEarnProduceRefillReinforceStrikeAndEndWithThe
             // first, then the lost member, each at the Part's price.
             ASSERT_FALSE(h->refillQuestions().empty());
             EXPECT_EQ(h->refillQuestions().front().troop, tank);
-            EXPECT_EQ(h->refillQuestions().front().members, 1);
-            EXPECT_EQ(h->refillQuestions().front().strength, 7);
+            EXPECT_EQ(h->refillQuestions().front().addCount, 1);
+            EXPECT_EQ(h->refillQuestions().front().restorePoints, 7);
             for (int k = 0; k < 4; ++k) EXPECT_EQ(worn.strengths[k], 12) << k;
             EXPECT_EQ(worn.experience, 3 * 100 / 4);
             const int64_t replenishCost = memberPrice(tankType, costPercent, 1, 4);
@@ -910,7 +910,7 @@ TEST_F(SmallGame, TheRefillQuestionAnswerDecidesWhatIsTaken)
     h->endProductionPhase();
     ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
     ASSERT_EQ(h->refillQuestions().size(), 1u);
-    EXPECT_EQ(h->refillQuestions()[0].members, 1);
+    EXPECT_EQ(h->refillQuestions()[0].addCount, 1);
     EXPECT_EQ(t.strengths[2], 12);
     EXPECT_EQ(t.memberCount(), 3);
 }

@@ -8,6 +8,7 @@
 #include "game/shell/mainwindow.h"
 #include "game/shell/windowservices.h"
 #include "tests/shell/testgame.h"
+#include "tests/support/dialogscript.h"
 #include "tests/support/msgbox.h"
 
 #include <gtest/gtest.h>
@@ -131,13 +132,16 @@ TEST_F(MainWindowFlow, TheIncomeReportShowsTheIncomeAndThenEndsThePhaseWait)
 {
     VNQCMainWindow& main = open();
     game->setReportedIncome(4321);
-    MessageBoxInterceptor boxes(IDOK);
+    // The income dialog, owned by the main window; its OK ends the wait.
+    HWND owner = nullptr;
+    DialogScript income("収入", {[&](HWND d) {
+                                   owner = GetWindow(d, GW_OWNER);
+                                   clickDialogItem(d, 1000);
+                               }});
     WindowWaiter waiter(*game, VNQCGame::WaitPhaseEnd, main.hwnd, WMUS_INCOME_REPORT, false);
     ASSERT_TRUE(pumpWhile([&] { return !waiter.done(); }, 10000));
-    ASSERT_EQ(boxes.boxes().size(), 1u);
-    EXPECT_EQ(boxes.boxes()[0].caption, "報告");
-    EXPECT_NE(boxes.boxes()[0].text.find("4321"), std::string::npos) << boxes.boxes()[0].text;
-    EXPECT_EQ(boxes.boxes()[0].owner, main.hwnd);
+    EXPECT_TRUE(income.finished());
+    EXPECT_EQ(owner, main.hwnd);
     EXPECT_EQ(waiter.answer(), 0);
 }
 

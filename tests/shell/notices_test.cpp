@@ -23,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <set>
 #include <thread>
 #include <cstdio>
 #include <cstring>
@@ -517,8 +518,10 @@ TEST_F(Notices, AScenarioEventWithoutTextOrPictureFileStillOpensAndCloses)
             return result;
         });
         // Without the picture file its buttons have no faces either: that
-        // is told in one box, which is answered here.
-        int reports = 0;
+        // is told in one box, which is answered here. A box stays visible
+        // until its own thread has taken the answer, so it is counted once
+        // however often the pump sees it.
+        std::set<HWND> reported;
         auto answerReports = [&] {
             EnumWindows(
                 [](HWND w, LPARAM data) -> BOOL {
@@ -527,11 +530,11 @@ TEST_F(Notices, AScenarioEventWithoutTextOrPictureFileStillOpensAndCloses)
                     if (owner == GetCurrentProcessId() && IsWindowVisible(w) && GetDlgItem(w, 0xFFFF) &&
                         GetDlgItem(w, IDOK)) {
                         PostMessageA(w, WM_COMMAND, IDOK, 0);
-                        ++*reinterpret_cast<int*>(data);
+                        reinterpret_cast<std::set<HWND>*>(data)->insert(w);
                     }
                     return TRUE;
                 },
-                reinterpret_cast<LPARAM>(&reports));
+                reinterpret_cast<LPARAM>(&reported));
         };
         HWND shown = nullptr;
         ASSERT_TRUE(pumpUntilTrue([&] {
@@ -546,7 +549,7 @@ TEST_F(Notices, AScenarioEventWithoutTextOrPictureFileStillOpensAndCloses)
             answerReports();
             return notice.done();
         }, 5000));
-        EXPECT_LE(reports, 1);
+        EXPECT_LE(reported.size(), 1u);
         EXPECT_EQ(notice.result(), 1);
         EXPECT_EQ(pages, 0);
         EXPECT_EQ(background, withPicture);

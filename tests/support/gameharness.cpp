@@ -1,5 +1,6 @@
 #include "tests/support/gameharness.h"
 
+#include "game/ai/thinkpacing.h"
 #include "game/rules/commandrules.h"
 
 #include "framework/settings.h"
@@ -70,11 +71,18 @@ public:
     void showZeroMovesNotice() override { ++zeroMovesNotices; }
     void forwardToThinkWindow(int, bool) override { ++progressForwarded; }
     void requestRedraw(ktCEvent* done) override { PostMessageA(map_, WMUS_NOTIFY_REDRAW, reinterpret_cast<WPARAM>(done), 0); }
+    void showNextMapBriefing() override
+    {
+        ++nextMapBriefings;
+        if (nextMapBriefing) nextMapBriefing();
+    }
 
     std::atomic<bool> mainShown{true};
     std::atomic<int> phaseChanged{0};
     std::atomic<int> zeroMovesNotices{0};
     std::atomic<int> progressForwarded{0};
+    std::atomic<int> nextMapBriefings{0};
+    std::function<void()> nextMapBriefing;
 
 private:
     HWND main_;
@@ -89,6 +97,7 @@ GameHarness::GameHarness(int playMode)
     // Fast settings: no animations, sounds, music, battle display, income
     // report or phase guidance, and no pauses of the computer player.
     for (const char* key : {"SleepInterval", "SleepTime"}) writeEnvironment(key, 0);
+    VNQCThinkPacing::instance().setZero();
     for (int phase = 0; phase <= PhaseProduct; ++phase) writeEnvironment(settingKey(SettingPhaseGuideFirst + phase), 0);
     game_ = std::make_unique<VNQCGame>();
     game_->init([] {});
@@ -241,6 +250,7 @@ void GameHarness::answer(Answer kind, WPARAM request, int value)
     case AnswerQuestion:
     case AnswerGuidance: game_->answerWindowRequest(reinterpret_cast<ktCEvent*>(request), value); break;
     case AnswerEndAction: endActionPhase(); break;
+    case AnswerThinkClose: game_->answerWindowRequest(reinterpret_cast<ktCEvent*>(request), 0); break;
     default: break;
     }
 }
@@ -290,7 +300,7 @@ void GameHarness::onMainMessage(UINT message, WPARAM wParam, LPARAM lParam)
     // answer the event with the choice.
     if (message == WMUS_REFILL_QUESTION || message == WMUS_SUPPLY_QUESTION) {
         const bool refill = message == WMUS_REFILL_QUESTION;
-        if (refill) refillQuestions_.push_back(*reinterpret_cast<const RefillRequest*>(wParam));
+        if (refill) refillQuestions_.push_back(*reinterpret_cast<const VNQCFillRequest*>(wParam));
         else supplyQuestions_.push_back(*reinterpret_cast<const VNQCSupplyRequest*>(wParam));
         game_->answerWindowRequest(reinterpret_cast<ktCEvent*>(lParam), refill ? refillAnswer_ : supplyAnswer_);
         return;
@@ -306,6 +316,10 @@ void GameHarness::onMainMessage(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WMUS_PHASE_GUIDANCE: kind = AnswerGuidance; break;
     case WMUS_END_ACTION_PHASE: kind = AnswerEndAction; break;  // the user agrees unless held
+    case WMUS_CLOSE_THINKPROGRESS:
+        if (wParam == 0) return;  // an abandoned turn awaits no reply
+        kind = AnswerThinkClose;
+        break;
     case WMUS_THINK_PROGRESS:
         // The progress window has shown it.
         game_->signalThinkProgress();
@@ -345,4 +359,14 @@ void GameHarness::onMapMessage(UINT message, WPARAM wParam)
         break;
     default: break;
     }
+}
+
+void GameHarness::setNextMapBriefing(std::function<void()> show)
+{
+    windows_->nextMapBriefing = std::move(show);
+}
+
+int GameHarness::nextMapBriefings() const
+{
+    return windows_->nextMapBriefings;
 }

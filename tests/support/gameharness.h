@@ -53,8 +53,10 @@ public:
     // The answers a stand-in can hold back.
     // AnswerEndAction: the main window's end of the action phase that the
     // zero-moves notice asks for (held: the user declines it for now).
+    // AnswerThinkClose: the main window's close of the computer's progress
+    // window (WM_USER+120 with a reply).
     enum Answer { AnswerMapStart, AnswerIncomeReport, AnswerGameEnd, AnswerQuestion, AnswerGuidance, AnswerEndAction,
-                  kAnswers };
+                  AnswerThinkClose, kAnswers };
 
     // playMode: PlaySimple, PlayNormal or PlayStrategic.
     explicit GameHarness(int playMode = PlayNormal);
@@ -111,16 +113,22 @@ public:
     using DeployAnswer = std::function<int(VNQCGame& game)>;
     void setDeployAnswer(DeployAnswer answer) { deployAnswer_ = std::move(answer); }
     void setMainWindowShown(bool shown);
+    // The briefing of a campaign's next map, as the phase thread asks for
+    // it (on the phase thread); counted whether or not a test shows one.
+    void setNextMapBriefing(std::function<void()> show);
+    int nextMapBriefings() const;
     // The main window's answers to the refill and supply questions (bits of
     // RefillAnswer and SupplyAnswer), and the requests it was asked.
     void setRefillAnswer(int answer) { refillAnswer_ = answer; }
     void setSupplyAnswer(int answer) { supplyAnswer_ = answer; }
-    const std::vector<RefillRequest>& refillQuestions() const { return refillQuestions_; }
+    const std::vector<VNQCFillRequest>& refillQuestions() const { return refillQuestions_; }
     const std::vector<VNQCSupplyRequest>& supplyQuestions() const { return supplyQuestions_; }
 
     // What the thread did and told.
     std::vector<Step> steps() const;
     int postedCount(UINT message) const;
+    // Every message the thread posted to the two stand-ins, in order.
+    std::vector<UINT> postedMessages() const { return posted_; }
     int phaseChangedCount() const;
     int zeroMovesNotices() const;
     int progressForwarded() const;
@@ -154,7 +162,7 @@ private:
     RulesMaker rulesMaker_;
     int refillAnswer_ = 3;
     int supplyAnswer_ = 0x0F;
-    std::vector<RefillRequest> refillQuestions_;
+    std::vector<VNQCFillRequest> refillQuestions_;
     std::vector<VNQCSupplyRequest> supplyQuestions_;
     DeployAnswer deployAnswer_;
 };

@@ -102,6 +102,10 @@ void VNQCCampaignSource::parse(const std::string& utf8Text, const MapReader& rea
         } else if (w[0] == "style" && w.size() == 3) {
             record.listStyle1 = static_cast<uint8_t>(numberOf(w[1], 0, 255, line));
             record.listStyle2 = static_cast<uint8_t>(numberOf(w[2], 0, 255, line));
+        } else if (w[0] == "news" && w.size() == 5) {
+            const int map = numberOf(w[1], 1, Campaign::kMaxMaps, line);
+            for (int outcome = 0; outcome < 3; ++outcome)
+                record.newsFlags[map - 1][outcome] = static_cast<uint8_t>(numberOf(w[2 + outcome], 0, 1, line));
         } else if (w[0] == "map" && w.size() == 2) {
             if (builder_.mapCount() == Campaign::kMaxMaps) fail("more than 50 maps");
             VNQCMapSource map(master_, pictures_);
@@ -117,4 +121,5 @@ void VNQCCampaignSource::parse(const std::string& utf8Text, const MapReader& rea
     }
     if (!named) throw VNQCMapSourceError("no \"campaign\" statement");
     if (builder_.mapCount() == 0) throw VNQCMapSourceError("a campaign needs at least one map");
+    record.mapCount = static_cast<int8_t>(builder_.mapCount());
 }

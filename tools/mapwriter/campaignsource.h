@@ -6,6 +6,8 @@
 //   scale 2                   campaign-scaled amounts divided by 2
 //   style 3 4                 the two list style numbers
 //   map ../maps/strait.txt    a map source, relative to this source's folder
+//   news 1 1 0 0              map 1's news is shown when the campaign's user
+//                             won it (1), when neither (0), when out (0)
 //
 // A campaign holds 1 to 50 maps; every map source is checked as the map
 // writer checks it, and a fault names the line.

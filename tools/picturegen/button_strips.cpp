@@ -8,6 +8,7 @@
 
 #include "colours.h"
 #include "notices.h"
+#include "unitdialogs.h"
 #include "draw.h"
 
 #include <cstring>
@@ -23,6 +24,9 @@ struct CellGroup {
     // buttons can point the way they lead.
     int firstGlyph = 0;
     int glyphStep = 1;
+    bool plain = false;  // no glyph: the window writes the label
+    // Or each cell's own glyph.
+    std::vector<int> glyphs = {};
 };
 
 enum class Face { Normal, Pressed, Disabled, Focus };
@@ -33,6 +37,7 @@ struct StripSpec {
     Rgb tone;  // the face colour of the strip's buttons
     std::vector<CellGroup> groups;
     bool keyedFaces = false;  // faces on magenta, for buttons drawn over a background
+    bool plainFaces = false;  // no glyph: the window writes the button's label over it
 };
 
 constexpr Rgb kSteel{78, 96, 128};
@@ -65,7 +70,7 @@ void glyph(const Pen& p, int index, double cx, double cy, double r, Rgb col) {
     }
 }
 
-void drawFace(Canvas& c, int x, int y, int w, int h, int index, Face face, Rgb tone, bool keyed) {
+void drawFace(Canvas& c, int x, int y, int w, int h, int index, Face face, Rgb tone, bool keyed, bool plain) {
     const Pen p(c, 0, 0, 1);
     const bool pressed = face == Face::Pressed;
     const Rgb fill = face == Face::Disabled ? Rgb{92, 94, 100} : pressed ? shade(tone, 70) : face == Face::Focus ? shade(tone, 125) : tone;
@@ -83,6 +88,7 @@ void drawFace(Canvas& c, int x, int y, int w, int h, int index, Face face, Rgb t
         p.fillRect(x + w - 1, y, 1, h, dark);
     }
     if (face == Face::Focus) p.frameRect(x + 2, y + 2, w - 4, h - 4, kFocusFrame);
+    if (plain) return;
     const Rgb ink = face == Face::Disabled ? colour::grey55 : colour::grey85;
     const double shift = pressed ? 1 : 0;
     const double r = std::min(w, h) * 0.28;
@@ -101,7 +107,10 @@ void drawGroups(Canvas& c, const StripSpec& s) {
             for (int k : {2, 3, 1, 0}) {
                 if (rows[k] < 0) continue;
                 if (rows[k] + g.h > c.height()) throw std::runtime_error(std::string(s.file) + ": a row lies outside the strip");
-                drawFace(c, x, rows[k], g.w, g.h, g.firstGlyph + g.glyphStep * i, faces[k], s.tone, s.keyedFaces);
+                const int glyphIndex = i < static_cast<int>(g.glyphs.size()) ? g.glyphs[static_cast<size_t>(i)]
+                                                                             : g.firstGlyph + g.glyphStep * i;
+                drawFace(c, x, rows[k], g.w, g.h, glyphIndex, faces[k], s.tone, s.keyedFaces,
+                         s.plainFaces || g.plain);
             }
         }
 }
@@ -128,23 +137,26 @@ const std::vector<StripSpec>& stripTable() {
         {"Q3-btn64x40.bmp", 512, 40, kSlate, {{0, 32, 16, 32, 20, 0, 20, 20, -1}}},
         {"btn48x16.bmp", 768, 48, kSteel, {{0, 48, 16, 48, 16, 0, 16, 32, -1}}},
         {"btn48x20.bmp", 768, 60, kSteel, {{0, 48, 16, 48, 20, 0, 20, 40, -1}}},
-        {"btn68x20.bmp", 544, 40, kSteel, {{0, 68, 8, 68, 20, 0, 20, 20, -1}}},
-        {"btn96x20.bmp", 768, 40, kSteel, {{0, 96, 8, 96, 20, 0, 20, 20, -1}}},
+        {"btn68x20.bmp", 544, 40, kSteel, {{0, 68, 8, 68, 20, 0, 20, 20, -1}}, false, true},
+        {"btn96x20.bmp", 768, 40, kSteel, {{0, 96, 8, 96, 20, 0, 20, 20, -1}}, false, true},
         {"btn228x20.bmp", 912, 40, kSteel, {{0, 228, 4, 228, 20, 0, 20, 20, -1}}},
-        {"btn272x20.bmp", 1088, 40, kSteel, {{0, 272, 4, 272, 20, 0, 20, 20, -1}}},
+        {"btn272x20.bmp", 1088, 40, kSteel, {{0, 272, 4, 272, 20, 0, 20, 20, -1}}, false, true},
         {"Q3-com_btn.bmp", 1176, 72, kOlive, {{0, 24, 25, 24, 24, 0, 24, 48, -1}, {600, 72, 8, 72, 24, 0, 24, 48, -1}}},
         {"env_btn.bmp", 320, 72, kSlate, {{0, 80, 2, 80, 24, 0, 48, 48, 24}, {160, 0, 1, 160, 24, 0, 48, 0, 24}}},
         // Previous (pointing left) and next; the close button's square.
         {"event.bmp", 856, 384, kSand,
          {{0, 80, 2, 80, 32, 256, 320, 352, 288, 1, -1}, {160, 120, 1, 120, 32, 256, 320, 352, 288, 4, 0},
-          {280, 128, 4, 128, 32, 256, 320, 352, 288}}},
+          // The briefing's back, next, OK and map settings.
+          {280, 128, 4, 128, 32, 256, 320, 352, 288, 0, 1, false, {1, 0, 5, 7}}}},
         {"event.bmp#backed", 0, 0, kSand, {{768, 0, 1, 88, 24, 0, 48, 0, 24}}, true},
         {"Q3-stra_w.bmp", 440, 164, kSlate,
          {{280, 20, 8, 20, 20, 0, 40, 60, -1}, {216, 48, 4, 48, 20, 84, 124, 144, -1}, {216, 0, 1, 64, 28, 0, 56, 0, -1}}},
-        {"tool_btn.bmp", 1400, 66, kSteel,
+        // Cells 2-11 of the 80-pixel buttons from x 440; the end-of-phase
+        // and end-of-turn faces (160-pixel cells 1 and 2) after them.
+        {"tool_btn.bmp", 1560, 66, kSteel,
          {{160, 40, 3, 40, 22, 0, 22, 44, -1}, {0, 80, 2, 80, 22, 0, 22, 44, -1},
-          {440, 80, 6, 80, 22, 0, 22, 44, -1}, {280, 0, 1, 160, 22, 0, 22, 44, -1},
-          {1240, 0, 1, 160, 22, 0, 22, 44, -1}}},
+          {440, 80, 10, 80, 22, 0, 22, 44, -1}, {280, 0, 1, 160, 22, 0, 22, 44, -1},
+          {1240, 160, 2, 160, 22, 0, 22, 44, -1, 0, 6}}},
         {"Q3-panel_btn-b.bmp", 240, 72, kOlive, {{0, 0, 1, 240, 24, 0, 24, 48, -1}}},
         {"Q3-edit_btn.bmp", 800, 520, kSteel,
          {{0, 48, 6, 48, 24, 0, 32, 32, -1},
@@ -164,7 +176,7 @@ const std::vector<StripSpec>& stripTable() {
         {"list_weap.bmp", 472, 48, kSlate,
          {{0, 0, 1, 120, 24, 0, 24, 24, -1}, {120, 0, 1, 200, 24, 0, 24, 24, -1}, {320, 0, 1, 40, 24, 0, 24, 24, -1},
           {360, 0, 1, 48, 24, 0, 24, 24, -1}, {408, 0, 1, 64, 24, 0, 24, 24, -1}}},
-        {"income.bmp", 376, 64, kSand, {{264, 0, 1, 112, 32, 0, 32, 32, -1}}},
+        {"income.bmp", 376, 168, kSand, {{264, 0, 1, 112, 32, 0, 32, 32, -1}}},
         {"filltroop.bmp", 600, 264, kOlive,
          {{288, 104, 3, 104, 28, 0, 28, 56, -1}, {288, 72, 4, 72, 24, 84, 108, 132, -1},
           {288, 96, 3, 96, 24, 156, 180, 204, -1}}},
@@ -172,10 +184,12 @@ const std::vector<StripSpec>& stripTable() {
          {{288, 104, 3, 104, 28, 0, 28, 56, -1}, {288, 72, 4, 72, 24, 84, 108, 132, -1},
           {288, 96, 3, 96, 24, 156, 180, 204, -1}}},
         {"automove_sub.bmp", 720, 48, kSteel, {{0, 64, 3, 64, 24, 0, 24, 0, -1}, {192, 88, 6, 88, 24, 0, 24, 0, -1}}},
-        {"btn_merge.bmp", 392, 48, kSteel, {{0, 20, 2, 20, 20, 0, 20, 0, -1}, {40, 88, 4, 88, 24, 0, 24, 0, -1}}},
+        {"btn_merge.bmp", 392, 48, kSteel, {{0, 20, 2, 20, 20, 0, 20, 0, -1, 1, -1}, {40, 88, 4, 88, 24, 0, 24, 0, -1, 0, 1, true}}},
         // The country entry notice's panel lies right of the button's faces.
         {"country.bmp", 640, 620, kSand, {{216, 0, 1, 104, 36, 480, 552, 480, 516, 0, 0}}},
-        {"change_btn.bmp", 904, 400, kOlive, {{616, 72, 4, 72, 24, 304, 352, 376, 328}}},
+        // Four pack choices, accept and cancel right of the pack panels and the
+        // weapon-row strips.
+        {"change_btn.bmp", 1056, 404, kOlive, {{616, 72, 6, 72, 24, 304, 352, 376, 328}}, false, true},
     };
     return table;
 }
@@ -195,6 +209,7 @@ void writeButtonStrips(const std::string& bitmapFolder) {
         background(sheet);
         if (std::strcmp(s.file, "event.bmp") == 0) drawEventPanel(sheet);
         if (std::strcmp(s.file, "country.bmp") == 0) drawCountryEntryPanel(sheet);
+        if (std::strcmp(s.file, "change_btn.bmp") == 0) drawChangePanels(sheet);
         drawGroups(sheet, s);
         if (std::strcmp(s.file, "event.bmp") == 0) drawGroups(sheet, specFor("event.bmp#backed"));
         writeBmp(bitmapFolder + "/" + s.file, sheet, BmpDepth::True24);

@@ -2,11 +2,14 @@
 // pictures that bundled scenarios carry.
 //   picturegen <terrain table or -> <bitmap folder> <unit icon folder> [scene folder]
 // With "-" the built-in terrain list is used.
+#include "briefing.h"
 #include "button_strips.h"
 #include "notices.h"
+#include "palettes.h"
 #include "scenes.h"
 #include "sheets.h"
 #include "tones.h"
+#include "unitdialogs.h"
 
 #include <cstdio>
 #include <exception>
@@ -37,6 +40,9 @@ int main(int argc, char** argv) {
         }
         writeButtonStrips(argv[2]);
         writeNoticePictures(argv[2]);
+        writePalettePictures(argv[2]);
+        writeUnitDialogPictures(argv[2]);
+        writeBriefingPictures(argv[2]);
         if (argc == 5) writeScenes(argv[4]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picturegen: %s\n", e.what());

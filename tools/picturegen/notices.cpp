@@ -238,6 +238,13 @@ void drawEventPanel(Canvas& c) {
     p.fillRect(300, 10, 458, 30, kPanelDark);
     p.fillRect(300, 40, 458, 2, kGold);
     for (int k = 0; k < 5; ++k) p.fillRect(306, 76 + 30 * k, 446, 1, shade(kPanelLight, 110));
+    // The countries' 20 by 20 colour chips of the briefing's side choice,
+    // (768, 72 + 20 i), below the backed buttons.
+    for (int i = 0; i < 8; ++i) {
+        p.fillRect(768, 72 + 20 * i, 20, 20, colour::black);
+        p.fillRect(770, 74 + 20 * i, 16, 16, rotateHue(kCountryHue[i], colour::owner));
+        p.fillRect(771, 75 + 20 * i, 14, 2, rotateHue(kCountryHue[i], colour::ownerLight));
+    }
 }
 
 void drawCountryEntryPanel(Canvas& c) {

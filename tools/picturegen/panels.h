@@ -17,4 +17,6 @@ void infoPanelStrategic(const SheetContext& c, Canvas& sheet);
 void infoPanelUnder(const SheetContext& c, Canvas& sheet);
 void movesBadge(const SheetContext& c, Canvas& sheet);
 void battlePanel(const SheetContext& c, Canvas& sheet);
+// The computer-progress palette (thinkpanel.cpp).
+void thinkProgressPanel(const SheetContext& c, Canvas& sheet);
 void panelPainterCells(Canvas& sheet);

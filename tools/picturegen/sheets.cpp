@@ -426,6 +426,7 @@ std::vector<SheetLayout> buildTable() {
         {"panel_under", bmp, 216, 32, 1, 1, B::True24, infoPanelUnder, "tiled below the information panel"},
         {"Q3-tekazu3", bmp, 16, 16, 1, 1, B::True24, movesBadge, "moves-left badge of the HQ map"},
         {"panel_fig1", bmp, 600, 400, 1, 1, B::True24, battlePanel, "battle confirmation panel"},
+        {"think", bmp, 680, 248, 1, 1, B::True24, thinkProgressPanel, "computer-progress palette and its parts"},
         {"bg", bmp, 64, 48, 1, 1, B::True24, mapBackground, "background tile of the map area"},
         {"Q3-stra_bg", bmp, 64, 64, 1, 1, B::True24, strategicBackground, "background tile of the strategic screen"},
     };

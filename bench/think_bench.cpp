@@ -1,0 +1,109 @@
+// One computer country's whole Action phase with the pacing at zero: on
+// the bundled 64 x 48 map "archipelago" and on the 256 x 256 map
+// "continent" (1,000 troops a country). Each run starts from the freshly
+// loaded map (the loading is not timed). The floor: one movement range of
+// every troop of the country, the least a think that looks at each troop
+// once must compute.
+#include "bench/benchgame.h"
+#include "bench/benchtiming.h"
+#include "game/ai/thinkmap.h"
+#include "game/ai/thinkpacing.h"
+#include "game/ai/thinkturn.h"
+#include "game/data/game.h"
+#include "game/rules/commandrules.h"
+#include "game/rules/commandsession.h"
+#include "game/rules/moverange.h"
+#include "game/rules/windowservices.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 5;
+
+double nowUs()
+{
+    LARGE_INTEGER f, t;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) * 1e6 / double(f.QuadPart);
+}
+
+BenchFigures figures(std::vector<double> us, const char* name)
+{
+    std::sort(us.begin(), us.end());
+    const BenchFigures f{us.front(), us[us.size() / 2]};
+    std::printf("%s: min %.1f us, median %.1f us\n", name, f.minUs, f.medianUs);
+    std::fflush(stdout);
+    return f;
+}
+
+void prepareTurn(VNQCGame& game, int country)
+{
+    GameProgress& p = game.progress();
+    p.turn = 1;
+    p.currentCountry = static_cast<uint16_t>(country);
+    p.phase = PhaseAction;
+    game.recomputeSighting();
+    game.recomputeZones();
+    if (VNQCThinkMap* map = game.thinkMap()) map->update(game, country);
+}
+
+struct Measured {
+    BenchFigures think;
+    BenchFigures floor;
+    int troops = 0;
+};
+
+bool measure(const char* mapFile, const char* label, Measured& out)
+{
+    std::vector<double> think, floor;
+    static VNQCWindowServices noWindows;
+    for (int run = 0; run < kRuns + 1; ++run) {
+        std::unique_ptr<VNQCGame> game = startBenchGame(mapFile);
+        if (!game) return false;
+        const int country = 0;
+        game->country(country).control = ControlComputer;
+        prepareTurn(*game, country);
+        out.troops = game->onMapTroopCount(country);
+        double t0 = nowUs();
+        for (int i = 0; i < game->troopCount(country); ++i) {
+            const TroopRecord& t = game->troop(country, i);
+            if (t.used != 1 || (t.flags & TroopInProduction)) continue;
+            VNQCMoveRange range(*game, country, i);
+            range.setMovementPoints(t.fuel);
+            range.setMarkUnits(true);
+            range.compute();
+        }
+        double t1 = nowUs();
+        if (run > 0) floor.push_back(t1 - t0);
+        std::shared_ptr<VNQCCommandSession> session = installCommandSession(*game, noWindows);
+        t0 = nowUs();
+        runThinkTurn(*game, *session, noWindows, country, nullptr);
+        t1 = nowUs();
+        if (run > 0) think.push_back(t1 - t0);
+        setTheGame(nullptr);
+    }
+    char name[160];
+    std::snprintf(name, sizeof name, "floor: one range per troop, %s", label);
+    out.floor = figures(floor, name);
+    std::snprintf(name, sizeof name, "think: one country's Action phase, %s", label);
+    out.think = figures(think, name);
+    benchRatio(name, out.think, out.floor);
+    return true;
+}
+
+}  // namespace
+
+int main()
+{
+    VNQCThinkPacing::instance().setZero();
+    Measured small, large;
+    if (!measure("archipelago.dm3", "64 x 48", small)) return 1;
+    std::printf("  (%d troops of country 0 on the map)\n", small.troops);
+    if (!measure("continent.dm3", "256 x 256", large)) return 1;
+    std::printf("  (%d troops of country 0 on the map)\n", large.troops);
+    return 0;
+}

@@ -1,0 +1,408 @@
+#include "game/ai/thinkaction.h"
+
+#include "game/ai/hexareawalker.h"
+#include "game/ai/thinkmap.h"
+#include "game/data/game.h"
+#include "game/rules/commandsession.h"
+#include "game/rules/moverange.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSeaLayer = 4;
+constexpr int kUnderwaterLayer = 5;
+constexpr int kAirLayerLast = 2;
+constexpr std::uint16_t kPassedFlag = 0x2000;
+constexpr int kUnitCodeBomber = 5;
+constexpr int kAlternativeBonus = 500;
+constexpr int kGoalPoints = 10000;
+constexpr int kNoGoalDistance = 100;
+
+// Only the troop's own walk: a candidate walker that visits nothing itself.
+class CandidateWalker : public VNQCHexAreaWalker {
+public:
+    using VNQCHexAreaWalker::VNQCHexAreaWalker;
+};
+
+}  // namespace
+
+bool isThinkTroopOnMap(const TroopRecord& t)
+{
+    return t.used == 1 && t.carryOverHigh == 0 && !(t.flags & TroopInProduction);
+}
+
+VNQCThinkProcAction::VNQCThinkProcAction(VNQCThinkContext& context, int country_, int troop_, int policy_)
+    : country(country_), troop(troop_), policy(policy_), context_(context)
+{
+    VNQCGame& g = context.game;
+    delegated = country_ < kCountryCount && g.country(country_).control == ControlUser && g.isDelegated() ? 1 : 0;
+}
+
+TroopRecord& VNQCThinkProcAction::self()
+{
+    return game().troop(country, troop);
+}
+
+const UnitTypeRecord* VNQCThinkProcAction::selfType()
+{
+    return game().masterData().unitType(self().unitTypeId);
+}
+
+bool VNQCThinkProcAction::precondition()
+{
+    return game().canTroopAct(country, troop, false);
+}
+
+bool VNQCThinkProcAction::run(bool pass)
+{
+    lastPass = pass ? 1 : 0;
+    if (precondition() && (planA() || planB())) commit();
+    VNQCGame& g = game();
+    if (country < kCountryCount && !g.isTakingPart(country)) return true;
+    const TroopRecord& t = self();
+    if (t.used != 1 || t.carryOverHigh != 0) return true;
+    if (t.flags & (TroopInProduction | TroopActed | kPassedFlag)) return true;
+    return finished == 1;
+}
+
+void VNQCThinkProcAction::writeOrder(std::uint8_t kind, int col, int row, int target, int param, int param2)
+{
+    TroopRecord& t = self();
+    const TroopOrder before = t.order;
+    TroopOrder o{};
+    o.kind = kind;
+    o.words[0] = static_cast<std::uint16_t>(col);
+    o.words[1] = static_cast<std::uint16_t>(row);
+    o.words[2] = static_cast<std::uint16_t>(target);
+    o.words[3] = static_cast<std::uint16_t>(param);
+    o.words[4] = static_cast<std::uint16_t>(param2);
+    t.order = o;
+    if (country == context_.work.country()) context_.work.orderChanged(troop, before, o);
+}
+
+bool VNQCThinkProcAction::isReachableThisTurn(int col, int row)
+{
+    if (!rangeA || !game().isOnMap(col, row)) return false;
+    const int cost = rangeA->normalCostAt(col, row);
+    return cost >= 0 && cost <= game().moveAllowance(self());
+}
+
+bool VNQCThinkProcAction::holdPosition()
+{
+    TroopRecord& t = self();
+    if (t.flags & kOffMapFlags) {
+        game().markActed(country, troop, game().progress().currentCountry);
+        return true;
+    }
+    VNQCThinkProcActionMoveTo move(context_, country, troop, policy);
+    move.setRanges(rangeA, rangeB, rangeC);
+    move.targetCol = t.col;
+    move.targetRow = t.row;
+    return move.run(true);
+}
+
+void VNQCThinkProcActionMoveTo::commit()
+{
+    if (targetCol != -1) moveAndAct(targetCol, targetRow, GoalMove, 0, 0, 0);
+}
+
+// ---- The common move-and-act search ----
+
+// One run of moveAndAct: the troop's figures gathered once, then the
+// candidates scored and the best one carried out.
+class VNQCMoveAndAct {
+public:
+    VNQCMoveAndAct(VNQCThinkProcAction& action) : a_(action), game_(action.game()), work_(action.context().work) {}
+
+    void run(int gc, int gr, int type, int attack, int argA, int argB);
+
+private:
+    int scoreHex(int type, int c, int r, int cost, int d) const;
+    int goalCommand(int type, int c, int r, int argA, int argB, bool atGoal) const;
+    bool isClaimable(int type) const;
+    bool skipsOwnUnitTest(int type) const;
+    bool isPortBlockedByMines() const;
+    bool wantsFastMove(int c, int r) const;
+    void buildReturnCostMap();
+    void execute(int c, int r, int cmd, int argA, int argB, bool fast);
+
+    VNQCThinkProcAction& a_;
+    VNQCGame& game_;
+    VNQCThinkWork& work_;
+    const UnitTypeRecord* type_ = nullptr;
+    bool isSupplier_ = false;
+    bool needsSupply_ = false;
+};
+
+void VNQCThinkProcAction::moveAndAct(int goalCol, int goalRow, int goalType, int attackPermission, int argA, int argB)
+{
+    VNQCMoveAndAct search(*this);
+    search.run(goalCol, goalRow, goalType, attackPermission, argA, argB);
+}
+
+bool VNQCMoveAndAct::isClaimable(int type) const
+{
+    switch (type) {
+    case GoalOccupy: case GoalBoard: case GoalBridge: case GoalMoveOutsideZonesClaimed: case GoalRoad:
+    case GoalHandleMines: case GoalRefuelMove: case GoalMoveClaimed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool VNQCMoveAndAct::skipsOwnUnitTest(int type) const
+{
+    return type == GoalBoard || type == GoalStore || type == GoalChangeArms || type == GoalMerge;
+}
+
+bool VNQCMoveAndAct::isPortBlockedByMines() const
+{
+    const TroopRecord& t = game_.troop(a_.country, a_.troop);
+    if (!(t.flags & TroopInFacility) || !type_ || type_->layer() != kSeaLayer || (type_->abilities & AbilityMineSweeping))
+        return false;
+    const int bit = a_.country < kCountryCount ? 1 << a_.country : 0;
+    bool anyMarked = false;
+    for (int d = 0; d < 6; ++d) {
+        HexPoint n{};
+        if (hexNeighbour(n, t.col, t.row, d, game_.mapWidth(), game_.mapHeight()).col < 0) continue;
+        if (!a_.rangeA->isMarked(n.col, n.row)) continue;
+        anyMarked = true;
+        const HexCell& cell = game_.hexCell(n.col, n.row);
+        if (!(cell.mineKind == MinesSea && (cell.minesKnownBy & bit))) return false;
+    }
+    return anyMarked;
+}
+
+bool VNQCMoveAndAct::wantsFastMove(int c, int r) const
+{
+    if (!game_.rule(CommandRule::FastMove)) return false;
+    const TroopRecord& t = game_.troop(a_.country, a_.troop);
+    const int p = a_.rangeA->costAt(c, r, -1);
+    if (p < 0) return false;
+    const int capacity = type_->packs[std::min<int>(t.pack, 3)].fuel;
+    if (static_cast<int>(t.fuel) - 2 * p < capacity / 3) return false;
+    const TerrainRecord& terrain = game_.effectiveTerrain(c, r);
+    if (!(terrain.refuel & (1u << type_->mobilityClass()))) return false;
+    return game_.fastMoveAllowance(t) > game_.moveAllowance(t);
+}
+
+int VNQCMoveAndAct::scoreHex(int type, int c, int r, int cost, int d) const
+{
+    const VNQCMoveRange& A = *a_.rangeA;
+    if (type == GoalMoveOutsideZones && A.isInZoneOfControl(c, r)) return 0;
+    if (A.isClosedHex(c, r)) return 0;
+    if (const VNQCThinkMap* map = game_.thinkMap(); map && !map->isOpenHex(c, r)) return 0;
+    const TroopRecord& t = game_.troop(a_.country, a_.troop);
+    if (type_->layer() <= kAirLayerLast) {
+        int left = static_cast<int>(t.fuel) - cost;
+        const int allowance = game_.moveAllowance(t);
+        if (allowance < left) left -= allowance / 4;
+        const std::int32_t back = work_.returnCostMap()[r * VNQCThinkWork::kMapSide + c];
+        const int need = back < 0 ? 10000 : back;
+        if (left < need) return 0;
+    }
+    if (a_.layerMask) {
+        const VNQCSightingLayers* sight = game_.sightingLayers();
+        for (int i = 0; i < kAltitudeLayers; ++i)
+            if ((a_.layerMask & (1 << i)) && sight && !sight->isSeen(a_.country, c, r, i)) return 0;
+    }
+    int h = 2 * (100 - std::min(cost, 100)) + (d != 0 ? 10 * (100 - std::min(d, 100)) : 2000);
+    h += static_cast<std::int8_t>(game_.effectiveTerrain(c, r).evasion[type_->movementType % 26]) / 10;
+    if (const VNQCEcmLayers* ecm = game_.ecmLayers(); ecm && a_.country < kCountryCount && ecm->isInArea(a_.country, c, r))
+        h += 5;
+    if ((type_->layer() == kSeaLayer || type_->layer() == kUnderwaterLayer) && game_.nextToTerrainSetB(c, r)) h -= 5;
+    return std::max(h, 0);
+}
+
+int VNQCMoveAndAct::goalCommand(int type, int c, int r, int argA, int argB, bool atGoal) const
+{
+    VNQCCommandSession& session = a_.context().session;
+    const TroopRecord& t = game_.troop(a_.country, a_.troop);
+    if (atGoal) {
+        switch (type) {
+        case GoalOccupy: return CommandOccupy;
+        case GoalBoard:
+            if ((argA == a_.country && argB == a_.troop) || game_.carriesTroop(t, a_.country, argB, argA, false)) return 0;
+            return CommandLoad;
+        case GoalStore: return session.canStore(a_.country, a_.troop, c, r) ? CommandStore : 0;
+        case GoalDestroy: case GoalDemolish: return CommandDestroy;
+        case GoalChangeArms: return CommandChangeArms;
+        case GoalTransform: return CommandTransform;
+        case GoalBridge: return CommandBridge;
+        case GoalJam: return CommandJam;
+        case GoalRestore: return CommandRestore;
+        case GoalRoad: return CommandRoad;
+        case GoalMerge: return CommandMerge;
+        case GoalClearMines: return CommandClearMines;
+        case GoalSweepMines: return CommandSweepMines;
+        case GoalHandleMines:
+            if (type_->abilities & AbilityMineClearing) return CommandClearMines;
+            if (type_->abilities & AbilityMineSweeping) return CommandSweepMines;
+            return 0;
+        case GoalTemporaryBase: return CommandTemporaryBase;
+        default: return 0;
+        }
+    }
+    if (type == GoalOccupy && session.canOccupy(a_.country, a_.troop, c, r, true)) return CommandOccupy;
+    if (type != GoalBridge && (type_->abilities & AbilityConstruction)) {
+        const VNQCThinkMap* map = game_.thinkMap();
+        (void)map;  // the map analysis' value test comes with the analysis' value map
+        if (game_.engineerAmmunition(t) >= 6 && session.canBuildTemporaryBase(a_.country, a_.troop, c, r) &&
+            game_.hexCell(c, r).roadMask != 0) {
+            const bool byPolicy = a_.policy == 0 || (a_.policy == 1 && game_.isHexOfCountry(a_.country, c, r)) ||
+                                  (a_.policy == 2 && !game_.isHexOfEnemy(a_.country, c, r));
+            if (byPolicy) return CommandTemporaryBase;
+        }
+    }
+    return 0;
+}
+
+void VNQCMoveAndAct::buildReturnCostMap()
+{
+    std::vector<std::int32_t>& map = work_.returnCostMap();
+    if (work_.airServiceState == 0) {
+        std::fill(map.begin(), map.end(), 0);
+        return;
+    }
+    std::fill(map.begin(), map.end(), -1);
+    VNQCMoveRange range(game_, a_.country, a_.troop);
+    range.setMovementPoints(kGoalPoints);
+    range.setThinkMapFilter(true);
+    range.addStartHex(0, 0, false);
+    int starts = 0;
+    const int mobility = type_->mobilityClass();
+    for (const FacilityRecord& f : game_.facilities()) {
+        if (!game_.isOnMap(f.col, f.row)) continue;
+        if (f.canRefuel(game_, a_.country, mobility)) range.addStartHex(f.col, f.row, starts++ > 0);
+    }
+    for (int i = 0; i < game_.troopCount(a_.country); ++i) {
+        if (i == a_.troop) continue;
+        const TroopRecord& o = game_.troop(a_.country, i);
+        if (!isThinkTroopOnMap(o) || (o.flags & kOffMapFlags)) continue;
+        if (game_.canCarry(o, a_.country, a_.troop)) {
+            if (game_.supplyStock(o) > 0) range.addStartHex(o.col, o.row, starts++ > 0);
+        } else if (game_.canSupply(o, a_.country, a_.troop, -1, -1)) {
+            range.addStartHex(o.col, o.row, false);
+            starts = 1;
+        }
+    }
+    if (starts == 0) return;
+    range.compute();
+    for (int r = 0; r < game_.mapHeight(); ++r)
+        for (int c = 0; c < game_.mapWidth(); ++c) map[r * VNQCThinkWork::kMapSide + c] = range.normalCostAt(c, r);
+}
+
+void VNQCMoveAndAct::execute(int c, int r, int cmd, int argA, int argB, bool fast)
+{
+    VNQCCommandSession& session = a_.context().session;
+    const TroopRecord& t = game_.troop(a_.country, a_.troop);
+    session.beginComputerCommand(a_.country, a_.troop, a_.rangeA);
+    session.setComputerStopRule(isSupplier_ ? 3 : needsSupply_ ? 4 : 0, -1, -1);
+    const bool moved = c != t.col || r != t.row;
+    if (moved || cmd != 0 || (t.flags & 0x400A) || session.lacksLandingAt(a_.country, a_.troop, c, r))
+        session.computerMoveAndAct(c, r, cmd, argA, argB, fast);
+    else
+        game_.markActed(a_.country, a_.troop, game_.progress().currentCountry);
+    session.endComputerCommand();
+}
+
+void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int argB)
+{
+    (void)attack;  // the weighing of attacks comes with the map analysis' damage estimate
+    TroopRecord& t = game_.troop(a_.country, a_.troop);
+    type_ = game_.masterData().unitType(t.unitTypeId);
+    if (!type_ || !a_.rangeA) return;
+    if (t.used == 0 && t.carryOverHigh == 0) return;
+    if (isPortBlockedByMines()) return;
+    const bool hasGoal = gc != -1;
+    if (hasGoal && (!game_.isOnMap(gc, gr) || game_.terrainMoveValue(gc, gr, type_->movementType) == 0)) return;
+    if (type_->layer() <= kAirLayerLast) buildReturnCostMap();
+    if (type_->code == kUnitCodeBomber) a_.layerMask = 0x1F;
+
+    if (type != GoalMove && type != GoalOccupy && type != GoalStore && type != GoalRefuelMove) {
+        needsSupply_ = game_.supplyStock(t) < 1;
+        if (!needsSupply_ && hasGoal && !game_.facilityAt(t.col, t.row)) isSupplier_ = true;
+    }
+    bool fast = false;
+    if (hasGoal && game_.rule(CommandRule::FastMove) && (type == GoalOccupy || type == GoalStore || type == GoalChangeArms))
+        fast = wantsFastMove(gc, gr);
+    int allowance = fast ? game_.fastMoveAllowance(t) : game_.moveAllowance(t);
+
+    // Distance to the goal of every hex: a range from the goal.
+    std::unique_ptr<VNQCMoveRange> toGoal;
+    if (hasGoal) {
+        toGoal = std::make_unique<VNQCMoveRange>(game_, a_.country, a_.troop);
+        toGoal->addStartHex(gc, gr, false);
+        toGoal->setMovementPoints(kGoalPoints);
+        toGoal->setThinkMapFilter(true);
+        toGoal->compute();
+        toGoal->markTargets(false);
+        if (toGoal->normalCostAt(t.col, t.row) < 0) return;
+    }
+
+    const VNQCMoveRange& A = *a_.rangeA;
+    std::vector<HexPoint> candidates;
+    auto collect = [&](int radius) {
+        candidates.clear();
+        CandidateWalker walker(game_);
+        walker.walk(t.col, t.row, radius, [&](int c, int r) {
+            if (A.normalCostAt(c, r) >= 0) candidates.push_back({c, r});
+        });
+    };
+    collect(allowance);
+    if (candidates.empty() && !fast && game_.rule(CommandRule::FastMove) && game_.fastMoveAllowance(t) > allowance) {
+        allowance = game_.fastMoveAllowance(t);
+        fast = true;
+        collect(allowance);
+    }
+
+    const int layer = type_->layer();
+    int best = 0;
+    HexPoint chosen{-1, -1};
+    bool isClaim = false;
+    for (const HexPoint& h : candidates) {
+        const int c = h.col, r = h.row;
+        if (isSupplier_ && game_.canSupplyAdjacentTroop(c, r, a_.country, a_.troop)) continue;
+        if (needsSupply_ && game_.hasAdjacentSupplier(c, r, a_.country, a_.troop)) continue;
+        if (!a_.lastPass)
+            if (const ThinkTargetClaim* claim = work_.claimAt(c, r, layer); claim && claim->troop != a_.troop) continue;
+        const bool moved = c != t.col || r != t.row;
+        int cost = A.alternativeCostAt(c, r);
+        int bonus = 0;
+        if (cost >= 0) bonus = kAlternativeBonus;
+        else cost = A.normalCostAt(c, r);
+        const int d = hasGoal ? toGoal->normalCostAt(c, r) : kNoGoalDistance;
+        const int score = scoreHex(type, c, r, cost, d) + bonus;
+        if (!hasGoal || score <= best) continue;
+        bool rejected = false;
+        if (A.isMarked(c, r)) {
+            if (moved && !skipsOwnUnitTest(type) && game_.seesTroopInHex(c, r, a_.country, layer)) rejected = true;
+            if (!rejected) {
+                best = score;
+                chosen = h;
+                isClaim = false;
+                continue;
+            }
+        }
+        if (isClaimable(type) && !a_.lastPass) {
+            HexOccupant o{};
+            if (game_.unitAt(c, r, layer, o) && o.list == a_.country && o.index != a_.troop &&
+                !(game_.troop(o.list, o.index).flags & TroopActed)) {
+                best = score;
+                chosen = h;
+                isClaim = true;
+            }
+        }
+    }
+    if (best == 0 || chosen.col < 0) return;
+    if (isClaim) {
+        work_.claim(a_.troop, chosen.col, chosen.row, layer);
+        work_.setDone(a_.troop);
+        return;
+    }
+    const bool atGoal = chosen.col == gc && chosen.row == gr;
+    const int cmd = goalCommand(type, chosen.col, chosen.row, argA, argB, atGoal);
+    execute(chosen.col, chosen.row, cmd, argA, argB, fast);
+}

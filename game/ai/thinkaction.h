@@ -1,0 +1,133 @@
+// The script actions of the computer player's think: the base every action
+// class derives from, its run protocol, and the common move-and-act search
+// with which nearly every action ends. An action is built for one troop,
+// given the three movement ranges the think prepared for that troop, run
+// once and freed; what must outlive the turn goes into the troop's order.
+#pragma once
+
+#include "game/ai/thinkwork.h"
+#include "game/data/troop.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class VNQCGame;
+class VNQCCommandSession;
+class VNQCMoveRange;
+struct UnitTypeRecord;
+
+// What every object of one computer turn reaches: the game, the command
+// session its commands run through, the turn's work tables and the phase
+// thread's stop flag.
+struct VNQCThinkContext {
+    VNQCGame& game;
+    VNQCCommandSession& session;
+    VNQCThinkWork& work;
+    const std::atomic<bool>* stop = nullptr;
+};
+
+// Goal types of moveAndAct: what the troop does when it reaches the goal.
+enum ThinkGoal : int {
+    GoalMove = 0,
+    GoalMoveOutsideZones = 1,
+    GoalOccupy = 2,
+    GoalBoard = 3,
+    GoalStore = 4,
+    GoalDestroy = 5,
+    GoalChangeArms = 6,
+    GoalTransform = 7,
+    GoalBridge = 8,
+    GoalJam = 9,
+    GoalDemolish = 10,
+    GoalRestore = 11,
+    GoalMoveOutsideZonesClaimed = 12,
+    GoalRoad = 13,
+    GoalMerge = 14,
+    GoalClearMines = 15,
+    GoalSweepMines = 16,
+    GoalHandleMines = 17,
+    GoalRefuelMove = 18,
+    GoalMoveClaimed = 19,
+    GoalTemporaryBase = 20,
+};
+
+// The standing-order kinds the actions of this folder write.
+enum ThinkOrderKind : std::uint8_t {
+    OrderNone = 0,
+    OrderSectorPatrol = 1,
+    OrderFacilityWatch = 2,
+    OrderMarchOnFacility = 3,
+    OrderRadarPicket = 19,
+    OrderHomeGuard = 34,
+};
+
+class VNQCThinkProcAction {
+public:
+    VNQCThinkProcAction(VNQCThinkContext& context, int country, int troop, int policy);
+    virtual ~VNQCThinkProcAction() = default;
+    VNQCThinkProcAction(const VNQCThinkProcAction&) = delete;
+    VNQCThinkProcAction& operator=(const VNQCThinkProcAction&) = delete;
+
+    void setRanges(VNQCMoveRange* a, VNQCMoveRange* b, VNQCMoveRange* c)
+    {
+        rangeA = a;
+        rangeB = b;
+        rangeC = c;
+    }
+    // Precondition, then plan A or plan B, then commit. True: the troop is
+    // finished for its current row.
+    bool run(bool lastPass);
+
+    int country;
+    int troop;
+    int policy;
+    std::uint8_t delegated = 0;
+    std::uint8_t finished = 0;
+    std::uint8_t lastPass = 1;
+    VNQCMoveRange* rangeA = nullptr;
+    VNQCMoveRange* rangeB = nullptr;
+    VNQCMoveRange* rangeC = nullptr;
+    std::uint8_t layerMask = 0;
+
+protected:
+    virtual bool precondition();
+    virtual bool planA() { return false; }
+    virtual bool planB() { return false; }
+    virtual void commit() {}
+
+    // The common move-and-act search: (-1, -1) is no goal hex.
+    void moveAndAct(int goalCol, int goalRow, int goalType, int attackPermission, int argA, int argB);
+    // Ends the troop's part where it stands (a move to its own hex).
+    bool holdPosition();
+    // The whole order at once; clearing writes zeros.
+    void writeOrder(std::uint8_t kind, int col, int row, int target, int param, int param2);
+    void clearOrder() { writeOrder(OrderNone, 0, 0, 0, 0, 0); }
+
+    VNQCGame& game() { return context_.game; }
+    VNQCThinkContext& context() { return context_; }
+    TroopRecord& self();
+    const UnitTypeRecord* selfType();
+    bool isReachableThisTurn(int col, int row);
+
+private:
+    friend class VNQCMoveAndAct;
+    VNQCThinkContext& context_;
+};
+
+// The auxiliary action that moves a troop to a hex (holdPosition and the
+// carriers' pick-up moves); the factory never builds it.
+class VNQCThinkProcActionMoveTo : public VNQCThinkProcAction {
+public:
+    using VNQCThinkProcAction::VNQCThinkProcAction;
+    int targetCol = -1;
+    int targetRow = -1;
+
+protected:
+    bool planA() override { return true; }
+    void commit() override;
+};
+
+// Whether the troop is alive on the map for the actions: used, not held
+// off the map, not in production.
+bool isThinkTroopOnMap(const TroopRecord& t);

@@ -1,0 +1,46 @@
+// Controls of the setup dialogs, made in code at client-pixel rectangles
+// on nearly empty templates, and the small reads and writes on them.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+class ktCWindow;
+
+// The game's label font (12 pixels) and button font (12 pixels, bold); the
+// system's dialog font before the game object has made its fonts.
+HFONT editorLabelFont();
+HFONT editorButtonFont();
+
+// Each creates a control object (deleted with its window) at (x, y, cx, cy)
+// in the font and answers its window, null when it could not be made.
+HWND makeStatic(ktCWindow* parent, int id, const char* text, int x, int y, int cx, int cy, DWORD style = 0,
+                HFONT font = nullptr);
+HWND makeButton(ktCWindow* parent, int id, const char* text, int x, int y, int cx, int cy, DWORD style = BS_PUSHBUTTON,
+                HFONT font = nullptr);
+// An edit; maxBytes > 0 limits what may be typed; digits accepts only 0-9.
+HWND makeEdit(ktCWindow* parent, int id, const char* text, int x, int y, int cx, int cy, int maxBytes, bool digits,
+              DWORD style = 0, HFONT font = nullptr);
+// A drop-down list; cy is the height with the list dropped down.
+HWND makeDropList(ktCWindow* parent, int id, int x, int y, int cx, int cy, HFONT font = nullptr);
+HWND makeTabs(ktCWindow* parent, int id, int x, int y, int cx, int cy, HFONT font = nullptr);
+
+// Drop-down lists: an entry with its item data; the item data of the
+// selection (fallback when nothing is selected); selects the entry with
+// that item data (false when there is none, the selection unchanged).
+int addListEntry(HWND list, const char* text, LPARAM data);
+LPARAM selectedListData(HWND list, LPARAM fallback);
+bool selectListData(HWND list, LPARAM data);
+
+// An edit's text; with maxBytes > 0 cut to at most that many bytes on a
+// character boundary (a double-byte character is never cut in half).
+std::string controlText(HWND control, int maxBytes = 0);
+// An edit's number (plain decimal; 0 when it holds none).
+long long controlNumber(HWND control);
+void setControlNumber(HWND control, long long value);
+
+bool isChecked(HWND button);
+void setChecked(HWND button, bool on);
+void showControl(HWND control, bool shown);
+void enableControl(HWND control, bool enabled);

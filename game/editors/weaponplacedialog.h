@@ -1,0 +1,40 @@
+// The developer's weapon placement dialog: a troop of any unit type is put
+// on a hex for a country, without price, limits or production
+// (VNQCGame::placeNewTroop).
+#pragma once
+
+#include "framework/dialog.h"
+
+#include <vector>
+
+class VNQCGame;
+class VNQCProductionList;
+
+class VNQCWeaponPlaceDialog : public ktCDialog {
+public:
+    enum Control { CtlList = 1000, CtlTile = 1001, CtlTerrainName = 1002, CmdOk = 1009, CmdCancel = 1010 };
+
+    // owner: the map window.
+    VNQCWeaponPlaceDialog(ktCWindow* owner, int col, int row, int country);
+    ~VNQCWeaponPlaceDialog() override;
+
+    // Modal: 1 when a troop was placed.
+    int run();
+
+    int onInitDialog() override;
+    int onCommand(WindowMessage& m, int id, int code) override;
+    int onMessage(WindowMessage& m) override;
+
+    const std::vector<int>& unitTypes() const { return unitTypes_; }
+
+private:
+    void place();
+    void close(int value);
+
+    VNQCGame* game_;
+    int col_, row_, country_;
+    std::vector<int> unitTypes_;
+    VNQCProductionList* list_ = nullptr;
+    int answer_ = 0;
+    unsigned char savedInputFlag_ = 1;
+};

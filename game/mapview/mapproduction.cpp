@@ -1,0 +1,109 @@
+// Production and deployment at a building: the production-phase click that
+// opens the production dialog (or, for a country with carried-over troops,
+// the deployment dialog), the refresh after a troop was placed, the report
+// at the production limit, and deploy mode, in which a click places the
+// carried troop the campaign deployment window has chosen.
+#include "game/mapview/mapwindow.h"
+
+#include "game/data/game.h"
+#include "game/data/rulenumbers.h"
+
+#include <vector>
+
+namespace {
+
+VNQCBuildingDialogs& installedDialogs()
+{
+    static VNQCBuildingDialogs dialogs;
+    return dialogs;
+}
+
+}  // namespace
+
+void setBuildingDialogs(VNQCBuildingDialogs dialogs) { installedDialogs() = std::move(dialogs); }
+const VNQCBuildingDialogs& buildingDialogs() { return installedDialogs(); }
+
+bool VNQCMapCommandHost::runProductionDialog(ktCWindow* mapWindow, int col, int row)
+{
+    const auto& dialog = buildingDialogs().production;
+    return dialog && dialog(mapWindow, col, row);
+}
+
+bool VNQCMapCommandHost::runDeployDialog(ktCWindow* mapWindow, int col, int row)
+{
+    const auto& dialog = buildingDialogs().deploy;
+    return dialog && dialog(mapWindow, col, row);
+}
+
+void VNQCMapWindow::onProductionClick(int col, int row)
+{
+    VNQCGame* game = theGame();
+    if (!game) return;
+    const int country = game->progress().currentCountry;
+    if (country >= kCountryCount || game->canProduceAt(col, row, country, true, false) == 0) return;
+    const uint8_t input = game->exchangeInputFlag(0);
+    bool placed = false;
+    // A country with carried-over troops deploys one of them here; the
+    // deployment dialog offers them.
+    if (game->isTransferredCampaign() && game->carriedTroopCount() > 0) placed = commandHost_->runDeployDialog(this, col, row);
+    else placed = commandHost_->runProductionDialog(this, col, row);
+    game->setInputFlag(input);
+    if (!placed) return;
+    if (game->isRunning()) {
+        if (game->rule(RuleStorage)) {
+            if (VNQCHexBitSet* dirty = game->dirtyHexes()) dirty->set(col, row);
+        } else {
+            game->recomputeZones();
+            if (VNQCHexBitSet* dirty = game->dirtyHexes()) dirty->fill();
+        }
+        commandHost_->refreshAfterProduction();
+        redrawMarks();
+    }
+    const CountryRecord& c = game->country(country);
+    if (game->rule(RuleProductionLimit) && c.productionCount >= c.productionLimit)
+        askUser("生産制限数に達しました。\n以降生産フェイズはスキップされます。", "報告", MB_OK);
+}
+
+void VNQCMapWindow::beginDeployMode(int carriedIndex)
+{
+    VNQCGame* game = theGame();
+    if (!game || carriedIndex < 0 || carriedIndex >= game->carriedTroopCount()) return;
+    command_.deployMode = 1;
+    command_.deployIndex = carriedIndex;
+    std::vector<HexPoint> hexes;
+    game->collectDeployHexes(hexes);
+    for (HexPoint h : hexes)
+        if (game->canPlaceCarriedTroopAt(carriedIndex, h.col, h.row)) game->setHexFlags(h.col, h.row, HexMarkRange);
+    redrawMarks();
+}
+
+void VNQCMapWindow::endDeployMode(bool refresh)
+{
+    VNQCGame* game = theGame();
+    command_.deployMode = 0;
+    command_.deployIndex = 0;
+    if (game) game->clearHexFlagsEverywhere(HexMarkRange);
+    redrawMarks();
+    commandHost_->refreshDeployWindow(refresh);
+}
+
+void VNQCMapWindow::onDeployClick(int col, int row)
+{
+    VNQCGame* game = theGame();
+    if (!game || !(game->hexFlags(col, row) & HexMarkRange)) return;
+    const int n = command_.deployIndex;
+    const TroopRecord& t = game->carriedTroop(n);
+    const UnitTypeRecord* type = game->masterData().unitType(t.unitTypeId);
+    const bool onMap = type && game->terrainMoveValue(col, row, type->movementType) > 0 &&
+                       !game->hasUnitAt(col, row, type->layer());
+    const bool intoFacility = game->rule(RuleStorage) && game->canDeployIntoFacility(n, col, row);
+    if (!onMap && !intoFacility) {
+        endDeployMode(true);
+        return;
+    }
+    bool store = intoFacility && !onMap;
+    if (onMap && intoFacility)
+        store = askUser("マップ上に配置しますか？それとも収納しますか？\n(はい: 配置　いいえ: 収納)", "確認", MB_YESNO) != IDYES;
+    game->deployCarriedTroop(game->campaignUserCountry(), n, col, row, store);
+    endDeployMode(true);
+}

@@ -1,0 +1,102 @@
+#include "game/shell/gamecommands.h"
+
+#include "game/data/game.h"
+#include "game/infowin/automovewindow.h"
+#include "game/infowin/infopanel.h"
+#include "game/infowin/toolwindow.h"
+#include "game/rules/commandsession.h"
+#include "game/shell/battleconfirmation.h"
+#include "game/shell/mainwindow.h"
+#include "game/shell/messagebox.h"
+#include "game/shell/windowhelpers.h"
+#include "game/shell/windowservices.h"
+
+#include "framework/app.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+VNQCMainWindow* mainWindow()
+{
+    return dynamic_cast<VNQCMainWindow*>(theApp.mainWindow);
+}
+
+}  // namespace
+
+void VNQCShellCommandWindows::showTroopInPanel(int list, int index)
+{
+    VNQCMainWindow* main = mainWindow();
+    if (main && main->infoPanel()) PostMessageA(main->infoPanel()->hwnd, WMUS_PANEL_TROOP, list, index);
+}
+
+void VNQCShellCommandWindows::showPanelTerrainEvasion(bool on)
+{
+    VNQCMainWindow* main = mainWindow();
+    if (main && main->infoPanel()) PostMessageA(main->infoPanel()->hwnd, WMUS_PANEL_EVASION, on ? 1 : 0, 0);
+}
+
+void VNQCShellCommandWindows::notifyAutoMoveSelection()
+{
+    if (VNQCMainWindow* main = mainWindow()) main->toolWindows().notify(SlotAutoMove, WMUS_AUTOMOVE_GROUP_CHANGED);
+}
+
+void VNQCShellCommandWindows::showEventNotice(CommandNotice kind, int a, int b)
+{
+    shellWindowServices().showEventNotice(kind, a, b);
+}
+
+bool VNQCShellCommandWindows::confirmPactBorder(int country)
+{
+    VNQCGame* game = theGame();
+    VNQCMainWindow* main = mainWindow();
+    std::string name;
+    if (game && country >= 0 && country < kCountryCount) {
+        const CountryRecord& c = game->country(country);
+        name.assign(c.name, strnlen(c.name, sizeof c.name));
+    }
+    const std::string text = name + " との国境を越えます。\n不戦協定が破棄されますが、よろしいですか？";
+    const bool listWasEnabled = main && main->isTroopListEnabled();
+    if (main) main->enableTroopList(false);
+    const int answer = showMessageBox(main, text.c_str(), "確認", MB_YESNO | MB_ICONQUESTION);
+    if (main && listWasEnabled) main->enableTroopList(true);
+    return answer == IDYES;
+}
+
+int VNQCShellCommandWindows::confirmBattle(BattlePair& pair, BattleConfirmMode mode, bool& showBattle)
+{
+    VNQCGame* game = theGame();
+    VNQCMainWindow* main = mainWindow();
+    showBattle = false;
+    if (!game || !main) return -1;
+    return ::confirmBattle(main, *game, pair, 0, mode, &showBattle);
+}
+
+void VNQCShellCommandWindows::bringMainWindowToFront()
+{
+    ::bringMainWindowToFront();
+}
+
+void useShellCommandWindows(VNQCCommandSession& session)
+{
+    if (dynamic_cast<VNQCShellCommandWindows*>(&session.commandWindows())) return;
+    session.setCommandWindows(std::make_shared<VNQCShellCommandWindows>());
+}
+
+void installPaletteMakers()
+{
+    VNQCToolWindowSlots::setMaker(SlotToolWindow, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
+        auto* main = dynamic_cast<VNQCMainWindow*>(owner);
+        auto* window = new VNQCToolWindow(owner, main ? &main->toolWindows() : nullptr);
+        if (window->hwnd) return window;
+        delete window;
+        return nullptr;
+    });
+    VNQCToolWindowSlots::setMaker(SlotAutoMove, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
+        auto* window = new VNQCAutoMoveSetWindow(owner);
+        if (window->hwnd) return window;
+        delete window;
+        return nullptr;
+    });
+}

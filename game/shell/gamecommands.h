@@ -1,0 +1,35 @@
+// The running program's troop command session and the information windows
+// of the main window's slots: the session the map orders and the command
+// windows use, with the real notices and questions of its commands, and
+// the makers of the tool window and the auto-move palette.
+#pragma once
+
+#include "game/rules/commandhooks.h"
+
+#include <memory>
+
+class VNQCCommandSession;
+class VNQCGame;
+class VNQCWindowServices;
+
+// The notices and questions of the commands on the real windows.
+class VNQCShellCommandWindows : public VNQCCommandWindows {
+public:
+    void showTroopInPanel(int list, int index) override;
+    void showPanelTerrainEvasion(bool on) override;
+    void notifyAutoMoveSelection() override;
+    void showEventNotice(CommandNotice kind, int a, int b) override;
+    // "%s との国境を越えます。..." on the main window, Yes or No.
+    bool confirmPactBorder(int country) override;
+    // The battle confirmation of an interception, a delegated attack or a
+    // counter-attack, modal on the thread that fights the battle.
+    int confirmBattle(BattlePair& pair, BattleConfirmMode mode, bool& showBattle) override;
+    void bringMainWindowToFront() override;
+};
+
+// Gives the game's command session (the rules make one for every run of
+// the phase thread) the real command windows, once per session.
+void useShellCommandWindows(VNQCCommandSession& session);
+
+// The makers of the main window's tool window and auto-move palette.
+void installPaletteMakers();

@@ -1,0 +1,118 @@
+// The main window's services for the orders given on the map: the running
+// game's command session, the information panel, the phase buttons, the
+// troop list, the message boxes, the troop command window and the battle
+// confirmation on the real windows.
+#include "game/shell/mapcommandhost.h"
+
+#include "game/data/game.h"
+#include "game/infowin/infopanel.h"
+#include "game/infowin/troopcommandwindow.h"
+#include "game/mapview/mapwindow.h"
+#include "game/rules/commandsession.h"
+#include "game/shell/battleconfirmation.h"
+#include "game/shell/gamecommands.h"
+#include "game/shell/mainwindow.h"
+#include "game/shell/messagebox.h"
+#include "game/shell/windowservices.h"
+
+namespace {
+
+class ShellTroopCommandPopup : public VNQCTroopCommandPopup {
+public:
+    explicit ShellTroopCommandPopup(VNQCTroopCommandWindow* window) : hwnd_(window ? window->hwnd : nullptr) {}
+    ~ShellTroopCommandPopup() override
+    {
+        if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    }
+    void show(bool visible) override
+    {
+        if (hwnd_ && IsWindow(hwnd_)) ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+    }
+    bool isShown() const override { return hwnd_ && IsWindowVisible(hwnd_); }
+
+private:
+    HWND hwnd_;
+};
+
+class ShellMapCommandHost : public VNQCMapCommandHost {
+public:
+    explicit ShellMapCommandHost(VNQCMainWindow& main) : main_(main) {}
+
+    VNQCCommandSession* commandSession() override
+    {
+        VNQCGame* game = theGame();
+        VNQCCommandSession* session = game ? game->commandSession() : nullptr;
+        if (session) useShellCommandWindows(*session);
+        return session;
+    }
+    void showTroopInPanel(int list, int index) override
+    {
+        // Remembered here as well: the panel takes it only when it reads its messages.
+        panelList_ = list;
+        panelIndex_ = index;
+        if (VNQCInfoPanelWindow* panel = main_.infoPanel())
+            PostMessageA(panel->hwnd, WMUS_PANEL_TROOP, static_cast<WPARAM>(list), index);
+    }
+    void panelTroop(int& list, int& index) const override
+    {
+        list = panelList_;
+        index = panelIndex_;
+    }
+    void showHexInPanel(int col, int row) override
+    {
+        if (VNQCInfoPanelWindow* panel = main_.infoPanel())
+            PostMessageA(panel->hwnd, WMUS_PANEL_HEX, static_cast<WPARAM>(col), row);
+    }
+    void showPanelTerrainEvasion(bool on) override
+    {
+        if (VNQCInfoPanelWindow* panel = main_.infoPanel()) PostMessageA(panel->hwnd, WMUS_PANEL_EVASION, on ? 1 : 0, 0);
+    }
+    void lockPhaseButtons() override { main_.lockPhaseButtons(); }
+    void unlockPhaseButtons() override { main_.unlockPhaseButtons(); }
+    void enableTroopList(bool enabled) override { main_.enableTroopList(enabled); }
+    bool isTroopListEnabled() const override { return main_.isTroopListEnabled(); }
+    int ask(HWND, const std::string& text, const char* caption, UINT type) override
+    {
+        return showMessageBox(&main_, text.c_str(), caption, type);
+    }
+    void postToMain(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        PostMessageA(main_.hwnd, message, wParam, lParam);
+    }
+    std::unique_ptr<VNQCTroopCommandPopup> openTroopCommandWindow(const TroopCommandPlace& place) override
+    {
+        VNQCMapWindow* map = main_.mapWindow();
+        if (!map) return nullptr;
+        auto* window = new VNQCTroopCommandWindow(map, place.clientX, place.clientY, place.list, place.index, place.col,
+                                                  place.row, false, !place.moved);
+        if (!window->hwnd) return nullptr;
+        return std::make_unique<ShellTroopCommandPopup>(window);
+    }
+    void refreshAfterProduction() override
+    {
+        VNQCWindowServices& windows = shellWindowServices();
+        windows.refreshInfoPanel();
+        windows.notifyTroopListsChanged(1);
+        windows.notifyCountryInfoChanged();
+        windows.notifyConditionTableChanged();
+        windows.notifyResultTableChanged();
+        windows.notifyHistoryChanged();
+    }
+    int confirmBattle(BattlePair& pair, bool moved) override
+    {
+        VNQCGame* game = theGame();
+        return game ? ::confirmBattle(&main_, *game, pair, moved ? 1 : 0, 0) : 0;
+    }
+
+private:
+    VNQCMainWindow& main_;
+    int panelList_ = -1;
+    int panelIndex_ = -1;
+};
+
+}  // namespace
+
+std::shared_ptr<VNQCMapCommandHost> makeShellMapCommandHost(VNQCMainWindow& main)
+{
+    return std::make_shared<ShellMapCommandHost>(main);
+}

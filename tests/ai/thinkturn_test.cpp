@@ -1,0 +1,452 @@
+// The computer's turn through real games on the phase thread: the progress
+// hand-shakes, the target country, the home guards, the patrol and the
+// radar picket, the civil side's goals and wandering, the abort codes, the
+// pause and the close of a game during the turn, and the determinism of a
+// whole game.
+#include "game/ai/thinkscript.h"
+#include "game/ai/thinkturn.h"
+#include "game/ai/thinkwork.h"
+#include "game/data/game.h"
+#include "game/data/rulenumbers.h"
+#include "game/rules/commandsession.h"
+#include "game/shell/mainwindow.h"
+#include "tests/support/gameharness.h"
+#include "tools/mapwriter/mapsource.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kTank = 302;      // code 19
+constexpr int kGun = 307;       // code 24
+constexpr int kAntiAir = 331;   // code 28
+constexpr int kScout = 305;     // code 22
+constexpr int kRadar = 391;     // code 35, deploys as 392
+constexpr int kRadarDeployed = 392;
+constexpr int kCivilian = 902;  // a bus: the walking civilians need two points a plain hex and have one
+
+// Indexes of country 0's troops in the map below.
+enum Troop { NearTank, FarTank, Gun, AntiAir, Scout, Radar };
+
+// 20 x 14 plain hexes: country 0 in the west with its capital at (3, 7),
+// country 1 in the east with its capital at (16, 7), two unowned cities in
+// the middle; country 0 has two tanks, a gun, an anti-air vehicle, a
+// reconnaissance vehicle and a radar vehicle; the civil side has two
+// civilians.
+std::string fieldText(const char* control0, const char* control1, const char* control2 = nullptr)
+{
+    std::string text = reinterpret_cast<const char*>(u8"size 20 14\nturns 30\n");
+    text += std::string("country 0 ") + reinterpret_cast<const char*>(u8"青の国 ") + control0 + " funds=1000\n";
+    text += std::string("country 1 ") + reinterpret_cast<const char*>(u8"赤の国 ") + control1 + " funds=1000\n";
+    if (control2) text += std::string("country 2 ") + reinterpret_cast<const char*>(u8"緑の国 ") + control2 + " funds=1000\n";
+    text += reinterpret_cast<const char*>(u8"legend . 平地\nlegend C 首都\nlegend T 都市\nterrain\n");
+    for (int r = 0; r < 14; ++r) {
+        std::string row(20, '.');
+        if (r == 7) row[3] = row[16] = 'C';
+        if (r == 3) row[9] = 'T';
+        if (r == 10) row[10] = 'T';
+        text += row + "\n";
+    }
+    text += "territory\n";
+    for (int r = 0; r < 14; ++r) text += "11111111....22222222\n";
+    text += "troop 0 " + std::to_string(kTank) + " 4 7\n";
+    text += "troop 0 " + std::to_string(kTank) + " 7 1\n";
+    text += "troop 0 " + std::to_string(kGun) + " 3 8\n";
+    text += "troop 0 " + std::to_string(kAntiAir) + " 4 6\n";
+    text += "troop 0 " + std::to_string(kScout) + " 6 10\n";
+    text += "troop 0 " + std::to_string(kRadar) + " 6 4\n";
+    text += "troop 1 " + std::to_string(kTank) + " 15 7\n";
+    text += "troop 8 " + std::to_string(kCivilian) + " 9 7\n";
+    text += "troop 8 " + std::to_string(kCivilian) + " 10 9\n";
+    return text;
+}
+
+bool loadField(GameHarness& h, const std::string& text)
+{
+    VNQCMapSource source(h.game().masterData());
+    source.parse(text);
+    if (!h.loadMapImage(source.build().image())) return false;
+    h.game().setRule(RuleProduction, 0);
+    h.game().setRule(RuleRandomOrder, 0);
+    // Fog of war: the far side of the map is unseen, so there is something to scout.
+    h.game().setRule(RuleFogOfWar, 1);
+    return true;
+}
+
+// Positions in the posted sequence of the computer turn's messages.
+std::vector<UINT> thinkMessages(const GameHarness& h)
+{
+    std::vector<UINT> out;
+    for (UINT m : h.postedMessages())
+        if (m == WMUS_OPEN_THINKPROGRESS || m == WMUS_THINK_PROGRESS || m == WMUS_CLOSE_THINKPROGRESS) out.push_back(m);
+    return out;
+}
+
+class ComputerTurn : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        h = std::make_unique<GameHarness>(PlayNormal);
+        ASSERT_TRUE(loadField(*h, fieldText("comp", "user")));
+    }
+    VNQCGame& game() { return h->game(); }
+    TroopRecord& troop(int i) { return game().troop(0, i); }
+    // Country 0 has played its Action phase once the user's turn comes.
+    void playComputerTurn()
+    {
+        ASSERT_TRUE(h->waitForUserPhase(1, PhaseAction, 20000));
+    }
+    // Without production the user's turn is its Action phase alone.
+    void playUserTurn() { h->endActionPhase(); }
+    std::unique_ptr<GameHarness> h;
+};
+
+TEST_F(ComputerTurn, OpensShowsZeroAndHundredAndClosesWithAReply)
+{
+    h->start();
+    playComputerTurn();
+    // WM_USER+119 also disables the tool window's phase buttons: the open
+    // is the one right before the first progress value.
+    const std::vector<UINT> m = thinkMessages(*h);
+    const auto first = std::find(m.begin(), m.end(), static_cast<UINT>(WMUS_THINK_PROGRESS));
+    ASSERT_NE(first, m.end());
+    ASSERT_NE(first, m.begin());
+    EXPECT_EQ(*(first - 1), static_cast<UINT>(WMUS_OPEN_THINKPROGRESS));
+    const std::vector<UINT> rest(first, m.end());
+    const std::vector<UINT> expected = {WMUS_THINK_PROGRESS, WMUS_THINK_PROGRESS, WMUS_CLOSE_THINKPROGRESS};
+    ASSERT_GE(rest.size(), expected.size());
+    EXPECT_EQ(std::vector<UINT>(rest.begin(), rest.begin() + 3), expected);
+    EXPECT_EQ(h->progressForwarded(), 0);  // every value waited for its display
+    EXPECT_FALSE(game().isUiRequestPending());
+}
+
+TEST_F(ComputerTurn, ChoosesItsOnlyEnemyAsTarget)
+{
+    h->start();
+    playComputerTurn();
+    EXPECT_EQ(game().country(0).targetCountry, 1);
+}
+
+TEST(ComputerTurnTarget, ACountryWithOnlyAnAllyHasNoTarget)
+{
+    GameHarness h(PlayNormal);
+    std::string text = fieldText("comp", "user");
+    const std::string from = "funds=1000\n";
+    text.replace(text.find(from), from.size(), "funds=1000 allies=1\n");
+    const size_t second = text.find(from);
+    text.replace(second, from.size(), "funds=1000 allies=0\n");
+    ASSERT_TRUE(loadField(h, text));
+    ASSERT_TRUE(h.game().isAllied(0, 1));
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(1, PhaseAction, 20000));
+    EXPECT_EQ(h.game().country(0).targetCountry, kTargetCountryNone);
+}
+
+TEST_F(ComputerTurn, MarksTheHomeGuardNearestHomeOfEachCategoryOnce)
+{
+    troop(FarTank).order.kind = 0;
+    h->start();
+    playComputerTurn();
+    EXPECT_EQ(troop(NearTank).order.kind, OrderHomeGuard);
+    EXPECT_NE(troop(FarTank).order.kind, OrderHomeGuard);
+    EXPECT_EQ(troop(Gun).order.kind, OrderHomeGuard);
+    EXPECT_EQ(troop(AntiAir).order.kind, OrderHomeGuard);
+    EXPECT_NE(troop(Scout).order.kind, OrderHomeGuard);
+    // A second turn keeps the guards of the first.
+    playUserTurn();
+    playComputerTurn();
+    EXPECT_EQ(troop(NearTank).order.kind, OrderHomeGuard);
+    EXPECT_NE(troop(FarTank).order.kind, OrderHomeGuard);
+}
+
+TEST_F(ComputerTurn, AHomeGuardNeverOverwritesAnotherOrder)
+{
+    // The near tank already carries an order of its own: the far one guards.
+    troop(NearTank).order.kind = 12;
+    troop(NearTank).order.words[2] = 1;
+    h->start();
+    playComputerTurn();
+    EXPECT_EQ(troop(NearTank).order.kind, 12);
+    EXPECT_EQ(troop(FarTank).order.kind, OrderHomeGuard);
+}
+
+TEST_F(ComputerTurn, ScoutPatrolsAndRadarPicketDeploysNearHome)
+{
+    const HexPoint scoutStart{troop(Scout).col, troop(Scout).row};
+    const HexPoint radarStart{troop(Radar).col, troop(Radar).row};
+    h->start();
+    playComputerTurn();
+    const TroopRecord& scout = troop(Scout);
+    EXPECT_TRUE(scout.order.kind == OrderSectorPatrol || scout.order.kind == OrderFacilityWatch) << int(scout.order.kind);
+    EXPECT_FALSE(scout.col == scoutStart.col && scout.row == scoutStart.row);
+    const TroopRecord& radar = troop(Radar);
+    ASSERT_EQ(radar.order.kind, OrderRadarPicket);
+    const FacilityRecord* capital = game().facilityAt(3, 7);
+    ASSERT_NE(capital, nullptr);
+    EXPECT_EQ(radar.order.words[2], capital - game().facilities().data() + 1);
+    EXPECT_EQ(radar.order.words[4], kRadarDeployed);
+    EXPECT_LE(hexDistance({radar.order.words[0], radar.order.words[1]}, {3, 7}), 4);
+    EXPECT_LT(hexDistance({radar.col, radar.row}, {radar.order.words[0], radar.order.words[1]}),
+              std::max(1, hexDistance(radarStart, {radar.order.words[0], radar.order.words[1]})));
+    // Within a few turns it stands on its hex in its deployed form.
+    for (int turn = 0; turn < 4 && troop(Radar).unitTypeId != kRadarDeployed; ++turn) {
+        playUserTurn();
+        playComputerTurn();
+    }
+    EXPECT_EQ(troop(Radar).unitTypeId, kRadarDeployed);
+    EXPECT_EQ(troop(Radar).col, troop(Radar).order.words[0]);
+    EXPECT_EQ(troop(Radar).row, troop(Radar).order.words[1]);
+}
+
+// ---- The civil side ----
+
+struct CivilCase {
+    const char* name;
+    bool firstGoal;
+    bool secondGoal;
+};
+
+class CivilTurn : public testing::TestWithParam<CivilCase> {};
+
+TEST_P(CivilTurn, GoesToTheNearerGoalOrWanders)
+{
+    const CivilCase c = GetParam();
+    GameHarness h(PlayNormal);
+    ASSERT_TRUE(loadField(h, fieldText("user", "user")));
+    std::uint8_t* block = h.game().civilBlock();
+    // Goals west (first) and east (second) of the two civilians, a few
+    // hexes away: within the reach of their fuel.
+    block[1] = 7, block[3] = 8, block[2] = 12, block[4] = 8;
+    block[8] = c.firstGoal, block[9] = c.secondGoal;
+    const HexPoint start[2] = {{h.game().troop(8, 0).col, h.game().troop(8, 0).row},
+                               {h.game().troop(8, 1).col, h.game().troop(8, 1).row}};
+    h.start();
+    // Without production each user's turn is its Action phase; the civil
+    // side moves after both.
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    h.endActionPhase();
+    ASSERT_TRUE(h.waitForUserPhase(1, PhaseAction));
+    h.endActionPhase();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    ASSERT_EQ(h.progress().turn, 2);
+    for (int i = 0; i < 2; ++i) {
+        const TroopRecord& t = h.game().troop(8, i);
+        const HexPoint now{t.col, t.row};
+        if (!c.firstGoal && !c.secondGoal) {
+            EXPECT_EQ(hexDistance(now, start[i]), 1) << "civilian " << i;
+            continue;
+        }
+        // The goal each takes: the first unless the second is cheaper.
+        const HexPoint first{7, 8}, second{12, 8};
+        HexPoint goal = c.firstGoal ? first : second;
+        if (c.firstGoal && c.secondGoal && hexDistance(start[i], second) < hexDistance(start[i], first)) goal = second;
+        EXPECT_LT(hexDistance(now, goal), hexDistance(start[i], goal)) << "civilian " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Goals, CivilTurn,
+                         testing::Values(CivilCase{"Wander", false, false}, CivilCase{"FirstGoal", true, false},
+                                         CivilCase{"SecondGoal", false, true}, CivilCase{"BothGoals", true, true}),
+                         [](const testing::TestParamInfo<CivilCase>& info) { return std::string(info.param.name); });
+
+// ---- Abort codes ----
+
+// The think's checks from the test thread while the phase thread waits in
+// country 0's user phase; country 1 is the one being checked.
+class AbortCodes : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        h = std::make_unique<GameHarness>(PlayNormal);
+        ASSERT_TRUE(loadField(*h, fieldText("user", "user", "comp")));
+        game().country(2).inPlay = 2;  // out of play: absent from the turns
+        h->start();
+        ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
+        session = game().commandSession();
+        ASSERT_NE(session, nullptr);
+    }
+    void TearDown() override { h.reset(); }
+    VNQCGame& game() { return h->game(); }
+    // The code the check threw, -1 when it returned.
+    int check(int country)
+    {
+        VNQCThinkContext context{game(), *session, work, &stop};
+        VNQCThinkProc proc(context, country, 2);
+        try {
+            proc.checkAbort();
+        } catch (const VNQCThinkProcActionExp& e) {
+            return e.code;
+        }
+        return -1;
+    }
+    std::unique_ptr<GameHarness> h;
+    VNQCCommandSession* session = nullptr;
+    VNQCThinkWork work;
+    std::atomic<bool> stop{false};
+};
+
+TEST_F(AbortCodes, ACountryOutOfPlayEndsTheThinkAsFinished)
+{
+    EXPECT_EQ(check(2), 0);
+}
+
+TEST_F(AbortCodes, ACloseAnsweringThePauseAbandonsTheThink)
+{
+    game().setUiRequestPending();
+    std::thread answer([this] {
+        while (!h->game().isUiRequestPending()) Sleep(1);
+        Sleep(50);
+        h->game().answerUiRequest(1);
+    });
+    const int code = check(8);
+    answer.join();
+    EXPECT_EQ(code, 1);
+}
+
+TEST_F(AbortCodes, APauseAnsweredWithZeroGoesOn)
+{
+    game().setUiRequestPending();
+    std::thread answer([this] {
+        Sleep(50);
+        h->game().answerUiRequest(0);
+    });
+    const int code = check(8);
+    answer.join();
+    EXPECT_EQ(code, -1);
+}
+
+TEST_F(AbortCodes, ADecidedGameStopsTheThinkAfterTheAction)
+{
+    work.beginTurn(game(), 8);
+    game().progress().gameOver = 1;
+    VNQCThinkContext context{game(), *session, work, &stop};
+    VNQCThinkProc proc(context, 8, 2);
+    int code = -1;
+    try {
+        proc.run();
+    } catch (const VNQCThinkProcActionExp& e) {
+        code = e.code;
+    }
+    game().progress().gameOver = 0;
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(proc.actionsBuilt(), 1);
+}
+
+TEST_F(AbortCodes, TheStopFlagAbandonsTheThink)
+{
+    stop = true;
+    EXPECT_EQ(check(8), 3);
+}
+
+TEST_F(AbortCodes, AUserCountryNoLongerDelegatedTakesItsTurnBack)
+{
+    EXPECT_EQ(check(1), 4);
+    game().setDelegated(true);
+    EXPECT_EQ(check(1), -1);
+    game().setDelegated(false);
+}
+
+// ---- The whole turn's ends ----
+
+TEST(ComputerTurnEnds, AStoppedThinkClosesTheWindowWithoutWaiting)
+{
+    GameHarness h(PlayNormal);
+    ASSERT_TRUE(loadField(h, fieldText("comp", "user")));
+    // The pause request is answered with the stop of the phase thread: the
+    // think sees its stop flag at its next check.
+    int result = -1;
+    h.setTurnRules([&result](VNQCGame& game) {
+        struct Rules : VNQCTurnRules {
+            Rules(VNQCGame& g, int& r) : VNQCTurnRules(g), result(r) {}
+            int runThinkTurn(int country, const std::atomic<bool>*) override
+            {
+                static const std::atomic<bool> stopped{true};
+                result = VNQCTurnRules::runThinkTurn(country, &stopped);
+                return result;
+            }
+            int& result;
+        };
+        return std::make_unique<Rules>(game, result);
+    });
+    h.start();
+    ASSERT_TRUE(h.waitUntil([&] { return result >= 0; }));
+    EXPECT_EQ(result, 3);
+    const std::vector<UINT> m = thinkMessages(h);
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.back(), static_cast<UINT>(WMUS_CLOSE_THINKPROGRESS));
+    EXPECT_EQ(std::count(m.begin(), m.end(), static_cast<UINT>(WMUS_THINK_PROGRESS)), 1);  // no 100 % shown
+}
+
+TEST(ComputerTurnEnds, ClosingTheGameDuringTheTurnEndsIt)
+{
+    GameHarness h(PlayNormal);
+    ASSERT_TRUE(loadField(h, fieldText("comp", "user")));
+    h.hold(GameHarness::AnswerThinkClose);
+    h.start();
+    ASSERT_TRUE(h.waitForHeld(GameHarness::AnswerThinkClose, 20000));
+    const DWORD before = GetTickCount();
+    h.close();
+    const DWORD took = GetTickCount() - before;
+    EXPECT_TRUE(h.game().isPhaseThreadFinished());
+    std::printf("closing during the computer turn took %lu ms\n", static_cast<unsigned long>(took));
+}
+
+TEST(ComputerTurnEnds, APauseLeftFromBeforeTheTurnIsCleared)
+{
+    GameHarness h(PlayNormal);
+    ASSERT_TRUE(loadField(h, fieldText("comp", "user")));
+    h.hold(GameHarness::AnswerThinkClose);
+    h.game().setUiRequestPending();
+    h.start();
+    // The driver's set-up answers a pause left from before the turn: the
+    // think runs and the window closes.
+    ASSERT_TRUE(h.waitForHeld(GameHarness::AnswerThinkClose, 20000));
+    EXPECT_FALSE(h.game().isUiRequestPending());
+    h.release(GameHarness::AnswerThinkClose);
+    ASSERT_TRUE(h.waitForUserPhase(1, PhaseAction, 20000));
+}
+
+// ---- Determinism ----
+
+std::uint64_t fnv(std::uint64_t hash, const void* bytes, size_t n)
+{
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    for (size_t i = 0; i < n; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+    return hash;
+}
+
+std::uint64_t playAndHash(int turns)
+{
+    GameHarness h(PlayNormal);
+    EXPECT_TRUE(loadField(h, fieldText("comp", "comp")));
+    h.start();
+    EXPECT_TRUE(h.runUntilTurn(turns, 60000));
+    h.close();
+    VNQCGame& game = h.game();
+    // The computer did play: its scout left its hex.
+    EXPECT_FALSE(game.troop(0, Scout).col == 6 && game.troop(0, Scout).row == 10);
+    std::uint64_t hash = 1469598103934665603ull;
+    for (uint32_t i = 0; i < game.historyCount(); ++i) hash = fnv(hash, game.historyEntry(i), sizeof(HistoryEntry));
+    for (int list : {0, 1, 8})
+        for (int i = 0; i < game.troopCount(list); ++i) hash = fnv(hash, &game.troop(list, i), sizeof(TroopRecord));
+    const int32_t cursor[2] = {game.randomPool().position(), game.randomPool().row()};
+    hash = fnv(hash, cursor, sizeof cursor);
+    for (int c = 0; c < 2; ++c) hash = fnv(hash, &game.country(c).targetCountry, 2);
+    return hash;
+}
+
+TEST(ComputerTurnDeterminism, TheSameGamePlaysTheSameTwice)
+{
+    const std::uint64_t first = playAndHash(3);
+    const std::uint64_t second = playAndHash(3);
+    EXPECT_EQ(first, second);
+}
+
+}  // namespace

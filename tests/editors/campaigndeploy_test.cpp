@@ -1,0 +1,252 @@
+// The campaign "二つの海" from its first map to its second on the real
+// phase thread, with the real main window answering the deployment
+// request: the next map's briefing, the deployment window with the
+// carried troops placed by hand and automatically, one taken back, and
+// "ｹﾞｰﾑ開始" starting the second map with them on it; and a close of the
+// game while the window waits.
+#include "framework/app.h"
+#include "game/data/datapath.h"
+#include "game/data/game.h"
+#include "game/editors/briefingdialog.h"
+#include "game/editors/campaigndeploy.h"
+#include "game/editors/campaigndialogs.h"
+#include "game/shell/mainwindow.h"
+#include "tests/editors/shots.h"
+#include "tests/support/dialogscript.h"
+#include "tests/support/gameharness.h"
+#include "tests/support/msgbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CampaignDeploy : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (window_ && IsWindow(window_)) DestroyWindow(window_);
+        theApp.mainWindow = nullptr;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+    }
+    VNQCMainWindow& open()
+    {
+        auto* main = new VNQCMainWindow();
+        theApp.mainWindow = main;
+        EXPECT_TRUE(main->createWindow());
+        window_ = main->hwnd;
+        return *main;
+    }
+
+    // The first map of the campaign won; the thread goes on to the second
+    // map's briefing and its deployment, announced to the real window.
+    VNQCCampaignTroopDeployWindow* reachDeployment(GameHarness& h, VNQCMainWindow& main)
+    {
+        VNQCGame& g = h.game();
+        EXPECT_TRUE(g.loadCampaignFile(dataPath("twoseas.dc3", DataFolderMap)));
+        g.setCampaignDeployAnnouncer([&main] { PostMessageA(main.hwnd, WMUS_OPEN_CAMPAIGNDEPLOY, 0, 0); });
+        const int u = g.campaignUserCountry();
+        h.start();
+        if (!h.waitForUserPhase(u, PhaseAction)) return nullptr;
+        g.country(u).victoryState = 3;
+        g.progress().gameOver = 1;
+        h.endActionPhase();
+        if (!h.waitUntil([&] { return main.toolWindows().window(SlotCampaignDeploy) != nullptr; }, 30000)) return nullptr;
+        return dynamic_cast<VNQCCampaignTroopDeployWindow*>(main.toolWindows().window(SlotCampaignDeploy));
+    }
+
+    HWND window_ = nullptr;
+};
+
+int markerOf(VNQCGame& g, int n)
+{
+    return VNQCGame::carriedMarker(g.carriedTroop(n));
+}
+
+void command(VNQCCampaignTroopDeployWindow& w, int id)
+{
+    SendMessageA(w.hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(w.hwnd, id)));
+}
+
+bool onMap(VNQCGame& g, int u, const std::string& name, int col, int row)
+{
+    for (int i = 0; i < g.troopCount(u); ++i) {
+        const TroopRecord& t = g.troop(u, i);
+        if (VNQCGame::isTroopPresent(t) && name == t.name && t.col == col && t.row == row) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(CampaignDeploy, TheCarriedTroopsArePlacedByHandAndAutomaticallyAndTheSecondMapStartsWithThem)
+{
+    GameHarness h;
+    MessageBoxInterceptor boxes(IDOK);
+    VNQCMainWindow& main = open();
+    VNQCGame& g = h.game();
+    // The second map's briefing, shown on the phase thread as the game
+    // shows it, driven from here.
+    bool backHidden = false, briefed = false;
+    h.setNextMapBriefing([&] { briefed = showBriefing(&main, VNQCBriefingDialog::StartMode) == 1; });
+    auto next = [](HWND w) { clickDialogItem(w, VNQCBriefingDialog::NextButton); };
+    DialogScript script("指令書", {
+        [&](HWND w) {
+            backHidden = !IsWindowVisible(GetDlgItem(w, VNQCBriefingDialog::BackButton));
+            writeWindowShot(w, "briefing_second_map");
+            next(w);
+        },
+        next, next, next,
+        [](HWND w) { clickDialogItem(w, VNQCBriefingDialog::OkButton); },
+    });
+    VNQCCampaignTroopDeployWindow* w = reachDeployment(h, main);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(briefed);
+    EXPECT_TRUE(backHidden);  // the second map cannot go back before its first page
+    EXPECT_EQ(h.nextMapBriefings(), 1);
+    EXPECT_EQ(g.campaignState().mapNumber, 2);
+    const int u = g.campaignUserCountry();
+    ASSERT_GT(g.carriedTroopCount(), 2);
+    EXPECT_TRUE(IsWindowVisible(w->hwnd));
+    writeWindowShot(w->hwnd, "deploy_window_waiting");
+    const int limit = g.deployableTotal();
+    ASSERT_GT(limit, 2);
+
+    // By hand: a waiting troop goes to the map's placement; the map places
+    // it on a deployment hex and the window comes back.
+    int byHand = -1;
+    for (int n = 0; n < g.carriedTroopCount() && byHand < 0; ++n)
+        if (markerOf(g, n) == VNQCGame::kCarriedWaiting && g.canDeployCarriedTroop(n)) byHand = n;
+    ASSERT_GE(byHand, 0);
+    ASSERT_TRUE(w->selectCarried(byHand));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w->hwnd, VNQCCampaignTroopDeployWindow::ManualButton)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w->hwnd, VNQCCampaignTroopDeployWindow::WithdrawButton)));
+    command(*w, VNQCCampaignTroopDeployWindow::ManualButton);
+    EXPECT_EQ(w->lastManualRequest(), byHand);
+    EXPECT_FALSE(IsWindowVisible(w->hwnd));
+    std::vector<HexPoint> hexes;
+    g.collectDeployHexes(hexes);
+    HexPoint at{-1, -1};
+    for (const HexPoint& p : hexes)
+        if (at.col < 0 && g.canPlaceCarriedTroopAt(byHand, p.col, p.row)) at = p;
+    ASSERT_GE(at.col, 0);
+    g.deployCarriedTroop(u, byHand, at.col, at.row, false);
+    main.endDeployPlacement(1);
+    ASSERT_TRUE(h.waitUntil([&] { return IsWindowVisible(w->hwnd) != FALSE; }));
+    EXPECT_NE(markerOf(g, byHand), VNQCGame::kCarriedWaiting);
+    EXPECT_EQ(g.deployableLeft(), limit - 1);
+    const std::string handName = g.carriedTroop(byHand).name;
+
+    // Automatically: the rest, as far as slots and hexes go.
+    command(*w, VNQCCampaignTroopDeployWindow::AutoButton);
+    int placed = 0, used = 0;
+    VNQCCampaignTroopDeployWindow::statusCounts(g, used, placed);
+    EXPECT_GT(placed, 1);
+    EXPECT_EQ(g.deployableLeft(), limit - placed);
+
+    // One taken back: its slot is free again.
+    int back = -1;
+    for (int n = 0; n < g.carriedTroopCount() && back < 0; ++n)
+        if (n != byHand && markerOf(g, n) != VNQCGame::kCarriedWaiting && markerOf(g, n) != 0 &&
+            !(g.carriedTroop(n).flags & (TroopCarriesCargo | TroopCarried)))
+            back = n;
+    ASSERT_GE(back, 0);
+    const std::string backName = g.carriedTroop(back).name;
+    ASSERT_TRUE(w->selectCarried(back));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w->hwnd, VNQCCampaignTroopDeployWindow::WithdrawButton)));
+    const int leftBefore = g.deployableLeft();
+    command(*w, VNQCCampaignTroopDeployWindow::WithdrawButton);
+    EXPECT_EQ(markerOf(g, back), VNQCGame::kCarriedWaiting);
+    EXPECT_EQ(g.deployableLeft(), leftBefore + 1);
+    char status[96] = {};
+    GetWindowTextA(GetDlgItem(w->hwnd, VNQCCampaignTroopDeployWindow::StatusLine), status, sizeof status);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "保有部隊数%4d  配置部隊数%4d/%d", used, placed - 1, limit);
+    EXPECT_STREQ(status, expected);
+    writeWindowShot(w->hwnd, "deploy_window_placed");
+    // WM_CLOSE is swallowed: only the game start ends the window.
+    SendMessageA(w->hwnd, WM_CLOSE, 0, 0);
+    EXPECT_NE(main.toolWindows().window(SlotCampaignDeploy), nullptr);
+
+    // The placed troops and where they stand, then the start.
+    struct Placed {
+        std::string name;
+        int col, row;
+    };
+    std::vector<Placed> standing;
+    for (int n = 0; n < g.carriedTroopCount(); ++n) {
+        const int m = markerOf(g, n);
+        if (m == 0 || m == VNQCGame::kCarriedWaiting) continue;
+        const TroopRecord& copy = g.troop(u, VNQCGame::deployedCopyIndex(g.carriedTroop(n)));
+        standing.push_back({g.carriedTroop(n).name, copy.col, copy.row});
+    }
+    const int waiting = g.carriedTroopCount() - static_cast<int>(standing.size());
+    command(*w, VNQCCampaignTroopDeployWindow::StartButton);
+    ASSERT_TRUE(h.waitUntil([&] { return g.progress().turn >= 1; }, 20000));
+    EXPECT_EQ(main.toolWindows().window(SlotCampaignDeploy), nullptr);
+    EXPECT_FALSE(g.isCampaignDeployActive());
+    // Everything placed stands on the second map; the rest stays carried.
+    for (const Placed& p : standing) EXPECT_TRUE(onMap(g, u, p.name, p.col, p.row)) << p.name;
+    EXPECT_TRUE(onMap(g, u, handName, at.col, at.row));
+    EXPECT_EQ(g.carriedTroopCount(), waiting);
+    bool backCarried = false;
+    for (int n = 0; n < g.carriedTroopCount(); ++n) backCarried = backCarried || backName == g.carriedTroop(n).name;
+    EXPECT_TRUE(backCarried);
+    h.close();
+}
+
+TEST_F(CampaignDeploy, ClosingTheGameWhileTheWindowWaitsEndsThePhaseThread)
+{
+    GameHarness h;
+    MessageBoxInterceptor boxes(IDNO);  // "このゲームを保存しますか？": no
+    VNQCMainWindow& main = open();
+    VNQCCampaignTroopDeployWindow* w = reachDeployment(h, main);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(h.game().isCampaignDeployActive());
+    const HWND mainWindow = main.hwnd;
+    const DWORD start = GetTickCount();
+    PostMessageA(mainWindow, WM_CLOSE, 0, 0);
+    // The quit stops the thread, closes the game and destroys the window.
+    ASSERT_TRUE(h.waitUntil([&] { return !IsWindow(mainWindow); }, 10000));
+    const DWORD took = GetTickCount() - start;
+    std::printf("[ figures ] the quit during the deployment ended the phase thread and the window in %lu ms\n",
+                static_cast<unsigned long>(took));
+    window_ = nullptr;
+    EXPECT_TRUE(h.game().isPhaseThreadFinished());
+    EXPECT_FALSE(h.game().isRunning());
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_EQ(boxes.boxes()[0].caption, "確認");
+}
+
+TEST_F(CampaignDeploy, AnAnswerGivenTheMomentTheRequestIsAnnouncedIsNotLost)
+{
+    // The request's event exists before it is announced: an answer at once,
+    // from the announcement itself, lets the thread go on.
+    GameHarness h;
+    MessageBoxInterceptor boxes(IDOK);
+    VNQCGame& g = h.game();
+    ASSERT_TRUE(g.loadCampaignFile(dataPath("twoseas.dc3", DataFolderMap)));
+    int announced = 0;
+    g.setCampaignDeployAnnouncer([&] {
+        ++announced;
+        g.autoDeployCarriedTroops();
+        g.answerCampaignDeploy(1);
+    });
+    const int u = g.campaignUserCountry();
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(u, PhaseAction));
+    g.country(u).victoryState = 3;
+    g.progress().gameOver = 1;
+    h.endActionPhase();
+    ASSERT_TRUE(h.waitUntil([&] { return g.campaignState().mapNumber == 2 && g.progress().turn >= 1; }, 30000));
+    EXPECT_EQ(announced, 1);
+    EXPECT_FALSE(g.isCampaignDeployActive());
+    h.close();
+}

@@ -1,0 +1,142 @@
+// What the setup-dialog tests share: driving controls with the messages
+// the user's actions send, and screenshots for a person to look at (set
+// VNQ_EDITOR_SHOTS to a folder).
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// A click on a button, check box or radio button, as the mouse gives it.
+inline void clickControl(HWND control) { SendMessageA(control, BM_CLICK, 0, 0); }
+
+// Chooses the entry of a drop-down list whose item data is data and tells
+// the owner, as a choice in the list does; false when there is none.
+inline bool chooseListData(HWND dialog, int id, LPARAM data)
+{
+    HWND list = GetDlgItem(dialog, id);
+    const int count = static_cast<int>(SendMessageA(list, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        if (static_cast<LPARAM>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) != data) continue;
+        SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        return true;
+    }
+    return false;
+}
+
+inline LPARAM listData(HWND dialog, int id)
+{
+    HWND list = GetDlgItem(dialog, id);
+    const LRESULT at = SendMessageA(list, CB_GETCURSEL, 0, 0);
+    return at < 0 ? -1 : static_cast<LPARAM>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+}
+
+inline std::string itemText(HWND dialog, int id)
+{
+    char text[512] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+inline bool itemChecked(HWND window) { return SendMessageA(window, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+// Sets a box without telling its owner (as a state the test starts from).
+inline void presetCheck(HWND window, bool on) { SendMessageA(window, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+
+// A click on tab t of a tab control: the control changes its selection and
+// notifies its owner itself.
+inline void clickTab(HWND tabs, int t)
+{
+    RECT r{};
+    SendMessageA(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(t), reinterpret_cast<LPARAM>(&r));
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageA(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(tabs, WM_LBUTTONUP, 0, at);
+}
+
+inline std::string editorShotsFolder()
+{
+    char folder[MAX_PATH] = {};
+    return GetEnvironmentVariableA("VNQ_EDITOR_SHOTS", folder, MAX_PATH) ? folder : "";
+}
+
+// The window as the screen shows it, as a 24-bit BMP in the shots folder
+// (nothing without one).
+inline void writeEditorShot(HWND window, const char* name)
+{
+    const std::string folder = editorShotsFolder();
+    if (folder.empty()) return;
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    RECT r{};
+    GetWindowRect(window, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, shot);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const int stride = (w * 3 + 3) & ~3;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + stride * h;
+    const std::string path = folder + "\\" + name + ".bmp";
+    if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(&file, sizeof file, 1, out);
+        std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
+        std::fwrite(bits, static_cast<size_t>(stride) * h, 1, out);
+        std::fclose(out);
+    }
+    SelectObject(memory, old);
+    DeleteObject(shot);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+// Acts once on the next dialog of that caption that opens, from a timer of
+// the calling thread (so it also reaches a dialog that another dialog runs
+// inside its own modal loop). One at a time.
+class NestedDialogAction {
+public:
+    NestedDialogAction(std::string caption, std::function<void(HWND)> action)
+        : caption_(std::move(caption)), action_(std::move(action))
+    {
+        active_ = this;
+        timer_ = SetTimer(nullptr, 0, 40, &NestedDialogAction::tick);
+    }
+    ~NestedDialogAction()
+    {
+        KillTimer(nullptr, timer_);
+        active_ = nullptr;
+    }
+    NestedDialogAction(const NestedDialogAction&) = delete;
+    NestedDialogAction& operator=(const NestedDialogAction&) = delete;
+    bool done() const { return done_; }
+
+private:
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        NestedDialogAction* self = active_;
+        if (!self || self->done_) return;
+        HWND dialog = FindWindowA("#32770", self->caption_.c_str());
+        if (!dialog || !IsWindowVisible(dialog)) return;
+        self->done_ = true;
+        self->action_(dialog);
+    }
+    static inline NestedDialogAction* active_ = nullptr;
+    std::string caption_;
+    std::function<void(HWND)> action_;
+    bool done_ = false;
+    UINT_PTR timer_ = 0;
+};

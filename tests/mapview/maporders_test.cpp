@@ -1,0 +1,389 @@
+// Orders given with the mouse on the real map window of a real game on its
+// phase thread: picking an own troop (its range marked), the route leg by
+// leg and the right click that steps back along it, the second click that
+// opens the troop command window and the plain move, Escape, the attack
+// with its questions and battle confirmation (the consents to break a pact
+// are collected and the pact ends only when the order is given), a command
+// without targets, and the unit chooser's rows and id ranges.
+#include "framework/app.h"
+#include "game/data/rulenumbers.h"
+#include "game/mapview/mapunitchooser.h"
+#include "game/mapview/mapwindow.h"
+#include "game/rules/commandsession.h"
+#include "game/shell/mainwindow.h"
+#include "tests/support/gameharness.h"
+#include "tests/support/msgbox.h"
+#include "tests/support/pump.h"
+#include "tools/mapwriter/mapsource.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The main window's part as the orders use it, recorded.
+class RecordingHost : public VNQCMapCommandHost {
+public:
+    class Popup : public VNQCTroopCommandPopup {
+    public:
+        explicit Popup(RecordingHost& host) : host_(host) { host_.open = this; }
+        ~Popup() override { host_.open = nullptr; }
+        void show(bool visible) override
+        {
+            shown_ = visible;
+            host_.shows.push_back(visible);
+        }
+        bool isShown() const override { return shown_; }
+
+    private:
+        RecordingHost& host_;
+        bool shown_ = true;
+    };
+
+    VNQCCommandSession* commandSession() override { return session; }
+    void lockPhaseButtons() override { ++locks; }
+    void unlockPhaseButtons() override { ++unlocks; }
+    std::unique_ptr<VNQCTroopCommandPopup> openTroopCommandWindow(const TroopCommandPlace& place) override
+    {
+        places.push_back(place);
+        return std::make_unique<Popup>(*this);
+    }
+    int confirmBattle(BattlePair& pair, bool) override
+    {
+        battles.push_back(pair);
+        peaceWhenAsked.push_back(session->game().country(0).peaceMask);
+        return battleAnswer;
+    }
+
+    VNQCCommandSession* session = nullptr;
+    int locks = 0, unlocks = 0;
+    std::vector<TroopCommandPlace> places;
+    std::vector<bool> shows;
+    std::vector<BattlePair> battles;
+    std::vector<uint8_t> peaceWhenAsked;
+    int battleAnswer = 0;
+    Popup* open = nullptr;
+};
+
+// A 10 x 8 field of plain hexes, the west of country 0, the east of
+// country 1, both played here and at peace. Tanks: country 0 at (2,3) and
+// at (5,5) beside country 1's tank at (6,5).
+constexpr HexPoint kMover{2, 3};
+constexpr HexPoint kAttacker{5, 5};
+constexpr HexPoint kDefender{6, 5};
+
+class MapOrders : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        h = std::make_unique<GameHarness>(PlayNormal);
+        VNQCMapSource source(h->game().masterData());
+        std::string text = reinterpret_cast<const char*>(
+            u8"size 10 8\nturns 20\ncountry 0 青の国 user funds=1000 peace=1\n"
+            u8"country 1 赤の国 user funds=1000 peace=0\nlegend . 平地\nterrain\n");
+        for (int r = 0; r < 8; ++r) text += "..........\n";
+        text += "territory\n";
+        for (int r = 0; r < 8; ++r) text += "1111111222\n";
+        text += "troop 0 302 2 3\ntroop 0 302 5 5\ntroop 1 302 6 5\n";
+        source.parse(text);
+        ASSERT_TRUE(h->loadMapImage(source.build().image()));
+        h->setControl(0, ControlUser);
+        h->setControl(1, ControlUser);
+        h->game().setRule(RuleProduction, 0);
+        h->game().setRule(RuleFogOfWar, 0);
+        session = std::make_unique<VNQCCommandSession>(h->game(), h->windows());
+        host = std::make_shared<RecordingHost>();
+        host->session = session.get();
+
+        main_ = new VNQCMainWindow();
+        theApp.mainWindow = main_;
+        ASSERT_TRUE(main_->createWindow());
+        window_ = main_->hwnd;
+        ASSERT_NE(main_->mapWindow(), nullptr);
+        map().setCommandHost(host);
+
+        h->start();
+        ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
+        map().onStartGame();
+        pumpFor(50);
+    }
+    void TearDown() override
+    {
+        if (window_ && IsWindow(window_)) DestroyWindow(window_);
+        theApp.mainWindow = nullptr;
+        h->close();
+        session.reset();
+        h.reset();
+    }
+
+    VNQCMapWindow& map() { return *main_->mapWindow(); }
+    VNQCGame& game() { return h->game(); }
+    const MapCommandState& state() { return map().commandState(); }
+    LPARAM pointOf(HexPoint hex)
+    {
+        const POINT p = map().hexToPixel(hex.col, hex.row);
+        const int d = map().hexSize();
+        return MAKELPARAM(p.x + d / 2, p.y + d / 2);
+    }
+    void leftClick(HexPoint hex) { SendMessageA(map().hwnd, WM_LBUTTONDOWN, MK_LBUTTON, pointOf(hex)); }
+    void rightClick(HexPoint hex)
+    {
+        SendMessageA(map().hwnd, WM_RBUTTONDOWN, MK_RBUTTON, pointOf(hex));
+        SendMessageA(map().hwnd, WM_RBUTTONUP, 0, pointOf(hex));
+    }
+    void command(int id) { SendMessageA(map().hwnd, WMUS_NOTIFY_UNITCOMMAND, static_cast<WPARAM>(id), 0); }
+    int rangeHexes()
+    {
+        int n = 0;
+        for (int r = 0; r < game().mapHeight(); ++r)
+            for (int c = 0; c < game().mapWidth(); ++c) n += (game().hexFlags(c, r) & kRangeMarks) != 0;
+        return n;
+    }
+    // Nothing of a command is left behind.
+    void expectIdle()
+    {
+        EXPECT_EQ(state().active, 0);
+        EXPECT_FALSE(game().isCommandRunning());
+        EXPECT_EQ(game().inputFlag(), 1);
+        EXPECT_FALSE(map().isLockHeldElsewhere());
+        EXPECT_EQ(map().commandWindow(), nullptr);
+        EXPECT_EQ(host->locks, host->unlocks);
+        EXPECT_TRUE(game().isWaitingForUser());
+    }
+
+    MessageBoxInterceptor boxes{IDYES};
+    std::unique_ptr<GameHarness> h;
+    std::unique_ptr<VNQCCommandSession> session;
+    std::shared_ptr<RecordingHost> host;
+    VNQCMainWindow* main_ = nullptr;
+    HWND window_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MapOrders, APickedTroopShowsItsRangeAndRightClicksStepBackAlongItsRoute)
+{
+    leftClick(kMover);
+    ASSERT_EQ(state().active, 1);
+    EXPECT_EQ(state().mode, ModeMoveTarget);
+    EXPECT_TRUE(game().isCommandRunning());
+    EXPECT_EQ(host->locks, 1);
+    EXPECT_EQ(session->selectedIndex(), 0);
+    EXPECT_GT(rangeHexes(), 6) << "the hexes around the tank are marked reachable";
+    // A click outside the range changes nothing.
+    leftClick({9, 7});
+    EXPECT_TRUE(session->routeHexes().empty());
+    // Two legs: the route grows with each click on a marked hex.
+    leftClick({3, 3});
+    ASSERT_FALSE(session->routeHexes().empty());
+    EXPECT_EQ(session->routeHexes().back(), (HexPoint{3, 3}));
+    const size_t firstLeg = session->routeHexes().size();
+    leftClick({4, 2});
+    ASSERT_GT(session->routeHexes().size(), firstLeg);
+    EXPECT_EQ(session->routeHexes().back(), (HexPoint{4, 2}));
+    EXPECT_EQ(state().mode, ModeMoveTarget);
+    // Right clicks remove the legs one at a time; the leg start becomes the command hex.
+    rightClick({4, 2});
+    EXPECT_EQ(session->routeHexes().size(), firstLeg);
+    EXPECT_EQ(state().col, 3);
+    EXPECT_EQ(state().row, 3);
+    EXPECT_EQ(state().active, 1);
+    rightClick({4, 2});
+    EXPECT_TRUE(session->routeHexes().empty());
+    EXPECT_EQ(state().active, 1);
+    // With no leg left the command ends and the phase buttons unlock.
+    rightClick({4, 2});
+    expectIdle();
+    EXPECT_EQ(rangeHexes(), 0);
+    const TroopRecord& t = game().troop(0, 0);
+    EXPECT_EQ(t.col, kMover.col);
+    EXPECT_EQ(t.row, kMover.row);
+}
+
+TEST_F(MapOrders, TheSecondClickOpensTheCommandWindowAndAThirdMovesTheTroop)
+{
+    leftClick(kMover);
+    leftClick({4, 3});
+    ASSERT_TRUE(host->places.empty());
+    leftClick({4, 3});
+    ASSERT_EQ(host->places.size(), 1u);
+    EXPECT_EQ(state().mode, ModeCommandAtTarget);
+    EXPECT_EQ(host->places[0].col, 4);
+    EXPECT_EQ(host->places[0].row, 3);
+    EXPECT_TRUE(host->places[0].moved);
+    EXPECT_FALSE(host->places[0].drop);
+    EXPECT_NE(map().commandWindow(), nullptr);
+    // A right click closes the window and steps back to the route.
+    rightClick({4, 3});
+    EXPECT_EQ(map().commandWindow(), nullptr);
+    EXPECT_EQ(state().mode, ModeMoveTarget);
+    leftClick({4, 3});
+    leftClick({4, 3});
+    ASSERT_EQ(host->places.size(), 2u);
+    // The click on the command hex again: the plain move.
+    leftClick({4, 3});
+    expectIdle();
+    const TroopRecord& t = game().troop(0, 0);
+    EXPECT_EQ(t.col, 4);
+    EXPECT_EQ(t.row, 3);
+    EXPECT_TRUE(t.flags & TroopActed);
+    EXPECT_EQ(host->places.size(), 2u);
+}
+
+TEST_F(MapOrders, EscapeCancelsTheCommandAtEveryStep)
+{
+    leftClick(kMover);
+    leftClick({3, 4});
+    leftClick({3, 4});
+    ASSERT_EQ(state().mode, ModeCommandAtTarget);
+    for (int i = 0; i < 4 && state().active; ++i) SendMessageA(map().hwnd, WMUS_NOTIFY_SCROLLKEY, VK_ESCAPE, 0);
+    expectIdle();
+    EXPECT_EQ(game().troop(0, 0).col, kMover.col);
+}
+
+// The pact is agreed to before the battle confirmation; declining the
+// battle leaves the pact as it was, confirming it ends the pact when the
+// attack is carried out.
+TEST_F(MapOrders, AnAttackAsksForThePactAndBreaksItOnlyWhenTheOrderIsGiven)
+{
+    ASSERT_TRUE(game().isAtPeace(0, 1));
+    leftClick(kAttacker);
+    leftClick(kAttacker);  // the own hex with an empty route: the command window at once
+    ASSERT_EQ(host->places.size(), 1u);
+    EXPECT_FALSE(host->places[0].moved);
+    command(CommandAttack);
+    ASSERT_EQ(state().mode, ModeAttackTarget);
+    EXPECT_TRUE(host->open && !host->open->isShown()) << "the command window hides while the target is chosen";
+    // A peace partner's troop is marked as a target that breaks a treaty.
+    EXPECT_TRUE(game().hexFlags(kDefender.col, kDefender.row) & HexMarkFriendlyTarget);
+
+    boxes.clear();
+    host->battleAnswer = 0;
+    leftClick(kDefender);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "攻撃確認");
+    EXPECT_EQ(boxes.boxes()[0].text, "赤の国 の部隊へ攻撃を行います。\n不戦協定が破棄されますが、よろしいですか？");
+    ASSERT_EQ(host->battles.size(), 1u);
+    EXPECT_EQ(host->battles[0].side[0].code, 0);
+    EXPECT_EQ(host->battles[0].side[1].code, 1);
+    EXPECT_EQ(host->battles[0].side[1].revealed, 1);
+    // The user said yes to the pact question, then no to the battle: no treaty has ended.
+    EXPECT_EQ(host->peaceWhenAsked[0] & 2, 2);
+    EXPECT_TRUE(game().isAtPeace(0, 1));
+    EXPECT_EQ(state().mode, ModeAttackTarget);
+
+    // A No to the pact question steps back without a battle.
+    boxes.queueAnswer(IDNO);
+    leftClick(kDefender);
+    EXPECT_EQ(host->battles.size(), 1u);
+    EXPECT_EQ(state().mode, ModeMoveTarget);
+    EXPECT_TRUE(game().isAtPeace(0, 1));
+
+    // Now the whole order: yes, and the battle confirmed.
+    leftClick(kAttacker);
+    ASSERT_EQ(state().mode, ModeCommandAtTarget);
+    command(CommandAttack);
+    host->battleAnswer = 1;
+    leftClick(kDefender);
+    ASSERT_EQ(host->battles.size(), 2u);
+    EXPECT_EQ(host->peaceWhenAsked[1] & 2, 2) << "still at peace while the confirmation was open";
+    expectIdle();
+    EXPECT_FALSE(game().isAtPeace(0, 1));
+    EXPECT_FALSE(game().isAtPeace(1, 0));
+    EXPECT_EQ(game().battlePair().side[1].code, 1);
+    EXPECT_TRUE(game().troop(0, 1).flags & TroopActed);
+}
+
+// Without anything to restore the command says so and the command window
+// comes back, instead of staying hidden until a right click.
+TEST_F(MapOrders, ACommandWithoutTargetsSaysSoAndShowsTheCommandWindowAgain)
+{
+    leftClick(kMover);
+    leftClick(kMover);
+    ASSERT_NE(host->open, nullptr);
+    for (int id : {CommandRestore, CommandReinforce}) {
+        boxes.clear();
+        host->shows.clear();
+        command(id);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].caption, "報告");
+        EXPECT_EQ(boxes.boxes()[0].text, id == CommandRestore ? "修復できる目標がありません。" : "補強できる目標がありません。");
+        EXPECT_EQ(host->shows, (std::vector<bool>{false, true}));
+        EXPECT_EQ(state().mode, ModeCommandAtTarget);
+    }
+    command(CommandCancel);
+    command(CommandCancel);
+    rightClick(kMover);
+    expectIdle();
+}
+
+namespace {
+
+// Clicks a control of the innermost chooser once it is open.
+int chooserClickId = 0;
+std::vector<int> chooserSeenIds;
+void CALLBACK clickChooserRow(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    VNQCUnitChooserPopup* chooser = VNQCUnitChooserPopup::innermost();
+    if (!chooser || !chooser->hwnd) return;
+    KillTimer(nullptr, timer);
+    chooserSeenIds.clear();
+    const int ids[] = {ChooserId::FirstUnit,  ChooserId::FirstUnit + 100, ChooserId::SecondUnit, ChooserId::FirstState,
+                       ChooserId::FirstState + 100, ChooserId::SecondState, ChooserId::Focus};
+    for (int id : ids)
+        if (GetDlgItem(chooser->hwnd, id)) chooserSeenIds.push_back(id);
+    if (chooserClickId > 0) {
+        SendMessageA(GetDlgItem(chooser->hwnd, chooserClickId), BM_CLICK, 0, 0);
+        return;
+    }
+    // A real right press, wherever the pointer is.
+    INPUT press[2] = {};
+    press[0].type = press[1].type = INPUT_MOUSE;
+    press[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+    press[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+    SendInput(2, press, sizeof(INPUT));
+}
+
+}  // namespace
+
+// Each list has 101 control ids: a longer list is cut there instead of
+// running into the ids of the next list.
+TEST_F(MapOrders, TheChooserCapsEachListAtItsIdsAndReturnsThePickedRow)
+{
+    std::vector<ChooserEntry> many;
+    for (int i = 0; i < 130; ++i) many.push_back(makeChooserEntry(0, i % 2));
+    VNQCUnitChooserPopup capped(&map(), ChooserTarget, 10, 10, many, {});
+    EXPECT_EQ(capped.firstList().size(), static_cast<size_t>(ChooserId::PerList));
+    chooserClickId = ChooserId::FirstUnit + 100;
+    SetTimer(nullptr, 0, 50, clickChooserRow);
+    ASSERT_TRUE(capped.run());
+    EXPECT_EQ(capped.picked(), many[100]);
+    EXPECT_EQ(chooserSeenIds, (std::vector<int>{ChooserId::FirstUnit, ChooserId::FirstUnit + 100, ChooserId::FirstState,
+                                                ChooserId::FirstState + 100, ChooserId::Focus}));
+
+    // The map's pick: a caption row cannot be picked, a troop row can.
+    std::vector<ChooserEntry> rows{makeChooserEntry(ChooserCaption, 2), makeChooserEntry(1, 0)};
+    chooserClickId = ChooserId::FirstUnit;
+    SetTimer(nullptr, 0, 50, clickChooserRow);
+    ChooserEntry picked = 0;
+    // The caption's button is disabled: the click does nothing and the close ends it.
+    VNQCUnitChooserPopup withCaption(&map(), ChooserTarget, 10, 10, rows, {});
+    SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        KillTimer(nullptr, timer);
+        if (VNQCUnitChooserPopup* c = VNQCUnitChooserPopup::innermost()) PostMessageA(c->hwnd, kChooserClose, 0, 0);
+    });
+    EXPECT_FALSE(withCaption.run());
+    chooserClickId = ChooserId::FirstUnit + 1;
+    SetTimer(nullptr, 0, 50, clickChooserRow);
+    EXPECT_TRUE(map().runUnitChooser(ChooserTarget, rows, {}, picked));
+    EXPECT_EQ(picked, makeChooserEntry(1, 0));
+    EXPECT_EQ(game().inputFlag(), 1);
+    // A right press anywhere closes it without a pick.
+    chooserClickId = -1;
+    SetTimer(nullptr, 0, 50, clickChooserRow);
+    EXPECT_FALSE(map().runUnitChooser(ChooserTarget, rows, {}, picked));
+    EXPECT_EQ(VNQCUnitChooserPopup::innermost(), nullptr);
+}

@@ -1,0 +1,475 @@
+// The game's own menus on the real program, as a new user meets them: the
+// new-game dialog lists the bundled maps with thumbnails and building
+// counts, a chosen map opens its map settings and their OK starts it, the
+// game is saved through the save dialog, a second new game is started, the
+// save is loaded back and is the same game again; a damaged save is refused
+// and the running game kept, also one that fails only past its preview.
+//
+// With VNQ_GAMEFILE_SHOTS naming a folder, each step's window is written
+// there as a BMP.
+#include "game/data/savegame.h"
+#include "game/shell/gamefiledialog.h"
+#include "game/shell/mainwindow.h"
+#include "game/shell/resource.h"
+#include "tests/shell/gameprogram.h"
+#include "tests/support/pump.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The map settings list's OK button.
+constexpr int kMapSettingsListOk = 1325;
+
+// The text as the window itself answers it (an edit's text is no caption).
+std::string textOf(HWND window)
+{
+    char text[1024] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
+    return text;
+}
+
+std::string shotsFolder()
+{
+    char folder[MAX_PATH] = {};
+    return GetEnvironmentVariableA("VNQ_GAMEFILE_SHOTS", folder, MAX_PATH) ? folder : "";
+}
+
+// The window as the screen shows it, as 24-bit pixels (bottom-up rows).
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<uint8_t> bits;
+    COLORREF at(int x, int y) const
+    {
+        const int stride = (width * 3 + 3) & ~3;
+        const uint8_t* p = bits.data() + static_cast<size_t>(height - 1 - y) * stride + x * 3;
+        return RGB(p[2], p[1], p[0]);
+    }
+};
+
+Shot grab(HWND window, const char* name)
+{
+    Shot shot;
+    RECT r{};
+    GetWindowRect(window, &r);
+    shot.width = r.right - r.left;
+    shot.height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = shot.width;
+    info.bmiHeader.biHeight = shot.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, shot.width, shot.height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const int stride = (shot.width * 3 + 3) & ~3;
+    shot.bits.assign(static_cast<uint8_t*>(bits), static_cast<uint8_t*>(bits) + static_cast<size_t>(stride) * shot.height);
+    const std::string folder = shotsFolder();
+    if (!folder.empty()) {
+        BITMAPFILEHEADER file{};
+        file.bfType = 0x4D42;
+        file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+        file.bfSize = file.bfOffBits + static_cast<DWORD>(shot.bits.size());
+        if (FILE* out = std::fopen((folder + "\\" + name + ".bmp").c_str(), "wb")) {
+            std::fwrite(&file, sizeof file, 1, out);
+            std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
+            std::fwrite(shot.bits.data(), shot.bits.size(), 1, out);
+            std::fclose(out);
+        }
+    }
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return shot;
+}
+
+// Pixels of a client rectangle of the window that are not of the colour.
+int pixelsOtherThan(HWND window, const Shot& shot, RECT client, COLORREF colour)
+{
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    const int dx = origin.x - frame.left, dy = origin.y - frame.top;
+    int n = 0;
+    for (int y = client.top; y < client.bottom; ++y)
+        for (int x = client.left; x < client.right; ++x)
+            if (x + dx < shot.width && y + dy < shot.height && shot.at(x + dx, y + dy) != colour) ++n;
+    return n;
+}
+
+std::vector<uint8_t> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void click(HWND dialog, int id)
+{
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+class GameFilesProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(copy.isComplete());
+        copy.storePlayMode(1);
+        // Nothing but the game-file steps asks on the way.
+        for (const char* key : {"FaseStart", "FaseMissile", "FaseIncome", "FaseSupply", "FaseFill", "FaseAction",
+                                "FaseProduct", "ShowIncome", "ShowTurnEnd", "ShowFight", "PlayBGM", "PlaySE",
+                                "PlayChime", "ShowTool"})
+            WritePrivateProfileStringA("Environment", key, "0", copy.file("wargame.ini").c_str());
+        CreateDirectoryA(copy.file("save").c_str(), nullptr);
+        // A catalogue entry that another program may ask for by its ids.
+        const std::string line = "四国諸島,archipelago.dm3,0,7,3,0,0,0,0,諸島\r\n";
+        copy.write("scenariomap.dat", std::vector<uint8_t>(line.begin(), line.end()));
+    }
+    // The save command opens its dialog once the game waits for the user;
+    // before that it is refused at once (the send comes back in time).
+    HWND openSaveDialog(DWORD timeoutMs = 60000)
+    {
+        HWND dialog = nullptr;
+        pumpUntil([&] {
+            ProgramBox box = program.waitForBox(nullptr, 0);
+            if (box.window) {
+                unexpected.push_back(box.caption + ": " + box.text);
+                program.answer(box.window, IDOK);
+                return false;
+            }
+            DWORD_PTR answer = 0;
+            if (SendMessageTimeoutA(main, WM_COMMAND, ID_SAVE_GAME_AS, 0, SMTO_NORMAL, 1500, &answer)) {
+                pumpFor(300);
+                return false;
+            }
+            dialog = program.waitForDialog("名前を付けてｹﾞｰﾑを保存", 10000);
+            return true;
+        }, timeoutMs);
+        return dialog;
+    }
+    // Starts the file button's map from the new-game dialog.
+    HWND newGameDialog()
+    {
+        PostMessageA(main, WM_COMMAND, ID_NEW_GAME, 0);
+        return program.waitForDialog("新規ゲーム", 15000);
+    }
+    void chooseFileButton(HWND dialog, int n)
+    {
+        HWND button = GetDlgItem(dialog, IDC_GF_FIRST_FILE + n);
+        PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, 10000);
+    }
+    // The save dialog: the name typed into its file name field, then OK.
+    bool saveAs(const std::string& name, const char* shot)
+    {
+        HWND dialog = openSaveDialog();
+        if (!dialog) return false;
+        pumpFor(700);
+        grab(dialog, shot);
+        HWND field = nullptr;
+        for (int id : {0x480, 0x47C}) {
+            if (HWND f = GetDlgItem(dialog, id)) {
+                field = f;
+                break;
+            }
+        }
+        if (!field) return false;
+        SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        click(dialog, IDOK);
+        return pumpUntil([&] { return !IsWindow(dialog); }, 10000);
+    }
+    bool titleEndsWith(const std::string& tail)
+    {
+        const std::string title = textOf(main);
+        return title.size() >= tail.size() && title.compare(title.size() - tail.size(), tail.size(), tail) == 0;
+    }
+    // The closing question of the running game, answered.
+    bool answerClosingQuestion(int answer)
+    {
+        ProgramBox question = program.waitForBox("確認", 10000);
+        if (!question.window || question.text != "このゲームを保存しますか？") return false;
+        program.answer(question.window, answer);
+        return pumpUntil([&] { return !IsWindow(question.window); }, 5000);
+    }
+    HWND loadDialog()
+    {
+        PostMessageA(main, WM_COMMAND, ID_LOAD_GAME, 0);
+        return program.waitForDialog("ゲーム再開", 15000);
+    }
+    // Selects the save list's entry of that name; false when it is not listed.
+    bool selectSave(HWND dialog, const std::string& name)
+    {
+        HWND list = GetDlgItem(dialog, IDC_GF_SAVE_LIST);
+        const LRESULT n = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+        if (n == LB_ERR) return false;
+        SendMessageA(list, LB_SETCURSEL, n, 0);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_GF_SAVE_LIST, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        return true;
+    }
+
+    ProgramCopy copy;
+    GameProgram program;
+    HWND main = nullptr;
+    std::vector<std::string> unexpected;
+};
+
+}  // namespace
+
+TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunningGame)
+{
+    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
+    main = program.waitForMainWindow(15000);
+    ASSERT_NE(main, nullptr);
+
+    // ---- 新規ゲーム: the bundled maps, previewed ----
+    HWND dialog = newGameDialog();
+    ASSERT_NE(dialog, nullptr);
+    std::vector<std::string> maps;
+    {
+        WIN32_FIND_DATAA found;
+        HANDLE s = FindFirstFileA(copy.file("zqmap\\*.dm3").c_str(), &found);
+        ASSERT_NE(s, INVALID_HANDLE_VALUE);
+        do maps.push_back(found.cFileName);
+        while (FindNextFileA(s, &found));
+        FindClose(s);
+        std::stable_sort(maps.begin(), maps.end(), [](const std::string& a, const std::string& b) {
+            return lstrcmpA(a.c_str(), b.c_str()) < 0;
+        });
+    }
+    ASSERT_GE(maps.size(), 2u);
+    for (size_t i = 0; i < VNQCGameFileDialog::kFileButtons; ++i) {
+        HWND button = GetDlgItem(dialog, IDC_GF_FIRST_FILE + static_cast<int>(i));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(textOf(button), i < maps.size() ? maps[i] : "") << i;
+        EXPECT_EQ(IsWindowEnabled(button) != FALSE, i < maps.size()) << i;
+    }
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)));
+    grab(dialog, "01-newgame-list");
+    chooseFileButton(dialog, 0);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)));
+    EXPECT_EQ(textOf(GetDlgItem(dialog, IDC_GF_NAME)), "ﾌｧｲﾙ名：" + maps[0]);
+    EXPECT_EQ(textOf(GetDlgItem(dialog, IDC_GF_SIZE)), "64x48");  // archipelago's size
+    pumpFor(500);
+    const Shot listShot = grab(dialog, "02-newgame-preview");
+    // The thumbnail shows the map; the table holds counts.
+    RECT previewRect{};
+    GetWindowRect(GetDlgItem(dialog, IDC_GF_PREVIEW), &previewRect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&previewRect), 2);
+    EXPECT_GT(pixelsOtherThan(dialog, listShot, previewRect, RGB(0, 0, 0)), 64 * 48);
+    RECT tableRect{};
+    GetWindowRect(GetDlgItem(dialog, IDC_GF_BUILDINGS), &tableRect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&tableRect), 2);
+    // The number cells of country 0 (x 38-55) are written in black on white.
+    RECT country0{tableRect.left + 38, tableRect.top + 16, tableRect.left + 55, tableRect.top + 105};
+    EXPECT_GT(pixelsOtherThan(dialog, listShot, country0, RGB(255, 255, 255)), 20);
+
+    // ---- The map settings open; their OK starts the game on the map ----
+    click(dialog, IDC_GF_ACCEPT);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, 10000));
+    // The list draws a thumbnail of every map first: slow under Wine on a busy machine.
+    HWND settings = program.waitForDialog("マップ設定一覧", 120000);
+    if (!settings) {
+        std::pair<DWORD, std::string> all(program.processId(), "");
+        EnumWindows(
+            [](HWND w, LPARAM data) -> BOOL {
+                auto* a = reinterpret_cast<std::pair<DWORD, std::string>*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(w, &owner);
+                if (owner != a->first) return TRUE;
+                char name[64] = {}, text[128] = {};
+                GetClassNameA(w, name, sizeof name);
+                GetWindowTextA(w, text, sizeof text);
+                a->second += std::string(name) + " [" + text + "] " + (IsWindowVisible(w) ? "visible" : "hidden") + "\n";
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&all));
+        ADD_FAILURE() << all.second;
+    }
+    ASSERT_NE(settings, nullptr);
+    pumpFor(500);
+    grab(settings, "03a-map-settings");
+    EXPECT_EQ(textOf(main), "Varnokクォーラント3.0");  // nothing runs before the settings' OK
+    click(settings, kMapSettingsListOk);
+    ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("]-新規ゲーム"); }, 20000)) << textOf(main);
+    EXPECT_EQ(textOf(main), "Varnokクォーラント3.0 [四国諸島]-新規ゲーム");
+    pumpFor(1500);
+    grab(main, "03-game-started");
+    // Another program's requests by catalogue ids wait for no running game.
+    const std::string started = textOf(main);
+    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, 7, 3);
+    PostMessageA(main, WMUS_OPEN_SAVE_BY_ID, 7, 3);
+    pumpFor(1500);
+    EXPECT_EQ(textOf(main), started);
+    EXPECT_EQ(program.waitForDialog("ゲーム再開", 0), nullptr);
+
+    // ---- Saved through the save dialog, with the play mode's extension ----
+    const std::string first = copy.file("save\\first.gn3");
+    ASSERT_TRUE(saveAs("first", "04-save-dialog"));
+    ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("first.gn3"); }, 10000)) << textOf(main);
+    const std::vector<uint8_t> saved = fileBytes(first);
+    ASSERT_GT(saved.size(), 1000u);
+
+    // ---- A save that cannot be written tells so and keeps the old name ----
+    copy.write("save\\locked.gn3", {1, 2, 3});
+    // Held open without sharing: the program cannot put its save in place.
+    HANDLE held = CreateFileA(copy.file("save\\locked.gn3").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    {
+        HWND saveDialog = openSaveDialog();
+        ASSERT_NE(saveDialog, nullptr);
+        HWND field = GetDlgItem(saveDialog, 0x480) ? GetDlgItem(saveDialog, 0x480) : GetDlgItem(saveDialog, 0x47C);
+        ASSERT_NE(field, nullptr);
+        SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("locked.gn3"));
+        click(saveDialog, IDOK);
+        ProgramBox overwrite = program.waitForBox("確認", 10000);
+        ASSERT_NE(overwrite.window, nullptr);
+        EXPECT_EQ(overwrite.text, "同じ名前のファイルが存在しています。\n上書きしますか？");
+        program.answer(overwrite.window, IDYES);
+        ProgramBox failure;
+        pumpUntil([&] {
+            failure = program.waitForBox(nullptr, 0);
+            return failure.window && failure.window != overwrite.window;
+        }, 10000);
+        ASSERT_NE(failure.window, nullptr);
+        grab(failure.window, "04b-save-failed");
+        program.answer(failure.window, IDOK);
+        pumpUntil([&] { return !IsWindow(failure.window); }, 5000);
+    }
+    CloseHandle(held);
+    EXPECT_TRUE(titleEndsWith("first.gn3")) << textOf(main);
+    EXPECT_EQ(fileBytes(copy.file("save\\locked.gn3")), std::vector<uint8_t>({1, 2, 3}));
+
+    // ---- 新規ゲーム again: the closing question, No, the second map ----
+    dialog = newGameDialog();
+    ASSERT_NE(dialog, nullptr);
+    chooseFileButton(dialog, 1);
+    click(dialog, IDC_GF_ACCEPT);
+    // Yes saves the running game to its file first, then it closes.
+    DeleteFileA(first.c_str());
+    ASSERT_TRUE(answerClosingQuestion(IDYES));
+    settings = program.waitForDialog("マップ設定一覧", 45000);
+    ASSERT_NE(settings, nullptr);
+    click(settings, kMapSettingsListOk);
+    ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("]-新規ゲーム"); }, 20000)) << textOf(main);
+    EXPECT_NE(textOf(main), "Varnokクォーラント3.0 [四国諸島]-新規ゲーム");
+    pumpFor(1500);
+    grab(main, "05-second-game");
+    EXPECT_TRUE(fileBytes(first) == saved);
+
+    // ---- ゲーム再開: the save comes back as it was ----
+    dialog = loadDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(selectSave(dialog, "first.gn3"));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, 10000));
+    EXPECT_EQ(textOf(GetDlgItem(dialog, IDC_GF_NAME)), "ﾏｯﾌﾟ名：四国諸島");
+    EXPECT_NE(textOf(GetDlgItem(dialog, IDC_GF_TEXT)).find("ターン：1"), std::string::npos)
+        << textOf(GetDlgItem(dialog, IDC_GF_TEXT));
+    pumpFor(500);
+    grab(dialog, "06-load-preview");
+    click(dialog, IDC_GF_ACCEPT);
+    ASSERT_TRUE(answerClosingQuestion(IDNO));
+    ASSERT_TRUE(pumpUntil([&] { return titleEndsWith(first); }, 20000)) << textOf(main);
+    pumpFor(1500);
+    grab(main, "07-loaded");
+    const std::string again = copy.file("save\\again.gn3");
+    ASSERT_TRUE(saveAs("again", "08-save-dialog-again"));
+    ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("again.gn3"); }, 10000));
+    const std::vector<uint8_t> resaved = fileBytes(again);
+    // The same turn, country and everything else: the bytes are the same.
+    EXPECT_EQ(resaved.size(), saved.size());
+    EXPECT_TRUE(resaved == saved);
+    if (!shotsFolder().empty()) {
+        CopyFileA(first.c_str(), (shotsFolder() + "\\first-a.gn3").c_str(), FALSE);
+        CopyFileA(again.c_str(), (shotsFolder() + "\\again.gn3").c_str(), FALSE);
+    }
+
+    // ---- A damaged save: its message, no acceptance, the game goes on ----
+    std::vector<uint8_t> damaged(saved.begin(), saved.begin() + 200);
+    copy.write("save\\damaged.gn3", damaged);
+    const std::string titleBefore = textOf(main);
+    dialog = loadDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(selectSave(dialog, "damaged.gn3"));
+    ProgramBox refusal;
+    pumpUntil([&] {
+        refusal = program.waitForBox(nullptr, 0);
+        return refusal.window && refusal.window != dialog;
+    }, 10000);
+    ASSERT_NE(refusal.window, nullptr);
+    const std::string damagedText = saveDamagedText(copy.file("save\\damaged.gn3"));
+    EXPECT_EQ(refusal.text.compare(0, damagedText.size(), damagedText), 0) << refusal.text;
+    grab(refusal.window, "09-damaged-message");
+    program.answer(refusal.window, IDOK);
+    pumpUntil([&] { return !IsWindow(refusal.window); }, 5000);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)));
+    // A double click on it does not accept it either.
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_GF_SAVE_LIST, LBN_DBLCLK),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_GF_SAVE_LIST)));
+    pumpFor(500);
+    EXPECT_TRUE(IsWindow(dialog));
+    click(dialog, IDC_GF_CANCEL);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, 5000));
+    EXPECT_EQ(textOf(main), titleBefore);
+
+    // ---- Cancel at the closing question keeps the running game ----
+    dialog = loadDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(selectSave(dialog, "first.gn3"));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, 10000));
+    click(dialog, IDC_GF_ACCEPT);
+    ASSERT_TRUE(answerClosingQuestion(IDCANCEL));
+    pumpFor(1000);
+    EXPECT_EQ(textOf(main), titleBefore);
+
+    // ---- A save damaged past its preview: read, refused, the game restored ----
+    std::vector<uint8_t> cut(saved.begin(), saved.end() - 64);
+    copy.write("save\\cut.gn3", cut);
+    dialog = loadDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(selectSave(dialog, "cut.gn3"));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, 10000));
+    click(dialog, IDC_GF_ACCEPT);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, 10000));
+    ASSERT_TRUE(answerClosingQuestion(IDNO));
+    pumpUntil([&] {
+        refusal = program.waitForBox(nullptr, 0);
+        return refusal.window != nullptr;
+    }, 10000);
+    ASSERT_NE(refusal.window, nullptr);
+    EXPECT_EQ(refusal.text.compare(0, saveDamagedText(copy.file("save\\cut.gn3")).size(),
+                                   saveDamagedText(copy.file("save\\cut.gn3"))), 0) << refusal.text;
+    program.answer(refusal.window, IDOK);
+    pumpUntil([&] { return !IsWindow(refusal.window); }, 5000);
+    EXPECT_TRUE(pumpUntil([&] { return textOf(main) == titleBefore; }, 10000)) << textOf(main);
+    const std::string kept = copy.file("save\\kept.gn3");
+    ASSERT_TRUE(saveAs("kept", "10-save-after-refusal"));
+    // The title follows once the file is written.
+    ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("kept.gn3"); }, 10000)) << textOf(main);
+    EXPECT_TRUE(fileBytes(kept) == saved);
+    if (!shotsFolder().empty()) {
+        CopyFileA(kept.c_str(), (shotsFolder() + "\\kept.gn3").c_str(), FALSE);
+        CopyFileA(first.c_str(), (shotsFolder() + "\\first.gn3").c_str(), FALSE);
+    }
+
+    // ---- The quit: the closing question, No, the program ends ----
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(answerClosingQuestion(IDNO));
+    EXPECT_EQ(program.waitForExit(15000), 0);
+    for (const std::string& box : unexpected) ADD_FAILURE() << "unexpected box " << box;
+}

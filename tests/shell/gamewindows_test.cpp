@@ -1,0 +1,349 @@
+// The main window's wiring of a running game: the refill and supply
+// questions of the rules' thread answered by the real dialogs, the tool
+// window ending the phase and the turn, and the auto-move palette driving
+// the automatic moves through the game's command session.
+#include "framework/app.h"
+#include "game/data/fillrequest.h"
+#include "game/data/gameoptions.h"
+#include "game/data/rulenumbers.h"
+#include "game/data/supplyrequest.h"
+#include "game/infowin/automovewindow.h"
+#include "game/infowin/toolwindow.h"
+#include "game/rules/commandsession.h"
+#include "game/rules/refill.h"
+#include "game/rules/battleodds.h"
+#include "game/shell/battleconfirmation.h"
+#include "game/shell/bitmapbutton.h"
+#include "game/shell/gamecommands.h"
+#include "game/shell/mainwindow.h"
+#include "game/shell/windowservices.h"
+#include "tests/shell/testgame.h"
+#include "tests/support/dialogscript.h"
+#include "tests/support/gameharness.h"
+#include "tests/support/host.h"
+#include "tests/support/msgbox.h"
+#include "tests/support/pump.h"
+#include "tests/support/windowshot.h"
+#include "tools/mapwriter/mapsource.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+void dropQuit()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+void clickButton(HWND button)
+{
+    PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    pumpFor(60);
+    PostMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    pumpFor(60);
+}
+
+// A 12 x 10 field of plains: the user's country 0 in the west with two
+// tanks, the computer's country 1 in the east with one.
+class GameWindows : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        VNQCMapSource source(h.game().masterData());
+        std::string text = reinterpret_cast<const char*>(
+            u8"size 12 10\nturns 20\ncountry 0 青の国 user funds=100000\ncountry 1 赤の国 comp funds=1000\n"
+            u8"legend . 平地\nterrain\n");
+        for (int r = 0; r < 10; ++r) text += "............\n";
+        text += "territory\n";
+        for (int r = 0; r < 10; ++r) text += "111111222222\n";
+        text += "troop 0 302 1 2\ntroop 0 302 1 5\ntroop 1 302 10 5\n";
+        source.parse(text);
+        ASSERT_TRUE(h.loadMapImage(source.build().image()));
+        h.setControl(0, ControlUser);
+        h.setControl(1, ControlComputer);
+        // The game's session with the real windows' notices and questions.
+        session = h.game().commandSession();
+        ASSERT_TRUE(session);
+        useShellCommandWindows(*session);
+        installPaletteMakers();
+        main = new VNQCMainWindow();
+        theApp.mainWindow = main;
+        ASSERT_TRUE(main->createWindow());
+        window = main->hwnd;
+    }
+    void TearDown() override
+    {
+        h.close();
+        if (window && IsWindow(window)) DestroyWindow(window);
+        theApp.mainWindow = nullptr;
+        VNQCToolWindowSlots::setMaker(SlotToolWindow, nullptr);
+        VNQCToolWindowSlots::setMaker(SlotAutoMove, nullptr);
+        dropQuit();
+    }
+    VNQCGame& game() { return h.game(); }
+
+    ScopedProgramDataFolder data;
+    GameHarness h;
+    VNQCCommandSession* session = nullptr;
+    VNQCMainWindow* main = nullptr;
+    HWND window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GameWindows, TheRefillAndSupplyQuestionsOfTheRulesThreadAreAnsweredByTheRealDialogs)
+{
+    installEconomyQuestions(game(), shellWindowServices());
+    game().options().set(OptAskSupply, 1);
+    TroopRecord& tank = game().troop(0, 0);
+    const UnitTypeRecord& type = *game().masterData().unitType(tank.unitTypeId);
+    const int formation = tank.formationSize(type);
+    ASSERT_GE(formation, 3);
+    const int full = tank.strengths[0];
+    ASSERT_GT(full, 2);
+    // One member lost, one damaged.
+    tank.strengths[formation - 1] = 0;
+    tank.strengths[0] = static_cast<uint8_t>(full - 2);
+    const int members = tank.memberCount();
+    const uint32_t funds = game().country(0).funds;
+
+    // The refill: the user takes the members only.
+    std::atomic<bool> done{false};
+    DialogScript refill("補充", {[&](HWND d) {
+                                    writeWindowShot(d, "refill_dialog_in_game");
+                                    clickDialogItem(d, 1003);
+                                },
+                                [&](HWND d) { clickDialogItem(d, 1000); }});
+    std::thread rules([&] {
+        game().fillTroop(0, 0, true, true, false);
+        done = true;
+    });
+    const bool answered = pumpUntil([&] { return done.load(); }, 15000);
+    rules.join();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(refill.finished());
+    EXPECT_EQ(tank.memberCount(), members + 1);
+    EXPECT_EQ(tank.strengths[0], full - 2);  // not repaired
+    EXPECT_LT(game().country(0).funds, funds);
+
+    // The supply question outside the user's Action phase: fuel only.
+    game().progress().phase = PhaseSupply;
+    VNQCSupplyRequest request;
+    request.list = 0;
+    request.index = 0;
+    request.fuel = {1, 30, 1, 0};
+    request.normal = {1, 40, 1, 0};
+    done = false;
+    DialogScript supply("補給", {[&](HWND d) {
+                                    writeWindowShot(d, "supply_dialog_in_game");
+                                    clickDialogItem(d, 1005);
+                                },
+                                [&](HWND d) { clickDialogItem(d, 1000); }});
+    std::thread asker([&] {
+        game().askSupply(request);
+        done = true;
+    });
+    const bool supplied = pumpUntil([&] { return done.load(); }, 15000);
+    asker.join();
+    ASSERT_TRUE(supplied);
+    EXPECT_TRUE(supply.finished());
+    EXPECT_EQ(request.fuel.chosen, 1);
+    EXPECT_EQ(request.normal.chosen, 0);
+
+    // A question whose wait is gone (the record with it) is not shown.
+    ktCEvent gone(0);
+    PostMessageA(window, WMUS_REFILL_QUESTION, reinterpret_cast<WPARAM>(&request), reinterpret_cast<LPARAM>(&gone));
+    pumpFor(200);
+    EXPECT_FALSE(FindWindowA("#32770", "補充"));
+}
+
+TEST_F(GameWindows, TheToolWindowEndsThePhaseAndTheTurnOfTheRealGame)
+{
+    game().setRule(RuleProduction, 1);
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    MessageBoxInterceptor boxes(IDYES);
+    PostMessageA(window, WMUS_OPEN_TOOLWINDOW, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return main->toolWindows().isOpen(SlotToolWindow); }));
+    auto* tool = dynamic_cast<VNQCToolWindow*>(main->toolWindows().window(SlotToolWindow));
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(IsWindowVisible(tool->button(ToolEndAction)->hwnd));
+    ASSERT_TRUE(IsWindowEnabled(tool->button(ToolEndAction)->hwnd));
+    writeWindowShot(window, "main_window_with_tool_window");
+    clickButton(tool->button(ToolEndAction)->hwnd);
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseProduct));
+    // The phase notice comes through the game's windows; here the test
+    // passes it on.
+    SendMessageA(tool->hwnd, WMUS_TOOL_PHASE_BUTTONS, 0, 0);
+    EXPECT_FALSE(IsWindowVisible(tool->button(ToolEndAction)->hwnd));
+    ASSERT_TRUE(IsWindowVisible(tool->button(ToolEndTurn)->hwnd));
+    ASSERT_TRUE(IsWindowEnabled(tool->button(ToolEndTurn)->hwnd));
+    writeWindowShot(tool->hwnd, "tool_window_production_phase");
+    clickButton(tool->button(ToolEndTurn)->hwnd);
+    // The computer's turn follows, then the user's second turn.
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction, 20000));
+    EXPECT_EQ(h.progress().turn, 2);
+}
+
+TEST_F(GameWindows, TheAutoMovePaletteSetsUpARouteAndRunsTheMoves)
+{
+    game().setRule(RuleProduction, 0);
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    PostMessageA(window, WMUS_OPEN_TOOLWINDOW, 0, 0);
+    PostMessageA(window, WMUS_AUTOMOVE_TOGGLE, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return main->toolWindows().isOpen(SlotAutoMove); }));
+    auto* palette = dynamic_cast<VNQCAutoMoveSetWindow*>(main->toolWindows().window(SlotAutoMove));
+    ASSERT_TRUE(palette);
+    auto* tool = dynamic_cast<VNQCToolWindow*>(main->toolWindows().window(SlotToolWindow));
+    ASSERT_TRUE(tool);
+
+    // Begin: the main window starts the route setting and shuts the phase
+    // buttons meanwhile.
+    clickButton(palette->button(AutoMoveBegin)->hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return game().isRouteSettingRunning(); }));
+    pumpFor(100);
+    EXPECT_TRUE(palette->button(AutoMoveBegin)->latched());
+    EXPECT_TRUE(IsWindowEnabled(palette->button(AutoMoveEnd)->hwnd));
+    EXPECT_FALSE(IsWindowEnabled(tool->button(ToolEndTurn)->hwnd));
+    // The map adds a troop to the group: the palette shows it.
+    session->addTroopToGroup(0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return palette->shownCount() == 1; }));
+    EXPECT_EQ(palette->shownName(), std::string(game().troop(0, 0).name));
+    EXPECT_TRUE(IsWindowEnabled(palette->button(AutoMoveDestination)->hwnd));
+    writeWindowShot(palette->hwnd, "automove_palette_in_game");
+    // The destination step.
+    clickButton(palette->button(AutoMoveDestination)->hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return session->isRouteInputOff(); }));
+    pumpFor(100);
+    EXPECT_TRUE(IsWindowEnabled(palette->button(AutoMoveStore)->hwnd));
+    // The map stores the route for the group: the destination three hexes east.
+    session->beginMoveCommand(0, 0, true);
+    session->addRouteWaypoint(4, 2);
+    session->storeRouteForGroup(false, 0, 0);
+    session->endTroopCommand(0);
+    EXPECT_EQ(game().troop(0, 0).autoMove, 1);
+    // End: the group is emptied, the phase buttons come back.
+    clickButton(palette->button(AutoMoveEnd)->hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return !game().isRouteSettingRunning(); }));
+    pumpFor(100);
+    EXPECT_EQ(session->groupSize(), 0);
+    EXPECT_TRUE(IsWindowEnabled(tool->button(ToolEndTurn)->hwnd));
+
+    // Run: the troop walks its route.
+    ASSERT_TRUE(game().hasAutoMoveTroopPending());
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(palette->button(AutoMoveRun)->hwnd) != FALSE; }));
+    const int startCol = game().troop(0, 0).col;
+    clickButton(palette->button(AutoMoveRun)->hwnd);
+    ASSERT_TRUE(pumpUntil([&] { return game().troop(0, 0).col != startCol; }));
+    EXPECT_GT(game().troop(0, 0).col, startCol);
+    EXPECT_FALSE(game().hasAutoMoveTroopPending());
+    pumpFor(100);
+    EXPECT_FALSE(IsWindowEnabled(palette->button(AutoMoveRun)->hwnd));
+    // Toggling closes the palette.
+    PostMessageA(window, WMUS_AUTOMOVE_TOGGLE, 0, 0);
+    EXPECT_TRUE(pumpUntil([&] { return !main->toolWindows().isOpen(SlotAutoMove); }));
+}
+
+TEST_F(GameWindows, TheBattleConfirmationShowsTheRulesOddsForEveryWeaponChosen)
+{
+    // The user's tank attacks the enemy tank from the next hex (the pair
+    // only places them side by side).
+    BattlePair pair;
+    setBattleAttacker(game(), pair, 0, 0);
+    setBattleDefender(game(), pair, 1, 0);
+    pair.side[1].col = pair.side[0].col + 1;
+    pair.side[1].row = pair.side[0].row;
+    chooseWeapons(game(), pair);
+    ASSERT_GE(pair.side[0].weaponSlot, 0);
+    const BattlePair before = pair;
+
+    // The source recomputes exactly what the rules compute for a slot.
+    VNQCBattleOddsSource source = rulesBattleOddsSource(game(), pair);
+    const UnitTypeRecord& type = *game().masterData().unitType(game().troop(0, 0).unitTypeId);
+    int slotsTried = 0;
+    for (int slot = 0; slot < 5; ++slot) {
+        if (!type.hasWeapon(slot)) continue;
+        ++slotsTried;
+        VNQCBattleOdds in = battleOddsOfPair(game(), pair);
+        in.side[0].slot = slot;
+        const VNQCBattleOdds out = source(in);
+        BattlePair copy = pair;
+        copy.side[0].weaponSlot = static_cast<int16_t>(slot);
+        computeOdds(game(), copy);
+        EXPECT_EQ(out.side[0].hitChance, copy.side[0].hitChance) << slot;
+        EXPECT_EQ(out.side[0].damagePerHit, copy.side[0].damage) << slot;
+        EXPECT_EQ(out.side[0].shots, copy.side[0].shots) << slot;
+        EXPECT_EQ(out.side[1].evasion, copy.side[1].evasion) << slot;
+        EXPECT_EQ(out.side[0].finalHitChance,
+                  copy.side[0].hitChance > 0 ? finalHitChance(game(), copy.side[0].hitChance, copy.side[1].evasion,
+                                                              copy.side[0].experienceHitBonus, 0)
+                                             : 0)
+            << slot;
+    }
+    EXPECT_GT(slotsTried, 0);
+    EXPECT_EQ(pair.side[0].weaponSlot, before.side[0].weaponSlot);  // the pair itself untouched
+
+    // The dialog over the real main window: go ahead keeps the weapon.
+    DialogScript go("戦闘確認", {[&](HWND d) {
+                                   writeWindowShot(d, "battle_confirmation_in_game");
+                                   clickDialogItem(d, 1000);
+                               }});
+    EXPECT_EQ(confirmBattle(main, game(), pair, 0, VNQCBattleConfirmDialog::ModeAttack), 1);
+    EXPECT_TRUE(go.finished());
+    EXPECT_EQ(pair.side[0].weaponSlot, before.side[0].weaponSlot);
+    DialogScript stop("戦闘確認", {[&](HWND d) { clickDialogItem(d, 1001); }});
+    EXPECT_EQ(confirmBattle(main, game(), pair, 0, VNQCBattleConfirmDialog::ModeAttack), 0);
+    EXPECT_TRUE(stop.finished());
+}
+
+TEST_F(GameWindows, TheIncomeReportIsTheIncomeDialogAndEndsThePhasesWait)
+{
+    game().setReportedIncome(1234);
+    std::string shown;
+    DialogScript income("収入", {[&](HWND d) {
+                                   RECT client{};
+                                   GetClientRect(d, &client);
+                                   shown = std::to_string(client.right) + "x" + std::to_string(client.bottom);
+                                   writeWindowShot(d, "income_dialog_in_game");
+                                   clickDialogItem(d, 1000);
+                               }});
+    std::atomic<bool> done{false};
+    std::optional<int> answer;
+    std::thread phase([&] {
+        answer = game().waitForWindow(VNQCGame::WaitPhaseEnd,
+                                      [&](ktCEvent&) { PostMessageA(window, WMUS_INCOME_REPORT, 0, 0); });
+        done = true;
+    });
+    const bool ended = pumpUntil([&] { return done.load(); }, 15000);
+    phase.join();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(income.finished());
+    EXPECT_TRUE(answer.has_value());
+    // The dialog sized itself on the shared empty template.
+    EXPECT_EQ(shown, "264x168");
+}
+
+TEST_F(GameWindows, TheTroopListPauseOfADialogOnAnotherThreadReachesTheTroopList)
+{
+    TestHostWindow list;
+    main->toolWindows().place(SlotTroopList, &list);
+    // The battle confirmation on the phase thread posts its pause.
+    std::thread other([&] { VNQCTroopListPause pause(window, {}); });
+    other.join();
+    PostMessageA(window, WMUS_ENABLE_TROOPLIST, 0, 0);
+    pumpFor(50);
+    EXPECT_FALSE(IsWindowEnabled(list.hwnd));
+    PostMessageA(window, WMUS_ENABLE_TROOPLIST, 1, 0);
+    pumpFor(50);
+    EXPECT_TRUE(IsWindowEnabled(list.hwnd));
+    main->toolWindows().place(SlotTroopList, nullptr);
+}

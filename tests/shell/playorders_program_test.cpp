@@ -1,0 +1,440 @@
+// Two people playing on one machine: the real game program with a map of
+// two user countries, driven with real mouse input (the pointer moved and
+// its buttons pressed) and the real keyboard. Country 0 selects a troop
+// (its range marked), moves it along a route, attacks through the battle
+// confirmation, sends its infantry onto a city and picks one troop of a
+// stack with the chooser; F12 and the tool window end its phase and turn,
+// and country 1's turn follows. With VNQ_NOTICE_SHOTS naming a folder each
+// step leaves a screenshot of the program's windows there.
+#include "game/data/datapath.h"
+#include "game/infowin/toolwindow.h"
+#include "game/mapview/mapgeometry.h"
+#include "game/mapview/mapwindow.h"
+#include "game/shell/mainwindow.h"
+#include "game/shell/resource.h"
+#include "tests/shell/gameprogram.h"
+#include "tests/support/pump.h"
+#include "tests/support/windowshot.h"
+#include "tools/mapwriter/mapsource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRoot = 7;
+constexpr int kNode = 4;
+constexpr const char* kGameTitle = "Varnokクォーラント3.0 [対局]-新規ゲーム";
+constexpr int kHex = 32;  // the medium scale the test chooses
+
+// Country 0 in the west, country 1 in the east, both played here.
+constexpr HexPoint kMover{2, 2};
+constexpr HexPoint kMoveVia{3, 3};
+constexpr HexPoint kMoveTarget{4, 2};
+constexpr HexPoint kAttacker{6, 4};
+constexpr HexPoint kDefender{7, 4};
+constexpr HexPoint kInfantry{6, 6};
+constexpr HexPoint kCity{7, 6};
+constexpr HexPoint kStack{3, 5};
+constexpr HexPoint kRedTank{10, 1};
+constexpr HexPoint kHelicopterTarget{5, 3};  // within reach of country 1's anti-aircraft vehicle
+
+std::vector<uint8_t> twoPlayerScenario()
+{
+    VNQCMasterData master;
+    master.loadAll(false);
+    VNQCMapSource source(master);
+    source.parse(reinterpret_cast<const char*>(
+        u8"name 対局 二人\nsize 12 8\nturns 30\n"
+        u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 user funds=3000\n"
+        u8"legend . 平地\nlegend C 都市\n"
+        u8"terrain\n............\n............\n............\n............\n"
+        u8"............\n............\n.......C....\n............\n"
+        u8"territory\n111111222222\n111111222222\n111111222222\n111111222222\n"
+        u8"111111222222\n111111222222\n111111222222\n111111222222\n"
+        u8"troop 0 302 2 2\ntroop 0 302 6 4\ntroop 0 411 6 6\ntroop 0 302 3 5\ntroop 0 201 3 5\n"
+        u8"troop 1 302 7 4\ntroop 1 302 10 1\ntroop 1 331 6 2\n"));
+    return source.build().image();
+}
+
+std::string titleOf(HWND window)
+{
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+struct Found {
+    DWORD process;
+    const char* className;
+    HWND window;
+};
+
+HWND visibleWindowOf(DWORD process, const char* className)
+{
+    Found f{process, className, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+            auto* f = reinterpret_cast<Found*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            char name[128] = {};
+            GetClassNameA(w, name, sizeof name);
+            if (owner == f->process && IsWindowVisible(w) && std::string(name) == f->className) {
+                f->window = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.window;
+}
+
+void pressButton(bool right, POINT screen)
+{
+    SetCursorPos(screen.x, screen.y);
+    pumpFor(30);
+    INPUT press[2] = {};
+    press[0].type = press[1].type = INPUT_MOUSE;
+    press[0].mi.dwFlags = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    press[1].mi.dwFlags = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    SendInput(2, press, sizeof(INPUT));
+}
+
+void pressKey(WORD key)
+{
+    INPUT press[2] = {};
+    press[0].type = press[1].type = INPUT_KEYBOARD;
+    press[0].ki.wVk = press[1].ki.wVk = key;
+    press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, press, sizeof(INPUT));
+}
+
+class PlayOrders : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(copy.isComplete());
+        copy.storePlayMode(1);
+        std::string folder = copy.programFile();
+        folder.resize(folder.find_last_of('\\') + 1);
+        setDataFolderOverride(folder);
+        copy.write("zqmap\\duel2.ds3", twoPlayerScenario());
+        setDataFolderOverride("");
+        const std::string line = "対局,duel2.ds3,0," + std::to_string(kRoot) + "," + std::to_string(kNode) + ",0,0,0,0,二人の対局\r\n";
+        copy.write("scenariomap.dat", std::vector<uint8_t>(line.begin(), line.end()));
+        // No guidance, reports, music or battle scenes: the test plays only the orders.
+        for (const char* key : {"FaseStart", "FaseMissile", "FaseIncome", "FaseSupply", "FaseFill", "FaseAction",
+                                "FaseProduct", "ShowIncome", "ShowTurnEnd", "ShowFight", "PlayBGM", "PlaySE",
+                                "PlayChime"})
+            setting(key, "0");
+        setting("ShowTool", "1");
+        // The defending user is asked before an interception and a counter-attack.
+        setting("AskIntercept", "1");
+        setting("SelArms", "1");
+    }
+    void TearDown() override
+    {
+        if (main) {
+            PostMessageA(main, WM_CLOSE, 0, 0);
+            ProgramBox box = program.waitForBox("確認", 5000);
+            if (box.window) program.answer(box.window, IDNO);
+            program.waitForExit(10000);
+        }
+    }
+    void setting(const char* key, const char* value)
+    {
+        WritePrivateProfileStringA("Environment", key, value, copy.file("wargame.ini").c_str());
+    }
+    HWND mapWindow() { return FindWindowExA(main, nullptr, kMapWindowClassName, nullptr); }
+    // The centre of a hex on the screen.
+    POINT hexCentre(HexPoint hex)
+    {
+        ViewGeometry g;
+        g.d = kHex;
+        const POINT p = hexToPixel(g, hex.col, hex.row);
+        POINT s{p.x + kHex / 2, p.y + kHex / 2};
+        ClientToScreen(mapWindow(), &s);
+        return s;
+    }
+    void click(HexPoint hex, bool right = false)
+    {
+        pressButton(right, hexCentre(hex));
+        pumpFor(400);
+    }
+    // Every visible window of the program, one shot each; the main window first.
+    void shot(const std::string& name)
+    {
+        pumpFor(300);
+        shotOf(main, name);
+    }
+    // The window's rectangle of the screen, copied through a compatible
+    // bitmap (the screen of another process reads that way under Wine).
+    void shotOf(HWND window, const std::string& name)
+    {
+        shots.push_back(name);
+        const std::string folder = windowShotsFolder();
+        RECT r{};
+        if (folder.empty() || !window || !GetWindowRect(window, &r)) return;
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+        SelectObject(memory, old);
+        BITMAPINFOHEADER info{};
+        info.biSize = sizeof info;
+        info.biWidth = w;
+        info.biHeight = h;
+        info.biPlanes = 1;
+        info.biBitCount = 24;
+        const int stride = (w * 3 + 3) & ~3;
+        std::vector<uint8_t> bits(static_cast<size_t>(stride) * h);
+        GetDIBits(memory, bitmap, 0, h, bits.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+        BITMAPFILEHEADER file{};
+        file.bfType = 0x4D42;
+        file.bfOffBits = sizeof file + sizeof info;
+        file.bfSize = file.bfOffBits + static_cast<DWORD>(bits.size());
+        if (FILE* out = std::fopen((folder + "\\" + name + ".bmp").c_str(), "wb")) {
+            std::fwrite(&file, sizeof file, 1, out);
+            std::fwrite(&info, sizeof info, 1, out);
+            std::fwrite(bits.data(), bits.size(), 1, out);
+            std::fclose(out);
+        }
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    }
+    HWND commandWindow() { return visibleWindowOf(program.processId(), kTroopCommandWindowClass); }
+    // The tool window lives inside the main window.
+    HWND toolWindow()
+    {
+        HWND found = visibleWindowOf(program.processId(), kToolWindowClassName);
+        if (!found && main) {
+            Found f{program.processId(), kToolWindowClassName, nullptr};
+            EnumChildWindows(
+                main,
+                [](HWND w, LPARAM data) -> BOOL {
+                    auto* f = reinterpret_cast<Found*>(data);
+                    char name[128] = {};
+                    GetClassNameA(w, name, sizeof name);
+                    if (IsWindowVisible(w) && std::string(name) == f->className) {
+                        f->window = w;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&f));
+            found = f.window;
+        }
+        return found;
+    }
+    bool toolButtonEnabled(int id)
+    {
+        HWND tool = toolWindow();
+        HWND button = tool ? GetDlgItem(tool, id) : nullptr;
+        return button && IsWindowVisible(button) && IsWindowEnabled(button);
+    }
+    bool phaseButtonsFree() { return toolButtonEnabled(ToolEndAction) || toolButtonEnabled(ToolEndTurn); }
+    // The user's phase waits: the tool window's end button is enabled.
+    bool waitForUserPhase(DWORD timeoutMs)
+    {
+        return pumpUntil([&] { return toolButtonEnabled(ToolEndAction) || toolButtonEnabled(ToolEndTurn); }, timeoutMs);
+    }
+    // What the program shows, for a failure's report.
+    void listWindows()
+    {
+        EnumWindows(
+            [](HWND w, LPARAM data) -> BOOL {
+                DWORD owner = 0;
+                GetWindowThreadProcessId(w, &owner);
+                if (owner != static_cast<DWORD>(data) || !IsWindowVisible(w)) return TRUE;
+                char name[128] = {}, text[128] = {};
+                GetClassNameA(w, name, sizeof name);
+                GetWindowTextA(w, text, sizeof text);
+                std::printf("[ window ] %s \"%s\"\n", name, text);
+                return TRUE;
+            },
+            static_cast<LPARAM>(program.processId()));
+    }
+    void pressCommand(int buttonId)
+    {
+        HWND window = commandWindow();
+        ASSERT_NE(window, nullptr);
+        HWND button = GetDlgItem(window, buttonId);
+        ASSERT_NE(button, nullptr) << "button " << buttonId;
+        RECT r{};
+        GetWindowRect(button, &r);
+        pressButton(false, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        pumpFor(400);
+    }
+    // Answers every box the program shows with yes or OK, recording them.
+    void answerBoxes(DWORD forMs)
+    {
+        pumpUntil([&] {
+            ProgramBox box = program.waitForBox(nullptr, 0);
+            if (box.window) {
+                boxes.push_back(box);
+                HWND yes = GetDlgItem(box.window, IDYES);
+                program.answer(box.window, yes ? IDYES : IDOK);
+                pumpUntil([&] { return !IsWindow(box.window); }, 3000);
+            }
+            return false;
+        }, forMs);
+    }
+
+    static constexpr const char* kTroopCommandWindowClass = "VNQC_TROOPCOMMANDWINDOW_CNAME";
+    ProgramCopy copy;
+    GameProgram program;
+    HWND main = nullptr;
+    std::vector<std::string> shots;
+    std::vector<ProgramBox> boxes;
+};
+
+}  // namespace
+
+// Not yet passing: under the virtual display the program's map reads black
+// from another process and the clicks sent so far start no command there;
+// left out of the runs until that is found.
+TEST_F(PlayOrders, DISABLED_TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
+{
+    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
+    main = program.waitForMainWindow(15000);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
+    ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000));
+    PostMessageA(main, WM_COMMAND, ID_SCALE_MEDIUM, 0);
+    SetForegroundWindow(main);
+    const bool firstPhase = waitForUserPhase(15000);
+    if (!firstPhase) {
+        shot("orders-00-no-phase");
+        listWindows();
+    }
+    ASSERT_TRUE(firstPhase) << "country 0's action phase";
+    pumpFor(500);
+    shot("orders-00-start");
+
+    {
+        RECT r{};
+        GetWindowRect(mapWindow(), &r);
+        std::printf("[ map ] %p at %ld,%ld-%ld,%ld\n", static_cast<void*>(mapWindow()), r.left, r.top, r.right, r.bottom);
+    }
+    // Select: a command runs (the phase buttons lock) and the range is marked.
+    ASSERT_TRUE(phaseButtonsFree());
+    click(kMover);
+    EXPECT_FALSE(phaseButtonsFree()) << "a command runs";
+    shot("orders-01-selected");
+    // The route: one leg, then the end of the route, clicked twice.
+    click(kMoveVia);
+    shot("orders-02-route-leg");
+    click(kMoveTarget);
+    click(kMoveTarget);
+    ASSERT_NE(commandWindow(), nullptr) << "the second click opens the troop command window";
+    shot("orders-03-command-window");
+    // Right click: the window closes and the route steps back.
+    click(kMoveTarget, true);
+    EXPECT_EQ(commandWindow(), nullptr);
+    click(kMoveTarget);
+    ASSERT_NE(commandWindow(), nullptr);
+    // The third click on the target: the move without a command.
+    click(kMoveTarget);
+    EXPECT_EQ(commandWindow(), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 3000)) << "the move ended the command";
+    shot("orders-04-moved");
+
+    // Attack: the own hex twice opens the window at once, 攻撃, the enemy.
+    click(kAttacker);
+    click(kAttacker);
+    ASSERT_NE(commandWindow(), nullptr);
+    pressCommand(1000);
+    shot("orders-05-attack-targets");
+    click(kDefender);
+    HWND confirm = program.waitForDialog("戦闘確認", 5000);
+    ASSERT_NE(confirm, nullptr) << "the battle confirmation";
+    shotOf(confirm, "orders-06-battle-confirmation");
+    program.answer(confirm, 1000);  // 攻撃
+    pumpUntil([&] { return !IsWindow(confirm); }, 5000);
+    // The defender is played here too: it is asked whether it fires back.
+    HWND counter = program.waitForDialog("戦闘確認", 5000);
+    EXPECT_NE(counter, nullptr) << "the counter-attack confirmation";
+    if (counter) {
+        shotOf(counter, "orders-06b-counter-attack");
+        program.answer(counter, 1000);
+        pumpUntil([&] { return !IsWindow(counter); }, 5000);
+    }
+    answerBoxes(1500);
+    shot("orders-07-battle-result");
+    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 3000)) << "the attack ended the command";
+
+    // The infantry onto the city, and 占領 there.
+    click(kInfantry);
+    click(kCity);
+    click(kCity);
+    ASSERT_NE(commandWindow(), nullptr);
+    shot("orders-08-city-command-window");
+    pressCommand(1002);
+    answerBoxes(1500);
+    shot("orders-09-city");
+
+    // A stack of a tank and a helicopter: the chooser, and one of them picked.
+    click(kStack);
+    HWND chooser = nullptr;
+    pumpUntil([&] {
+        chooser = program.waitForDialog(nullptr, 0);
+        return chooser && GetDlgItem(chooser, 1100);
+    }, 3000);
+    ASSERT_NE(chooser, nullptr) << "the unit chooser";
+    shotOf(chooser, "orders-10-chooser");
+    RECT row{};
+    GetWindowRect(GetDlgItem(chooser, 1100), &row);
+    pressButton(false, POINT{(row.left + row.right) / 2, (row.top + row.bottom) / 2});
+    pumpUntil([&] { return !IsWindow(chooser); }, 3000);
+    pumpFor(400);
+    shot("orders-11-chooser-picked");
+    // The helicopter flies past the anti-aircraft vehicle: its user is asked
+    // whether it intercepts, in the middle of the move.
+    click(kHelicopterTarget);
+    click(kHelicopterTarget);
+    ASSERT_NE(commandWindow(), nullptr);
+    click(kHelicopterTarget);
+    HWND intercept = program.waitForDialog("戦闘確認", 5000);
+    EXPECT_NE(intercept, nullptr) << "the interception confirmation";
+    if (intercept) {
+        shotOf(intercept, "orders-12-interception");
+        program.answer(intercept, 1000);
+        pumpUntil([&] { return !IsWindow(intercept); }, 5000);
+    }
+    answerBoxes(1500);
+    shot("orders-13-after-interception");
+
+    // F12 ends the phase, the tool window the turn.
+    SetForegroundWindow(main);
+    pressKey(VK_F12);
+    answerBoxes(2000);
+    shot("orders-14-after-f12");
+    if (toolButtonEnabled(ToolEndTurn)) {
+        HWND button = GetDlgItem(toolWindow(), ToolEndTurn);
+        RECT r{};
+        GetWindowRect(button, &r);
+        pressButton(false, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+        answerBoxes(2000);
+    }
+    // Country 1's turn: its tank takes orders.
+    ASSERT_TRUE(waitForUserPhase(15000)) << "country 1's action phase";
+    pumpFor(500);
+    shot("orders-15-second-player");
+    click(kRedTank);
+    EXPECT_FALSE(phaseButtonsFree()) << "country 1's troop takes a command";
+    shot("orders-16-second-player-selected");
+    // Escape cancels the command: the range goes and nothing stays locked.
+    SetForegroundWindow(main);
+    pressKey(VK_ESCAPE);
+    pumpFor(500);
+    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 3000)) << "Escape ended the command: nothing stays locked";
+    shot("orders-17-second-player-escaped");
+    for (const ProgramBox& box : boxes) std::printf("[ box ] %s: %s\n", box.caption.c_str(), box.text.c_str());
+}

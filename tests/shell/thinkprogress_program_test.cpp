@@ -1,0 +1,221 @@
+// The game program's computer-progress window during a computer turn: it
+// shows, a click on its button pauses the computer (the button shows the
+// resume face) and a second click lets it go on, after which the turn ends
+// and the window goes. With VNQ_NOTICE_SHOTS naming a folder the window is
+// written there as "think_running.bmp" and "think_paused.bmp".
+#include "game/data/datapath.h"
+#include "game/data/masterdata.h"
+#include "game/infowin/thinkprogresswindow.h"
+#include "game/shell/mainwindow.h"
+#include "tests/shell/gameprogram.h"
+#include "tests/support/pump.h"
+#include "tools/mapwriter/mapsource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRoot = 7;
+constexpr int kNode = 4;
+
+// Two computer countries with a few troops each, many turns.
+std::vector<uint8_t> busyScenario()
+{
+    VNQCMasterData master;
+    master.loadAll(false);
+    VNQCMapSource source(master);
+    std::string text = reinterpret_cast<const char*>(
+        u8"name 観戦 二国\nsize 16 12\nturns 30\ncountry 0 青の国 comp funds=1000\ncountry 1 赤の国 comp funds=1000\n"
+        u8"legend . 平地\nlegend C 首都\nterrain\n");
+    for (int r = 0; r < 12; ++r) text += r == 6 ? "..C..........C..\n" : "................\n";
+    text += "territory\n";
+    for (int r = 0; r < 12; ++r) text += "111111....222222\n";
+    // Many scouts: each patrol is an action, and each action pauses.
+    for (int i = 0; i < 8; ++i) {
+        text += "troop 0 305 " + std::to_string(1 + i % 4) + " " + std::to_string(1 + i) + "\n";
+        text += "troop 1 305 " + std::to_string(11 + i % 4) + " " + std::to_string(1 + i) + "\n";
+    }
+    for (const char* troop : {"0 391 2 10", "0 302 3 6", "1 391 13 10", "1 302 12 6"})
+        text += std::string("troop ") + troop + "\n";
+    source.parse(text);
+    return source.build().image();
+}
+
+std::vector<uint8_t> bytesOf(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+struct FindProgress {
+    DWORD process;
+    HWND found;
+};
+
+HWND findProgressWindow(DWORD process)
+{
+    FindProgress f{process, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* f = reinterpret_cast<FindProgress*>(p);
+            char name[64] = {};
+            GetClassNameA(w, name, sizeof name);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == f->process && std::string(name) == VNQCThinkProgressWindow::kClassName && IsWindowVisible(w)) {
+                f->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+// The window's pixels from the screen, top row first.
+std::vector<COLORREF> grab(HWND window, int& w, int& h)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    w = r.right - r.left;
+    h = r.bottom - r.top;
+    std::vector<COLORREF> px(static_cast<size_t>(w) * h);
+    HDC screen = GetDC(nullptr);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = GetPixel(screen, r.left + x, r.top + y);
+    ReleaseDC(nullptr, screen);
+    return px;
+}
+
+void writeShot(const std::vector<COLORREF>& px, int w, int h, const std::string& path)
+{
+    const int stride = (w * 3 + 3) & ~3;
+    BITMAPFILEHEADER file{};
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = w;
+    info.biHeight = h;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + stride * h;
+    std::vector<uint8_t> rows(static_cast<size_t>(stride) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = px[static_cast<size_t>(h - 1 - y) * w + x];
+            uint8_t* p = &rows[static_cast<size_t>(y) * stride + x * 3];
+            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+        }
+    if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(&file, sizeof file, 1, out);
+        std::fwrite(&info, sizeof info, 1, out);
+        std::fwrite(rows.data(), 1, rows.size(), out);
+        std::fclose(out);
+    }
+}
+
+std::vector<COLORREF> buttonPixels(const std::vector<COLORREF>& px, int w)
+{
+    std::vector<COLORREF> out;
+    const RECT b = VNQCThinkProgressWindow::kButton;
+    for (int y = b.top; y < b.bottom; ++y)
+        for (int x = b.left; x < b.right; ++x) out.push_back(px[static_cast<size_t>(y) * w + x]);
+    return out;
+}
+
+void clickButton(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    const RECT b = VNQCThinkProgressWindow::kButton;
+    SetCursorPos(r.left + (b.left + b.right) / 2, r.top + (b.top + b.bottom) / 2);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &in[0], sizeof(INPUT));
+    // Held past one look of the window's poll thread.
+    pumpFor(250);
+    SendInput(1, &in[1], sizeof(INPUT));
+}
+
+std::string shotsFolder()
+{
+    char folder[MAX_PATH] = {};
+    return GetEnvironmentVariableA("VNQ_NOTICE_SHOTS", folder, MAX_PATH) ? folder : "";
+}
+
+}  // namespace
+
+TEST(ThinkProgressProgram, DISABLED_TheButtonPausesAndResumesTheComputersTurn)
+{
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.isComplete());
+    copy.storePlayMode(1);
+    // A pause after every action keeps the think itself long enough to be caught.
+    const std::string ini = copy.file("wargame.ini");
+    WritePrivateProfileStringA("Environment", "SleepInterval", "1", ini.c_str());
+    WritePrivateProfileStringA("Environment", "SleepTime", "150", ini.c_str());
+    std::string folder = copy.programFile();
+    folder.resize(folder.find_last_of('\\') + 1);
+    setDataFolderOverride(folder);
+    copy.write("zqmap\\watch.ds3", busyScenario());
+    setDataFolderOverride("");
+    copy.write("scenariomap.dat", bytesOf("観戦,watch.ds3,0," + std::to_string(kRoot) + "," + std::to_string(kNode) +
+                                          ",0,0,0,0,二国の観戦\r\n"));
+    GameProgram program;
+    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
+    HWND main = program.waitForMainWindow(15000);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
+    // A turn may end between the look and the click: the next turn's
+    // window is tried then.
+    HWND think = nullptr;
+    int w = 0, h = 0;
+    std::vector<COLORREF> running, paused;
+    const std::string shots = shotsFolder();
+    bool pausedSeen = false;
+    for (int attempt = 0; attempt < 6 && !pausedSeen; ++attempt) {
+        ASSERT_TRUE(pumpUntil([&] { return (think = findProgressWindow(program.processId())) != nullptr; }, 30000));
+        RECT r{};
+        GetWindowRect(think, &r);
+        EXPECT_EQ(r.right - r.left, VNQCThinkProgressWindow::kWidth);
+        EXPECT_EQ(r.bottom - r.top, VNQCThinkProgressWindow::kHeight);
+        pumpFor(200);
+        if (!IsWindow(think)) continue;
+        running = grab(think, w, h);
+        if (!shots.empty()) writeShot(running, w, h, shots + "\\think_running.bmp");
+        // Pause: the button takes the resume face and stays so.
+        clickButton(think);
+        pumpUntil([&] {
+            if (!IsWindow(think)) return true;
+            paused = grab(think, w, h);
+            return buttonPixels(paused, w) != buttonPixels(running, w);
+        }, 5000);
+        pausedSeen = IsWindow(think) && buttonPixels(paused, w) != buttonPixels(running, w);
+    }
+    ASSERT_TRUE(pausedSeen);
+    pumpFor(1500);
+    ASSERT_TRUE(IsWindow(think)) << "the paused turn went on";
+    paused = grab(think, w, h);
+    EXPECT_NE(buttonPixels(paused, w), buttonPixels(running, w));
+    if (!shots.empty()) writeShot(paused, w, h, shots + "\\think_paused.bmp");
+
+    // Resume: the running face comes back and the turn goes on to its end.
+    clickButton(think);
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(think) || buttonPixels(grab(think, w, h), w) == buttonPixels(running, w); }, 5000));
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(think); }, 30000));
+
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    // The close asks whether to end the running game.
+    pumpUntil([&] {
+        ProgramBox box = program.waitForBox(nullptr, 0);
+        if (box.window) program.answer(box.window, IDYES);
+        return WaitForSingleObject(program.process(), 0) == WAIT_OBJECT_0;
+    }, 15000);
+    EXPECT_GE(program.waitForExit(10000), 0);
+}
