@@ -314,6 +314,16 @@ void installMissileCombat(VNQCGame& game, VNQCCommandSession& session)
             if (destroy.isTargetHex(col, row)) destroy.execute((col & 0xFFFF) | (row << 16), slot);
         }
     };
+    combat.flyStep = [&session, &game](int country, int index) {
+        session.beginMissileCommand(country, index);
+        session.setThreadCommand(true);
+        const TroopRecord& m = game.troop(kReserveListBase + country, index);
+        return session.flyMissile(m.missileWords[0], m.missileWords[1]);
+    };
+    combat.endStep = [&session]() {
+        session.setThreadCommand(false);
+        session.endMissileCommand();
+    };
     combat.intercept = [&session](int country, int index) {
         return session.interceptAtPhaseEnd(country, index);
     };

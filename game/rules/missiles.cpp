@@ -76,6 +76,7 @@ void VNQCGame::missileFlightStep(int country, int index)
         }
     }
     setCommandingCountry(-1);
+    if (missileCombat_.endStep) missileCombat_.endStep();
     if (victoryCheckFlags_) checkVictoryConditions(true);
 }
 
