@@ -62,15 +62,32 @@ BattleContext commandBattleContext(VNQCCommandSession& session)
     return context;
 }
 
-bool VNQCCombatRules::fightInterception(VNQCGame& game, int interceptorList, int interceptorIndex, int moverList,
-                                        int moverIndex, int command)
+namespace {
+
+// The interceptor as attacker from its own hex, the mover as defender.
+BattlePair interceptionPair(VNQCGame& game, int interceptorList, int interceptorIndex, int moverList, int moverIndex)
 {
-    const BattlePair saved = game.battlePair();
     BattlePair pair{};
     const TroopRecord& interceptor = game.troop(interceptorList, interceptorIndex);
     setBattleAttackerAt(game, pair, interceptorList, interceptorIndex, interceptor.col, interceptor.row, 0);
     setBattleDefender(game, pair, moverList, moverIndex);
     chooseWeapons(game, pair);
+    return pair;
+}
+
+}  // namespace
+
+bool VNQCCombatRules::hasInterceptionWeapon(VNQCGame& game, int interceptorList, int interceptorIndex, int moverList,
+                                            int moverIndex)
+{
+    return interceptionPair(game, interceptorList, interceptorIndex, moverList, moverIndex).side[0].weaponSlot >= 0;
+}
+
+bool VNQCCombatRules::fightInterception(VNQCGame& game, int interceptorList, int interceptorIndex, int moverList,
+                                        int moverIndex, int command)
+{
+    const BattlePair saved = game.battlePair();
+    BattlePair pair = interceptionPair(game, interceptorList, interceptorIndex, moverList, moverIndex);
     if (pair.side[0].weaponSlot < 0) return false;
     // An intercepted troop does not fire back.
     pair.side[1].weaponSlot = -1;

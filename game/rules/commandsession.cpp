@@ -25,6 +25,13 @@ int VNQCBattleHook::chooseWeapon(VNQCGame& game, int list, int index, int col, i
     return slot;
 }
 
+bool VNQCBattleHook::hasInterceptionWeapon(VNQCGame& game, int interceptorList, int interceptorIndex, int moverList,
+                                           int moverIndex)
+{
+    const TroopRecord& t = game.troop(interceptorList, interceptorIndex);
+    return chooseWeapon(game, interceptorList, interceptorIndex, t.col, t.row, moverList, moverIndex, 0) >= 0;
+}
+
 void VNQCBattleHook::destroyTroop(VNQCGame& game, int list, int index)
 {
     if (!isReserveList(list) && list < kCountryCount) game.recordDestroyedTroop(list, index);

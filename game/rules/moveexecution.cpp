@@ -149,6 +149,8 @@ void VNQCCommandSession::fightInterceptions(int list, int index, int command, co
     for (TroopRef ref : interceptors) {
         const int il = troopRefList(ref);
         const int ii = troopRefIndex(ref);
+        // An interceptor with nothing to fire is passed over unseen.
+        if (!battle_->hasInterceptionWeapon(game_, il, ii, list, index)) continue;
         const TroopRecord& mover = game_.troop(list, index);
         if (threadCommand_) game_.hexCell(mover.col, mover.row).marks13 |= static_cast<uint8_t>(1 << layerOf(list, index));
         if (listCountry(list) == game_.localCountry()) commandWindows_->showEventNotice(NoticeIntercepted, list, index);

@@ -592,6 +592,7 @@ TEST_F(CommandSets, InterceptionsGoThroughTheBattleHookAndALostTroopEndsTheMove)
 
     // Without combat rules the interception is found and nobody is hurt:
     // the aircraft flies on, and the interceptor is not asked twice.
+    session.setBattleHook(std::make_shared<VNQCBattleHook>());
     const int first = place(kPlane, 1, 3, 90);
     session.beginMoveCommand(0, first, false);
     session.moveTroop(path, 5, 3, CommandMove, 0, 0, true);
@@ -613,6 +614,38 @@ TEST_F(CommandSets, InterceptionsGoThroughTheBattleHookAndALostTroopEndsTheMove)
     EXPECT_EQ(game().troop(0, second).used, 0);  // removed from the game
     EXPECT_FALSE(game().isTroopAt(4, 3, 1, 0, second));
     EXPECT_FALSE(game().isTroopAt(1, 2, 1, 0, second));
+    session.endTroopCommand(0);
+}
+
+TEST_F(CommandSets, AnInterceptorWithNothingToFireAtTheMoverIsPassedOverUnseen)
+{
+    // The test's anti-aircraft gun fires only in defence: it makes an
+    // interception area, but in a battle of its own it has no weapon.
+    game().createSightLayers();
+    game().setRule(RuleInterception, 1);
+    game().progress().viewingCountry = 0;
+    const int aa = map.place(1, RulesMap::kAntiAir, 6, 3);
+    game().recomputeZones();
+    auto user = std::make_shared<ScriptedUser>();
+    session.setCommandWindows(user);
+    session.setThreadCommand(true);
+    const int plane = place(kPlane, 4, 3, 90);  // two hexes from the gun
+    session.beginThreadCommand(0, plane);
+    std::vector<TroopRef> interceptors;
+    ASSERT_TRUE(session.collectInterceptors(plane, interceptors));
+    ASSERT_EQ(interceptors, (std::vector<TroopRef>{makeTroopRef(1, aa)}));
+    session.fightInterceptions(0, plane, CommandMove, interceptors);
+    EXPECT_EQ(user->count(NoticeIntercepted), 0);
+    EXPECT_TRUE(session.interceptors().empty());
+    EXPECT_EQ(game().hexCell(4, 3).marks13, 0);
+    // A hook that counts the gun as a weapon (the base) lets it intercept:
+    // marked and announced.
+    session.setBattleHook(std::make_shared<VNQCBattleHook>());
+    session.fightInterceptions(0, plane, CommandMove, interceptors);
+    EXPECT_EQ(user->count(NoticeIntercepted), 1);
+    EXPECT_EQ(session.interceptors(), (std::vector<TroopRef>{makeTroopRef(1, aa)}));
+    EXPECT_NE(game().hexCell(4, 3).marks13 & (1 << 1), 0);
+    session.setThreadCommand(false);
     session.endTroopCommand(0);
 }
 
