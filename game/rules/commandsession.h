@@ -299,6 +299,15 @@ public:
         return execution_->isDestroyTarget(game_, list, index, col, row, slot);
     }
 
+    // ---- Hex slots ----
+    // The troop takes its layer's slot at its own hex.
+    void takeLayerSlot(int list, int index);
+    // The slot of the troop's layer at (col, row) is emptied when it holds
+    // this troop (a damaged record may sit where another troop is shown);
+    // the hex is marked for redrawing.
+    void leaveLayerSlot(int list, int index, int col, int row);
+    void leaveLayerSlot(int list, int index);
+
     // ---- Move execution ----
     // The user's move to the target: the path through the waypoints (or
     // the target alone) walked by moveTroop.
@@ -364,8 +373,6 @@ private:
     bool interceptOnTheWay(int list, int index, HexPoint h, HexPoint lastFree, std::vector<HexPoint>& traversed,
                            int command);
     bool hasAnyWaypoint() const { return !waypoints_.empty(); }
-    void takeLayerSlot(int list, int index);
-    void leaveLayerSlot(int list, int index, int col, int row);
     bool followTargetGone(const TroopRecord& t, int country) const;
     void dropFirstWaypoint(TroopRecord& t) const;
 

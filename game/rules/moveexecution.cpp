@@ -38,9 +38,16 @@ void VNQCCommandSession::takeLayerSlot(int list, int index)
 
 void VNQCCommandSession::leaveLayerSlot(int list, int index, int col, int row)
 {
+    if (!game_.isOnMap(col, row)) return;
     const int layer = layerOf(list, index);
     if (game_.isTroopAt(col, row, layer, list, index)) game_.setUnitAt(col, row, layer, 0, 0);
     if (VNQCHexBitSet* dirty = game_.dirtyHexes()) dirty->set(col, row);
+}
+
+void VNQCCommandSession::leaveLayerSlot(int list, int index)
+{
+    const TroopRecord& t = game_.troop(list, index);
+    leaveLayerSlot(list, index, t.col, t.row);
 }
 
 bool VNQCCommandSession::confirmPactBorders(const std::vector<HexPoint>& path)
