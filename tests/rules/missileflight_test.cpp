@@ -7,6 +7,7 @@
 #include "game/data/rulenumbers.h"
 #include "game/rules/commandrules.h"
 #include "game/rules/commandsession.h"
+#include "game/rules/troopactions.h"
 #include "game/rules/windowservices.h"
 #include "tests/support/gameharness.h"
 #include "tools/mapwriter/mapsource.h"
@@ -258,4 +259,42 @@ TEST_F(MissileFlight, AMoveIsShownHopByHopAndEndsAlikePacedAndUnpaced)
     for (int c = 0; c < 5; ++c) EXPECT_FALSE(unpaced.flags[c] & DisplayLegStart) << c;
     // Five hops of at least 20 ms each (a lower bound: a sleep is never short).
     EXPECT_GE(paced.elapsed, 5u * VNQCCommandSession::kMoveHopMs - 5u);
+}
+
+// The same strip for the jamming of an electronic-warfare aircraft.
+using JammingStrip = MissileFlight;
+
+TEST_F(JammingStrip, JammingReachesEnemiesOnlyNeverAnAllyOrACountryAtPeace)
+{
+    struct Case {
+        const char* relation;
+        uint8_t alliance0, alliance1, peace0, peace1;
+        bool jammed;
+    };
+    const Case cases[] = {
+        {"at war", 0x01, 0x02, 0, 0, true},
+        {"at peace", 0x01, 0x02, 0x02, 0x01, false},
+        {"allied", 0x03, 0x03, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relation);
+        // The aircraft's jammer reaches 3 hexes: the tank of country 1
+        // stands 2 away, the own tank 3 away at the strip's west end.
+        load(12, "troop 0 107 3 0\ntroop 1 302 5 0\n");
+        game().country(0).allianceMask = c.alliance0;
+        game().country(1).allianceMask = c.alliance1;
+        game().country(0).peaceMask = c.peace0;
+        game().country(1).peaceMask = c.peace1;
+        game().setRule(3, 1);  // sighting
+        int jammer = -1;
+        for (int i = 0; i < game().troopCount(0); ++i)
+            if (game().troop(0, i).unitTypeId == 107) jammer = i;
+        ASSERT_GE(jammer, 0);
+        ASSERT_GE(game().ecmWeaponSlot(game().troop(0, jammer)), 0);
+        VNQCActionJam jam(game(), *game().commandSession(), 0, jammer);
+        ASSERT_TRUE(jam.canDo(3, 0, false));
+        jam.execute(0, 0);
+        EXPECT_EQ((game().troop(1, 0).jammed & 0x01) != 0, c.jammed);
+        EXPECT_EQ(game().troop(0, 0).jammed, 0);  // the own tank
+    }
 }
