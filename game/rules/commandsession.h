@@ -326,9 +326,9 @@ public:
     bool hasIntercepted(int list, int index) const;
     void detonateMinesOnTroop(int col, int row, int list, int index, int maxHits);
     void showMoveAlongPath(const std::vector<HexPoint>& path, int sound, int command);
-    // Moves the troop's mark hop by hop over points, each hop redrawn and
-    // paced to take at least the hop pacing; keepMark leaves the mark on
-    // the last point.
+    // Moves the troop's mark hop by hop over points, each hop redrawn and,
+    // while a map window shows it, paced to take at least the hop pacing;
+    // keepMark leaves the mark on the last point.
     void animateTroopMove(const std::vector<HexPoint>& points, int sound, bool keepMark);
     // The least time of one animation hop in milliseconds (0: unpaced).
     static constexpr int kMoveHopMs = 20;

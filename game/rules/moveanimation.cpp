@@ -75,7 +75,8 @@ void VNQCCommandSession::animateTroopMove(const std::vector<HexPoint>& points, i
         }
         game_.setHexFlags(points[k].col, points[k].row, mark);
         redraw(points[k]);
-        if (hopPacingMs_ > 0) {
+        // Without a map window there is nothing to watch and nothing to wait for.
+        if (hopPacingMs_ > 0 && windows_.mapWindow()) {
             const DWORD spent = timeGetTime() - began;
             if (spent < static_cast<DWORD>(hopPacingMs_)) Sleep(static_cast<DWORD>(hopPacingMs_) - spent);
         }

@@ -44,11 +44,21 @@ public:
     std::vector<HexPoint> moverHexes;
 };
 
-// The hexes redrawn one by one, in order.
+// The hexes redrawn one by one, in order, on a map window of the test's
+// own (a hidden message window: the moves are paced only for a map).
 class HexRedraws : public VNQCWindowServices {
 public:
+    HexRedraws()
+    {
+        map_ = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    }
+    ~HexRedraws() override { DestroyWindow(map_); }
+    HWND mapWindow() const override { return map_; }
     void redrawHex(int col, int row) override { hexes.push_back({col, row}); }
     std::vector<HexPoint> hexes;
+
+private:
+    HWND map_;
 };
 
 int groundAttacksAt(VNQCGame& game, int col, int row)
