@@ -341,6 +341,11 @@ void installMissileCombat(VNQCGame& game, VNQCCommandSession& session)
         session.setThreadCommand(false);
         session.endMissileCommand();
     };
+    // The user's own strike in the Action phase is drawn with the command's end.
+    combat.showStrike = [&session, &game](int col, int row) {
+        if (game.progress().phase != PhaseAction || session.isThreadCommand()) session.windowServices().redrawHex(col, row);
+    };
+    combat.interceptionShown = [&session]() { session.postCommandRefreshes(); };
     combat.intercept = [&session](int country, int index) {
         return session.interceptAtPhaseEnd(country, index);
     };

@@ -352,6 +352,7 @@ void VNQCCommandSession::endAutoMoveCommand() { finishCommand(EndAutoMove, 0); }
 void VNQCCommandSession::endCommand() { finishCommand(EndPlain, 0); }
 void VNQCCommandSession::endComputerCommand() { finishCommand(EndComputer, 0); }
 void VNQCCommandSession::endMissileCommand() { finishCommand(EndMissile, 0); }
+void VNQCCommandSession::postCommandRefreshes() { postRefreshes(EndPlain, 0, isGameDecided()); }
 
 // ---- Group and route planning ----
 

@@ -201,6 +201,8 @@ public:
     void endCommand();
     void endComputerCommand();
     void endMissileCommand();
+    // The refresh notices of a command's end without ending a command.
+    void postCommandRefreshes();
 
     // ---- Group and route planning ----
     void beginRouteSetting();

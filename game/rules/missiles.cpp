@@ -101,6 +101,7 @@ void VNQCGame::launchReserveMissile(int country, int index)
     if (missileCombat_.strike && isOnMap(target.col, target.row)) missileCombat_.strike(country, index, target.col, target.row);
     vacateMissileSlot(*this, list, index);
     if (dirtyHexes_ && isOnMap(target.col, target.row)) dirtyHexes_->set(target.col, target.row);
+    if (missileCombat_.showStrike && isOnMap(target.col, target.row)) missileCombat_.showStrike(target.col, target.row);
     std::memset(&m, 0, sizeof m);
     if (!isOnMap(target.col, target.row) || !isHexOfPeacePartner(country, target.col, target.row)) return;
     // A strike on a peace partner's land ends the peace, whatever it hit.
@@ -130,6 +131,7 @@ void VNQCGame::endOfPhaseInterceptions(int country)
         }
         recomputeZones();
         if (dirtyHexes_) dirtyHexes_->fill();
+        if (missileCombat_.interceptionShown) missileCombat_.interceptionShown();
     }
     if (victoryCheckFlags_) checkVictoryConditions(true);
 }

@@ -308,3 +308,42 @@ TEST_F(JammingStrip, JammingReachesEnemiesOnlyNeverAnAllyOrACountryAtPeace)
         EXPECT_EQ(game().troop(0, 0).jammed, 0);  // the own tank
     }
 }
+
+TEST_F(MissileFlight, AStrikeIsDrawnAtOnceExceptTheUsersOwnAndEachPhaseEndInterceptionIsRefreshed)
+{
+    struct Watch : VNQCWindowServices {
+        void redrawHex(int col, int row) override { hexes.push_back({col, row}); }
+        void notifyHistoryChanged() override { ++histories; }
+        bool drew(int col, int row) const { return std::find(hexes.begin(), hexes.end(), HexPoint{col, row}) != hexes.end(); }
+        std::vector<HexPoint> hexes;
+        int histories = 0;
+    };
+    // A helicopter of country 0 beside an anti-aircraft vehicle of country 1.
+    load(20, "troop 0 201 9 0\ntroop 1 331 10 0\n");
+    Watch watch;
+    VNQCCommandSession session(game(), watch);
+    installMissileCombat(game(), session);
+
+    // In the Missile phase the struck hex is drawn at once.
+    game().progress().phase = PhaseMissile;
+    const int first = launch(1, 5);
+    game().missileFlightStep(0, first);
+    EXPECT_FALSE(VNQCGame::isTroopInUse(game().troop(100, first)));
+    EXPECT_TRUE(watch.drew(5, 0));
+    // The user's own launch in the Action phase waits for the command's end.
+    game().progress().phase = PhaseAction;
+    const int second = launch(6, 7);
+    game().launchReserveMissile(0, second);
+    EXPECT_FALSE(watch.drew(7, 0));
+
+    // The end of country 0's Action phase: only the helicopter stands in an
+    // area, and its interception is followed by the refreshes.
+    game().setRule(RuleInterception, 1);
+    game().recomputeSighting();
+    game().recomputeZones();
+    for (int i = 0; i < game().troopCount(0); ++i) game().troop(0, i).flags &= static_cast<uint16_t>(~TroopActed);
+    const int before = watch.histories;
+    game().endOfPhaseInterceptions(0);
+    EXPECT_EQ(watch.histories - before, 1);
+    installMissileCombat(game(), *game().commandSession());
+}
