@@ -347,3 +347,38 @@ TEST_F(MissileFlight, AStrikeIsDrawnAtOnceExceptTheUsersOwnAndEachPhaseEndInterc
     EXPECT_EQ(watch.histories - before, 1);
     installMissileCombat(game(), *game().commandSession());
 }
+
+TEST_F(MissileFlight, TheMoveAnimationOptionShowsEveryHexEverySecondOrTheEndsOnly)
+{
+    load(12);
+    game().progress().phase = PhaseAction;
+    const std::vector<HexPoint> path{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+    struct Case {
+        int option;
+        std::vector<HexPoint> redrawn;  // mark off the hex it leaves, on the one it reaches
+    };
+    const Case cases[] = {
+        // Every hex; the mark already stands on the troop's own.
+        {0, {{0, 0}, {1, 0}, {1, 0}, {2, 0}, {2, 0}, {3, 0}, {3, 0}, {4, 0}, {4, 0}, {5, 0}}},
+        // Every second hex and the last; the first hop puts the mark on the start.
+        {1, {{0, 0}, {0, 0}, {2, 0}, {2, 0}, {4, 0}, {4, 0}, {5, 0}}},
+        // The start and the end only.
+        {2, {{0, 0}, {0, 0}, {5, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        game().options().set(OptTroopMoveAnim, c.option);
+        HexRedraws windows;
+        VNQCCommandSession session(game(), windows);
+        session.setHopPacing(0);
+        session.beginMoveCommand(0, 0, false);
+        // Hexes already waiting to be drawn would be shown in every mode.
+        ASSERT_NE(game().dirtyHexes(), nullptr);
+        game().dirtyHexes()->clearAll();
+        windows.hexes.clear();
+        session.showMoveAlongPath(path, 0, CommandPlainMove);
+        EXPECT_EQ(windows.hexes, c.redrawn);
+        EXPECT_TRUE(game().hexFlags(5, 0) & DisplayLegStart);
+        session.endTroopCommand(0);
+    }
+}
