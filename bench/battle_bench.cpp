@@ -8,6 +8,10 @@
 #include "game/data/rulenumbers.h"
 #include "game/rules/battle.h"
 #include "game/rules/battleodds.h"
+#include "game/ai/commandsearches.h"
+#include "game/rules/commandsession.h"
+#include "game/rules/weaponrange.h"
+#include "game/rules/windowservices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +19,70 @@
 namespace {
 
 constexpr int kRepetitions = 201;
+
+// The attack-target collection of the troop of country 0 with the longest
+// reach at ground units, with 50 enemy ground troops (copies of the enemy
+// troop d) on the free hexes around it within that reach; the floor is a
+// plain walk over the same rings that lists the units of every hex.
+bool benchAttackTargets(VNQCGame& game, int attackerHint, int d)
+{
+    int shooter = attackerHint;
+    int reach = 0;
+    for (int i = 0; i < game.troopCount(0); ++i) {
+        const TroopRecord& t = game.troop(0, i);
+        if (!VNQCGame::isTroopPresent(t) || (t.flags & 0x004A)) continue;
+        const int r = maxWeaponRangeAgainst(game, t, 3);
+        if (r > reach) {
+            reach = r;
+            shooter = i;
+        }
+    }
+    if (reach < 1) {
+        std::fprintf(stderr, "no troop of country 0 reaches a ground unit\n");
+        return false;
+    }
+    const TroopRecord& s = game.troop(0, shooter);
+    const TroopRecord enemy = game.troop(1, d);
+    int placed = 0;
+    for (int ring = 1; ring <= reach && placed < 50; ++ring) {
+        for (int r = s.row - ring; r <= s.row + ring && placed < 50; ++r)
+            for (int c = s.col - ring; c <= s.col + ring && placed < 50; ++c) {
+                if (!game.isOnMap(c, r) || hexDistance({s.col, s.row}, {c, r}) != ring || game.hasUnitAt(c, r, 3))
+                    continue;
+                const int i = game.takeTroopSlot(1);
+                if (i < 0) break;
+                TroopRecord& e = game.troop(1, i);
+                e = enemy;
+                e.col = static_cast<uint8_t>(c);
+                e.row = static_cast<uint8_t>(r);
+                game.setUnitAt(c, r, 3, hexSlotValue(1), i);
+                ++placed;
+            }
+    }
+    VNQCWindowServices noWindows;
+    VNQCCommandSession session(game, noWindows);
+    VNQCAttackTargetSearch probe(session, 0, shooter, s.col, s.row, false);
+    probe.run();
+    std::printf("attack targets: troop %d (type %d) reaching %d hexes, %d enemies placed, %zu targets found\n", shooter,
+                s.unitTypeId, reach, placed, probe.targets().size());
+    const BenchFigures floor = benchCase("floor: walk the rings and list each hex's units", kRepetitions, [&] {
+        std::vector<HexOccupant> units;
+        int n = 0;
+        for (int r = s.row - reach; r <= s.row + reach; ++r)
+            for (int c = s.col - reach; c <= s.col + reach; ++c)
+                if (game.isOnMap(c, r) && hexDistance({s.col, s.row}, {c, r}) <= reach) {
+                    units.clear();
+                    n += game.unitsAt(c, r, units);
+                }
+        if (n < 0) std::printf("-");
+    });
+    const BenchFigures collect = benchCase("attack targets: a troop with 50 enemies in range", kRepetitions, [&] {
+        VNQCAttackTargetSearch search(session, 0, shooter, s.col, s.row, false);
+        search.run();
+    });
+    benchRatio("attack targets", collect, floor);
+    return true;
+}
 
 }  // namespace
 
@@ -111,5 +179,6 @@ int main()
         computeOdds(*game, copy);
     });
     benchRatio("odds on a copy", odds, floor);
-    return 0;
+    restore();
+    return benchAttackTargets(*game, a, d) ? 0 : 1;
 }

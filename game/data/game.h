@@ -816,6 +816,12 @@ public:
         std::function<bool(int country, int index)> intercept;
         // A pact broken by a strike on a partner's territory (a, b countries).
         std::function<void(int a, int b)> breakPact;
+        // The end of a flight step begun by flyStep (the step's command ends).
+        std::function<void()> endStep;
+        // The struck hex shown at once; the windows told after each troop
+        // the end of an Action phase exposed to interception.
+        std::function<void(int col, int row)> showStrike;
+        std::function<void()> interceptionShown;
     };
     void setMissileCombat(MissileCombat combat) { missileCombat_ = std::move(combat); }
     void missileFlightStep(int country, int index);

@@ -67,6 +67,9 @@ int firstLiveMember(const int16_t (&members)[10], int start)
     return -1;
 }
 
+// A hex an animation must not show.
+constexpr int kHiddenHex = 0xFFFF;
+
 bool viewerSees(const VNQCGame& game, int viewer, const BattlePairSide& s)
 {
     if (s.code < 0 || s.code == BattlePairSide::kPositionTarget) return true;
@@ -518,17 +521,64 @@ private:
                               (hasTroop(pair_, 1) && game_.isUserCountry(defender().country));
         out_.shown = involved && windows && windows->isMainWindowShown() && !(out_.misfire && misfireUnseen_);
         if (!out_.shown) return;
+        // The hexes the viewing country may see of this battle.
+        const int viewer = game_.progress().viewingCountry;
+        const bool anyViewer = viewer >= 0 && viewer < kCountryCount;
+        bool hexShown[2];
+        for (int side = 0; side < 2; ++side)
+            hexShown[side] = !anyViewer || viewerSees(game_, viewer, pair_.side[side]);
+        if (!hexShown[0] && !hasTroop(pair_, 1)) hexShown[1] = false;
+        const bool anyShown = hexShown[0] || hexShown[1];
+        const bool mapEffects = game_.options().flag(OptMapOnBombAnim);
+        if (anyShown && (mapEffects || game_.options().flag(OptMovingFight))) {
+            const BattlePairSide& a = attacker();
+            const BattlePairSide& d = defender();
+            const bool targetShown = hexShown[1] && !out_.misfire;
+            windows->playAttackAnimation(hexShown[0] ? a.col : kHiddenHex, hexShown[0] ? a.row : kHiddenHex,
+                                         targetShown ? d.col : kHiddenHex, targetShown ? d.row : kHiddenHex);
+        }
         const bool wanted = game_.options().flag(OptShowFight) || context_.displayRequested;
-        if (!wanted || !(out_.positionAttack || hasTroop(pair_, 1))) return;
-        BattleSceneSide scene[2];
-        fillScene(scene);
-        out_.displayed = true;
-        if (context_.onPhaseThread) {
-            out_.displayEnd = static_cast<int>(waitForBattleDisplay(game_, windows->mainWindow(), scene,
-                                                                    game_.options().flag(OptPlaySE),
-                                                                    context_.displayTimeoutMs));
-        } else if (context_.showModal) {
-            context_.showModal(scene);
+        if (anyShown && wanted && (out_.positionAttack || hasTroop(pair_, 1))) {
+            BattleSceneSide scene[2];
+            fillScene(scene);
+            out_.displayed = true;
+            if (context_.onPhaseThread) {
+                out_.displayEnd = static_cast<int>(waitForBattleDisplay(game_, windows->mainWindow(), scene,
+                                                                        game_.options().flag(OptPlaySE),
+                                                                        context_.displayTimeoutMs));
+            } else if (context_.showModal) {
+                context_.showModal(scene);
+            }
+        }
+        if (anyShown && mapEffects) showOnMap(*windows, hexShown);
+    }
+
+    // The battle's marks on the map: the large blast of an area weapon, the
+    // new strengths on the hexes, the destruction of what was wiped out and
+    // the blast of a shot gone astray.
+    void showOnMap(VNQCWindowServices& windows, const bool (&hexShown)[2])
+    {
+        const BattlePairSide& d = defender();
+        const bool targetOnMap = game_.isOnMap(d.col, d.row);
+        if (area_ && targetOnMap) windows.playAreaAttackAnimation(d.col, d.row);
+        if (targetOnMap) windows.redrawHex(d.col, d.row);
+        for (const HexOccupant& u : out_.areaVictims) {
+            const TroopRecord& t = game_.troop(u.list, u.index);
+            windows.redrawHex(t.col, t.row);
+        }
+        for (int side = 0; side < 2; ++side) {
+            const BattlePairSide& s = pair_.side[side];
+            if (!hexShown[side] || !hasTroop(pair_, side)) continue;
+            const bool lost = s.liveAfter() == 0 || (side == 0 && pair_.selfDestruct);
+            if (lost) windows.playDestroyAnimation(s.col, s.row, s.code, s.index);
+        }
+        if (out_.misfire && !area_ && targetOnMap)
+            windows.playBombAnimation(d.col, d.row, game_.options().flag(OptPlaySE), true);
+        const int viewer = game_.progress().viewingCountry;
+        for (const HexOccupant& u : out_.areaDestroyed) {
+            const TroopRecord& t = game_.troop(u.list, u.index);
+            if (viewer < 0 || viewer >= kCountryCount || game_.canCountrySeeTroopAt(viewer, u.list, u.index, t.col, t.row))
+                windows.playDestroyAnimation(t.col, t.row, u.list, u.index);
         }
     }
 

@@ -25,6 +25,10 @@ public:
     {
         return false;
     }
+    // Whether the interceptor has a weapon to fire at the mover from where
+    // it stands; one without is passed over before anything is shown.
+    virtual bool hasInterceptionWeapon(VNQCGame& game, int interceptorList, int interceptorIndex, int moverList,
+                                       int moverIndex);
     // The hidden ambusher fires at the troop that stopped beside it.
     virtual bool fightAmbush(VNQCGame&, int /*ambusherList*/, int /*ambusherIndex*/, int /*list*/, int /*index*/)
     {

@@ -62,15 +62,32 @@ BattleContext commandBattleContext(VNQCCommandSession& session)
     return context;
 }
 
-bool VNQCCombatRules::fightInterception(VNQCGame& game, int interceptorList, int interceptorIndex, int moverList,
-                                        int moverIndex, int command)
+namespace {
+
+// The interceptor as attacker from its own hex, the mover as defender.
+BattlePair interceptionPair(VNQCGame& game, int interceptorList, int interceptorIndex, int moverList, int moverIndex)
 {
-    const BattlePair saved = game.battlePair();
     BattlePair pair{};
     const TroopRecord& interceptor = game.troop(interceptorList, interceptorIndex);
     setBattleAttackerAt(game, pair, interceptorList, interceptorIndex, interceptor.col, interceptor.row, 0);
     setBattleDefender(game, pair, moverList, moverIndex);
     chooseWeapons(game, pair);
+    return pair;
+}
+
+}  // namespace
+
+bool VNQCCombatRules::hasInterceptionWeapon(VNQCGame& game, int interceptorList, int interceptorIndex, int moverList,
+                                            int moverIndex)
+{
+    return interceptionPair(game, interceptorList, interceptorIndex, moverList, moverIndex).side[0].weaponSlot >= 0;
+}
+
+bool VNQCCombatRules::fightInterception(VNQCGame& game, int interceptorList, int interceptorIndex, int moverList,
+                                        int moverIndex, int command)
+{
+    const BattlePair saved = game.battlePair();
+    BattlePair pair = interceptionPair(game, interceptorList, interceptorIndex, moverList, moverIndex);
     if (pair.side[0].weaponSlot < 0) return false;
     // An intercepted troop does not fire back.
     pair.side[1].weaponSlot = -1;
@@ -314,6 +331,21 @@ void installMissileCombat(VNQCGame& game, VNQCCommandSession& session)
             if (destroy.isTargetHex(col, row)) destroy.execute((col & 0xFFFF) | (row << 16), slot);
         }
     };
+    combat.flyStep = [&session, &game](int country, int index) {
+        session.beginMissileCommand(country, index);
+        session.setThreadCommand(true);
+        const TroopRecord& m = game.troop(kReserveListBase + country, index);
+        return session.flyMissile(m.missileWords[0], m.missileWords[1]);
+    };
+    combat.endStep = [&session]() {
+        session.setThreadCommand(false);
+        session.endMissileCommand();
+    };
+    // The user's own strike in the Action phase is drawn with the command's end.
+    combat.showStrike = [&session, &game](int col, int row) {
+        if (game.progress().phase != PhaseAction || session.isThreadCommand()) session.windowServices().redrawHex(col, row);
+    };
+    combat.interceptionShown = [&session]() { session.postCommandRefreshes(); };
     combat.intercept = [&session](int country, int index) {
         return session.interceptAtPhaseEnd(country, index);
     };

@@ -24,6 +24,8 @@ public:
 
     bool fightInterception(VNQCGame& game, int interceptorList, int interceptorIndex, int moverList, int moverIndex,
                            int command) override;
+    bool hasInterceptionWeapon(VNQCGame& game, int interceptorList, int interceptorIndex, int moverList,
+                               int moverIndex) override;
     bool fightAmbush(VNQCGame& game, int ambusherList, int ambusherIndex, int list, int index) override;
     void destroyTroop(VNQCGame& game, int list, int index) override;
     void launchReserveMissile(VNQCGame& game, int country, int index) override;

@@ -25,6 +25,13 @@ int VNQCBattleHook::chooseWeapon(VNQCGame& game, int list, int index, int col, i
     return slot;
 }
 
+bool VNQCBattleHook::hasInterceptionWeapon(VNQCGame& game, int interceptorList, int interceptorIndex, int moverList,
+                                           int moverIndex)
+{
+    const TroopRecord& t = game.troop(interceptorList, interceptorIndex);
+    return chooseWeapon(game, interceptorList, interceptorIndex, t.col, t.row, moverList, moverIndex, 0) >= 0;
+}
+
 void VNQCBattleHook::destroyTroop(VNQCGame& game, int list, int index)
 {
     if (!isReserveList(list) && list < kCountryCount) game.recordDestroyedTroop(list, index);
@@ -45,7 +52,8 @@ VNQCCommandSession::VNQCCommandSession(VNQCGame& game, VNQCWindowServices& windo
       windows_(windows),
       battle_(std::make_shared<VNQCCombatRules>(*this)),
       commandWindows_(std::make_shared<VNQCCommandWindows>()),
-      execution_(std::make_shared<VNQCCommandRules>(*this))
+      execution_(std::make_shared<VNQCCommandRules>(*this)),
+      hopPacingMs_(initialHopPacing())
 {
 }
 
@@ -230,11 +238,16 @@ void VNQCCommandSession::beginMissileCommand(int country, int index)
     game_.setCommandRunning(true);
     const int list = kReserveListBase + country;
     selectCommander(list, index);
+    buildMissileRange(list, index);
+}
+
+void VNQCCommandSession::buildMissileRange(int list, int index)
+{
     releaseOwnedRange();
     const TroopRecord& m = game_.troop(list, index);
     const UnitTypeRecord* type = game_.masterData().unitType(m.unitTypeId);
     ownedRange_ = std::make_unique<VNQCMoveRange>(VNQCMoveRange::fromPosition(
-        game_, country, m.col, m.row, type ? type->movementType : 0, type ? type->layer() : 0));
+        game_, listCountry(list), m.col, m.row, type ? type->movementType : 0, type ? type->layer() : 0));
     ownedRange_->setMovementPoints(m.fuel);
     ownedRange_->setMarkUnits(false);
     ownedRange_->setSecondPass(false);
@@ -248,7 +261,11 @@ bool VNQCCommandSession::isGameDecided() const { return game_.progress().gameOve
 
 void VNQCCommandSession::postRefreshes(EndKind kind, int listKind, bool decided)
 {
-    const bool waits = kind == EndAndWait || kind == EndComputer || kind == EndMissile;
+    // A command ended on the map window's own thread cannot wait for its
+    // redraw: the message waits in the very queue this thread would pump.
+    const HWND map = windows_.mapWindow();
+    const bool mapThread = map && GetWindowThreadProcessId(map, nullptr) == GetCurrentThreadId();
+    const bool waits = !mapThread && (kind == EndAndWait || kind == EndComputer || kind == EndMissile);
     if (kind == EndAutoMove) {
         // The automatic moves redraw the map at once and post only two notices.
         windows_.requestRedraw(nullptr);
@@ -335,6 +352,7 @@ void VNQCCommandSession::endAutoMoveCommand() { finishCommand(EndAutoMove, 0); }
 void VNQCCommandSession::endCommand() { finishCommand(EndPlain, 0); }
 void VNQCCommandSession::endComputerCommand() { finishCommand(EndComputer, 0); }
 void VNQCCommandSession::endMissileCommand() { finishCommand(EndMissile, 0); }
+void VNQCCommandSession::postCommandRefreshes() { postRefreshes(EndPlain, 0, isGameDecided()); }
 
 // ---- Group and route planning ----
 

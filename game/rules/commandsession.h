@@ -188,6 +188,10 @@ public:
     void beginFacilityCommand(int facility);
     void beginComputerCommand(int list, int index, VNQCMoveRange* range);
     void beginMissileCommand(int country, int index);
+    // The Missile-phase step of missile (100 + country, index) runs as a
+    // command of the phase thread between beginMissileCommand and
+    // endMissileCommand.
+    void setThreadCommand(bool on) { threadCommand_ = on ? 1 : 0; }
 
     // ---- Ends ----
     void endTroopCommand(int kind);
@@ -197,6 +201,8 @@ public:
     void endCommand();
     void endComputerCommand();
     void endMissileCommand();
+    // The refresh notices of a command's end without ending a command.
+    void postCommandRefreshes();
 
     // ---- Group and route planning ----
     void beginRouteSetting();
@@ -229,6 +235,12 @@ public:
     // A troop's launch of the projectile of its weapon slot at the target;
     // -1 (nothing changed) when the reserve list is full.
     int launchMissile(int col, int row, int projectileType, int slot);
+
+    // One flight step of the selected missile toward its target hex as far
+    // as its move allowance, met by interceptions on the way; true when it
+    // stands on the target or next to it (it strikes then). A missile that
+    // is shot down is cleared; one that runs dry short of its target falls.
+    bool flyMissile(int col, int row);
 
     // ---- Command tests ----
     std::uint32_t allowedCommands(int list, int index, int col, int row, bool afterMove);
@@ -289,6 +301,15 @@ public:
         return execution_->isDestroyTarget(game_, list, index, col, row, slot);
     }
 
+    // ---- Hex slots ----
+    // The troop takes its layer's slot at its own hex.
+    void takeLayerSlot(int list, int index);
+    // The slot of the troop's layer at (col, row) is emptied when it holds
+    // this troop (a damaged record may sit where another troop is shown);
+    // the hex is marked for redrawing.
+    void leaveLayerSlot(int list, int index, int col, int row);
+    void leaveLayerSlot(int list, int index);
+
     // ---- Move execution ----
     // The user's move to the target: the path through the waypoints (or
     // the target alone) walked by moveTroop.
@@ -307,6 +328,17 @@ public:
     bool hasIntercepted(int list, int index) const;
     void detonateMinesOnTroop(int col, int row, int list, int index, int maxHits);
     void showMoveAlongPath(const std::vector<HexPoint>& path, int sound, int command);
+    // Moves the troop's mark hop by hop over points, each hop redrawn and,
+    // while a map window shows it, paced to take at least the hop pacing;
+    // keepMark leaves the mark on the last point.
+    void animateTroopMove(const std::vector<HexPoint>& points, int sound, bool keepMark);
+    // The least time of one animation hop in milliseconds (0: unpaced).
+    static constexpr int kMoveHopMs = 20;
+    void setHopPacing(int ms) { hopPacingMs_ = ms < 0 ? 0 : ms; }
+    int hopPacing() const { return hopPacingMs_; }
+    // The pacing sessions made from now on start with (test runs use 0).
+    static void setDefaultHopPacing(int ms);
+    static int initialHopPacing();
     void previewPathTo(int col, int row, bool targetAlone);
     bool hasRangeMark(int col, int row) const;
     bool hasTargetMark(int col, int row) const;
@@ -329,6 +361,8 @@ private:
     void postRefreshes(EndKind kind, int listKind, bool decided);
     bool isGameDecided() const;
     void releaseOwnedRange();
+    // A fresh range of the missile from its hex with its fuel as the points.
+    void buildMissileRange(int list, int index);
     void restartOwnedRangeAt(int col, int row);
     int placeInReserveList(int country, const TroopRecord& record);
     const TroopRecord& selected() const;
@@ -336,9 +370,11 @@ private:
     const UnitTypeRecord* typeOf(int list, int index) const;
     int layerOf(int list, int index) const;
     bool isGone(int list, int index) const;
+    // The interception check of a mover at path hex h (placed meanwhile at
+    // lastFree): true when the mover was lost there, the move ends then.
+    bool interceptOnTheWay(int list, int index, HexPoint h, HexPoint lastFree, std::vector<HexPoint>& traversed,
+                           int command);
     bool hasAnyWaypoint() const { return !waypoints_.empty(); }
-    void takeLayerSlot(int list, int index);
-    void leaveLayerSlot(int list, int index, int col, int row);
     bool followTargetGone(const TroopRecord& t, int country) const;
     void dropFirstWaypoint(TroopRecord& t) const;
 
@@ -388,4 +424,5 @@ private:
     int phaseEndCountry_ = -1;
     int phaseEndIndex_ = -1;
     bool fuelChanged_ = false;
+    int hopPacingMs_;
 };

@@ -16,6 +16,20 @@ constexpr uint16_t kNotOnMapFlags = TroopInProduction | kOffMapFlags;
 
 HexPoint missileTarget(const TroopRecord& missile) { return {missile.missileWords[0], missile.missileWords[1]}; }
 
+int missileLayer(const VNQCMasterData& data, const TroopRecord& m)
+{
+    const UnitTypeRecord* type = data.unitType(m.unitTypeId);
+    return type ? type->layer() : 0;
+}
+
+// The missile's slot at its hex emptied when it still holds the missile.
+void vacateMissileSlot(VNQCGame& game, int list, int index)
+{
+    const TroopRecord& m = game.troop(list, index);
+    const int layer = missileLayer(game.masterData(), m);
+    if (game.isOnMap(m.col, m.row) && game.isTroopAt(m.col, m.row, layer, list, index)) game.setUnitAt(m.col, m.row, layer, 0, 0);
+}
+
 }  // namespace
 
 // Without move execution: straight toward the target, one hex at a time,
@@ -40,7 +54,7 @@ bool VNQCGame::straightMissileStep(int country, int index)
         at = best;
     }
     if (at.col != m.col || at.row != m.row) {
-        if (isTroopAt(m.col, m.row, layer, list, index)) setUnitAt(m.col, m.row, layer, 0, 0);
+        vacateMissileSlot(*this, list, index);
         if (dirtyHexes_) dirtyHexes_->set(m.col, m.row);
         m.col = static_cast<uint8_t>(at.col);
         m.row = static_cast<uint8_t>(at.row);
@@ -67,8 +81,7 @@ void VNQCGame::missileFlightStep(int country, int index)
         const int fuel = std::max(fuelBefore - use, 0);
         if (fuel < m.fuel) m.fuel = static_cast<uint16_t>(fuel);
         if (m.fuel == 0) {
-            const int layer = type ? type->layer() : 0;
-            if (isOnMap(m.col, m.row) && isTroopAt(m.col, m.row, layer, list, index)) setUnitAt(m.col, m.row, layer, 0, 0);
+            vacateMissileSlot(*this, list, index);
             m.used = 0;
             m.carryOverHigh = 0;
         } else if (!(m.flags & TroopInProduction)) {
@@ -76,6 +89,7 @@ void VNQCGame::missileFlightStep(int country, int index)
         }
     }
     setCommandingCountry(-1);
+    if (missileCombat_.endStep) missileCombat_.endStep();
     if (victoryCheckFlags_) checkVictoryConditions(true);
 }
 
@@ -85,10 +99,9 @@ void VNQCGame::launchReserveMissile(int country, int index)
     TroopRecord& m = troop(list, index);
     const HexPoint target = missileTarget(m);
     if (missileCombat_.strike && isOnMap(target.col, target.row)) missileCombat_.strike(country, index, target.col, target.row);
-    const UnitTypeRecord* type = master_.unitType(m.unitTypeId);
-    const int layer = type ? type->layer() : 0;
-    if (isOnMap(m.col, m.row) && isTroopAt(m.col, m.row, layer, list, index)) setUnitAt(m.col, m.row, layer, 0, 0);
+    vacateMissileSlot(*this, list, index);
     if (dirtyHexes_ && isOnMap(target.col, target.row)) dirtyHexes_->set(target.col, target.row);
+    if (missileCombat_.showStrike && isOnMap(target.col, target.row)) missileCombat_.showStrike(target.col, target.row);
     std::memset(&m, 0, sizeof m);
     if (!isOnMap(target.col, target.row) || !isHexOfPeacePartner(country, target.col, target.row)) return;
     // A strike on a peace partner's land ends the peace, whatever it hit.
@@ -118,6 +131,7 @@ void VNQCGame::endOfPhaseInterceptions(int country)
         }
         recomputeZones();
         if (dirtyHexes_) dirtyHexes_->fill();
+        if (missileCombat_.interceptionShown) missileCombat_.interceptionShown();
     }
     if (victoryCheckFlags_) checkVictoryConditions(true);
 }

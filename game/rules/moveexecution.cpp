@@ -4,6 +4,7 @@
 #include "game/ai/rulesearches.h"
 #include "game/data/armament.h"
 #include "game/data/game.h"
+#include "game/data/gameoptions.h"
 #include "game/data/history.h"
 #include "game/data/rulenumbers.h"
 #include "game/rules/commandsession.h"
@@ -37,9 +38,16 @@ void VNQCCommandSession::takeLayerSlot(int list, int index)
 
 void VNQCCommandSession::leaveLayerSlot(int list, int index, int col, int row)
 {
+    if (!game_.isOnMap(col, row)) return;
     const int layer = layerOf(list, index);
     if (game_.isTroopAt(col, row, layer, list, index)) game_.setUnitAt(col, row, layer, 0, 0);
     if (VNQCHexBitSet* dirty = game_.dirtyHexes()) dirty->set(col, row);
+}
+
+void VNQCCommandSession::leaveLayerSlot(int list, int index)
+{
+    const TroopRecord& t = game_.troop(list, index);
+    leaveLayerSlot(list, index, t.col, t.row);
 }
 
 bool VNQCCommandSession::confirmPactBorders(const std::vector<HexPoint>& path)
@@ -148,6 +156,8 @@ void VNQCCommandSession::fightInterceptions(int list, int index, int command, co
     for (TroopRef ref : interceptors) {
         const int il = troopRefList(ref);
         const int ii = troopRefIndex(ref);
+        // An interceptor with nothing to fire is passed over unseen.
+        if (!battle_->hasInterceptionWeapon(game_, il, ii, list, index)) continue;
         const TroopRecord& mover = game_.troop(list, index);
         if (threadCommand_) game_.hexCell(mover.col, mover.row).marks13 |= static_cast<uint8_t>(1 << layerOf(list, index));
         if (listCountry(list) == game_.localCountry()) commandWindows_->showEventNotice(NoticeIntercepted, list, index);
@@ -178,6 +188,29 @@ bool VNQCCommandSession::interceptAtPhaseEnd(int country, int index)
     return true;
 }
 
+bool VNQCCommandSession::interceptOnTheWay(int list, int index, HexPoint h, HexPoint lastFree,
+                                           std::vector<HexPoint>& traversed, int command)
+{
+    if (!game_.rule(RuleInterception) || !isExposedToInterception(h.col, h.row, list, index)) return false;
+    TroopRecord& t = game_.troop(list, index);
+    t.col = static_cast<uint8_t>(lastFree.col);
+    t.row = static_cast<uint8_t>(lastFree.row);
+    std::vector<TroopRef> interceptors;
+    if (collectInterceptors(index, interceptors)) {
+        const UnitTypeRecord* type = typeOf(list, index);
+        showMoveAlongPath(traversed, type ? type->movementSound : 0, command);
+        traversed.assign(1, h);
+        fightInterceptions(list, index, command, interceptors);
+    }
+    if (isGone(list, index)) {
+        interrupted_ = true;
+        interruptedHex_ = h;
+        return true;
+    }
+    if (VNQCHexBitSet* dirty = game_.dirtyHexes()) dirty->set(h.col, h.row);
+    return false;
+}
+
 void VNQCCommandSession::detonateMinesOnTroop(int col, int row, int list, int index, int maxHits)
 {
     TroopRecord& t = game_.troop(list, index);
@@ -195,6 +228,10 @@ void VNQCCommandSession::detonateMinesOnTroop(int col, int row, int list, int in
         ++hits;
     }
     game_.setMembers(list, index, strengths, kNoCause);
+    if (game_.options().flag(OptMapOnBombAnim)) {
+        windows_.playBombAnimation(col, row, game_.options().flag(OptPlaySE), true);
+        if (game_.troop(list, index).totalStrength() == 0) windows_.playDestroyAnimation(col, row, list, index);
+    }
     HexCell& cell = game_.hexCell(col, row);
     const int membersAfter = game_.troop(list, index).memberCount();
     const int totalAfter = game_.troop(list, index).totalStrength();
@@ -210,20 +247,6 @@ void VNQCCommandSession::detonateMinesOnTroop(int col, int row, int list, int in
         if (country < kCountryCount) cell.minesKnownBy |= static_cast<uint8_t>(1 << country);
     }
     if (VNQCHexBitSet* dirty = game_.dirtyHexes()) dirty->set(col, row);
-}
-
-void VNQCCommandSession::showMoveAlongPath(const std::vector<HexPoint>& path, int, int)
-{
-    // The map window animates what the viewer sees; here every shown hex
-    // is marked for redrawing, and the redraw is asked for once.
-    VNQCHexBitSet* dirty = game_.dirtyHexes();
-    const int viewer = game_.progress().viewingCountry;
-    for (HexPoint h : path) {
-        if (!game_.isOnMap(h.col, h.row)) continue;
-        if (viewer <= 7 && !game_.canCountrySeeTroopAt(viewer, selectedList_, selectedIndex_, h.col, h.row)) continue;
-        if (dirty) dirty->set(h.col, h.row);
-    }
-    if (!path.empty()) windows_.requestRedraw(nullptr);
 }
 
 void VNQCCommandSession::moveSelectedTroop(int col, int row, int command, int arg1, int arg2, bool targetAlone)
@@ -329,22 +352,9 @@ void VNQCCommandSession::moveTroop(const std::vector<HexPoint>& pathIn, int col,
             }
             markDirty(h);
         }
-        if (game_.rule(RuleInterception) && isExposedToInterception(h.col, h.row, list, index)) {
-            t.col = static_cast<uint8_t>(lastFree.col);
-            t.row = static_cast<uint8_t>(lastFree.row);
-            std::vector<TroopRef> interceptors;
-            if (collectInterceptors(index, interceptors)) {
-                showMoveAlongPath(traversed, type->movementSound, command);
-                traversed.assign(1, h);
-                fightInterceptions(list, index, command, interceptors);
-            }
-            if (gone()) {
-                interrupted_ = true;
-                interruptedHex_ = h;
-                stopped = true;
-                break;
-            }
-            markDirty(h);
+        if (interceptOnTheWay(list, index, h, lastFree, traversed, command)) {
+            stopped = true;
+            break;
         }
         if (!isOutsideEnemyZone(h.col, h.row)) {
             if (held == 1) discovery = h;

@@ -100,6 +100,18 @@ bool VNQCTroopAction::noticesShown() const
     return game_.options().flag(OptShowBuildDialog) && session_.windowServices().isMainWindowShown();
 }
 
+void VNQCTroopAction::showBlast(int col, int row)
+{
+    if (game_.options().flag(OptMapOnBombAnim))
+        session_.windowServices().playBombAnimation(col, row, game_.options().flag(OptPlaySE), false);
+}
+
+void VNQCTroopAction::showFinalBlast(int col, int row)
+{
+    if (game_.options().flag(OptPlaySE)) session_.windowServices().playSound(kDestroySound);
+    if (game_.options().flag(OptMapOnBombAnim)) session_.windowServices().playBombAnimation(col, row, false, true);
+}
+
 std::vector<HexPoint> VNQCTroopAction::neighboursThenSelf(int col, int row) const
 {
     std::vector<HexPoint> hexes;
@@ -271,7 +283,9 @@ void VNQCActionDestroy::destroyFacility(int col, int row, int damage, bool missi
         game_.transferFacilityStats(country_ + 1, f->terrainType, 0, false, -1);
     }
     if (noticesShown() && f) {
+        showBlast(col, row);
         session_.windowServices().showFacilityNotice(*f, before, NoticeDestroyed);
+        if (after == 0) showFinalBlast(col, row);
         session_.commandWindows().bringMainWindowToFront();
     }
     if (after == 0) {
@@ -302,7 +316,9 @@ void VNQCActionDestroy::damageMapObject(int col, int row, int damage, int catego
         durability = static_cast<uint8_t>(after);
         game_.history().addDestruction(list_, index_, after, before, 0, game_.effectiveTerrainType(col, row));
         if (noticesShown()) {
+            showBlast(col, row);
             session_.windowServices().showMapObjectNotice(category, col, row, after, before, NoticeDestroyed);
+            if (after == 0) showFinalBlast(col, row);
             session_.commandWindows().bringMainWindowToFront();
         }
         if (after > 0) {
@@ -325,6 +341,7 @@ void VNQCActionDestroy::damageMapObject(int col, int row, int damage, int catego
         return;
     }
     removeRoad(col, row);
+    if (noticesShown()) showFinalBlast(col, row);
     if (game_.hexCell(col, row).river != 0) {
         HexOccupant u{};
         if (game_.unitAt(col, row, kGroundLayer, u)) {

@@ -29,6 +29,10 @@ public:
     // Building notices are shown while the option asks for them and the
     // main window can be seen.
     bool noticesShown() const;
+    // The blast of a hit on the map (with the bombing animation option) and,
+    // for what the hit destroyed, the destruction sound and the long blast.
+    void showBlast(int col, int row);
+    void showFinalBlast(int col, int row);
 
 protected:
     TroopRecord& troop() const;

@@ -35,23 +35,9 @@ int layerOf(VNQCGame& game, const TroopRecord& t)
     return type ? type->layer() : kGroundLayer;
 }
 
-void takeSlot(VNQCGame& game, int list, int index)
-{
-    const TroopRecord& t = game.troop(list, index);
-    game.setUnitAt(t.col, t.row, layerOf(game, t), hexSlotValue(list), index);
-}
-
-void leaveSlot(VNQCGame& game, int list, int index)
-{
-    const TroopRecord& t = game.troop(list, index);
-    const int layer = layerOf(game, t);
-    if (game.isOnMap(t.col, t.row) && game.isTroopAt(t.col, t.row, layer, list, index)) game.setUnitAt(t.col, t.row, layer, 0, 0);
-    if (VNQCHexBitSet* dirty = game.dirtyHexes()) dirty->set(t.col, t.row);
-}
-
 void removeTroop(VNQCCommandSession& session, int list, int index)
 {
-    leaveSlot(session.game(), list, index);
+    session.leaveLayerSlot(list, index);
     session.battle().destroyTroop(session.game(), list, index);
     session.raiseCommandFlags(CommandTroopLost);
 }
@@ -162,7 +148,7 @@ int splitTroop(VNQCCommandSession& session, int col, int row, int count, bool fa
     copy.row = static_cast<std::uint8_t>(row);
     copy.flags = static_cast<std::uint16_t>(copy.flags & ~(TroopInFacility | TroopCarried));
     game.troop(list, n) = copy;
-    takeSlot(game, list, n);
+    session.takeLayerSlot(list, n);
     game.history().addSplit(list, n, game.troop(list, index).memberCount());
     minesOnArrival(session, col, row, list, n, kMaxMineHits);
 
@@ -305,7 +291,7 @@ void clearMinesAt(VNQCCommandSession& session, int col, int row, int kind)
         game.markTroopSighting(t.col, t.row, list, index, true);
         if (VNQCHexBitSet* dirty = game.dirtyHexes()) dirty->fill();
     }
-    if (!game.isOtherTroopAt(t.col, t.row, layerOf(game, t), list, index)) takeSlot(game, list, index);
+    if (!game.isOtherTroopAt(t.col, t.row, layerOf(game, t), list, index)) session.takeLayerSlot(list, index);
     game.markActed(list, index, game.progress().currentCountry);
 }
 
@@ -331,7 +317,7 @@ void takeCivilTroopAboard(VNQCCommandSession& session, int col, int row)
     c.flags |= TroopCarried;
     c.carrierList = static_cast<std::uint8_t>(list + 1);
     c.carrierIndex = static_cast<std::uint16_t>(index + 1);
-    if (game.isTroopAt(col, row, kGroundLayer, kCivilList, civil)) game.setUnitAt(col, row, kGroundLayer, 0, 0);
+    session.leaveLayerSlot(kCivilList, civil, col, row);
     c.col = game.troop(list, index).col;
     c.row = game.troop(list, index).row;
 }
@@ -356,7 +342,7 @@ void unloadCivilTroop(VNQCCommandSession& session, int col, int row)
     c.flags = static_cast<std::uint16_t>(c.flags & ~TroopCarried);
     c.col = static_cast<std::uint8_t>(col);
     c.row = static_cast<std::uint8_t>(row);
-    game.setUnitAt(col, row, kGroundLayer, hexSlotValue(kCivilList), civil);
+    session.takeLayerSlot(kCivilList, civil);
     game.troop(list, index).unloadCargo(kCivilList, civil, list);
     minesOnArrival(session, col, row, kCivilList, civil, kMaxMineHits);
     if (game.troop(kCivilList, civil).totalStrength() == 0) {
@@ -396,7 +382,7 @@ void deliverTransportAt(VNQCCommandSession& session, int list, int index, int co
             game.troop(d.carrierList - 1, d.carrierIndex - 1).unloadCargo(list, index, d.carrierList - 1);
         VNQCGame::leaveCarrier(d);
     }
-    if (game.isTroopAt(col, row, kGroundLayer, list, index)) game.setUnitAt(col, row, kGroundLayer, 0, 0);
+    session.leaveLayerSlot(list, index, col, row);
     std::memset(&d, 0, sizeof d);
 }
 
@@ -410,9 +396,9 @@ void storeTroop(VNQCCommandSession& session, int list, int index)
     if (!f || (t.flags & TroopInFacility)) return;
     if (f->addOccupant(game, list, index)) {
         t.flags |= TroopInFacility;
-        leaveSlot(game, list, index);
+        session.leaveLayerSlot(list, index);
     } else {
-        takeSlot(game, list, index);
+        session.takeLayerSlot(list, index);
     }
 }
 
@@ -427,7 +413,7 @@ void loadTroopInto(VNQCCommandSession& session, int list, int index, int carrier
     t.flags |= TroopCarried;
     t.carrierList = static_cast<std::uint8_t>(carrierList + 1);
     t.carrierIndex = static_cast<std::uint16_t>(carrierIndex + 1);
-    leaveSlot(game, list, index);
+    session.leaveLayerSlot(list, index);
 }
 
 void changeArms(VNQCCommandSession& session, int list, int index, int pack, int source, bool inPlace)
@@ -474,7 +460,7 @@ void changeArms(VNQCCommandSession& session, int list, int index, int pack, int 
             game.useSupplyStock(s, 1);
         }
     }
-    if (!inPlace && !(t.flags & (TroopCarried | TroopInFacility | TroopMissileLaunched))) takeSlot(game, list, index);
+    if (!inPlace && !(t.flags & (TroopCarried | TroopInFacility | TroopMissileLaunched))) session.takeLayerSlot(list, index);
 }
 
 void transformTroop(VNQCCommandSession& session, int list, int index)
@@ -490,13 +476,13 @@ void transformTroop(VNQCCommandSession& session, int list, int index)
         const int f = game.hexOccupancy(t.col, t.row).facilityIndex;
         if (f > 0) game.facility(f - 1).removeOccupant(list, index);
         t.flags = static_cast<std::uint16_t>(t.flags & ~TroopInFacility);
-        takeSlot(game, list, index);
+        session.takeLayerSlot(list, index);
     } else if (t.flags & TroopCarried) {
         if (t.carrierList > 0 && t.carrierIndex > 0 && t.carrierIndex - 1 < game.troopCount(t.carrierList - 1))
             game.troop(t.carrierList - 1, t.carrierIndex - 1).unloadCargo(list, index, t.carrierList - 1);
         VNQCGame::leaveCarrier(t);
         t.flags = static_cast<std::uint16_t>(t.flags & ~TroopCarried);
-        takeSlot(game, list, index);
+        session.takeLayerSlot(list, index);
     }
     t.flags |= TroopActed;
     if (VNQCHexBitSet* dirty = game.dirtyHexes()) dirty->fill();

@@ -84,4 +84,17 @@ public:
     {
         if (done) done->set();
     }
+    // One hex and what stands on it redrawn and shown at once, on the
+    // calling thread.
+    virtual void redrawHex(int /*col*/, int /*row*/) {}
+    // A sound effect by its slot (the caller tests the sound option).
+    virtual void playSound(int /*slot*/) {}
+    // The map's animations, each played on the calling thread and over when
+    // the call returns; the map skips a hex the view does not show unless
+    // the moving-fight option scrolls to it. 0xFFFF as a from-hex hides it.
+    virtual void playAttackAnimation(int /*fromCol*/, int /*fromRow*/, int /*toCol*/, int /*toRow*/) {}
+    virtual void playAreaAttackAnimation(int /*col*/, int /*row*/) {}
+    virtual void playBombAnimation(int /*col*/, int /*row*/, bool /*withSound*/, bool /*longForm*/) {}
+    virtual void playMeltdownAnimation(int /*col*/, int /*row*/, bool /*withSound*/, bool /*longForm*/) {}
+    virtual void playDestroyAnimation(int /*col*/, int /*row*/, int /*list*/, int /*index*/) {}
 };

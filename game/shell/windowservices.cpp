@@ -90,13 +90,62 @@ void VNQCShellWindowServices::showZeroMovesNotice()
     MessageBoxA(mainWindow(), "手数が０になりましたので、行動フェーズを終了します。", "フェーズ終了", MB_OK);
 }
 
+VNQCMapWindow* VNQCShellWindowServices::map()
+{
+    VNQCMainWindow* window = main();
+    VNQCMapWindow* map = window ? window->mapWindow() : nullptr;
+    return map && map->hwnd && IsWindow(map->hwnd) ? map : nullptr;
+}
+
+// A caller on the map window's own thread would wait for a message its own
+// queue cannot deliver while it waits: the map is redrawn in place then.
 void VNQCShellWindowServices::requestRedraw(ktCEvent* done)
 {
-    if (const HWND map = mapWindow()) {
-        PostMessageA(map, WMUS_NOTIFY_REDRAW, reinterpret_cast<WPARAM>(done), 0);
-        return;
+    if (VNQCMapWindow* window = map()) {
+        if (done && GetWindowThreadProcessId(window->hwnd, nullptr) == GetCurrentThreadId()) {
+            window->refresh();
+            done->set();
+            return;
+        }
+        if (PostMessageA(window->hwnd, WMUS_NOTIFY_REDRAW, reinterpret_cast<WPARAM>(done), 0)) return;
     }
     if (done) done->set();
+}
+
+void VNQCShellWindowServices::redrawHex(int col, int row)
+{
+    if (VNQCMapWindow* window = map()) window->OnNotifyUpdatePosMap(col, row);
+}
+
+void VNQCShellWindowServices::playSound(int slot)
+{
+    if (VNQCMainWindow* window = main()) window->playSound(slot);
+}
+
+void VNQCShellWindowServices::playAttackAnimation(int fromCol, int fromRow, int toCol, int toRow)
+{
+    if (VNQCMapWindow* window = map()) window->OnNotifyAttackAnim(fromCol, fromRow, toCol, toRow);
+}
+
+void VNQCShellWindowServices::playAreaAttackAnimation(int col, int row)
+{
+    if (VNQCMapWindow* window = map()) window->OnNotifyMegaAttackAnim(col, row);
+}
+
+void VNQCShellWindowServices::playBombAnimation(int col, int row, bool withSound, bool longForm)
+{
+    if (VNQCMapWindow* window = map()) window->OnNotifyBombAnim(col, row, withSound ? 1 : 0, longForm ? 1 : 0);
+}
+
+void VNQCShellWindowServices::playMeltdownAnimation(int col, int row, bool withSound, bool longForm)
+{
+    if (VNQCMapWindow* window = map())
+        window->OnNotifyBombAnimByMeltDown(col, row, withSound ? 1 : 0, longForm ? 1 : 0);
+}
+
+void VNQCShellWindowServices::playDestroyAnimation(int col, int row, int list, int index)
+{
+    if (VNQCMapWindow* window = map()) window->OnNotifyDestroyTroopAnim(col, row, list, index);
 }
 
 // On the map window's own thread the effect plays at once. From another

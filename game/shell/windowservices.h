@@ -7,6 +7,7 @@
 #include "game/rules/windowservices.h"
 
 class VNQCMainWindow;
+class VNQCMapWindow;
 
 class VNQCShellWindowServices : public VNQCWindowServices {
 public:
@@ -35,9 +36,18 @@ public:
     void playBattleAnimation(const void* scene, bool soundEffects) override;
     void requestRedraw(ktCEvent* done) override;
     void playLevelEffect(int list, int index, int col, int row, bool rose, bool wait) override;
+    void redrawHex(int col, int row) override;
+    void playSound(int slot) override;
+    void playAttackAnimation(int fromCol, int fromRow, int toCol, int toRow) override;
+    void playAreaAttackAnimation(int col, int row) override;
+    void playBombAnimation(int col, int row, bool withSound, bool longForm) override;
+    void playMeltdownAnimation(int col, int row, bool withSound, bool longForm) override;
+    void playDestroyAnimation(int col, int row, int list, int index) override;
 
 private:
     static VNQCMainWindow* main();
+    // The map window while it exists (its animations take the map lock).
+    static VNQCMapWindow* map();
 };
 
 // The one instance the program's game talks to.

@@ -7,10 +7,14 @@
 #include "game/rules/battledisplay.h"
 #include "game/rules/battleodds.h"
 #include "game/rules/occupation.h"
+#include "game/data/gameoptions.h"
 #include "game/rules/windowservices.h"
 #include "tests/rules/battleworld.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include <cstring>
 #include <thread>
@@ -435,6 +439,58 @@ TEST_F(BattleDisplay, WaitEndsOnItsTimeOutWhenTheDisplayNeverAnswers)
     // The battle is resolved all the same.
     EXPECT_TRUE(w.game().troop(0, a).flags & TroopFought);
     EXPECT_FALSE(w.game().isBattleInProgress());
+}
+
+
+// The map's animations and redraws in the order a battle asks for them.
+class MapEffects : public PostBox {
+public:
+    void playAttackAnimation(int c1, int r1, int c2, int r2) override { log("attack", c1, r1, c2, r2); }
+    void playAreaAttackAnimation(int c, int r) override { log("area", c, r); }
+    void playBombAnimation(int c, int r, bool, bool) override { log("bomb", c, r); }
+    void playDestroyAnimation(int c, int r, int, int) override { log("destroy", c, r); }
+    void redrawHex(int c, int r) override { log("hex", c, r); }
+    std::vector<std::string> calls;
+
+private:
+    void log(const char* what, int a, int b, int c = -1, int d = -1)
+    {
+        std::string s = std::string(what) + " " + std::to_string(a) + "," + std::to_string(b);
+        if (c >= 0) s += " " + std::to_string(c) + "," + std::to_string(d);
+        calls.push_back(s);
+    }
+};
+
+TEST(BattleMap, TheMapShowsTheShotTheNewStrengthsAndTheWreckOnlyWithItsOption)
+{
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        BattleWorld w;
+        VNQCGame& game = w.game();
+        const int a = w.place(0, BattleWorld::kTank, 3, 2);
+        const int d = w.place(1, BattleWorld::kTank, 2, 2);
+        game.country(0).control = ControlUser;
+        // One member of strength 1 left: the first hit wipes it out. Draws
+        // of 0 are the lowest rolls: every shot hits.
+        TroopRecord& target = game.troop(1, d);
+        std::fill(std::begin(target.strengths), std::end(target.strengths), 0);
+        target.strengths[0] = 1;
+        w.scriptPool(std::vector<int>(40, 0));
+        game.options().set(OptShowFight, 0);
+        game.options().set(OptMovingFight, 0);
+        game.options().set(OptMapOnBombAnim, on ? 1 : 0);
+        attack(game, 0, a, 1, d);
+        MapEffects map;
+        BattleContext context;
+        context.windows = &map;
+        const BattleOutcome out = runBattle(game, context);
+        ASSERT_TRUE(out.shown);
+        ASSERT_TRUE(out.defenderDestroyed);
+        if (on)
+            EXPECT_EQ(map.calls, (std::vector<std::string>{"attack 3,2 2,2", "hex 2,2", "destroy 2,2"}));
+        else
+            EXPECT_TRUE(map.calls.empty());
+    }
 }
 
 }  // namespace

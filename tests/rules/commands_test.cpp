@@ -3,6 +3,7 @@
 // acted mark and dirty hexes, zones of control, mines, held hexes and pact
 // borders), the command sets of the troop command window for situations
 // built here, the automatic moves over two turns, and the launch mends.
+#include "game/data/gameoptions.h"
 #include "game/data/history.h"
 #include "game/data/rulenumbers.h"
 #include "game/rules/commandsession.h"
@@ -592,6 +593,7 @@ TEST_F(CommandSets, InterceptionsGoThroughTheBattleHookAndALostTroopEndsTheMove)
 
     // Without combat rules the interception is found and nobody is hurt:
     // the aircraft flies on, and the interceptor is not asked twice.
+    session.setBattleHook(std::make_shared<VNQCBattleHook>());
     const int first = place(kPlane, 1, 3, 90);
     session.beginMoveCommand(0, first, false);
     session.moveTroop(path, 5, 3, CommandMove, 0, 0, true);
@@ -613,6 +615,38 @@ TEST_F(CommandSets, InterceptionsGoThroughTheBattleHookAndALostTroopEndsTheMove)
     EXPECT_EQ(game().troop(0, second).used, 0);  // removed from the game
     EXPECT_FALSE(game().isTroopAt(4, 3, 1, 0, second));
     EXPECT_FALSE(game().isTroopAt(1, 2, 1, 0, second));
+    session.endTroopCommand(0);
+}
+
+TEST_F(CommandSets, AnInterceptorWithNothingToFireAtTheMoverIsPassedOverUnseen)
+{
+    // The test's anti-aircraft gun fires only in defence: it makes an
+    // interception area, but in a battle of its own it has no weapon.
+    game().createSightLayers();
+    game().setRule(RuleInterception, 1);
+    game().progress().viewingCountry = 0;
+    const int aa = map.place(1, RulesMap::kAntiAir, 6, 3);
+    game().recomputeZones();
+    auto user = std::make_shared<ScriptedUser>();
+    session.setCommandWindows(user);
+    session.setThreadCommand(true);
+    const int plane = place(kPlane, 4, 3, 90);  // two hexes from the gun
+    session.beginThreadCommand(0, plane);
+    std::vector<TroopRef> interceptors;
+    ASSERT_TRUE(session.collectInterceptors(plane, interceptors));
+    ASSERT_EQ(interceptors, (std::vector<TroopRef>{makeTroopRef(1, aa)}));
+    session.fightInterceptions(0, plane, CommandMove, interceptors);
+    EXPECT_EQ(user->count(NoticeIntercepted), 0);
+    EXPECT_TRUE(session.interceptors().empty());
+    EXPECT_EQ(game().hexCell(4, 3).marks13, 0);
+    // A hook that counts the gun as a weapon (the base) lets it intercept:
+    // marked and announced.
+    session.setBattleHook(std::make_shared<VNQCBattleHook>());
+    session.fightInterceptions(0, plane, CommandMove, interceptors);
+    EXPECT_EQ(user->count(NoticeIntercepted), 1);
+    EXPECT_EQ(session.interceptors(), (std::vector<TroopRef>{makeTroopRef(1, aa)}));
+    EXPECT_NE(game().hexCell(4, 3).marks13 & (1 << 1), 0);
+    session.setThreadCommand(false);
     session.endTroopCommand(0);
 }
 
@@ -657,5 +691,47 @@ TEST_F(CommandSets, AttackIsOfferedForASeenEnemyWithinReachOfAnAttackWeapon)
         game().country(0).allianceMask = c.allied ? 0x02 : 0;
         game().country(1).allianceMask = c.allied ? 0x01 : 0;
         EXPECT_EQ(session.allowedCommands(0, attacker, 1, 1, c.afterMove), c.allowed);
+    }
+}
+
+TEST_F(CommandSets, MinesGoingOffShowTheBlastAndTheWreckWithTheBombingOption)
+{
+    struct Blasts : VNQCWindowServices {
+        void playBombAnimation(int c, int r, bool, bool longForm) override { bombs.push_back({c, r, longForm}); }
+        void playDestroyAnimation(int c, int r, int, int) override { wrecks.push_back({c, r}); }
+        struct Bomb {
+            int col, row;
+            bool longForm;
+        };
+        std::vector<Bomb> bombs;
+        std::vector<HexPoint> wrecks;
+    };
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        Blasts windows;
+        VNQCCommandSession mined(game(), windows);
+        game().options().set(OptMapOnBombAnim, on ? 1 : 0);
+        // A tank of one member at strength 1: it is wrecked unless its
+        // draw is 0, and either way the blast shows.
+        const int tank = map.place(0, RulesMap::kTank, 2, 2);
+        TroopRecord& t = game().troop(0, tank);
+        std::fill(std::begin(t.strengths), std::end(t.strengths), 0);
+        t.strengths[0] = 1;
+        HexCell& cell = game().hexCell(2, 2);
+        cell.mineKind = MinesLand;
+        cell.mineCount = 2;
+        mined.detonateMinesOnTroop(2, 2, 0, tank, 10);
+        EXPECT_EQ(cell.mineCount, 1);
+        if (!on) {
+            EXPECT_TRUE(windows.bombs.empty());
+            EXPECT_TRUE(windows.wrecks.empty());
+            continue;
+        }
+        ASSERT_EQ(windows.bombs.size(), 1u);
+        EXPECT_EQ(windows.bombs[0].col, 2);
+        EXPECT_EQ(windows.bombs[0].row, 2);
+        const bool wrecked = game().troop(0, tank).totalStrength() == 0;
+        const std::vector<HexPoint> expected = wrecked ? std::vector<HexPoint>{{2, 2}} : std::vector<HexPoint>{};
+        EXPECT_EQ(windows.wrecks, expected);
     }
 }

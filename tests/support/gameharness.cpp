@@ -2,6 +2,7 @@
 
 #include "game/ai/thinkpacing.h"
 #include "game/rules/commandrules.h"
+#include "game/rules/commandsession.h"
 
 #include "framework/settings.h"
 #include "game/data/datapath.h"
@@ -98,6 +99,7 @@ GameHarness::GameHarness(int playMode)
     // report or phase guidance, and no pauses of the computer player.
     for (const char* key : {"SleepInterval", "SleepTime"}) writeEnvironment(key, 0);
     VNQCThinkPacing::instance().setZero();
+    VNQCCommandSession::setDefaultHopPacing(0);
     for (int phase = 0; phase <= PhaseProduct; ++phase) writeEnvironment(settingKey(SettingPhaseGuideFirst + phase), 0);
     game_ = std::make_unique<VNQCGame>();
     game_->init([] {});
