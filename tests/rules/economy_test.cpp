@@ -7,6 +7,7 @@
 #include "game/data/utility.h"
 #include "game/rules/game_supplylines.h"
 #include "game/rules/refill.h"
+#include "game/rules/turnrules.h"
 #include "game/shell/mainwindow.h"
 #include "tests/support/gameharness.h"
 #include "tools/mapwriter/mapsource.h"
@@ -86,6 +87,18 @@ int64_t memberPrice(const UnitTypeRecord& type, int costPercent, int n, int of)
     return std::max<int64_t>(n * full / of, 1);
 }
 
+// Rules under which the computer's countries stand still and buy nothing
+// (the civil side still moves): the games that follow one user country's
+// money would otherwise count the other side's captures and purchases too.
+struct PassiveComputerRules : VNQCTurnRules {
+    using VNQCTurnRules::VNQCTurnRules;
+    int runThinkTurn(int country, const std::atomic<bool>* stop) override
+    {
+        return country == kCivilSide ? VNQCTurnRules::runThinkTurn(country, stop) : 0;
+    }
+    void produceForComputer(int) override {}
+};
+
 class Economy : public testing::Test {
 protected:
     void SetUp() override { fresh(); }
@@ -120,6 +133,7 @@ TEST_F(Economy, TenTurnsOnTheStraitEarnProduceRefillReinforceStrikeAndEndWithThe
     installSupplyRules(g);
     h->setControl(0, ControlUser);
     h->setControl(1, ControlComputer);
+    h->setTurnRules([](VNQCGame& game) { return std::make_unique<PassiveComputerRules>(game); });
     for (auto [rule, value] : std::initializer_list<std::pair<int, int>>{
              {RuleProduction, 1}, {RuleReplenishment, 1}, {RuleRepair, 1}, {RuleProductionCount, 0},
              {RuleStorage, 0}, {RuleMissilePhase, 1}, {RuleProductionAnywhere, 0}, {RuleExperience, 0},
