@@ -195,7 +195,7 @@ bool VNQCThinkProcAction::findAttack(int& outList, int& outIndex, int& outCol, i
     VNQCGame& g = game();
     TroopRecord& t = self();
     const UnitTypeRecord* type = selfType();
-    if (!type || !rangeA || !rangeB) return false;
+    if (!type || !rangeA) return false;
     const int allowance = g.moveAllowance(t);
     const VNQCThinkMap* map = g.thinkMap();
     const bool misfireRule = g.rule(RuleMisfireFriendlyDamage) != 0;
@@ -247,29 +247,31 @@ bool VNQCThinkProcAction::findAttack(int& outList, int& outIndex, int& outCol, i
                     }
                 }
                 if (rangeMove > 0 && allowance + rangeMove >= dist && isolation <= bestIsolation) {
-                    const ThinkAttackEstimate e = estimateThinkAttack(g, country, troop, t.col, t.row, list, i, true);
-                    if (e.slot < 0 || !(bonus != 0 || e.balance >= threshold) || areaBlocked(e.slot)) continue;
-                    const int value = bonus * 100 + e.gain - e.risk;
-                    if (chosen && static_cast<long long>(value) * 10 <= best) continue;
-                    VNQCCheapestOpenHexSearch approach(g, *rangeB);
+                    // The firing hex first: the estimate is made from where the
+                    // troop would fire. Range A is the one whose stopping hexes
+                    // are marked.
+                    VNQCCheapestOpenHexSearch approach(g, *rangeA);
                     approach.setMinRadius(rangeMove >= 2 ? 2 : 0);
                     approach.costLimit = allowance;
                     approach.alternativeCosts = true;
                     approach.avoidCoasts = type->layer() >= 4;
                     approach.run(x.col, x.row, rangeMove);
                     int fc = approach.best().col, fr = approach.best().row;
-                    long long worth = static_cast<long long>(value) * 10;
+                    long long weight = 10;
                     if (fc < 0) {
-                        VNQCCheapestOpenHexSearch plain(g, *rangeB);
+                        VNQCCheapestOpenHexSearch plain(g, *rangeA);
                         plain.setMinRadius(rangeMove >= 2 ? 2 : 0);
                         plain.costLimit = allowance;
                         plain.zocAllowed = true;
                         plain.run(x.col, x.row, rangeMove);
                         fc = plain.best().col, fr = plain.best().row;
-                        worth = value;
+                        weight = 1;
                         if (fc >= 0 && !isPathSafe(fc, fr)) fc = -1;
                     }
                     if (fc < 0) continue;
+                    const ThinkAttackEstimate e = estimateThinkAttack(g, country, troop, fc, fr, list, i, true);
+                    if (e.slot < 0 || !(bonus != 0 || e.balance >= threshold) || areaBlocked(e.slot)) continue;
+                    const long long worth = static_cast<long long>(bonus * 100 + e.gain - e.risk) * weight;
                     if (!chosen || worth > best) {
                         best = static_cast<int>(std::clamp<long long>(worth, INT_MIN + 1, INT_MAX));
                         bestIsolation = isolation;
