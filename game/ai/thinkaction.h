@@ -58,11 +58,6 @@ enum ThinkOrderKind : std::uint8_t {
     OrderSectorPatrol = 1,
     OrderFacilityWatch = 2,
     OrderMarchOnFacility = 3,
-    OrderRideToFacility = 4,
-    OrderCarryPassenger = 5,
-    OrderStrikeFacility = 11,
-    OrderEmplacement = 20,
-    OrderJamming = 24,
     OrderRadarPicket = 19,
     OrderHomeGuard = 34,
 };

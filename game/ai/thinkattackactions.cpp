@@ -30,6 +30,10 @@ constexpr int kUnitCodeAntiShipMissile = 32;
 constexpr int kEmplacementRadius = 4;
 constexpr int kEmplacementPatience = 8;
 constexpr std::uint16_t kNoFacility = 0xFFFF;
+// Standing-order kinds of the attack actions.
+constexpr std::uint8_t OrderStrikeFacility = 11;
+constexpr std::uint8_t OrderEmplacement = 20;
+constexpr std::uint8_t OrderJamming = 24;
 
 // A troop of a country's list that takes part in the searches.
 bool isAliveTarget(const TroopRecord& t)

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int kNoTurns = 999;
+// The standing order of a troop that rides a carrier to a facility.
+constexpr std::uint8_t OrderRideToFacility = 4;
 constexpr int kNoCapture = 57;
 constexpr int kOrderPassengerOfTransport = 23;
 constexpr int kSectorRings = 100;
