@@ -119,8 +119,8 @@ protected:
     bool isFacilityClaimed(int facilityPlusOne) const;
     // An own troop already jams the target (order 24).
     bool hasJammer(int key, int param) const;
-    // With interception on: no enemy the country sees can intercept on the
-    // path of range B to the hex.
+    // With interception on: no enemy interception area lies on the path of
+    // range A to the hex.
     bool isPathSafe(int col, int row);
 
     VNQCGame& game() { return context_.game; }

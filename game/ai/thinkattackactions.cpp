@@ -296,8 +296,9 @@ bool VNQCThinkProcAction::executeAttack(int list, int index, int col, int row, i
     const UnitTypeRecord* type = selfType();
     if (!type || !g.isOnMap(col, row) || g.terrainMoveValue(col, row, type->movementType) == 0) return false;
     if (kind >= 100) return false;  // self-destruct attacks go through the common search
-    VNQCMoveRange* range = rangeA && rangeA->normalCostAt(col, row) >= 0 ? rangeA : rangeB;
-    if (!range) return false;
+    // The command walks range A: a firing hex it does not reach is no place to fire from.
+    VNQCMoveRange* range = rangeA;
+    if (!range || range->normalCostAt(col, row) < 0) return false;
     VNQCCommandSession& session = context().session;
     const TroopRecord& t = self();
     const bool moved = col != t.col || row != t.row;
@@ -373,13 +374,13 @@ bool VNQCThinkProcAction::hasJammer(int key, int param) const
 bool VNQCThinkProcAction::isPathSafe(int col, int row)
 {
     VNQCGame& g = game();
-    if (!g.rule(RuleInterception) || !rangeB) return true;
+    if (!g.rule(RuleInterception) || !rangeA) return true;
     std::vector<HexPoint> path;
     const TroopRecord& t = self();
     if (col == t.col && row == t.row) {
         if (!(t.flags & kOffMapFlags)) return true;
         path.push_back({col, row});
-    } else if (!rangeB->tracePath(col, row, path, g.moveAllowance(t)) || path.empty()) {
+    } else if (!rangeA->tracePath(col, row, path, g.moveAllowance(t)) || path.empty()) {
         return true;
     }
     const VNQCCommandSession& session = context().session;

@@ -47,18 +47,16 @@ bool isTakeable(VNQCGame& game, int country, const FacilityRecord& f)
     return !f.hasOwner() || !game.isAllied(country, f.ownerCountry());
 }
 
-// The three ranges of the think computed again from where the troop stands
-// now; their settings stay.
-void rebuildThinkRanges(VNQCGame& game, int country, int troop, VNQCMoveRange* a, VNQCMoveRange* b, VNQCMoveRange* c)
+// Range A of the think computed again from where the troop stands now
+// (its settings stay); the commits after a ride measure on it alone.
+void rebuildThinkRange(VNQCGame& game, int country, int troop, VNQCMoveRange* a)
 {
+    if (!a) return;
     const TroopRecord& t = game.troop(country, troop);
-    for (VNQCMoveRange* r : {a, b, c}) {
-        if (!r) continue;
-        r->addStartHex(t.col, t.row, false);
-        r->setMovementPoints(t.fuel);
-        r->compute();
-        if (r == a) r->markTargets(false);
-    }
+    a->addStartHex(t.col, t.row, false);
+    a->setMovementPoints(t.fuel);
+    a->compute();
+    a->markTargets(false);
 }
 
 bool isCarriedBy(const TroopRecord& t, int country, int carrier)
@@ -434,7 +432,7 @@ void VNQCThinkProcActionObjectiveMarch::commit()
     }
     if (t.col != before.col || t.row != before.row) {
         // It rode along: the ranges start where it stands now.
-        rebuildThinkRanges(g, country, troop, rangeA, rangeB, rangeC);
+        rebuildThinkRange(g, country, troop, rangeA);
     }
     if (goal == GoalOccupy && (targetCol != facility.col || targetRow != facility.row)) goal = GoalMove;
     moveAndAct(targetCol, targetRow, goal, 0, argA, argB);
@@ -505,7 +503,7 @@ void VNQCThinkProcActionOccupyNearest::commit()
     if (!rangeA->isMarked(chosenCol, chosenRow)) {
         HexOccupant o{};
         if (g.unitAt(chosenCol, chosenRow, type->layer(), o) && o.list == country && o.index != troop && storeTroop(o.index))
-            rebuildThinkRanges(g, country, troop, rangeA, rangeB, rangeC);
+            rebuildThinkRange(g, country, troop, rangeA);
     }
     if (rangeA->isMarked(chosenCol, chosenRow)) moveAndAct(chosenCol, chosenRow, GoalOccupy, 0, 0, 0);
 }
