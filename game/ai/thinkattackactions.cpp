@@ -701,7 +701,7 @@ void VNQCThinkProcActionLaunchMissile::commit()
     const TroopRecord& t = self();
     session.beginComputerCommand(country, troop, rangeA);
     session.moveTroop({}, t.col, t.row, CommandFire, static_cast<int>(packHex(targetCol, targetRow)),
-                      weaponSlot | (missileType << 16), true);
+                      missileType | (weaponSlot << 16), true);
     session.endComputerCommand();
 }
 

@@ -64,6 +64,22 @@ bool isCarriedBy(const TroopRecord& t, int country, int carrier)
     return (t.flags & TroopCarried) && t.carrierIndex == carrier + 1 && (t.carrierList == 0 || t.carrierList == country + 1);
 }
 
+// The pickup hex: the paired search on hexes the carrier can move onto.
+// A hex where another unit stands in the carrier's layer (the passenger's
+// own hex among them) takes no carrier; the passenger boards it elsewhere.
+class VNQCPickupHexSearch : public VNQCPairedRendezvousHexSearch {
+public:
+    using VNQCPairedRendezvousHexSearch::VNQCPairedRendezvousHexSearch;
+
+protected:
+    bool turnsAt(int col, int row, int costA, int costB, int& turns, int& weightedB) const override
+    {
+        const UnitTypeRecord* type = game_.masterData().unitType(game_.troop(listA_, troopA_).unitTypeId);
+        if (!type || game_.isOtherTroopAt(col, row, type->layer(), listA_, troopA_)) return false;
+        return VNQCPairedRendezvousHexSearch::turnsAt(col, row, costA, costB, turns, weightedB);
+    }
+};
+
 }  // namespace
 
 int thinkTurnsFor(int cost, int move)
@@ -128,7 +144,7 @@ void VNQCTransportEstimate::run()
     back.setThinkMapFilter(true);
     back.compute();
     back.markTargets(false);
-    VNQCPairedRendezvousHexSearch pickup(game_, carrierCountry_, carrier_, troopCountry_, troop_, back, troopRange_);
+    VNQCPickupHexSearch pickup(game_, carrierCountry_, carrier_, troopCountry_, troop_, back, troopRange_);
     pickup.run(t.col, t.row, t.fuel);
     if (pickup.bestCol() < 0) {
         turns = cost = -1;
