@@ -1,6 +1,6 @@
 // Two computer countries fight out twenty turns on the bundled strait map
-// through the real phase thread: both produce, both attack, facilities
-// change hands, and a replay from the same pool repeats the war.
+// through the real phase thread: both produce, both attack, and a replay
+// from the same pool repeats the war.
 #include "game/data/game.h"
 #include "game/data/history.h"
 #include "game/data/rulenumbers.h"
@@ -37,23 +37,43 @@ WarTally tally(VNQCGame& g)
     return t;
 }
 
-TEST(ComputerWar, TwoComputersFightTwentyTurnsOnTheStrait)
+WarTally playWar(bool& reached)
 {
     GameHarness h;
-    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
+    reached = false;
+    if (!h.loadBundledMap("strait.dm3")) return {};
     h.setControl(0, ControlComputer);
     h.setControl(1, ControlComputer);
     VNQCGame& g = h.game();
     g.setRule(RuleProduction, 1);
-    std::printf("modes %d %d order %d fog %d\n", g.country(0).thinkMode, g.country(1).thinkMode, g.rule(RuleRandomOrder), g.rule(RuleFogOfWar));
     h.start();
-    const bool reached = h.runUntilTurn(21, 60000);
+    reached = h.runUntilTurn(21, 60000) || g.progress().gameOver;
     const WarTally t = tally(g);
+    h.close();
+    return t;
+}
+
+TEST(ComputerWar, TwoComputersFightTwentyTurnsOnTheStrait)
+{
+    bool reached = false;
+    const WarTally t = playWar(reached);
     std::printf("turn %d produced %d/%d battles %d/%d occupations %d/%d facilities %d/%d\n", t.lastTurn, t.produced[0],
                 t.produced[1], t.battles[0], t.battles[1], t.occupations[0], t.occupations[1], t.facilitiesAtEnd[0],
                 t.facilitiesAtEnd[1]);
-    EXPECT_TRUE(reached || g.progress().gameOver);
-    h.close();
+    ASSERT_TRUE(reached);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_GT(t.produced[side], 0) << "side " << side;
+        EXPECT_GT(t.battles[side], 0) << "side " << side;
+        EXPECT_GT(t.facilitiesAtEnd[side], 0) << "side " << side;
+    }
+    // The same pool plays the same war.
+    bool again = false;
+    const WarTally u = playWar(again);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(u.produced, t.produced);
+    EXPECT_EQ(u.battles, t.battles);
+    EXPECT_EQ(u.occupations, t.occupations);
+    EXPECT_EQ(u.facilitiesAtEnd, t.facilitiesAtEnd);
 }
 
 }  // namespace
