@@ -115,6 +115,19 @@ TEST_F(ComputerAction, ATankFiresOnAnEnemyWithinItsMove)
     EXPECT_TRUE(x.used == 0 || x.totalStrength() < before);
 }
 
+TEST_F(ComputerAction, AnEnemyWithoutTroopsLeavesNothingToAttack)
+{
+    // Country 1 has its capital and no troop at all: the attack search
+    // weighs its sides by their troop counts and must pass this one by.
+    ASSERT_TRUE(load(field({}, troop(0, kTank, 8, 7) + troop(0, kTank, 4, 4))));
+    ASSERT_EQ(game().usedTroopCount(1), 0);
+    h.start();
+    ASSERT_TRUE(playComputerTurns(2));
+    EXPECT_EQ(historyCount(game(), HistBattle, 0), 0);
+    EXPECT_EQ(game().usedTroopCount(0), 2);
+    EXPECT_EQ(game().progress().turn, 2);
+}
+
 TEST_F(ComputerAction, AnAttackPlaneStrikesAnEnemyCity)
 {
     // The enemy city at (14, 4), two turns' flight away; the only enemy
