@@ -7,10 +7,12 @@
 #include "game/data/productiontype.h"
 #include "game/data/rulenumbers.h"
 #include "tests/support/gameharness.h"
+#include "tools/mapwriter/mapsource.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -224,6 +226,53 @@ TEST_F(StraitPlanner, ReconnaissanceKindsWaitForTheFogOfWar)
     ASSERT_TRUE(q.survey());
     for (int id = 0; id < 10000; ++id)
         if (q.isProducible(id) && data.unitType(id)->code == 22) EXPECT_TRUE(q.isUnitTypeWanted(id));
+}
+
+TEST(ThinkProductionTargets, AirSlotsWithoutAnAirfieldGoToTheGroundWhenTheOtherRatiosAreZero)
+{
+    // Country 0 has its capital and a port on the northern sea, no
+    // airfield: the air slots go to the other groups by their ratios, and
+    // with both of those zero the ground takes all that is left.
+    GameHarness h;
+    std::string text = "size 20 14\nturns 30\n";
+    text += std::string("country 0 ") + reinterpret_cast<const char*>(u8"青の国") + " comp funds=5000\n";
+    text += std::string("country 1 ") + reinterpret_cast<const char*>(u8"赤の国") + " user funds=5000\n";
+    text += reinterpret_cast<const char*>(u8"legend . 平地\nlegend ~ 海\nlegend C 首都\nlegend P 港\nterrain\n");
+    for (int r = 0; r < 14; ++r) {
+        std::string row(20, r < 2 ? '~' : '.');
+        if (r == 7) row[1] = row[18] = 'C';
+        if (r == 2) row[3] = 'P';
+        text += row + "\n";
+    }
+    text += "territory\n";
+    for (int r = 0; r < 14; ++r) text += r < 2 ? "....................\n" : "11111111....22222222\n";
+    VNQCMapSource source(h.game().masterData());
+    source.parse(text);
+    ASSERT_TRUE(h.loadMapImage(source.build().image()));
+    VNQCGame& g = h.game();
+    g.progress().turn = 1;
+    g.updateSupplyConnections(0);
+    g.refreshCapitalPosition(0);
+    g.refreshCapitalPosition(1);
+    ASSERT_GT(g.troopLimit(0), 0);
+    CountryRecord& c = g.country(0);
+    c.ratioAir = 30;
+    c.ratioGround = 0;
+    c.ratioSea = 0;
+    VNQCThinkProduct p(g, 0);
+    ASSERT_TRUE(p.survey());
+    ASSERT_EQ(p.ownAirfields, 0);
+    ASSERT_EQ(p.ownProductionPorts, 1);
+    EXPECT_EQ(p.airTarget, 0);
+    EXPECT_EQ(p.seaTarget, 0);
+    EXPECT_EQ(p.groundTarget, g.troopLimit(0));
+    // With a sea ratio the air slots go to the sea: 30% of the limit.
+    c.ratioSea = 10;
+    VNQCThinkProduct q(g, 0);
+    ASSERT_TRUE(q.survey());
+    EXPECT_EQ(q.airTarget, 0);
+    EXPECT_EQ(q.seaTarget, (g.troopLimit(0) * 10 + 99) / 100 + (g.troopLimit(0) * 30 + 99) / 100);
+    EXPECT_EQ(q.groundTarget, g.troopLimit(0) - q.seaTarget);
 }
 
 }  // namespace
