@@ -10,6 +10,7 @@
 #include "game/rules/turnrules.h"
 #include "game/shell/mainwindow.h"
 #include "tests/support/gameharness.h"
+#include "tests/support/passivecomputer.h"
 #include "tools/mapwriter/mapsource.h"
 
 #include <gtest/gtest.h>
@@ -86,18 +87,6 @@ int64_t memberPrice(const UnitTypeRecord& type, int costPercent, int n, int of)
     const int64_t full = std::max<int64_t>(int64_t(type.formationSize) * costPercent * type.price / 100, 1);
     return std::max<int64_t>(n * full / of, 1);
 }
-
-// Rules under which the computer's countries stand still and buy nothing
-// (the civil side still moves): the games that follow one user country's
-// money would otherwise count the other side's captures and purchases too.
-struct PassiveComputerRules : VNQCTurnRules {
-    using VNQCTurnRules::VNQCTurnRules;
-    int runThinkTurn(int country, const std::atomic<bool>* stop) override
-    {
-        return country == kCivilSide ? VNQCTurnRules::runThinkTurn(country, stop) : 0;
-    }
-    void produceForComputer(int) override {}
-};
 
 class Economy : public testing::Test {
 protected:
