@@ -36,6 +36,16 @@ std::unique_ptr<VNQCMoveRange> rangeFor(VNQCGame& game, int country, int troop, 
     return range;
 }
 
+// A troop's range as if it stood on (col, row), with points to spend.
+void computeRangeFrom(VNQCMoveRange& range, int col, int row, int points)
+{
+    range.addStartHex(col, row, false);
+    range.setMovementPoints(points);
+    range.setThinkMapFilter(true);
+    range.compute();
+    range.markTargets(false);
+}
+
 int normalMoveOf(const VNQCGame& game, const TroopRecord& t)
 {
     const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
@@ -121,11 +131,7 @@ void VNQCTransportEstimate::run()
     const TroopRecord& c = game_.troop(carrierCountry_, carrier_);
     // The passenger's distance to the facility: its range from there.
     VNQCMoveRange fromFacility(game_, troopCountry_, troop_);
-    fromFacility.addStartHex(f.col, f.row, false);
-    fromFacility.setMovementPoints(t.fuel);
-    fromFacility.setThinkMapFilter(true);
-    fromFacility.compute();
-    fromFacility.markTargets(false);
+    computeRangeFrom(fromFacility, f.col, f.row, t.fuel);
     VNQCRendezvousHexSearch landing(game_, carrierCountry_, carrier_, troopCountry_, troop_, carrierRange_, fromFacility);
     landing.run(f.col, f.row, t.fuel);
     if (landing.bestCol() < 0) return;
@@ -139,11 +145,7 @@ void VNQCTransportEstimate::run()
         return;
     }
     VNQCMoveRange back(game_, carrierCountry_, carrier_);
-    back.addStartHex(landingCol, landingRow, false);
-    back.setMovementPoints(c.fuel);
-    back.setThinkMapFilter(true);
-    back.compute();
-    back.markTargets(false);
+    computeRangeFrom(back, landingCol, landingRow, c.fuel);
     VNQCPickupHexSearch pickup(game_, carrierCountry_, carrier_, troopCountry_, troop_, back, troopRange_);
     pickup.run(t.col, t.row, t.fuel);
     if (pickup.bestCol() < 0) {

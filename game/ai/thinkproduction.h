@@ -135,6 +135,10 @@ private:
 
     int have(int k) const { return ownByKind[k] + plannedByKind[k]; }
     int rand(int n);
+    // The list of the i-th unit a category rule plans: the first goes to
+    // list 1, the rest to list 2; near an enemy at home each after the
+    // first goes to list 1 or 2 by the pool.
+    int nthPlanPriority(int i);
     int troopLimit() const;
     int percentOfLimit(int percent) const;
     int targetCountry() const;

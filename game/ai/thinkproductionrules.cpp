@@ -19,6 +19,13 @@ constexpr std::uint8_t kRegionHarbour = 0x08;
 
 }  // namespace
 
+int VNQCThinkProduct::nthPlanPriority(int i)
+{
+    // The pool is drawn for every unit while an enemy is near home.
+    if (enemyNearHome == 1) return rand(2) != 0 && i > 0 ? 2 : 1;
+    return i == 0 ? 1 : 2;
+}
+
 void VNQCThinkProduct::planByCategory()
 {
     planAircraft();
@@ -129,10 +136,7 @@ void VNQCThinkProduct::planTanks()
         int id = pickUnitType(-1, kind);
         if (id < 0 && kind == 23) id = pickUnitType(-1, 19);
         if (id < 0) continue;
-        int priority;
-        if (enemyNearHome == 1) priority = rand(2) != 0 && i > 0 ? 2 : 1;
-        else priority = i == 0 ? 1 : 2;
-        addPlan(priority, id);
+        addPlan(nthPlanPriority(i), id);
     }
 }
 
@@ -158,10 +162,7 @@ void VNQCThinkProduct::planArtillery()
         const int r = rand(6);
         const int id = pickUnitType(-1, r == 0 ? 25 : r <= 3 ? 26 : 24);
         if (id < 0) continue;
-        int priority;
-        if (enemyNearHome == 1) priority = rand(2) != 0 && i > 0 ? 2 : 1;
-        else priority = i == 0 ? 1 : 2;
-        addPlan(priority, id);
+        addPlan(nthPlanPriority(i), id);
     }
 }
 
