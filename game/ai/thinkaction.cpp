@@ -1,6 +1,7 @@
 #include "game/ai/thinkaction.h"
 
 #include "game/ai/hexareawalker.h"
+#include "game/ai/thinkattackactions.h"
 #include "game/ai/thinkmap.h"
 #include "game/data/game.h"
 #include "game/rules/commandsession.h"
@@ -310,7 +311,6 @@ void VNQCMoveAndAct::execute(int c, int r, int cmd, int argA, int argB, bool fas
 
 void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int argB)
 {
-    (void)attack;  // the weighing of attacks comes with the map analysis' damage estimate
     TroopRecord& t = game_.troop(a_.country, a_.troop);
     type_ = game_.masterData().unitType(t.unitTypeId);
     if (!type_ || !a_.rangeA) return;
@@ -362,6 +362,8 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
     int best = 0;
     HexPoint chosen{-1, -1};
     bool isClaim = false;
+    ThinkAttackChoice attackChoice;
+    const int threshold = attack ? thinkAttackThreshold(game_, a_.country, a_.delegated != 0) : 0;
     for (const HexPoint& h : candidates) {
         const int c = h.col, r = h.row;
         if (isSupplier_ && game_.canSupplyAdjacentTroop(c, r, a_.country, a_.troop)) continue;
@@ -374,25 +376,38 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         if (cost >= 0) bonus = kAlternativeBonus;
         else cost = A.normalCostAt(c, r);
         const int d = hasGoal ? toGoal->normalCostAt(c, r) : kNoGoalDistance;
-        const int score = scoreHex(type, c, r, cost, d) + bonus;
-        if (!hasGoal || score <= best) continue;
-        bool rejected = false;
-        if (A.isMarked(c, r)) {
-            if (moved && !skipsOwnUnitTest(type) && game_.seesTroopInHex(c, r, a_.country, layer)) rejected = true;
-            if (!rejected) {
-                best = score;
-                chosen = h;
-                isClaim = false;
-                continue;
+        const int plain = scoreHex(type, c, r, cost, d);
+        const int score = plain + bonus;
+        if (hasGoal && score > best) {
+            bool rejected = false;
+            bool taken = false;
+            if (A.isMarked(c, r)) {
+                if (moved && !skipsOwnUnitTest(type) && game_.seesTroopInHex(c, r, a_.country, layer)) rejected = true;
+                if (!rejected) {
+                    best = score;
+                    chosen = h;
+                    isClaim = false;
+                    attackChoice = {};
+                    taken = true;
+                }
+            }
+            if (!taken && isClaimable(type) && !a_.lastPass) {
+                HexOccupant o{};
+                if (game_.unitAt(c, r, layer, o) && o.list == a_.country && o.index != a_.troop &&
+                    !(game_.troop(o.list, o.index).flags & TroopActed)) {
+                    best = score;
+                    chosen = h;
+                    isClaim = true;
+                    attackChoice = {};
+                }
             }
         }
-        if (isClaimable(type) && !a_.lastPass) {
-            HexOccupant o{};
-            if (game_.unitAt(c, r, layer, o) && o.list == a_.country && o.index != a_.troop &&
-                !(game_.troop(o.list, o.index).flags & TroopActed)) {
-                best = score;
+        if (attack && plain > 0 && A.isMarked(c, r)) {
+            const int before = best;
+            weighAttacksFrom(game_, a_, c, r, moved, score, threshold, best, attackChoice);
+            if (best != before) {
                 chosen = h;
-                isClaim = true;
+                isClaim = false;
             }
         }
     }
@@ -400,6 +415,17 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
     if (isClaim) {
         work_.claim(a_.troop, chosen.col, chosen.row, layer);
         work_.setDone(a_.troop);
+        return;
+    }
+    if (attackChoice.found()) {
+        VNQCCommandSession& session = a_.context().session;
+        session.beginComputerCommand(a_.country, a_.troop, a_.rangeA);
+        prepareThinkBattle(game_, a_.country, a_.troop, chosen.col, chosen.row, chosen.col != t.col || chosen.row != t.row,
+                           attackChoice.list, attackChoice.index, attackChoice.slot);
+        session.computerMoveAndAct(chosen.col, chosen.row, CommandAttack,
+                                   static_cast<int>(makeTroopRef(attackChoice.list, attackChoice.index)), attackChoice.slot,
+                                   fast);
+        session.endComputerCommand();
         return;
     }
     const bool atGoal = chosen.col == gc && chosen.row == gr;

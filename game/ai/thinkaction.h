@@ -104,6 +104,25 @@ protected:
     void writeOrder(std::uint8_t kind, int col, int row, int target, int param, int param2);
     void clearOrder() { writeOrder(OrderNone, 0, 0, 0, 0, 0); }
 
+    // ---- Attacks, stores and order queries (thinkattackactions.cpp) ----
+    // The best attack of the troop: the target (list, index), the hex to
+    // fire from and the weapon slot (100 + slot: a self-destruct weapon).
+    bool findAttack(int& list, int& index, int& col, int& row, int& kind);
+    // The attack on its own from (col, row); list 250 is a hex target whose
+    // index holds the column in the low byte and the row in the next.
+    // Always false.
+    bool executeAttack(int list, int index, int col, int row, int kind);
+    // Moves own troop a into a facility or out of the way; true when a move
+    // was made and the acting troop still exists.
+    bool storeTroop(int a);
+    // Another own troop marches on the facility (order 3).
+    bool isFacilityClaimed(int facilityPlusOne) const;
+    // An own troop already jams the target (order 24).
+    bool hasJammer(int key, int param) const;
+    // With interception on: no enemy interception area lies on the path of
+    // range A to the hex.
+    bool isPathSafe(int col, int row);
+
     VNQCGame& game() { return context_.game; }
     VNQCThinkContext& context() { return context_; }
     TroopRecord& self();

@@ -1,6 +1,7 @@
 #include "game/rules/turnrules.h"
 
 #include "game/ai/thinkmap.h"
+#include "game/ai/thinkproduction.h"
 #include "game/ai/thinkturn.h"
 #include "game/data/game.h"
 #include "game/rules/commandsession.h"
@@ -120,9 +121,10 @@ void VNQCTurnRules::endOfPhaseInterceptions(int country)
     game_.endOfPhaseInterceptions(country);
 }
 
-void VNQCTurnRules::produceForComputer(int)
+void VNQCTurnRules::produceForComputer(int country)
 {
-    // Filled by the computer player's production planner.
+    VNQCThinkProduct planner(game_, country);
+    planner.run();
 }
 
 std::optional<int> VNQCTurnRules::campaignFollowUp(bool keepCarriedTroops)

@@ -376,7 +376,8 @@ TEST(ComputerTurnEnds, AStoppedThinkClosesTheWindowWithoutWaiting)
         return std::make_unique<Rules>(game, result);
     });
     h.start();
-    ASSERT_TRUE(h.waitUntil([&] { return result >= 0; }));
+    // The close is posted as the think ends: wait until it has come in.
+    ASSERT_TRUE(h.waitUntil([&] { return result >= 0 && h.postedCount(WMUS_CLOSE_THINKPROGRESS) > 0; }));
     EXPECT_EQ(result, 3);
     const std::vector<UINT> m = thinkMessages(h);
     ASSERT_FALSE(m.empty());

@@ -7,8 +7,10 @@
 #include "game/data/utility.h"
 #include "game/rules/game_supplylines.h"
 #include "game/rules/refill.h"
+#include "game/rules/turnrules.h"
 #include "game/shell/mainwindow.h"
 #include "tests/support/gameharness.h"
+#include "tests/support/passivecomputer.h"
 #include "tools/mapwriter/mapsource.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,7 @@ TEST_F(Economy, TenTurnsOnTheStraitEarnProduceRefillReinforceStrikeAndEndWithThe
     installSupplyRules(g);
     h->setControl(0, ControlUser);
     h->setControl(1, ControlComputer);
+    h->setTurnRules([](VNQCGame& game) { return std::make_unique<PassiveComputerRules>(game); });
     for (auto [rule, value] : std::initializer_list<std::pair<int, int>>{
              {RuleProduction, 1}, {RuleReplenishment, 1}, {RuleRepair, 1}, {RuleProductionCount, 0},
              {RuleStorage, 0}, {RuleMissilePhase, 1}, {RuleProductionAnywhere, 0}, {RuleExperience, 0},

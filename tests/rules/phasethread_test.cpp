@@ -10,6 +10,7 @@
 #include "game/shell/childwindows.h"
 #include "game/shell/mainwindow.h"
 #include "tests/support/gameharness.h"
+#include "tests/support/passivecomputer.h"
 #include "tests/support/pump.h"
 #include "tools/mapwriter/mapsource.h"
 
@@ -527,6 +528,9 @@ TEST_F(PhaseThread, ATroopWaitingToAppearComesOntoTheMapWhenItsDelayRunsOut)
         SCOPED_TRACE(c.delay);
         fresh();
         loadStrait(ControlUser, ControlComputer);
+        // The other side stands still: a computer troop that stops on the
+        // hex holds the newcomer back a turn, which is not counted here.
+        h->setTurnRules([](VNQCGame& g) { return std::make_unique<PassiveComputerRules>(g); });
         VNQCGame& game = h->game();
         game.setRule(RuleProductionCount, 1);
         const int index = groundTroop(0);

@@ -1,0 +1,829 @@
+#include "game/ai/thinkattackactions.h"
+
+#include "game/ai/destinationsearches.h"
+#include "game/ai/commandsearches.h"
+#include "game/ai/rangesearches.h"
+#include "game/ai/rulesearches.h"
+#include "game/ai/targetsearches.h"
+#include "game/ai/thinkmap.h"
+#include "game/ai/thinkscript.h"
+#include "game/data/armament.h"
+#include "game/data/game.h"
+#include "game/data/hexgrid.h"
+#include "game/data/rulenumbers.h"
+#include "game/rules/battleodds.h"
+#include "game/rules/commandsession.h"
+#include "game/rules/moverange.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr int kGroundLayer = 3;
+constexpr int kHighLayer = 1;
+constexpr int kPositionList = BattlePairSide::kPositionTarget;
+constexpr int kTargetClasses = 8;
+constexpr int kCapitalType = 13;
+constexpr int kOccupier = AbilityOccupation;
+constexpr int kUnitCodeAntiShipMissile = 32;
+constexpr int kEmplacementRadius = 4;
+constexpr int kEmplacementPatience = 8;
+constexpr std::uint16_t kNoFacility = 0xFFFF;
+// Standing-order kinds of the attack actions.
+constexpr std::uint8_t OrderStrikeFacility = 11;
+constexpr std::uint8_t OrderEmplacement = 20;
+constexpr std::uint8_t OrderJamming = 24;
+
+// A troop of a country's list that takes part in the searches.
+bool isAliveTarget(const TroopRecord& t)
+{
+    return VNQCGame::isTroopPresent(t) && !(t.flags & TroopInProduction) && t.totalStrength() > 0;
+}
+
+int unitPrice(const VNQCGame& game, const TroopRecord& t)
+{
+    const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
+    return type ? std::max(type->price, 0) : 0;
+}
+
+int strengthTenths(const VNQCGame& game, const TroopRecord& t)
+{
+    const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
+    return type ? t.strengthTenths(*type) : 0;
+}
+
+std::uint32_t packHex(int col, int row)
+{
+    return static_cast<std::uint32_t>(col & 0xFFFF) | (static_cast<std::uint32_t>(row & 0xFFFF) << 16);
+}
+
+// A random hit of a finished search, drawn from the game's pool.
+bool randomHit(VNQCGame& game, const VNQCHexAreaWalker& search, int& col, int& row)
+{
+    if (search.resultCount() == 0) return false;
+    const HexAreaHit& h = search.hit(game.randomInt(0, search.resultCount() - 1));
+    col = h.col;
+    row = h.row;
+    return true;
+}
+
+// The hostile sides the attack search weighs, in their order: countries
+// 0-7, then the civil side.
+bool countsAsHostile(VNQCGame& game, int country, int other, bool delegated)
+{
+    if (other == country) return false;
+    if (other == kCivilSide) return !game.isAllied(country, kCivilSide);
+    if (!game.isTakingPart(other) || game.isAllied(country, other)) return false;
+    return !delegated || game.isEnemy(country, other);
+}
+
+}  // namespace
+
+// ---- Estimates ----
+
+ThinkAttackEstimate estimateThinkAttack(VNQCGame& game, int country, int troop, int fromCol, int fromRow, int targetList,
+                                        int targetIndex, bool moved)
+{
+    ThinkAttackEstimate e;
+    int slot = -1;
+    const int own = estimateDamage(game, country, troop, targetList, targetIndex, fromCol, fromRow,
+                                   moved ? EstimateAttackAfterMove : EstimateAttack, slot);
+    e.slot = slot;
+    if (slot < 0) return e;
+    const TroopRecord& x = game.troop(targetList, targetIndex);
+    const TroopRecord& t = game.troop(country, troop);
+    int answerSlot = -1;
+    const int their = estimateDamage(game, targetList, targetIndex, country, troop, x.col, x.row, EstimateDefence, answerSlot);
+    e.balance = own - their;
+    const int xs = own - strengthTenths(game, x) + 10;
+    e.gain = own * (xs * xs * unitPrice(game, x) / 100);
+    const int ts = their - strengthTenths(game, t) + 10;
+    e.risk = (ts * ts * unitPrice(game, t) / 100) * std::max(their, ts / 2);
+    return e;
+}
+
+int thinkTargetBonus(VNQCGame& game, int targetList, int targetIndex)
+{
+    const TroopRecord& x = game.troop(targetList, targetIndex);
+    const UnitTypeRecord* type = game.masterData().unitType(x.unitTypeId);
+    if (!type || !(type->abilities & kOccupier)) return 0;
+    const int side = listCountry(targetList);
+    if (const FacilityRecord* f = game.facilityAt(x.col, x.row)) {
+        const bool takeable = !f->hasOwner() || (f->ownerCountry() < kCountryCount && game.isEnemy(side, f->ownerCountry()));
+        if (takeable) return game.terrainRecord(f->terrainType).category == kCapitalType ? 200 : 100;
+    }
+    VNQCEnemyFacilityProbe probe(game, side);
+    probe.run(x.col, x.row, game.moveAllowance(x));
+    return probe.found() ? 50 : 0;
+}
+
+int thinkAttackThreshold(VNQCGame& game, int country, bool delegated)
+{
+    int own = 0, hostile = 0;
+    for (int c = 0; c < kCountryCount; ++c) {
+        if (!game.isTakingPart(c)) continue;
+        if (c == country || game.isAllied(country, c)) own += game.usedTroopCount(c);
+        else if (!delegated || game.isEnemy(country, c)) hostile += game.usedTroopCount(c);
+    }
+    if (!game.isAllied(country, kCivilSide)) hostile += game.usedTroopCount(kCivilSide);
+    return hostile > 0 && hostile < own ? -(own / hostile) : 0;
+}
+
+void prepareThinkBattle(VNQCGame& game, int list, int index, int col, int row, bool moved, int targetList,
+                        int targetIndex, int slot)
+{
+    BattlePair& pair = game.battlePair();
+    pair = BattlePair{};
+    setBattleAttackerAt(game, pair, list, index, col, row, moved ? 1 : 0);
+    if (targetList == kPositionList) setBattlePosition(pair, targetIndex & 0xFF, (targetIndex >> 8) & 0xFF);
+    else setBattleDefender(game, pair, targetList, targetIndex);
+    chooseWeapons(game, pair);
+    if (slot >= 0) pair.side[0].weaponSlot = static_cast<std::int16_t>(slot);
+    computeOdds(game, pair);
+}
+
+int usableStrikeWeapon(VNQCGame& game, const TroopRecord& t)
+{
+    const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
+    if (!type || !game.canFight(t)) return -1;
+    for (int i = 0; i < weaponSlotCount; ++i)
+        if (type->hasWeapon(i) && t.ammunition[i] > 0 && t.reload[i] == 0 && type->weaponBombing(game.masterData(), i) > 0)
+            return i;
+    return -1;
+}
+
+// ---- The attack weighing of the move-and-act search ----
+
+void weighAttacksFrom(VNQCGame& game, const VNQCThinkProcAction& action, int col, int row, bool moved, int hexScore,
+                      int threshold, int& best, ThinkAttackChoice& choice)
+{
+    const TroopRecord& t = game.troop(action.country, action.troop);
+    const VNQCThinkMap* map = game.thinkMap();
+    const bool misfireRule = game.rule(RuleMisfireFriendlyDamage) != 0;
+    for (int layer = 0; layer < kAltitudeLayers; ++layer) {
+        const int radius = moved ? game.longestAfterMoveWeaponRange(t, layer) : game.longestStationaryWeaponRange(t, layer);
+        if (radius <= 0) continue;
+        VNQCForeignUnitSearch search(game, action.country, 1 << layer, true, true, !action.delegated);
+        search.run(col, row, radius);
+        for (int i = 0; i < search.resultCount(); ++i) {
+            const HexAreaHit& h = search.hit(i);
+            const TroopRef ref = static_cast<TroopRef>(h.extra);
+            const int list = troopRefList(ref), index = troopRefIndex(ref);
+            if (game.isAllied(action.country, listCountry(list))) continue;
+            if (map && !map->isWatchedHex(h.col, h.row)) continue;
+            const int bonus = thinkTargetBonus(game, list, index);
+            const ThinkAttackEstimate e = estimateThinkAttack(game, action.country, action.troop, col, row, list, index, moved);
+            if (e.slot < 0 || (bonus == 0 && e.balance < threshold)) continue;
+            const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
+            if (misfireRule && type && (type->weaponFlags(game.masterData(), e.slot) & ArmamentMega) &&
+                game.countAdjacentAlliedUnits(h.col, h.row, action.country, type->layer()) > 0)
+                continue;
+            int value = bonus * 100 + e.gain - e.risk;
+            const int z = std::max(game.attackStrength(t, e.slot), 1);
+            if (const FacilityRecord* f = game.facilityAt(h.col, h.row);
+                f && f->hasOwner() && !game.isAllied(action.country, f->ownerCountry()))
+                value += f->durability < z ? 1000 : z * 100;
+            if (value + hexScore > best) {
+                best = value + hexScore;
+                choice = {list, index, e.slot, col, row};
+            }
+        }
+    }
+}
+
+// ---- The shared routines of the actions ----
+
+bool VNQCThinkProcAction::findAttack(int& outList, int& outIndex, int& outCol, int& outRow, int& outKind)
+{
+    VNQCGame& g = game();
+    TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    if (!type || !rangeA) return false;
+    const int allowance = g.moveAllowance(t);
+    const VNQCThinkMap* map = g.thinkMap();
+    const bool misfireRule = g.rule(RuleMisfireFriendlyDamage) != 0;
+    int direct[kTargetClasses], afterMove[kTargetClasses];
+    for (int c = 0; c < kTargetClasses; ++c) {
+        direct[c] = g.longestStationaryWeaponRange(t, c);
+        afterMove[c] = g.longestAfterMoveWeaponRange(t, c);
+    }
+    const int ownCount = g.troopCount(country);
+    for (int other = 0; other <= kCivilSide; ++other) {
+        if (!countsAsHostile(g, country, other, delegated)) continue;
+        const int theirCount = g.usedTroopCount(other);
+        // A side without troops has nothing to attack and divides nothing.
+        if (theirCount <= 0) continue;
+        const int threshold = theirCount < ownCount ? -(ownCount / theirCount) : 0;
+        int best = INT_MIN;
+        int bestIsolation = 2;
+        bool chosen = false;
+        const int lists[2] = {other, other < kCountryCount ? kReserveListBase + other : -1};
+        for (int list : lists) {
+            if (list < 0) continue;
+            for (int i = 0; i < g.troopCount(list); ++i) {
+                const TroopRecord& x = g.troop(list, i);
+                if (!isAliveTarget(x) || (x.flags & kOffMapFlags)) continue;
+                if (!g.canCountrySeeTroop(country, list, i)) continue;
+                if (map && !map->isWatchedHex(x.col, x.row)) continue;
+                const UnitTypeRecord* xt = g.masterData().unitType(x.unitTypeId);
+                if (!xt) continue;
+                const int dist = hexDistance({t.col, t.row}, {x.col, x.row});
+                const int cls = xt->targetClass();
+                const int rangeDirect = cls >= 0 && cls < kTargetClasses ? direct[cls] : 0;
+                const int rangeMove = cls >= 0 && cls < kTargetClasses ? afterMove[cls] : 0;
+                const int bonus = thinkTargetBonus(g, list, i);
+                const int isolation = g.hasFriendlyNeighbour(x.col, x.row, country) ? 0 : 1;
+                const auto areaBlocked = [&](int slot) {
+                    return misfireRule && (type->weaponFlags(g.masterData(), slot) & ArmamentMega) &&
+                           g.countAdjacentAlliedUnits(x.col, x.row, country, type->layer()) > 0;
+                };
+                if (rangeDirect > 0 && rangeDirect >= dist && isolation <= bestIsolation) {
+                    const ThinkAttackEstimate e = estimateThinkAttack(g, country, troop, t.col, t.row, list, i, false);
+                    if (e.slot >= 0 && (bonus != 0 || e.balance >= threshold) && !areaBlocked(e.slot)) {
+                        const int value = bonus * 100 + e.gain - e.risk;
+                        if (!chosen || value > best) {
+                            best = value;
+                            bestIsolation = isolation;
+                            chosen = true;
+                            outList = list, outIndex = i, outCol = t.col, outRow = t.row, outKind = e.slot;
+                        }
+                    }
+                }
+                if (rangeMove > 0 && allowance + rangeMove >= dist && isolation <= bestIsolation) {
+                    // The firing hex first: the estimate is made from where the
+                    // troop would fire. Range A is the one whose stopping hexes
+                    // are marked.
+                    VNQCCheapestOpenHexSearch approach(g, *rangeA);
+                    approach.setMinRadius(rangeMove >= 2 ? 2 : 0);
+                    approach.costLimit = allowance;
+                    approach.alternativeCosts = true;
+                    approach.avoidCoasts = type->layer() >= 4;
+                    approach.run(x.col, x.row, rangeMove);
+                    int fc = approach.best().col, fr = approach.best().row;
+                    long long weight = 10;
+                    if (fc < 0) {
+                        VNQCCheapestOpenHexSearch plain(g, *rangeA);
+                        plain.setMinRadius(rangeMove >= 2 ? 2 : 0);
+                        plain.costLimit = allowance;
+                        plain.zocAllowed = true;
+                        plain.run(x.col, x.row, rangeMove);
+                        fc = plain.best().col, fr = plain.best().row;
+                        weight = 1;
+                        if (fc >= 0 && !isPathSafe(fc, fr)) fc = -1;
+                    }
+                    if (fc < 0) continue;
+                    const ThinkAttackEstimate e = estimateThinkAttack(g, country, troop, fc, fr, list, i, true);
+                    if (e.slot < 0 || !(bonus != 0 || e.balance >= threshold) || areaBlocked(e.slot)) continue;
+                    const long long worth = static_cast<long long>(bonus * 100 + e.gain - e.risk) * weight;
+                    if (!chosen || worth > best) {
+                        best = static_cast<int>(std::clamp<long long>(worth, INT_MIN + 1, INT_MAX));
+                        bestIsolation = isolation;
+                        chosen = true;
+                        outList = list, outIndex = i, outCol = fc, outRow = fr, outKind = e.slot;
+                    }
+                }
+            }
+        }
+        if (chosen) return true;
+    }
+    return false;
+}
+
+bool VNQCThinkProcAction::executeAttack(int list, int index, int col, int row, int kind)
+{
+    VNQCGame& g = game();
+    const UnitTypeRecord* type = selfType();
+    if (!type || !g.isOnMap(col, row) || g.terrainMoveValue(col, row, type->movementType) == 0) return false;
+    if (kind >= 100) return false;  // self-destruct attacks go through the common search
+    // The command walks range A: a firing hex it does not reach is no place to fire from.
+    VNQCMoveRange* range = rangeA;
+    if (!range || range->normalCostAt(col, row) < 0) return false;
+    VNQCCommandSession& session = context().session;
+    const TroopRecord& t = self();
+    const bool moved = col != t.col || row != t.row;
+    session.beginComputerCommand(country, troop, range);
+    prepareThinkBattle(g, country, troop, col, row, moved, list, index, kind);
+    const int target = list == kPositionList ? static_cast<int>(makeTroopRef(kPositionList, index)) : static_cast<int>(makeTroopRef(list, index));
+    session.computerMoveAndAct(col, row, CommandAttack, target, kind, false);
+    session.endComputerCommand();
+    return false;
+}
+
+bool VNQCThinkProcAction::storeTroop(int a)
+{
+    VNQCGame& g = game();
+    if (a < 0 || a >= g.troopCount(country)) return false;
+    TroopRecord& t = g.troop(country, a);
+    const UnitTypeRecord* type = g.masterData().unitType(t.unitTypeId);
+    if (!type || (t.flags & TroopActed) || !isThinkTroopOnMap(t)) return false;
+    if (type->abilities & kOccupier)
+        if (const FacilityRecord* f = g.facilityAt(t.col, t.row); f && !(f->hasOwner() && g.isAllied(country, f->ownerCountry())))
+            return false;
+    VNQCCommandSession& session = context().session;
+    VNQCMoveRange range(g, country, a);
+    range.setMovementPoints(g.moveAllowance(t));
+    range.setSecondPass(true);
+    range.setThinkMapFilter(true);
+    range.compute();
+    range.markTargets(false);
+    const auto move = [&](int col, int row, int command) {
+        session.beginComputerCommand(country, a, &range);
+        session.computerMoveAndAct(col, row, command, 0, 0, false);
+        session.endComputerCommand();
+    };
+    bool moved = false;
+    if ((t.flags & TroopInFacility) || !session.canStore(country, a, t.col, t.row)) {
+        VNQCReachWithinHexSearch around(g, range, g.moveAllowance(t));
+        around.setMinRadius(1);
+        around.run(t.col, t.row, t.fuel);
+        for (int i = 0; i < around.resultCount() && !moved; ++i) {
+            const HexAreaHit& h = around.hit(i);
+            if (!range.isMarked(h.col, h.row)) continue;
+            if (session.canStore(country, a, h.col, h.row)) {
+                move(h.col, h.row, CommandStore);
+                moved = true;
+            } else if (!(t.flags & TroopInFacility) && !g.facilityAt(h.col, h.row) &&
+                       session.canMove(country, a, h.col, h.row)) {
+                move(h.col, h.row, CommandPlainMove);
+                moved = true;
+            }
+        }
+    } else {
+        move(t.col, t.row, CommandStore);
+        moved = true;
+    }
+    return moved && VNQCGame::isTroopInUse(self());
+}
+
+bool VNQCThinkProcAction::isFacilityClaimed(int facilityPlusOne) const
+{
+    for (int holder : context_.work.holders(OrderMarchOnFacility, facilityPlusOne))
+        if (holder != troop) return true;
+    return false;
+}
+
+bool VNQCThinkProcAction::hasJammer(int key, int param) const
+{
+    VNQCGame& g = context_.game;
+    for (int holder : context_.work.holders(OrderJamming, key))
+        if (holder >= 0 && holder < g.troopCount(country) && g.troop(country, holder).order.words[3] == param) return true;
+    return false;
+}
+
+bool VNQCThinkProcAction::isPathSafe(int col, int row)
+{
+    VNQCGame& g = game();
+    if (!g.rule(RuleInterception) || !rangeA) return true;
+    std::vector<HexPoint> path;
+    const TroopRecord& t = self();
+    if (col == t.col && row == t.row) {
+        if (!(t.flags & kOffMapFlags)) return true;
+        path.push_back({col, row});
+    } else if (!rangeA->tracePath(col, row, path, g.moveAllowance(t)) || path.empty()) {
+        return true;
+    }
+    const VNQCCommandSession& session = context().session;
+    for (const HexPoint& h : path)
+        if (session.isInInterceptArea(country, troop, h.col, h.row)) return false;
+    return true;
+}
+
+// ---- Code 11 ----
+
+bool VNQCThinkProcActionOpportunityAttack::planB()
+{
+    found = findAttack(target, targetIndex, fireCol, fireRow, slot) ? 1 : 0;
+    return found == 1;
+}
+
+void VNQCThinkProcActionOpportunityAttack::commit()
+{
+    moveAndAct(-1, -1, GoalMove, 3, 0, 0);
+}
+
+// ---- Code 12 ----
+
+bool VNQCThinkProcActionStrikeFacility::planA()
+{
+    const TroopRecord& t = self();
+    if (t.order.kind != OrderStrikeFacility || usableStrikeWeapon(game(), t) < 0) return false;
+    const int f = t.order.words[2] - 1;
+    if (f < 0 || f >= static_cast<int>(game().facilities().size())) return false;
+    const FacilityRecord& facility = game().facility(f);
+    if (facility.state != 0) return false;
+    return !(facility.hasOwner() && game().isAllied(country, facility.ownerCountry()));
+}
+
+bool VNQCThinkProcActionStrikeFacility::planB()
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    const int slot = usableStrikeWeapon(g, t);
+    if (!g.rule(RuleBombing) || slot < 0 || !type || !rangeA) return false;
+    std::uint16_t mask = 0;
+    for (int i = 0; i < kCountryCount; ++i)
+        if (i != country && g.isTakingPart(i) && g.isEnemy(country, i)) mask |= static_cast<std::uint16_t>(1u << (i + 1));
+    if (!mask) return false;
+    const int range = type->weaponRange(g.masterData(), slot);
+    const int allowance = g.moveAllowance(t);
+    const int radius = range + (reachFactor == -1 ? t.fuel : std::min<int>(t.fuel, allowance * reachFactor));
+    VNQCFacilityStrikeSearch search(g, country, troop, rangeA, mask, range);
+    search.run(t.col, t.row, radius);
+    for (int i = 0; i < search.resultCount(); ++i) {
+        const HexAreaHit& h = search.hit(i);
+        const int col = h.extra & 0xFFFF, row = h.extra >> 16;
+        const FacilityRecord* f = g.facilityAt(col, row);
+        if (!f) continue;
+        const int plusOne = static_cast<int>(f - g.facilities().data()) + 1;
+        if (isFacilityClaimed(plusOne) || !isFacilityWelcome(g, plusOne, country, delegated != 0)) continue;
+        writeOrder(OrderStrikeFacility, 0, 0, plusOne, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+void VNQCThinkProcActionStrikeFacility::commit()
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    const int slot = usableStrikeWeapon(g, t);
+    const int f = t.order.words[2] - 1;
+    if (!type || slot < 0 || f < 0 || f >= static_cast<int>(g.facilities().size())) return;
+    const FacilityRecord& facility = g.facility(f);
+    const int range = type->weaponRange(g.masterData(), slot);
+    VNQCCheapestOpenHexSearch firing(g, *rangeA);
+    firing.costLimit = g.moveAllowance(t);
+    firing.zocAllowed = true;
+    firing.alternativeCosts = true;
+    firing.setMinRadius(range >= 2 ? 2 : 0);
+    firing.run(facility.col, facility.row, range);
+    if (firing.best().found())
+        moveAndAct(firing.best().col, firing.best().row, GoalDestroy, 0,
+                   static_cast<int>(packHex(facility.col, facility.row)), slot);
+    else
+        moveAndAct(facility.col, facility.row, GoalMove, 0, 0, 0);
+}
+
+// ---- Code 24 ----
+
+int VNQCThinkProcActionEmplacement::deployedFormId()
+{
+    const UnitTypeRecord* type = selfType();
+    if (!type) return -1;
+    const UnitTypeRecord* other = type->transformTargetType(game().masterData());
+    if (!other) return type->id;
+    const int own = type->packs[std::min<int>(type->initialPack, 3)].normalMove;
+    const int theirs = other->packs[std::min<int>(other->initialPack, 3)].normalMove;
+    return theirs < own ? other->id : type->id;
+}
+
+bool VNQCThinkProcActionEmplacement::isTravelling()
+{
+    const UnitTypeRecord* type = selfType();
+    return type && deployedFormId() != type->id;
+}
+
+bool VNQCThinkProcActionEmplacement::planA()
+{
+    VNQCGame& g = game();
+    TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    if (!type) return false;
+    if (t.order.kind != OrderEmplacement && type->hasTransformTarget() && !isTravelling())
+        writeOrder(OrderEmplacement, t.col, t.row, kNoFacility, g.progress().turn, type->id);
+    if (t.order.kind != OrderEmplacement) return false;
+    const TroopOrder o = t.order;
+    if (o.words[2] != kNoFacility) {
+        const int f = o.words[2] - 1;
+        if (f < 0 || f >= static_cast<int>(g.facilities().size()) || g.facility(f).owner != country + 1) return false;
+    }
+    if (o.words[3] != 0) {
+        // Deployed: fire while the longest weapon has ammunition.
+        int longest = -1, best = -1;
+        for (int i = 0; i < weaponSlotCount; ++i)
+            if (g.packAmmunitionCapacity(t, i) > 0 && type->weaponRange(g.masterData(), i) > best) {
+                best = type->weaponRange(g.masterData(), i);
+                longest = i;
+            }
+        if (longest >= 0 && t.ammunition[longest] == 0) {
+            packUp = 1;
+            return true;
+        }
+        int list = -1, index = -1, col = -1, row = -1, kind = -1;
+        if (findAttack(list, index, col, row, kind) && col == t.col && row == t.row) {
+            attackMode = 1;
+            targetList = list, targetIndex = index, weaponSlot = kind;
+            return true;
+        }
+        if (g.progress().turn > o.words[3] + kEmplacementPatience) packUp = 1;
+        return true;
+    }
+    if (isTravelling()) {
+        if (!rangeA || !rangeA->isMarked(o.words[0], o.words[1])) return false;
+        VNQCCompanionProbe probe(g, country, o.words[4]);
+        probe.run(o.words[0], o.words[1], kEmplacementRadius);
+        return !probe.found();
+    }
+    writeOrder(OrderEmplacement, o.words[0], o.words[1], o.words[2], g.progress().turn, o.words[4]);
+    return true;
+}
+
+bool VNQCThinkProcActionEmplacement::planB()
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    if (!type || !type->hasTransformTarget()) return false;
+    if (!isTravelling()) {
+        packUp = 1;
+        return true;
+    }
+    const int deployed = deployedFormId();
+    const int target = g.country(country).targetCountry;
+    const HexPoint home = g.startPosition(country);
+    const int D = target < kCountryCount ? g.distanceFromStart(target, type->movementType, t.col, t.row) : -1;
+    std::vector<int> nearList, farList;
+    for (int i = 0; i < static_cast<int>(g.facilities().size()); ++i) {
+        const FacilityRecord& f = g.facility(i);
+        if (f.owner != country + 1 || !g.isOnMap(f.col, f.row)) continue;
+        if (!g.rule(RuleStorage) && f.col == home.col && f.row == home.row) continue;
+        VNQCCompanionProbe probe(g, country, deployed);
+        probe.needsShore = type->code == kUnitCodeAntiShipMissile;
+        probe.run(f.col, f.row, kEmplacementRadius);
+        if (probe.foundUnit || (probe.needsShore && !probe.foundShore)) continue;
+        const int d = target < kCountryCount ? g.distanceFromStart(target, type->movementType, f.col, f.row) : -1;
+        (d >= 0 && d < D ? nearList : farList).push_back(i);
+    }
+    const std::vector<int>& list = nearList.empty() ? farList : nearList;
+    if (list.empty() || !rangeA) return false;
+    const int chosen = list[g.randomInt(0, static_cast<int>(list.size()) - 1)];
+    const FacilityRecord& f = g.facility(chosen);
+    const int limit = std::max(hexDistance(home, {f.col, f.row}), kEmplacementRadius);
+    VNQCMarkedNearPointSearch approach(g, home.col, home.row, limit, rangeA);
+    approach.run(f.col, f.row, kEmplacementRadius);
+    int col = -1, row = -1;
+    if (!randomHit(g, approach, col, row)) return false;
+    writeOrder(OrderEmplacement, col, row, chosen + 1, 0, deployed);
+    return true;
+}
+
+void VNQCThinkProcActionEmplacement::commit()
+{
+    const TroopRecord& t = self();
+    const TroopOrder o = t.order;
+    if (packUp) {
+        moveAndAct(t.col, t.row, GoalTransform, 0, 0, 0);
+        clearOrder();
+        return;
+    }
+    if (o.words[3] != 0) {
+        if (attackMode == 1) executeAttack(targetList, targetIndex, t.col, t.row, weaponSlot);
+        else holdPosition();
+        return;
+    }
+    const bool there = t.col == o.words[0] && t.row == o.words[1];
+    moveAndAct(o.words[0], o.words[1], there ? GoalTransform : GoalMove, 0, 0, 0);
+}
+
+// ---- Code 31 ----
+
+bool VNQCThinkProcActionJam::findTarget(int col, int row, int radius, int& outList, int& outIndex)
+{
+    VNQCGame& g = game();
+    VNQCForeignUnitSearch search(g, country, 1 << kHighLayer, true, true, true);
+    search.run(col, row, radius);
+    int widest = -1;
+    outList = outIndex = -1;
+    for (int i = 0; i < search.resultCount(); ++i) {
+        const TroopRef ref = static_cast<TroopRef>(search.hit(i).extra);
+        const int list = troopRefList(ref), index = troopRefIndex(ref);
+        if (list >= kReserveListBase || list >= kCountryCount) continue;
+        // Jamming is an act of war: a country at peace is left alone.
+        if (!g.isEnemy(country, list)) continue;
+        const TroopRecord& x = g.troop(list, index);
+        if (!isAliveTarget(x) || !g.canCountrySeeTroop(country, list, index)) continue;
+        int sight = 0;
+        for (int layer = 0; layer < kAltitudeLayers; ++layer) sight = std::max(sight, g.sightRange(x, layer, false));
+        if (sight <= widest || hasJammer(list, index)) continue;
+        widest = sight;
+        outList = list;
+        outIndex = index;
+    }
+    return outList >= 0;
+}
+
+bool VNQCThinkProcActionJam::planA()
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    if (t.order.kind != OrderJamming) return false;
+    const int slot = g.ecmWeaponSlot(t);
+    const UnitTypeRecord* type = selfType();
+    if (slot < 0 || !type) return false;
+    const int list = t.order.words[2], index = t.order.words[3];
+    if (list >= kCountryCount || index >= g.troopCount(list)) return false;
+    const TroopRecord& x = g.troop(list, index);
+    if (!isAliveTarget(x) || !g.canCountrySeeTroop(country, list, index) || !g.isEnemy(country, list)) return false;
+    return hexDistance({t.col, t.row}, {x.col, x.row}) <= type->weaponRange(g.masterData(), slot);
+}
+
+bool VNQCThinkProcActionJam::planB()
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const int slot = g.ecmWeaponSlot(t);
+    const UnitTypeRecord* type = selfType();
+    if (slot < 0 || !type || !rangeA) return false;
+    const int d = type->weaponRange(g.masterData(), slot);
+    int list = -1, index = -1;
+    if (!findTarget(t.col, t.row, d, list, index) && !findTarget(t.col, t.row, 3 * d, list, index)) return false;
+    const TroopRecord& x = g.troop(list, index);
+    VNQCCheapestOpenHexSearch hex(g, *rangeA);
+    hex.alternativeCosts = true;
+    hex.costLimit = 10000;
+    hex.run(x.col, x.row, d);
+    if (!hex.best().found()) return false;
+    writeOrder(OrderJamming, hex.best().col, hex.best().row, list, index, 0);
+    return true;
+}
+
+void VNQCThinkProcActionJam::commit()
+{
+    const TroopOrder o = self().order;
+    moveAndAct(o.words[0], o.words[1], GoalJam, 0, 0, 0);
+}
+
+// ---- Code 39 ----
+
+bool VNQCThinkProcActionLaunchMissile::planB()
+{
+    VNQCGame& g = game();
+    if (g.randomInt(0, 2) != 0) return false;
+    const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    std::vector<int> slots;
+    if (!type || !g.collectMissileWeapons(t, true, slots, false)) return false;
+    if ((t.flags & TroopInFacility) && g.hasUnitAt(t.col, t.row, type->layer())) return false;
+    VNQCCommandSession& session = context().session;
+    const auto accepted = [&](int col, int row) {
+        if (!delegated) return true;
+        if (g.isHexOfPeacePartner(country, col, row)) return false;
+        const FacilityRecord* f = g.facilityAt(col, row);
+        return !f || isFacilityWelcome(g, static_cast<int>(f - g.facilities().data()) + 1, country, true);
+    };
+    for (int slot : slots) {
+        const int missile = type->weaponMissileUnit(g.masterData(), slot);
+        int col = -1, row = -1;
+        VNQCFireTargetSearch fire(session, country, missile, t.col, t.row, 1);
+        fire.setMinRadius(2);
+        fire.run();
+        if (!randomHit(g, fire, col, row) || !accepted(col, row)) {
+            col = -1;
+            VNQCAreaStrikeHexSearch area(session, country, missile, t.col, t.row);
+            area.setMinRadius(2);
+            area.run();
+            if (!randomHit(g, area, col, row) || !accepted(col, row)) col = -1;
+        }
+        if (col < 0) continue;
+        targetCol = col, targetRow = row, weaponSlot = slot, missileType = missile, state = 2;
+        return true;
+    }
+    return false;
+}
+
+void VNQCThinkProcActionLaunchMissile::commit()
+{
+    if (state != 2) return;
+    VNQCCommandSession& session = context().session;
+    const TroopRecord& t = self();
+    session.beginComputerCommand(country, troop, rangeA);
+    session.moveTroop({}, t.col, t.row, CommandFire, static_cast<int>(packHex(targetCol, targetRow)),
+                      missileType | (weaponSlot << 16), true);
+    session.endComputerCommand();
+}
+
+// ---- Code 42 ----
+
+bool VNQCThinkProcActionBombardMinefield::planB()
+{
+    VNQCGame& g = game();
+    if (!g.rule(RuleIndirectMines)) return false;
+    const TroopRecord& t = self();
+    const int d = g.longestMegaWeaponRange(t, kGroundLayer, false);
+    if (d <= 0) return false;
+    VNQCMineBombardSiteSearch search(context().session, country);
+    search.neighboursToo = true;
+    search.setMinRadius(2);
+    search.run(t.col, t.row, d);
+    if (search.resultCount() == 0) return false;
+    targetCol = search.hit(0).col;
+    targetRow = search.hit(0).row;
+    weaponSlot = g.megaWeaponSlotInRange(t, kGroundLayer, hexDistance({t.col, t.row}, {targetCol, targetRow}), false);
+    return true;
+}
+
+void VNQCThinkProcActionBombardMinefield::commit()
+{
+    if (targetCol < 0 || weaponSlot < 0) return;
+    const TroopRecord& t = self();
+    executeAttack(kPositionList, (targetCol & 0xFF) | ((targetRow & 0xFF) << 8), t.col, t.row, weaponSlot);
+}
+
+// ---- Code 45 ----
+
+bool VNQCThinkProcActionMegaStrike::planB()
+{
+    VNQCGame& g = game();
+    if (!g.rule(RuleIndirectMines) || !rangeA) return false;
+    const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    if (!type) return false;
+    const VNQCMasterData& data = g.masterData();
+    int slot = -1, range = 0;
+    for (int i = 0; i < weaponSlotCount; ++i) {
+        if (!type->hasWeapon(i) || t.ammunition[i] == 0 || !(type->weaponFlags(data, i) & ArmamentMega)) continue;
+        if (type->weaponHitRate(data, i, 3) <= 0 && type->weaponHitRate(data, i, 6) <= 0) continue;
+        if (type->weaponRange(data, i) > range) {
+            range = type->weaponRange(data, i);
+            slot = i;
+        }
+    }
+    if (slot < 0 || range <= 0) return false;
+    const bool afterMove = (type->weaponFlags(data, slot) & ArmamentAfterMove) != 0;
+    const VNQCCommandSession& session = context().session;
+    for (int c = 0; c < kCountryCount; ++c) {
+        if (c == country || !g.isTakingPart(c) || !g.isEnemy(country, c)) continue;
+        const std::uint8_t marks = t.victoryMarks;
+        const bool allowed = ((marks & 0x05) && g.country(country).victoryConditions[1] != 0) || (!(marks & 0x05) && (marks & 0x02)) ||
+                             g.usedTroopCount(c) == 1;
+        if (!allowed) continue;
+        for (int i = 0; i < g.troopCount(c); ++i) {
+            const TroopRecord& x = g.troop(c, i);
+            if (!isAliveTarget(x) || (x.flags & kOffMapFlags)) continue;
+            const UnitTypeRecord* xt = data.unitType(x.unitTypeId);
+            if (!xt || type->weaponHitRate(data, slot, xt->targetClass()) <= 0) continue;
+            if (delegated && g.isHexOfPeacePartner(country, x.col, x.row)) continue;
+            VNQCMarkedReachHexSearch positions(g, country, afterMove ? g.moveAllowance(t) : 0, *rangeA);
+            positions.setMinRadius(range + 1);
+            positions.run(x.col, x.row, range + 1);
+            for (int p = 0; p < positions.resultCount(); ++p) {
+                const HexAreaHit& pos = positions.hit(p);
+                for (int d = 0; d < 6; ++d) {
+                    HexPoint n{};
+                    if (hexNeighbour(n, x.col, x.row, d, g.mapWidth(), g.mapHeight()).col < 0) continue;
+                    if (hexDistance({pos.col, pos.row}, n) > range) continue;
+                    if (!session.canGroundAttackHex(country, n.col, n.row, true, -1)) continue;
+                    fireCol = pos.col, fireRow = pos.row, aimCol = n.col, aimRow = n.row, weaponSlot = slot;
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+void VNQCThinkProcActionMegaStrike::commit()
+{
+    if (fireCol < 0 || weaponSlot < 0) return;
+    executeAttack(kPositionList, (aimCol & 0xFF) | ((aimRow & 0xFF) << 8), fireCol, fireRow, weaponSlot);
+}
+
+// ---- Code 47 ----
+
+bool VNQCThinkProcActionBombTarget::planB()
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    const int slot = usableStrikeWeapon(g, t);
+    if (!g.rule(RuleBombing) || slot < 0 || !type || !rangeA) return false;
+    const VNQCMasterData& data = g.masterData();
+    if (g.rule(RuleSupplyCosts) && type->weaponSupplyPrice(data, slot) > 10) return false;
+    const int range = type->weaponRange(data, slot);
+    const int reach = range + ((type->weaponFlags(data, slot) & ArmamentAfterMove) ? g.moveAllowance(t) : 0);
+    VNQCRoadGapSearch search(g, country, type->weaponBombing(data, slot) * t.memberCount(), 0);
+    search.run(t.col, t.row, reach);
+    for (int i = 0; i < search.resultCount(); ++i) {
+        const HexAreaHit& h = search.hit(i);
+        VNQCCheapestOpenHexSearch firing(g, *rangeA);
+        firing.costLimit = g.moveAllowance(t);
+        firing.zocAllowed = true;
+        firing.alternativeCosts = true;
+        firing.setMinRadius(1);
+        firing.run(h.col, h.row, range);
+        if (!firing.best().found()) continue;
+        fireCol = firing.best().col, fireRow = firing.best().row, targetCol = h.col, targetRow = h.row;
+        weaponSlot = slot;
+        return true;
+    }
+    return false;
+}
+
+void VNQCThinkProcActionBombTarget::commit()
+{
+    if (targetRow < 0) return;
+    moveAndAct(fireCol, fireRow, GoalDestroy, 0, static_cast<int>(packHex(targetCol, targetRow)), weaponSlot);
+}
