@@ -376,23 +376,23 @@ bool VNQCThinkProcActionStrikePosition::planB()
     VNQCGame& g = game();
     const TroopRecord& t = self();
     const UnitTypeRecord* type = selfType();
-    if (!type || !rangeC) return false;
+    if (!type || !rangeC()) return false;
     if ((type->code == CodeCarrier || type->code == CodeHelicopterCarrier) && !(t.flags & TroopCarriesCargo)) return false;
     std::vector<int> targets;
     for (int f = 0; f < facilityCount(g); ++f) {
         if (!isTargetFacility(f) || !g.isOnMap(g.facility(f).col, g.facility(f).row)) continue;
-        VNQCFirstReachableHexProbe probe(g, *rangeC);
+        VNQCFirstReachableHexProbe probe(g, *rangeC());
         probe.run(g.facility(f).col, g.facility(f).row, kStrikeProbe);
         if (probe.foundCol() >= 0) targets.push_back(f);
     }
     if (targets.empty()) return false;
     const int f = targets[g.randomInt(0, static_cast<int>(targets.size()) - 1)];
     const FacilityRecord& fac = g.facility(f);
-    VNQCFirstReachableHexProbe probe(g, *rangeC);
+    VNQCFirstReachableHexProbe probe(g, *rangeC());
     probe.run(fac.col, fac.row, t.fuel);
     if (probe.foundCol() < 0) return false;
     for (const auto [minR, r] : {std::pair{3, 6}, std::pair{1, 2}}) {
-        VNQCReachWithinHexSearch around(g, *rangeC);
+        VNQCReachWithinHexSearch around(g, *rangeC());
         around.setMinRadius(minR);
         around.run(probe.foundCol(), probe.foundRow(), r);
         if (around.resultCount() == 0) continue;

@@ -72,9 +72,9 @@ bool VNQCThinkProcActionBridge::planB()
     VNQCGame& g = game();
     VNQCThinkMap* map = g.thinkMap();
     const TroopRecord& t = self();
-    if (!map || !rangeA || !rangeC || g.engineerAmmunition(t) < kBridgeAmmunition) return false;
+    if (!map || !rangeA || !rangeC() || g.engineerAmmunition(t) < kBridgeAmmunition) return false;
     VNQCActionBridge bridge(g, context().session, country, troop);
-    VNQCBridgeSiteSearch search(g, map->regionMap(), *rangeA, *rangeC, thinkRegionAt(g, t.col, t.row), country, troop,
+    VNQCBridgeSiteSearch search(g, map->regionMap(), *rangeA, *rangeC(), thinkRegionAt(g, t.col, t.row), country, troop,
                                 [&bridge](int c, int r) { return bridge.canBridgeAt(c, r); });
     search.run(t.col, t.row, t.fuel);
     for (int k = 0; k < search.resultCount(); ++k) {
