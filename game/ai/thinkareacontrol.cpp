@@ -54,6 +54,7 @@ bool VNQCThinkProcActionFrontSector::planA()
 
 bool VNQCThinkProcActionFrontSector::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     VNQCGame& g = game();
     VNQCThinkMap* map = g.thinkMap();
     const TroopRecord& t = self();
@@ -104,6 +105,7 @@ bool VNQCThinkProcActionGuardFacility::planA()
 
 bool VNQCThinkProcActionGuardFacility::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     VNQCGame& g = game();
     const VNQCThinkMap* map = g.thinkMap();
     const TroopRecord& t = self();
@@ -177,6 +179,7 @@ bool VNQCThinkProcActionRaidFacility::planA()
 
 bool VNQCThinkProcActionRaidFacility::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     VNQCGame& g = game();
     const VNQCThinkMap* map = g.thinkMap();
     const TroopRecord& t = self();
@@ -233,6 +236,7 @@ void VNQCThinkProcActionAdvance::take(HexPoint h, int goal)
 
 bool VNQCThinkProcActionAdvance::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     VNQCGame& g = game();
     const TroopRecord& t = self();
     const UnitTypeRecord* type = selfType();
@@ -311,6 +315,7 @@ bool VNQCThinkProcActionNavalPatrol::planA()
 
 bool VNQCThinkProcActionNavalPatrol::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     VNQCGame& g = game();
     if (!rangeA) return false;
     for (int other : hostileCountriesShuffled(g, country)) {
@@ -373,6 +378,7 @@ bool VNQCThinkProcActionStrikePosition::planA()
 
 bool VNQCThinkProcActionStrikePosition::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     VNQCGame& g = game();
     const TroopRecord& t = self();
     const UnitTypeRecord* type = selfType();

@@ -222,6 +222,15 @@ void VNQCThinkProcActionCarryInfantry::commit()
     moveThinkTroop(context(), country, p, policy, t.col, t.row, GoalBoard, country, troop);
     if (g.carriesTroop(self(), country, p, country, false)) {
         self().order.words[3] = 0;
+        TroopRecord& rider = g.troop(country, p);
+        if (rider.order.kind != OrderRideToFacility || rider.order.words[2] != troop) {
+            // Aboard, the passenger rides until it is set down.
+            const TroopOrder before = rider.order;
+            rider.order = TroopOrder{};
+            rider.order.kind = OrderRideToFacility;
+            rider.order.words[2] = static_cast<std::uint16_t>(troop);
+            context().work.orderChanged(p, before, rider.order);
+        }
         return;
     }
     TroopOrder& o = self().order;
@@ -257,6 +266,7 @@ bool VNQCThinkProcActionEscortInfantry::planA()
 
 bool VNQCThinkProcActionEscortInfantry::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     VNQCGame& g = game();
     const TroopRecord& t = self();
     const UnitTypeRecord* type = selfType();
@@ -426,6 +436,7 @@ bool VNQCThinkProcActionAccompany::planA()
 
 bool VNQCThinkProcActionAccompany::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     return moverEligible() && planCheapest(OrderAccompanyLeader);
 }
 

@@ -57,6 +57,10 @@ bool VNQCThinkProcActionBridge::planA()
     if (!g.isOnMap(work.col, work.row) || !g.isOnMap(farSide.col, farSide.row)) return false;
     if (!passesRegionTest(g, country, policy, work, farSide) || rangeA->normalCostAt(work.col, work.row) < 0) return false;
     if (!VNQCActionBridge(g, context().session, country, troop).canBridgeAt(bridge.col, bridge.row)) return false;
+    // Banks the region map keeps apart still need the bridge, even when the
+    // engineer itself could wade across.
+    const int workRegion = thinkRegionAt(g, work.col, work.row);
+    if (workRegion != 0 && workRegion != thinkRegionAt(g, farSide.col, farSide.row)) return true;
     // Still needed while the farSide side is dear to reach from the work hex.
     VNQCMoveRange across(g, country, troop);
     across.setMovementPoints(t.fuel);
@@ -69,6 +73,7 @@ bool VNQCThinkProcActionBridge::planA()
 
 bool VNQCThinkProcActionBridge::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     VNQCGame& g = game();
     VNQCThinkMap* map = g.thinkMap();
     const TroopRecord& t = self();
@@ -77,10 +82,14 @@ bool VNQCThinkProcActionBridge::planB()
     VNQCBridgeSiteSearch search(g, map->regionMap(), *rangeA, *rangeC(), thinkRegionAt(g, t.col, t.row), country, troop,
                                 [&bridge](int c, int r) { return bridge.canBridgeAt(c, r); });
     search.run(t.col, t.row, t.fuel);
+    const int own = thinkRegionAt(g, t.col, t.row);
     for (int k = 0; k < search.resultCount(); ++k) {
         const HexAreaHit& h = search.hit(k);
         const HexPoint bridgeHex{h.value & 0xFF, (h.value >> 8) & 0xFF};
         const HexPoint farSide{(h.value >> 16) & 0xFF, (h.value >> 24) & 0xFF};
+        // Built from the engineer's own bank toward another region: a bank
+        // reached by wading would only bridge back.
+        if (own != 0 && (thinkRegionAt(g, h.col, h.row) != own || thinkRegionAt(g, farSide.col, farSide.row) == own)) continue;
         if (!passesRegionTest(g, country, policy, {h.col, h.row}, farSide)) continue;
         writeOrder(OrderBridge, h.col, h.row, packHexBytes(bridgeHex.col, bridgeHex.row), packHexBytes(farSide.col, farSide.row), 0);
         return true;
@@ -111,6 +120,7 @@ bool VNQCThinkProcActionSabotage::planA()
 
 bool VNQCThinkProcActionSabotage::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     VNQCGame& g = game();
     const TroopRecord& t = self();
     const UnitTypeRecord* type = selfType();
@@ -163,6 +173,7 @@ bool VNQCThinkProcActionRestore::planA()
 
 bool VNQCThinkProcActionRestore::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     VNQCGame& g = game();
     const TroopRecord& t = self();
     const UnitTypeRecord* type = selfType();
@@ -261,6 +272,7 @@ void VNQCThinkProcActionSupplyLine::commit()
 
 bool VNQCThinkProcActionMerge::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     VNQCGame& g = game();
     const TroopRecord& t = self();
     const UnitTypeRecord* type = selfType();
@@ -342,6 +354,7 @@ bool VNQCThinkProcActionClearMinefield::planA()
 
 bool VNQCThinkProcActionClearMinefield::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     VNQCGame& g = game();
     const TroopRecord& t = self();
     const int abilities = selfType()->abilities;
@@ -424,6 +437,7 @@ bool VNQCThinkProcActionTemporaryBase::planA()
 
 bool VNQCThinkProcActionTemporaryBase::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     VNQCGame& g = game();
     const TroopRecord& t = self();
     if (!rangeA || g.engineerAmmunition(t) < kBaseAmmunition) return false;

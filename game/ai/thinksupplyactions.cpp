@@ -270,6 +270,7 @@ bool VNQCThinkProcActionRebase::planA()
 
 bool VNQCThinkProcActionRebase::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     int f = 0;
     if (!rangeA || !planRebase(context(), country, troop, *rangeA, f)) return false;
     writeOrder(OrderRebase, 0, 0, f, 0, 0);
@@ -327,6 +328,7 @@ bool VNQCThinkProcActionReplenish::planA()
 
 bool VNQCThinkProcActionReplenish::planB()
 {
+    if (ridesToGoal(game(), country, troop)) return false;
     VNQCGame& g = game();
     if (!rangeA || !kindFilter(0)) return false;
     const TroopRecord& t = self();

@@ -61,6 +61,13 @@ int thinkRegionAt(const VNQCGame& game, int col, int row)
     return map->regionMap().regionAt(col, row);
 }
 
+bool ridesToGoal(const VNQCGame& game, int country, int troop)
+{
+    const TroopRecord& t = game.troop(country, troop);
+    if (!(t.flags & TroopCarried)) return false;
+    return (t.order.kind == OrderRideToFacility && t.order.words[3] == 0) || t.order.kind == OrderPassenger;
+}
+
 int countOrderHolders(VNQCThinkContext& context, int country, int kind, int target, int code, int except)
 {
     VNQCGame& game = context.game;

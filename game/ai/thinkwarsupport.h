@@ -94,6 +94,11 @@ bool isThinkRegionActive(const VNQCThinkRegionMap& map, int region);
 // The region id of the hex, 0 none or off the map.
 int thinkRegionAt(const VNQCGame& game, int col, int row);
 
+// A carried troop riding to its goal (a ride not yet delivered, or a
+// passenger of a transport): it leaves its carrier only when set down, so
+// the other actions plan nothing for it.
+bool ridesToGoal(const VNQCGame& game, int country, int troop);
+
 // Own troops holding an order of the kind on the target; with code >= 0
 // only those of that unit-type code.
 int countOrderHolders(VNQCThinkContext& context, int country, int kind, int target, int code = -1, int except = -1);

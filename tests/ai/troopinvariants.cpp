@@ -1,6 +1,7 @@
 #include "tests/ai/troopinvariants.h"
 
 #include "game/data/game.h"
+#include "tests/support/gameharness.h"
 
 #include <cstdio>
 
@@ -116,4 +117,26 @@ std::vector<std::string> troopInvariantFaults(const VNQCGame& game)
             }
         }
     return faults;
+}
+
+int playHeldComputerTurns(GameHarness& h, int lastTurn, unsigned long timeoutMs,
+                          const std::function<bool(VNQCGame&)>& afterTurn)
+{
+    VNQCGame& game = h.game();
+    int turns = 0;
+    h.hold(GameHarness::AnswerThinkClose);
+    const DWORD began = GetTickCount();
+    for (;;) {
+        const DWORD spent = GetTickCount() - began;
+        if (spent >= timeoutMs) break;
+        const bool waited = h.waitUntil(
+            [&] { return h.isHeld(GameHarness::AnswerThinkClose) || game.isPhaseThreadFinished(); }, timeoutMs - spent);
+        if (!waited || game.isPhaseThreadFinished()) break;
+        ++turns;
+        const bool goOn = afterTurn(game) && game.progress().turn <= lastTurn;
+        h.release(GameHarness::AnswerThinkClose);
+        if (!goOn) break;
+        h.hold(GameHarness::AnswerThinkClose);
+    }
+    return turns;
 }

@@ -6,9 +6,20 @@
 // one of the list. Each fault is one line of the answer.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class VNQCGame;
 
 std::vector<std::string> troopInvariantFaults(const VNQCGame& game);
+
+class GameHarness;
+
+// Plays the started game's computer turns one at a time: the think's
+// closing hand-shake is held after each, afterTurn reads the game while the
+// phase thread waits, and the turn goes on when it answers true. Ends at the
+// game's end, after the turn lastTurn, or at the time-out; the number of
+// computer turns seen.
+int playHeldComputerTurns(GameHarness& h, int lastTurn, unsigned long timeoutMs,
+                          const std::function<bool(VNQCGame&)>& afterTurn);
