@@ -8,6 +8,7 @@
 // computer turn.
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkregions.h"
+#include "game/ai/thinktransport.h"
 #include "game/ai/thinkwarsupport.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
@@ -353,6 +354,51 @@ TEST(WarActions, ATransportAircraftCarriesInfantryToAnotherIslandWhereItGetsOff)
     EXPECT_TRUE(aboard) << "the infantry never boarded";
     EXPECT_TRUE(ashore) << "the infantry never got off on another island";
     EXPECT_EQ(landedRegion, target);
+}
+
+// A passenger that never comes: a carrier vehicle without fuel is told to
+// board from another island. The aircraft, with its infantry aboard, gives
+// it up after three turns and flies.
+TEST(WarActions, ATransportGivesUpAPassengerThatNeverComes)
+{
+    GameHarness h(PlayNormal);
+    const std::string text = archipelagoWithoutTroops();
+    ASSERT_FALSE(text.empty());
+    const std::string troops = "troop 0 " + std::to_string(kTransportPlane) + " 29 38\ntroop 0 " +
+                               std::to_string(kInfantry) + " 27 40\ntroop 0 " + std::to_string(kCarrierVehicle) + " 12 33\n";
+    ASSERT_TRUE(load(h, text + troops));
+    VNQCGame& game = h.game();
+    const int plane = findTroop(game, 0, kTransportPlane);
+    int stranded = -1;
+    for (int i = 0; i < game.troopCount(0); ++i)
+        if (game.troop(0, i).unitTypeId == kCarrierVehicle) stranded = i;
+    ASSERT_GE(plane, 0);
+    ASSERT_GE(stranded, 0);
+    game.facilityAt(58, 12)->owner = 1;
+    // The far island's troop was assigned to the aircraft in turn 1.
+    TroopRecord& s = game.troop(0, stranded);
+    s.fuel = 0;
+    s.order = TroopOrder{};
+    s.order.kind = OrderPassenger;
+    s.order.words[2] = static_cast<std::uint16_t>(plane);
+    s.order.words[3] = packHexBytes(29, 38);
+    s.order.words[4] = 1;
+    for (int c = 0; c < 4; ++c) h.setControl(c, ControlComputer);
+    h.start();
+    int leftOnTurn = 0, releasedOnTurn = 0;
+    playHeldComputerTurns(h, 12, 60000, [&](VNQCGame& g) {
+        if (g.progress().currentCountry != 0) return true;
+        const TroopRecord& p = g.troop(0, plane);
+        const TroopRecord& w = g.troop(0, stranded);
+        if (!releasedOnTurn && !(w.order.kind == OrderPassenger && w.order.words[2] == plane)) releasedOnTurn = g.progress().turn;
+        if (!leftOnTurn && (p.col != 29 || p.row != 38)) leftOnTurn = g.progress().turn;
+        return leftOnTurn == 0;
+    });
+    ASSERT_GT(leftOnTurn, 0) << "the aircraft waited for ever";
+    EXPECT_GT(releasedOnTurn, 0);
+    // Assigned in turn 1, waited for in turns 2 and 3, given up in turn 4.
+    EXPECT_LE(releasedOnTurn, 1 + VNQCThinkProcActionTransportRun::kBoarderWaitTurns);
+    EXPECT_LE(leftOnTurn, 1 + VNQCThinkProcActionTransportRun::kBoarderWaitTurns);
 }
 
 }  // namespace
