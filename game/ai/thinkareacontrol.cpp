@@ -14,7 +14,6 @@ namespace {
 constexpr int kGroundLayer = 3;
 constexpr int kFarRings = 100;
 constexpr int kWeakOwnStrength = 10;
-constexpr int kAdvancePoints = 1000;
 constexpr int kPortCategory = TerrainPort;
 constexpr int kStrikeProbe = 6;
 
@@ -261,33 +260,29 @@ bool VNQCThinkProcActionAdvance::planB()
         }
         if (best >= 0) take({g.facility(best).col, g.facility(best).row}, enterGoal);
     }
-    // 3: toward the start of the nearest enemy, else peace partner.
-    for (int attempt = 0; attempt < 2 && !found; ++attempt) {
-        VNQCMoveRange farSide(g, country, troop);
-        farSide.setMovementPoints(kAdvancePoints);
-        farSide.setSecondPass(attempt == 0);
-        farSide.compute();
-        farSide.markTargets(false);
+    // 3: toward the start of the nearest enemy, else peace partner. The
+    // distances are the cached maps from each country's start for the
+    // troop's movement type: a range over the whole map per troop would be
+    // the dearest part of a turn on a large map.
+    if (!found) {
         int chosen = -1, bestCost = 1 << 30;
         for (int pass = 0; pass < 2 && chosen < 0; ++pass)
             for (int i = 0; i < kCountryCount; ++i) {
                 if (i == country || !g.isTakingPart(i)) continue;
                 if (pass == 0 ? !g.isEnemy(country, i) : !g.isAtPeace(country, i)) continue;
-                const HexPoint s = g.startPosition(i);
-                if (!g.isOnMap(s.col, s.row)) continue;
-                const int cost = farSide.normalCostAt(s.col, s.row);
+                const int cost = g.distanceFromStart(i, type->movementType, t.col, t.row);
                 if (cost < 0 || cost >= bestCost) continue;
                 chosen = i, bestCost = cost;
             }
-        if (chosen < 0) continue;
-        const HexPoint goal = g.startPosition(chosen);
-        HexPoint step = stepToward(g, country, troop, farSide, goal.col, goal.row);
-        if (step.col >= 0 && isScout(type->code)) {
-            VNQCSpreadReachHexSearch spread(g, country, troop, farSide);
-            spread.run(t.col, t.row, g.moveAllowance(t));
-            if (spread.resultCount() > 0) step = {spread.hit(0).col, spread.hit(0).row};
+        if (chosen >= 0) {
+            HexPoint step = stepTowardStart(g, country, troop, *rangeA, chosen);
+            if (step.col >= 0 && isScout(type->code)) {
+                VNQCSpreadReachHexSearch spread(g, country, troop, *rangeA);
+                spread.run(t.col, t.row, g.moveAllowance(t));
+                if (spread.resultCount() > 0) step = {spread.hit(0).col, spread.hit(0).row};
+            }
+            take(step, enterGoal);
         }
-        take(step, enterGoal);
     }
     // 6: a troop inside a facility moves out.
     if (!found && (t.flags & TroopInFacility)) {
@@ -397,7 +392,7 @@ bool VNQCThinkProcActionStrikePosition::planB()
     VNQCFirstReachableHexProbe probe(g, *rangeC());
     probe.run(fac.col, fac.row, t.fuel);
     if (probe.foundCol() < 0) return false;
-    for (const auto [minR, r] : {std::pair{3, 6}, std::pair{1, 2}}) {
+    for (const auto& [minR, r] : {std::pair{3, 6}, std::pair{1, 2}}) {
         VNQCReachWithinHexSearch around(g, *rangeC());
         around.setMinRadius(minR);
         around.run(probe.foundCol(), probe.foundRow(), r);

@@ -230,12 +230,17 @@ void VNQCThinkProc::runRowForTroop(const ThinkScriptRow& row, int troop, int pas
         if (code == 0) break;
         bool finished = false;
         if (std::unique_ptr<VNQCThinkProcAction> action = createThinkAction(context_, code, country_, troop, policy_)) {
-            // Rows whose codes build nothing build no ranges either.
-            if (!ranges) {
-                ranges = rangesFor(troop, pass);
-                computeAirServiceState(troop, *ranges);
+            if (!game_.canTroopAct(country_, troop, false)) {
+                // No plan runs for a troop that cannot act: no ranges for it.
+                action->setRanges(nullptr, nullptr, nullptr);
+            } else {
+                // Rows whose codes build nothing build no ranges either.
+                if (!ranges) {
+                    ranges = rangesFor(troop, pass);
+                    computeAirServiceState(troop, *ranges);
+                }
+                action->setRanges(&ranges->a, ranges);
             }
-            action->setRanges(&ranges->a, ranges);
             finished = action->run(pass == 2);
             ++actionsBuilt_;
             ++counter;

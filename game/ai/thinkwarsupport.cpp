@@ -223,3 +223,30 @@ bool moveThinkTroop(VNQCThinkContext& context, int country, int troop, int polic
     move.run(true);
     return true;
 }
+
+HexPoint stepTowardStart(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int otherCountry)
+{
+    const TroopRecord& t = game.troop(country, troop);
+    const UnitTypeRecord* type = thinkUnitType(game, t);
+    if (!type) return {-1, -1};
+    const int mt = type->movementType;
+    const int allowance = game.moveAllowance(t);
+    const int here = game.distanceFromStart(otherCountry, mt, t.col, t.row);
+    HexPoint best{-1, -1};
+    int bestDistance = here < 0 ? 1 << 30 : here, bestCost = 0;
+    const int reach = std::max(allowance, 1);
+    for (int r = std::max(0, t.row - reach); r <= std::min(game.mapHeight() - 1, t.row + reach); ++r)
+        for (int c = std::max(0, t.col - reach); c <= std::min(game.mapWidth() - 1, t.col + reach); ++c) {
+            if (!range.isMarked(c, r)) continue;
+            const int cost = range.normalCostAt(c, r);
+            if (cost < 0 || cost > allowance) continue;
+            const int d = game.distanceFromStart(otherCountry, mt, c, r);
+            if (d < 0) continue;
+            if (d < bestDistance || (d == bestDistance && best.col >= 0 && cost < bestCost)) {
+                best = {c, r};
+                bestDistance = d;
+                bestCost = cost;
+            }
+        }
+    return best;
+}

@@ -114,6 +114,11 @@ int findServiceFacility(VNQCGame& game, int country, int troop, const VNQCMoveRa
 // Whether a carried aircraft may leave its carrier to act: only when the
 // carrier runs short of fuel or is not an aircraft carrier at all.
 bool carriedAirMayAct(VNQCGame& game, int country, int troop);
+// The hex reachable this turn on the range from which the other country's
+// start is nearest by the cached start-distance maps of the troop's
+// movement type (ties: the cheaper); (-1, -1) when none is nearer than the
+// troop's own hex.
+HexPoint stepTowardStart(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int otherCountry);
 // The hex reachable this turn on the range that lies nearest the goal
 // (ties: the cheaper); (-1, -1) when no hex of this turn's reach is nearer
 // than the troop itself.
