@@ -16,6 +16,8 @@
 #include "game/rules/windowservices.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <cstdio>
 #include <vector>
 
@@ -95,11 +97,49 @@ bool measure(const char* mapFile, const char* label, Measured& out)
     return true;
 }
 
+// A whole computer turn: all eight countries of the 256 x 256 map one
+// after the other in one game, as the phase thread plays them, each timed.
+bool measureWholeTurn(const char* mapFile, int runs)
+{
+    static VNQCWindowServices noWindows;
+    std::vector<double> whole;
+    std::vector<std::vector<double>> perCountry(kCountryCount);
+    std::vector<double> floorUs;
+    for (int run = 0; run < runs; ++run) {
+        std::unique_ptr<VNQCGame> game = startBenchGame(mapFile);
+        if (!game) return false;
+        for (int c = 0; c < kCountryCount; ++c) game->country(c).control = ControlComputer;
+        std::shared_ptr<VNQCCommandSession> session = installCommandSession(*game, noWindows);
+        double total = 0;
+        const int only = getenv("VNQ_ONE") ? 1 : kCountryCount;
+        for (int c = 0; c < only; ++c) {
+            if (!game->isTakingPart(c)) continue;
+            prepareTurn(*game, c);
+            const double t0 = nowUs();
+            runThinkTurn(*game, *session, noWindows, c, nullptr);
+            const double t1 = nowUs();
+            perCountry[c].push_back(t1 - t0);
+            total += t1 - t0;
+        }
+        whole.push_back(total);
+        setTheGame(nullptr);
+    }
+    for (int c = 0; c < kCountryCount; ++c) {
+        if (perCountry[c].empty()) continue;
+        char name[120];
+        std::snprintf(name, sizeof name, "whole turn, country %d, 256 x 256", c);
+        figures(perCountry[c], name);
+    }
+    figures(whole, "whole turn: all eight countries, 256 x 256");
+    return true;
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     VNQCThinkPacing::instance().setZero();
+    if (argc > 1 && std::string(argv[1]) == "whole") return measureWholeTurn("continent.dm3", argc > 2 ? std::atoi(argv[2]) : 1) ? 0 : 1;
     Measured small, large;
     if (!measure("archipelago.dm3", "64 x 48", small)) return 1;
     std::printf("  (%d troops of country 0 on the map)\n", small.troops);

@@ -18,6 +18,7 @@ constexpr std::uint16_t kPassedFlag = 0x2000;
 constexpr int kUnitCodeBomber = 5;
 constexpr int kAlternativeBonus = 500;
 constexpr int kGoalPoints = 10000;
+constexpr int kGoalMargin = 20;
 constexpr int kNoGoalDistance = 100;
 
 // Only the troop's own walk: a candidate walker that visits nothing itself.
@@ -97,7 +98,8 @@ bool VNQCThinkProcAction::holdPosition()
         return true;
     }
     VNQCThinkProcActionMoveTo move(context_, country, troop, policy);
-    move.setRanges(rangeA, rangeB, rangeC);
+    if (provider_) move.setRanges(rangeA, provider_);
+    else move.setRanges(rangeA, rangeB_, rangeC_);
     move.targetCol = t.col;
     move.targetRow = t.row;
     return move.run(true);
@@ -330,15 +332,29 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         fast = wantsFastMove(gc, gr);
     int allowance = fast ? game_.fastMoveAllowance(t) : game_.moveAllowance(t);
 
-    // Distance to the goal of every hex: a range from the goal.
+    // Distance to the goal of every hex: a range from the goal. A goal the
+    // troop reaches within its fuel needs only a range that covers the way
+    // back to it and this turn's reach around it; the full range is built
+    // when that one leaves a hex of the question unanswered.
     std::unique_ptr<VNQCMoveRange> toGoal;
-    if (hasGoal) {
+    auto buildToGoal = [&](int points) {
         toGoal = std::make_unique<VNQCMoveRange>(game_, a_.country, a_.troop);
         toGoal->addStartHex(gc, gr, false);
-        toGoal->setMovementPoints(kGoalPoints);
+        toGoal->setMovementPoints(points);
         toGoal->setThinkMapFilter(true);
         toGoal->compute();
         toGoal->markTargets(false);
+    };
+    bool boundedToGoal = false;
+    if (hasGoal) {
+        const int reachCost = a_.rangeA->normalCostAt(gc, gr);
+        const int bound = reachCost >= 0 ? 2 * reachCost + 4 * allowance + kGoalMargin : kGoalPoints;
+        boundedToGoal = bound < kGoalPoints;
+        buildToGoal(boundedToGoal ? bound : kGoalPoints);
+        if (toGoal->normalCostAt(t.col, t.row) < 0 && boundedToGoal) {
+            boundedToGoal = false;
+            buildToGoal(kGoalPoints);
+        }
         if (toGoal->normalCostAt(t.col, t.row) < 0) return;
     }
 
@@ -357,6 +373,13 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         fast = true;
         collect(allowance);
     }
+
+    if (boundedToGoal)
+        for (const HexPoint& h : candidates)
+            if (toGoal->normalCostAt(h.col, h.row) < 0) {
+                buildToGoal(kGoalPoints);
+                break;
+            }
 
     const int layer = type_->layer();
     int best = 0;

@@ -62,6 +62,15 @@ enum ThinkOrderKind : std::uint8_t {
     OrderHomeGuard = 34,
 };
 
+// Builds a troop's ranges B and C when an action first asks for them: most
+// actions measure on range A alone, and a range of a large map is dear.
+class VNQCThinkRangeProvider {
+public:
+    virtual ~VNQCThinkRangeProvider() = default;
+    virtual VNQCMoveRange* rangeB() = 0;
+    virtual VNQCMoveRange* rangeC() = 0;
+};
+
 class VNQCThinkProcAction {
 public:
     VNQCThinkProcAction(VNQCThinkContext& context, int country, int troop, int policy);
@@ -72,9 +81,18 @@ public:
     void setRanges(VNQCMoveRange* a, VNQCMoveRange* b, VNQCMoveRange* c)
     {
         rangeA = a;
-        rangeB = b;
-        rangeC = c;
+        rangeB_ = b;
+        rangeC_ = c;
+        provider_ = nullptr;
     }
+    void setRanges(VNQCMoveRange* a, VNQCThinkRangeProvider* others)
+    {
+        rangeA = a;
+        rangeB_ = rangeC_ = nullptr;
+        provider_ = others;
+    }
+    VNQCMoveRange* rangeB() { return provider_ ? provider_->rangeB() : rangeB_; }
+    VNQCMoveRange* rangeC() { return provider_ ? provider_->rangeC() : rangeC_; }
     // Precondition, then plan A or plan B, then commit. True: the troop is
     // finished for its current row.
     bool run(bool lastPass);
@@ -86,8 +104,6 @@ public:
     std::uint8_t finished = 0;
     std::uint8_t lastPass = 1;
     VNQCMoveRange* rangeA = nullptr;
-    VNQCMoveRange* rangeB = nullptr;
-    VNQCMoveRange* rangeC = nullptr;
     std::uint8_t layerMask = 0;
 
 protected:
@@ -132,6 +148,9 @@ protected:
 private:
     friend class VNQCMoveAndAct;
     VNQCThinkContext& context_;
+    VNQCMoveRange* rangeB_ = nullptr;
+    VNQCMoveRange* rangeC_ = nullptr;
+    VNQCThinkRangeProvider* provider_ = nullptr;
 };
 
 // The auxiliary action that moves a troop to a hex (holdPosition and the

@@ -26,6 +26,15 @@ constexpr int kCorridorMovementType = 14;
 constexpr int kCorridorLayer = 3;
 constexpr int kCorridorPoints = 10000;
 
+// The open sea is in terrain set B, but it parts islands rather than
+// joining them: with it every island of a sea map would be one region.
+constexpr int kOpenSeaType = 28;
+
+bool isRegionTerrain(const VNQCGame& game, int col, int row)
+{
+    return game.terrainSetB(col, row) && game.effectiveTerrainType(col, row) != kOpenSeaType;
+}
+
 void bump(std::uint8_t& count)
 {
     if (count < 255) ++count;
@@ -64,7 +73,7 @@ void VNQCThinkRegionMap::flood(const VNQCGame& game, int col, int row, Accept&& 
     while (read < write) {
         const HexPoint h = queue_[read++];
         forFillNeighbours(h.col, h.row, width_, height_, [&](int c, int r) {
-            if (game.terrainSetB(c, r) && accept(c, r)) queue_[write++] = {c, r};
+            if (isRegionTerrain(game, c, r) && accept(c, r)) queue_[write++] = {c, r};
         });
     }
 }
@@ -78,7 +87,7 @@ void VNQCThinkRegionMap::rebuild(VNQCGame& game, int country)
     int n = 0;
     for (int row = 0; row < height_; ++row)
         for (int col = 0; col < width_; ++col) {
-            if (regionAt(col, row) != 0 || !game.terrainSetB(col, row)) continue;
+            if (regionAt(col, row) != 0 || !isRegionTerrain(game, col, row)) continue;
             ++n;
             setRegionAt(col, row, n);
             flood(game, col, row, [this, n](int c, int r) {
@@ -161,7 +170,7 @@ void VNQCThinkRegionMap::markReachableAvoiding(const VNQCGame& game, int startCo
     scratch_[startCol + startRow * width_] = 1;
     flood(game, startCol, startRow, [&](int c, int r) {
         if ((c == avoidCol && r == avoidRow) || scratch_[c + r * width_]) return false;
-        if (!game.terrainSetB(c, r)) return false;
+        if (!isRegionTerrain(game, c, r)) return false;
         scratch_[c + r * width_] = 1;
         return true;
     });

@@ -32,10 +32,35 @@ constexpr std::size_t kRangeCacheBytes = 48u << 20;
 
 }  // namespace
 
-// The three ranges of one troop, kept for its position within a pass.
-struct VNQCThinkProc::RangeSet {
+// The three ranges of one troop, kept for its position within a pass;
+// ranges B and C are built when an action first asks for them.
+struct VNQCThinkProc::RangeSet : VNQCThinkRangeProvider {
     RangeSet(VNQCGame& game, int country, int troop) : a(game, country, troop), b(game, country, troop), c(game, country, troop) {}
+    VNQCMoveRange* rangeB() override
+    {
+        if (!builtB) {
+            b.setMovementPoints(fuel);
+            b.setMarkUnits(true);
+            b.setSecondPass(true);
+            b.setAvoidMinefields(true);
+            b.compute();
+            builtB = true;
+        }
+        return &b;
+    }
+    VNQCMoveRange* rangeC() override
+    {
+        if (!builtC) {
+            c.setMovementPoints(fuel);
+            c.setSecondPass(true);
+            c.setAvoidMinefields(true);
+            c.compute();
+            builtC = true;
+        }
+        return &c;
+    }
     VNQCMoveRange a, b, c;
+    bool builtB = false, builtC = false;
     int troop = -1;
     int col = -1, row = -1;
     int fuel = -1;
@@ -116,13 +141,14 @@ void VNQCThinkProc::checkAbort()
     if (context_.stop && *context_.stop) abortThink(3);
 }
 
-void VNQCThinkProc::computeAirServiceState(int troop, const VNQCMoveRange& c)
+void VNQCThinkProc::computeAirServiceState(int troop, RangeSet& ranges)
 {
     VNQCThinkWork& work = context_.work;
     work.airServiceState = 0;
     const TroopRecord& t = game_.troop(country_, troop);
     const UnitTypeRecord* type = game_.masterData().unitType(t.unitTypeId);
     if (!type || type->layer() > kAirLayerLast) return;
+    const VNQCMoveRange& c = *ranges.rangeC();
     const int mobility = type->mobilityClass();
     for (const FacilityRecord& f : game_.facilities())
         if (game_.isOnMap(f.col, f.row) && c.normalCostAt(f.col, f.row) >= 0 && f.canRefuel(game_, country_, mobility)) {
@@ -161,21 +187,14 @@ VNQCThinkProc::RangeSet* VNQCThinkProc::rangesFor(int troop, int pass)
         ranges_.erase(oldest);
     }
     fresh = std::make_unique<RangeSet>(game_, country_, troop);
-    const int points = t.fuel;
-    for (VNQCMoveRange* r : {&fresh->a, &fresh->b}) {
-        r->setMovementPoints(points);
-        r->setMarkUnits(true);
-        r->setSecondPass(true);
-        r->setAvoidMinefields(true);
-    }
-    fresh->a.setThinkMapFilter(true);
-    fresh->a.compute();
-    fresh->a.markTargets(false);
-    fresh->b.compute();
-    fresh->c.setMovementPoints(points);
-    fresh->c.setSecondPass(true);
-    fresh->c.setAvoidMinefields(true);
-    fresh->c.compute();
+    VNQCMoveRange& a = fresh->a;
+    a.setMovementPoints(t.fuel);
+    a.setMarkUnits(true);
+    a.setSecondPass(true);
+    a.setAvoidMinefields(true);
+    a.setThinkMapFilter(true);
+    a.compute();
+    a.markTargets(false);
     fresh->troop = troop;
     fresh->col = t.col;
     fresh->row = t.row;
@@ -211,12 +230,17 @@ void VNQCThinkProc::runRowForTroop(const ThinkScriptRow& row, int troop, int pas
         if (code == 0) break;
         bool finished = false;
         if (std::unique_ptr<VNQCThinkProcAction> action = createThinkAction(context_, code, country_, troop, policy_)) {
-            // Rows whose codes build nothing build no ranges either.
-            if (!ranges) {
-                ranges = rangesFor(troop, pass);
-                computeAirServiceState(troop, ranges->c);
+            if (!game_.canTroopAct(country_, troop, false)) {
+                // No plan runs for a troop that cannot act: no ranges for it.
+                action->setRanges(nullptr, nullptr, nullptr);
+            } else {
+                // Rows whose codes build nothing build no ranges either.
+                if (!ranges) {
+                    ranges = rangesFor(troop, pass);
+                    computeAirServiceState(troop, *ranges);
+                }
+                action->setRanges(&ranges->a, ranges);
             }
-            action->setRanges(&ranges->a, &ranges->b, &ranges->c);
             finished = action->run(pass == 2);
             ++actionsBuilt_;
             ++counter;

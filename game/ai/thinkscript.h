@@ -73,7 +73,7 @@ public:
 private:
     struct RangeSet;
     RangeSet* rangesFor(int troop, int pass);
-    void computeAirServiceState(int troop, const VNQCMoveRange& c);
+    void computeAirServiceState(int troop, RangeSet& ranges);
     void runRowForTroop(const ThinkScriptRow& row, int troop, int pass, int& counter);
     void pace(int& counter);
     bool launchAtRandomTarget(int facility, const std::vector<HexPoint>& hits);

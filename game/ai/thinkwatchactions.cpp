@@ -94,7 +94,7 @@ bool VNQCThinkProcActionPatrol::planB()
     VNQCGame& g = game();
     const VNQCThinkMap* map = g.thinkMap();
     const UnitTypeRecord* type = selfType();
-    if (!map || !type || !rangeC) return false;
+    if (!map || !type || !rangeC()) return false;
     const TroopRecord& t = self();
     const int layer = sightLayer();
     const bool antiSub = isAntiSubmarine();
@@ -125,14 +125,14 @@ bool VNQCThinkProcActionPatrol::planB()
                 if (isThinkTroopOnMap(w) && wt && wt->bestSightLayer() == layer) watched = true;
             }
             if (watched) continue;
-            VNQCSpacedHexSearch spot(g, *rangeC, country, type->code, sight, antiSub, recon);
+            VNQCSpacedHexSearch spot(g, *rangeC(), country, type->code, sight, antiSub, recon);
             spot.setMinRadius(2);
             spot.run(fac.col, fac.row, kWatchRadius);
             if (!spot.best().found()) continue;
             writeOrder(OrderFacilityWatch, spot.best().col, spot.best().row, f + 1, 0, 0);
             return true;
         }
-        VNQCSectorReachScan reach(g, *map, country, *rangeC);
+        VNQCSectorReachScan reach(g, *map, country, *rangeC());
         reach.proximityKind = type->code;
         reach.proximityRadius = sight;
         reach.needTerrainA = antiSub;

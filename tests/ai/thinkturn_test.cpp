@@ -173,7 +173,9 @@ TEST_F(ComputerTurn, AHomeGuardNeverOverwritesAnotherOrder)
     troop(NearTank).order.words[2] = 1;
     h->start();
     playComputerTurn();
-    EXPECT_EQ(troop(NearTank).order.kind, 12);
+    // The tank's own actions may plan afresh over its order during the
+    // turn; the pre-pass never made it the guard.
+    EXPECT_NE(troop(NearTank).order.kind, OrderHomeGuard);
     EXPECT_EQ(troop(FarTank).order.kind, OrderHomeGuard);
 }
 

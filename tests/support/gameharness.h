@@ -95,6 +95,7 @@ public:
     bool waitForThreadEnd(DWORD timeoutMs = 20000);
     // A stand-in holds a message of the kind it was told to hold.
     bool waitForHeld(Answer kind, DWORD timeoutMs = 10000);
+    bool isHeld(Answer kind) const { return held_[kind]; }
 
     // The user's answers, as the main window's commands give them. A
     // phase the harness ended does not count as waiting any more, even

@@ -1,0 +1,448 @@
+#include "game/ai/thinkcarrieractions.h"
+
+#include "game/ai/destinationsearches.h"
+#include "game/ai/thinkmap.h"
+#include "game/ai/thinkobjective.h"
+#include "game/data/game.h"
+#include "game/data/rulenumbers.h"
+#include "game/rules/moverange.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kAirLayerLast = 2;
+constexpr int kGroundLayer = 3;
+constexpr int kMarchOnFacility = OrderMarchOnFacility;
+// A carrier gives up a passenger that has not boarded after this many of
+// its turns on the pick-up hex: the pick-up hex is chosen within the
+// passenger's reach of two turns, and the third allows for one blocked move.
+constexpr int kPickUpWaitTurns = 3;
+// Facilities the landing search looks at, nearest first.
+constexpr int kLandingCandidates = 6;
+constexpr int kOwnStrengthHeld = 20;
+
+bool isOccupyingInfantry(VNQCGame& game, const TroopRecord& t)
+{
+    const UnitTypeRecord* type = thinkUnitType(game, t);
+    return type && type->code == CodeInfantry && (type->abilities & AbilityOccupation);
+}
+
+bool hasOccupationBit(VNQCGame& game, const TroopRecord& t)
+{
+    const UnitTypeRecord* type = thinkUnitType(game, t);
+    return type && (type->abilities & AbilityOccupation);
+}
+
+// The first hex, ring by ring around the centre, where the carrier may stop
+// and that it reaches on its range.
+HexPoint carrierStopNear(VNQCGame& game, int country, int carrier, const VNQCMoveRange& range, int col, int row,
+                         int minRadius, int radius)
+{
+    const TroopRecord& c = game.troop(country, carrier);
+    HexPoint found{-1, -1};
+    VNQCHexAreaWalker walker(game);
+    walker.setMinRadius(minRadius);
+    walker.walk(col, row, radius, [&](int x, int y) {
+        if (found.col >= 0) return;
+        if (range.normalCostAt(x, y) < 0) return;
+        if (!(x == c.col && y == c.row) && !game.carrierCanStopAt(c, country, x, y, false)) return;
+        found = {x, y};
+    });
+    return found;
+}
+
+}  // namespace
+
+// ---- Codes 4 and 5: carry an occupying infantry troop ----
+
+int VNQCThinkProcActionCarryInfantry::passenger()
+{
+    return self().order.kind == OrderCarryPassenger ? self().order.words[2] : -1;
+}
+
+bool VNQCThinkProcActionCarryInfantry::planA()
+{
+    const int p = passenger();
+    return p >= 0 && isThinkTroopAlive(game(), country, p) && hasOccupationBit(game(), game().troop(country, p));
+}
+
+bool VNQCThinkProcActionCarryInfantry::planB()
+{
+    VNQCGame& g = game();
+    TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    if (!type || (type->abilities & AbilityOccupation) || !rangeA) return false;
+    if (t.flags & TroopCarriesCargo) {
+        int chosen = -1;
+        g.walkCargo(t, country, 0, [&](int list, int index, int) {
+            if (list != country || !isOccupyingInfantry(g, g.troop(list, index))) return false;
+            chosen = index;
+            return true;
+        });
+        if (chosen >= 0) {
+            writeOrder(OrderCarryPassenger, 0, 0, chosen, 0, 0);
+            return true;
+        }
+    }
+    int best = -1, bestCost = 0;
+    for (int i = 0; i < g.troopCount(country); ++i) {
+        if (i == troop || !isThinkTroopAlive(g, country, i)) continue;
+        const TroopRecord& o = g.troop(country, i);
+        if (!isOccupyingInfantry(g, o) || g.carriesTroop(t, country, i, country, false)) continue;
+        if (!g.isOnMap(o.col, o.row) || findCarrierFor(context(), country, i) != 0) continue;
+        const int cost = rangeA->normalCostAt(o.col, o.row);
+        if (cost < 0 || (best >= 0 && cost >= bestCost)) continue;
+        best = i;
+        bestCost = cost;
+    }
+    if (best < 0) return false;
+    writeOrder(OrderCarryPassenger, 0, 0, best, 0, 0);
+    return true;
+}
+
+bool VNQCThinkProcActionCarryInfantry::acceptsDrop(int facility, int col, int row)
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const FacilityRecord& fac = g.facility(facility);
+    const int mobility = selfType()->mobilityClass();
+    if (!fac.hasOwner() && fac.isUsable() && fac.canRefuel(g, country, mobility)) return true;
+    const int cost = rangeA->normalCostAt(col, row);
+    const int left = static_cast<int>(t.fuel) - cost;
+    if (cost < 0 || left <= thinkFuelCapacity(g, t) / 2) return false;
+    VNQCMoveRange back(g, country, troop);
+    back.setMovementPoints(left);
+    back.setSecondPass(true);
+    back.addStartHex(col, row, false);
+    back.compute();
+    return findServiceFacility(g, country, troop, back, left, false) >= 0;
+}
+
+bool VNQCThinkProcActionCarryInfantry::landingTarget(int p, int& col, int& row)
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const TroopRecord& passengerTroop = g.troop(country, p);
+    const int reach = std::max(1, g.moveAllowance(passengerTroop));
+    const int minRadius = selfType()->layer() == kGroundLayer || !g.rule(RuleStacking) ? 1 : 0;
+    std::vector<std::pair<int, int>> candidates;  // distance, facility
+    const std::vector<FacilityRecord>& all = g.facilities();
+    for (int f = 0; f < static_cast<int>(all.size()); ++f) {
+        const FacilityRecord& fac = all[f];
+        if (!g.isOnMap(fac.col, fac.row) || fac.state != 0) continue;
+        if (fac.hasOwner() && (fac.ownerCountry() == country || !g.isEnemy(country, fac.ownerCountry()))) continue;
+        if (!context().work.holders(kMarchOnFacility, f + 1).empty()) continue;
+        if (rangeA->normalCostAt(fac.col, fac.row) < 0 && carrierStopNear(g, country, troop, *rangeA, fac.col, fac.row,
+                                                                          minRadius, reach).col < 0)
+            continue;
+        candidates.push_back({hexDistance({t.col, t.row}, {fac.col, fac.row}), f});
+    }
+    std::stable_sort(candidates.begin(), candidates.end());
+    if (candidates.size() > static_cast<size_t>(kLandingCandidates)) candidates.resize(kLandingCandidates);
+    for (const auto& [distance, f] : candidates) {
+        const FacilityRecord& fac = g.facility(f);
+        const HexPoint drop = carrierStopNear(g, country, troop, *rangeA, fac.col, fac.row, minRadius, reach);
+        if (drop.col < 0 || !acceptsDrop(f, drop.col, drop.row)) continue;
+        TroopRecord& pt = g.troop(country, p);
+        const TroopOrder before = pt.order;
+        pt.order = TroopOrder{};
+        pt.order.kind = OrderRideToFacility;
+        pt.order.words[2] = static_cast<std::uint16_t>(troop);
+        pt.order.words[4] = static_cast<std::uint16_t>(f + 1);
+        context().work.orderChanged(p, before, pt.order);
+        col = fac.col;
+        row = fac.row;
+        return true;
+    }
+    return false;
+}
+
+void VNQCThinkProcActionCarryInfantry::commit()
+{
+    VNQCGame& g = game();
+    TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    if (!type || !rangeA) return;
+    int gc = -1, gr = -1;
+    if (g.findTransportGoal(t, gc, gr, country) && g.isOnMap(gc, gr) && rangeA->normalCostAt(gc, gr) >= 0) {
+        layerMask = 0x1E | (type->layer() <= kAirLayerLast ? 0x01 : 0) | (type->layer() < kGroundLayer ? 0x20 : 0);
+        moveAndAct(gc, gr, GoalMove, 0, 0, 0);
+        return;
+    }
+    int p = passenger();
+    if (p < 0 || !isThinkTroopAlive(g, country, p)) return;
+    if ((t.flags & TroopCarriesCargo) && !g.carriesTroop(t, country, p, country, false)) {
+        int aboard = -1;
+        g.walkCargo(t, country, 0, [&](int list, int index, int) {
+            if (list != country || !hasOccupationBit(g, g.troop(list, index))) return false;
+            aboard = index;
+            return true;
+        });
+        if (aboard >= 0) {
+            TroopRecord& pt = g.troop(country, aboard);
+            const TroopOrder before = pt.order;
+            pt.order = TroopOrder{};
+            pt.order.kind = OrderRideToFacility;
+            pt.order.words[2] = static_cast<std::uint16_t>(troop);
+            context().work.orderChanged(aboard, before, pt.order);
+            writeOrder(OrderCarryPassenger, 0, 0, aboard, 0, 0);
+            p = aboard;
+        }
+    }
+    const TroopRecord& pt = g.troop(country, p);
+    const int reach = std::max(1, g.moveAllowance(pt));
+    const int minRadius = type->layer() == kGroundLayer || !g.rule(RuleStacking) ? 1 : 0;
+    if (g.carriesTroop(t, country, p, country, false)) {
+        // Carry: toward the facility the passenger rides to, or one the
+        // landing search finds; set down where it can reach it.
+        int tc = -1, tr = -1;
+        const int f = pt.order.kind == OrderRideToFacility ? pt.order.words[4] - 1 : -1;
+        if (f >= 0 && f < static_cast<int>(g.facilities().size())) {
+            const FacilityRecord& fac = g.facility(f);
+            if (!fac.hasOwner() || g.isEnemy(country, fac.ownerCountry())) tc = fac.col, tr = fac.row;
+        }
+        if (tc < 0 && !landingTarget(p, tc, tr)) return;
+        HexPoint drop = carrierStopNear(g, country, troop, *rangeA, tc, tr, minRadius, reach);
+        if (drop.col < 0) drop = {tc, tr};
+        if (t.col != drop.col || t.row != drop.row) moveAndAct(drop.col, drop.row, GoalMove, 0, 0, 0);
+        if (t.col == drop.col && t.row == drop.row) {
+            TroopRecord& rider = g.troop(country, p);
+            if (rider.order.kind == OrderRideToFacility) rider.order.words[3] = 1;
+            // Set down: the passenger leaves toward its facility.
+            moveThinkTroop(context(), country, p, policy, tc, tr, GoalOccupy);
+        }
+        return;
+    }
+    // Pick up: a hex closest the passenger where the carrier may stop.
+    const HexPoint meet = carrierStopNear(g, country, troop, *rangeA, pt.col, pt.row, minRadius, reach);
+    if (meet.col < 0) return;
+    if (t.col != meet.col || t.row != meet.row) moveAndAct(meet.col, meet.row, GoalMove, 0, 0, 0);
+    if (t.col != meet.col || t.row != meet.row) return;
+    moveThinkTroop(context(), country, p, policy, t.col, t.row, GoalBoard, country, troop);
+    if (g.carriesTroop(self(), country, p, country, false)) {
+        self().order.words[3] = 0;
+        TroopRecord& rider = g.troop(country, p);
+        if (rider.order.kind != OrderRideToFacility || rider.order.words[2] != troop) {
+            // Aboard, the passenger rides until it is set down.
+            const TroopOrder before = rider.order;
+            rider.order = TroopOrder{};
+            rider.order.kind = OrderRideToFacility;
+            rider.order.words[2] = static_cast<std::uint16_t>(troop);
+            context().work.orderChanged(p, before, rider.order);
+        }
+        return;
+    }
+    TroopOrder& o = self().order;
+    const int turn = g.progress().turn;
+    if (o.words[3] == 0) o.words[3] = static_cast<std::uint16_t>(turn);
+    if (turn - o.words[3] + 1 >= kPickUpWaitTurns) {
+        TroopRecord& rider = g.troop(country, p);
+        if (rider.order.kind == OrderRideToFacility && rider.order.words[2] == troop) {
+            const TroopOrder before = rider.order;
+            rider.order = TroopOrder{};
+            context().work.orderChanged(p, before, rider.order);
+        }
+        clearOrder();
+    }
+}
+
+// ---- Code 6: escort an occupying infantry troop ----
+
+bool VNQCThinkProcActionEscortInfantry::isEscortable(int i)
+{
+    VNQCGame& g = game();
+    if (!isThinkTroopAlive(g, country, i)) return false;
+    const TroopRecord& o = g.troop(country, i);
+    const UnitTypeRecord* type = thinkUnitType(g, o);
+    return type && type->code == CodeInfantry && o.order.kind != OrderRefuelAtFacility && o.order.kind != OrderReplenish;
+}
+
+bool VNQCThinkProcActionEscortInfantry::planA()
+{
+    const TroopOrder& o = self().order;
+    return o.kind == OrderEscortInfantry && isEscortable(o.words[2]);
+}
+
+bool VNQCThinkProcActionEscortInfantry::planB()
+{
+    if (ridesToGoal(game(), country, troop)) return false;
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    if (!type || !rangeA) return false;
+    const int limit = std::min<int>(t.fuel, 3 * std::max(1, packNormalMove(*type, t.pack)));
+    int best = -1, bestCost = limit;
+    for (int i = 0; i < g.troopCount(country); ++i) {
+        if (i == troop || !isEscortable(i)) continue;
+        const TroopRecord& o = g.troop(country, i);
+        if (!isOccupyingInfantry(g, o) || g.carriesTroop(t, country, i, country, false)) continue;
+        if (countOrderHolders(context(), country, OrderEscortInfantry, i, type->code) > 0) continue;
+        if (!g.isOnMap(o.col, o.row)) continue;
+        const int cost = rangeA->normalCostAt(o.col, o.row);
+        if (cost < 0 || cost >= bestCost) continue;
+        best = i;
+        bestCost = cost;
+    }
+    if (best < 0) return false;
+    writeOrder(OrderEscortInfantry, 0, 0, best, 0, 0);
+    return true;
+}
+
+void VNQCThinkProcActionEscortInfantry::commit()
+{
+    VNQCGame& g = game();
+    const int p = self().order.words[2];
+    if (!isThinkTroopAlive(g, country, p)) return;
+    const TroopRecord& pt = g.troop(country, p);
+    if (pt.flags & TroopCarried) {
+        const int carrier = pt.carrierIndex - 1;
+        const int list = pt.carrierList ? pt.carrierList - 1 : country;
+        if (list == country && carrier >= 0 && carrier < g.troopCount(list)) {
+            const TroopRecord& c = g.troop(list, carrier);
+            if (g.canLoadTroop(country, troop, list, carrier, -1, -1, false) && rangeA->isMarked(c.col, c.row))
+                moveAndAct(c.col, c.row, GoalBoard, 0, country, carrier);
+        }
+        return;
+    }
+    HexPoint target{pt.col, pt.row};
+    if (pt.order.kind != kMarchOnFacility) {
+        const VNQCThinkMap* map = g.thinkMap();
+        const int c = selfType()->thinkCategory();
+        if (map) {
+            const int own = map->categoryStrengthAtHex(VNQCThinkMap::SideOwn, pt.col, pt.row, c);
+            const int others = map->layerStrengthAtHex(VNQCThinkMap::SideOther, pt.col, pt.row, c);
+            if (own >= kOwnStrengthHeld && own >= 2 * others) {
+                finished = 1;
+                return;
+            }
+        }
+    } else if (pt.flags & TroopActed) {
+        target = {pt.order.words[0], pt.order.words[1]};
+    }
+    const TroopRecord& t = self();
+    const int move = g.moveAllowance(t);
+    if ((t.flags & TroopInFacility) && hexDistance({t.col, t.row}, target) < move) {
+        VNQCClosestReachHexSearch closest(g, country, troop, *rangeA);
+        closest.run(target.col, target.row, move);
+        if (closest.bestCol() >= 0) target = {closest.bestCol(), closest.bestRow()};
+    }
+    moveAndAct(target.col, target.row, GoalMove, 0, 0, 0);
+}
+
+// ---- Codes 16-20: escorts and followers ----
+
+void VNQCThinkProcActionJoinPartner::commit()
+{
+    VNQCGame& g = game();
+    const int p = self().order.words[2];
+    if (!isThinkTroopAlive(g, country, p)) return;
+    const TroopRecord& partner = g.troop(country, p);
+    if (!g.isOnMap(partner.col, partner.row)) return;
+    moveAndAct(partner.col, partner.row, GoalMove, 3, 0, 0);
+}
+
+bool VNQCThinkProcActionJoinPartner::planCheapest(std::uint8_t kind)
+{
+    VNQCGame& g = game();
+    if (!rangeA) return false;
+    int best = -1, bestCost = 0;
+    for (int i = 0; i < g.troopCount(country); ++i) {
+        if (i == troop || !isThinkTroopAlive(g, country, i) || !isCandidate(i)) continue;
+        const TroopRecord& o = g.troop(country, i);
+        if (!g.isOnMap(o.col, o.row)) continue;
+        const int cost = rangeA->normalCostAt(o.col, o.row);
+        if (cost < 0 || (best >= 0 && cost >= bestCost)) continue;
+        best = i;
+        bestCost = cost;
+    }
+    if (best < 0) return false;
+    writeOrder(kind, 0, 0, best, 0, 0);
+    return true;
+}
+
+bool VNQCThinkProcActionEscortShip::needsEscort(VNQCGame& game, const TroopRecord& t)
+{
+    const UnitTypeRecord* type = thinkUnitType(game, t);
+    if (!type) return false;
+    if (type->code == CodeCarrier || type->code == CodeHelicopterCarrier) return true;
+    return (type->code == CodeLandingShip || type->code == CodeTransportShip) && (t.flags & TroopCarriesCargo);
+}
+
+bool VNQCThinkProcActionEscortShip::planA()
+{
+    const TroopOrder& o = self().order;
+    return o.kind == OrderEscortShip && isThinkTroopAlive(game(), country, o.words[2]) &&
+           needsEscort(game(), game().troop(country, o.words[2]));
+}
+
+bool VNQCThinkProcActionEscortShip::isCandidate(int i)
+{
+    return needsEscort(game(), game().troop(country, i)) &&
+           countOrderHolders(context(), country, OrderEscortShip, i, selfType()->code) == 0;
+}
+
+bool VNQCThinkProcActionEscortAirTransport::isLoadedAirTransport(VNQCGame& game, const TroopRecord& t)
+{
+    const UnitTypeRecord* type = thinkUnitType(game, t);
+    if (!type || !(t.flags & TroopCarriesCargo) || type->layer() > kAirLayerLast) return false;
+    const int code = type->code;
+    return code != CodeInterceptor && code != CodeFighter && code != CodeFighterAttacker && code != CodeAttackHelicopter;
+}
+
+bool VNQCThinkProcActionEscortAirTransport::planA()
+{
+    const TroopOrder& o = self().order;
+    return o.kind == OrderEscortAirTransport && isThinkTroopAlive(game(), country, o.words[2]) &&
+           isLoadedAirTransport(game(), game().troop(country, o.words[2]));
+}
+
+bool VNQCThinkProcActionEscortAirTransport::isCandidate(int i)
+{
+    VNQCGame& g = game();
+    const TroopRecord& o = g.troop(country, i);
+    if (!isLoadedAirTransport(g, o)) return false;
+    constexpr int kHelicopterClass = 2;
+    const UnitTypeRecord* otype = thinkUnitType(g, o);
+    if (selfType()->mobilityClass() == kHelicopterClass && otype->mobilityClass() != kHelicopterClass) return false;
+    return countOrderHolders(context(), country, OrderEscortAirTransport, i, selfType()->code) == 0;
+}
+
+bool VNQCThinkProcActionAccompany::kindFilter(int code) const
+{
+    switch (leaders_) {
+    case LeadersFighters:
+        return code == CodeInterceptor || code == CodeFighter || code == CodeFighterAttacker || code == CodeVtol;
+    case LeadersTanks: return code == CodeMainTank || code == CodeTankDestroyer;
+    case LeadersWarships: return code >= CodeWarshipFirst && code <= CodeWarshipLast;
+    default: return false;
+    }
+}
+
+bool VNQCThinkProcActionAccompany::moverEligible()
+{
+    return leaders_ != LeadersFighters || !(self().flags & TroopCarried);
+}
+
+bool VNQCThinkProcActionAccompany::planA()
+{
+    VNQCGame& g = game();
+    const TroopOrder& o = self().order;
+    if (o.kind != OrderAccompanyLeader || !isThinkTroopAlive(g, country, o.words[2])) return false;
+    const UnitTypeRecord* leader = thinkUnitType(g, g.troop(country, o.words[2]));
+    return leader && kindFilter(leader->code) &&
+           countOrderHolders(context(), country, OrderAccompanyLeader, o.words[2]) <= kFollowerLimit;
+}
+
+bool VNQCThinkProcActionAccompany::planB()
+{
+    if (ridesToGoal(game(), country, troop)) return false;
+    return moverEligible() && planCheapest(OrderAccompanyLeader);
+}
+
+bool VNQCThinkProcActionAccompany::isCandidate(int i)
+{
+    const UnitTypeRecord* leader = thinkUnitType(game(), game().troop(country, i));
+    return leader && kindFilter(leader->code) &&
+           countOrderHolders(context(), country, OrderAccompanyLeader, i, -1, troop) < kFollowerLimit;
+}

@@ -1,0 +1,455 @@
+#include "game/ai/thinkengineering.h"
+
+#include "game/ai/bridgesearch.h"
+#include "game/ai/destinationsearches.h"
+#include "game/ai/targetsearches.h"
+#include "game/ai/thinkmap.h"
+#include "game/ai/thinkregions.h"
+#include "game/ai/thinkscript.h"
+#include "game/data/game.h"
+#include "game/data/rulenumbers.h"
+#include "game/rules/commandsession.h"
+#include "game/rules/moverange.h"
+#include "game/rules/troopactions.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kHardToReach = 11;
+constexpr int kMapObjectTerrain = 53;
+constexpr int kBridgeAmmunition = 3;
+constexpr int kBaseAmmunition = 6;
+constexpr int kNoCost = 10000;
+
+bool mayWorkAsEngineer(const UnitTypeRecord& type)
+{
+    return (type.abilities & (AbilityEngineers | AbilityConstruction)) != 0;
+}
+
+bool isHostileFacility(VNQCGame& game, int country, const FacilityRecord& f)
+{
+    return f.state == 0 && (!f.hasOwner() || game.isEnemy(country, f.ownerCountry()));
+}
+
+}  // namespace
+
+// ---- Code 26: bridge ----
+
+bool VNQCThinkProcActionBridge::passesRegionTest(VNQCGame& game, int country, int policy, HexPoint work, HexPoint farSide)
+{
+    if (policy == 0) return true;
+    const bool refused = policy == 1 ? !game.isHexOfCountry(country, farSide.col, farSide.row) : game.isHexOfEnemy(country, farSide.col, farSide.row);
+    if (!refused) return true;
+    const int a = thinkRegionAt(game, work.col, work.row);
+    return !(a != 0 && a == thinkRegionAt(game, farSide.col, farSide.row));
+}
+
+bool VNQCThinkProcActionBridge::planA()
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const TroopOrder& o = t.order;
+    if (o.kind != OrderBridge || !rangeA) return false;
+    const HexPoint work{o.words[0], o.words[1]};
+    const HexPoint bridge = unpackHexBytes(o.words[2]);
+    const HexPoint farSide = unpackHexBytes(o.words[3]);
+    if (!g.isOnMap(work.col, work.row) || !g.isOnMap(farSide.col, farSide.row)) return false;
+    if (!passesRegionTest(g, country, policy, work, farSide) || rangeA->normalCostAt(work.col, work.row) < 0) return false;
+    if (!VNQCActionBridge(g, context().session, country, troop).canBridgeAt(bridge.col, bridge.row)) return false;
+    // Banks the region map keeps apart still need the bridge, even when the
+    // engineer itself could wade across.
+    const int workRegion = thinkRegionAt(g, work.col, work.row);
+    if (workRegion != 0 && workRegion != thinkRegionAt(g, farSide.col, farSide.row)) return true;
+    // Still needed while the farSide side is dear to reach from the work hex.
+    VNQCMoveRange across(g, country, troop);
+    across.setMovementPoints(t.fuel);
+    across.addStartHex(work.col, work.row, false);
+    across.setTarget(farSide.col, farSide.row);
+    across.compute();
+    const int cost = across.normalCostAt(farSide.col, farSide.row);
+    return cost < 0 || cost > kHardToReach;
+}
+
+bool VNQCThinkProcActionBridge::planB()
+{
+    if (ridesToGoal(game(), country, troop)) return false;
+    VNQCGame& g = game();
+    VNQCThinkMap* map = g.thinkMap();
+    const TroopRecord& t = self();
+    if (!map || !rangeA || !rangeC() || g.engineerAmmunition(t) < kBridgeAmmunition) return false;
+    VNQCActionBridge bridge(g, context().session, country, troop);
+    VNQCBridgeSiteSearch search(g, map->regionMap(), *rangeA, *rangeC(), thinkRegionAt(g, t.col, t.row), country, troop,
+                                [&bridge](int c, int r) { return bridge.canBridgeAt(c, r); });
+    search.run(t.col, t.row, t.fuel);
+    const int own = thinkRegionAt(g, t.col, t.row);
+    for (int k = 0; k < search.resultCount(); ++k) {
+        const HexAreaHit& h = search.hit(k);
+        const HexPoint bridgeHex{h.value & 0xFF, (h.value >> 8) & 0xFF};
+        const HexPoint farSide{(h.value >> 16) & 0xFF, (h.value >> 24) & 0xFF};
+        // Built from the engineer's own bank toward another region: a bank
+        // reached by wading would only bridge back.
+        if (own != 0 && (thinkRegionAt(g, h.col, h.row) != own || thinkRegionAt(g, farSide.col, farSide.row) == own)) continue;
+        if (!passesRegionTest(g, country, policy, {h.col, h.row}, farSide)) continue;
+        writeOrder(OrderBridge, h.col, h.row, packHexBytes(bridgeHex.col, bridgeHex.row), packHexBytes(farSide.col, farSide.row), 0);
+        return true;
+    }
+    return false;
+}
+
+void VNQCThinkProcActionBridge::commit()
+{
+    const TroopOrder o = self().order;
+    const HexPoint bridge = unpackHexBytes(o.words[2]);
+    const HexPoint farSide = unpackHexBytes(o.words[3]);
+    moveAndAct(o.words[0], o.words[1], GoalBridge, 0, packHexWords(bridge.col, bridge.row), packHexWords(farSide.col, farSide.row));
+}
+
+// ---- Code 33: sabotage ----
+
+bool VNQCThinkProcActionSabotage::planA()
+{
+    VNQCGame& g = game();
+    const TroopOrder& o = self().order;
+    if (o.kind != OrderSabotage) return false;
+    const int f = o.words[2] - 1;
+    if (f >= 0) return f < static_cast<int>(g.facilities().size()) && isHostileFacility(g, country, g.facility(f));
+    const HexPoint h = unpackHexBytes(o.words[3]);
+    return g.isOnMap(h.col, h.row) && g.effectiveTerrainType(h.col, h.row) == kMapObjectTerrain;
+}
+
+bool VNQCThinkProcActionSabotage::planB()
+{
+    if (ridesToGoal(game(), country, troop)) return false;
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    if (!type || !rangeA || !g.rule(RuleBombing) || !mayWorkAsEngineer(*type)) return false;
+    if ((t.flags & TroopCarried) && (t.order.kind == OrderMarchOnFacility || t.objective != 0)) return false;
+    const int move = std::max(1, packNormalMove(*type, t.pack));
+    const int radius = 2 * move + (policy == 2 ? move : policy == 0 ? 2 * move : 0);
+    int best = -1, bestCost = radius + 1;
+    HexPoint work{-1, -1};
+    const std::vector<FacilityRecord>& all = g.facilities();
+    for (int f = 0; f < static_cast<int>(all.size()); ++f) {
+        const FacilityRecord& fac = all[f];
+        if (!g.isOnMap(fac.col, fac.row) || !fac.hasOwner() || !isHostileFacility(g, country, fac)) continue;
+        if (!isFacilityWelcome(g, f + 1, country, true)) continue;
+        for (int d = 0; d < 6; ++d) {
+            HexPoint n{};
+            if (hexNeighbour(n, fac.col, fac.row, d, g.mapWidth(), g.mapHeight()).col < 0) continue;
+            const int cost = rangeA->normalCostAt(n.col, n.row);
+            if (cost < 0 || cost >= bestCost || !rangeA->isMarked(n.col, n.row)) continue;
+            best = f, bestCost = cost, work = n;
+        }
+    }
+    if (best < 0) return false;
+    writeOrder(OrderSabotage, work.col, work.row, best + 1, packHexBytes(all[best].col, all[best].row), 0);
+    return true;
+}
+
+void VNQCThinkProcActionSabotage::commit()
+{
+    VNQCGame& g = game();
+    const TroopOrder o = self().order;
+    HexPoint target = unpackHexBytes(o.words[3]);
+    const int f = o.words[2] - 1;
+    if (f >= 0 && f < static_cast<int>(g.facilities().size())) target = {g.facility(f).col, g.facility(f).row};
+    else if (!g.isOnMap(target.col, target.row) || g.effectiveTerrainType(target.col, target.row) != kMapObjectTerrain) return;
+    moveAndAct(o.words[0], o.words[1], GoalDemolish, 0, packHexWords(target.col, target.row), -1);
+}
+
+// ---- Code 34: restore ----
+
+bool VNQCThinkProcActionRestore::planA()
+{
+    VNQCGame& g = game();
+    const TroopOrder& o = self().order;
+    const int f = o.words[2] - 1;
+    if (o.kind != OrderRestoreFacility || f < 0 || f >= static_cast<int>(g.facilities().size())) return false;
+    const FacilityRecord& fac = g.facility(f);
+    return fac.hasOwner() && (fac.ownerCountry() == country || g.isAllied(country, fac.ownerCountry())) && fac.isDamaged(g);
+}
+
+bool VNQCThinkProcActionRestore::planB()
+{
+    if (ridesToGoal(game(), country, troop)) return false;
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    if (!type || !rangeA || !g.rule(RuleBombing) || !mayWorkAsEngineer(*type)) return false;
+    const int radius = 3 * std::max(1, packNormalMove(*type, t.pack));
+    int best = -1, bestCost = radius + 1;
+    const std::vector<FacilityRecord>& all = g.facilities();
+    for (int f = 0; f < static_cast<int>(all.size()); ++f) {
+        const FacilityRecord& fac = all[f];
+        if (!g.isOnMap(fac.col, fac.row) || !fac.hasOwner() || !fac.isDamaged(g)) continue;
+        if (fac.ownerCountry() != country && !g.isAllied(country, fac.ownerCountry())) continue;
+        if (policy == 1 && !g.isHexOfCountry(country, fac.col, fac.row)) continue;
+        const int cost = rangeA->normalCostAt(fac.col, fac.row);
+        if (cost < 0 || cost >= bestCost) continue;
+        best = f, bestCost = cost;
+    }
+    if (best < 0) return false;
+    writeOrder(OrderRestoreFacility, all[best].col, all[best].row, best + 1, 0, 0);
+    return true;
+}
+
+void VNQCThinkProcActionRestore::commit()
+{
+    VNQCGame& g = game();
+    const TroopOrder o = self().order;
+    const int f = o.words[2] - 1;
+    if (f < 0 || f >= static_cast<int>(g.facilities().size())) return;
+    moveAndAct(o.words[0], o.words[1], GoalRestore, 0, g.facility(f).col, g.facility(f).row);
+}
+
+// ---- Code 35: supply line ----
+
+bool VNQCThinkProcActionSupplyLine::planA()
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const TroopOrder& o = t.order;
+    if (o.kind != OrderSupplyLine) return false;
+    const int f = o.words[2] - 1;
+    const bool keeps = f >= 0 && f < static_cast<int>(g.facilities().size()) && g.engineerAmmunition(t) >= 1 &&
+                       g.facility(f).owner == country + 1 && g.facility(f).state == 0 && !(g.facility(f).supplyLinks & 1);
+    if (!keeps || (o.words[3] == 1 && t.col == g.facility(f).col && t.row == g.facility(f).row)) {
+        clearOrder();
+        return false;
+    }
+    return true;
+}
+
+bool VNQCThinkProcActionSupplyLine::planB()
+{
+    VNQCGame& g = game();
+    const VNQCThinkMap* map = g.thinkMap();
+    const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    if (!map || !type || !rangeA || !g.rule(RuleSupplyLines) || !(type->abilities & AbilityConstruction)) return false;
+    if (g.engineerAmmunition(t) <= 0) return false;
+    const int region = thinkRegionAt(g, t.col, t.row);
+    if (region <= 0 || !(map->regionMap().regionInfo(region - 1).ownKeyFacilities & RegionOwnKeyFacility)) return false;
+    int best = -1, bestCost = kNoCost;
+    const std::vector<FacilityRecord>& all = g.facilities();
+    for (int f = 0; f < static_cast<int>(all.size()); ++f) {
+        const FacilityRecord& fac = all[f];
+        if (!g.isOnMap(fac.col, fac.row) || fac.owner != country + 1 || fac.state != 0 || (fac.supplyLinks & 1)) continue;
+        if (thinkRegionAt(g, fac.col, fac.row) != region) continue;
+        if (countOrderHolders(context(), country, OrderSupplyLine, f + 1, -1, troop) > 0) continue;
+        const int cost = rangeA->normalCostAt(fac.col, fac.row);
+        if (cost < 0 || cost >= bestCost) continue;
+        best = f, bestCost = cost;
+    }
+    if (best < 0) return false;
+    // The road starts from the troop's side of the facility.
+    const HexPoint start = stepToward(g, country, troop, *rangeA, all[best].col, all[best].row);
+    const HexPoint from = start.col >= 0 ? start : HexPoint{t.col, t.row};
+    writeOrder(OrderSupplyLine, from.col, from.row, best + 1, 0, 0);
+    return true;
+}
+
+void VNQCThinkProcActionSupplyLine::commit()
+{
+    VNQCGame& g = game();
+    TroopRecord& t = self();
+    TroopOrder& o = t.order;
+    if (o.words[3] == 0) {
+        if (t.col != o.words[0] || t.row != o.words[1]) {
+            moveAndAct(o.words[0], o.words[1], GoalMoveOutsideZonesClaimed, 0, 0, 0);
+            return;
+        }
+        o.words[3] = 1;
+    }
+    const int f = o.words[2] - 1;
+    if (f < 0 || f >= static_cast<int>(g.facilities().size())) return;
+    moveAndAct(g.facility(f).col, g.facility(f).row, GoalRoad, 0, 0, 0);
+}
+
+// ---- Codes 37 and 38: merge ----
+
+bool VNQCThinkProcActionMerge::planB()
+{
+    if (ridesToGoal(game(), country, troop)) return false;
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    if (!type || !rangeA || !g.rule(kRuleMerge)) return false;
+    const int formation = t.formationSize(*type);
+    const int members = t.memberCount();
+    if (formation <= 0 || members * 2 > formation || members >= t.fullMemberCount) return false;
+    if ((t.victoryMarks & VictoryMarksAny) || t.storedTroopId > 0) return false;
+    const int reach = g.moveAllowance(t) * reachFactor;
+    std::vector<std::pair<int, int>> partners;  // combined members (negated), index
+    for (int i = 0; i < g.troopCount(country); ++i) {
+        if (i == troop || !isThinkTroopAlive(g, country, i)) continue;
+        const TroopRecord& o = g.troop(country, i);
+        if (o.unitTypeId != t.unitTypeId || (o.flags & kOffMapFlags) || !g.isOnMap(o.col, o.row)) continue;
+        const int combined = members + o.memberCount();
+        if (combined > formation || hexDistance({t.col, t.row}, {o.col, o.row}) > reach + 1) continue;
+        partners.push_back({-combined, i});
+    }
+    std::stable_sort(partners.begin(), partners.end());
+    const int layer = type->layer();
+    for (const auto& [negCombined, i] : partners) {
+        const TroopRecord& o = g.troop(country, i);
+        int bestCost = kNoCost;
+        HexPoint work{-1, -1};
+        for (int d = 0; d < 6; ++d) {
+            HexPoint n{};
+            if (hexNeighbour(n, o.col, o.row, d, g.mapWidth(), g.mapHeight()).col < 0) continue;
+            const int cost = rangeA->normalCostAt(n.col, n.row);
+            if (cost < 0 || cost >= bestCost || cost > reach) continue;
+            if (!(n.col == t.col && n.row == t.row) && g.isOtherTroopAt(n.col, n.row, layer, country, troop)) continue;
+            if (!g.isHexSideOpen(n.col, n.row, (d + 3) % 6)) continue;
+            bestCost = cost, work = n;
+        }
+        if (work.col < 0) continue;
+        workCol = work.col, workRow = work.row, partnerA = country, partnerB = i;
+        return true;
+    }
+    return false;
+}
+
+void VNQCThinkProcActionMerge::commit()
+{
+    moveAndAct(workCol, workRow, GoalMerge, 0, partnerA, partnerB);
+}
+
+// ---- Codes 40 and 41: mines ----
+
+bool VNQCThinkProcActionClearMinesHere::planB()
+{
+    const TroopRecord& t = self();
+    VNQCCommandSession& s = context().session;
+    return s.canClearMines(country, troop, t.col, t.row) || s.canSweepNavalMines(country, troop, t.col, t.row);
+}
+
+void VNQCThinkProcActionClearMinesHere::commit()
+{
+    const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    VNQCCommandSession& s = context().session;
+    std::vector<HexPoint> hexes;
+    if ((type->abilities & AbilityMineClearing) && s.collectLandMineHexes(hexes, country, t.col, t.row, true) && !hexes.empty()) {
+        moveAndAct(t.col, t.row, GoalClearMines, 0, packHexWords(hexes[0].col, hexes[0].row), 0);
+        return;
+    }
+    hexes.clear();
+    if ((type->abilities & AbilityMineSweeping) && s.collectNavalMineHexes(hexes, country, t.col, t.row, true) && !hexes.empty())
+        moveAndAct(t.col, t.row, GoalSweepMines, 0, packHexWords(hexes[0].col, hexes[0].row), 0);
+}
+
+bool VNQCThinkProcActionClearMinefield::planA()
+{
+    VNQCGame& g = game();
+    const TroopOrder& o = self().order;
+    if (o.kind != OrderMineClearing || !g.isOnMap(o.words[0], o.words[1])) return false;
+    const int kind = g.hexCell(o.words[0], o.words[1]).mineKind;
+    const int abilities = selfType()->abilities;
+    return ((abilities & AbilityMineClearing) && kind == MinesLand) || ((abilities & AbilityMineSweeping) && kind == MinesSea);
+}
+
+bool VNQCThinkProcActionClearMinefield::planB()
+{
+    if (ridesToGoal(game(), country, troop)) return false;
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const int abilities = selfType()->abilities;
+    if (!rangeA || !(abilities & (AbilityMineClearing | AbilityMineSweeping))) return false;
+    const int radius = (abilities & AbilityMineClearing) ? t.fuel : t.fuel / 2;
+    VNQCMineClearSiteSearch search(g, country, radius, *rangeA);
+    search.landMines = (abilities & AbilityMineClearing) != 0;
+    search.navalMines = (abilities & AbilityMineSweeping) != 0;
+    search.run(t.col, t.row, radius);
+    if (search.resultCount() == 0) return false;
+    const HexAreaHit& h = search.hit(0);
+    writeOrder(OrderMineClearing, h.col, h.row, h.col, h.row, 0);
+    return true;
+}
+
+void VNQCThinkProcActionClearMinefield::commit()
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const TroopOrder o = t.order;
+    for (int pass = 0; pass < 2; ++pass) {
+        int bestCost = static_cast<int>(t.fuel) + 1;
+        HexPoint best{-1, -1};
+        for (int d = 0; d < 6; ++d) {
+            HexPoint n{};
+            if (hexNeighbour(n, o.words[0], o.words[1], d, g.mapWidth(), g.mapHeight()).col < 0) continue;
+            if (pass == 0 && !context().session.canMove(country, troop, n.col, n.row)) continue;
+            const int cost = rangeA->pathCostAt(n.col, n.row, -1);
+            if (cost < 0 || cost >= bestCost || rangeA->isClosedHex(n.col, n.row)) continue;
+            bestCost = cost, best = n;
+        }
+        if (best.col < 0) continue;
+        moveAndAct(best.col, best.row, GoalHandleMines, 0, packHexWords(o.words[0], o.words[1]), 0);
+        return;
+    }
+}
+
+// ---- Code 46: demolish ----
+
+bool VNQCThinkProcActionDemolish::planB()
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    const VNQCThinkMap* map = g.thinkMap();
+    if (!type || !rangeA || !map || !g.rule(RuleBombing) || !mayWorkAsEngineer(*type)) return false;
+    const int allowance = g.moveAllowance(t);
+    for (int mode = 0; mode < 2; ++mode) {
+        VNQCRoadGapSearch gaps(g, country, mode == 0 ? g.attackStrength(t, 0) : t.memberCount(), mode);
+        gaps.run(t.col, t.row, allowance + 1);
+        for (int k = 0; k < gaps.resultCount(); ++k) {
+            const HexAreaHit& target = gaps.hit(k);
+            VNQCNearestOpenHexSearch closest(g, *map, *rangeA);
+            closest.setMinRadius(1);
+            closest.run(target.col, target.row, 1);
+            if (!closest.best().found()) continue;
+            const int cost = rangeA->normalCostAt(closest.best().col, closest.best().row);
+            if (cost < 0 || cost > allowance) continue;
+            workCol = closest.best().col, workRow = closest.best().row, targetCol = target.col, targetRow = target.row;
+            return true;
+        }
+    }
+    return false;
+}
+
+void VNQCThinkProcActionDemolish::commit()
+{
+    moveAndAct(workCol, workRow, GoalDemolish, 0, packHexWords(targetCol, targetRow), -1);
+}
+
+// ---- Code 55: temporary base ----
+
+bool VNQCThinkProcActionTemporaryBase::planA()
+{
+    const TroopOrder& o = self().order;
+    return o.kind == OrderTemporaryBase && rangeA && game().isOnMap(o.words[0], o.words[1]) &&
+           rangeA->normalCostAt(o.words[0], o.words[1]) >= 0 &&
+           context().session.canBuildTemporaryBase(country, troop, o.words[0], o.words[1]);
+}
+
+bool VNQCThinkProcActionTemporaryBase::planB()
+{
+    if (ridesToGoal(game(), country, troop)) return false;
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    if (!rangeA || g.engineerAmmunition(t) < kBaseAmmunition) return false;
+    VNQCTemporaryBaseSiteSearch sites(context().session, country, troop, *rangeA, false);
+    sites.run(t.col, t.row, t.fuel);
+    if (sites.resultCount() == 0) return false;
+    writeOrder(OrderTemporaryBase, sites.hit(0).col, sites.hit(0).row, 0, 0, 0);
+    return true;
+}
+
+void VNQCThinkProcActionTemporaryBase::commit()
+{
+    const TroopOrder o = self().order;
+    moveAndAct(o.words[0], o.words[1], GoalTemporaryBase, 0, 0, 0);
+}

@@ -1,0 +1,252 @@
+#include "game/ai/thinkwarsupport.h"
+
+#include "game/ai/thinkmap.h"
+#include "game/ai/thinkregions.h"
+#include "game/data/game.h"
+#include "game/rules/moverange.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kAirLayerLast = 2;
+constexpr int kSeaLayer = 4;
+constexpr int kMovementType22 = 22;
+
+}  // namespace
+
+bool isThinkTroopAlive(const VNQCGame& game, int list, int troop)
+{
+    return troop >= 0 && troop < game.troopCount(list) && isThinkTroopOnMap(game.troop(list, troop));
+}
+
+const UnitTypeRecord* thinkUnitType(const VNQCGame& game, const TroopRecord& t)
+{
+    return game.masterData().unitType(t.unitTypeId);
+}
+
+int thinkFuelCapacity(const VNQCGame& game, const TroopRecord& t)
+{
+    const UnitTypeRecord* type = thinkUnitType(game, t);
+    if (!type) return 1;
+    const int fuel = type->packs[std::min<int>(t.pack, armamentPackCount - 1)].fuel;
+    return std::max(fuel, 1);
+}
+
+int packNormalMove(const UnitTypeRecord& type, int pack)
+{
+    return pack >= 0 && pack < armamentPackCount ? type.packs[pack].normalMove : 0;
+}
+
+int thinkTransportKind(const UnitTypeRecord& type)
+{
+    if (type.code == CodeLandingShip) return TransportLandingShip;
+    if (type.code == CodeHovercraft) return type.movementType == kMovementType22 ? TransportHovercraft22 : TransportHovercraft;
+    if (type.layer() <= kAirLayerLast) return TransportAircraft;
+    if (type.layer() >= kSeaLayer) return TransportShip;
+    return 0;
+}
+
+bool isThinkRegionActive(const VNQCThinkRegionMap& map, int region)
+{
+    if (region <= 0 || region > map.regionCount()) return false;
+    const ThinkRegionInfo& info = map.regionInfo(region - 1);
+    return info.otherFacilities + info.unownedFacilities + info.hostileUnits != 0;
+}
+
+int thinkRegionAt(const VNQCGame& game, int col, int row)
+{
+    const VNQCThinkMap* map = const_cast<VNQCGame&>(game).thinkMap();
+    if (!map || !game.isOnMap(col, row)) return 0;
+    return map->regionMap().regionAt(col, row);
+}
+
+bool ridesToGoal(const VNQCGame& game, int country, int troop)
+{
+    const TroopRecord& t = game.troop(country, troop);
+    if (!(t.flags & TroopCarried)) return false;
+    return (t.order.kind == OrderRideToFacility && t.order.words[3] == 0) || t.order.kind == OrderPassenger;
+}
+
+int countOrderHolders(VNQCThinkContext& context, int country, int kind, int target, int code, int except)
+{
+    VNQCGame& game = context.game;
+    int n = 0;
+    for (int i : context.work.holders(kind, target)) {
+        if (i == except || !isThinkTroopAlive(game, country, i)) continue;
+        const TroopRecord& t = game.troop(country, i);
+        if (t.order.kind != kind || t.order.words[2] != target) continue;
+        if (code >= 0) {
+            const UnitTypeRecord* type = thinkUnitType(game, t);
+            if (!type || type->code != code) continue;
+        }
+        ++n;
+    }
+    return n;
+}
+
+void releaseOrdersNaming(VNQCThinkContext& context, int country, int troop, std::initializer_list<int> kinds)
+{
+    VNQCGame& game = context.game;
+    for (int kind : kinds) {
+        // Copied: clearing an order changes the index being read.
+        const std::vector<int> holders = context.work.holders(kind, troop);
+        for (int i : holders) {
+            if (i < 0 || i >= game.troopCount(country)) continue;
+            TroopRecord& t = game.troop(country, i);
+            if (t.order.kind != kind || t.order.words[2] != troop) continue;
+            const TroopOrder before = t.order;
+            t.order = TroopOrder{};
+            if (country == context.work.country()) context.work.orderChanged(i, before, t.order);
+        }
+    }
+}
+
+std::vector<int> hostileCountriesShuffled(VNQCGame& game, int country)
+{
+    std::vector<int> out;
+    for (int pass = 0; pass < 2 && out.empty(); ++pass)
+        for (int i = 0; i < kCountryCount; ++i) {
+            if (i == country || !game.isTakingPart(i)) continue;
+            if (pass == 0 ? game.isEnemy(country, i) : game.isAtPeace(country, i)) out.push_back(i);
+        }
+    for (int i = 0; i < static_cast<int>(out.size()); ++i)
+        std::swap(out[i], out[game.randomInt(0, static_cast<int>(out.size()) - 1)]);
+    return out;
+}
+
+int findServiceFacility(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int points, bool rearm,
+                        int* cost)
+{
+    const TroopRecord& t = game.troop(country, troop);
+    const UnitTypeRecord* type = thinkUnitType(game, t);
+    if (!type) return -1;
+    const int mobility = type->mobilityClass();
+    int best = -1, bestCost = points + 1;
+    const std::vector<FacilityRecord>& all = game.facilities();
+    for (int f = 0; f < static_cast<int>(all.size()); ++f) {
+        const FacilityRecord& fac = all[f];
+        if (!game.isOnMap(fac.col, fac.row) || !fac.canRefuel(game, country, mobility)) continue;
+        if (rearm && !fac.canRearm(game, country, mobility)) continue;
+        const int c = range.normalCostAt(fac.col, fac.row);
+        if (c < 0 || c >= bestCost) continue;
+        best = f;
+        bestCost = c;
+    }
+    if (cost) *cost = best >= 0 ? bestCost : -1;
+    return best;
+}
+
+bool carriedAirMayAct(VNQCGame& game, int country, int troop)
+{
+    const TroopRecord& t = game.troop(country, troop);
+    if (!(t.flags & TroopCarried)) return true;
+    const UnitTypeRecord* type = thinkUnitType(game, t);
+    if (!type || type->layer() > kAirLayerLast) return true;
+    const int carrier = t.carrierIndex - 1;
+    const int list = t.carrierList ? t.carrierList - 1 : country;
+    if (carrier < 0 || carrier >= game.troopCount(list)) return true;
+    const TroopRecord& c = game.troop(list, carrier);
+    const UnitTypeRecord* ctype = thinkUnitType(game, c);
+    if (!ctype) return true;
+    // An aircraft rides on until its carrier itself runs short.
+    return static_cast<int>(c.fuel) < 2 * std::max(1, packNormalMove(*ctype, c.pack));
+}
+
+HexPoint stepToward(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int goalCol, int goalRow)
+{
+    const TroopRecord& t = game.troop(country, troop);
+    const int allowance = game.moveAllowance(t);
+    const HexPoint goal{goalCol, goalRow};
+    HexPoint best{-1, -1};
+    int bestDistance = hexDistance({t.col, t.row}, goal);
+    int bestCost = 0;
+    const int reach = std::max(allowance, 1);
+    for (int r = std::max(0, t.row - reach); r <= std::min(game.mapHeight() - 1, t.row + reach); ++r)
+        for (int c = std::max(0, t.col - reach); c <= std::min(game.mapWidth() - 1, t.col + reach); ++c) {
+            if (!range.isMarked(c, r)) continue;
+            const int cost = range.normalCostAt(c, r);
+            if (cost < 0 || cost > allowance) continue;
+            const int d = hexDistance({c, r}, goal);
+            if (d < bestDistance || (d == bestDistance && best.col >= 0 && cost < bestCost)) {
+                best = {c, r};
+                bestDistance = d;
+                bestCost = cost;
+            }
+        }
+    return best;
+}
+
+void prepareThinkRange(VNQCMoveRange& range, int points, bool openHexFilter)
+{
+    range.setMovementPoints(points);
+    range.setMarkUnits(true);
+    range.setSecondPass(true);
+    range.setAvoidMinefields(true);
+    range.setThinkMapFilter(openHexFilter);
+    range.compute();
+    range.markTargets(false);
+}
+
+namespace {
+
+// The one move of moveThinkTroop.
+class DirectedMove : public VNQCThinkProcAction {
+public:
+    DirectedMove(VNQCThinkContext& context, int country, int troop, int policy, int col, int row, int goal, int a, int b)
+        : VNQCThinkProcAction(context, country, troop, policy), col_(col), row_(row), goal_(goal), a_(a), b_(b)
+    {
+    }
+
+protected:
+    bool planA() override { return true; }
+    void commit() override { moveAndAct(col_, row_, goal_, 0, a_, b_); }
+
+private:
+    int col_, row_, goal_, a_, b_;
+};
+
+}  // namespace
+
+bool moveThinkTroop(VNQCThinkContext& context, int country, int troop, int policy, int col, int row, int goalType,
+                    int argA, int argB)
+{
+    VNQCGame& game = context.game;
+    if (troop < 0 || troop >= game.troopCount(country) || !game.canTroopAct(country, troop, false)) return false;
+    const TroopRecord& t = game.troop(country, troop);
+    VNQCMoveRange a(game, country, troop), b(game, country, troop), c(game, country, troop);
+    prepareThinkRange(a, t.fuel, true);
+    prepareThinkRange(b, t.fuel, false);
+    prepareThinkRange(c, t.fuel, false);
+    DirectedMove move(context, country, troop, policy, col, row, goalType, argA, argB);
+    move.setRanges(&a, &b, &c);
+    move.run(true);
+    return true;
+}
+
+HexPoint stepTowardStart(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int otherCountry)
+{
+    const TroopRecord& t = game.troop(country, troop);
+    const UnitTypeRecord* type = thinkUnitType(game, t);
+    if (!type) return {-1, -1};
+    const int mt = type->movementType;
+    const int allowance = game.moveAllowance(t);
+    const int here = game.distanceFromStart(otherCountry, mt, t.col, t.row);
+    HexPoint best{-1, -1};
+    int bestDistance = here < 0 ? 1 << 30 : here, bestCost = 0;
+    const int reach = std::max(allowance, 1);
+    for (int r = std::max(0, t.row - reach); r <= std::min(game.mapHeight() - 1, t.row + reach); ++r)
+        for (int c = std::max(0, t.col - reach); c <= std::min(game.mapWidth() - 1, t.col + reach); ++c) {
+            if (!range.isMarked(c, r)) continue;
+            const int cost = range.normalCostAt(c, r);
+            if (cost < 0 || cost > allowance) continue;
+            const int d = game.distanceFromStart(otherCountry, mt, c, r);
+            if (d < 0) continue;
+            if (d < bestDistance || (d == bestDistance && best.col >= 0 && cost < bestCost)) {
+                best = {c, r};
+                bestDistance = d;
+                bestCost = cost;
+            }
+        }
+    return best;
+}
