@@ -50,7 +50,7 @@ std::vector<uint8_t> twoPlayerScenario()
     master.loadAll(false);
     VNQCMapSource source(master);
     source.parse(reinterpret_cast<const char*>(
-        u8"name 対局 二人\nsize 12 8\nturns 30\nrule 17\n"
+        u8"name 対局 二人\nsize 12 8\nturns 30\nrule 17\nrule 31\nrule 33\n"
         u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 user funds=3000\n"
         u8"legend . 平地\nlegend C 都市\n"
         u8"terrain\n............\n............\n............\n............\n"
@@ -413,6 +413,8 @@ TEST_F(PlayOrders, DISABLED_TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     answerBoxes(2000);
     shot("orders-14-after-f12");
     std::printf("[ tool ] after F12: end action %d, end turn %d\n", toolButtonEnabled(ToolEndAction), toolButtonEnabled(ToolEndTurn));
+    listWindows();
+    for (const ProgramBox& box : boxes) std::printf("[ box ] %s: %s\n", box.caption.c_str(), box.text.c_str());
     ASSERT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndTurn); }, 5000)) << "the production phase waits";
     clickControl(GetDlgItem(toolWindow(), ToolEndTurn));
     answerBoxes(2000);
