@@ -198,8 +198,17 @@ protected:
     void click(HexPoint hex, bool right = false)
     {
         clickAt(mapWindow(), hexCentre(hex), right);
-        pumpFor(400);
+        settle();
     }
+    // The program has taken what was posted to it and waits for more.
+    void settle()
+    {
+        pumpFor(100);
+        WaitForInputIdle(program.process(), 3000);
+        pumpFor(300);
+    }
+    bool commandWindowShown() { return pumpUntil([&] { return commandWindow() != nullptr; }, 3000); }
+    bool commandWindowGone() { return pumpUntil([&] { return commandWindow() == nullptr; }, 3000); }
     // The display as the user sees it.
     void shot(const std::string& name)
     {
@@ -266,7 +275,7 @@ protected:
         HWND button = GetDlgItem(window, buttonId);
         ASSERT_NE(button, nullptr) << "button " << buttonId;
         clickControl(button);
-        pumpFor(400);
+        settle();
     }
     // Answers every box the program shows with yes or OK, recording them.
     void answerBoxes(DWORD forMs)
@@ -326,28 +335,28 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     shot("orders-02-route-leg");
     click(kMoveTarget);
     click(kMoveTarget);
-    ASSERT_NE(commandWindow(), nullptr) << "the second click opens the troop command window";
+    ASSERT_TRUE(commandWindowShown()) << "the second click opens the troop command window";
     shot("orders-03-command-window");
     // Right click: the window closes and the route steps back to the leg
     // before, so the target is a new leg again and a further click on it
     // ends the route.
     click(kMoveTarget, true);
-    EXPECT_EQ(commandWindow(), nullptr);
+    EXPECT_TRUE(commandWindowGone());
     EXPECT_FALSE(phaseButtonsFree()) << "the command still runs";
     click(kMoveTarget);
-    EXPECT_EQ(commandWindow(), nullptr) << "the first click after the step back adds the leg again";
+    EXPECT_TRUE(commandWindowGone()) << "the first click after the step back adds the leg again";
     click(kMoveTarget);
-    ASSERT_NE(commandWindow(), nullptr);
+    ASSERT_TRUE(commandWindowShown());
     // The third click on the target: the move without a command.
     click(kMoveTarget);
-    EXPECT_EQ(commandWindow(), nullptr);
+    EXPECT_TRUE(commandWindowGone());
     EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 3000)) << "the move ended the command";
     shot("orders-04-moved");
 
     // Attack: the own hex twice opens the window at once, 攻撃, the enemy.
     click(kAttacker);
     click(kAttacker);
-    ASSERT_NE(commandWindow(), nullptr);
+    ASSERT_TRUE(commandWindowShown());
     pressCommand(1000);
     shot("orders-05-attack-targets");
     click(kDefender);
@@ -372,7 +381,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     click(kInfantry);
     click(kCity);
     click(kCity);
-    ASSERT_NE(commandWindow(), nullptr);
+    ASSERT_TRUE(commandWindowShown());
     shot("orders-08-city-command-window");
     pressCommand(1002);
     answerBoxes(1500);
@@ -396,9 +405,9 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     EXPECT_FALSE(phaseButtonsFree()) << "the picked troop takes a command";
     click(kHelicopterTarget);
     click(kHelicopterTarget);
-    ASSERT_NE(commandWindow(), nullptr);
+    ASSERT_TRUE(commandWindowShown());
     click(kHelicopterTarget);
-    EXPECT_EQ(commandWindow(), nullptr);
+    EXPECT_TRUE(commandWindowGone());
     answerBoxes(1500);
     EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 3000)) << "the helicopter's move ended the command";
     shot("orders-12-helicopter-moved");
