@@ -1196,8 +1196,10 @@ public:
     // Thread side. The phase waits return whether the phase ended (false:
     // the game is being closed); eachSlice runs after every 500 ms slice
     // in which no answer came.
-    bool waitActionPhase(const std::function<void()>& eachSlice = {});
-    bool waitProductionPhase();
+    // announce runs once the waiting-for-user flag is up, so that the
+    // windows it refreshes see the phase waiting.
+    bool waitActionPhase(const std::function<void()>& eachSlice = {}, const std::function<void()>& announce = {});
+    bool waitProductionPhase(const std::function<void()>& announce = {});
     int waitForUiAnswer();
     // The deployment request exists before announce tells the window of
     // it, so that an answer that comes at once is never lost.

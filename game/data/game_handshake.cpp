@@ -112,14 +112,14 @@ void VNQCGame::answerRequest(std::unique_ptr<ktCEvent>& slot, int answer)
     if (slot) slot->answerWith(answer);
 }
 
-bool VNQCGame::waitActionPhase(const std::function<void()>& eachSlice)
+bool VNQCGame::waitActionPhase(const std::function<void()>& eachSlice, const std::function<void()>& announce)
 {
-    return waitRequest(actionRequest_, 0, eachSlice ? eachSlice : [] {}, &waitingForUser_) == 1;
+    return waitRequest(actionRequest_, 0, eachSlice ? eachSlice : [] {}, &waitingForUser_, announce) == 1;
 }
 
-bool VNQCGame::waitProductionPhase()
+bool VNQCGame::waitProductionPhase(const std::function<void()>& announce)
 {
-    return waitRequest(productionRequest_, 0, [] {}, &waitingForUser_) == 1;
+    return waitRequest(productionRequest_, 0, [] {}, &waitingForUser_, announce) == 1;
 }
 
 int VNQCGame::waitForUiAnswer()

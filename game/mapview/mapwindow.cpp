@@ -28,6 +28,9 @@ LRESULT CALLBACK mapKeyboardHook(int code, WPARAM key, LPARAM keyData)
         !(keyData & 0x80000000) && currentMapWindow && currentMapWindow->parent &&
         GetActiveWindow() == currentMapWindow->parent->hwnd) {
         PostMessageA(currentMapWindow->hwnd, WMUS_NOTIFY_SCROLLKEY, key, 0);
+        // Taken here: the main window's own handling of these keys (for
+        // keys that reach it without the hook) must not act a second time.
+        return 1;
     }
     return CallNextHookEx(keyboardHook, code, key, keyData);
 }

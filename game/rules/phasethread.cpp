@@ -418,18 +418,22 @@ void VNQCPhaseThread::phaseAction()
         return;
     }
     bool ended;
-    windows_.notifyPhaseChanged();
     if (isUserCountry(c) && !game_.isDelegated()) {
         // The notice that the moves are used up comes once per phase; the
         // end it asks for is the user's own end of the phase.
         bool noticeShown = false;
-        ended = game_.waitActionPhase([this, c, &noticeShown] {
-            if (noticeShown || !game_.scenarioHeader().moveLimitOn || game_.country(c).movesLeft > 0) return;
-            noticeShown = true;
-            windows_.showZeroMovesNotice();
-            postToMainWindow(WMUS_END_ACTION_PHASE);
-        });
+        // The phase buttons are refreshed once the phase waits, or they
+        // could find it not waiting yet and stay off.
+        ended = game_.waitActionPhase(
+            [this, c, &noticeShown] {
+                if (noticeShown || !game_.scenarioHeader().moveLimitOn || game_.country(c).movesLeft > 0) return;
+                noticeShown = true;
+                windows_.showZeroMovesNotice();
+                postToMainWindow(WMUS_END_ACTION_PHASE);
+            },
+            [this] { windows_.notifyPhaseChanged(); });
     } else {
+        windows_.notifyPhaseChanged();
         ended = !isThinkAbandoned(rules_->runThinkTurn(c, &stopRequested));
     }
     if (ended && !p.gameOver) rules_->endOfPhaseInterceptions(c);
@@ -477,7 +481,8 @@ void VNQCPhaseThread::phaseProduct()
     }
     if (userPath) {
         if (!showPhaseGuidance()) return;
-        if (!game_.waitProductionPhase()) return;
+        // The user's production phase waits with its end-turn button on.
+        if (!game_.waitProductionPhase([this] { windows_.notifyPhaseChanged(); })) return;
         windows_.notifyProductionPhase();
         p.phase = PhaseTurnEnd;
         return;

@@ -223,6 +223,17 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
     case WM_SIZE:
         onSize(LOWORD(m.lParam), HIWORD(m.lParam));
         return 1;
+    case WM_KEYDOWN:
+        // A key the map's keyboard hook did not take (one posted to this
+        // window): the arrows scroll and Escape cancels the map command
+        // as the hook would have had them do.
+        if (mapWindow_ && mapWindow_->hwnd &&
+            (m.wParam == VK_ESCAPE || m.wParam == VK_LEFT || m.wParam == VK_UP || m.wParam == VK_RIGHT ||
+             m.wParam == VK_DOWN)) {
+            PostMessageA(mapWindow_->hwnd, WMUS_NOTIFY_SCROLLKEY, m.wParam, 0);
+            return 1;
+        }
+        break;
     case WM_INITMENUPOPUP:
         onInitMenuPopup(reinterpret_cast<HMENU>(m.wParam), LOWORD(m.lParam));
         m.result = 0;

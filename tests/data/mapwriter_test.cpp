@@ -90,6 +90,22 @@ TEST_F(MapWriter, SourceFieldsArriveInTheRecords)
     EXPECT_GT(troops[0].memberCount(), 0);
 }
 
+TEST_F(MapWriter, RulesOfTheSourceArriveInTheRuleSection)
+{
+    VNQCMapSource source(master);
+    source.parse(utf8(u8"size 2 2\nrule 17\nrule 0 3\nrule 50 1\n"));
+    const std::vector<uint8_t> image = source.build().image();
+    RuleSet rules{};
+    VNQCScenarioContainer c;
+    c.setDestination(Rules, &rules);
+    ASSERT_EQ(c.readMemory(image.data(), image.size(), "rules"), 1) << c.failureText();
+    EXPECT_EQ(rules.ruleClass, 0);
+    for (int n = 0; n < ruleCount; ++n) {
+        const int expected = n == 17 ? 1 : n == 0 ? 3 : n == 50 ? 1 : 0;
+        EXPECT_EQ(rules.rules[n], expected) << "rule " << n;
+    }
+}
+
 TEST_F(MapWriter, FaultySourcesAreRefusedByLine)
 {
     const struct {
@@ -105,6 +121,10 @@ TEST_F(MapWriter, FaultySourcesAreRefusedByLine)
         {"unknown unit type", u8"size 2 2\ntroop 0 9 0 0\n"},
         {"unknown statement", u8"size 2 2\nfly away\n"},
         {"grid cut", u8"size 2 2\nlegend . 平地\nterrain\n..\n"},
+        {"rule past the last", u8"size 2 2\nrule 51\n"},
+        {"negative rule", u8"size 2 2\nrule -1\n"},
+        {"rule value too big", u8"size 2 2\nrule 17 256\n"},
+        {"rule not a number", u8"size 2 2\nrule stack\n"},
     };
     for (const auto& k : cases) {
         VNQCMapSource source(master);

@@ -272,6 +272,30 @@ TEST_F(PhaseThread, AUserCountrysActionAndProductPhasesWaitForTheUser)
     EXPECT_EQ(h->progress().phase, PhaseAction);  // a closed phase does not advance
 }
 
+// The tool window enables its end buttons on the phase-change notice only
+// when it finds the phase waiting: each user phase must announce itself
+// after its wait began, the production phase included.
+TEST_F(PhaseThread, EachUserPhaseAnnouncesItselfOnceItWaits)
+{
+    loadStrait(ControlUser, ControlComputer);
+    h->game().setRule(RuleProduction, 1);
+    h->start();
+    // The notice follows the raised flag: a short wait lets it arrive.
+    auto seen = [&](std::vector<int> phases) {
+        pumpUntil([&] { return h->phaseChangesWhileWaiting().size() >= phases.size(); }, 2000);
+        return h->phaseChangesWhileWaiting() == phases;
+    };
+    ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
+    EXPECT_TRUE(seen({PhaseAction}));
+    h->endActionPhase();
+    ASSERT_TRUE(h->waitForUserPhase(0, PhaseProduct));
+    EXPECT_TRUE(seen({PhaseAction, PhaseProduct})) << "the production phase announced itself while waiting";
+    h->endProductionPhase();
+    ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
+    EXPECT_TRUE(seen({PhaseAction, PhaseProduct, PhaseAction}));
+    h->close();
+}
+
 TEST_F(PhaseThread, TheProductionQuestionOfADelegatedUserCountry)
 {
     for (const int answer : {IDYES, IDNO}) {

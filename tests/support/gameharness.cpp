@@ -68,7 +68,15 @@ public:
     HWND mapWindow() const override { return map_; }
     bool isMainWindowShown() const override { return mainShown; }
     void notifyGameStart() override { PostMessageA(map_, WMUS_NOTIFY_STARTGAME, 0, 0); }
-    void notifyPhaseChanged() override { ++phaseChanged; }
+    void notifyPhaseChanged() override
+    {
+        ++phaseChanged;
+        // What the tool window sees when it refreshes its phase buttons.
+        if (VNQCGame* game = theGame(); game && game->isWaitingForUserPhase()) {
+            std::lock_guard<std::mutex> hold(noticeLock);
+            phaseChangesWhileWaiting.push_back(game->progress().phase);
+        }
+    }
     void showZeroMovesNotice() override { ++zeroMovesNotices; }
     void forwardToThinkWindow(int, bool) override { ++progressForwarded; }
     void requestRedraw(ktCEvent* done) override { PostMessageA(map_, WMUS_NOTIFY_REDRAW, reinterpret_cast<WPARAM>(done), 0); }
@@ -80,6 +88,10 @@ public:
 
     std::atomic<bool> mainShown{true};
     std::atomic<int> phaseChanged{0};
+    // Phases of the phase-change notices that found the user's phase waiting
+    // (written on the phase thread, read after it has moved on).
+    std::vector<int> phaseChangesWhileWaiting;
+    mutable std::mutex noticeLock;
     std::atomic<int> zeroMovesNotices{0};
     std::atomic<int> progressForwarded{0};
     std::atomic<int> nextMapBriefings{0};
@@ -271,6 +283,12 @@ void GameHarness::setMainWindowShown(bool shown)
 int GameHarness::phaseChangedCount() const
 {
     return windows_->phaseChanged;
+}
+
+std::vector<int> GameHarness::phaseChangesWhileWaiting() const
+{
+    std::lock_guard<std::mutex> hold(windows_->noticeLock);
+    return windows_->phaseChangesWhileWaiting;
 }
 
 int GameHarness::zeroMovesNotices() const

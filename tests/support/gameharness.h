@@ -131,6 +131,9 @@ public:
     // Every message the thread posted to the two stand-ins, in order.
     std::vector<UINT> postedMessages() const { return posted_; }
     int phaseChangedCount() const;
+    // The phase of each phase-change notice that came while the user's
+    // phase already waited; read it while the thread waits for the user.
+    std::vector<int> phaseChangesWhileWaiting() const;
     int zeroMovesNotices() const;
     int progressForwarded() const;
     // The stand-ins as the rules reach them.

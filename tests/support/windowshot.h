@@ -56,3 +56,42 @@ inline bool writeWindowShot(HWND window, const std::string& name)
     ReleaseDC(nullptr, screen);
     return written;
 }
+
+// The whole virtual display as the X server holds it, written as
+// folder\name.png by the display's own capture tool. The windows of another
+// process read black through this process's screen DC under Wine; the
+// server's picture is what a user sees. False without a folder, or when the
+// picture did not arrive within a few seconds.
+inline bool writeDisplayShot(const std::string& name)
+{
+    const std::string folder = windowShotsFolder();
+    if (folder.empty()) return false;
+    // The folder as the host names it: a drive-letter path of Wine's Z: drive.
+    std::string hostFolder = folder;
+    if (hostFolder.size() >= 2 && hostFolder[1] == ':') hostFolder.erase(0, 2);
+    for (char& c : hostFolder)
+        if (c == '\\') c = '/';
+    const std::string windowsFile = folder + "\\" + name + ".png";
+    DeleteFileA(windowsFile.c_str());
+    std::string command = "/usr/bin/import -window root " + hostFolder + "/" + name + ".png";
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA("Z:\\usr\\bin\\import", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
+                        &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    // A host program's end is not reported to Wine: the file is watched
+    // until its size stops changing.
+    LONGLONG last = -1;
+    for (int i = 0; i < 100; ++i) {
+        Sleep(100);
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExA(windowsFile.c_str(), GetFileExInfoStandard, &data)) continue;
+        const LONGLONG size = (static_cast<LONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        if (size > 0 && size == last) return true;
+        last = size;
+    }
+    return false;
+}

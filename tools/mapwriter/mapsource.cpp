@@ -463,6 +463,12 @@ void VNQCMapSource::statement(const std::vector<std::string>& w, const std::stri
     } else if (what == "income") {
         header_.incomeOn = static_cast<uint8_t>(number(1));
         header_.incomeRate = static_cast<uint8_t>(number(2));
+    } else if (what == "rule") {
+        // A rule of the game switched on (or set to a value) for this map.
+        const int n = number(1), value = w.size() > 2 ? number(2) : 1;
+        if (n < 0 || n >= ruleCount) fail("rule outside 0-" + std::to_string(ruleCount - 1));
+        if (value < 0 || value > 255) fail("rule value outside 0-255");
+        rules_[1 + n] = static_cast<uint8_t>(value);
     } else if (what == "difficulty") {
         header_.difficulty = static_cast<uint8_t>(std::clamp(number(1), 0, 5));
     } else if (what == "text") {
@@ -776,7 +782,7 @@ VNQCScenarioBuilder VNQCMapSource::build() const
         for (int i = 0; i < 5; ++i) header.gradeThresholds[k][i] = 9 - 2 * i;
     b.setBlock(Header, header);
     b.setRecords(Countries, countries_, kCountryRecords);
-    b.setSection(Rules, std::vector<uint8_t>(kRuleBytes, 0), kRuleBytes, 1);
+    b.setSection(Rules, std::vector<uint8_t>(rules_, rules_ + kRuleBytes), kRuleBytes, 1);
     b.setRecords(Hexes, hexes_.data(), static_cast<uint32_t>(hexes_.size()));
     for (int list = 0; list < 9; ++list)
         if (!troops_[list].empty())

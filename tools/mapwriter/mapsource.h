@@ -7,6 +7,7 @@
 //   daynight 6 0               day/night cycle in turns, 1 = starts at night
 //   income 1 100               income on, income rate in percent
 //   difficulty 2               0-5
+//   rule 17 [1]                rule 17 of the game on (or set to a value 0-255)
 //   text briefing 本文         a scenario text (identifier, subtitle, briefing,
 //                              pagedtitle, pagedtext, situation, objectives,
 //                              newstitle, newstext); "\n" breaks a line
@@ -70,6 +71,7 @@
 #include "game/data/hexgrid.h"
 #include "game/data/masterdata.h"
 #include "game/data/scenario.h"
+#include "game/data/ruleslots.h"
 #include "game/data/troop.h"
 #include "tools/mapwriter/scenariobuilder.h"
 
@@ -158,6 +160,8 @@ private:
     ScenarioHeader header_{};
     ScenarioCountryRecord countries_[Scenario::kCountryRecords]{};
     uint8_t civil_[Scenario::kCivilBlockSize]{};
+    // The map's rule set: its class byte, then one byte per rule.
+    uint8_t rules_[Scenario::kRuleBytes]{};
     std::vector<ScenarioHexRecord> hexes_;
     std::vector<char> roads_;
     std::vector<uint8_t> briefingPicture_, newsPicture_;
