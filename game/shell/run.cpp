@@ -6,6 +6,7 @@
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/infowin/thinkprogresswindow.h"
+#include "game/infowin/trooplistwindow.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
 #include "game/rules/game_supplylines.h"
@@ -34,6 +35,7 @@ VNQCGame* startGame(ktCApp& app)
         installPhaseThread(*game, shellWindowServices());
         installPaletteMakers();
         installThinkProgressWindow();
+        installTroopListWindows();
         return game;
     } catch (ktCError* e) {
         showAndDelete(e, nullptr);
