@@ -412,11 +412,11 @@ void VNQCTroopListWindow::locateSelected()
     if (!game || country_ < 0 || !list_->presentTroopAt(list_->selectedRow(), list, index)) return;
     auto* main = dynamic_cast<VNQCMainWindow*>(main_);
     if (!main) return;
+    // The panel shows the troop and the map window centres and blinks it.
     if (VNQCInfoPanelWindow* panel = main->infoPanel())
         if (panel->hwnd) PostMessageA(panel->hwnd, WMUS_PANEL_TROOP, static_cast<WPARAM>(list), index);
-    const TroopRecord& t = game->troop(list, index);
     if (VNQCMapWindow* map = main->mapWindow())
-        if (map->hwnd && game->isOnMap(t.col, t.row)) map->OnNotifyBlink(t.col, t.row);
+        if (map->hwnd) PostMessageA(map->hwnd, WMUS_NOTIFY_BLINK_TROOP, static_cast<WPARAM>(list), index);
 }
 
 void VNQCTroopListWindow::renameSelected()

@@ -7,6 +7,7 @@
 #include "game/data/game.h"
 #include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/trooplistwindow.h"
+#include "game/infowin/weaponlistwindow.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
 #include "game/rules/game_supplylines.h"
@@ -36,6 +37,7 @@ VNQCGame* startGame(ktCApp& app)
         installPaletteMakers();
         installThinkProgressWindow();
         installTroopListWindows();
+        installWeaponListWindow();
         return game;
     } catch (ktCError* e) {
         showAndDelete(e, nullptr);

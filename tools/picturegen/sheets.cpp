@@ -288,6 +288,27 @@ void stateArrowSheet(const SheetContext&, Canvas& sheet) {
     p.fillPolygon({{0.5, 10}, {4.5, 17}, {8.5, 10}}, {240, 216, 64});
 }
 
+// The description scroll bar of the detail windows: the up arrow cell at
+// (0,0), the down arrow cell at (20,0), both 20 x 20 on magenta, and the
+// 18 x 24 thumb at (41,0) whose top and bottom 8 rows are its caps.
+void scrollBarSheet(const SheetContext&, Canvas& sheet) {
+    const Pen p(sheet, 0, 0, 1);
+    p.fillRect(0, 0, 60, 24, {255, 0, 255});
+    for (int cell = 0; cell < 2; ++cell) {
+        const int x = 20 * cell;
+        p.fillRect(x + 1, 1, 18, 18, {72, 84, 108});
+        p.frameRect(x + 1, 1, 17, 17, colour::grey70);
+        if (cell == 0) p.fillPolygon({{x + 4.5, 13.5}, {x + 10.0, 5.5}, {x + 15.5, 13.5}}, {232, 236, 244});
+        else p.fillPolygon({{x + 4.5, 6.5}, {x + 10.0, 14.5}, {x + 15.5, 6.5}}, {232, 236, 244});
+    }
+    p.fillRect(41, 0, 18, 24, {96, 112, 144});
+    p.fillRect(41, 0, 18, 1, colour::grey85);
+    p.fillRect(41, 0, 1, 24, colour::grey85);
+    p.fillRect(41, 23, 18, 1, colour::grey20);
+    p.fillRect(58, 0, 1, 24, colour::grey20);
+    for (int k = 0; k < 3; ++k) p.fillRect(45, 9 + 2 * k, 10, 1, colour::grey20);
+}
+
 }  // namespace
 
 std::string variantFile(const SheetLayout& s, bool night, bool fogged) {
@@ -393,6 +414,8 @@ std::vector<SheetLayout> buildTable() {
         {"info_heiki", bmp, 720, 660, 1, 1, B::True24, weaponSheetBackground, "weapon data sheet"},
         {"info_butai", bmp, 720, 660, 1, 1, B::True24, troopSheetBackground, "troop data sheet"},
         {"info_move", bmp, 432, 104, 1, 1, B::True24, moveCostBackground, "movement-cost page"},
+        {"weapon_btn", bmp, 60, 24, 1, 1, B::True24, scrollBarSheet,
+         "scroll bar: up arrow (0,0) and down arrow (20,0) 20 x 20 on magenta, thumb 18 x 24 at (41,0)"},
         {"stparrow", bmp, 9, 18, 1, 1, B::Palette8, stateArrowSheet, "up arrow over down arrow"},
         {"bomb", bmp, 384, 176, 1, 1, B::Palette8, bombSheet,
          "explosions, eight frames a row: y 0 small 32, y 32 large 32, y 64 small 16 (x 0) and large 16 (x 128), "
