@@ -1,6 +1,11 @@
 #include "game/infowin/detailtext.h"
 
 #include "framework/dc.h"
+#include "framework/error.h"
+#include "game/data/datapath.h"
+#include "game/data/game.h"
+#include "game/infowin/datasheet.h"
+#include "game/shell/windowhelpers.h"
 #include "game/data/unittype.h"
 #include "game/infowin/infoscrollbar.h"
 
@@ -115,4 +120,50 @@ bool VNQCDetailDescription::wheel(POINT client, int delta)
     bar_->setPosition(bar_->position + (delta > 0 ? -1 : 1), false);
     paint();
     return true;
+}
+
+std::unique_ptr<ktCBitmap> loadDetailPicture(const char* name, const RECT* part)
+{
+    auto bitmap = std::make_unique<ktCBitmap>();
+    try {
+        const std::string path = dataPath(name, DataFolderBitmap);
+        if (part) bitmap->loadFilePart(path.c_str(), part->left, part->top, part->right, part->bottom);
+        else bitmap->loadFile(path.c_str());
+    } catch (ktCError* e) {
+        delete e;
+        return nullptr;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    return bitmap->handle() ? std::move(bitmap) : nullptr;
+}
+
+void placeDetailWindow(ktCWindow& window, HWND owner, const char* placement)
+{
+    setClientSize(window.hwnd, kDataSheetWidth, kDataSheetHeight);
+    RECT w{};
+    GetWindowRect(window.hwnd, &w);
+    const int width = w.right - w.left, height = w.bottom - w.top;
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (owner) {
+        GetClientRect(owner, &area);
+        MapWindowPoints(owner, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    }
+    window.moveIntoWorkArea((area.left + area.right - width) / 2, (area.top + area.bottom - height) / 2, width, height,
+                            true, 1);
+    window.restorePlacement(placement, false, true);
+}
+
+VNQCSheetCanvas::VNQCSheetCanvas(VNQCGame& game, ktCBitmap& picture) : dc(nullptr), source(game)
+{
+    dc.select(picture.handle());
+    SetBkMode(dc.hdc, TRANSPARENT);
+    SetTextColor(dc.hdc, 0x02000000 | RGB(255, 255, 255));
+    oldFont = SelectObject(dc.hdc, game.font(6));  // the 14-pixel font
+}
+
+VNQCSheetCanvas::~VNQCSheetCanvas()
+{
+    SelectObject(dc.hdc, oldFont);
+    dc.deselect();
 }

@@ -4,7 +4,12 @@
 #pragma once
 
 #include "framework/bitmap.h"
+#include "framework/dc.h"
+#include "framework/window.h"
 #include "game/infowin/drawntext.h"
+#include "game/infowin/gamesheetsource.h"
+
+#include <memory>
 
 #include <windows.h>
 
@@ -55,4 +60,23 @@ private:
     HFONT font_ = nullptr;
     std::string text_;
     int lineCount_ = 0;
+};
+
+// Shared by the detail windows: loads a picture of the bitmap folder, or a
+// part of it; null when it cannot be read.
+std::unique_ptr<ktCBitmap> loadDetailPicture(const char* name, const RECT* part = nullptr);
+// The window's client size made 720 x 660 and the window centred over the
+// owner's client area, fitted into the work area, then the placement.
+void placeDetailWindow(ktCWindow& window, HWND owner, const char* placement);
+
+// Drawing into a sheet's picture as the painters expect it: transparent
+// white text in the game's 14-pixel font, the game as the sheet's source.
+struct VNQCSheetCanvas {
+    VNQCSheetCanvas(VNQCGame& game, ktCBitmap& picture);
+    ~VNQCSheetCanvas();
+    VNQCSheetCanvas(const VNQCSheetCanvas&) = delete;
+    VNQCSheetCanvas& operator=(const VNQCSheetCanvas&) = delete;
+    ktCMemoryDC dc;
+    VNQCGameSheetSource source;
+    HGDIOBJ oldFont;
 };

@@ -4,6 +4,7 @@
 #include "game/data/gameprogress.h"
 #include "game/data/troopsort.h"
 #include "game/infowin/infopanel.h"
+#include "game/infowin/troopinfowindow.h"
 #include "game/mapview/mapwindow.h"
 #include "game/rules/commandsession.h"
 #include "game/shell/mainwindow.h"
@@ -354,7 +355,7 @@ void VNQCTroopListWindow::updateButtons()
     const bool present = game && country_ >= 0 && list_->presentTroopAt(list_->selectedRow(), list, index);
     const bool userAction = present && game->isWaitingForUserPhase() && game->progress().phase == PhaseAction &&
                             game->progress().currentCountry == country_;
-    EnableWindow(actions_[0]->hwnd, FALSE);  // the troop detail window is not made by this list
+    EnableWindow(actions_[0]->hwnd, present);
     EnableWindow(actions_[2]->hwnd, present);
     EnableWindow(actions_[1]->hwnd, userAction);
     EnableWindow(actions_[3]->hwnd, FALSE);
@@ -419,6 +420,17 @@ void VNQCTroopListWindow::locateSelected()
         if (map->hwnd) PostMessageA(map->hwnd, WMUS_NOTIFY_BLINK_TROOP, static_cast<WPARAM>(list), index);
 }
 
+void VNQCTroopListWindow::showSelectedDetails()
+{
+    int list = -1, index = -1;
+    if (country_ < 0 || !list_->presentTroopAt(list_->selectedRow(), list, index)) return;
+    const bool mainEnabled = main_ && main_->hwnd && IsWindowEnabled(main_->hwnd);
+    if (mainEnabled) EnableWindow(main_->hwnd, FALSE);
+    VNQCTroopInfoWindow window(this, list, index, false);
+    window.run();
+    if (mainEnabled) EnableWindow(main_->hwnd, TRUE);
+}
+
 void VNQCTroopListWindow::renameSelected()
 {
     VNQCGame* game = theGame();
@@ -459,6 +471,7 @@ int VNQCTroopListWindow::onCommand(WindowMessage& m, int controlId, int code)
         if (code == LBN_DBLCLK) locateSelected();
         return 1;
     case LocateId: locateSelected(); return 1;
+    case DetailId: showSelectedDetails(); return 1;
     case RenameId: renameSelected(); return 1;
     case OptionToggleId: {
         SetFocus(actions_[2]->hwnd);

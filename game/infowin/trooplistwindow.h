@@ -53,6 +53,7 @@ public:
     void cancelNumberCombo() { editingIndex_ = -1; if (combo_) ShowWindow(combo_, SW_HIDE); }
     void locateSelected();
     void renameSelected();
+    void showSelectedDetails();
 
     bool descending() const { return descending_ != 0; }
     int editingIndex() const { return editingIndex_; }

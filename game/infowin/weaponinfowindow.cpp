@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kFont16 = 4;
-constexpr int kFont14 = 6;
 constexpr const char* kPackCaptions[4] = {"兵装１", "兵装２", "兵装３", "兵装４"};
 
 std::vector<WeaponInfoEntry> g_entries;
@@ -22,38 +21,6 @@ std::vector<WeaponInfoEntry> g_entries;
 bool isScenarioType(int id) { return id >= 5000 && id <= 9999; }
 
 }  // namespace
-
-std::unique_ptr<ktCBitmap> loadDetailPicture(const char* name, const RECT* part)
-{
-    auto bitmap = std::make_unique<ktCBitmap>();
-    try {
-        const std::string path = dataPath(name, DataFolderBitmap);
-        if (part) bitmap->loadFilePart(path.c_str(), part->left, part->top, part->right, part->bottom);
-        else bitmap->loadFile(path.c_str());
-    } catch (ktCError* e) {
-        delete e;
-        return nullptr;
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-    return bitmap->handle() ? std::move(bitmap) : nullptr;
-}
-
-void placeDetailWindow(ktCWindow& window, HWND owner, const char* placement)
-{
-    setClientSize(window.hwnd, kDataSheetWidth, kDataSheetHeight);
-    RECT w{};
-    GetWindowRect(window.hwnd, &w);
-    const int width = w.right - w.left, height = w.bottom - w.top;
-    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (owner) {
-        GetClientRect(owner, &area);
-        MapWindowPoints(owner, nullptr, reinterpret_cast<POINT*>(&area), 2);
-    }
-    window.moveIntoWorkArea((area.left + area.right - width) / 2, (area.top + area.bottom - height) / 2, width, height,
-                            true, 1);
-    window.restorePlacement(placement, false, true);
-}
 
 VNQCWeaponInfoWindow::VNQCWeaponInfoWindow(ktCWindow* owner, int unitTypeId, int slot, int options)
     : VNQCModelessDialog(MAKEINTRESOURCEA(111), owner),
@@ -125,22 +92,15 @@ void VNQCWeaponInfoWindow::paintSheet()
     VNQCGame* game = theGame();
     if (!game || !background_ || !background_->handle()) return;
     const UnitTypeRecord* type = game->masterData().unitType(unitTypeId_);
-    ktCMemoryDC dc(nullptr);
-    dc.select(background_->handle());
-    if (clean_) dc.drawBitmap(0, 0, clean_->handle(), {0, 0, kDataSheetWidth, kDataSheetHeight});
+    VNQCSheetCanvas canvas(*game, *background_);
+    if (clean_) canvas.dc.drawBitmap(0, 0, clean_->handle(), {0, 0, kDataSheetWidth, kDataSheetHeight});
     if (type) {
-        SetBkMode(dc.hdc, TRANSPARENT);
-        SetTextColor(dc.hdc, 0x02000000 | RGB(255, 255, 255));
-        HGDIOBJ old = SelectObject(dc.hdc, game->font(kFont14));
-        VNQCGameSheetSource source(*game);
-        drawSheetHeader(dc, source, *type, -1, false);
-        if (page_ == 1) drawSheetMoveCosts(dc, source, pack_, *type);
-        else drawSheetAbilities(dc, source, *type);
-        drawSheetPack(dc, source, pack_, *type, nullptr);
-        if (!(text_.textMode && text_.lineCount() > 0)) drawSheetWeapons(dc, source, pack_, *type);
-        SelectObject(dc.hdc, old);
+        drawSheetHeader(canvas.dc, canvas.source, *type, -1, false);
+        if (page_ == 1) drawSheetMoveCosts(canvas.dc, canvas.source, pack_, *type);
+        else drawSheetAbilities(canvas.dc, canvas.source, *type);
+        drawSheetPack(canvas.dc, canvas.source, pack_, *type, nullptr);
+        if (!(text_.textMode && text_.lineCount() > 0)) drawSheetWeapons(canvas.dc, canvas.source, pack_, *type);
     }
-    dc.deselect();
 }
 
 void VNQCWeaponInfoWindow::restoreArea(const RECT& r)
@@ -188,15 +148,8 @@ void VNQCWeaponInfoWindow::refreshLowerArea()
     } else {
         restoreArea(VNQCDetailDescription::kLowerArea);
         if (type && background_) {
-            ktCMemoryDC dc(nullptr);
-            dc.select(background_->handle());
-            SetBkMode(dc.hdc, TRANSPARENT);
-            SetTextColor(dc.hdc, 0x02000000 | RGB(255, 255, 255));
-            HGDIOBJ old = SelectObject(dc.hdc, game->font(kFont14));
-            VNQCGameSheetSource source(*game);
-            drawSheetWeapons(dc, source, pack_, *type);
-            SelectObject(dc.hdc, old);
-            dc.deselect();
+            VNQCSheetCanvas canvas(*game, *background_);
+            drawSheetWeapons(canvas.dc, canvas.source, pack_, *type);
         }
         ShowWindow(scrollBar_->hwnd, SW_HIDE);
         text_.textShown = false;
@@ -225,17 +178,10 @@ void VNQCWeaponInfoWindow::choosePack(int p)
     restoreArea(packArea);
     restoreArea(weaponArea);
     if (type && background_) {
-        ktCMemoryDC dc(nullptr);
-        dc.select(background_->handle());
-        SetBkMode(dc.hdc, TRANSPARENT);
-        SetTextColor(dc.hdc, 0x02000000 | RGB(255, 255, 255));
-        HGDIOBJ old = SelectObject(dc.hdc, game->font(kFont14));
-        VNQCGameSheetSource source(*game);
-        if (page_ == 1) drawSheetMoveCosts(dc, source, pack_, *type);
-        drawSheetPack(dc, source, pack_, *type, nullptr);
-        if (!text_.textMode) drawSheetWeapons(dc, source, pack_, *type);
-        SelectObject(dc.hdc, old);
-        dc.deselect();
+        VNQCSheetCanvas canvas(*game, *background_);
+        if (page_ == 1) drawSheetMoveCosts(canvas.dc, canvas.source, pack_, *type);
+        drawSheetPack(canvas.dc, canvas.source, pack_, *type, nullptr);
+        if (!text_.textMode) drawSheetWeapons(canvas.dc, canvas.source, pack_, *type);
     }
     for (const RECT& r : {movesArea, packArea, weaponArea}) InvalidateRect(hwnd, &r, FALSE);
     UpdateWindow(hwnd);

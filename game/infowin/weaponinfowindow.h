@@ -91,10 +91,3 @@ int setWeaponInfoWeapon(int slot, int unitTypeId);
 void notifyWeaponInfoWindows(UINT message);
 void closeAllWeaponInfoWindows();
 const std::vector<WeaponInfoEntry>& weaponInfoEntries();
-
-// Shared by the detail windows: loads a picture of the bitmap folder, or a
-// part of it; null when it cannot be read.
-std::unique_ptr<ktCBitmap> loadDetailPicture(const char* name, const RECT* part = nullptr);
-// The window's client size made 720 x 660 and the window centred over the
-// owner's client area, fitted into the work area, then the placement.
-void placeDetailWindow(ktCWindow& window, HWND owner, const char* placement);

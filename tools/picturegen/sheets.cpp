@@ -288,6 +288,17 @@ void stateArrowSheet(const SheetContext&, Canvas& sheet) {
     p.fillPolygon({{0.5, 10}, {4.5, 17}, {8.5, 10}}, {240, 216, 64});
 }
 
+// The cargo page of the troop detail window: a panel of 272 x 256 drawn
+// at (444,204) whose eight rows of 20 pixels start 60 pixels down.
+void cargoPageSheet(const SheetContext&, Canvas& sheet) {
+    const Pen p(sheet, 0, 0, 1);
+    p.fillRect(0, 0, 272, 256, {32, 36, 46});
+    p.frameRect(0, 0, 271, 255, colour::grey55);
+    p.fillRect(8, 8, 256, 20, {56, 72, 104});
+    p.fillRect(8, 36, 256, 16, {44, 52, 70});
+    for (int k = 0; k < 8; ++k) p.fillRect(8, 58 + 20 * k, 256, 18, {24, 28, 36});
+}
+
 // The description scroll bar of the detail windows: the up arrow cell at
 // (0,0), the down arrow cell at (20,0), both 20 x 20 on magenta, and the
 // 18 x 24 thumb at (41,0) whose top and bottom 8 rows are its caps.
@@ -414,6 +425,8 @@ std::vector<SheetLayout> buildTable() {
         {"info_heiki", bmp, 720, 660, 1, 1, B::True24, weaponSheetBackground, "weapon data sheet"},
         {"info_butai", bmp, 720, 660, 1, 1, B::True24, troopSheetBackground, "troop data sheet"},
         {"info_move", bmp, 432, 104, 1, 1, B::True24, moveCostBackground, "movement-cost page"},
+        {"info_carry", bmp, 272, 256, 1, 1, B::True24, cargoPageSheet,
+         "cargo page of the troop detail window; rows of 20 pixels from y 58"},
         {"weapon_btn", bmp, 60, 24, 1, 1, B::True24, scrollBarSheet,
          "scroll bar: up arrow (0,0) and down arrow (20,0) 20 x 20 on magenta, thumb 18 x 24 at (41,0)"},
         {"stparrow", bmp, 9, 18, 1, 1, B::Palette8, stateArrowSheet, "up arrow over down arrow"},
