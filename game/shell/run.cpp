@@ -8,6 +8,7 @@
 #include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/trooplistwindow.h"
 #include "game/infowin/weaponlistwindow.h"
+#include "game/infowin/historywindow.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
 #include "game/rules/game_supplylines.h"
@@ -38,6 +39,7 @@ VNQCGame* startGame(ktCApp& app)
         installThinkProgressWindow();
         installTroopListWindows();
         installWeaponListWindow();
+        installHistoryWindows();
         return game;
     } catch (ktCError* e) {
         showAndDelete(e, nullptr);
