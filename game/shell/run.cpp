@@ -9,6 +9,7 @@
 #include "game/infowin/trooplistwindow.h"
 #include "game/infowin/weaponlistwindow.h"
 #include "game/infowin/historywindow.h"
+#include "game/infowin/destroyedlistwindow.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
 #include "game/rules/game_supplylines.h"
@@ -40,6 +41,7 @@ VNQCGame* startGame(ktCApp& app)
         installTroopListWindows();
         installWeaponListWindow();
         installHistoryWindows();
+        installDestroyedTroopListWindow();
         return game;
     } catch (ktCError* e) {
         showAndDelete(e, nullptr);
