@@ -10,6 +10,7 @@
 #include "game/infowin/weaponlistwindow.h"
 #include "game/infowin/historywindow.h"
 #include "game/infowin/destroyedlistwindow.h"
+#include "game/infowin/senkawindow.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
 #include "game/rules/game_supplylines.h"
@@ -42,6 +43,7 @@ VNQCGame* startGame(ktCApp& app)
         installWeaponListWindow();
         installHistoryWindows();
         installDestroyedTroopListWindow();
+        installSenkaInfoWindow();
         return game;
     } catch (ktCError* e) {
         showAndDelete(e, nullptr);

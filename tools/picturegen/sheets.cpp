@@ -288,6 +288,22 @@ void stateArrowSheet(const SheetContext&, Canvas& sheet) {
     p.fillPolygon({{0.5, 10}, {4.5, 17}, {8.5, 10}}, {240, 216, 64});
 }
 
+// The battle-results table: three groups of three value boxes in each of
+// two columns on a light panel; the window writes labels and values.
+void senkaSheet(const SheetContext&, Canvas& sheet) {
+    const Pen p(sheet, 0, 0, 1);
+    p.fillRect(0, 0, 432, 284, {212, 214, 220});
+    for (int column = 0; column < 2; ++column)
+        for (int group = 0; group < 3; ++group) {
+            const int x = 4 + 216 * column, y = 8 + 92 * group;
+            p.fillRect(x, y, 208, 18, {96, 112, 144});
+            for (int k = 0; k < 3; ++k) {
+                p.fillRect(x + 128, y + 22 + 20 * k, 76, 18, {248, 248, 250});
+                p.frameRect(x + 128, y + 22 + 20 * k, 75, 17, {120, 124, 136});
+            }
+        }
+}
+
 // The cargo page of the troop detail window: a panel of 272 x 256 drawn
 // at (444,204) whose eight rows of 20 pixels start 60 pixels down.
 void cargoPageSheet(const SheetContext&, Canvas& sheet) {
@@ -425,6 +441,7 @@ std::vector<SheetLayout> buildTable() {
         {"info_heiki", bmp, 720, 660, 1, 1, B::True24, weaponSheetBackground, "weapon data sheet"},
         {"info_butai", bmp, 720, 660, 1, 1, B::True24, troopSheetBackground, "troop data sheet"},
         {"info_move", bmp, 432, 104, 1, 1, B::True24, moveCostBackground, "movement-cost page"},
+        {"Q3-senka", bmp, 432, 284, 1, 1, B::True24, senkaSheet, "battle-results table: boxes of the values"},
         {"info_carry", bmp, 272, 256, 1, 1, B::True24, cargoPageSheet,
          "cargo page of the troop detail window; rows of 20 pixels from y 58"},
         {"weapon_btn", bmp, 60, 24, 1, 1, B::True24, scrollBarSheet,
