@@ -11,6 +11,7 @@
 #include "game/infowin/historywindow.h"
 #include "game/infowin/destroyedlistwindow.h"
 #include "game/infowin/senkawindow.h"
+#include "game/infowin/victorywindow.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
 #include "game/rules/game_supplylines.h"
@@ -44,6 +45,8 @@ VNQCGame* startGame(ktCApp& app)
         installHistoryWindows();
         installDestroyedTroopListWindow();
         installSenkaInfoWindow();
+        installVictoryConditionWindow();
+        setVictoryConditionRunner(runVictoryConditionWindow);
         return game;
     } catch (ktCError* e) {
         showAndDelete(e, nullptr);
