@@ -5,6 +5,8 @@
 #include "framework/settings.h"
 #include "game/data/game.h"
 #include "game/data/settingkeys.h"
+#include "game/infowin/infopanel.h"
+#include "game/infowin/troopinfowindow.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/gamesound.h"
 #include "game/shell/mapcommandhost.h"
@@ -312,6 +314,9 @@ int VNQCMainWindow::onCommand(WindowMessage&, int commandId, int)
         return 1;
     case ID_SURRENDER:
         confirmSurrender();
+        return 1;
+    case ID_TROOP_DETAILS:
+        if (infoPanel_) showPanelTroopDetails(this, infoPanel_->shownList(), infoPanel_->shownTroop());
         return 1;
     case ID_STRATEGIC_SCREEN:
         toggleStrategicScreen();

@@ -14,6 +14,8 @@
 #include "game/rules/commandsession.h"
 #include "game/rules/refill.h"
 #include "game/infowin/thinkprogresswindow.h"
+#include "game/infowin/weaponinfowindow.h"
+#include "game/infowin/weaponlistwindow.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/mainwindow.h"
 
@@ -88,6 +90,12 @@ bool VNQCMainWindow::onToolMessage(const WindowMessage& m)
         // The delegated turn ends: the think stops at its next check and
         // the user plays the rest of the phase.
         if (VNQCGame* game = theGame()) game->setDelegated(false);
+        return true;
+    case VNQCWeaponListWindow::kOpenWeaponInfo:
+        openWeaponInfoWindow(this, static_cast<int>(m.wParam));
+        return true;
+    case VNQCWeaponInfoWindow::kCloseRequest:
+        closeWeaponInfoWindow(static_cast<int>(m.wParam));
         return true;
     case WMUS_GAME_START:
         reopenShownWindows();
@@ -312,6 +320,8 @@ void VNQCMainWindow::refreshTerrainViews(UINT listMessage)
 {
     toolWindows_.notify(SlotLandList, listMessage);
     toolWindows_.remakeCompanion(SlotLandList, this);
+    // A new map's scenario types: the detail windows showing the old ones close.
+    notifyWeaponInfoWindows(listMessage);
 }
 
 bool VNQCMainWindow::isTroopListEnabled() const

@@ -6,6 +6,12 @@
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/infowin/thinkprogresswindow.h"
+#include "game/infowin/trooplistwindow.h"
+#include "game/infowin/weaponlistwindow.h"
+#include "game/infowin/historywindow.h"
+#include "game/infowin/destroyedlistwindow.h"
+#include "game/infowin/senkawindow.h"
+#include "game/infowin/victorywindow.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
 #include "game/rules/game_supplylines.h"
@@ -34,6 +40,13 @@ VNQCGame* startGame(ktCApp& app)
         installPhaseThread(*game, shellWindowServices());
         installPaletteMakers();
         installThinkProgressWindow();
+        installTroopListWindows();
+        installWeaponListWindow();
+        installHistoryWindows();
+        installDestroyedTroopListWindow();
+        installSenkaInfoWindow();
+        installVictoryConditionWindow();
+        setVictoryConditionRunner(runVictoryConditionWindow);
         return game;
     } catch (ktCError* e) {
         showAndDelete(e, nullptr);

@@ -129,6 +129,15 @@ void countryMarks(Canvas& c) {
     }
 }
 
+// One row of the weapon list at y 48: a light body with the column
+// rules at the headings' edges (120, 320, 360, 408).
+void weaponListRow(Canvas& c) {
+    const Pen p(c, 0, 0, 1);
+    p.fillRect(0, 48, 472, 18, {236, 238, 242});
+    p.fillRect(0, 65, 472, 1, {150, 156, 168});
+    for (int x : {119, 319, 359, 407}) p.fillRect(x, 48, 1, 18, {150, 156, 168});
+}
+
 const std::vector<StripSpec>& stripTable() {
     static const std::vector<StripSpec> table = {
         {"btn24x20.bmp", 384, 40, kSteel, {{0, 24, 16, 24, 20, 0, 20, 20, -1}}},
@@ -173,9 +182,11 @@ const std::vector<StripSpec>& stripTable() {
           {692, 0, 1, 96, 32, 388, 452, 484, 420},
           {0, 32, 2, 32, 20, 388, 408, 408, -1}, {64, 0, 1, 200, 20, 388, 408, 408, -1},
           {264, 0, 1, 44, 20, 388, 408, 408, -1}}},
-        {"list_weap.bmp", 472, 48, kSlate,
+        // The weapon list's column headings (the window writes their names)
+        // and, at y 48, the background of one 18-pixel row.
+        {"list_weap.bmp", 472, 66, kSlate,
          {{0, 0, 1, 120, 24, 0, 24, 24, -1}, {120, 0, 1, 200, 24, 0, 24, 24, -1}, {320, 0, 1, 40, 24, 0, 24, 24, -1},
-          {360, 0, 1, 48, 24, 0, 24, 24, -1}, {408, 0, 1, 64, 24, 0, 24, 24, -1}}},
+          {360, 0, 1, 48, 24, 0, 24, 24, -1}, {408, 0, 1, 64, 24, 0, 24, 24, -1}}, false, true},
         {"income.bmp", 376, 168, kSand, {{264, 0, 1, 112, 32, 0, 32, 32, -1}}},
         {"filltroop.bmp", 600, 264, kOlive,
          {{288, 104, 3, 104, 28, 0, 28, 56, -1}, {288, 72, 4, 72, 24, 84, 108, 132, -1},
@@ -210,6 +221,7 @@ void writeButtonStrips(const std::string& bitmapFolder) {
         if (std::strcmp(s.file, "event.bmp") == 0) drawEventPanel(sheet);
         if (std::strcmp(s.file, "country.bmp") == 0) drawCountryEntryPanel(sheet);
         if (std::strcmp(s.file, "change_btn.bmp") == 0) drawChangePanels(sheet);
+        if (std::strcmp(s.file, "list_weap.bmp") == 0) weaponListRow(sheet);
         drawGroups(sheet, s);
         if (std::strcmp(s.file, "event.bmp") == 0) drawGroups(sheet, specFor("event.bmp#backed"));
         writeBmp(bitmapFolder + "/" + s.file, sheet, BmpDepth::True24);

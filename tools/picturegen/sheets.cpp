@@ -288,6 +288,54 @@ void stateArrowSheet(const SheetContext&, Canvas& sheet) {
     p.fillPolygon({{0.5, 10}, {4.5, 17}, {8.5, 10}}, {240, 216, 64});
 }
 
+// The battle-results table: three groups of three value boxes in each of
+// two columns on a light panel; the window writes labels and values.
+void senkaSheet(const SheetContext&, Canvas& sheet) {
+    const Pen p(sheet, 0, 0, 1);
+    p.fillRect(0, 0, 432, 284, {212, 214, 220});
+    for (int column = 0; column < 2; ++column)
+        for (int group = 0; group < 3; ++group) {
+            const int x = 4 + 216 * column, y = 8 + 92 * group;
+            p.fillRect(x, y, 208, 18, {96, 112, 144});
+            for (int k = 0; k < 3; ++k) {
+                p.fillRect(x + 128, y + 22 + 20 * k, 76, 18, {248, 248, 250});
+                p.frameRect(x + 128, y + 22 + 20 * k, 75, 17, {120, 124, 136});
+            }
+        }
+}
+
+// The cargo page of the troop detail window: a panel of 272 x 256 drawn
+// at (444,204) whose eight rows of 20 pixels start 60 pixels down.
+void cargoPageSheet(const SheetContext&, Canvas& sheet) {
+    const Pen p(sheet, 0, 0, 1);
+    p.fillRect(0, 0, 272, 256, {32, 36, 46});
+    p.frameRect(0, 0, 271, 255, colour::grey55);
+    p.fillRect(8, 8, 256, 20, {56, 72, 104});
+    p.fillRect(8, 36, 256, 16, {44, 52, 70});
+    for (int k = 0; k < 8; ++k) p.fillRect(8, 58 + 20 * k, 256, 18, {24, 28, 36});
+}
+
+// The description scroll bar of the detail windows: the up arrow cell at
+// (0,0), the down arrow cell at (20,0), both 20 x 20 on magenta, and the
+// 18 x 24 thumb at (41,0) whose top and bottom 8 rows are its caps.
+void scrollBarSheet(const SheetContext&, Canvas& sheet) {
+    const Pen p(sheet, 0, 0, 1);
+    p.fillRect(0, 0, 60, 24, {255, 0, 255});
+    for (int cell = 0; cell < 2; ++cell) {
+        const int x = 20 * cell;
+        p.fillRect(x + 1, 1, 18, 18, {72, 84, 108});
+        p.frameRect(x + 1, 1, 17, 17, colour::grey70);
+        if (cell == 0) p.fillPolygon({{x + 4.5, 13.5}, {x + 10.0, 5.5}, {x + 15.5, 13.5}}, {232, 236, 244});
+        else p.fillPolygon({{x + 4.5, 6.5}, {x + 10.0, 14.5}, {x + 15.5, 6.5}}, {232, 236, 244});
+    }
+    p.fillRect(41, 0, 18, 24, {96, 112, 144});
+    p.fillRect(41, 0, 18, 1, colour::grey85);
+    p.fillRect(41, 0, 1, 24, colour::grey85);
+    p.fillRect(41, 23, 18, 1, colour::grey20);
+    p.fillRect(58, 0, 1, 24, colour::grey20);
+    for (int k = 0; k < 3; ++k) p.fillRect(45, 9 + 2 * k, 10, 1, colour::grey20);
+}
+
 }  // namespace
 
 std::string variantFile(const SheetLayout& s, bool night, bool fogged) {
@@ -393,6 +441,11 @@ std::vector<SheetLayout> buildTable() {
         {"info_heiki", bmp, 720, 660, 1, 1, B::True24, weaponSheetBackground, "weapon data sheet"},
         {"info_butai", bmp, 720, 660, 1, 1, B::True24, troopSheetBackground, "troop data sheet"},
         {"info_move", bmp, 432, 104, 1, 1, B::True24, moveCostBackground, "movement-cost page"},
+        {"Q3-senka", bmp, 432, 284, 1, 1, B::True24, senkaSheet, "battle-results table: boxes of the values"},
+        {"info_carry", bmp, 272, 256, 1, 1, B::True24, cargoPageSheet,
+         "cargo page of the troop detail window; rows of 20 pixels from y 58"},
+        {"weapon_btn", bmp, 60, 24, 1, 1, B::True24, scrollBarSheet,
+         "scroll bar: up arrow (0,0) and down arrow (20,0) 20 x 20 on magenta, thumb 18 x 24 at (41,0)"},
         {"stparrow", bmp, 9, 18, 1, 1, B::Palette8, stateArrowSheet, "up arrow over down arrow"},
         {"bomb", bmp, 384, 176, 1, 1, B::Palette8, bombSheet,
          "explosions, eight frames a row: y 0 small 32, y 32 large 32, y 64 small 16 (x 0) and large 16 (x 128), "

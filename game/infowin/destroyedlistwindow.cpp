@@ -1,0 +1,365 @@
+#include "game/infowin/destroyedlistwindow.h"
+
+#include "framework/settings.h"
+#include "game/data/destroyedtroop.h"
+#include "game/data/game.h"
+#include "game/data/troopsort.h"
+#include "game/infowin/trooplistwindow.h"
+#include "game/shell/toolwindows.h"
+#include "game/shell/windowhelpers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kRowHeight = 18;
+constexpr int kSlots = VNQCGame::kDestroyedListSize;
+constexpr int kListWidth = 342;
+constexpr COLORREF kBlack = 0x02000000 | RGB(0, 0, 0);
+
+VNQCGame* g_sortGame = nullptr;
+
+int border() { return GetSystemMetrics(SM_CYBORDER); }
+
+// Country and slot of a reference; whether it names a used entry.
+bool unpackDestroyedRef(uint32_t ref, int& country, int& slot)
+{
+    country = static_cast<int>(ref & 0xFFFF);
+    slot = static_cast<int>(ref >> 16);
+    return g_sortGame && country < kCountryCount && slot < kSlots && g_sortGame->destroyedTroop(country, slot).isUsed();
+}
+
+int compareDestroyedUse(const uint32_t* a, const uint32_t* b)
+{
+    int c = 0, s = 0;
+    const bool ua = unpackDestroyedRef(*a, c, s), ub = unpackDestroyedRef(*b, c, s);
+    if (ua && !ub) return 1;
+    if (!ua && ub) return -1;
+    return ua ? 0 : 1;
+}
+
+const DestroyedTroopRecord& recordOf(uint32_t ref)
+{
+    return g_sortGame->destroyedTroop(static_cast<int>(ref & 0xFFFF), static_cast<int>(ref >> 16));
+}
+
+bool destroyedSlotOrder(const uint32_t* a, const uint32_t* b) { return (*a >> 16) < (*b >> 16); }
+
+template <typename Key>
+bool destroyedOrder(const uint32_t* a, const uint32_t* b, Key key)
+{
+    const int use = compareDestroyedUse(a, b);
+    if (use != 0) return use > 0;
+    return key(recordOf(*a), recordOf(*b), *a >> 16, *b >> 16);
+}
+
+bool destroyedSerialOrder(const uint32_t* a, const uint32_t* b)
+{
+    return destroyedOrder(a, b, [](const DestroyedTroopRecord& x, const DestroyedTroopRecord& y, uint32_t, uint32_t) {
+        return x.serial < y.serial;
+    });
+}
+
+bool destroyedPositionOrder(const uint32_t* a, const uint32_t* b)
+{
+    return destroyedOrder(a, b, [](const DestroyedTroopRecord& x, const DestroyedTroopRecord& y, uint32_t sa, uint32_t sb) {
+        if (x.col != y.col) return x.col < y.col;
+        if (x.row != y.row) return x.row < y.row;
+        return sa < sb;
+    });
+}
+
+bool destroyedNameOrder(const uint32_t* a, const uint32_t* b)
+{
+    return destroyedOrder(a, b, [](const DestroyedTroopRecord& x, const DestroyedTroopRecord& y, uint32_t, uint32_t) {
+        char nx[35] = {}, ny[35] = {};
+        std::memcpy(nx, x.name, sizeof x.name);
+        std::memcpy(ny, y.name, sizeof y.name);
+        return lstrcmpA(nx, ny) < 0;
+    });
+}
+
+std::string format(const char* f, int v)
+{
+    char b[16];
+    std::snprintf(b, sizeof b, f, v);
+    return b;
+}
+
+}  // namespace
+
+std::vector<uint32_t>& destroyedDisplayOrder(int country)
+{
+    static std::vector<uint32_t> orders[kCountryCount];
+    std::vector<uint32_t>& order = orders[std::clamp(country, 0, kCountryCount - 1)];
+    if (order.size() != static_cast<size_t>(kSlots)) {
+        order.clear();
+        for (int s = 0; s < kSlots; ++s) order.push_back(static_cast<uint32_t>(country) | static_cast<uint32_t>(s) << 16);
+    }
+    return order;
+}
+
+int& destroyedSortKey()
+{
+    static int key = 0;
+    return key;
+}
+
+bool& destroyedSortDescending()
+{
+    static bool descending = false;
+    return descending;
+}
+
+void sortDestroyedTroopList(VNQCGame& game, int country)
+{
+    if (country < 0 || country >= kCountryCount) return;
+    static TroopRefComparator const comparators[4] = {destroyedSlotOrder, destroyedSerialOrder, destroyedPositionOrder,
+                                                     destroyedNameOrder};
+    g_sortGame = &game;
+    std::vector<uint32_t>& order = destroyedDisplayOrder(country);
+    selectionSortTroopRefs(order, comparators[std::clamp(destroyedSortKey(), 0, 3)]);
+    if (destroyedSortDescending()) std::reverse(order.begin(), order.end());
+}
+
+// ---- The list box ----
+
+VNQCDestroyTroopListBox::VNQCDestroyTroopListBox(ktCWindow* parentWindow, int controlId)
+    : ktCControl("ListBox", parentWindow, controlId,
+                 WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                     LBS_OWNERDRAWFIXED | LBS_DISABLENOSCROLL)
+{
+}
+
+void VNQCDestroyTroopListBox::onDrawItem(DRAWITEMSTRUCT* item)
+{
+    VNQCGame* game = theGame();
+    if (!item || static_cast<int>(item->itemID) < 0 || !game || country_ < 0 || country_ >= kCountryCount) return;
+    const int position = static_cast<int>(item->itemData);
+    const std::vector<uint32_t>& order = destroyedDisplayOrder(country_);
+    if (position < 0 || position >= static_cast<int>(order.size())) return;
+    const int slot = static_cast<int>(order[static_cast<size_t>(position)] >> 16);
+    if (slot >= kSlots) return;
+    const DestroyedTroopRecord& d = game->destroyedTroop(country_, slot);
+    HDC dc = item->hDC;
+    const RECT& r = item->rcItem;
+    RECT fill{r.left, r.top, r.right - 1, r.bottom - 1};
+    FillRect(dc, &fill, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kBlack);
+    HGDIOBJ oldFont = SelectObject(dc, game->font(6));
+    const int viewer = game->progress().viewingCountry;
+    const bool visible = d.isUsed() && viewer >= 0 && viewer < 8 && (d.seenBy >> viewer & 1);
+    auto text = [&](const std::string& t, int left, int right, UINT flags) {
+        RECT box{r.left + left, r.top + 2, r.left + right, r.top + 16};
+        DrawTextA(dc, t.c_str(), -1, &box, DT_NOPREFIX | DT_SINGLELINE | flags);
+        if (log_) log_->push_back({t, box, kBlack, flags});
+    };
+    text(visible ? format("%3d", d.turn) : "---", 0, 24, DT_CENTER);
+    text(visible && viewer == country_ ? format("%3d", d.serial) : "---", 24, 48, DT_CENTER);
+    text(visible ? format("%3d", d.col) : "---", 48, 69, DT_CENTER);
+    SetPixel(dc, r.left + 72, r.top + 15, RGB(0, 0, 0));
+    text(visible ? format("%3d", d.row) : "---", 74, 95, DT_CENTER);
+    text(visible ? std::string(d.name, strnlen(d.name, sizeof d.name)) : std::string(32, '-'), 98, 324, DT_LEFT);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    for (int x : {23, 47, 95}) {
+        MoveToEx(dc, r.left + x, r.top, nullptr);
+        LineTo(dc, r.left + x, r.bottom);
+    }
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldFont);
+}
+
+// ---- The window ----
+
+VNQCDestroyTroopListWindow::VNQCDestroyTroopListWindow(ktCWindow* mainWindow)
+    : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow)
+{
+    style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    exStyle = WS_EX_TOOLWINDOW;
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+    text = "全滅部隊表";
+}
+
+void VNQCDestroyTroopListWindow::post(UINT message)
+{
+    if (main_ && main_->hwnd) PostMessageA(main_->hwnd, message, 0, 0);
+}
+
+int VNQCDestroyTroopListWindow::chooseCountry(bool viewerFallback) const
+{
+    VNQCGame* game = theGame();
+    if (!game) return -1;
+    if (game->isNetworkPlay()) return game->localCountry();
+    const GameProgress& p = game->progress();
+    if (p.currentCountry < 8 && game->isUserCountry(p.currentCountry)) return p.currentCountry;
+    if (viewerFallback && p.viewingCountry >= 0 && p.viewingCountry < 8) return p.viewingCountry;
+    return -1;
+}
+
+bool VNQCDestroyTroopListWindow::create()
+{
+    VNQCGame* game = theGame();
+    if (!game) return false;
+    RECT frame{0, 0, 100, 100};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    frameWidth_ = frame.right - frame.left - 100;
+    frameHeight_ = frame.bottom - frame.top - 100;
+    POINT origin{game->options().flag(OptLeftInfoPanel) ? 216 : GetSystemMetrics(SM_CXVSCROLL), 0};
+    if (main_ && main_->hwnd) ClientToScreen(main_->hwnd, &origin);
+    auto read = [&](const char* key, int fallback) {
+        return ktCProfile("WindowInfo", (std::string(kClassName) + key).c_str()).readInt(fallback);
+    };
+    x = read("WindowPosLeft", origin.x);
+    y = read("WindowPosTop", origin.y);
+    cx = frameWidth_ + kListWidth;
+    cy = read("WindowPosBottom", y + frameHeight_ + 2 * border() + 400) - y;
+    if (!ktCWindow::create()) return false;
+    RECT r{x, y, x + cx, y + cy};
+    onSizing(WMSZ_BOTTOM, r);
+    moveIntoWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, true, 1);
+    list_ = new VNQCDestroyTroopListBox(this, ListId);
+    list_->createAt({0, 20, kListWidth, 380 + 2 * border()});
+    SendMessageA(list_->hwnd, LB_SETITEMHEIGHT, 0, kRowHeight);
+    SendMessageA(list_->hwnd, WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < kSlots; ++i) SendMessageA(list_->hwnd, LB_ADDSTRING, 0, i);
+    SendMessageA(list_->hwnd, WM_SETREDRAW, TRUE, 0);
+    const struct {
+        int x, width;
+        const char* caption;
+    } headers[4] = {{0, 24, "ターン"}, {24, 24, "部隊番号"}, {48, 48, "座標"}, {96, 228, "部隊名"}};
+    for (int k = 0; k < 4; ++k)
+        headers_[k] = new VNQCColumnHeaderButton(this, FirstHeaderId + k, headers[k].x, 0, headers[k].width, 20,
+                                                 headers[k].caption);
+    RECT c{};
+    GetClientRect(hwnd, &c);
+    MoveWindow(list_->hwnd, 0, 20, c.right, std::max<int>(0, c.bottom - 20), TRUE);
+    showCountry(chooseCountry(true));
+    resort();
+    SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    UpdateWindow(hwnd);
+    return true;
+}
+
+bool VNQCDestroyTroopListWindow::headerLatched(int key) const { return key >= 0 && key < 4 && headers_[key]->latched(); }
+
+void VNQCDestroyTroopListWindow::showCountry(int country)
+{
+    VNQCGame* game = theGame();
+    country_ = game && country >= 0 && country < kCountryCount ? country : -1;
+    if (list_) list_->setCountry(country_);
+    if (country_ < 0 || !game) return;
+    sortDestroyedTroopList(*game, country_);
+    InvalidateRect(list_->hwnd, nullptr, FALSE);
+}
+
+void VNQCDestroyTroopListWindow::resort()
+{
+    VNQCGame* game = theGame();
+    if (country_ < 0 || !game) return;
+    for (int k = 0; k < 4; ++k) headers_[k]->setLatched(k == destroyedSortKey());
+    sortDestroyedTroopList(*game, country_);
+    InvalidateRect(list_->hwnd, nullptr, FALSE);
+    SetFocus(list_->hwnd);
+}
+
+void VNQCDestroyTroopListWindow::onSizing(WPARAM edge, RECT& r) const
+{
+    VNQCGame* game = theGame();
+    const int base = frameHeight_ + 2 * border() + 20;
+    const int slots = country_ >= 0 && game ? game->troopSlotCount(country_) : 200;
+    const int rows = std::clamp((static_cast<int>(r.bottom - r.top) - base) / kRowHeight, 0, slots);
+    const int height = base + rows * kRowHeight;
+    if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT) r.top = r.bottom - height;
+    else r.bottom = r.top + height;
+    const int width = frameWidth_ + kListWidth;
+    if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT) r.left = r.right - width;
+    else r.right = r.left + width;
+}
+
+int VNQCDestroyTroopListWindow::onCommand(WindowMessage& m, int controlId, int code)
+{
+    if (controlId == 1 || controlId == 2) return 1;
+    if (controlId >= FirstHeaderId && controlId < FirstHeaderId + 4 && code == BN_CLICKED) {
+        const int key = controlId - FirstHeaderId;
+        if (key == destroyedSortKey()) {
+            destroyedSortDescending() = !destroyedSortDescending();
+        } else {
+            destroyedSortKey() = key;
+            destroyedSortDescending() = false;
+        }
+        resort();
+        return 1;
+    }
+    return ktCWindow::onCommand(m, controlId, code);
+}
+
+int VNQCDestroyTroopListWindow::onMessage(WindowMessage& m)
+{
+    switch (m.message) {
+    case WM_USER + 105:
+        if (list_) {
+            InvalidateRect(list_->hwnd, nullptr, FALSE);
+            SetFocus(list_->hwnd);
+        }
+        return 1;
+    case WM_USER + 106: showCountry(chooseCountry(false)); return 1;
+    case WM_USER + 107: showCountry(static_cast<int>(m.wParam)); return 1;
+    case WM_SIZING:
+        onSizing(m.wParam, *reinterpret_cast<RECT*>(m.lParam));
+        m.result = TRUE;
+        return 1;
+    case WM_GETMINMAXINFO: {
+        auto* info = reinterpret_cast<MINMAXINFO*>(m.lParam);
+        VNQCGame* game = theGame();
+        const int width = frameWidth_ + kListWidth;
+        const int slots = country_ >= 0 && game ? game->troopSlotCount(country_) : 200;
+        info->ptMaxSize.x = info->ptMinTrackSize.x = info->ptMaxTrackSize.x = width;
+        info->ptMinTrackSize.y = frameHeight_ + 2 * border() + 20;
+        info->ptMaxSize.y = info->ptMaxTrackSize.y = frameHeight_ + kRowHeight * slots + 2 * border() + 20;
+        return 1;
+    }
+    case WM_SIZE:
+        if (list_ && list_->hwnd)
+            MoveWindow(list_->hwnd, 0, 20, LOWORD(m.lParam), std::max(0, static_cast<int>(HIWORD(m.lParam)) - 20), TRUE);
+        break;
+    case WM_MOVING:
+        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
+        m.result = TRUE;
+        return 1;
+    case WM_LBUTTONDOWN: SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
+    case WM_PARENTNOTIFY:
+        if (LOWORD(m.wParam) == WM_LBUTTONDOWN) SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        if (LOWORD(m.wParam) == WM_RBUTTONDOWN) post(kCloseRequest);
+        break;
+    case WM_CLOSE:
+    case WM_RBUTTONDOWN: post(kCloseRequest); return 1;
+    case WM_MEASUREITEM: {
+        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam);
+        if (measure && measure->CtlID == ListId) {
+            measure->itemHeight = kRowHeight;
+            m.result = TRUE;
+            return 1;
+        }
+        break;
+    }
+    case WM_DESTROY: savePlacement(kClassName); break;
+    default: break;
+    }
+    return ktCWindow::onMessage(m);
+}
+
+void installDestroyedTroopListWindow()
+{
+    VNQCToolWindowSlots::setMaker(SlotDestroyTroopList, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
+        auto* window = new VNQCDestroyTroopListWindow(owner);
+        if (window->create()) return window;
+        if (window->hwnd) DestroyWindow(window->hwnd);
+        else delete window;
+        return nullptr;
+    });
+}

@@ -1,0 +1,68 @@
+// The destroyed-troop list ("全滅部隊表"): one country's hundred destroyed
+// troop records as rows of turn, number, position and name, sorted by a
+// header button (again: reversed). What a row reveals depends on which
+// countries saw the destruction. The close request is WM_USER+169.
+#pragma once
+
+#include "framework/control.h"
+#include "framework/window.h"
+#include "game/infowin/drawntext.h"
+
+#include <cstdint>
+#include <vector>
+
+class VNQCGame;
+class VNQCColumnHeaderButton;
+
+// The display order of each country's destroyed list and its sort, kept
+// for the program's run: element k names the slot that row k shows.
+std::vector<uint32_t>& destroyedDisplayOrder(int country);
+int& destroyedSortKey();
+bool& destroyedSortDescending();
+// Orders the country's display vector by the current key (0 slot, 1
+// number, 2 position, 3 name), used entries first, reversed when
+// descending.
+void sortDestroyedTroopList(VNQCGame& game, int country);
+
+class VNQCDestroyTroopListBox : public ktCControl {
+public:
+    VNQCDestroyTroopListBox(ktCWindow* parent, int id);
+    void onDrawItem(DRAWITEMSTRUCT* item) override;
+    void setCountry(int country) { country_ = country; }
+    void setTextLog(VNQCTextLog* log) { log_ = log; }
+
+private:
+    int country_ = -1;
+    VNQCTextLog* log_ = nullptr;
+};
+
+class VNQCDestroyTroopListWindow : public ktCWindow {
+public:
+    static constexpr const char* kClassName = "VNQC_DESTROYTROOPLISTWINDOW_CNAME";
+    static constexpr UINT kCloseRequest = WM_USER + 169;
+    enum ControlId { ListId = 1000, FirstHeaderId = 1001 };
+
+    explicit VNQCDestroyTroopListWindow(ktCWindow* mainWindow);
+    bool create() override;
+    int onMessage(WindowMessage& m) override;
+    int onCommand(WindowMessage& m, int id, int code) override;
+
+    void showCountry(int country);
+    void resort();
+    int shownCountry() const { return country_; }
+    VNQCDestroyTroopListBox* listBox() const { return list_; }
+    bool headerLatched(int key) const;
+
+private:
+    int chooseCountry(bool viewerFallback) const;
+    void onSizing(WPARAM edge, RECT& r) const;
+    void post(UINT message);
+
+    ktCWindow* main_;
+    int country_ = -1;
+    int frameWidth_ = 0, frameHeight_ = 0;
+    VNQCDestroyTroopListBox* list_ = nullptr;
+    VNQCColumnHeaderButton* headers_[4] = {};
+};
+
+void installDestroyedTroopListWindow();
