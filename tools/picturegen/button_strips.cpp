@@ -8,6 +8,7 @@
 
 #include "colours.h"
 #include "notices.h"
+#include "setupdialogs.h"
 #include "unitdialogs.h"
 #include "draw.h"
 
@@ -164,7 +165,8 @@ const std::vector<StripSpec>& stripTable() {
           {0, 0, 1, 118, 20, 64, 84, 84, -1}, {118, 0, 1, 200, 20, 64, 84, 84, -1},
           {0, 0, 1, 118, 20, 104, 124, 124, -1}, {118, 0, 1, 200, 20, 104, 124, 124, -1},
           {318, 0, 1, 44, 20, 104, 124, 124, -1}, {362, 0, 1, 30, 20, 104, 124, 124, -1},
-          {424, 72, 3, 72, 24, 0, 48, 72, 24},
+          // Plain faces: the rule-slot and ratio lists write their labels.
+          {424, 72, 3, 72, 24, 0, 48, 72, 24, 0, 1, true},
           {496, 72, 2, 72, 24, 96, 144, 168, 120}, {640, 0, 1, 96, 24, 96, 144, 168, 120},
           {500, 20, 8, 20, 16, 340, 356, 372, -1},
           {0, 44, 6, 44, 24, 340, 364, 364, -1},
@@ -210,6 +212,7 @@ void writeButtonStrips(const std::string& bitmapFolder) {
         if (std::strcmp(s.file, "event.bmp") == 0) drawEventPanel(sheet);
         if (std::strcmp(s.file, "country.bmp") == 0) drawCountryEntryPanel(sheet);
         if (std::strcmp(s.file, "change_btn.bmp") == 0) drawChangePanels(sheet);
+        if (std::strcmp(s.file, "Q3-edit_btn.bmp") == 0) drawSlotRowHighlight(sheet);
         drawGroups(sheet, s);
         if (std::strcmp(s.file, "event.bmp") == 0) drawGroups(sheet, specFor("event.bmp#backed"));
         writeBmp(bitmapFolder + "/" + s.file, sheet, BmpDepth::True24);

@@ -1,0 +1,62 @@
+#include "setupdialogs.h"
+
+#include "canvas.h"
+#include "colours.h"
+#include "draw.h"
+
+namespace {
+
+constexpr int kWidth = 248, kHeight = 480;
+constexpr int kRowsTop = 36, kRowHeight = 20, kRows = 20;
+
+void bevel(const Pen& p, int x, int y, int w, int h, Rgb light, Rgb dark) {
+    p.fillRect(x, y, w, 1, light);
+    p.fillRect(x, y, 1, h, light);
+    p.fillRect(x, y + h - 1, w, 1, dark);
+    p.fillRect(x + w - 1, y, 1, h, dark);
+}
+
+// tone: the window's ground; accent: the heading band's edge.
+void slotList(Canvas& c, Rgb tone, Rgb accent) {
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x) c.set(x, y, (x / 2 + y / 2) % 2 ? tone : shade(tone, 90));
+    const Pen p(c, 0, 0, 1);
+    bevel(p, 0, 0, kWidth, kHeight, shade(tone, 200), shade(tone, 40));
+    // The title and the column headings are written over this band.
+    p.fillRect(4, 4, kWidth - 8, 28, shade(tone, 60));
+    p.fillRect(4, 31, kWidth - 8, 1, accent);
+    // Rows: alternating calm bands, the column gaps marked faintly.
+    const Rgb trough = shade(tone, 45);
+    for (int r = 0; r < kRows; ++r) {
+        const Rgb band = r % 2 ? trough : shade(trough, 120);
+        p.fillRect(8, kRowsTop + kRowHeight * r, 232, kRowHeight, band);
+    }
+    for (int x : {8 + 84, 8 + 160}) p.fillRect(x, kRowsTop, 1, kRowHeight * kRows, shade(trough, 160));
+    bevel(p, 7, kRowsTop - 1, 234, kRowHeight * kRows + 2, shade(tone, 40), shade(tone, 180));
+    // The foot behind the two buttons.
+    p.fillRect(4, 442, kWidth - 8, 34, shade(tone, 70));
+    p.fillRect(4, 442, kWidth - 8, 1, accent);
+}
+
+}  // namespace
+
+void drawSlotRowHighlight(Canvas& strip) {
+    const Pen p(strip, 0, 0, 1);
+    const Rgb face{70, 96, 140};
+    p.fillRect(0, 320, 232, 20, face);
+    bevel(p, 0, 320, 232, 20, shade(face, 170), shade(face, 50));
+    p.frameRect(1, 321, 230, 18, Rgb{214, 176, 84});
+}
+
+void writeSetupDialogPictures(const std::string& bitmapFolder) {
+    {
+        Canvas c(kWidth, kHeight);
+        slotList(c, Rgb{30, 36, 48}, Rgb{120, 140, 180});
+        writeBmp(bitmapFolder + "/slot_rule.bmp", c, BmpDepth::True24);
+    }
+    {
+        Canvas c(kWidth, kHeight);
+        slotList(c, Rgb{34, 40, 30}, Rgb{170, 160, 100});
+        writeBmp(bitmapFolder + "/slot_think.bmp", c, BmpDepth::True24);
+    }
+}

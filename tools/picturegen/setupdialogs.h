@@ -1,0 +1,13 @@
+// The pictures of the rule-slot and ratio-preset lists: "slot_rule.bmp" and
+// "slot_think.bmp" (248 x 480: a heading band, twenty calm row bands and a
+// foot for the buttons; the window writes its texts over them) and the
+// highlighted row's face in the edit-button strip.
+#pragma once
+
+#include <string>
+
+class Canvas;
+
+// The highlighted row (232 x 20 at (0, 320)) of "Q3-edit_btn.bmp".
+void drawSlotRowHighlight(Canvas& strip);
+void writeSetupDialogPictures(const std::string& bitmapFolder);
