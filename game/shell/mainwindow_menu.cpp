@@ -7,6 +7,7 @@
 #include "game/data/rulenumbers.h"
 #include "game/data/settingkeys.h"
 #include "game/editors/campaigndialogs.h"
+#include "game/editors/slotlistwindows.h"
 #include "game/shell/changeplayerdialog.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/mainwindow.h"
@@ -768,6 +769,13 @@ int VNQCMainWindow::onMenuCommand(int id)
         quit();
         return 1;
     }
+    case ID_RULE_CREATE:
+        // The user's rule slots: edited between games only.
+        if (!running) runRuleSlotWindow(this);
+        return 1;
+    case ID_COMPOSITION:
+        if (!running) runRatioPresetWindow(this);
+        return 1;
     case ID_NETWORK_GAME:
         return 1;
     case ID_ORDERS:

@@ -8,6 +8,7 @@
 #include "game/infowin/thinkprogresswindow.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
+#include "game/editors/ruleinfowindow.h"
 #include "game/rules/game_supplylines.h"
 #include "game/rules/phasethread.h"
 #include "game/shell/directxversion.h"
@@ -84,6 +85,7 @@ void runGame(ktCApp& app)
     app.loadAccelerators(MAKEINTRESOURCEA(IDR_ACCELERATORS));
     installMapSettingsSteps();
     installCampaignSteps();
+    installRuleInfoWindow();
     auto* window = new VNQCMainWindow();
     app.mainWindow = window;
     if (!window->createWindow()) {

@@ -66,25 +66,6 @@ void typeInto(HWND dialog, int id, const char* text)
     for (const char* c = text; *c; ++c) SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(*c), 0);
 }
 
-// A control of the dialog or of one of its pages.
-HWND descendant(HWND dialog, int id)
-{
-    struct Search {
-        int id;
-        HWND found;
-    } search{id, nullptr};
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            if (GetDlgCtrlID(child) != s->id) return TRUE;
-            s->found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 bool rowHighlighted(HWND list, int row)
 {
     HWND item = GetDlgItem(list, VNQCSlotListWindow::CmdFirstRow + row);
@@ -134,7 +115,7 @@ TEST_F(SlotListTest, ADoubleClickEditsItsRowAndTheConfirmedSlotIsStampedAndWritt
         // The dialog works on a copy: the slot is still empty.
         editedTheWorkingCopy = game().ruleSlots().slot(11).name.empty();
         SetDlgItemTextA(rules, kRuleNameEdit, "演習ルール");
-        clickControl(descendant(rules, ruleChoiceButtonId(3, 1)));  // 索敵 あり
+        clickControl(findDescendant(rules, ruleChoiceButtonId(3, 1)));  // 索敵 あり
         clickDialogItem(rules, kRuleOk);
         PostMessageA(window.hwnd, WM_COMMAND, MAKEWPARAM(VNQCSlotListWindow::CmdClose, BN_CLICKED), 0);
     });
@@ -196,7 +177,7 @@ TEST_F(SlotListTest, ACancelledEditKeepsTheSlotItsStampAndItsFile)
     VNQCRuleSlotWindow window(&*host);
     NestedDialogAction cancel("ルール編集", [&](HWND rules) {
         SetDlgItemTextA(rules, kRuleNameEdit, "変更");
-        clickControl(descendant(rules, ruleChoiceButtonId(12, 0)));
+        clickControl(findDescendant(rules, ruleChoiceButtonId(12, 0)));
         clickDialogItem(rules, kRuleCancel);
         PostMessageA(window.hwnd, WM_COMMAND, MAKEWPARAM(VNQCSlotListWindow::CmdClose, BN_CLICKED), 0);
     });
