@@ -46,9 +46,47 @@ void drawSlotRowHighlight(Canvas& strip) {
     p.fillRect(0, 320, 232, 20, face);
     bevel(p, 0, 320, 232, 20, shade(face, 170), shade(face, 50));
     p.frameRect(1, 321, 230, 18, Rgb{214, 176, 84});
+    // The roster's selected row (308 x 18 at (0, 428)).
+    p.fillRect(0, 428, 308, 18, face);
+    p.frameRect(0, 428, 308, 18, Rgb{214, 176, 84});
 }
 
+namespace {
+
+// The roster's confirmation layout (472 x 572): the filters above, the
+// summary strip at (68, 57)-(460, 103), the list at (12, 200) 308 + scroll
+// bar wide and 360 high, the buttons on the right.
+void rosterPicture(Canvas& c) {
+    const Rgb tone{30, 38, 34};
+    for (int y = 0; y < c.height(); ++y)
+        for (int x = 0; x < c.width(); ++x) c.set(x, y, (x / 2 + y / 2) % 2 ? tone : shade(tone, 90));
+    const Pen p(c, 0, 0, 1);
+    bevel(p, 0, 0, c.width(), c.height(), shade(tone, 200), shade(tone, 40));
+    const Rgb trough = shade(tone, 45);
+    const Rgb accent{170, 160, 100};
+    p.fillRect(4, 4, c.width() - 8, 32, shade(tone, 65));
+    // The summary strip: two rows of figures.
+    p.fillRect(68, 57, 392, 46, trough);
+    p.fillRect(68, 80, 392, 1, shade(trough, 170));
+    bevel(p, 67, 56, 394, 48, shade(tone, 40), shade(tone, 180));
+    // Behind the layer toggles and the sort heads.
+    p.fillRect(56, 122, 272, 32, shade(tone, 70));
+    p.fillRect(8, 176, 320, 24, shade(tone, 70));
+    // The list's rows.
+    for (int r = 0; r < 20; ++r) p.fillRect(12, 200 + 18 * r, 308, 18, r % 2 ? trough : shade(trough, 115));
+    bevel(p, 11, 199, 328, 362, shade(tone, 40), shade(tone, 180));
+    p.fillRect(356, 440, 112, 124, shade(tone, 70));
+    p.fillRect(4, 36, c.width() - 8, 1, accent);
+}
+
+}  // namespace
+
 void writeSetupDialogPictures(const std::string& bitmapFolder) {
+    {
+        Canvas c(472, 572);
+        rosterPicture(c);
+        writeBmp(bitmapFolder + "/regist_bg2.bmp", c, BmpDepth::True24);
+    }
     {
         Canvas c(kWidth, kHeight);
         slotList(c, Rgb{30, 36, 48}, Rgb{120, 140, 180});
