@@ -82,7 +82,8 @@ inline std::string editorShotsFolder() { return shotsFolderFrom("VNQ_EDITOR_SHOT
 
 // The window as the screen shows it, as a 24-bit BMP in the shots folder
 // (nothing without one).
-inline void writeEditorShot(HWND window, const char* name) { writeWindowShotTo(editorShotsFolder(), window, name); }
+// A window just shown may not stand on the screen yet: it is given 100 ms.
+inline void writeEditorShot(HWND window, const char* name) { writeWindowShotTo(editorShotsFolder(), window, name, 100); }
 
 // Acts once on the next dialog of that caption that opens, from a timer of
 // the calling thread (so it also reaches a dialog that another dialog runs

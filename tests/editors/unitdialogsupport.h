@@ -25,7 +25,8 @@ namespace unitdialogs {
 inline std::string shotsFolder() { return shotsFolderFrom("VNQ_EDITOR_SHOTS"); }
 
 // The window as the screen shows it, as a 24-bit BMP in the shots folder.
-inline void writeShot(HWND window, const char* name) { writeWindowShotTo(shotsFolder(), window, name); }
+// A window just shown may not stand on the screen yet: it is given 100 ms.
+inline void writeShot(HWND window, const char* name) { writeWindowShotTo(shotsFolder(), window, name, 100); }
 
 // A list row chosen as the user's click would: the selection, then the
 // notification the dialog acts on.
