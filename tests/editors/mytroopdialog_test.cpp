@@ -25,6 +25,7 @@
 #include "tests/support/host.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/tempdir.h"
+#include "tests/editors/unitdialogsupport.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ TEST_F(MyTroopTest, FiltersSortsAndSumsTheRoster)
     fillStore();
     ASSERT_FALSE(game().isRunning());
     VNQCMyTroopDialog dialog(&*host);
+    dialog.setConfirmationMode();
     std::vector<std::string> byKind, byName, reversed, afterLayerOff, afterKind;
     D::Summary sum;
     bool renameOffAtStart = false, renameOnAfterPick = false;
@@ -192,6 +194,7 @@ TEST_F(MyTroopTest, TheSummaryStaysInsideItsStrip)
 {
     fillStore();
     VNQCMyTroopDialog dialog(&*host);
+    dialog.setConfirmationMode();
     int changedBelow = -1, changedInRow2 = -1;
     DialogScript script("マイ部隊確認", {[&](HWND d) {
                             // The picture as loaded, to compare the dialog's drawn one with.
@@ -241,6 +244,8 @@ TEST_F(MyTroopTest, ARenameIsKeptOnlyWhenTheCloseSavesIt)
         ASSERT_TRUE(game().readMyTroopFile());
         boxes.clear();
         VNQCMyTroopDialog dialog(&*host);
+        dialog.setConfirmationMode();
+    dialog.setConfirmationMode();
         std::string nameWhileOpen;
         NestedDialogAction rename("部隊名の変更", [&](HWND r) {
             SetDlgItemTextA(r, VNQCMyTroopRenameDialog::ItemName, c.typed);
@@ -318,6 +323,7 @@ TEST_F(MyTroopTest, AFailedSaveKeepsTheDialogOpenAndTheOldFile)
     ASSERT_FALSE(before.empty());
     boxes.clear();
     VNQCMyTroopDialog dialog(&*host);
+    dialog.setConfirmationMode();
     HANDLE held = INVALID_HANDLE_VALUE;
     bool openAfterFailedSave = false;
     std::string nameAfterFailedSave;
@@ -394,4 +400,274 @@ TEST_F(MyTroopTest, TheHardRuleCommandUsesItsOwnStoreAndClearsTheFlagAfter)
     game().readMyTroopFile();
     runMyTroopConfirmation(&*host, false);
     EXPECT_EQ(myRows, 0);
+}
+
+// ---- Registration, while a game runs ----
+
+namespace {
+
+class MyTroopRegistrationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        running.emplace(PhaseAction);
+        ASSERT_TRUE(running->ready());
+        bundled_ = programFolder();
+        CreateDirectoryA(folder.file("zqbmp").c_str(), nullptr);
+        for (const char* picture : {"regist_bg.bmp", "Q3-edit_btn.bmp", "merge.bmp", "btn_merge.bmp"})
+            ASSERT_TRUE(CopyFileA((bundled_ + "zqbmp\\" + picture).c_str(),
+                                  folder.file(std::string("zqbmp\\") + picture).c_str(), FALSE))
+                << picture;
+        setDataFolderOverride(folder.path());
+        game().readMyTroopFile();  // none there: the store starts empty
+        host.emplace(900, 700);
+        ShowWindow(host->hwnd, SW_SHOW);
+    }
+    void TearDown() override
+    {
+        host.reset();
+        running.reset();
+        setDataFolderOverride(bundled_);
+    }
+    VNQCGame& game() { return running->game(); }
+
+    // The troops of country 0 the dialog is to offer, worked out from the
+    // troop list before it opens.
+    std::vector<int> offered()
+    {
+        std::vector<int> troops;
+        for (int i = 0; i < game().troopCount(0); ++i) {
+            const TroopRecord& t = game().troop(0, i);
+            const UnitTypeRecord* type = game().masterData().unitType(t.unitTypeId);
+            if (!VNQCGame::isTroopPresent(t) || (t.flags & TroopInProduction) || !type) continue;
+            if (type->id >= 5000 || type->code == 39) continue;
+            troops.push_back(i);
+        }
+        return troops;
+    }
+
+    int rowOf(const VNQCMyTroopDialog& d, int troop)
+    {
+        const auto shown = d.shownReturning();
+        for (size_t r = 0; r < shown.size(); ++r)
+            if (shown[r].country == 0 && shown[r].index == troop) return static_cast<int>(r);
+        return -1;
+    }
+
+    static void selectRows(HWND dialog, int id, std::initializer_list<int> rows)
+    {
+        HWND list = GetDlgItem(dialog, id);
+        SendMessageA(list, LB_SETSEL, FALSE, -1);
+        for (int r : rows) SendMessageA(list, LB_SETSEL, TRUE, r);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    }
+
+    MessageBoxInterceptor boxes{IDNO};
+    TempDir folder;
+    std::optional<unitdialogs::RunningGame> running;
+    std::optional<TestHostWindow> host;
+
+private:
+    std::string bundled_;
+};
+
+}  // namespace
+
+TEST_F(MyTroopRegistrationTest, RegistersReturnsAndDropsWhatIsNotSaved)
+{
+    const std::vector<int> troops = offered();
+    ASSERT_GE(troops.size(), 3u);
+    const int a = troops[0], b = troops[1];
+    const std::string nameA = game().troop(0, a).name, nameB = game().troop(0, b).name;
+    // An older stored troop, saved in the file.
+    StoredTroop old{};
+    old.used = 1;
+    std::strcpy(old.name, "古参部隊");
+    old.unitTypeId = game().troop(0, a).unitTypeId;
+    old.strengths[0] = 10;
+    old.id = 20200101000000LL;
+    game().myTroop(7) = old;
+    game().writeMyTroopFile();
+
+    VNQCMyTroopDialog dialog(&*host);
+    size_t shownAtStart = 0;
+    int storedAfterRegister = -1, countryAtStart = -1;
+    bool marksAfterRegister = false, saveEnabled = false, returnedUnmarked = false, oldKept = false;
+    std::vector<CapturedBox> removeQuestions;
+    DialogScript script("マイ部隊登録", {[&](HWND d) {
+                            shownAtStart = dialog.shownReturning().size();
+                            countryAtStart = dialog.selectedCountry();
+                            selectRows(d, D::ItemReturning, {rowOf(dialog, a), rowOf(dialog, b)});
+                            sendClick(d, D::ItemRegister);
+                            storedAfterRegister = static_cast<int>(dialog.shownRows().size());
+                            marksAfterRegister = dialog.returningMarked(0, a) && dialog.returningMarked(0, b);
+                            saveEnabled = IsWindowEnabled(GetDlgItem(d, D::ItemSave)) != FALSE;
+                            writeEditorShot(d, "mytroop_register");
+                            // The old one and A's new entry: two questions, no to the
+                            // first (keep the old one), yes to the second (A goes back).
+                            std::vector<int> rows;
+                            const auto& shown = dialog.shownRows();
+                            for (size_t r = 0; r < shown.size(); ++r) {
+                                const StoredTroop& t = game().myTroop(shown[r]);
+                                if (storedName(t) == "古参部隊" || storedName(t) == nameA) rows.push_back(static_cast<int>(r));
+                            }
+                            HWND list = GetDlgItem(d, D::ItemRoster);
+                            SendMessageA(list, LB_SETSEL, FALSE, -1);
+                            for (int r : rows) SendMessageA(list, LB_SETSEL, TRUE, r);
+                            boxes.clear();
+                            boxes.queueAnswer(IDNO);
+                            boxes.queueAnswer(IDYES);
+                            sendClick(d, D::ItemRemove);
+                            removeQuestions = boxes.boxes();
+                            returnedUnmarked = !dialog.returningMarked(0, a) && dialog.returningMarked(0, b);
+                            oldKept = game().myTroop(7).used == 1;
+                            // Close: yes, then no to the save question.
+                            boxes.clear();
+                            boxes.queueAnswer(IDYES);
+                            boxes.queueAnswer(IDNO);
+                            PostMessageA(d, WM_CLOSE, 0, 0);
+                        }});
+    dialog.run();
+    ASSERT_TRUE(script.finished());
+    EXPECT_EQ(countryAtStart, 0);
+    EXPECT_EQ(shownAtStart, troops.size());
+    EXPECT_EQ(storedAfterRegister, 3);
+    EXPECT_TRUE(marksAfterRegister);
+    EXPECT_TRUE(saveEnabled);
+    ASSERT_EQ(removeQuestions.size(), 2u);
+    EXPECT_EQ(removeQuestions[0].text, "古参部隊\n上記の部隊をマイ部隊から削除します。\nよろしいですか？");
+    EXPECT_EQ(removeQuestions[1].text, nameA + "\n上記の部隊を帰還部隊へ戻します。\nよろしいですか？");
+    EXPECT_TRUE(returnedUnmarked);
+    EXPECT_TRUE(oldKept);
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].text, "マイ部隊登録を終了します。\nよろしいですか？");
+    EXPECT_EQ(boxes.boxes()[1].text, "保存しないで終了しようとしています。\n保存しますか？");
+    // Not saved: the store holds the file's one troop again.
+    int used = 0;
+    for (int i = 0; i < game().myTroopCapacity(); ++i) used += game().myTroop(i).used == 1;
+    EXPECT_EQ(used, 1);
+    EXPECT_EQ(storedName(game().myTroop(7)), "古参部隊");
+}
+
+TEST_F(MyTroopRegistrationTest, ASavedRegistrationKeepsTheTroopAndItsNewIdentity)
+{
+    const std::vector<int> troops = offered();
+    ASSERT_FALSE(troops.empty());
+    TroopRecord& t = game().troop(0, troops[0]);
+    t.storedTroopId = 0;
+    const std::string name = t.name;
+    VNQCMyTroopDialog dialog(&*host);
+    DialogScript script("マイ部隊登録", {[&](HWND d) {
+                            selectRows(d, D::ItemReturning, {rowOf(dialog, troops[0])});
+                            sendClick(d, D::ItemRegister);
+                            boxes.queueAnswer(IDYES);
+                            sendClick(d, D::ItemSave);
+                            boxes.queueAnswer(IDYES);
+                            PostMessageA(d, WM_CLOSE, 0, 0);
+                        }});
+    dialog.run();
+    ASSERT_TRUE(script.finished());
+    VNQCTroopRoster check(100);
+    ASSERT_TRUE(check.readFile(game().myTroopFilePath(), 100));
+    const StoredTroop& s = check.entry(0);
+    ASSERT_EQ(s.used, 1);
+    EXPECT_EQ(storedName(s), name);
+    EXPECT_EQ(s.unitTypeId, t.unitTypeId);
+    EXPECT_EQ(s.slotPlusOne, 1);
+    EXPECT_EQ(s.memberCount(), t.memberCount());
+    // Today's date and time as YYYYMMDDhhmmss.
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const long long today = now.wYear * 10000LL + now.wMonth * 100 + now.wDay;
+    EXPECT_EQ(s.id / 1000000, today) << s.id;
+    // The save question, then the close without a second save question.
+    ASSERT_EQ(boxes.boxes().size(), 2u);
+    EXPECT_EQ(boxes.boxes()[0].text, "マイ部隊を保存します。\nよろしいですか？");
+}
+
+TEST_F(MyTroopRegistrationTest, AReturningTwinAsksToOverwriteAndKeepsItsSlot)
+{
+    const std::vector<int> troops = offered();
+    ASSERT_FALSE(troops.empty());
+    TroopRecord& t = game().troop(0, troops[0]);
+    t.storedTroopId = 20250505050505LL;
+    StoredTroop twin{};
+    twin.used = 1;
+    std::strcpy(twin.name, "出撃前");
+    twin.unitTypeId = t.unitTypeId;
+    for (int k = 0; k < 4; ++k) twin.strengths[k] = 10;
+    twin.id = t.storedTroopId;
+    twin.slotPlusOne = 4;
+    game().myTroop(3) = twin;
+    VNQCMyTroopDialog dialog(&*host);
+    int storedAfter = -1;
+    NestedDialogAction overwrite("上書き確認", [&](HWND o) {
+        writeEditorShot(o, "mytroop_overwrite");
+        clickDialogItem(o, VNQCMyTroopOverwriteDialog::ItemOverwrite);
+    });
+    DialogScript script("マイ部隊登録", {[&](HWND d) {
+                            selectRows(d, D::ItemReturning, {rowOf(dialog, troops[0])});
+                            PostMessageA(d, WM_COMMAND, MAKEWPARAM(D::ItemRegister, BN_CLICKED),
+                                         reinterpret_cast<LPARAM>(GetDlgItem(d, D::ItemRegister)));
+                        },
+                        [&](HWND) {},
+                        [&](HWND) {},
+                        [&](HWND) {},
+                        [&](HWND d) {
+                            storedAfter = static_cast<int>(dialog.shownRows().size());
+                            PostMessageA(d, WM_CLOSE, 0, 0);
+                        }});
+    boxes.queueAnswer(IDYES);
+    boxes.queueAnswer(IDYES);  // save on closing
+    dialog.run();
+    ASSERT_TRUE(overwrite.done());
+    EXPECT_EQ(storedAfter, 1);
+    const StoredTroop& s = game().myTroop(3);
+    EXPECT_EQ(storedName(s), std::string(t.name));
+    EXPECT_EQ(s.slotPlusOne, 4);
+    EXPECT_EQ(s.id, 20250505050505LL);
+}
+
+TEST_F(MyTroopRegistrationTest, TheRegisterButtonWaitsForRoomInTheStore)
+{
+    const std::vector<int> troops = offered();
+    ASSERT_GE(troops.size(), 2u);
+    // 99 of 100 slots used: one more fits, two do not.
+    for (int i = 0; i < 99; ++i) {
+        StoredTroop s{};
+        s.used = 1;
+        std::snprintf(s.name, sizeof s.name, "予備%02d", i);
+        s.unitTypeId = game().troop(0, troops[0]).unitTypeId;
+        s.strengths[0] = 10;
+        s.id = 1000 + i;
+        game().myTroop(i) = s;
+    }
+    VNQCMyTroopDialog dialog(&*host);
+    bool twoOff = false, oneOn = false;
+    DialogScript script("マイ部隊登録", {[&](HWND d) {
+                            selectRows(d, D::ItemReturning, {0, 1});
+                            twoOff = !IsWindowEnabled(GetDlgItem(d, D::ItemRegister));
+                            selectRows(d, D::ItemReturning, {1});
+                            oneOn = IsWindowEnabled(GetDlgItem(d, D::ItemRegister)) != FALSE;
+                            boxes.queueAnswer(IDYES);
+                            boxes.queueAnswer(IDNO);
+                            PostMessageA(d, WM_CLOSE, 0, 0);
+                        }});
+    dialog.run();
+    ASSERT_TRUE(script.finished());
+    EXPECT_TRUE(twoOff);
+    EXPECT_TRUE(oneOn);
+}
+
+TEST(MyTroopIdentity, ANewIdentityIsTheLocalTimeRaisedPastThoseInUse)
+{
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    const long long first = VNQCMyTroopDialog::newTroopIdentity({});
+    const long long date = now.wYear * 10000LL + now.wMonth * 100 + now.wDay;
+    EXPECT_EQ(first / 1000000, date);
+    EXPECT_LT(first % 1000000, 240000);
+    const long long next = VNQCMyTroopDialog::newTroopIdentity({first, first + 1, first + 3});
+    // Within the same second (or the next), the next free number.
+    EXPECT_TRUE(next == first + 2 || next >= first + 4) << first << " " << next;
 }

@@ -161,7 +161,7 @@ const std::vector<StripSpec>& stripTable() {
         {"Q3-panel_btn-b.bmp", 240, 72, kOlive, {{0, 0, 1, 240, 24, 0, 24, 48, -1}}},
         {"Q3-edit_btn.bmp", 800, 520, kSteel,
          {{0, 48, 6, 48, 24, 0, 32, 32, -1},
-          {0, 96, 5, 96, 32, 180, 244, 480, 212},
+          {0, 96, 5, 96, 32, 180, 244, 480, 212, 0, 1, true},
           {0, 0, 1, 118, 20, 64, 84, 84, -1}, {118, 0, 1, 200, 20, 64, 84, 84, -1},
           {0, 0, 1, 118, 20, 104, 124, 124, -1}, {118, 0, 1, 200, 20, 104, 124, 124, -1},
           {318, 0, 1, 44, 20, 104, 124, 124, -1}, {362, 0, 1, 30, 20, 104, 124, 124, -1},
@@ -214,8 +214,8 @@ void writeButtonStrips(const std::string& bitmapFolder) {
         if (std::strcmp(s.file, "event.bmp") == 0) drawEventPanel(sheet);
         if (std::strcmp(s.file, "country.bmp") == 0) drawCountryEntryPanel(sheet);
         if (std::strcmp(s.file, "change_btn.bmp") == 0) drawChangePanels(sheet);
-        if (std::strcmp(s.file, "Q3-edit_btn.bmp") == 0) drawSlotRowHighlight(sheet);
         drawGroups(sheet, s);
+        if (std::strcmp(s.file, "Q3-edit_btn.bmp") == 0) drawSlotRowHighlight(sheet);
         if (std::strcmp(s.file, "event.bmp") == 0) drawGroups(sheet, specFor("event.bmp#backed"));
         writeBmp(bitmapFolder + "/" + s.file, sheet, BmpDepth::True24);
     }

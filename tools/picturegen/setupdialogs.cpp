@@ -49,6 +49,15 @@ void drawSlotRowHighlight(Canvas& strip) {
     // The roster's selected row (308 x 18 at (0, 428)).
     p.fillRect(0, 428, 308, 18, face);
     p.frameRect(0, 428, 308, 18, Rgb{214, 176, 84});
+    // The roster's country buttons (20 x 16 at (500 + 20c, 340 / 356 / 372)):
+    // each country's colour in place of a glyph, dimmed on the disabled face.
+    for (int c = 0; c < 8; ++c)
+        for (int face = 0; face < 3; ++face) {
+            const Rgb col = rotateHue(kCountryHue[c], colour::ownerLight);
+            const int x = 500 + 20 * c, y = 340 + 16 * face;
+            p.fillRect(x + 4, y + 3, 12, 10, face == 2 ? shade(col, 45) : col);
+            p.frameRect(x + 4, y + 3, 12, 10, shade(col, 50));
+        }
 }
 
 namespace {
@@ -79,9 +88,40 @@ void rosterPicture(Canvas& c) {
     p.fillRect(4, 36, c.width() - 8, 1, accent);
 }
 
+// The roster's registration layout (744 x 544), drawn at y top of the
+// sheet: the country buttons and filters at the top left, the summary
+// strip at (344, 37)-(736, 83), the returning list at (12, 136) and the
+// roster at (372, 136), the buttons along the foot.
+void registrationPicture(Canvas& c, int top, Rgb tone) {
+    const Pen p(c, 0, top, 1);
+    for (int y = 0; y < 544; ++y)
+        for (int x = 0; x < 744; ++x) c.set(x, top + y, (x / 2 + y / 2) % 2 ? tone : shade(tone, 90));
+    bevel(p, 0, 0, 744, 544, shade(tone, 200), shade(tone, 40));
+    const Rgb trough = shade(tone, 45);
+    p.fillRect(104, 4, 172, 24, shade(tone, 65));
+    p.fillRect(344, 37, 392, 46, trough);
+    p.fillRect(344, 60, 392, 1, shade(trough, 170));
+    bevel(p, 343, 36, 394, 48, shade(tone, 40), shade(tone, 180));
+    p.fillRect(4, 56, 272, 32, shade(tone, 70));
+    for (int list : {12, 372}) {
+        p.fillRect(list - 4, 112, 328, 24, shade(tone, 70));
+        for (int r = 0; r < 20; ++r) p.fillRect(list, 136 + 18 * r, 308, 18, r % 2 ? trough : shade(trough, 115));
+        bevel(p, list - 1, 135, 328, 362, shade(tone, 40), shade(tone, 180));
+    }
+    p.fillRect(4, 500, 736, 40, shade(tone, 70));
+}
+
 }  // namespace
 
 void writeSetupDialogPictures(const std::string& bitmapFolder) {
+    {
+        // The upper half for other games, the lower one while a campaign's
+        // country goes on from map to map.
+        Canvas c(744, 1088);
+        registrationPicture(c, 0, Rgb{30, 38, 34});
+        registrationPicture(c, 544, Rgb{40, 34, 28});
+        writeBmp(bitmapFolder + "/regist_bg.bmp", c, BmpDepth::True24);
+    }
     {
         Canvas c(472, 572);
         rosterPicture(c);
