@@ -74,7 +74,9 @@ RatioPreset VNQCRatioPresets::readPresetFile(const std::string& path, int number
     std::uint8_t* shares[] = {&preset.air, &preset.land, &preset.sea};
     readKeyValueFile(path, presetKeys(), [&](int index, const char* value) {
         if (!title.take(index, value))
-            *shares[index - 3] = static_cast<std::uint8_t>(std::strtol(value, nullptr, 10));
+            // A damaged share (negative, or past 100) is held to 0-100
+            // before it becomes a byte, where -5 would read as 251.
+            *shares[index - 3] = static_cast<std::uint8_t>(std::clamp(std::strtol(value, nullptr, 10), 0L, 100L));
     });
     balanceRatioShares(preset);
     return preset;

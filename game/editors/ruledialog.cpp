@@ -52,7 +52,7 @@ constexpr int kNameBytes = 12;
 constexpr const char* kCaption = "注意";
 
 const char* const kPageNames[kRulePageCount] = {"陣営", "部隊", "攻撃", "同盟"};
-const char* const kTitles[] = {"ルール設定", "ルール編集", "ルール確認"};
+const char* const kTitles[] = {"ルール設定", "ルール編集", "ルール確認", "ルール情報"};
 
 // Rules that strategic play fixes, with their values.
 struct ForcedRule {
@@ -97,6 +97,30 @@ VNQCRuleDialog::VNQCRuleDialog(ktCWindow* parent, const RuleSlot& record, int mo
 {
 }
 
+VNQCRuleDialog::VNQCRuleDialog(ktCWindow* parent, const RuleSlot& record, const char* dialogTemplate)
+    : ktCDialog(dialogTemplate, parent, nullptr, Form::Modeless), parent_(parent), name_(record.name),
+      date_(record.date), time_(record.time), rules_(record.rules), mode_(RuleDialogShow)
+{
+}
+
+void VNQCRuleDialog::createButtons(int y)
+{
+    if (mode_ == RuleDialogShow) {
+        makeButton(this, kOk, "OK", 296, y, 96, 24, BS_PUSHBUTTON, editorButtonFont());
+        return;
+    }
+    makeButton(this, kOk, "OK", 192, y, 96, 24, BS_PUSHBUTTON, editorButtonFont());
+    makeButton(this, kCancel, "ｷｬﾝｾﾙ", 296, y, 96, 24, BS_PUSHBUTTON, editorButtonFont());
+}
+
+void VNQCRuleDialog::showRecord(const RuleSlot& record)
+{
+    name_ = record.name;
+    rules_ = record.rules;
+    SetDlgItemTextA(hwnd, kNameEdit, name_.c_str());
+    applyRuleSet(false, false);
+}
+
 VNQCRuleDialog::~VNQCRuleDialog() = default;
 
 int VNQCRuleDialog::run()
@@ -134,9 +158,9 @@ void VNQCRuleDialog::placeDialog(int width, int height)
 void VNQCRuleDialog::createRuleChoice(int x, int y, int width, bool simple)
 {
     makeStatic(this, kRuleLabel, "ルール：", 8, 11, 56, 12);
-    if (mode_ == RuleDialogEdit) {
+    if (mode_ == RuleDialogEdit || mode_ == RuleDialogShow) {
         HWND edit = makeEdit(this, kNameEdit, name_.c_str(), x, y, 96, 24, kNameBytes, false);
-        enableControl(edit, !simple && mode_ != RuleDialogConfirm);
+        enableControl(edit, !simple && mode_ == RuleDialogEdit);
         return;
     }
     HWND list = makeDropList(this, kRuleList, x, y, width, 224);
@@ -191,8 +215,7 @@ void VNQCRuleDialog::createLayout()
     for (int n = 0; n < ruleCount; ++n)
         if (const RuleItemDef* item = findRuleItem(n)) createItem(pages_[item->page], n, item->x, item->y);
     SetWindowPos(tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    makeButton(this, kOk, "OK", 192, 404, 96, 24, BS_PUSHBUTTON, editorButtonFont());
-    makeButton(this, kCancel, "ｷｬﾝｾﾙ", 296, 404, 96, 24, BS_PUSHBUTTON, editorButtonFont());
+    createButtons(404);
 }
 
 int VNQCRuleDialog::onInitDialog()
@@ -341,7 +364,10 @@ void VNQCRuleDialog::onRuleSetChoice()
 int VNQCRuleDialog::exchange(bool save)
 {
     if (!save) {
-        if (mode_ == RuleDialogEdit) {
+        if (mode_ == RuleDialogShow) {
+            applyRuleSet(false, false);
+            SetDlgItemTextA(hwnd, kNameEdit, name_.c_str());
+        } else if (mode_ == RuleDialogEdit) {
             applyRuleSet(true, false);
             SetDlgItemTextA(hwnd, kNameEdit, name_.c_str());
         } else {
@@ -430,6 +456,11 @@ VNQCSimpleRuleDialog::VNQCSimpleRuleDialog(ktCWindow* parent, const RuleSlot& re
 {
 }
 
+VNQCSimpleRuleDialog::VNQCSimpleRuleDialog(ktCWindow* parent, const RuleSlot& record, const char* dialogTemplate)
+    : VNQCRuleDialog(parent, record, dialogTemplate)
+{
+}
+
 VNQCSimpleRuleDialog::~VNQCSimpleRuleDialog() = default;
 
 void VNQCSimpleRuleDialog::createLayout()
@@ -443,8 +474,7 @@ void VNQCSimpleRuleDialog::createLayout()
         delete pageWindow;
     }
     for (const SimpleRulePlace& place : kSimpleRulePlaces) createItem(pages_[0], place.rule, place.x, place.y);
-    makeButton(this, 1155, "OK", 192, 138, 96, 24, BS_PUSHBUTTON, editorButtonFont());
-    makeButton(this, 1156, "ｷｬﾝｾﾙ", 296, 138, 96, 24, BS_PUSHBUTTON, editorButtonFont());
+    createButtons(138);
 }
 
 namespace {

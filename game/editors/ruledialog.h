@@ -12,7 +12,8 @@
 
 class VNQCRulePage;
 
-enum RuleDialogMode { RuleDialogSet = 0, RuleDialogEdit = 1, RuleDialogConfirm = 2 };
+// Show: the rule information windows, a modeless view with nothing editable.
+enum RuleDialogMode { RuleDialogSet = 0, RuleDialogEdit = 1, RuleDialogConfirm = 2, RuleDialogShow = 3 };
 
 class VNQCRuleDialog : public ktCDialog {
 public:
@@ -46,8 +47,14 @@ public:
     int shownValue(int n) const;
 
 protected:
+    // A modeless view of the record on another template (RuleDialogShow).
+    VNQCRuleDialog(ktCWindow* parent, const RuleSlot& record, const char* dialogTemplate);
     // The layout of the variant: the controls and the items.
     virtual void createLayout();
+    // OK and cancel at height y; a view has only its OK, at cancel's place.
+    void createButtons(int y);
+    // Shows another record (a view's refresh): its name and its rules.
+    void showRecord(const RuleSlot& record);
     void createItem(VNQCRulePage* page, int n, int x, int y);
     void createRuleChoice(int x, int y, int width, bool simple);
     void placeDialog(int width, int height);
@@ -80,6 +87,7 @@ public:
     ~VNQCSimpleRuleDialog() override;
 
 protected:
+    VNQCSimpleRuleDialog(ktCWindow* parent, const RuleSlot& record, const char* dialogTemplate);
     void createLayout() override;
 };
 

@@ -7,6 +7,8 @@
 #include "game/data/rulenumbers.h"
 #include "game/data/settingkeys.h"
 #include "game/editors/campaigndialogs.h"
+#include "game/editors/mytroopdialog.h"
+#include "game/editors/slotlistwindows.h"
 #include "game/shell/changeplayerdialog.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/mainwindow.h"
@@ -768,6 +770,18 @@ int VNQCMainWindow::onMenuCommand(int id)
         quit();
         return 1;
     }
+    case ID_RULE_CREATE:
+        // The user's rule slots: edited between games only.
+        if (!running) runRuleSlotWindow(this);
+        return 1;
+    case ID_COMPOSITION:
+        if (!running) runRatioPresetWindow(this);
+        return 1;
+    case ID_MY_TROOPS:
+    case ID_HARD_TROOPS:
+        // The stored troops are looked at and renamed between games.
+        if (!running) runMyTroopConfirmation(this, id == ID_HARD_TROOPS);
+        return 1;
     case ID_NETWORK_GAME:
         return 1;
     case ID_ORDERS:

@@ -14,6 +14,7 @@
 #include "game/infowin/victorywindow.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
+#include "game/editors/ruleinfowindow.h"
 #include "game/rules/game_supplylines.h"
 #include "game/rules/phasethread.h"
 #include "game/shell/directxversion.h"
@@ -97,6 +98,7 @@ void runGame(ktCApp& app)
     app.loadAccelerators(MAKEINTRESOURCEA(IDR_ACCELERATORS));
     installMapSettingsSteps();
     installCampaignSteps();
+    installRuleInfoWindow();
     auto* window = new VNQCMainWindow();
     app.mainWindow = window;
     if (!window->createWindow()) {

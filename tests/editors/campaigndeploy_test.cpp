@@ -99,7 +99,7 @@ TEST_F(CampaignDeploy, TheCarriedTroopsArePlacedByHandAndAutomaticallyAndTheSeco
     DialogScript script("指令書", {
         [&](HWND w) {
             backHidden = !IsWindowVisible(GetDlgItem(w, VNQCBriefingDialog::BackButton));
-            writeWindowShot(w, "briefing_second_map");
+            writeCampaignShot(w, "briefing_second_map");
             next(w);
         },
         next, next, next,
@@ -115,7 +115,7 @@ TEST_F(CampaignDeploy, TheCarriedTroopsArePlacedByHandAndAutomaticallyAndTheSeco
     const int u = g.campaignUserCountry();
     ASSERT_GT(g.carriedTroopCount(), 2);
     EXPECT_TRUE(IsWindowVisible(w->hwnd));
-    writeWindowShot(w->hwnd, "deploy_window_waiting");
+    writeCampaignShot(w->hwnd, "deploy_window_waiting");
     const int limit = g.deployableTotal();
     ASSERT_GT(limit, 2);
 
@@ -170,7 +170,7 @@ TEST_F(CampaignDeploy, TheCarriedTroopsArePlacedByHandAndAutomaticallyAndTheSeco
     char expected[96];
     std::snprintf(expected, sizeof expected, "保有部隊数%4d  配置部隊数%4d/%d", used, placed - 1, limit);
     EXPECT_STREQ(status, expected);
-    writeWindowShot(w->hwnd, "deploy_window_placed");
+    writeCampaignShot(w->hwnd, "deploy_window_placed");
     // WM_CLOSE is swallowed: only the game start ends the window.
     SendMessageA(w->hwnd, WM_CLOSE, 0, 0);
     EXPECT_NE(main.toolWindows().window(SlotCampaignDeploy), nullptr);

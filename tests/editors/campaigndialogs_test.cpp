@@ -81,14 +81,14 @@ TEST(Briefing, ThePagedBriefingTurnsThroughStoryMissionAndOrdersAndAPageWithoutP
     auto next = [](HWND w) { clickDialogItem(w, VNQCBriefingDialog::NextButton); };
     DialogScript script("指令書", {
         [&](HWND w) {
-            writeWindowShot(w, "briefing_story_page1");
+            writeCampaignShot(w, "briefing_story_page1");
             pictureOnFirst = d.pictureShown();
             firstBox = pixelOf(d.pageBitmap()->handle(), kBoxX, kBoxY);
             story1 = d.drawnLines();
             next(w);
         },
         [&](HWND w) {
-            writeWindowShot(w, "briefing_story_page2");
+            writeCampaignShot(w, "briefing_story_page2");
             pictureOnSecond = d.pictureShown();
             secondBox = pixelOf(d.pageBitmap()->handle(), kBoxX, kBoxY);
             story2 = d.drawnLines();
@@ -99,18 +99,18 @@ TEST(Briefing, ThePagedBriefingTurnsThroughStoryMissionAndOrdersAndAPageWithoutP
         [](HWND) {},
         [&](HWND w) {
             blinksSeen = d.blinkCounter();
-            writeWindowShot(w, "briefing_mission");
+            writeCampaignShot(w, "briefing_mission");
             next(w);
         },
         [&](HWND w) {
-            writeWindowShot(w, "briefing_orders_page1");
+            writeCampaignShot(w, "briefing_orders_page1");
             orders1 = d.drawnLines();
             okAtOrders1 = shown(w, VNQCBriefingDialog::OkButton);
             nextAtOrders1 = shown(w, VNQCBriefingDialog::NextButton);
             next(w);
         },
         [&](HWND w) {
-            writeWindowShot(w, "briefing_orders_page2");
+            writeCampaignShot(w, "briefing_orders_page2");
             orders2 = d.drawnLines();
             okAtOrders2 = shown(w, VNQCBriefingDialog::OkButton);
             nextAtOrders2 = shown(w, VNQCBriefingDialog::NextButton);
@@ -161,12 +161,12 @@ TEST(Briefing, TheScrolledFormsScrollTheirLayersAndFifteenOrdersLinesPushTheSide
         [&](HWND w) {
             storyView = d.view() && IsWindowVisible(d.view()->hwnd);
             storyRange = d.view() ? d.view()->rangeMaximum() : -1;
-            writeWindowShot(w, "briefing_story_scrolled_top");
+            writeCampaignShot(w, "briefing_story_scrolled_top");
             if (d.view()) SendMessageA(d.view()->hwnd, WM_VSCROLL, SB_PAGEDOWN, 0);
             storyMoved = d.view() ? d.view()->position() : -1;
         },
         [&](HWND w) {
-            writeWindowShot(w, "briefing_story_scrolled_down");
+            writeCampaignShot(w, "briefing_story_scrolled_down");
             next(w);
         },
         [&](HWND w) {
@@ -177,18 +177,18 @@ TEST(Briefing, TheScrolledFormsScrollTheirLayersAndFifteenOrdersLinesPushTheSide
         },
         [](HWND) {},
         [&](HWND w) {
-            writeWindowShot(w, "briefing_mission_scrolled");
+            writeCampaignShot(w, "briefing_mission_scrolled");
             next(w);
         },
         [&](HWND w) {
             orders1 = d.drawnLines();
             ordersPages = d.pageCount();
-            writeWindowShot(w, "briefing_orders15_page1");
+            writeCampaignShot(w, "briefing_orders15_page1");
             next(w);
         },
         [&](HWND w) {
             orders2 = d.drawnLines();
-            writeWindowShot(w, "briefing_orders15_page2");
+            writeCampaignShot(w, "briefing_orders15_page2");
             clickDialogItem(w, VNQCBriefingDialog::OkButton);
         },
     });
@@ -270,7 +270,7 @@ TEST(News, TheNewsPagesTurnAndAPageWithoutItsOwnPictureKeepsTheLastOne)
     std::vector<std::string> lines0, lines1;
     DialogScript script("ニュース", {
         [&](HWND w) {
-            writeWindowShot(w, "news_page1");
+            writeCampaignShot(w, "news_page1");
             back0 = shown(w, VNQCNewsDialog::BackButton);
             next0 = shown(w, VNQCNewsDialog::NextButton);
             ok0 = shown(w, VNQCNewsDialog::OkButton);
@@ -278,7 +278,7 @@ TEST(News, TheNewsPagesTurnAndAPageWithoutItsOwnPictureKeepsTheLastOne)
             clickDialogItem(w, VNQCNewsDialog::NextButton);
         },
         [&](HWND w) {
-            writeWindowShot(w, "news_page2");
+            writeCampaignShot(w, "news_page2");
             back1 = shown(w, VNQCNewsDialog::BackButton);
             next1 = shown(w, VNQCNewsDialog::NextButton);
             ok1 = shown(w, VNQCNewsDialog::OkButton);
@@ -314,7 +314,7 @@ TEST(News, ALongTitleTakesTheSmallFontAndOnePageShowsOnlyOk)
     EXPECT_EQ(d.pageCount(), 1);
     bool back = true, next = true, ok = false;
     DialogScript script("ニュース", {[&](HWND w) {
-        writeWindowShot(w, "news_long_title");
+        writeCampaignShot(w, "news_long_title");
         back = shown(w, VNQCNewsDialog::BackButton);
         next = shown(w, VNQCNewsDialog::NextButton);
         ok = shown(w, VNQCNewsDialog::OkButton);

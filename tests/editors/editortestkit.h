@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "tests/support/windowshot.h"
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -42,6 +44,25 @@ inline std::string itemText(HWND dialog, int id)
     return text;
 }
 
+// A control of the window or of one of its children (a page's items).
+inline HWND findDescendant(HWND window, int id)
+{
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (GetDlgCtrlID(child) != s->id) return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 inline bool itemChecked(HWND window) { return SendMessageA(window, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 // Sets a box without telling its owner (as a state the test starts from).
 inline void presetCheck(HWND window, bool on) { SendMessageA(window, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
@@ -57,52 +78,12 @@ inline void clickTab(HWND tabs, int t)
     SendMessageA(tabs, WM_LBUTTONUP, 0, at);
 }
 
-inline std::string editorShotsFolder()
-{
-    char folder[MAX_PATH] = {};
-    return GetEnvironmentVariableA("VNQ_EDITOR_SHOTS", folder, MAX_PATH) ? folder : "";
-}
+inline std::string editorShotsFolder() { return shotsFolderFrom("VNQ_EDITOR_SHOTS"); }
 
 // The window as the screen shows it, as a 24-bit BMP in the shots folder
 // (nothing without one).
-inline void writeEditorShot(HWND window, const char* name)
-{
-    const std::string folder = editorShotsFolder();
-    if (folder.empty()) return;
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-    RECT r{};
-    GetWindowRect(window, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, shot);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const int stride = (w * 3 + 3) & ~3;
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = file.bfOffBits + stride * h;
-    const std::string path = folder + "\\" + name + ".bmp";
-    if (FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(&file, sizeof file, 1, out);
-        std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
-        std::fwrite(bits, static_cast<size_t>(stride) * h, 1, out);
-        std::fclose(out);
-    }
-    SelectObject(memory, old);
-    DeleteObject(shot);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-}
+// A window just shown may not stand on the screen yet: it is given 100 ms.
+inline void writeEditorShot(HWND window, const char* name) { writeWindowShotTo(editorShotsFolder(), window, name, 100); }
 
 // Acts once on the next dialog of that caption that opens, from a timer of
 // the calling thread (so it also reaches a dialog that another dialog runs

@@ -18,54 +18,15 @@
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
 #include "tests/support/pump.h"
+#include "tests/support/windowshot.h"
 
 namespace unitdialogs {
 
-inline std::string shotsFolder()
-{
-    char folder[MAX_PATH] = {};
-    return GetEnvironmentVariableA("VNQ_EDITOR_SHOTS", folder, MAX_PATH) ? folder : "";
-}
+inline std::string shotsFolder() { return shotsFolderFrom("VNQ_EDITOR_SHOTS"); }
 
 // The window as the screen shows it, as a 24-bit BMP in the shots folder.
-inline void writeShot(HWND window, const char* name)
-{
-    const std::string folder = shotsFolder();
-    if (folder.empty() || !window) return;
-    UpdateWindow(window);
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    RECT r{};
-    GetWindowRect(window, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, shot);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const int stride = (w * 3 + 3) & ~3;
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = file.bfOffBits + stride * h;
-    if (FILE* out = std::fopen((folder + "\\" + name + ".bmp").c_str(), "wb")) {
-        std::fwrite(&file, sizeof file, 1, out);
-        std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
-        std::fwrite(bits, stride * h, 1, out);
-        std::fclose(out);
-    }
-    SelectObject(memory, old);
-    DeleteObject(shot);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-}
+// A window just shown may not stand on the screen yet: it is given 100 ms.
+inline void writeShot(HWND window, const char* name) { writeWindowShotTo(shotsFolder(), window, name, 100); }
 
 // A list row chosen as the user's click would: the selection, then the
 // notification the dialog acts on.

@@ -1,6 +1,9 @@
-// Screenshots of real windows for the tests that show them: the window as
-// it stands on the screen, written as a 24-bit BMP into the folder that
-// VNQ_NOTICE_SHOTS names (nothing is written without it).
+// Screenshots of real windows for a person to look at: the window as it
+// stands on the screen, written as a 24-bit BMP into a folder that an
+// environment variable names (nothing is written without it). Each test
+// program picks its variable: VNQ_NOTICE_SHOTS for the notices,
+// VNQ_EDITOR_SHOTS for the setup dialogs, VNQ_CAMPAIGN_SHOTS for the
+// campaign windows.
 #pragma once
 
 #include <windows.h>
@@ -8,19 +11,33 @@
 #include <cstdio>
 #include <string>
 
-inline std::string windowShotsFolder()
+// The folder the variable names; empty without one.
+inline std::string shotsFolderFrom(const char* variable)
 {
     char folder[MAX_PATH] = {};
-    return GetEnvironmentVariableA("VNQ_NOTICE_SHOTS", folder, MAX_PATH) ? folder : "";
+    return GetEnvironmentVariableA(variable, folder, MAX_PATH) ? folder : "";
 }
 
-// Writes the window's screen rectangle to folder\name.bmp; false when no
-// folder is set or the file could not be written.
-inline bool writeWindowShot(HWND window, const std::string& name)
+// Writes the window's screen rectangle to folder\name.bmp; false when the
+// folder is empty, there is no window or the file could not be written.
+// settleMs: time given first to what the window still has to paint (its
+// buttons' own drawings), pumping the thread's messages but the thread
+// timers that drive a test's script.
+inline bool writeWindowShotTo(const std::string& folder, HWND window, const std::string& name, DWORD settleMs = 0)
 {
-    const std::string folder = windowShotsFolder();
     if (folder.empty() || !window) return false;
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    UpdateWindow(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const DWORD until = GetTickCount() + settleMs;
+    MSG msg;
+    while (settleMs && GetTickCount() < until) {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_TIMER && msg.hwnd == nullptr) continue;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(10);
+    }
     RECT r{};
     GetWindowRect(window, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
@@ -47,7 +64,7 @@ inline bool writeWindowShot(HWND window, const std::string& name)
     if (FILE* out = std::fopen((folder + "\\" + name + ".bmp").c_str(), "wb")) {
         written = std::fwrite(&file, sizeof file, 1, out) == 1 &&
                   std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-                  std::fwrite(bits, stride * h, 1, out) == 1;
+                  std::fwrite(bits, static_cast<size_t>(stride) * h, 1, out) == 1;
         std::fclose(out);
     }
     SelectObject(memory, old);
@@ -55,6 +72,13 @@ inline bool writeWindowShot(HWND window, const std::string& name)
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return written;
+}
+
+inline std::string windowShotsFolder() { return shotsFolderFrom("VNQ_NOTICE_SHOTS"); }
+
+inline bool writeWindowShot(HWND window, const std::string& name)
+{
+    return writeWindowShotTo(windowShotsFolder(), window, name);
 }
 
 // The whole virtual display as the X server holds it, written as

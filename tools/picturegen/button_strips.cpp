@@ -8,6 +8,7 @@
 
 #include "colours.h"
 #include "notices.h"
+#include "setupdialogs.h"
 #include "unitdialogs.h"
 #include "draw.h"
 
@@ -169,19 +170,22 @@ const std::vector<StripSpec>& stripTable() {
         {"Q3-panel_btn-b.bmp", 240, 72, kOlive, {{0, 0, 1, 240, 24, 0, 24, 48, -1}}},
         {"Q3-edit_btn.bmp", 800, 520, kSteel,
          {{0, 48, 6, 48, 24, 0, 32, 32, -1},
-          {0, 96, 5, 96, 32, 180, 244, 480, 212},
+          {0, 96, 5, 96, 32, 180, 244, 480, 212, 0, 1, true},
           {0, 0, 1, 118, 20, 64, 84, 84, -1}, {118, 0, 1, 200, 20, 64, 84, 84, -1},
           {0, 0, 1, 118, 20, 104, 124, 124, -1}, {118, 0, 1, 200, 20, 104, 124, 124, -1},
           {318, 0, 1, 44, 20, 104, 124, 124, -1}, {362, 0, 1, 30, 20, 104, 124, 124, -1},
-          {424, 72, 3, 72, 24, 0, 48, 72, 24},
+          // Plain faces: the rule-slot and ratio lists write their labels.
+          {424, 72, 3, 72, 24, 0, 48, 72, 24, 0, 1, true},
           {496, 72, 2, 72, 24, 96, 144, 168, 120}, {640, 0, 1, 96, 24, 96, 144, 168, 120},
           {500, 20, 8, 20, 16, 340, 356, 372, -1},
-          {0, 44, 6, 44, 24, 340, 364, 364, -1},
-          {404, 0, 1, 96, 32, 340, 404, 436, 372}, {308, 0, 1, 96, 32, 340, 404, 436, 372},
-          {596, 0, 1, 96, 32, 388, 452, 484, 420}, {500, 0, 1, 96, 32, 388, 452, 484, 420},
-          {692, 0, 1, 96, 32, 388, 452, 484, 420},
-          {0, 32, 2, 32, 20, 388, 408, 408, -1}, {64, 0, 1, 200, 20, 388, 408, 408, -1},
-          {264, 0, 1, 44, 20, 388, 408, 408, -1}}},
+          // The stored-troop roster's buttons: plain, the dialog writes
+          // their labels.
+          {0, 44, 6, 44, 24, 340, 364, 364, -1, 0, 1, true},
+          {404, 0, 1, 96, 32, 340, 404, 436, 372, 0, 1, true}, {308, 0, 1, 96, 32, 340, 404, 436, 372, 0, 1, true},
+          {596, 0, 1, 96, 32, 388, 452, 484, 420, 0, 1, true}, {500, 0, 1, 96, 32, 388, 452, 484, 420, 0, 1, true},
+          {692, 0, 1, 96, 32, 388, 452, 484, 420, 0, 1, true},
+          {0, 32, 2, 32, 20, 388, 408, 408, -1, 0, 1, true}, {64, 0, 1, 200, 20, 388, 408, 408, -1, 0, 1, true},
+          {264, 0, 1, 44, 20, 388, 408, 408, -1, 0, 1, true}}},
         // The weapon list's column headings (the window writes their names)
         // and, at y 48, the background of one 18-pixel row.
         {"list_weap.bmp", 472, 66, kSlate,
@@ -223,6 +227,7 @@ void writeButtonStrips(const std::string& bitmapFolder) {
         if (std::strcmp(s.file, "change_btn.bmp") == 0) drawChangePanels(sheet);
         if (std::strcmp(s.file, "list_weap.bmp") == 0) weaponListRow(sheet);
         drawGroups(sheet, s);
+        if (std::strcmp(s.file, "Q3-edit_btn.bmp") == 0) drawSlotRowHighlight(sheet);
         if (std::strcmp(s.file, "event.bmp") == 0) drawGroups(sheet, specFor("event.bmp#backed"));
         writeBmp(bitmapFolder + "/" + s.file, sheet, BmpDepth::True24);
     }

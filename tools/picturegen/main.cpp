@@ -7,6 +7,7 @@
 #include "notices.h"
 #include "palettes.h"
 #include "scenes.h"
+#include "setupdialogs.h"
 #include "sheets.h"
 #include "tones.h"
 #include "unitdialogs.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         writePalettePictures(argv[2]);
         writeUnitDialogPictures(argv[2]);
         writeBriefingPictures(argv[2]);
+        writeSetupDialogPictures(argv[2]);
         if (argc == 5) writeScenes(argv[4]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "picturegen: %s\n", e.what());

@@ -1,0 +1,44 @@
+// The rule information windows: the running game's rules in view during
+// play, with the items, pages and name field of the rule dialog, nothing
+// editable. Modeless tool windows that the main window keeps in its
+// rule-information slot; they ask it to close them (WM_USER+115) and are
+// refreshed by it (WM_USER+105).
+#pragma once
+
+#include "game/editors/ruledialog.h"
+
+class ktCWindow;
+
+inline constexpr int kRuleInfoTemplate = 125;
+inline constexpr const char* kRuleInfoPlacementName = "VNQC_RULEWINDOW_CNAME";
+
+template <class Variant>
+class VNQCRuleInfoView : public Variant {
+public:
+    static constexpr UINT kRefresh = WM_USER + 105;
+    static constexpr UINT kCloseRequest = WM_USER + 115;
+    static constexpr UINT kRunCommand = WM_USER + 205;
+
+    explicit VNQCRuleInfoView(ktCWindow* owner);
+    ~VNQCRuleInfoView() override;
+
+    int onInitDialog() override;
+    int onMessage(WindowMessage& m) override;
+    int onCommand(WindowMessage& m, int id, int code) override;
+
+    // The name field's text for the game's rules now.
+    static std::string shownName(bool atOpening);
+
+private:
+    void askToClose();
+    void placeAtStart();
+    ktCWindow* owner_;
+};
+
+using VNQCRuleInfoWindow = VNQCRuleInfoView<VNQCRuleDialog>;
+using VNQCSimpleRuleInfoWindow = VNQCRuleInfoView<VNQCSimpleRuleDialog>;
+
+// Makes the variant of the play mode, shown; null when it could not be made.
+ktCWindow* openRuleInfoWindow(ktCWindow* owner);
+// Gives the main window's rule-information slot its maker.
+void installRuleInfoWindow();
