@@ -12,37 +12,29 @@
 
 // ---- The queue ----
 
-VNQCHexQueue::VNQCHexQueue() : entries_(takeScratchVector<HexPoint>())
+template <typename Entry>
+VNQCFifo<Entry>::VNQCFifo() : entries_(takeScratchVector<Entry>())
 {
     const size_t capacity = std::max<size_t>(kInitialCapacity, std::bit_floor(entries_.capacity()));
     entries_.resize(capacity);
     mask_ = static_cast<int>(capacity) - 1;
 }
 
-VNQCHexQueue::~VNQCHexQueue()
+template <typename Entry>
+VNQCFifo<Entry>::~VNQCFifo()
 {
     giveBackScratchVector(entries_);
 }
 
-void VNQCHexQueue::push(int col, int row)
+template <typename Entry>
+void VNQCFifo<Entry>::grow()
 {
-    entries_[write_] = {col, row};
-    write_ = (write_ + 1) & mask_;
-    if (write_ == read_) grow();
+    write_ = growRing(entries_, read_);
+    read_ = 0;
+    mask_ = static_cast<int>(entries_.size()) - 1;
 }
 
-// Full: the ring is unrolled into a buffer twice its size, oldest first.
-void VNQCHexQueue::grow()
-{
-    const int old = mask_ + 1;
-    std::vector<HexPoint> bigger(static_cast<size_t>(old) * 2);
-    std::copy(entries_.begin() + read_, entries_.end(), bigger.begin());
-    std::copy(entries_.begin(), entries_.begin() + read_, bigger.begin() + (old - read_));
-    entries_ = std::move(bigger);
-    read_ = 0;
-    write_ = old;
-    mask_ = old * 2 - 1;
-}
+template class VNQCFifo<HexPoint>;
 
 // ---- Construction ----
 
@@ -309,77 +301,180 @@ void VNQCMoveRange::markInterception(const TroopRecord& enemy, const UnitTypeRec
 
 // ---- The search ----
 
+namespace {
+
+// What the search reads of one hex, side by side: its cost so far, the
+// step into it (0 when this pass cannot enter it) and its open sides. Apart
+// in five arrays, the hexes on the search's front took a cache line of
+// each array, more than the first-level cache holds on a large map.
+template <typename Cost>
+struct SearchHex {
+    Cost cost;
+    std::uint8_t step;
+    std::uint8_t bits;
+};
+// bits: sides 0-5 open towards a hex of the map, then these two.
+constexpr std::uint8_t kSearchStops = 0x40;  // entering ends the move
+constexpr std::uint8_t kSearchOddRow = 0x80;
+
+// The sides of a hex that lead out of the columns x0..x1 and rows y0..y1.
+unsigned sidesLeaving(int col, int row, int x0, int y0, int x1, int y1)
+{
+    unsigned sides = 0;
+    for (int d = 0; d < 6; ++d) {
+        HexPoint n{};
+        hexNeighbour(n, col, row, d, x1 + 1, y1 + 1);
+        if (n.col < x0 || n.row < y0) sides |= 1u << d;
+    }
+    return sides;
+}
+
+}  // namespace
+
 void VNQCMoveRange::search(int pass)
 {
-    // The neighbours in the search's order W, E, NW, SW, NE, SE: direction,
-    // column step by row parity, row step, and the direction back.
-    static constexpr int kDirection[6] = {0, 3, 5, 1, 4, 2};
-    static constexpr int kColumnStep[2][6] = {{-1, 1, -1, -1, 0, 0}, {-1, 1, 0, 0, 1, 1}};
-    static constexpr int kRowStep[6] = {0, 0, -1, 1, -1, 1};
-    static constexpr int kBack[6] = {3, 0, 2, 4, 1, 5};
-    const int width = width_;
-    const int height = height_;
-    const int hexes = width * height;
     const std::uint32_t refused = pass == 1 ? (MoveInterceptArea | MoveKnownMinefield) : 0;
     const std::uint32_t enemyHere = stacking_ ? (MoveEnemyUnit << layer_) : ~0u;
-    const std::uint32_t special = refused | MoveEnemyAnyLayer;
-
     std::vector<std::int32_t>& cost = pass == 0 ? normal_ : alternative_;
     if (cost.capacity() == 0) cost = takeScratchVector<std::int32_t>();
+    // Half the memory while every cost fits in 16 bits.
+    if (limit_ < 0xFFFF) searchPacked<std::uint16_t>(refused, enemyHere, cost);
+    else searchPacked<std::uint32_t>(refused, enemyHere, cost);
+}
+
+template <typename Cost>
+void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere, std::vector<std::int32_t>& cost)
+{
+    using Hex = SearchHex<Cost>;
+    constexpr Cost kUnreached = static_cast<Cost>(~Cost{0});
+    // The neighbours in the search's order W, E, NW, SW, NE, SE: direction
+    // and the direction back.
+    static constexpr int kDirection[6] = {0, 3, 5, 1, 4, 2};
+    static constexpr int kBack[6] = {3, 0, 2, 4, 1, 5};
+    const int hexes = width_ * height_;
     cost.assign(static_cast<size_t>(hexes), -1);
-    VNQCHexQueue& queue = queue_;
-    queue.clear();
+
+    // Every step costs at least 1, so nothing further than the limit in
+    // columns or rows from a start is reached: the search works in that box.
+    int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
     for (int i = 0; i < startCount_; ++i) {
         if (!onMap(starts_[i].col, starts_[i].row)) continue;
-        queue.push(starts_[i].col, starts_[i].row);
-        cost[index(starts_[i].col, starts_[i].row)] = 0;
+        x0 = std::min(x0, starts_[i].col);
+        x1 = std::max(x1, starts_[i].col);
+        y0 = std::min(y0, starts_[i].row);
+        y1 = std::max(y1, starts_[i].row);
     }
-    const int target = onMap(targetCol_, targetRow_) ? index(targetCol_, targetRow_) : -1;
-    std::int32_t* costs = cost.data();
-    const std::uint32_t* flags = flags_.data();
-    const std::uint8_t* bytes = costBytes_.data();
-    const std::uint8_t* masks = directionMasks_.data();
-    const std::uint8_t* open = openSides_.data();
+    if (x1 < 0) return;
+    const int reach = std::max(limit_, 0);
+    x0 = std::max(0, x0 - std::min(reach, width_));
+    y0 = std::max(0, y0 - std::min(reach, height_));
+    x1 = std::min(width_ - 1, x1 + std::min(reach, width_));
+    y1 = std::min(height_ - 1, y1 + std::min(reach, height_));
+    const int boxWidth = x1 - x0 + 1;
+    const int boxHeight = y1 - y0 + 1;
+    const auto local = [&](int col, int row) { return (col - x0) + (row - y0) * boxWidth; };
+
+    std::vector<Hex> packed = takeScratchVector<Hex>();
+    packed.resize(static_cast<size_t>(boxWidth) * boxHeight);
+    Hex* const box = packed.data();
+    {
+        for (int row = y0; row <= y1; ++row) {
+            const int from = index(x0, row);
+            const std::uint32_t* flags = flags_.data() + from;
+            const std::uint8_t* bytes = costBytes_.data() + from;
+            const std::uint8_t* masks = directionMasks_.data() + from;
+            const std::uint8_t* open = openSides_.data() + from;
+            Hex* out = box + local(x0, row);
+            const std::uint8_t parity = (row & 1) ? kSearchOddRow : 0;
+            for (int c = 0; c < boxWidth; ++c) {
+                const std::uint32_t e = flags[c];
+                // Refused by the pass, or an enemy in the mover's layer.
+                const bool blocked = ((e & refused) != 0) | (((e & MoveEnemyAnyLayer) != 0) & ((e & enemyHere) != 0));
+                const std::uint8_t bits = static_cast<std::uint8_t>(
+                    (masks[c] & open[c] & 0x3F) | ((e & MoveZoneEffective) ? kSearchStops : 0) | parity);
+                out[c] = Hex{kUnreached, static_cast<std::uint8_t>(blocked ? 0 : bytes[c]), bits};
+            }
+        }
+        // No side leads out of the box, so the loop needs no bounds test.
+        const auto closeEdge = [&](int col, int row) {
+            box[local(col, row)].bits &= static_cast<std::uint8_t>(~sidesLeaving(col, row, x0, y0, x1, y1));
+        };
+        for (int col = x0; col <= x1; ++col) {
+            closeEdge(col, y0);
+            closeEdge(col, y1);
+        }
+        for (int row = y0; row <= y1; ++row) {
+            closeEdge(x0, row);
+            closeEdge(x1, row);
+        }
+    }
+    const int w = boxWidth;
+    const int step[2][6] = {{-1, 1, -1 - w, -1 + w, -w, w}, {-1, 1, -w, w, 1 - w, 1 + w}};
+
+    // The queue: a ring of hexes by their place in the box.
+    if (ring_.capacity() == 0) ring_ = takeScratchVector<int>();
+    if (ring_.size() < static_cast<size_t>(VNQCFifo<int>::kInitialCapacity))
+        ring_.resize(std::max<size_t>(VNQCFifo<int>::kInitialCapacity, std::bit_floor(ring_.capacity())));
+    int* ring = ring_.data();
+    int mask = static_cast<int>(ring_.size()) - 1;
+    int read = 0, write = 0;
+    const auto push = [&](int i) {
+        ring[write] = i;
+        write = (write + 1) & mask;
+        if (write != read) return;
+        write = growRing(ring_, read);
+        read = 0;
+        ring = ring_.data();
+        mask = static_cast<int>(ring_.size()) - 1;
+    };
+    for (int i = 0; i < startCount_; ++i) {
+        if (!onMap(starts_[i].col, starts_[i].row)) continue;
+        const int s = local(starts_[i].col, starts_[i].row);
+        push(s);
+        box[s].cost = 0;
+    }
+    const int target =
+        targetCol_ >= x0 && targetCol_ <= x1 && targetRow_ >= y0 && targetRow_ <= y1 ? local(targetCol_, targetRow_) : -1;
     int limit = limit_;
 
     // A hex is relaxed again whenever a cheaper cost reaches it.
-    while (!queue.empty()) {
-        const HexPoint h = queue.front();
-        queue.pop();
-        const int hi = h.col + h.row * width;
-        const int base = costs[hi];
-        const unsigned exits = masks[hi] & open[hi];
-        const int* columnStep = kColumnStep[h.row & 1];
+    while (read != write) {
+        const int hi = ring[read];
+        read = (read + 1) & mask;
+        const Hex h = box[hi];
+        const int base = h.cost;
+        const unsigned exits = h.bits;
+        const int* next = step[h.bits >> 7];
+#pragma GCC unroll 6
         for (int k = 0; k < 6; ++k) {
             if (!((exits >> kDirection[k]) & 1)) continue;
-            const int col = h.col + columnStep[k];
-            const int row = h.row + kRowStep[k];
-            if (static_cast<unsigned>(col) >= static_cast<unsigned>(width) ||
-                static_cast<unsigned>(row) >= static_cast<unsigned>(height))
-                continue;
-            const int i = col + row * width;
-            // Every step costs at least 1: a hex already reached for base + 1
-            // or less cannot improve (unreached is -1, above all as unsigned).
-            const unsigned known = static_cast<unsigned>(costs[i]);
+            const int i = hi + next[k];
+            const Hex n = box[i];
+            // A hex already reached for base + 1 or less cannot improve
+            // (unreached is above every cost).
+            const unsigned known = n.cost;
             if (known <= static_cast<unsigned>(base + 1)) continue;
-            const std::uint32_t e = flags[i];
-            // Refused by the pass, or an enemy in the mover's layer.
-            if ((e & special) && ((e & refused) || ((e & MoveEnemyAnyLayer) && (e & enemyHere)))) continue;
-            if (!((masks[i] >> kBack[k]) & 1)) continue;
-            const int step = bytes[i];
-            if (step == 0) continue;
-            const int reached = base + step;
+            if (!((n.bits >> kBack[k]) & 1) || n.step == 0) continue;
+            const int reached = base + n.step;
             if (reached > limit) continue;
             if (static_cast<unsigned>(reached) >= known) continue;
-            costs[i] = reached;
+            box[i].cost = static_cast<Cost>(reached);
             if (reached >= limit) continue;
             if (i == target) limit = reached;
             // Inside an effective zone of control the move ends.
-            if (e & MoveZoneEffective) continue;
-            queue.push(col, row);
+            if (n.bits & kSearchStops) continue;
+            push(i);
         }
     }
     limit_ = limit;
+
+    for (int row = y0; row <= y1; ++row) {
+        const Hex* in = box + local(x0, row);
+        std::int32_t* out = cost.data() + index(x0, row);
+        for (int c = 0; c < boxWidth; ++c)
+            if (in[c].cost != kUnreached) out[c] = static_cast<std::int32_t>(in[c].cost);
+    }
+    giveBackScratchVector(packed);
 }
 
 // ---- Queries ----
@@ -535,4 +630,5 @@ void VNQCMoveRange::release()
     giveBackScratchVector(normal_);
     giveBackScratchVector(alternative_);
     giveBackScratchVector(openSides_);
+    giveBackScratchVector(ring_);
 }
