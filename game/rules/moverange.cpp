@@ -50,6 +50,28 @@ constexpr std::uint16_t kNotStandingFlags = TroopInProduction | kOffMapFlags;
 
 enum Relation { RelationOwn, RelationAllied, RelationEnemy };
 
+// Sets flag on the hexes around (col, row). Thousands of troops a search:
+// inside the map's edge the six are found by their index.
+void markNeighbours(std::uint32_t* flags, int col, int row, int width, int height, std::uint32_t flag)
+{
+    if (col > 0 && row > 0 && col < width - 1 && row < height - 1) {
+        // Odd rows sit half a hex to the right of the rows above and below.
+        const int i = col + row * width;
+        const int odd = row & 1;
+        flags[i - 1] |= flag;
+        flags[i + 1] |= flag;
+        flags[i - width - 1 + odd] |= flag;
+        flags[i - width + odd] |= flag;
+        flags[i + width - 1 + odd] |= flag;
+        flags[i + width + odd] |= flag;
+        return;
+    }
+    for (int d = 0; d < 6; ++d) {
+        HexPoint n{};
+        if (hexNeighbour(n, col, row, d, width, height).col >= 0) flags[n.col + n.row * width] |= flag;
+    }
+}
+
 // The search's neighbour order: W, E, NW, SW, NE, SE.
 constexpr int kSearchOrder[6] = {0, 3, 5, 1, 4, 2};
 
@@ -159,12 +181,16 @@ void VNQCMoveRange::fillCostBytes()
         return (cell.river & 0x3F) == 0 ? cell.terrainType : game_.effectiveTerrainType(i % width_, i / width_);
     };
     std::vector<int> bordered;
+    // With the troops marked: hexes of this phase's interception battles
+    // and wiped-out commands, read in the same pass over the cells.
+    const unsigned battleMark = markUnits_ && layer_ >= 0 && layer_ < 8 ? 1u << layer_ : 0u;
     if (mode_ == 1) {
         for (int i = 0; i < hexes; ++i) {
             const int code = terrainOf(i);
             costBytes_[i] =
                 std::find(std::begin(kTorpedoTerrains), std::end(kTorpedoTerrains), code) != std::end(kTorpedoTerrains);
             if (cells[i].borders[0] | cells[i].borders[1] | cells[i].borders[2]) bordered.push_back(i);
+            if ((cells[i].marks13 | cells[i].marks15) & battleMark) flags_[i] |= MoveInterceptArea;
         }
     } else {
         std::uint8_t plain[256];
@@ -174,6 +200,7 @@ void VNQCMoveRange::fillCostBytes()
             const HexCell& cell = cells[i];
             costBytes_[i] = cell.roadMask != 0 ? roaded[terrainOf(i)] : plain[terrainOf(i)];
             if (cell.borders[0] | cell.borders[1] | cell.borders[2]) bordered.push_back(i);
+            if ((cell.marks13 | cell.marks15) & battleMark) flags_[i] |= MoveInterceptArea;
         }
         if (thinkMapFilter_)
             if (const VNQCThinkMap* think = game_.thinkMap())
@@ -250,12 +277,6 @@ void VNQCMoveRange::markUnitsAndZones()
         for (int k = 0; k < (c < kCivilSide ? 2 : 1); ++k)
             for (int i = 0; i < game_.troopCount(lists[k]); ++i) markUnit(lists[k], i, relation);
     }
-    // Hexes of this phase's interception battles and wiped-out commands.
-    const int hexes = width_ * height_;
-    const HexCell* cells = game_.hexLayerA();
-    const std::uint8_t bit = static_cast<std::uint8_t>(1 << layer_);
-    for (int i = 0; i < hexes; ++i)
-        if ((cells[i].marks13 | cells[i].marks15) & bit) flags_[i] |= MoveInterceptArea;
 }
 
 void VNQCMoveRange::markUnit(int list, int i, int relation)
@@ -277,10 +298,7 @@ void VNQCMoveRange::markUnit(int list, int i, int relation)
     const bool effective = game_.rule(RuleZoneOfControl) &&
                            !(game_.rule(RuleZoneNeedsWeapon) && !game_.canAttackLayer(t, targetClass_));
     const std::uint32_t zone = effective ? MoveZoneEffective : MoveZoneNoEffect;
-    for (int d = 0; d < 6; ++d) {
-        HexPoint n{};
-        if (hexNeighbour(n, t.col, t.row, d, width_, height_).col >= 0) flags_[index(n.col, n.row)] |= zone;
-    }
+    markNeighbours(flags_.data(), t.col, t.row, width_, height_, zone);
     if (effective && stacking_) flags_[here] |= MoveZoneEffective;
     if (type) markInterception(t, *type);
 }
@@ -303,19 +321,30 @@ void VNQCMoveRange::markInterception(const TroopRecord& enemy, const UnitTypeRec
 
 namespace {
 
-// What the search reads of one hex, side by side: its cost so far, the
-// step into it (0 when this pass cannot enter it) and its open sides. Apart
-// in five arrays, the hexes on the search's front took a cache line of
-// each array, more than the first-level cache holds on a large map.
-template <typename Cost>
-struct SearchHex {
-    Cost cost;
-    std::uint8_t step;
-    std::uint8_t bits;
+// What the search reads of one hex, in one word: its cost so far, the step
+// into it (0 when this pass cannot enter it) and its open sides. Apart in
+// five arrays, the hexes on the search's front took a cache line of each
+// array, more than the first-level cache holds on a large map. Word is 32
+// bits (16 of cost) or, for budgets beyond that, 64 (32 of cost).
+template <typename Word>
+struct SearchWord {
+    static constexpr int kCostBits = static_cast<int>(sizeof(Word)) * 4;
+    static constexpr Word kCostMask = (Word{1} << kCostBits) - 1;
+    static constexpr Word kUnreached = kCostMask;
+    static unsigned cost(Word w) { return static_cast<unsigned>(w & kCostMask); }
+    static unsigned step(Word w) { return static_cast<unsigned>(w >> kCostBits) & 0xFF; }
+    static unsigned bits(Word w) { return static_cast<unsigned>(w >> (kCostBits + 8)); }
+    static Word unreached(unsigned step, unsigned bits)
+    {
+        return kUnreached | (static_cast<Word>(step) << kCostBits) | (static_cast<Word>(bits) << (kCostBits + 8));
+    }
 };
-// bits: sides 0-5 open towards a hex of the map, then these two.
-constexpr std::uint8_t kSearchStops = 0x40;  // entering ends the move
-constexpr std::uint8_t kSearchOddRow = 0x80;
+// bits: sides 0-5 open towards a hex of the search's box, then these two.
+constexpr unsigned kSearchStops = 0x40;  // entering ends the move
+constexpr unsigned kSearchOddRow = 0x80;
+static_assert(MoveZoneEffective >> 22 == kSearchStops);
+constexpr int kEnemyAnyLayerBit = 25;
+static_assert(MoveEnemyAnyLayer == 1u << kEnemyAnyLayerBit);
 
 // The sides of a hex that lead out of the columns x0..x1 and rows y0..y1.
 unsigned sidesLeaving(int col, int row, int x0, int y0, int x1, int y1)
@@ -337,22 +366,26 @@ void VNQCMoveRange::search(int pass)
     const std::uint32_t enemyHere = stacking_ ? (MoveEnemyUnit << layer_) : ~0u;
     std::vector<std::int32_t>& cost = pass == 0 ? normal_ : alternative_;
     if (cost.capacity() == 0) cost = takeScratchVector<std::int32_t>();
+    if (packed_.capacity() == 0) packed_ = takeScratchVector<std::uint32_t>();
     // Half the memory while every cost fits in 16 bits.
-    if (limit_ < 0xFFFF) searchPacked<std::uint16_t>(refused, enemyHere, cost);
-    else searchPacked<std::uint32_t>(refused, enemyHere, cost);
+    if (limit_ < 0xFFFF) {
+        searchPacked(refused, enemyHere, cost, packed_);
+    } else {
+        std::vector<std::uint64_t> wide = takeScratchVector<std::uint64_t>();
+        searchPacked(refused, enemyHere, cost, wide);
+        giveBackScratchVector(wide);
+    }
 }
 
-template <typename Cost>
-void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere, std::vector<std::int32_t>& cost)
+template <typename Word>
+void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere, std::vector<std::int32_t>& cost,
+                                 std::vector<Word>& packed)
 {
-    using Hex = SearchHex<Cost>;
-    constexpr Cost kUnreached = static_cast<Cost>(~Cost{0});
+    using W = SearchWord<Word>;
     // The neighbours in the search's order W, E, NW, SW, NE, SE: direction
     // and the direction back.
     static constexpr int kDirection[6] = {0, 3, 5, 1, 4, 2};
     static constexpr int kBack[6] = {3, 0, 2, 4, 1, 5};
-    const int hexes = width_ * height_;
-    cost.assign(static_cast<size_t>(hexes), -1);
 
     // Every step costs at least 1, so nothing further than the limit in
     // columns or rows from a start is reached: the search works in that box.
@@ -364,7 +397,11 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
         y0 = std::min(y0, starts_[i].row);
         y1 = std::max(y1, starts_[i].row);
     }
-    if (x1 < 0) return;
+    cost.resize(static_cast<size_t>(width_) * height_);
+    if (x1 < 0) {
+        std::fill(cost.begin(), cost.end(), -1);
+        return;
+    }
     const int reach = std::max(limit_, 0);
     x0 = std::max(0, x0 - std::min(reach, width_));
     y0 = std::max(0, y0 - std::min(reach, height_));
@@ -374,39 +411,41 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
     const int boxHeight = y1 - y0 + 1;
     const auto local = [&](int col, int row) { return (col - x0) + (row - y0) * boxWidth; };
 
-    std::vector<Hex> packed = takeScratchVector<Hex>();
+    // Kept at its size between searches: no clearing, every word is written here.
     packed.resize(static_cast<size_t>(boxWidth) * boxHeight);
-    Hex* const box = packed.data();
-    {
-        for (int row = y0; row <= y1; ++row) {
-            const int from = index(x0, row);
-            const std::uint32_t* flags = flags_.data() + from;
-            const std::uint8_t* bytes = costBytes_.data() + from;
-            const std::uint8_t* masks = directionMasks_.data() + from;
-            const std::uint8_t* open = openSides_.data() + from;
-            Hex* out = box + local(x0, row);
-            const std::uint8_t parity = (row & 1) ? kSearchOddRow : 0;
-            for (int c = 0; c < boxWidth; ++c) {
-                const std::uint32_t e = flags[c];
-                // Refused by the pass, or an enemy in the mover's layer.
-                const bool blocked = ((e & refused) != 0) | (((e & MoveEnemyAnyLayer) != 0) & ((e & enemyHere) != 0));
-                const std::uint8_t bits = static_cast<std::uint8_t>(
-                    (masks[c] & open[c] & 0x3F) | ((e & MoveZoneEffective) ? kSearchStops : 0) | parity);
-                out[c] = Hex{kUnreached, static_cast<std::uint8_t>(blocked ? 0 : bytes[c]), bits};
-            }
+    Word* const box = packed.data();
+    for (int row = y0; row <= y1; ++row) {
+        const int from = index(x0, row);
+        const std::uint32_t* flags = flags_.data() + from;
+        const std::uint8_t* bytes = costBytes_.data() + from;
+        const std::uint8_t* masks = directionMasks_.data() + from;
+        const std::uint8_t* open = openSides_.data() + from;
+        Word* out = box + local(x0, row);
+        const unsigned parity = (row & 1) ? kSearchOddRow : 0;
+        for (int c = 0; c < boxWidth; ++c) {
+            // Arithmetic only, no branch, so that the compiler can do
+            // several hexes at once.
+            const std::uint32_t e = flags[c];
+            // Refused by the pass, or an enemy in the mover's layer.
+            const std::uint32_t enemy = 0u - ((e >> kEnemyAnyLayerBit) & 1u);
+            const std::uint32_t blocked = ((e & refused) | (e & enemyHere & enemy)) != 0;
+            const unsigned step = bytes[c] & (blocked - 1u);
+            const unsigned bits = (masks[c] & open[c] & 0x3Fu) | ((e >> 22) & kSearchStops) | parity;
+            out[c] = W::unreached(step, bits);
         }
-        // No side leads out of the box, so the loop needs no bounds test.
-        const auto closeEdge = [&](int col, int row) {
-            box[local(col, row)].bits &= static_cast<std::uint8_t>(~sidesLeaving(col, row, x0, y0, x1, y1));
-        };
-        for (int col = x0; col <= x1; ++col) {
-            closeEdge(col, y0);
-            closeEdge(col, y1);
-        }
-        for (int row = y0; row <= y1; ++row) {
-            closeEdge(x0, row);
-            closeEdge(x1, row);
-        }
+    }
+    // No side leads out of the box, so the loop needs no bounds test.
+    const auto closeEdge = [&](int col, int row) {
+        const Word leaving = static_cast<Word>(sidesLeaving(col, row, x0, y0, x1, y1));
+        box[local(col, row)] &= ~(leaving << (W::kCostBits + 8));
+    };
+    for (int col = x0; col <= x1; ++col) {
+        closeEdge(col, y0);
+        closeEdge(col, y1);
+    }
+    for (int row = y0; row <= y1; ++row) {
+        closeEdge(x0, row);
+        closeEdge(x1, row);
     }
     const int w = boxWidth;
     const int step[2][6] = {{-1, 1, -1 - w, -1 + w, -w, w}, {-1, 1, -w, w, 1 - w, 1 + w}};
@@ -431,7 +470,7 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
         if (!onMap(starts_[i].col, starts_[i].row)) continue;
         const int s = local(starts_[i].col, starts_[i].row);
         push(s);
-        box[s].cost = 0;
+        box[s] &= ~W::kCostMask;
     }
     const int target =
         targetCol_ >= x0 && targetCol_ <= x1 && targetRow_ >= y0 && targetRow_ <= y1 ? local(targetCol_, targetRow_) : -1;
@@ -441,40 +480,45 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
     while (read != write) {
         const int hi = ring[read];
         read = (read + 1) & mask;
-        const Hex h = box[hi];
-        const int base = h.cost;
-        const unsigned exits = h.bits;
-        const int* next = step[h.bits >> 7];
+        const Word h = box[hi];
+        const int base = static_cast<int>(W::cost(h));
+        const unsigned exits = W::bits(h);
+        const int* next = step[exits >> 7];
 #pragma GCC unroll 6
         for (int k = 0; k < 6; ++k) {
             if (!((exits >> kDirection[k]) & 1)) continue;
             const int i = hi + next[k];
-            const Hex n = box[i];
+            const Word n = box[i];
             // A hex already reached for base + 1 or less cannot improve
             // (unreached is above every cost).
-            const unsigned known = n.cost;
+            const unsigned known = W::cost(n);
             if (known <= static_cast<unsigned>(base + 1)) continue;
-            if (!((n.bits >> kBack[k]) & 1) || n.step == 0) continue;
-            const int reached = base + n.step;
+            const unsigned bits = W::bits(n);
+            if (!((bits >> kBack[k]) & 1)) continue;
+            const int into = static_cast<int>(W::step(n));
+            if (into == 0) continue;
+            const int reached = base + into;
             if (reached > limit) continue;
             if (static_cast<unsigned>(reached) >= known) continue;
-            box[i].cost = static_cast<Cost>(reached);
+            box[i] = (n & ~W::kCostMask) | static_cast<Word>(reached);
             if (reached >= limit) continue;
             if (i == target) limit = reached;
             // Inside an effective zone of control the move ends.
-            if (n.bits & kSearchStops) continue;
+            if (bits & kSearchStops) continue;
             push(i);
         }
     }
     limit_ = limit;
 
+    if (boxWidth != width_ || boxHeight != height_) std::fill(cost.begin(), cost.end(), -1);
     for (int row = y0; row <= y1; ++row) {
-        const Hex* in = box + local(x0, row);
+        const Word* in = box + local(x0, row);
         std::int32_t* out = cost.data() + index(x0, row);
-        for (int c = 0; c < boxWidth; ++c)
-            if (in[c].cost != kUnreached) out[c] = static_cast<std::int32_t>(in[c].cost);
+        for (int c = 0; c < boxWidth; ++c) {
+            const unsigned known = W::cost(in[c]);
+            out[c] = known == W::cost(W::kUnreached) ? -1 : static_cast<std::int32_t>(known);
+        }
     }
-    giveBackScratchVector(packed);
 }
 
 // ---- Queries ----
@@ -631,4 +675,5 @@ void VNQCMoveRange::release()
     giveBackScratchVector(alternative_);
     giveBackScratchVector(openSides_);
     giveBackScratchVector(ring_);
+    giveBackScratchVector(packed_);
 }

@@ -186,8 +186,9 @@ private:
     void markUnit(int list, int index, int relation);
     void markInterception(const TroopRecord& enemy, const UnitTypeRecord& type);
     void search(int pass);
-    template <typename Cost>
-    void searchPacked(std::uint32_t refused, std::uint32_t enemyHere, std::vector<std::int32_t>& cost);
+    template <typename Word>
+    void searchPacked(std::uint32_t refused, std::uint32_t enemyHere, std::vector<std::int32_t>& cost,
+                      std::vector<Word>& packed);
     bool canBoardOrStoreAt(int col, int row) const;
 
     VNQCGame& game_;
@@ -223,6 +224,8 @@ private:
     // The search's queue of hexes, a ring kept between searches: a
     // whole-map search grows it once, not each time.
     std::vector<int> ring_;
+    // The search's per-hex words, kept between searches like the ring.
+    std::vector<std::uint32_t> packed_;
     // Sides closed by borders, folded from both hexes of each side.
     std::vector<std::uint8_t> openSides_;
 };

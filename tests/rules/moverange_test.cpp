@@ -544,6 +544,8 @@ class MixedTerrain : public testing::Test {
 protected:
     static constexpr int kWidth = 40;
     static constexpr int kHeight = 30;
+    // On odd and even rows inside the map, and on its top and right edges.
+    static constexpr HexPoint kEnemies[] = {{12, 9}, {20, 20}, {33, 4}, {25, 0}, {39, 17}};
     void SetUp() override
     {
         std::uint32_t seed = 12345;
@@ -553,7 +555,8 @@ protected:
                 seed = seed * 1103515245u + 12345u;
                 map.cell(col, row).terrainType = static_cast<std::uint8_t>(kinds[(seed >> 16) % 6]);
             }
-        for (const HexPoint e : {HexPoint{12, 9}, HexPoint{20, 20}, HexPoint{33, 4}}) {
+        map.game().setRule(RuleZoneOfControl, 1);
+        for (const HexPoint e : kEnemies) {
             map.cell(e.col, e.row).terrainType = WtPlain;
             map.place(1, RulesMap::kTank, e.col, e.row);
         }
@@ -586,5 +589,16 @@ TEST_F(MixedTerrain, CostsEqualAPlainCostSearch)
         EXPECT_GT(reached, 5) << "from " << c.start.col << "," << c.start.row;
         EXPECT_EQ(normalCosts(range, kWidth, kHeight), expected)
             << "from " << c.start.col << "," << c.start.row << " with " << c.budget;
+        // The zones the reference read: the six hexes around each enemy, no others.
+        Grid zones(kHeight, std::vector<int>(kWidth, 0)), marked = zones;
+        for (const HexPoint e : kEnemies)
+            for (int d = 0; d < 6; ++d) {
+                HexPoint n{};
+                if (hexNeighbour(n, e.col, e.row, d, kWidth, kHeight).col >= 0) zones[n.row][n.col] = 1;
+            }
+        for (int row = 0; row < kHeight; ++row)
+            for (int col = 0; col < kWidth; ++col)
+                marked[row][col] = (range.flagsAt(col, row) & MoveZoneEffective) != 0;
+        EXPECT_EQ(marked, zones);
     }
 }
