@@ -382,10 +382,6 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
                                  std::vector<Word>& packed)
 {
     using W = SearchWord<Word>;
-    // The neighbours in the search's order W, E, NW, SW, NE, SE: direction
-    // and the direction back.
-    static constexpr int kDirection[6] = {0, 3, 5, 1, 4, 2};
-    static constexpr int kBack[6] = {3, 0, 2, 4, 1, 5};
 
     // Every step costs at least 1, so nothing further than the limit in
     // columns or rows from a start is reached: the search works in that box.
@@ -447,8 +443,6 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
         closeEdge(x0, row);
         closeEdge(x1, row);
     }
-    const int w = boxWidth;
-    const int step[2][6] = {{-1, 1, -1 - w, -1 + w, -w, w}, {-1, 1, -w, w, 1 - w, 1 + w}};
 
     // The queue: a ring of hexes by their place in the box.
     if (ring_.capacity() == 0) ring_ = takeScratchVector<int>();
@@ -476,37 +470,47 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
         targetCol_ >= x0 && targetCol_ <= x1 && targetRow_ >= y0 && targetRow_ <= y1 ? local(targetCol_, targetRow_) : -1;
     int limit = limit_;
 
-    // A hex is relaxed again whenever a cheaper cost reaches it.
+    // A hex is relaxed again whenever a cheaper cost reaches it. One call
+    // for each neighbour, with its direction and the direction back as
+    // constants: the six are written out so that nothing of the loop's
+    // state leaves the registers.
+    int hi = 0;
+    int base = 0;
+    const auto relax = [&](int i, unsigned back) __attribute__((always_inline)) {
+        const Word n = box[i];
+        // A hex already reached for base + 1 or less cannot improve
+        // (unreached is above every cost).
+        const unsigned known = W::cost(n);
+        if (known <= static_cast<unsigned>(base + 1)) return;
+        const unsigned bits = W::bits(n);
+        if (!((bits >> back) & 1)) return;
+        const int into = static_cast<int>(W::step(n));
+        if (into == 0) return;
+        const int reached = base + into;
+        if (reached > limit || static_cast<unsigned>(reached) >= known) return;
+        box[i] = (n & ~W::kCostMask) | static_cast<Word>(reached);
+        if (reached >= limit) return;
+        if (i == target) limit = reached;
+        // Inside an effective zone of control the move ends.
+        if (bits & kSearchStops) return;
+        push(i);
+    };
+    const int w = boxWidth;
     while (read != write) {
-        const int hi = ring[read];
+        hi = ring[read];
         read = (read + 1) & mask;
         const Word h = box[hi];
-        const int base = static_cast<int>(W::cost(h));
+        base = static_cast<int>(W::cost(h));
         const unsigned exits = W::bits(h);
-        const int* next = step[exits >> 7];
-#pragma GCC unroll 6
-        for (int k = 0; k < 6; ++k) {
-            if (!((exits >> kDirection[k]) & 1)) continue;
-            const int i = hi + next[k];
-            const Word n = box[i];
-            // A hex already reached for base + 1 or less cannot improve
-            // (unreached is above every cost).
-            const unsigned known = W::cost(n);
-            if (known <= static_cast<unsigned>(base + 1)) continue;
-            const unsigned bits = W::bits(n);
-            if (!((bits >> kBack[k]) & 1)) continue;
-            const int into = static_cast<int>(W::step(n));
-            if (into == 0) continue;
-            const int reached = base + into;
-            if (reached > limit) continue;
-            if (static_cast<unsigned>(reached) >= known) continue;
-            box[i] = (n & ~W::kCostMask) | static_cast<Word>(reached);
-            if (reached >= limit) continue;
-            if (i == target) limit = reached;
-            // Inside an effective zone of control the move ends.
-            if (bits & kSearchStops) continue;
-            push(i);
-        }
+        // Odd rows sit half a hex to the right of the rows above and below.
+        const int odd = static_cast<int>(exits >> 7);
+        // W, E, NW, SW, NE, SE; directions 0 W, 1 SW, 2 SE, 3 E, 4 NE, 5 NW.
+        if (exits & 0x01) relax(hi - 1, 3);
+        if (exits & 0x08) relax(hi + 1, 0);
+        if (exits & 0x20) relax(hi - w - 1 + odd, 2);
+        if (exits & 0x02) relax(hi + w - 1 + odd, 4);
+        if (exits & 0x10) relax(hi - w + odd, 1);
+        if (exits & 0x04) relax(hi + w + odd, 5);
     }
     limit_ = limit;
 
