@@ -12,37 +12,29 @@
 
 // ---- The queue ----
 
-VNQCHexQueue::VNQCHexQueue() : entries_(takeScratchVector<HexPoint>())
+template <typename Entry>
+VNQCFifo<Entry>::VNQCFifo() : entries_(takeScratchVector<Entry>())
 {
     const size_t capacity = std::max<size_t>(kInitialCapacity, std::bit_floor(entries_.capacity()));
     entries_.resize(capacity);
     mask_ = static_cast<int>(capacity) - 1;
 }
 
-VNQCHexQueue::~VNQCHexQueue()
+template <typename Entry>
+VNQCFifo<Entry>::~VNQCFifo()
 {
     giveBackScratchVector(entries_);
 }
 
-void VNQCHexQueue::push(int col, int row)
+template <typename Entry>
+void VNQCFifo<Entry>::grow()
 {
-    entries_[write_] = {col, row};
-    write_ = (write_ + 1) & mask_;
-    if (write_ == read_) grow();
+    write_ = growRing(entries_, read_);
+    read_ = 0;
+    mask_ = static_cast<int>(entries_.size()) - 1;
 }
 
-// Full: the ring is unrolled into a buffer twice its size, oldest first.
-void VNQCHexQueue::grow()
-{
-    const int old = mask_ + 1;
-    std::vector<HexPoint> bigger(static_cast<size_t>(old) * 2);
-    std::copy(entries_.begin() + read_, entries_.end(), bigger.begin());
-    std::copy(entries_.begin(), entries_.begin() + read_, bigger.begin() + (old - read_));
-    entries_ = std::move(bigger);
-    read_ = 0;
-    write_ = old;
-    mask_ = old * 2 - 1;
-}
+template class VNQCFifo<HexPoint>;
 
 // ---- Construction ----
 
@@ -57,6 +49,28 @@ constexpr int kTorpedoTerrains[] = {29, 30, 39, 40, 49, 57};
 constexpr std::uint16_t kNotStandingFlags = TroopInProduction | kOffMapFlags;
 
 enum Relation { RelationOwn, RelationAllied, RelationEnemy };
+
+// Sets flag on the hexes around (col, row). Thousands of troops a search:
+// inside the map's edge the six are found by their index.
+void markNeighbours(std::uint32_t* flags, int col, int row, int width, int height, std::uint32_t flag)
+{
+    if (col > 0 && row > 0 && col < width - 1 && row < height - 1) {
+        // Odd rows sit half a hex to the right of the rows above and below.
+        const int i = col + row * width;
+        const int odd = row & 1;
+        flags[i - 1] |= flag;
+        flags[i + 1] |= flag;
+        flags[i - width - 1 + odd] |= flag;
+        flags[i - width + odd] |= flag;
+        flags[i + width - 1 + odd] |= flag;
+        flags[i + width + odd] |= flag;
+        return;
+    }
+    for (int d = 0; d < 6; ++d) {
+        HexPoint n{};
+        if (hexNeighbour(n, col, row, d, width, height).col >= 0) flags[n.col + n.row * width] |= flag;
+    }
+}
 
 // The search's neighbour order: W, E, NW, SW, NE, SE.
 constexpr int kSearchOrder[6] = {0, 3, 5, 1, 4, 2};
@@ -167,12 +181,16 @@ void VNQCMoveRange::fillCostBytes()
         return (cell.river & 0x3F) == 0 ? cell.terrainType : game_.effectiveTerrainType(i % width_, i / width_);
     };
     std::vector<int> bordered;
+    // With the troops marked: hexes of this phase's interception battles
+    // and wiped-out commands, read in the same pass over the cells.
+    const unsigned battleMark = markUnits_ && layer_ >= 0 && layer_ < 8 ? 1u << layer_ : 0u;
     if (mode_ == 1) {
         for (int i = 0; i < hexes; ++i) {
             const int code = terrainOf(i);
             costBytes_[i] =
                 std::find(std::begin(kTorpedoTerrains), std::end(kTorpedoTerrains), code) != std::end(kTorpedoTerrains);
             if (cells[i].borders[0] | cells[i].borders[1] | cells[i].borders[2]) bordered.push_back(i);
+            if ((cells[i].marks13 | cells[i].marks15) & battleMark) flags_[i] |= MoveInterceptArea;
         }
     } else {
         std::uint8_t plain[256];
@@ -182,6 +200,7 @@ void VNQCMoveRange::fillCostBytes()
             const HexCell& cell = cells[i];
             costBytes_[i] = cell.roadMask != 0 ? roaded[terrainOf(i)] : plain[terrainOf(i)];
             if (cell.borders[0] | cell.borders[1] | cell.borders[2]) bordered.push_back(i);
+            if ((cell.marks13 | cell.marks15) & battleMark) flags_[i] |= MoveInterceptArea;
         }
         if (thinkMapFilter_)
             if (const VNQCThinkMap* think = game_.thinkMap())
@@ -258,12 +277,6 @@ void VNQCMoveRange::markUnitsAndZones()
         for (int k = 0; k < (c < kCivilSide ? 2 : 1); ++k)
             for (int i = 0; i < game_.troopCount(lists[k]); ++i) markUnit(lists[k], i, relation);
     }
-    // Hexes of this phase's interception battles and wiped-out commands.
-    const int hexes = width_ * height_;
-    const HexCell* cells = game_.hexLayerA();
-    const std::uint8_t bit = static_cast<std::uint8_t>(1 << layer_);
-    for (int i = 0; i < hexes; ++i)
-        if ((cells[i].marks13 | cells[i].marks15) & bit) flags_[i] |= MoveInterceptArea;
 }
 
 void VNQCMoveRange::markUnit(int list, int i, int relation)
@@ -285,10 +298,7 @@ void VNQCMoveRange::markUnit(int list, int i, int relation)
     const bool effective = game_.rule(RuleZoneOfControl) &&
                            !(game_.rule(RuleZoneNeedsWeapon) && !game_.canAttackLayer(t, targetClass_));
     const std::uint32_t zone = effective ? MoveZoneEffective : MoveZoneNoEffect;
-    for (int d = 0; d < 6; ++d) {
-        HexPoint n{};
-        if (hexNeighbour(n, t.col, t.row, d, width_, height_).col >= 0) flags_[index(n.col, n.row)] |= zone;
-    }
+    markNeighbours(flags_.data(), t.col, t.row, width_, height_, zone);
     if (effective && stacking_) flags_[here] |= MoveZoneEffective;
     if (type) markInterception(t, *type);
 }
@@ -309,77 +319,210 @@ void VNQCMoveRange::markInterception(const TroopRecord& enemy, const UnitTypeRec
 
 // ---- The search ----
 
+namespace {
+
+// What the search reads of one hex, in one word: its cost so far, the step
+// into it (0 when this pass cannot enter it) and its open sides. Apart in
+// five arrays, the hexes on the search's front took a cache line of each
+// array, more than the first-level cache holds on a large map. Word is 32
+// bits (16 of cost) or, for budgets beyond that, 64 (32 of cost).
+template <typename Word>
+struct SearchWord {
+    static constexpr int kCostBits = static_cast<int>(sizeof(Word)) * 4;
+    static constexpr Word kCostMask = (Word{1} << kCostBits) - 1;
+    static constexpr Word kUnreached = kCostMask;
+    static unsigned cost(Word w) { return static_cast<unsigned>(w & kCostMask); }
+    static unsigned step(Word w) { return static_cast<unsigned>(w >> kCostBits) & 0xFF; }
+    static unsigned bits(Word w) { return static_cast<unsigned>(w >> (kCostBits + 8)); }
+    static Word unreached(unsigned step, unsigned bits)
+    {
+        return kUnreached | (static_cast<Word>(step) << kCostBits) | (static_cast<Word>(bits) << (kCostBits + 8));
+    }
+};
+// bits: sides 0-5 open towards a hex of the search's box, then these two.
+constexpr unsigned kSearchStops = 0x40;  // entering ends the move
+constexpr unsigned kSearchOddRow = 0x80;
+static_assert(MoveZoneEffective >> 22 == kSearchStops);
+constexpr int kEnemyAnyLayerBit = 25;
+static_assert(MoveEnemyAnyLayer == 1u << kEnemyAnyLayerBit);
+
+// The sides of a hex that lead out of the columns x0..x1 and rows y0..y1.
+unsigned sidesLeaving(int col, int row, int x0, int y0, int x1, int y1)
+{
+    unsigned sides = 0;
+    for (int d = 0; d < 6; ++d) {
+        HexPoint n{};
+        hexNeighbour(n, col, row, d, x1 + 1, y1 + 1);
+        if (n.col < x0 || n.row < y0) sides |= 1u << d;
+    }
+    return sides;
+}
+
+}  // namespace
+
 void VNQCMoveRange::search(int pass)
 {
-    // The neighbours in the search's order W, E, NW, SW, NE, SE: direction,
-    // column step by row parity, row step, and the direction back.
-    static constexpr int kDirection[6] = {0, 3, 5, 1, 4, 2};
-    static constexpr int kColumnStep[2][6] = {{-1, 1, -1, -1, 0, 0}, {-1, 1, 0, 0, 1, 1}};
-    static constexpr int kRowStep[6] = {0, 0, -1, 1, -1, 1};
-    static constexpr int kBack[6] = {3, 0, 2, 4, 1, 5};
-    const int width = width_;
-    const int height = height_;
-    const int hexes = width * height;
     const std::uint32_t refused = pass == 1 ? (MoveInterceptArea | MoveKnownMinefield) : 0;
     const std::uint32_t enemyHere = stacking_ ? (MoveEnemyUnit << layer_) : ~0u;
-    const std::uint32_t special = refused | MoveEnemyAnyLayer;
-
     std::vector<std::int32_t>& cost = pass == 0 ? normal_ : alternative_;
     if (cost.capacity() == 0) cost = takeScratchVector<std::int32_t>();
-    cost.assign(static_cast<size_t>(hexes), -1);
-    VNQCHexQueue& queue = queue_;
-    queue.clear();
+    if (packed_.capacity() == 0) packed_ = takeScratchVector<std::uint32_t>();
+    // Half the memory while every cost fits in 16 bits.
+    if (limit_ < 0xFFFF) {
+        searchPacked(refused, enemyHere, cost, packed_);
+    } else {
+        std::vector<std::uint64_t> wide = takeScratchVector<std::uint64_t>();
+        searchPacked(refused, enemyHere, cost, wide);
+        giveBackScratchVector(wide);
+    }
+}
+
+template <typename Word>
+void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere, std::vector<std::int32_t>& cost,
+                                 std::vector<Word>& packed)
+{
+    using W = SearchWord<Word>;
+
+    // Every step costs at least 1, so nothing further than the limit in
+    // columns or rows from a start is reached: the search works in that box.
+    int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
     for (int i = 0; i < startCount_; ++i) {
         if (!onMap(starts_[i].col, starts_[i].row)) continue;
-        queue.push(starts_[i].col, starts_[i].row);
-        cost[index(starts_[i].col, starts_[i].row)] = 0;
+        x0 = std::min(x0, starts_[i].col);
+        x1 = std::max(x1, starts_[i].col);
+        y0 = std::min(y0, starts_[i].row);
+        y1 = std::max(y1, starts_[i].row);
     }
-    const int target = onMap(targetCol_, targetRow_) ? index(targetCol_, targetRow_) : -1;
-    std::int32_t* costs = cost.data();
-    const std::uint32_t* flags = flags_.data();
-    const std::uint8_t* bytes = costBytes_.data();
-    const std::uint8_t* masks = directionMasks_.data();
-    const std::uint8_t* open = openSides_.data();
-    int limit = limit_;
+    cost.resize(static_cast<size_t>(width_) * height_);
+    if (x1 < 0) {
+        std::fill(cost.begin(), cost.end(), -1);
+        return;
+    }
+    const int reach = std::max(limit_, 0);
+    x0 = std::max(0, x0 - std::min(reach, width_));
+    y0 = std::max(0, y0 - std::min(reach, height_));
+    x1 = std::min(width_ - 1, x1 + std::min(reach, width_));
+    y1 = std::min(height_ - 1, y1 + std::min(reach, height_));
+    const int boxWidth = x1 - x0 + 1;
+    const int boxHeight = y1 - y0 + 1;
+    const auto local = [&](int col, int row) { return (col - x0) + (row - y0) * boxWidth; };
 
-    // A hex is relaxed again whenever a cheaper cost reaches it.
-    while (!queue.empty()) {
-        const HexPoint h = queue.front();
-        queue.pop();
-        const int hi = h.col + h.row * width;
-        const int base = costs[hi];
-        const unsigned exits = masks[hi] & open[hi];
-        const int* columnStep = kColumnStep[h.row & 1];
-        for (int k = 0; k < 6; ++k) {
-            if (!((exits >> kDirection[k]) & 1)) continue;
-            const int col = h.col + columnStep[k];
-            const int row = h.row + kRowStep[k];
-            if (static_cast<unsigned>(col) >= static_cast<unsigned>(width) ||
-                static_cast<unsigned>(row) >= static_cast<unsigned>(height))
-                continue;
-            const int i = col + row * width;
-            // Every step costs at least 1: a hex already reached for base + 1
-            // or less cannot improve (unreached is -1, above all as unsigned).
-            const unsigned known = static_cast<unsigned>(costs[i]);
-            if (known <= static_cast<unsigned>(base + 1)) continue;
-            const std::uint32_t e = flags[i];
+    // Kept at its size between searches: no clearing, every word is written here.
+    packed.resize(static_cast<size_t>(boxWidth) * boxHeight);
+    Word* const box = packed.data();
+    for (int row = y0; row <= y1; ++row) {
+        const int from = index(x0, row);
+        const std::uint32_t* flags = flags_.data() + from;
+        const std::uint8_t* bytes = costBytes_.data() + from;
+        const std::uint8_t* masks = directionMasks_.data() + from;
+        const std::uint8_t* open = openSides_.data() + from;
+        Word* out = box + local(x0, row);
+        const unsigned parity = (row & 1) ? kSearchOddRow : 0;
+        for (int c = 0; c < boxWidth; ++c) {
+            // Arithmetic only, no branch, so that the compiler can do
+            // several hexes at once.
+            const std::uint32_t e = flags[c];
             // Refused by the pass, or an enemy in the mover's layer.
-            if ((e & special) && ((e & refused) || ((e & MoveEnemyAnyLayer) && (e & enemyHere)))) continue;
-            if (!((masks[i] >> kBack[k]) & 1)) continue;
-            const int step = bytes[i];
-            if (step == 0) continue;
-            const int reached = base + step;
-            if (reached > limit) continue;
-            if (static_cast<unsigned>(reached) >= known) continue;
-            costs[i] = reached;
-            if (reached >= limit) continue;
-            if (i == target) limit = reached;
-            // Inside an effective zone of control the move ends.
-            if (e & MoveZoneEffective) continue;
-            queue.push(col, row);
+            const std::uint32_t enemy = 0u - ((e >> kEnemyAnyLayerBit) & 1u);
+            const std::uint32_t blocked = ((e & refused) | (e & enemyHere & enemy)) != 0;
+            const unsigned step = bytes[c] & (blocked - 1u);
+            const unsigned bits = (masks[c] & open[c] & 0x3Fu) | ((e >> 22) & kSearchStops) | parity;
+            out[c] = W::unreached(step, bits);
         }
     }
+    // No side leads out of the box, so the loop needs no bounds test.
+    const auto closeEdge = [&](int col, int row) {
+        const Word leaving = static_cast<Word>(sidesLeaving(col, row, x0, y0, x1, y1));
+        box[local(col, row)] &= ~(leaving << (W::kCostBits + 8));
+    };
+    for (int col = x0; col <= x1; ++col) {
+        closeEdge(col, y0);
+        closeEdge(col, y1);
+    }
+    for (int row = y0; row <= y1; ++row) {
+        closeEdge(x0, row);
+        closeEdge(x1, row);
+    }
+
+    // The queue: a ring of hexes by their place in the box.
+    if (ring_.capacity() == 0) ring_ = takeScratchVector<int>();
+    if (ring_.size() < static_cast<size_t>(VNQCFifo<int>::kInitialCapacity))
+        ring_.resize(std::max<size_t>(VNQCFifo<int>::kInitialCapacity, std::bit_floor(ring_.capacity())));
+    int* ring = ring_.data();
+    int mask = static_cast<int>(ring_.size()) - 1;
+    int read = 0, write = 0;
+    const auto push = [&](int i) {
+        ring[write] = i;
+        write = (write + 1) & mask;
+        if (write != read) return;
+        write = growRing(ring_, read);
+        read = 0;
+        ring = ring_.data();
+        mask = static_cast<int>(ring_.size()) - 1;
+    };
+    for (int i = 0; i < startCount_; ++i) {
+        if (!onMap(starts_[i].col, starts_[i].row)) continue;
+        const int s = local(starts_[i].col, starts_[i].row);
+        push(s);
+        box[s] &= ~W::kCostMask;
+    }
+    const int target =
+        targetCol_ >= x0 && targetCol_ <= x1 && targetRow_ >= y0 && targetRow_ <= y1 ? local(targetCol_, targetRow_) : -1;
+    int limit = limit_;
+
+    // A hex is relaxed again whenever a cheaper cost reaches it. One call
+    // for each neighbour, with its direction and the direction back as
+    // constants: the six are written out so that nothing of the loop's
+    // state leaves the registers.
+    int hi = 0;
+    int base = 0;
+    const auto relax = [&](int i, unsigned back) __attribute__((always_inline)) {
+        const Word n = box[i];
+        // A hex already reached for base + 1 or less cannot improve
+        // (unreached is above every cost).
+        const unsigned known = W::cost(n);
+        if (known <= static_cast<unsigned>(base + 1)) return;
+        const unsigned bits = W::bits(n);
+        if (!((bits >> back) & 1)) return;
+        const int into = static_cast<int>(W::step(n));
+        if (into == 0) return;
+        const int reached = base + into;
+        if (reached > limit || static_cast<unsigned>(reached) >= known) return;
+        box[i] = (n & ~W::kCostMask) | static_cast<Word>(reached);
+        if (reached >= limit) return;
+        if (i == target) limit = reached;
+        // Inside an effective zone of control the move ends.
+        if (bits & kSearchStops) return;
+        push(i);
+    };
+    const int w = boxWidth;
+    while (read != write) {
+        hi = ring[read];
+        read = (read + 1) & mask;
+        const Word h = box[hi];
+        base = static_cast<int>(W::cost(h));
+        const unsigned exits = W::bits(h);
+        // Odd rows sit half a hex to the right of the rows above and below.
+        const int odd = static_cast<int>(exits >> 7);
+        // W, E, NW, SW, NE, SE; directions 0 W, 1 SW, 2 SE, 3 E, 4 NE, 5 NW.
+        if (exits & 0x01) relax(hi - 1, 3);
+        if (exits & 0x08) relax(hi + 1, 0);
+        if (exits & 0x20) relax(hi - w - 1 + odd, 2);
+        if (exits & 0x02) relax(hi + w - 1 + odd, 4);
+        if (exits & 0x10) relax(hi - w + odd, 1);
+        if (exits & 0x04) relax(hi + w + odd, 5);
+    }
     limit_ = limit;
+
+    if (boxWidth != width_ || boxHeight != height_) std::fill(cost.begin(), cost.end(), -1);
+    for (int row = y0; row <= y1; ++row) {
+        const Word* in = box + local(x0, row);
+        std::int32_t* out = cost.data() + index(x0, row);
+        for (int c = 0; c < boxWidth; ++c) {
+            const unsigned known = W::cost(in[c]);
+            out[c] = known == W::cost(W::kUnreached) ? -1 : static_cast<std::int32_t>(known);
+        }
+    }
 }
 
 // ---- Queries ----
@@ -535,4 +678,6 @@ void VNQCMoveRange::release()
     giveBackScratchVector(normal_);
     giveBackScratchVector(alternative_);
     giveBackScratchVector(openSides_);
+    giveBackScratchVector(ring_);
+    giveBackScratchVector(packed_);
 }

@@ -6,6 +6,7 @@
 
 #include "game/data/hexgrid.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -13,21 +14,40 @@ class VNQCGame;
 struct TroopRecord;
 struct UnitTypeRecord;
 
-// First in, first out queue of hexes for the searches. It grows when it is
-// full, keeping its order, so a search over the largest map holds every hex
-// it pushes however often a cheaper cost requeues one.
-class VNQCHexQueue {
+// Doubles a full ring of entries whose oldest is at read, oldest first;
+// answers the old size, where the next entry goes.
+template <typename Entry>
+int growRing(std::vector<Entry>& entries, int read)
+{
+    const int old = static_cast<int>(entries.size());
+    std::vector<Entry> bigger(static_cast<size_t>(old) * 2);
+    std::copy(entries.begin() + read, entries.end(), bigger.begin());
+    std::copy(entries.begin(), entries.begin() + read, bigger.begin() + (old - read));
+    entries = std::move(bigger);
+    return old;
+}
+
+// First in, first out queue for the searches. It grows when it is full,
+// keeping its order, so a search over the largest map holds every hex it
+// pushes however often a cheaper cost requeues one.
+template <typename Entry>
+class VNQCFifo {
 public:
     static constexpr int kInitialCapacity = 16384;
 
-    VNQCHexQueue();
-    ~VNQCHexQueue();
-    VNQCHexQueue(const VNQCHexQueue&) = default;
-    VNQCHexQueue(VNQCHexQueue&&) = default;
-    VNQCHexQueue& operator=(const VNQCHexQueue&) = default;
-    VNQCHexQueue& operator=(VNQCHexQueue&&) = default;
-    void push(int col, int row);
-    HexPoint front() const { return entries_[read_]; }
+    VNQCFifo();
+    ~VNQCFifo();
+    VNQCFifo(const VNQCFifo&) = default;
+    VNQCFifo(VNQCFifo&&) = default;
+    VNQCFifo& operator=(const VNQCFifo&) = default;
+    VNQCFifo& operator=(VNQCFifo&&) = default;
+    void push(const Entry& entry)
+    {
+        entries_[write_] = entry;
+        write_ = (write_ + 1) & mask_;
+        if (write_ == read_) grow();
+    }
+    const Entry& front() const { return entries_[read_]; }
     void pop() { read_ = (read_ + 1) & mask_; }
     bool empty() const { return read_ == write_; }
     int size() const { return (write_ - read_) & mask_; }
@@ -37,10 +57,17 @@ public:
 private:
     void grow();
 
-    std::vector<HexPoint> entries_;
+    std::vector<Entry> entries_;
     int read_ = 0;
     int write_ = 0;
     int mask_;
+};
+
+// The queue of hexes by column and row.
+class VNQCHexQueue : public VNQCFifo<HexPoint> {
+public:
+    using VNQCFifo<HexPoint>::push;
+    void push(int col, int row) { push(HexPoint{col, row}); }
 };
 
 // Bits of the per-hex flag word.
@@ -159,6 +186,9 @@ private:
     void markUnit(int list, int index, int relation);
     void markInterception(const TroopRecord& enemy, const UnitTypeRecord& type);
     void search(int pass);
+    template <typename Word>
+    void searchPacked(std::uint32_t refused, std::uint32_t enemyHere, std::vector<std::int32_t>& cost,
+                      std::vector<Word>& packed);
     bool canBoardOrStoreAt(int col, int row) const;
 
     VNQCGame& game_;
@@ -191,8 +221,11 @@ private:
     std::vector<std::uint8_t> directionMasks_;
     std::vector<std::int32_t> normal_;
     std::vector<std::int32_t> alternative_;
-    // Kept between searches: a whole-map search grows it once, not each time.
-    VNQCHexQueue queue_;
+    // The search's queue of hexes, a ring kept between searches: a
+    // whole-map search grows it once, not each time.
+    std::vector<int> ring_;
+    // The search's per-hex words, kept between searches like the ring.
+    std::vector<std::uint32_t> packed_;
     // Sides closed by borders, folded from both hexes of each side.
     std::vector<std::uint8_t> openSides_;
 };

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -497,4 +500,105 @@ TEST(MoveRangeLargeMap, SearchesAliveAtOnceKeepTheirOwnArrays)
     EXPECT_EQ(next.normalCostAt(100, 79), 2);
     EXPECT_EQ(next.normalCostAt(100, 80), -1);
     EXPECT_EQ(wrongCosts(kept, {10, 200}), 0);
+}
+
+// ---- Mixed terrain against a plain cost search written here ----
+
+namespace {
+
+// The least costs by a textbook search over the range's own per-hex data
+// (the step into each hex, the enemy and zone flags), with the range's
+// rules: a hex costing the budget or more, or in an effective zone of
+// control, is not left again; enemy hexes are never entered.
+Grid referenceCosts(const VNQCMoveRange& range, int width, int height, HexPoint start, int budget)
+{
+    Grid g(height, std::vector<int>(width, -1));
+    std::vector<std::pair<int, HexPoint>> open{{0, start}};
+    g[start.row][start.col] = 0;
+    while (!open.empty()) {
+        const auto cheapest = std::min_element(open.begin(), open.end(),
+                                               [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto [cost, h] = *cheapest;
+        open.erase(cheapest);
+        if (cost != g[h.row][h.col] || cost >= budget) continue;
+        if (cost > 0 && (range.flagsAt(h.col, h.row) & MoveZoneEffective)) continue;
+        for (int d = 0; d < 6; ++d) {
+            HexPoint n{};
+            if (hexNeighbour(n, h.col, h.row, d, width, height).col < 0) continue;
+            const int step = range.costByte(n.col, n.row);
+            if (step == 0 || (range.flagsAt(n.col, n.row) & MoveEnemyAnyLayer)) continue;
+            const int reached = cost + step;
+            if (reached > budget) continue;
+            int& known = g[n.row][n.col];
+            if (known >= 0 && known <= reached) continue;
+            known = reached;
+            open.push_back({reached, n});
+        }
+    }
+    return g;
+}
+
+// A 40 x 30 map of plains, rivers, roads and impassable mountains drawn
+// from a fixed sequence, with enemy tanks whose zones stop the move.
+class MixedTerrain : public testing::Test {
+protected:
+    static constexpr int kWidth = 40;
+    static constexpr int kHeight = 30;
+    // On odd and even rows inside the map, and on its top and right edges.
+    static constexpr HexPoint kEnemies[] = {{12, 9}, {20, 20}, {33, 4}, {25, 0}, {39, 17}};
+    void SetUp() override
+    {
+        std::uint32_t seed = 12345;
+        const int kinds[] = {WtPlain, WtPlain, WtPlain, WtRiver, WtRoad, WtMountain};
+        for (int row = 0; row < kHeight; ++row)
+            for (int col = 0; col < kWidth; ++col) {
+                seed = seed * 1103515245u + 12345u;
+                map.cell(col, row).terrainType = static_cast<std::uint8_t>(kinds[(seed >> 16) % 6]);
+            }
+        map.game().setRule(RuleZoneOfControl, 1);
+        for (const HexPoint e : kEnemies) {
+            map.cell(e.col, e.row).terrainType = WtPlain;
+            map.place(1, RulesMap::kTank, e.col, e.row);
+        }
+    }
+    RulesMap map{kWidth, kHeight};
+};
+
+}  // namespace
+
+// Near a corner with a small budget, in the middle with one that reaches
+// the far edges, and with a budget beyond 16 bits of cost.
+TEST_F(MixedTerrain, CostsEqualAPlainCostSearch)
+{
+    struct Case {
+        HexPoint start;
+        int budget;
+    };
+    for (const Case c : {Case{{1, 1}, 9}, Case{{38, 28}, 13}, Case{{19, 14}, 60}, Case{{0, 29}, 70000}}) {
+        map.cell(c.start.col, c.start.row).terrainType = WtPlain;
+        const int mover = map.place(0, RulesMap::kTank, c.start.col, c.start.row);
+        VNQCMoveRange range(map.game(), 0, mover);
+        range.setMovementPoints(c.budget);
+        range.setMarkUnits(true);
+        range.compute();
+        const Grid expected = referenceCosts(range, kWidth, kHeight, c.start, c.budget);
+        int reached = 0;
+        for (const auto& row : expected)
+            reached += static_cast<int>(std::count_if(row.begin(), row.end(), [](int v) { return v >= 0; }));
+        // The fixture is meant to give a real search: the start can get out.
+        EXPECT_GT(reached, 5) << "from " << c.start.col << "," << c.start.row;
+        EXPECT_EQ(normalCosts(range, kWidth, kHeight), expected)
+            << "from " << c.start.col << "," << c.start.row << " with " << c.budget;
+        // The zones the reference read: the six hexes around each enemy, no others.
+        Grid zones(kHeight, std::vector<int>(kWidth, 0)), marked = zones;
+        for (const HexPoint e : kEnemies)
+            for (int d = 0; d < 6; ++d) {
+                HexPoint n{};
+                if (hexNeighbour(n, e.col, e.row, d, kWidth, kHeight).col >= 0) zones[n.row][n.col] = 1;
+            }
+        for (int row = 0; row < kHeight; ++row)
+            for (int col = 0; col < kWidth; ++col)
+                marked[row][col] = (range.flagsAt(col, row) & MoveZoneEffective) != 0;
+        EXPECT_EQ(marked, zones);
+    }
 }
