@@ -6,6 +6,7 @@
 #include "game/shell/directxversion.h"
 #include "weaponbook/bookdata.h"
 #include "weaponbook/bookmessages.h"
+#include "weaponbook/modelview.h"
 #include "weaponbook/panel.h"
 #include "weaponbook/selectdialog.h"
 
@@ -59,6 +60,7 @@ void VNQCWeaponBookFrame::open()
         panel = new VNQCWeaponBookPanel(this);
         ShowWindow(hwnd, SW_SHOW);
         UpdateWindow(hwnd);
+        if (panel->modelView) panel->modelView->startRendering();
     } catch (ktCError* e) {
         showAndDelete(e, hwnd);
     }
@@ -67,6 +69,7 @@ void VNQCWeaponBookFrame::open()
 void VNQCWeaponBookFrame::closeSelection()
 {
     if (!selection) return;
+    VNQCRenderPause pause(panel ? panel->modelView : nullptr);
     selection->destroy();
     selection = nullptr;
 }
@@ -74,6 +77,9 @@ void VNQCWeaponBookFrame::closeSelection()
 void VNQCWeaponBookFrame::closeAll()
 {
     closeSelection();
+    // The render thread ends first: a frame presented while the windows are
+    // being destroyed can block the destruction.
+    if (panel && panel->modelView) panel->modelView->stopRendering();
     destroy();
 }
 
@@ -86,6 +92,7 @@ void VNQCWeaponBookFrame::applySelection()
 
 void VNQCWeaponBookFrame::showDeviceError()
 {
+    VNQCRenderPause pause(panel ? panel->modelView : nullptr);
     MessageBoxA(hwnd, "デバイスの作成に失敗しました。", "警告", MB_OK);
 }
 
@@ -115,6 +122,7 @@ int VNQCWeaponBookFrame::onCommand(WindowMessage&, int id, int)
     switch (id) {
     case kCommandSelectWeapon:
         if (!selection) {
+            VNQCRenderPause pause(panel ? panel->modelView : nullptr);
             selection = new VNQCWeaponSelectDialog(this);
             if (!selection->create()) selection = nullptr;
         }
@@ -123,6 +131,8 @@ int VNQCWeaponBookFrame::onCommand(WindowMessage&, int id, int)
         closeAll();
         return 1;
     case kCommandAbout: {
+        // The model stands still while the box is open.
+        VNQCRenderPause pause(panel ? panel->modelView : nullptr);
         VNQCWeaponBookAboutDialog about(this);
         about.create();
         return 1;

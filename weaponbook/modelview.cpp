@@ -180,6 +180,16 @@ VNQCModelRenderThread::VNQCModelRenderThread(void* d, std::uint8_t ready) : devi
 
 VNQCModelRenderThread::~VNQCModelRenderThread() { DeleteCriticalSection(&renderLock); }
 
+void VNQCModelRenderThread::lockAnswering()
+{
+    while (!TryEnterCriticalSection(&renderLock)) {
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE) == WAIT_OBJECT_0) {
+            MSG msg;
+            PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
+    }
+}
+
 DWORD VNQCModelRenderThread::pauseAfter(DWORD elapsed)
 {
     if (elapsed >= 26) return 10;
@@ -233,13 +243,17 @@ VNQCModelView::VNQCModelView(ktCWindow* parentPanel, int entryIndex, int atLeft,
     createView();
 }
 
+void VNQCModelView::stopRendering()
+{
+    if (!renderThread) return;
+    renderThread->stop(INFINITE);
+    delete renderThread;
+    renderThread = nullptr;
+}
+
 VNQCModelView::~VNQCModelView()
 {
-    if (renderThread) {
-        renderThread->stop(INFINITE);
-        delete renderThread;
-        renderThread = nullptr;
-    }
+    stopRendering();
     renderingView = nullptr;
     theModel().releaseAll();
     d3d8::release(device);
@@ -277,7 +291,21 @@ void VNQCModelView::createView()
     ShowWindow(hwnd, deviceReady ? SW_SHOW : SW_HIDE);
     UpdateWindow(hwnd);
     renderThread = new VNQCModelRenderThread(device, deviceReady);
-    renderThread->start();
+}
+
+void VNQCModelView::startRendering()
+{
+    if (renderThread && !renderThread->started) renderThread->start();
+}
+
+VNQCRenderPause::VNQCRenderPause(VNQCModelView* view) : thread_(view && view->renderThread && view->renderThread->started ? view->renderThread : nullptr)
+{
+    if (thread_) thread_->lockAnswering();
+}
+
+VNQCRenderPause::~VNQCRenderPause()
+{
+    if (thread_) thread_->unlock();
 }
 
 HRESULT VNQCModelView::createDevice()
@@ -325,7 +353,9 @@ void VNQCModelView::setUpScene()
     const DWORD t0 = timeGetTime();
     VNQCSkinnedModel& model = theModel();
     model.init(t0, device);
-    if (model.path().empty()) {
+    // A view made after another one (the first released its device objects)
+    // loads the entry again.
+    if (!model.hasElement()) {
         if (VNQCWeaponBookData* book = theBook())
             if (viewState().entryIndex >= 0 && viewState().entryIndex < book->entryCount())
                 viewState().modelScale = book->entry(viewState().entryIndex).modelScale;
@@ -380,7 +410,7 @@ void VNQCModelView::renderModelFrame()
 void VNQCModelView::reloadModel()
 {
     const std::string path = modelPath();
-    if (renderThread) renderThread->lock();
+    if (renderThread) renderThread->lockAnswering();
     if (deviceReady == 1) {
         VNQCSkinnedModel& model = theModel();
         if (FAILED(model.load(path.c_str()))) OutputDebugStringA((model.lastError() + "\n").c_str());
@@ -398,7 +428,7 @@ bool VNQCModelView::readBackBuffer(std::vector<std::uint32_t>& pixels, int& widt
 {
     using namespace d3d8;
     if (deviceReady != 1) return false;
-    if (renderThread) renderThread->lock();
+    if (renderThread) renderThread->lockAnswering();
     bool done = false;
     void* back = nullptr;
     if (SUCCEEDED(call(device, DevGetBackBuffer, 0u, std::uint32_t{BackBufferMono}, &back)) && back) {

@@ -55,6 +55,9 @@ public:
     ~VNQCModelRenderThread() override;
     void run() override;
     void lock() { EnterCriticalSection(&renderLock); }
+    // The user-interface thread's form: window calls that a frame being
+    // drawn makes into this thread are answered while it waits.
+    void lockAnswering();
     void unlock() { LeaveCriticalSection(&renderLock); }
     // The pause after a frame whose period was elapsed milliseconds.
     static DWORD pauseAfter(DWORD elapsed);
@@ -63,6 +66,21 @@ public:
     void* device;
     std::uint8_t deviceReady;
     std::atomic<int> framesDrawn{0};
+};
+
+class VNQCModelView;
+
+// Holds the render lock while the user-interface thread shows or destroys a
+// top-level window, so that no frame is being presented meanwhile.
+class VNQCRenderPause {
+public:
+    explicit VNQCRenderPause(VNQCModelView* view);
+    ~VNQCRenderPause();
+    VNQCRenderPause(const VNQCRenderPause&) = delete;
+    VNQCRenderPause& operator=(const VNQCRenderPause&) = delete;
+
+private:
+    VNQCModelRenderThread* thread_;
 };
 
 class VNQCModelView : public ktCWindow {
@@ -76,6 +94,13 @@ public:
 
     int onMessage(WindowMessage& m) override;
     int onCommand(WindowMessage&, int, int) override { return 0; }
+
+    // Starts the render thread once the windows around the view are shown;
+    // ends it (also done by the destructor) before they go: a frame
+    // presented while a top-level window is shown or destroyed can block
+    // both threads.
+    void startRendering();
+    void stopRendering();
 
     void setModelIndex(int index) { viewState().entryIndex = index; }
     void reloadModel();
