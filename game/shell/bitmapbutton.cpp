@@ -4,7 +4,6 @@
 #include "framework/dc.h"
 #include "framework/error.h"
 #include "game/data/datapath.h"
-#include "game/data/game.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,9 +12,6 @@
 #include <string>
 
 namespace {
-
-// The game's shared 14-pixel regular font.
-constexpr int kFont14Regular = 6;
 
 RECT cellRect(ButtonCell cell, int width, int height)
 {
@@ -62,6 +58,8 @@ ButtonFaces cells(const char* strip, int width, int height, ButtonCell normal, B
 }
 
 }  // namespace
+
+UINT VNQCBitmapButton::lastFlushedMouseMessage = WM_MOUSEWHEEL;
 
 ButtonFaces stripColumn(const char* strip, int width, int height, int x, int normalY, int pressedY, int disabledY,
                         int focusY, bool keep, bool hover)
@@ -144,7 +142,7 @@ int VNQCBitmapButton::onMessage(WindowMessage& m)
         if (m.wParam) {
             // Clicks queued while the button was hidden never reach it.
             MSG queued;
-            while (PeekMessageA(&queued, nullptr, WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_REMOVE)) {
+            while (PeekMessageA(&queued, nullptr, WM_MOUSEFIRST, lastFlushedMouseMessage, PM_REMOVE)) {
             }
         }
         break;
@@ -292,42 +290,6 @@ VNQCMyTroopButton::VNQCMyTroopButton(ktCWindow* parent, int index, int id, int x
 }
 
 // ---- Buttons that draw more than their face.
-
-ButtonFaces VNQCCommandButton24x24::facesFor(int i)
-{
-    return stripColumn("Q3-com_btn.bmp", 24, 24, 24 * i, 0, 24, 48);
-}
-
-VNQCCommandButton24x24::VNQCCommandButton24x24(ktCWindow* parent, int index, int id, int x, int y)
-    : VNQCBitmapButton(parent, id, x, y, facesFor(index))
-{
-}
-
-void VNQCCommandButton24x24::onDrawItem(DRAWITEMSTRUCT* item)
-{
-    VNQCBitmapButton::onDrawItem(item);
-    if (!item || showCount != 1) return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", count);
-    const int length = static_cast<int>(std::strlen(text));
-    const int w = 7 * length;
-    const int c = (24 - w) / 2;
-    HDC dc = item->hDC;
-    VNQCGame* game = theGame();
-    HGDIOBJ oldFont = game && game->font(kFont14Regular) ? SelectObject(dc, game->font(kFont14Regular)) : nullptr;
-    COLORREF oldColour = SetTextColor(dc, PALETTERGB(0, 0, 0));
-    int oldMode = SetBkMode(dc, TRANSPARENT);
-    // A black outline around the white number.
-    const RECT outline[4] = {{c - 1, 4, c + w - 1, 18}, {c + 1, 4, c + w - 1, 18}, {c - 1, 6, c + w - 1, 18},
-                             {c + 1, 6, c + w - 1, 18}};
-    for (RECT r : outline) DrawTextA(dc, text, length, &r, DT_LEFT | DT_NOPREFIX);
-    SetTextColor(dc, PALETTERGB(255, 255, 255));
-    RECT face{c, 5, c + w, 19};
-    DrawTextA(dc, text, length, &face, DT_LEFT | DT_NOPREFIX);
-    SetBkMode(dc, oldMode);
-    SetTextColor(dc, oldColour);
-    if (oldFont) SelectObject(dc, oldFont);
-}
 
 ButtonFaces VNQCToolButton80x22::facesFor(int i)
 {

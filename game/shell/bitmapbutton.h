@@ -41,6 +41,10 @@ public:
     // no normal and pressed face.
     const ktCBitmap* faceFor(UINT itemState) const;
 
+    // Showing a button drops the queued mouse messages up to this one (the
+    // game's programs differ in whether the wheel is among them).
+    static UINT lastFlushedMouseMessage;
+
     bool drawnOnce = false;
     const ktCBitmap* lastFace = nullptr;
     bool skipNextDraw = false;

@@ -56,6 +56,39 @@ void sheetBackground(Canvas& sheet, Rgb base) {
 void weaponSheetBackground(const SheetContext&, Canvas& sheet) { sheetBackground(sheet, {32, 36, 48}); }
 void troopSheetBackground(const SheetContext&, Canvas& sheet) { sheetBackground(sheet, {36, 40, 36}); }
 
+// The encyclopedia's sheet: the weapon sheet with a frame round the model view.
+void bookSheetBackground(const SheetContext&, Canvas& sheet) {
+    sheetBackground(sheet, {30, 38, 44});
+    const Pen p(sheet, 0, 0, 1);
+    p.frameRect(9, 53, 366, 156, colour::grey55);
+    p.frameRect(8, 52, 368, 158, kFrame);
+}
+
+// Behind the models: a sky that pales to the horizon over a ground grid.
+void modelViewBackground(const SheetContext&, Canvas& sheet) {
+    const int w = sheet.width(), h = sheet.height();
+    const int horizon = h * 3 / 5;
+    for (int y = 0; y < h; ++y) {
+        Rgb row;
+        if (y < horizon) {
+            const int t = 255 * y / horizon;
+            row = {static_cast<uint8_t>(70 + 90 * t / 255), static_cast<uint8_t>(100 + 80 * t / 255),
+                   static_cast<uint8_t>(150 + 70 * t / 255)};
+        } else {
+            const int t = 255 * (y - horizon) / (h - horizon);
+            row = {static_cast<uint8_t>(120 - 50 * t / 255), static_cast<uint8_t>(118 - 40 * t / 255),
+                   static_cast<uint8_t>(96 - 40 * t / 255)};
+        }
+        for (int x = 0; x < w; ++x) sheet.set(x, y, row);
+    }
+    const Pen p(sheet, 0, 0, 1);
+    for (int k = 1; k <= 6; ++k) {
+        const int y = horizon + (h - horizon) * k * k / 36;
+        p.line(0, y, w, y, {84, 84, 66});
+    }
+    for (int k = -8; k <= 8; ++k) p.line(w / 2 + k * 12, horizon, w / 2 + k * 60, h, {84, 84, 66});
+}
+
 // Three rows of 19 cells (22 wide, 34 apart), a value box under each
 // terrain position.
 void moveCostBackground(const SheetContext&, Canvas& sheet) {

@@ -4,5 +4,7 @@
 #include "sheets.h"
 
 void weaponSheetBackground(const SheetContext&, Canvas& sheet);
+void bookSheetBackground(const SheetContext&, Canvas& sheet);
+void modelViewBackground(const SheetContext&, Canvas& sheet);
 void troopSheetBackground(const SheetContext&, Canvas& sheet);
 void moveCostBackground(const SheetContext&, Canvas& sheet);

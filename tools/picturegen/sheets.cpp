@@ -439,6 +439,8 @@ std::vector<SheetLayout> buildTable() {
         {"info_btn", bmp, 704, 668, 1, 1, B::True24, infoButtonSheet,
          "button faces, highlight strips and text panel of the detail windows"},
         {"info_heiki", bmp, 720, 660, 1, 1, B::True24, weaponSheetBackground, "weapon data sheet"},
+        {"info_weapon", bmp, 720, 660, 1, 1, B::True24, bookSheetBackground, "encyclopedia data sheet"},
+        {"info_heiki2", bmp, 360, 150, 1, 1, B::True24, modelViewBackground, "behind the encyclopedia's models"},
         {"info_butai", bmp, 720, 660, 1, 1, B::True24, troopSheetBackground, "troop data sheet"},
         {"info_move", bmp, 432, 104, 1, 1, B::True24, moveCostBackground, "movement-cost page"},
         {"Q3-senka", bmp, 432, 284, 1, 1, B::True24, senkaSheet, "battle-results table: boxes of the values"},

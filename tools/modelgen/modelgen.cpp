@@ -1,0 +1,415 @@
+// The encyclopedia's generator, run on the build machine: writes our own 3D
+// models as text ".x" files (simple but recognisable shapes built from
+// boxes, prisms and cylinders, with turning rotors and turrets), the entry
+// list of the encyclopedia from the unit-type table, and the description
+// texts cut from one readable source.
+//
+//   modelgen models <folder>                  001.x .. 008.x
+//   modelgen booklist <weapon.csv> <out.txt>  one entry a unit type (UTF-8)
+//   modelgen split <texts> <folder>           "== NNNN" sections into NNNN.txt
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void fail(const std::string& text) { throw std::runtime_error(text); }
+
+struct V {
+    double x, y, z;
+};
+
+struct Mesh {
+    std::vector<V> vertices;
+    std::vector<std::vector<int>> faces;
+    std::vector<int> faceMaterial;
+    std::vector<std::vector<double>> materials;  // r, g, b
+
+    int material(double r, double g, double b)
+    {
+        for (std::size_t i = 0; i < materials.size(); ++i)
+            if (materials[i][0] == r && materials[i][1] == g && materials[i][2] == b) return static_cast<int>(i);
+        materials.push_back({r, g, b});
+        return static_cast<int>(materials.size() - 1);
+    }
+
+    void face(std::vector<int> f, int m)
+    {
+        faces.push_back(std::move(f));
+        faceMaterial.push_back(m);
+    }
+
+    // A box centred at c with the full sizes s; taper narrows the top face
+    // in x and z by that factor (1 for a plain box).
+    void box(V c, V s, int m, double taperX = 1, double taperZ = 1)
+    {
+        const int base = static_cast<int>(vertices.size());
+        for (int k = 0; k < 8; ++k) {
+            const double sx = (k & 1) ? 0.5 : -0.5, sy = (k & 2) ? 0.5 : -0.5, sz = (k & 4) ? 0.5 : -0.5;
+            const double fx = sy > 0 ? taperX : 1, fz = sy > 0 ? taperZ : 1;
+            vertices.push_back({c.x + sx * s.x * fx, c.y + sy * s.y, c.z + sz * s.z * fz});
+        }
+        const int q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (const auto& f : q) face({base + f[0], base + f[1], base + f[2], base + f[3]}, m);
+    }
+
+    // A cylinder (or cone, r1 != r0) from a to b along one axis (0 x, 1 y, 2 z).
+    void cylinder(V a, double length, int axis, double r0, double r1, int m, int segments = 12)
+    {
+        const int base = static_cast<int>(vertices.size());
+        for (int end = 0; end < 2; ++end)
+            for (int k = 0; k < segments; ++k) {
+                const double t = 2 * M_PI * k / segments, r = end ? r1 : r0;
+                const double u = r * std::cos(t), w = r * std::sin(t), along = end ? length : 0;
+                if (axis == 0) vertices.push_back({a.x + along, a.y + u, a.z + w});
+                else if (axis == 1) vertices.push_back({a.x + u, a.y + along, a.z + w});
+                else vertices.push_back({a.x + u, a.y + w, a.z + along});
+            }
+        for (int k = 0; k < segments; ++k) {
+            const int n = (k + 1) % segments;
+            face({base + k, base + n, base + segments + n, base + segments + k}, m);
+        }
+        std::vector<int> cap0, cap1;
+        for (int k = 0; k < segments; ++k) {
+            cap0.push_back(base + segments - 1 - k);
+            cap1.push_back(base + segments + k);
+        }
+        face(cap0, m);
+        face(cap1, m);
+    }
+};
+
+struct Frame {
+    std::string name;
+    V offset{0, 0, 0};
+    Mesh mesh;
+    std::vector<Frame> children;
+    // Turning about y: period in ms and the swing (0 a full turn).
+    int period = 0;
+    double swingDegrees = 0;
+};
+
+void writeMesh(std::ostream& o, const Mesh& m, const std::string& indent)
+{
+    o << indent << "Mesh {\n" << indent << "  " << m.vertices.size() << ";\n";
+    for (std::size_t i = 0; i < m.vertices.size(); ++i)
+        o << indent << "  " << m.vertices[i].x << ";" << m.vertices[i].y << ";" << m.vertices[i].z << ";"
+          << (i + 1 < m.vertices.size() ? "," : ";") << "\n";
+    o << indent << "  " << m.faces.size() << ";\n";
+    for (std::size_t i = 0; i < m.faces.size(); ++i) {
+        o << indent << "  " << m.faces[i].size() << ";";
+        for (std::size_t k = 0; k < m.faces[i].size(); ++k) o << (k ? "," : "") << m.faces[i][k];
+        o << ";" << (i + 1 < m.faces.size() ? "," : ";") << "\n";
+    }
+    o << indent << "  MeshMaterialList {\n" << indent << "    " << m.materials.size() << ";\n"
+      << indent << "    " << m.faceMaterial.size() << ";\n";
+    for (std::size_t i = 0; i < m.faceMaterial.size(); ++i)
+        o << indent << "    " << m.faceMaterial[i] << (i + 1 < m.faceMaterial.size() ? "," : ";") << "\n";
+    for (const auto& c : m.materials)
+        o << indent << "    Material {\n" << indent << "      " << c[0] << ";" << c[1] << ";" << c[2] << ";1.0;;\n"
+          << indent << "      8.0;\n" << indent << "      0.1;0.1;0.1;;\n" << indent << "      0.0;0.0;0.0;;\n"
+          << indent << "    }\n";
+    o << indent << "  }\n" << indent << "}\n";
+}
+
+void writeFrame(std::ostream& o, const Frame& f, const std::string& indent)
+{
+    o << indent << "Frame " << f.name << " {\n";
+    o << indent << "  FrameTransformMatrix {\n" << indent << "    1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,"
+      << f.offset.x << "," << f.offset.y << "," << f.offset.z << ",1.0;;\n" << indent << "  }\n";
+    if (!f.mesh.vertices.empty()) writeMesh(o, f.mesh, indent + "  ");
+    for (const Frame& c : f.children) writeFrame(o, c, indent + "  ");
+    o << indent << "}\n";
+}
+
+void collectAnimations(std::ostream& o, const Frame& f)
+{
+    if (f.period > 0) {
+        // Rotation keys (w, x, y, z) about y; the file's quaternions turn the
+        // other way round from the matrices, so w carries the sign.
+        o << "  Animation {\n    {" << f.name << "}\n    AnimationKey {\n      0;\n      5;\n";
+        for (int k = 0; k <= 4; ++k) {
+            const double degrees = f.swingDegrees == 0 ? 90.0 * k : f.swingDegrees * std::sin(M_PI * k / 2);
+            const double half = degrees * M_PI / 360.0;
+            o << "      " << f.period * k / 4 << ";4;" << -std::cos(half) << "," << 0.0 << "," << std::sin(half) << ","
+              << 0.0 << ";;" << (k < 4 ? "," : ";") << "\n";
+        }
+        o << "    }\n    AnimationKey {\n      2;\n      1;\n      0;3;" << f.offset.x << "," << f.offset.y << ","
+          << f.offset.z << ";;;\n    }\n  }\n";
+    }
+    for (const Frame& c : f.children) collectAnimations(o, c);
+}
+
+void writeModel(const std::string& path, const Frame& root)
+{
+    std::ofstream o(path, std::ios::binary);
+    if (!o) fail("cannot write " + path);
+    o << "xof 0302txt 0032\n";
+    o << "// " << root.name << ": drawn by the project's model generator\n";
+    writeFrame(o, root, "");
+    std::ostringstream animations;
+    collectAnimations(animations, root);
+    if (!animations.str().empty()) o << "AnimationSet Motion {\n" << animations.str() << "}\n";
+    if (!o) fail("cannot write " + path);
+}
+
+Frame jet()
+{
+    Frame f{"Jet"};
+    Mesh& m = f.mesh;
+    const int grey = m.material(0.62, 0.66, 0.70), dark = m.material(0.25, 0.28, 0.32), glass = m.material(0.2, 0.35, 0.55);
+    m.box({0, 0, 0}, {0.7, 0.6, 5.0}, grey);
+    m.cylinder({0, 0, 2.5}, 1.4, 2, 0.33, 0.02, grey, 8);
+    m.box({0, 0.38, 1.4}, {0.45, 0.3, 1.2}, glass, 0.7, 0.8);
+    m.box({0, -0.05, -0.3}, {5.2, 0.1, 1.8}, grey, 1, 1);
+    m.box({0, -0.05, -2.2}, {2.2, 0.08, 0.8}, grey);
+    m.box({0, 0.8, -2.1}, {0.1, 1.2, 1.1}, dark, 1, 0.6);
+    m.cylinder({0, 0, -2.9}, 0.4, 2, 0.3, 0.25, dark, 10);
+    return f;
+}
+
+Frame helicopter()
+{
+    Frame f{"Helicopter"};
+    Mesh& m = f.mesh;
+    const int olive = m.material(0.36, 0.42, 0.30), glass = m.material(0.2, 0.3, 0.45), dark = m.material(0.15, 0.15, 0.15);
+    m.box({0, 0, 0.3}, {1.2, 1.2, 3.0}, olive, 0.8, 0.9);
+    m.box({0, 0.15, 1.9}, {1.0, 0.8, 0.6}, glass, 0.8, 0.6);
+    m.box({0, 0.25, -2.4}, {0.3, 0.3, 3.0}, olive);
+    m.box({0, 0.7, -3.8}, {0.1, 1.0, 0.5}, olive);
+    m.box({0.5, -0.8, 0.3}, {0.08, 0.08, 2.6}, dark);
+    m.box({-0.5, -0.8, 0.3}, {0.08, 0.08, 2.6}, dark);
+    m.cylinder({0, 0.6, 0.3}, 0.35, 1, 0.12, 0.12, dark, 8);
+    Frame rotor{"Rotor"};
+    rotor.offset = {0, 0.98, 0.3};
+    const int blade = rotor.mesh.material(0.1, 0.1, 0.1);
+    rotor.mesh.box({0, 0, 0}, {7.0, 0.05, 0.3}, blade);
+    rotor.mesh.box({0, 0, 0}, {0.3, 0.05, 7.0}, blade);
+    rotor.period = 400;
+    f.children.push_back(rotor);
+    return f;
+}
+
+Frame tank()
+{
+    Frame f{"Tank"};
+    Mesh& m = f.mesh;
+    const int green = m.material(0.32, 0.40, 0.22), track = m.material(0.12, 0.12, 0.10);
+    m.box({0, 0.45, 0}, {2.0, 0.6, 3.8}, green, 0.9, 0.85);
+    m.box({1.05, 0.25, 0}, {0.5, 0.55, 4.0}, track);
+    m.box({-1.05, 0.25, 0}, {0.5, 0.55, 4.0}, track);
+    for (int k = 0; k < 5; ++k) {
+        m.cylinder({1.32, 0.22, -1.6 + 0.8 * k}, 0.06, 0, 0.24, 0.24, track, 10);
+        m.cylinder({-1.38, 0.22, -1.6 + 0.8 * k}, 0.06, 0, 0.24, 0.24, track, 10);
+    }
+    Frame turret{"Turret"};
+    turret.offset = {0, 0.95, -0.2};
+    const int tg = turret.mesh.material(0.36, 0.44, 0.25), metal = turret.mesh.material(0.22, 0.26, 0.18);
+    turret.mesh.box({0, 0, 0}, {1.5, 0.5, 1.8}, tg, 0.8, 0.8);
+    turret.mesh.cylinder({0, 0.05, 0.8}, 2.6, 2, 0.08, 0.07, metal, 8);
+    turret.period = 4000;
+    turret.swingDegrees = 35;
+    f.children.push_back(turret);
+    return f;
+}
+
+Frame truck()
+{
+    Frame f{"Vehicle"};
+    Mesh& m = f.mesh;
+    const int olive = m.material(0.42, 0.44, 0.30), dark = m.material(0.1, 0.1, 0.1), glass = m.material(0.2, 0.3, 0.45);
+    m.box({0, 0.9, 1.5}, {1.8, 1.1, 1.2}, olive, 1, 0.9);
+    m.box({0, 1.1, 2.05}, {1.6, 0.45, 0.12}, glass);
+    m.box({0, 0.7, -0.6}, {1.9, 0.3, 3.2}, olive);
+    m.box({0, 1.2, -0.7}, {1.5, 0.7, 2.6}, m.material(0.55, 0.55, 0.40));
+    m.cylinder({0, 1.6, -1.6}, 2.0, 2, 0.18, 0.18, dark, 8);
+    for (double z : {1.4, -0.4, -1.5}) {
+        m.cylinder({0.9, 0.35, z}, 0.3, 0, 0.35, 0.35, dark, 12);
+        m.cylinder({-1.2, 0.35, z}, 0.3, 0, 0.35, 0.35, dark, 12);
+    }
+    return f;
+}
+
+Frame ship()
+{
+    Frame f{"Ship"};
+    Mesh& m = f.mesh;
+    const int hull = m.material(0.50, 0.55, 0.60), deck = m.material(0.35, 0.38, 0.40), red = m.material(0.45, 0.12, 0.10);
+    m.box({0, 0.2, -0.5}, {1.6, 1.0, 7.0}, hull, 1.1, 1.0);
+    m.box({0, -0.45, -0.5}, {1.4, 0.3, 6.8}, red);
+    m.cylinder({0, 0.2, 3.0}, 1.6, 2, 0.75, 0.05, hull, 4);
+    m.box({0, 1.05, -0.8}, {1.1, 0.7, 2.0}, deck);
+    m.box({0, 1.65, -0.6}, {0.8, 0.5, 1.0}, deck);
+    m.cylinder({0, 1.9, -0.6}, 1.8, 1, 0.07, 0.04, deck, 6);
+    m.box({0, 2.8, -0.6}, {0.8, 0.06, 0.06}, deck);
+    m.cylinder({0, 1.4, -2.0}, 0.9, 1, 0.25, 0.22, deck, 10);
+    Frame gun{"Gun"};
+    gun.offset = {0, 0.95, 1.8};
+    const int g = gun.mesh.material(0.42, 0.45, 0.48);
+    gun.mesh.box({0, 0, 0}, {0.6, 0.35, 0.7}, g, 0.8, 0.8);
+    gun.mesh.cylinder({0, 0.05, 0.3}, 1.0, 2, 0.05, 0.05, g, 6);
+    gun.period = 6000;
+    gun.swingDegrees = 40;
+    f.children.push_back(gun);
+    return f;
+}
+
+Frame submarine()
+{
+    Frame f{"Submarine"};
+    Mesh& m = f.mesh;
+    const int body = m.material(0.18, 0.20, 0.24);
+    m.cylinder({0, 0, -2.5}, 5.0, 2, 0.6, 0.6, body, 16);
+    m.cylinder({0, 0, 2.5}, 1.0, 2, 0.6, 0.1, body, 16);
+    m.cylinder({0, 0, -2.5}, -1.4, 2, 0.6, 0.08, body, 16);
+    m.box({0, 0.85, 0.8}, {0.35, 0.9, 1.2}, body, 1, 0.7);
+    m.box({0, 0.95, 0.9}, {1.4, 0.06, 0.4}, body);
+    m.box({0, 0, -3.5}, {2.0, 0.06, 0.5}, body);
+    m.box({0, 0, -3.5}, {0.06, 1.6, 0.5}, body);
+    return f;
+}
+
+Frame infantry()
+{
+    Frame f{"Infantry"};
+    Mesh& m = f.mesh;
+    const int cloth = m.material(0.35, 0.40, 0.28), skin = m.material(0.75, 0.60, 0.48), gear = m.material(0.15, 0.15, 0.12);
+    const V places[3] = {{-1.0, 0, 0}, {0.2, 0, 0.6}, {1.2, 0, -0.4}};
+    for (const V& p : places) {
+        m.box({p.x - 0.13, p.y + 0.45, p.z}, {0.2, 0.9, 0.25}, cloth);
+        m.box({p.x + 0.13, p.y + 0.45, p.z}, {0.2, 0.9, 0.25}, cloth);
+        m.box({p.x, p.y + 1.25, p.z}, {0.55, 0.7, 0.3}, cloth);
+        m.box({p.x, p.y + 1.75, p.z}, {0.26, 0.3, 0.26}, skin);
+        m.box({p.x, p.y + 1.93, p.z}, {0.34, 0.1, 0.34}, gear);
+        m.box({p.x + 0.35, p.y + 1.2, p.z + 0.2}, {0.08, 0.08, 0.9}, gear);
+    }
+    return f;
+}
+
+Frame missile()
+{
+    Frame f{"Missile"};
+    Mesh& m = f.mesh;
+    const int white = m.material(0.85, 0.85, 0.82), red = m.material(0.6, 0.15, 0.12);
+    m.cylinder({0, 0, -2.5}, 4.5, 2, 0.3, 0.3, white, 14);
+    m.cylinder({0, 0, 2.0}, 1.2, 2, 0.3, 0.02, red, 14);
+    m.box({0, 0, -2.2}, {1.6, 0.05, 0.6}, red);
+    m.box({0, 0, -2.2}, {0.05, 1.6, 0.6}, red);
+    m.box({0, 0, 0.6}, {0.9, 0.04, 0.4}, white);
+    m.box({0, 0, 0.6}, {0.04, 0.9, 0.4}, white);
+    return f;
+}
+
+void writeModels(const std::string& folder)
+{
+    const Frame models[8] = {jet(), helicopter(), tank(), truck(), ship(), submarine(), infantry(), missile()};
+    for (int i = 0; i < 8; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d.x", i + 1);
+        writeModel(folder + "/" + name, models[i]);
+    }
+}
+
+std::vector<std::string> splitCommas(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    for (char c : line) {
+        if (c == ',') {
+            fields.push_back(field);
+            field.clear();
+        } else if (c != '\r') {
+            field += c;
+        }
+    }
+    fields.push_back(field);
+    return fields;
+}
+
+// The model of a unit type, by its id band and layer and movement type.
+int modelFor(int id, const std::string& layer, const std::string& movement, const std::string& kind)
+{
+    if (id >= 4700 && id < 4800) return 8;
+    if (id >= 100 && id < 200) return 1;
+    if (id >= 200 && id < 300) return 2;
+    if (layer == "海中") return 6;
+    if (layer == "海上") return 5;
+    if (movement.rfind("歩兵", 0) == 0) return 7;
+    if (movement.rfind("キャタピラ", 0) == 0) return 3;
+    (void)kind;
+    return 4;
+}
+
+void writeBookList(const std::string& weapons, const std::string& out)
+{
+    std::ifstream in(weapons, std::ios::binary);
+    if (!in) fail("cannot read " + weapons);
+    std::ofstream o(out, std::ios::binary);
+    if (!o) fail("cannot write " + out);
+    o << "Xfile名,兵器ID,倍率,メモ\n";
+    std::string line;
+    int entries = 0;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = splitCommas(line);
+        if (f.size() < 6 || f[0].empty()) continue;
+        const int id = std::atoi(f[0].c_str());
+        if (id <= 0) continue;
+        const int model = modelFor(id, f[3], f[4], f[5]);
+        // Big ships and carriers are seen from a little farther.
+        const double scale = model == 5 && (f[5] == "空母" || f[5] == "戦艦" || f[5] == "ﾍﾘ空母") ? 0.8 : 1.0;
+        o << model << "," << id << "," << scale << "," << f[1] << "\n";
+        ++entries;
+    }
+    if (entries == 0) fail("no unit types in " + weapons);
+}
+
+void splitTexts(const std::string& source, const std::string& folder)
+{
+    std::ifstream in(source, std::ios::binary);
+    if (!in) fail("cannot read " + source);
+    std::string line, name, body;
+    auto flush = [&]() {
+        if (name.empty()) return;
+        while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
+        std::ofstream o(folder + "/" + name + ".txt", std::ios::binary);
+        if (!o) fail("cannot write " + name);
+        o << body;
+    };
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("== ", 0) == 0) {
+            flush();
+            name = line.substr(3);
+            body.clear();
+        } else if (!name.empty()) {
+            body += line + "\r\n";
+        }
+    }
+    flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        std::vector<std::string> args(argv + 1, argv + argc);
+        if (args.size() == 2 && args[0] == "models")
+            writeModels(args[1]);
+        else if (args.size() == 3 && args[0] == "booklist")
+            writeBookList(args[1], args[2]);
+        else if (args.size() == 3 && args[0] == "split")
+            splitTexts(args[1], args[2]);
+        else
+            fail("usage: modelgen models|booklist|split ...");
+    } catch (const std::exception& e) {
+        std::cerr << "modelgen: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,713 @@
+#include "weaponbook/skinnedmodel.h"
+
+#include "framework/bitmap.h"
+#include "framework/error.h"
+#include "framework/file.h"
+#include "weaponbook/bookdata.h"
+#include "weaponbook/d3d8api.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+using namespace vnq3d;
+
+namespace {
+
+constexpr std::size_t kMaxModelBytes = 8u << 20;
+constexpr std::size_t kMaxCount = 1u << 20;
+
+// ---- The text form: a tree of named objects holding numbers, strings,
+// child objects and references to other objects by name.
+struct XNode {
+    std::string type;
+    std::string name;
+    std::vector<double> numbers;
+    std::vector<std::string> strings;
+    std::vector<std::string> references;
+    std::vector<XNode> children;
+};
+
+class XReader {
+public:
+    explicit XReader(const std::string& text) : s_(text) {}
+
+    bool parse(std::vector<XNode>& top, std::string& error)
+    {
+        if (s_.compare(0, 4, "xof ") != 0 || s_.size() < 16) return fail(error, "ファイルの形式が .x ではありません");
+        if (s_.compare(8, 4, "txt ") != 0) return fail(error, "テキスト形式の .x ファイルだけを読めます");
+        pos_ = 16;
+        while (skipSpace()) {
+            XNode node;
+            if (!object(node, 0)) return fail(error, problem_);
+            top.push_back(std::move(node));
+        }
+        return true;
+    }
+
+private:
+    bool fail(std::string& error, const std::string& text)
+    {
+        error = text;
+        return false;
+    }
+
+    bool skipSpace()
+    {
+        for (;;) {
+            while (pos_ < s_.size() && (std::isspace(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == ',' ||
+                                        s_[pos_] == ';'))
+                ++pos_;
+            if (pos_ < s_.size() && (s_[pos_] == '#' || (s_[pos_] == '/' && pos_ + 1 < s_.size() && s_[pos_ + 1] == '/'))) {
+                while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
+                continue;
+            }
+            return pos_ < s_.size();
+        }
+    }
+
+    static bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'; }
+
+    std::string name()
+    {
+        std::size_t start = pos_;
+        while (pos_ < s_.size() && isNameChar(s_[pos_])) ++pos_;
+        return s_.substr(start, pos_ - start);
+    }
+
+    bool problemAt(const char* what)
+    {
+        int line = 1;
+        for (std::size_t i = 0; i < pos_ && i < s_.size(); ++i)
+            if (s_[i] == '\n') ++line;
+        problem_ = std::string(what) + " (" + std::to_string(line) + " 行目)";
+        return false;
+    }
+
+    bool object(XNode& node, int depth)
+    {
+        if (depth > 64) return problemAt("入れ子が深すぎます");
+        if (!std::isalpha(static_cast<unsigned char>(s_[pos_])) && s_[pos_] != '_') return problemAt("オブジェクト名がありません");
+        node.type = name();
+        skipSpace();
+        if (pos_ < s_.size() && s_[pos_] != '{') node.name = name();
+        skipSpace();
+        if (pos_ >= s_.size() || s_[pos_] != '{') return problemAt("{ がありません");
+        ++pos_;
+        for (;;) {
+            if (!skipSpace()) return problemAt("} がないままファイルが終わっています");
+            const char c = s_[pos_];
+            if (c == '}') {
+                ++pos_;
+                return true;
+            }
+            if (c == '{') {
+                ++pos_;
+                skipSpace();
+                std::string ref = name();
+                skipSpace();
+                if (pos_ >= s_.size() || s_[pos_] != '}' || ref.empty()) return problemAt("参照の書き方が正しくありません");
+                ++pos_;
+                node.references.push_back(ref);
+            } else if (c == '"') {
+                std::size_t end = s_.find('"', pos_ + 1);
+                if (end == std::string::npos) return problemAt("文字列が閉じていません");
+                node.strings.push_back(s_.substr(pos_ + 1, end - pos_ - 1));
+                pos_ = end + 1;
+            } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.') {
+                char* end = nullptr;
+                const double v = std::strtod(s_.c_str() + pos_, &end);
+                if (end == s_.c_str() + pos_) return problemAt("数値が正しくありません");
+                if (!std::isfinite(v)) return problemAt("数値が大きすぎます");
+                pos_ = static_cast<std::size_t>(end - s_.c_str());
+                node.numbers.push_back(v);
+            } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+                XNode child;
+                if (!object(child, depth + 1)) return false;
+                node.children.push_back(std::move(child));
+            } else {
+                return problemAt("読めない文字があります");
+            }
+        }
+    }
+
+    const std::string& s_;
+    std::size_t pos_ = 0;
+    std::string problem_;
+};
+
+// ---- From the tree to the model.
+class ModelBuilder {
+public:
+    ModelBuilder(ModelDrawElement& e, std::string& error) : element_(e), error_(error) {}
+
+    bool build(const std::vector<XNode>& top)
+    {
+        for (const XNode& n : top)
+            if (n.type == "Material" && !n.name.empty()) namedMaterials_[n.name] = &n;
+        for (const XNode& n : top)
+            if (!add(*element_.root, n)) return false;
+        for (const XNode& n : top)
+            if (n.type == "AnimationSet" || n.type == "Animation")
+                if (!animations(n)) return false;
+        return true;
+    }
+
+private:
+    bool fail(const std::string& text)
+    {
+        error_ = text;
+        return false;
+    }
+
+    bool add(ModelFrame& parent, const XNode& n)
+    {
+        if (n.type == "Frame") {
+            auto frame = std::make_unique<ModelFrame>();
+            frame->name = n.name;
+            for (const XNode& c : n.children)
+                if (!add(*frame, c)) return false;
+            parent.children.push_back(std::move(frame));
+        } else if (n.type == "FrameTransformMatrix") {
+            if (n.numbers.size() != 16) return fail("FrameTransformMatrix の値が 16 個ではありません");
+            Matrix m{};
+            for (int i = 0; i < 16; ++i) m.m[i / 4][i % 4] = static_cast<float>(n.numbers[i]);
+            parent.localMatrix = m;
+            parent.originalMatrix = m;
+        } else if (n.type == "Mesh") {
+            ModelMesh mesh;
+            if (!readMesh(n, mesh)) return false;
+            parent.meshes.push_back(std::move(mesh));
+        }
+        return true;
+    }
+
+    static bool count(const std::vector<double>& v, std::size_t at, std::size_t& out)
+    {
+        if (at >= v.size()) return false;
+        const double d = v[at];
+        if (d < 0 || d != std::floor(d) || d > static_cast<double>(kMaxCount)) return false;
+        out = static_cast<std::size_t>(d);
+        return true;
+    }
+
+    bool readMesh(const XNode& n, ModelMesh& mesh)
+    {
+        const std::vector<double>& v = n.numbers;
+        std::size_t vertices = 0;
+        if (!count(v, 0, vertices) || v.size() < 1 + 3 * vertices + 1) return fail("メッシュの頂点の数が正しくありません");
+        mesh.name = n.name;
+        for (std::size_t i = 0; i < vertices; ++i)
+            mesh.positions.push_back({static_cast<float>(v[1 + 3 * i]), static_cast<float>(v[2 + 3 * i]),
+                                      static_cast<float>(v[3 + 3 * i])});
+        std::size_t at = 1 + 3 * vertices;
+        std::size_t faces = 0;
+        if (!count(v, at++, faces)) return fail("メッシュの面の数が正しくありません");
+        std::vector<std::uint32_t> faceOfTriangle;
+        for (std::size_t f = 0; f < faces; ++f) {
+            std::size_t corners = 0;
+            if (!count(v, at++, corners) || corners < 3 || at + corners > v.size())
+                return fail("メッシュの面 " + std::to_string(f) + " が正しくありません");
+            std::vector<std::uint32_t> idx;
+            for (std::size_t k = 0; k < corners; ++k) {
+                std::size_t i = 0;
+                if (!count(v, at + k, i) || i >= vertices)
+                    return fail("メッシュの面 " + std::to_string(f) + " の頂点番号が範囲外です");
+                idx.push_back(static_cast<std::uint32_t>(i));
+            }
+            at += corners;
+            for (std::size_t k = 1; k + 1 < corners; ++k) {
+                mesh.triangles.insert(mesh.triangles.end(), {idx[0], idx[k], idx[k + 1]});
+                faceOfTriangle.push_back(static_cast<std::uint32_t>(f));
+            }
+        }
+        std::vector<std::uint32_t> faceMaterial(faces, 0);
+        for (const XNode& c : n.children) {
+            if (c.type != "MeshMaterialList") continue;
+            if (!readMaterials(c, faces, faceMaterial, mesh)) return false;
+        }
+        if (mesh.materials.empty()) mesh.materials.push_back(ModelMaterial{});
+        for (std::uint32_t f : faceOfTriangle) {
+            std::uint32_t m = faceMaterial[f];
+            if (m >= mesh.materials.size()) return fail("面の材質番号が範囲外です");
+            mesh.triangleMaterial.push_back(m);
+        }
+        return true;
+    }
+
+    bool material(const XNode& n, ModelMaterial& m)
+    {
+        if (n.numbers.size() < 11) return fail("Material の値が足りません");
+        for (int i = 0; i < 4; ++i) m.diffuse[i] = static_cast<float>(n.numbers[i]);
+        m.power = static_cast<float>(n.numbers[4]);
+        for (int i = 0; i < 3; ++i) m.specular[i] = static_cast<float>(n.numbers[5 + i]);
+        for (int i = 0; i < 3; ++i) m.emissive[i] = static_cast<float>(n.numbers[8 + i]);
+        return true;
+    }
+
+    bool readMaterials(const XNode& n, std::size_t faces, std::vector<std::uint32_t>& faceMaterial, ModelMesh& mesh)
+    {
+        std::size_t materials = 0, indexes = 0;
+        if (!count(n.numbers, 0, materials) || !count(n.numbers, 1, indexes) || n.numbers.size() < 2 + indexes)
+            return fail("MeshMaterialList の数が正しくありません");
+        for (std::size_t f = 0; f < faces; ++f) {
+            // A shorter list repeats its last index, as the form allows.
+            std::size_t k = indexes == 0 ? 0 : f < indexes ? f : indexes - 1;
+            std::size_t m = 0;
+            if (indexes && !count(n.numbers, 2 + k, m)) return fail("MeshMaterialList の材質番号が正しくありません");
+            faceMaterial[f] = static_cast<std::uint32_t>(m);
+        }
+        for (const XNode& c : n.children) {
+            if (c.type != "Material") continue;
+            ModelMaterial m;
+            if (!material(c, m)) return false;
+            mesh.materials.push_back(m);
+        }
+        for (const std::string& ref : n.references) {
+            auto found = namedMaterials_.find(ref);
+            if (found == namedMaterials_.end()) return fail("材質 " + ref + " が見つかりません");
+            ModelMaterial m;
+            if (!material(*found->second, m)) return false;
+            mesh.materials.push_back(m);
+        }
+        if (mesh.materials.size() != materials) return fail("MeshMaterialList の材質の数が合いません");
+        return true;
+    }
+
+    static ModelFrame* findFrame(ModelFrame& f, const std::string& name)
+    {
+        if (!f.name.empty() && f.name == name) return &f;
+        for (auto& c : f.children)
+            if (ModelFrame* found = findFrame(*c, name)) return found;
+        return nullptr;
+    }
+
+    bool animations(const XNode& n)
+    {
+        if (n.type == "AnimationSet") {
+            for (const XNode& c : n.children)
+                if (c.type == "Animation" && !animation(c)) return false;
+            return true;
+        }
+        return animation(n);
+    }
+
+    bool animation(const XNode& n)
+    {
+        ModelAnimation a;
+        if (n.references.size() != 1) return fail("アニメーションが動かすフレームを 1 つ名指ししていません");
+        a.target = findFrame(*element_.root, n.references[0]);
+        if (!a.target) return fail("アニメーションのフレーム " + n.references[0] + " が見つかりません");
+        for (const XNode& c : n.children) {
+            if (c.type != "AnimationKey") continue;
+            if (!keys(c, a)) return false;
+        }
+        element_.animations.push_back(std::move(a));
+        return true;
+    }
+
+    bool keys(const XNode& n, ModelAnimation& a)
+    {
+        const std::vector<double>& v = n.numbers;
+        std::size_t type = 0, keyCount = 0;
+        if (!count(v, 0, type) || !count(v, 1, keyCount) || keyCount == 0) return fail("AnimationKey の数が正しくありません");
+        const std::size_t values[5] = {4, 3, 3, 0, 16};
+        if (type > 4 || type == 3) return fail("AnimationKey の種類 " + std::to_string(type) + " は使えません");
+        const bool taken[5] = {!a.rotationKeys.empty(), !a.scaleKeys.empty(), !a.positionKeys.empty(), false,
+                               !a.matrixKeys.empty()};
+        if (taken[type]) return fail("同じ種類の AnimationKey が 2 つあります");
+        std::size_t at = 2;
+        std::uint32_t lastTime = 0;
+        for (std::size_t k = 0; k < keyCount; ++k) {
+            std::size_t time = 0, n2 = 0;
+            if (!count(v, at, time) || !count(v, at + 1, n2) || n2 != values[type] || at + 2 + n2 > v.size())
+                return fail("AnimationKey のキー " + std::to_string(k) + " が正しくありません");
+            if (k > 0 && time < lastTime) return fail("AnimationKey の時刻が順に並んでいません");
+            lastTime = static_cast<std::uint32_t>(time);
+            const double* p = &v[at + 2];
+            const auto t = static_cast<std::uint32_t>(time);
+            auto f = [&](int i) { return static_cast<float>(p[i]); };
+            switch (type) {
+            case 0: a.rotationKeys.push_back({t, {f(1), f(2), f(3), f(0)}}); break;
+            case 1: a.scaleKeys.push_back({t, {f(0), f(1), f(2)}}); break;
+            case 2: a.positionKeys.push_back({t, {f(0), f(1), f(2)}}); break;
+            default: {
+                Matrix m{};
+                for (int i = 0; i < 16; ++i) m.m[i / 4][i % 4] = f(i);
+                a.matrixKeys.push_back({t, m});
+            }
+            }
+            at += 2 + n2;
+        }
+        return true;
+    }
+
+    ModelDrawElement& element_;
+    std::string& error_;
+    std::map<std::string, const XNode*> namedMaterials_;
+};
+
+void sumVertices(const ModelFrame& f, const Matrix& parent, Vec3& sum, int& counted, const Vec3* centre,
+                 float& farthest)
+{
+    const Matrix m = multiply(f.localMatrix, parent);
+    for (const ModelMesh& mesh : f.meshes)
+        for (const Vec3& p : mesh.positions) {
+            if (p.x == 0 && p.y == 0 && p.z == 0) continue;
+            const Vec3 w = transformCoord(p, m);
+            if (centre) {
+                const Vec3 d{w.x - centre->x, w.y - centre->y, w.z - centre->z};
+                farthest = std::max(farthest, dot(d, d));
+            } else {
+                sum = {sum.x + w.x, sum.y + w.y, sum.z + w.z};
+                ++counted;
+            }
+        }
+    for (const auto& c : f.children) sumVertices(*c, m, sum, counted, centre, farthest);
+}
+
+void measure(ModelDrawElement& e)
+{
+    Vec3 sum;
+    int counted = 0;
+    float farthest = 0;
+    sumVertices(*e.root, identity(), sum, counted, nullptr, farthest);
+    e.centre = {};
+    if (counted > 0) {
+        e.centre = {sum.x / counted, sum.y / counted, sum.z / counted};
+        sumVertices(*e.root, identity(), sum, counted, &e.centre, farthest);
+    }
+    e.radius = std::sqrt(farthest);
+}
+
+void combine(ModelFrame& f, const Matrix& parent)
+{
+    f.combinedMatrix = multiply(multiply(f.localMatrix, parent), f.offsetMatrix);
+    for (auto& c : f.children) combine(*c, f.combinedMatrix);
+}
+
+struct LitVertex {
+    float x, y, z;
+    DWORD colour;
+};
+static_assert(sizeof(LitVertex) == 16);
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    DWORD colour;
+    float u, v;
+};
+static_assert(sizeof(ScreenVertex) == 28);
+
+DWORD packColour(float r, float g, float b)
+{
+    auto c = [](float v) { return static_cast<DWORD>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return 0xFF000000u | (c(r) << 16) | (c(g) << 8) | c(b);
+}
+
+}  // namespace
+
+KeySpan findKeySpan(const std::uint32_t* times, std::size_t count, std::size_t stride, float time)
+{
+    KeySpan span;
+    if (count == 0) return span;
+    auto timeOf = [&](std::size_t k) {
+        return *reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(times) + k * stride);
+    };
+    const float last = static_cast<float>(timeOf(count - 1));
+    const float t = last > 0 ? std::fmod(time, last) : 0.0f;
+    std::size_t next = 0;
+    while (next < count && static_cast<float>(timeOf(next)) <= t) ++next;
+    if (next == count) return span;  // only when the last key's time is 0
+    span.next = next;
+    span.prev = next == 0 ? 0 : next - 1;
+    const float a = static_cast<float>(timeOf(span.prev)), b = static_cast<float>(timeOf(span.next));
+    span.fraction = b == a ? 0.0f : (t - a) / (b - a);
+    return span;
+}
+
+HRESULT parseModelText(const std::string& text, const std::string& fileName, ModelDrawElement& element,
+                       std::string& error)
+{
+    std::vector<XNode> top;
+    XReader reader(text);
+    if (!reader.parse(top, error)) return E_FAIL;
+    auto built = std::make_unique<ModelDrawElement>();
+    built->root = std::make_unique<ModelFrame>();
+    ModelBuilder builder(*built, error);
+    if (!builder.build(top)) return E_INVALIDARG;
+    built->fileName = fileName;
+    measure(*built);
+    element = std::move(*built);
+    return S_OK;
+}
+
+VNQCSkinnedModel& theModel()
+{
+    static VNQCSkinnedModel model;
+    return model;
+}
+
+VNQCSkinnedModel::VNQCSkinnedModel() = default;
+VNQCSkinnedModel::~VNQCSkinnedModel() = default;
+
+HRESULT VNQCSkinnedModel::init(DWORD startTime, void* device)
+{
+    startTime_ = startTime;
+    device_ = device;
+    if (!device_) return E_FAIL;
+    void* back = nullptr;
+    if (SUCCEEDED(d3d8::call(device_, d3d8::DevGetBackBuffer, 0u, 0u, &back)) && back) {
+        d3d8::SurfaceDesc desc{};
+        if (SUCCEEDED(d3d8::call(back, d3d8::SurfGetDesc, &desc))) {
+            backWidth_ = desc.width;
+            backHeight_ = desc.height;
+        }
+        d3d8::release(back);
+    }
+    if (VNQCWeaponBookData* book = theBook()) createBackgroundTexture(book->dataFile("info_heiki2.bmp", BookFolderBitmap));
+    setRenderStates();
+    return S_OK;
+}
+
+bool VNQCSkinnedModel::createBackgroundTexture(const std::string& file)
+{
+    if (!fileExists(file)) return false;
+    ktCBitmap picture;
+    try {
+        picture.loadFile(file.c_str());
+    } catch (ktCError* e) {
+        delete e;  // the quad is drawn untextured
+        return false;
+    }
+    const SIZE size = picture.getSize();
+    if (size.cx <= 0 || size.cy <= 0 || size.cx > 2048 || size.cy > 2048) return false;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.cx) * size.cy);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = size.cx;
+    info.bmiHeader.biHeight = -size.cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HDC screen = GetDC(nullptr);
+    const int rows = GetDIBits(screen, picture.handle(), 0, size.cy, pixels.data(), &info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (rows != size.cy) return false;
+    void* texture = nullptr;
+    if (FAILED(d3d8::call(device_, d3d8::DevCreateTexture, static_cast<UINT>(size.cx), static_cast<UINT>(size.cy), 1u,
+                          DWORD{0}, std::uint32_t{d3d8::FormatA8R8G8B8}, std::uint32_t{d3d8::PoolManaged}, &texture)) ||
+        !texture)
+        return false;
+    d3d8::LockedRect locked{};
+    if (FAILED(d3d8::call(texture, d3d8::TexLockRect, 0u, &locked, static_cast<const RECT*>(nullptr), DWORD{0}))) {
+        d3d8::release(texture);
+        return false;
+    }
+    for (int row = 0; row < size.cy; ++row) {
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<char*>(locked.bits) + row * locked.pitch);
+        for (int col = 0; col < size.cx; ++col) out[col] = 0xFF000000u | pixels[row * size.cx + col];
+    }
+    d3d8::call(texture, d3d8::TexUnlockRect, 0u);
+    backgroundTexture_ = texture;
+    return true;
+}
+
+void VNQCSkinnedModel::setRenderStates()
+{
+    using namespace d3d8;
+    call(device_, DevSetRenderState, std::uint32_t{RsDitherEnable}, DWORD{1});
+    call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{1});
+    call(device_, DevSetRenderState, std::uint32_t{RsSpecularEnable}, DWORD{0});
+    call(device_, DevSetRenderState, std::uint32_t{RsCullMode}, DWORD{CullNone});
+    // The vertices carry their own light (worked out per frame below).
+    call(device_, DevSetRenderState, std::uint32_t{RsLighting}, DWORD{0});
+    call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssMagFilter}, DWORD{TexfLinear});
+    call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssMinFilter}, DWORD{TexfLinear});
+}
+
+void VNQCSkinnedModel::setProjection()
+{
+    if (!device_ || !element_) return;
+    const float r = element_->radius > 0 ? element_->radius : 1.0f;
+    const float aspect = backHeight_ ? static_cast<float>(backWidth_) / backHeight_ : 2.4f;
+    const Matrix p = perspectiveFovLH(0.7853982f, aspect, r / 64.0f, r * 200.0f);
+    d3d8::call(device_, d3d8::DevSetTransform, std::uint32_t{d3d8::TsProjection}, &p);
+}
+
+HRESULT VNQCSkinnedModel::load(const char* file)
+{
+    path_ = file ? file : "";
+    if (path_.size() > 259) path_.resize(259);
+    error_.clear();
+    if (path_.size() < 2) {
+        error_ = "モデルファイルの名前がありません";
+        return E_FAIL;
+    }
+    if (!fileExists(path_)) {
+        error_ = "モデルファイル " + path_ + " が見つかりません";
+        return E_FAIL;
+    }
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = readWholeFile(path_);
+    } catch (ktCError* e) {
+        delete e;
+        error_ = "モデルファイル " + path_ + " を読めません";
+        return E_FAIL;
+    }
+    if (bytes.size() > kMaxModelBytes) {
+        error_ = "モデルファイル " + path_ + " が大きすぎます";
+        return E_FAIL;
+    }
+    ModelDrawElement loaded;
+    std::string why;
+    const HRESULT hr = parseModelText(std::string(bytes.begin(), bytes.end()), path_, loaded, why);
+    if (FAILED(hr)) {
+        error_ = path_ + ": " + why;
+        return hr;
+    }
+    element_ = std::make_unique<ModelDrawElement>(std::move(loaded));
+    element_->currentTime = 0;
+    setProjection();
+    return S_OK;
+}
+
+void VNQCSkinnedModel::animate(ModelAnimation& a, float time)
+{
+    if (!a.target) return;
+    if (!a.matrixKeys.empty()) {
+        const KeySpan s = findKeySpan(&a.matrixKeys[0].time, a.matrixKeys.size(), sizeof(MatrixKey), time);
+        a.target->localMatrix = a.matrixKeys[s.fraction > 0.5f ? s.next : s.prev].value;
+        return;
+    }
+    Matrix m = identity();
+    if (!a.scaleKeys.empty()) {
+        const KeySpan s = findKeySpan(&a.scaleKeys[0].time, a.scaleKeys.size(), sizeof(PositionKey), time);
+        const Vec3& p = a.scaleKeys[s.prev].value;
+        const Vec3& n = a.scaleKeys[s.next].value;
+        const float f = s.fraction;
+        m = multiply(m, scaling(p.x + f * (n.x - p.x), p.y + f * (n.y - p.y), p.z + f * (n.z - p.z)));
+    }
+    if (!a.rotationKeys.empty()) {
+        const KeySpan s = findKeySpan(&a.rotationKeys[0].time, a.rotationKeys.size(), sizeof(RotationKey), time);
+        Quat q = slerp(a.rotationKeys[s.prev].value, a.rotationKeys[s.next].value, s.fraction);
+        // The file's quaternions turn the other way round from our matrices.
+        q.w = -q.w;
+        m = multiply(m, rotationQuaternion(q));
+    }
+    if (!a.positionKeys.empty()) {
+        const KeySpan s = findKeySpan(&a.positionKeys[0].time, a.positionKeys.size(), sizeof(PositionKey), time);
+        const Vec3& p = a.positionKeys[s.prev].value;
+        const Vec3& n = a.positionKeys[s.next].value;
+        const float f = s.fraction;
+        m = multiply(m, translation(p.x + f * (n.x - p.x), p.y + f * (n.y - p.y), p.z + f * (n.z - p.z)));
+    } else {
+        const Matrix& o = a.target->originalMatrix;
+        m = multiply(m, translation(o.m[3][0], o.m[3][1], o.m[3][2]));
+    }
+    if (!a.scaleKeys.empty() || !a.rotationKeys.empty() || !a.positionKeys.empty()) a.target->localMatrix = m;
+}
+
+HRESULT VNQCSkinnedModel::setTime(DWORD now)
+{
+    if (!element_) return S_OK;
+    element_->currentTime = static_cast<float>(static_cast<DWORD>(now - startTime_));
+    for (ModelAnimation& a : element_->animations) animate(a, element_->currentTime);
+    return S_OK;
+}
+
+void VNQCSkinnedModel::updateFrames()
+{
+    if (!element_) return;
+    element_->root->localMatrix = worldRotation;
+    element_->root->offsetMatrix = offset;
+    combine(*element_->root, identity());
+}
+
+void VNQCSkinnedModel::drawBackground()
+{
+    using namespace d3d8;
+    const float w = static_cast<float>(backWidth_), h = static_cast<float>(backHeight_);
+    const DWORD tint = backgroundTexture_ ? 0xFFFFFFFFu : 0xFF506EBFu;
+    const ScreenVertex quad[4] = {{0, 0, 0.5f, 1, tint, 0, 0},
+                                  {w, 0, 0.5f, 1, tint, 1, 0},
+                                  {0, h, 0.5f, 1, tint, 0, 1},
+                                  {w, h, 0.5f, 1, tint, 1, 1}};
+    call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{0});
+    call(device_, DevSetRenderState, std::uint32_t{RsFillMode}, DWORD{FillSolid});
+    call(device_, DevSetTexture, DWORD{0}, backgroundTexture_);
+    call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorOp},
+         DWORD{backgroundTexture_ ? TopModulate : TopSelectArg1});
+    call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{TaTexture});
+    call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg2}, DWORD{TaDiffuse});
+    if (!backgroundTexture_)
+        call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{TaDiffuse});
+    call(device_, DevSetVertexShader, DWORD{FvfXyzRhw | FvfDiffuse | FvfTex1});
+    call(device_, DevDrawPrimitiveUP, std::uint32_t{TriangleStrip}, 2u, static_cast<const void*>(quad),
+         static_cast<UINT>(sizeof(ScreenVertex)));
+    call(device_, DevSetTexture, DWORD{0}, static_cast<void*>(nullptr));
+    call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorOp}, DWORD{TopSelectArg1});
+    call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{TaDiffuse});
+    call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{1});
+}
+
+HRESULT VNQCSkinnedModel::drawFrame(const ModelFrame& frame)
+{
+    using namespace d3d8;
+    if (!frame.meshes.empty()) {
+        HRESULT hr = call(device_, DevSetTransform, std::uint32_t{TsWorld}, &frame.combinedMatrix);
+        if (FAILED(hr)) return hr;
+        // A light from behind the camera and a little above, in world space.
+        const Vec3 light = normalize(Vec3{-0.3f, 0.5f, -1.0f});
+        std::vector<LitVertex> vertices;
+        for (const ModelMesh& mesh : frame.meshes) {
+            vertices.clear();
+            vertices.reserve(mesh.triangles.size());
+            for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+                const Vec3& a = mesh.positions[mesh.triangles[t]];
+                const Vec3& b = mesh.positions[mesh.triangles[t + 1]];
+                const Vec3& c = mesh.positions[mesh.triangles[t + 2]];
+                // Clockwise faces as the form has them: the normal of a left-handed system.
+                const Vec3 n = normalize(transformNormal(
+                    cross({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - a.x, c.y - a.y, c.z - a.z}), frame.combinedMatrix));
+                const float lit = 0.35f + 0.65f * std::fabs(dot(n, light));
+                const ModelMaterial& m = mesh.materials[mesh.triangleMaterial[t / 3]];
+                const DWORD colour = packColour(m.diffuse[0] * lit + m.emissive[0], m.diffuse[1] * lit + m.emissive[1],
+                                                m.diffuse[2] * lit + m.emissive[2]);
+                for (const Vec3* p : {&a, &b, &c}) vertices.push_back({p->x, p->y, p->z, colour});
+            }
+            if (vertices.empty()) continue;
+            call(device_, DevSetVertexShader, DWORD{FvfXyz | FvfDiffuse});
+            hr = call(device_, DevDrawPrimitiveUP, std::uint32_t{TriangleList}, static_cast<UINT>(vertices.size() / 3),
+                      static_cast<const void*>(vertices.data()), static_cast<UINT>(sizeof(LitVertex)));
+            if (FAILED(hr)) return hr;
+        }
+    }
+    for (const auto& c : frame.children) {
+        const HRESULT hr = drawFrame(*c);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT VNQCSkinnedModel::render()
+{
+    if (!device_) return S_OK;
+    drawBackground();
+    if (!element_) return S_OK;
+    updateFrames();
+    const HRESULT hr = d3d8::call(device_, d3d8::DevSetTransform, std::uint32_t{d3d8::TsView}, &view);
+    if (FAILED(hr)) return hr;
+    return drawFrame(*element_->root);
+}
+
+void VNQCSkinnedModel::releaseAll()
+{
+    element_.reset();
+    d3d8::release(backgroundTexture_);
+    backgroundTexture_ = nullptr;
+    device_ = nullptr;
+}

@@ -1,0 +1,130 @@
+// The one 3D model the model view shows: the frame hierarchy of a text ".x"
+// file with its meshes, materials and animations, read by a reader of our
+// own, posed by its animation keys and drawn through Direct3D 8. Failures
+// come back as HRESULT values with a text for the user; nothing throws.
+#pragma once
+
+#include "weaponbook/modelmath.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct ModelMaterial {
+    float diffuse[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    float power = 0;
+    float specular[3] = {0.5f, 0.5f, 0.5f};
+    float emissive[3] = {0, 0, 0};
+};
+
+struct ModelMesh {
+    std::string name;
+    std::vector<vnq3d::Vec3> positions;
+    // Triangles (polygons are fanned at load), three indexes each.
+    std::vector<std::uint32_t> triangles;
+    std::vector<std::uint32_t> triangleMaterial;
+    std::vector<ModelMaterial> materials;  // at least one (the grey default)
+};
+
+struct ModelFrame {
+    std::string name;
+    vnq3d::Matrix localMatrix = vnq3d::identity();
+    vnq3d::Matrix offsetMatrix = vnq3d::identity();
+    vnq3d::Matrix originalMatrix = vnq3d::identity();
+    vnq3d::Matrix combinedMatrix = vnq3d::identity();
+    std::vector<ModelMesh> meshes;
+    std::vector<std::unique_ptr<ModelFrame>> children;
+};
+
+struct PositionKey {
+    std::uint32_t time;
+    vnq3d::Vec3 value;
+};
+struct RotationKey {
+    std::uint32_t time;
+    vnq3d::Quat value;
+};
+struct MatrixKey {
+    std::uint32_t time;
+    vnq3d::Matrix value;
+};
+
+struct ModelAnimation {
+    ModelFrame* target = nullptr;
+    std::vector<PositionKey> positionKeys;
+    std::vector<RotationKey> rotationKeys;
+    std::vector<PositionKey> scaleKeys;
+    std::vector<MatrixKey> matrixKeys;
+};
+
+struct ModelDrawElement {
+    std::string fileName;
+    std::unique_ptr<ModelFrame> root;  // unnamed; the file's top-level frames hang below it
+    std::vector<ModelAnimation> animations;
+    vnq3d::Vec3 centre;
+    float radius = 1.0f;
+    float currentTime = 0;
+};
+
+// The key search of one list: local time t loops with the last key's time;
+// prev and next bracket it and f is the fraction between them.
+struct KeySpan {
+    std::size_t prev = 0, next = 0;
+    float fraction = 0;
+};
+KeySpan findKeySpan(const std::uint32_t* times, std::size_t count, std::size_t stride, float time);
+
+// Reads a text ".x" file's content. On failure element is untouched and
+// error says what is wrong.
+HRESULT parseModelText(const std::string& text, const std::string& fileName, ModelDrawElement& element,
+                       std::string& error);
+
+class VNQCSkinnedModel {
+public:
+    VNQCSkinnedModel();
+    ~VNQCSkinnedModel();
+
+    // Device objects: the background picture; startTime is the origin of
+    // the animation clock.
+    HRESULT init(DWORD startTime, void* device);
+    // Reads the file; on failure the model keeps what it held.
+    HRESULT load(const char* path);
+    // Poses every animated frame for the timeGetTime value now.
+    HRESULT setTime(DWORD now);
+    void animate(ModelAnimation& animation, float time);
+    // The frames' combined matrices for the current world rotation.
+    void updateFrames();
+    HRESULT render();
+    void releaseAll();
+
+    bool hasElement() const { return element_ != nullptr; }
+    const ModelDrawElement* element() const { return element_.get(); }
+    float radius() const { return element_ ? element_->radius : 1.0f; }
+    const std::string& path() const { return path_; }
+    const std::string& lastError() const { return error_; }
+
+    vnq3d::Matrix worldRotation = vnq3d::identity();
+    vnq3d::Matrix offset = vnq3d::identity();
+    vnq3d::Matrix view = vnq3d::identity();
+
+private:
+    void setProjection();
+    void setRenderStates();
+    void drawBackground();
+    HRESULT drawFrame(const ModelFrame& frame);
+    bool createBackgroundTexture(const std::string& path);
+
+    std::string path_;
+    void* device_ = nullptr;
+    DWORD startTime_ = 0;
+    std::unique_ptr<ModelDrawElement> element_;
+    void* backgroundTexture_ = nullptr;
+    UINT backWidth_ = 360, backHeight_ = 150;
+    std::string error_;
+};
+
+// The process's one model.
+VNQCSkinnedModel& theModel();
