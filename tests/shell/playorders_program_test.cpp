@@ -281,6 +281,12 @@ protected:
     void answerBoxes(DWORD forMs)
     {
         pumpUntil([&] {
+            // A move can meet an interception on its way: its confirmation
+            // is answered with 迎撃 like a question's Yes.
+            if (HWND confirm = program.waitForDialog("戦闘確認", 0)) {
+                program.answer(confirm, 1000);
+                pumpUntil([&] { return !IsWindow(confirm); }, 3000);
+            }
             ProgramBox box = program.waitForBox(nullptr, 0);
             if (box.window) {
                 boxes.push_back(box);
@@ -408,7 +414,9 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     ASSERT_TRUE(commandWindowShown());
     click(kHelicopterTarget);
     EXPECT_TRUE(commandWindowGone());
-    answerBoxes(1500);
+    // The helicopter flies into the enemy's anti-aircraft cover: its
+    // interception is asked of the other player on the way.
+    answerBoxes(5000);
     EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 3000)) << "the helicopter's move ended the command";
     shot("orders-12-helicopter-moved");
 
