@@ -64,6 +64,14 @@ public:
         blasts.push_back({col, row, longForm});
     }
     void playSound(int slot) override { sounds.push_back(slot); }
+    void requestRedraw(ktCEvent* done) override
+    {
+        ++redraws;
+        VNQCWindowServices::requestRedraw(done);
+    }
+    void notifyHistoryChanged() override { ++histories; }
+    int redraws = 0;
+    int histories = 0;
     struct Notice {
         int action, kind, after, before;
     };
@@ -201,6 +209,12 @@ TEST_F(Bridges, ATemporaryBridgeDestroyedGivesTheRiverBackAndTakesItsRoadAndTheT
     EXPECT_TRUE(watcher.blasts[1].longForm);
     EXPECT_EQ(watcher.blasts[1].col, 3);
     EXPECT_EQ(watcher.sounds, std::vector<int>{13});
+    // The command's end joins the supply lines again and refreshes the map
+    // and the history window.
+    session->endTroopCommand(0);
+    EXPECT_FALSE(game().isSupplyDirty());
+    EXPECT_EQ(watcher.histories, 1);
+    EXPECT_GE(watcher.redraws, 1);
 }
 
 TEST_F(Bridges, ADamagedTemporaryBridgeIsMendedByTheEngineers)

@@ -210,9 +210,10 @@ TEST_F(MissileFlight, ThreeAntiAircraftVehiclesShootItDownAndWithoutTheRuleItStr
         EXPECT_TRUE(hook->fights.empty());
         game().missileFlightStep(0, m);
         if (interception) {
-            // The first at column 12; over a hex a vehicle holds the missile
-            // is not exposed, so the second fires at 15 and the third at the
-            // target hex itself, where it brings the missile down unexploded.
+            // The first at column 12; without stacking a hex holds one unit
+            // of any layer, and over a hex a vehicle holds the missile is not
+            // exposed, so the second fires at 15 and the third at the target
+            // hex itself, where it brings the missile down unexploded.
             ASSERT_EQ(hook->fights.size(), 3u);
             for (int k = 0; k < 3; ++k) EXPECT_EQ(hook->fights[k], makeTroopRef(1, k)) << k;
             EXPECT_EQ(hook->moverHexes, (std::vector<HexPoint>{{12, 0}, {15, 0}, {18, 0}}));
