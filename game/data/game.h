@@ -1103,6 +1103,10 @@ public:
     void buildFacilityLists();
     void prepareHexLayers();
     void relinkTroops(bool fromSave);
+    // The hex slots of every troop on the map and in the reserves, built
+    // afresh from the troop records under the stacking rule in force: the
+    // slot of a unit is its layer with stacking and slot 0 without.
+    void placeTroopsOnHexes();
 
     // Everything a map or a save brought, its scenario weapons and their
     // files included.

@@ -206,7 +206,6 @@ void VNQCGame::prepareHexLayers()
 
 void VNQCGame::relinkTroops(bool fromSave)
 {
-    constexpr uint16_t kNotOnHex = TroopMissileLaunched | TroopInFacility | TroopCarried;
     auto countOf = [](const std::vector<TroopRecord>& list) {
         for (int i = kTroopListSize - 1; i >= 0; --i)
             if (isTroopInUse(list[i])) return i + 1;
@@ -217,27 +216,41 @@ void VNQCGame::relinkTroops(bool fromSave)
         for (int i = 0; i < troopCounts_[list]; ++i) {
             TroopRecord& t = mapLists_[list][i];
             if (!isTroopPresent(t)) continue;
-            const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
-            const int layer = type ? type->layer() : 3;
-            if (!(t.flags & kNotOnHex)) {
-                if (t.flags & TroopInProduction) setSecondUnitAt(t.col, t.row, layer, list + 1, i);
-                else setUnitAt(t.col, t.row, layer, list + 1, i);
-            }
             if ((t.flags & TroopInFacility) && !fromSave)
                 if (FacilityRecord* f = facilityAt(t.col, t.row)) f->addOccupant(*this, list, i);
             if ((t.flags & TroopCarried) && t.carrierList == 0) t.carrierList = static_cast<uint8_t>(list + 1);
             if (!fromSave) t.fullMemberCount = static_cast<uint8_t>(t.memberCount());
         }
     }
-    for (int r = 0; r < kReserveLists; ++r) {
-        reserveCounts_[r] = countOf(reserveLists_[r]);
+    for (int r = 0; r < kReserveLists; ++r) reserveCounts_[r] = countOf(reserveLists_[r]);
+    placeTroopsOnHexes();
+}
+
+void VNQCGame::placeTroopsOnHexes()
+{
+    constexpr uint16_t kNotOnHex = TroopMissileLaunched | TroopInFacility | TroopCarried;
+    const int cells = mapWidth() * mapHeight();
+    for (int i = 0; i < cells; ++i) {
+        HexOccupancy& o = hexOccupancy_[i];
+        for (int layer = 0; layer < kAltitudeLayers; ++layer)
+            o.slotValues[layer] = o.slotTroops[layer] = o.secondSlotValues[layer] = o.secondSlotTroops[layer] = 0;
+    }
+    for (int list = 0; list < kMapLists; ++list)
+        for (int i = 0; i < troopCounts_[list]; ++i) {
+            const TroopRecord& t = mapLists_[list][i];
+            if (!isTroopPresent(t) || (t.flags & kNotOnHex)) continue;
+            const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+            const int layer = type ? type->layer() : 3;
+            if (t.flags & TroopInProduction) setSecondUnitAt(t.col, t.row, layer, list + 1, i);
+            else setUnitAt(t.col, t.row, layer, list + 1, i);
+        }
+    for (int r = 0; r < kReserveLists; ++r)
         for (int i = 0; i < reserveCounts_[r]; ++i) {
             const TroopRecord& t = reserveLists_[r][i];
             if (!isTroopPresent(t) || (t.flags & kNotOnHex)) continue;
             const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
             setUnitAt(t.col, t.row, type ? type->layer() : 0, kReserveSlotFirst + r, i);
         }
-    }
 }
 
 bool VNQCGame::afterMapLoad()

@@ -122,17 +122,11 @@ void VNQCGame::startNewGame()
         for (TroopRecord& t : mapLists_[c]) std::memset(&t, 0, sizeof t);
         troopCounts_[c] = 0;
     }
+    // The troops of the countries left out are gone, and the rules of the
+    // new game (set after the map was loaded) decide the slots: the slots
+    // are built again from the records as a load builds them.
+    placeTroopsOnHexes();
     const int cells = mapWidth() * mapHeight();
-    for (int i = 0; i < cells; ++i) {
-        HexOccupancy& o = hexOccupancy_[i];
-        for (int layer = 0; layer < kAltitudeLayers; ++layer) {
-            if (o.slotValues[layer] >= 1 && o.slotValues[layer] <= kCountryCount && !isTakingPart(o.slotValues[layer] - 1))
-                o.slotValues[layer] = o.slotTroops[layer] = 0;
-            if (o.secondSlotValues[layer] >= 1 && o.secondSlotValues[layer] <= kCountryCount &&
-                !isTakingPart(o.secondSlotValues[layer] - 1))
-                o.secondSlotValues[layer] = o.secondSlotTroops[layer] = 0;
-        }
-    }
     clearAbsentCountryFacilities();
     for (int i = 0; i < cells; ++i) {
         HexCell& h = hexCells_[i];

@@ -232,6 +232,27 @@ TEST_F(ComputerAction, InfantryOccupiesAnUnownedCityOnFoot)
     EXPECT_EQ(t.row, 7);
 }
 
+TEST_F(ComputerAction, AnOwnTankOnTheCityMakesWayForTheInfantry)
+{
+    // The tank stands on the unowned city the infantry would take: it
+    // moves off to a hex of its reach, once, and the infantry walks in.
+    ASSERT_TRUE(load(field({{10, 7, 'T'}}, troop(0, kInfantry, 9, 7) + troop(0, kTank, 10, 7) + troop(1, kEnemyTank, 18, 13))));
+    VNQCGame& g = game();
+    const int infantry = indexOf(0, kInfantry), tank = indexOf(0, kTank);
+    ASSERT_TRUE(g.isTroopAt(10, 7, 3, 0, tank));
+    FacilityRecord* city = g.facilityAt(10, 7);
+    ASSERT_NE(city, nullptr);
+    ASSERT_EQ(city->owner, 0);
+    h.start();
+    ASSERT_TRUE(playComputerTurns(1));
+    EXPECT_EQ(city->owner, 1);
+    EXPECT_EQ(g.troop(0, infantry).col, 10);
+    EXPECT_EQ(g.troop(0, infantry).row, 7);
+    const TroopRecord& t = g.troop(0, tank);
+    EXPECT_FALSE(t.col == 10 && t.row == 7);
+    EXPECT_TRUE(g.isTroopAt(t.col, t.row, 3, 0, tank));
+}
+
 TEST_F(ComputerAction, CarriedInfantryLeavesItsCarrierAndOccupies)
 {
     ASSERT_TRUE(load(field({{11, 7, 'T'}}, troop(0, kCarrier, 9, 7) + troop(0, kInfantry, 9, 9) + troop(1, kEnemyTank, 18, 13))));

@@ -259,6 +259,46 @@ TEST_F(SaveGames, ASaveInTheActionPhaseLoadsAndSavesAgainByteForByte)
 // Passed before the battle and occupation rules were merged; since then a
 // wait of the five turns never ends (under investigation), so it is held
 // back to keep the rules tests within their time.
+// The stacking rule chosen after the map is loaded (as the new-game
+// settings choose it) decides the hex slots of the new game, as a load
+// of its save decides them: every troop on a hex is found in its layer.
+TEST_F(SaveGames, TheStackingRuleChosenAfterTheMapLoadSlotsEveryUnitByItsLayer)
+{
+    const std::string path = dir.file("stacked.gc3");
+    const auto unitsInTheirSlots = [](VNQCGame& g, const char* what) {
+        int checked = 0;
+        for (int list = 0; list < 2; ++list)
+            for (int i = 0; i < g.troopCount(list); ++i) {
+                const TroopRecord& t = g.troop(list, i);
+                if (t.used != 1 || (t.flags & (TroopInFacility | TroopCarried | TroopMissileLaunched | TroopInProduction)))
+                    continue;
+                const UnitTypeRecord* type = g.masterData().unitType(t.unitTypeId);
+                ASSERT_NE(type, nullptr);
+                EXPECT_TRUE(g.isTroopAt(t.col, t.row, type->layer(), list, i)) << what << " list " << list << " troop " << i;
+                ++checked;
+            }
+        EXPECT_GT(checked, 0) << what;
+    };
+    int offSlotZero = 0;
+    {
+        GameHarness h;
+        startInAction(h, "strait.dm3", true);
+        VNQCGame& g = h.game();
+        ASSERT_EQ(g.rule(RuleStacking), 1);
+        for (int i = 0; i < g.troopCount(0); ++i)
+            if (const UnitTypeRecord* type = g.masterData().unitType(g.troop(0, i).unitTypeId); type && type->layer() != 0)
+                ++offSlotZero;
+        unitsInTheirSlots(g, "new game");
+        ASSERT_TRUE(g.saveToFile(path, false));
+    }
+    // Slot 0 alone would hold only the high-altitude units: the check
+    // above means something only with units of the other layers.
+    EXPECT_GT(offSlotZero, 0);
+    GameHarness h;
+    ASSERT_TRUE(h.game().loadFromFile(path));
+    unitsInTheirSlots(h.game(), "loaded game");
+}
+
 TEST_F(SaveGames, TheGameGoesOnAfterALoadAsWithoutIt)
 {
     const std::string path = dir.file("turn1.gc3");
