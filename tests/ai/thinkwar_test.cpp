@@ -6,6 +6,7 @@
 // bridges the river between two regions; a troop placed without members is
 // not sent to be replenished. Every troop record is checked after each
 // computer turn.
+#include "game/ai/thinkcarrieractions.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkregions.h"
 #include "game/ai/thinktransport.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -146,6 +148,49 @@ TEST(WarActions, ACarrierPicksUpInfantryAndSetsItDownByAFacility)
     // could have walked in the turns it rode.
     EXPECT_LE(droppedDistance, 4);
     EXPECT_LT(droppedDistance, startDistance);
+}
+
+// An infantry troop without fuel never boards: the carrier waits on the
+// pick-up hex for a few of its turns and then lets the passenger go (it
+// may choose it again), never holding one wait for ever.
+TEST(WarActions, ACarrierStopsWaitingForAPassengerThatCannotBoard)
+{
+    GameHarness h(PlayNormal);
+    Field f(24, 9);
+    f.rows[4][20] = 'T';
+    f.troop(0, kInfantry, 12, 4);
+    f.troop(0, kCarrierVehicle, 15, 2);
+    ASSERT_TRUE(load(h, f.text()));
+    VNQCGame& game = h.game();
+    const int infantry = findTroop(game, 0, kInfantry);
+    const int carrier = findTroop(game, 0, kCarrierVehicle);
+    ASSERT_GE(infantry, 0);
+    ASSERT_GE(carrier, 0);
+    // Far from every facility and supplier: nothing refuels it.
+    game.troop(0, infantry).fuel = 0;
+    h.setControl(1, ControlAbsent);
+    h.start();
+    int waitsSeen = 0, longestWait = 0, faults = 0;
+    bool boarded = false;
+    std::string fault;
+    playHeldComputerTurns(h, 10, 60000, [&](VNQCGame& g) {
+        const std::vector<std::string> bad = troopInvariantFaults(g);
+        if (!bad.empty() && faults++ == 0) fault = bad.front();
+        if (g.progress().currentCountry != 0) return true;
+        if (g.troop(0, infantry).flags & TroopCarried) boarded = true;
+        const TroopOrder& o = g.troop(0, carrier).order;
+        if (o.kind == OrderCarryPassenger && o.words[2] == infantry && o.words[3] != 0) {
+            ++waitsSeen;
+            longestWait = std::max(longestWait, g.progress().turn - o.words[3] + 1);
+        }
+        return true;
+    });
+    EXPECT_EQ(faults, 0) << fault;
+    EXPECT_FALSE(boarded) << "a troop without fuel boarded";
+    EXPECT_GT(waitsSeen, 0) << "the carrier never waited on a pick-up hex";
+    // Seen after the turns it waited: the first and the next, never the
+    // turn it gives up in.
+    EXPECT_LT(longestWait, VNQCThinkProcActionCarryInfantry::kPickUpWaitTurns);
 }
 
 // ---- Supply ----
