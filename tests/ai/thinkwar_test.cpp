@@ -4,8 +4,9 @@
 // fuel; a transport aircraft carries infantry from its island to another
 // island of the 64 x 48 map, where the infantry gets off; an engineer
 // bridges the river between two regions; a troop placed without members is
-// not sent to be replenished. Every troop record is checked after each
-// computer turn.
+// not sent to be replenished; a carrier and a transport stop waiting for a
+// passenger that does not come; the open sea parts shores into regions.
+// Every troop record is checked after each computer turn.
 #include "game/ai/thinkcarrieractions.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkregions.h"
@@ -342,6 +343,30 @@ std::string archipelagoWithoutTroops()
     if (at == std::string::npos) return {};
     s.replace(at, from.size(), "landscape islands 4242 0");
     return s;
+}
+
+// Land that meets the open sea with no coast between: the sea parts the
+// two shores, it does not join them into one region.
+TEST(WarActions, TheOpenSeaPartsTwoShoresIntoRegionsOfTheirOwn)
+{
+    GameHarness h(PlayNormal);
+    Field f(12, 6);
+    for (std::string& row : f.rows)
+        for (int c = 5; c <= 6; ++c) row[c] = 'S';
+    std::string text = f.text();
+    const std::string legend = u8(u8"legend . 平地\n");
+    text.insert(text.find(legend), u8(u8"legend S 海\n"));
+    ASSERT_TRUE(load(h, text));
+    VNQCGame& game = h.game();
+    ASSERT_EQ(game.effectiveTerrainType(5, 2), 28) << "the fixture's sea is not the open sea";
+    game.thinkMap()->update(game, 0);
+    const VNQCThinkRegionMap& regions = game.thinkMap()->regionMap();
+    const int west = regions.regionAt(3, 2), east = regions.regionAt(8, 2);
+    EXPECT_GT(west, 0);
+    EXPECT_GT(east, 0);
+    EXPECT_NE(west, east);
+    EXPECT_EQ(regions.regionAt(5, 2), 0);
+    EXPECT_EQ(regions.regionAt(6, 4), 0);
 }
 
 TEST(WarActions, ATransportAircraftCarriesInfantryToAnotherIslandWhereItGetsOff)

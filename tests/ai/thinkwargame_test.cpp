@@ -123,6 +123,8 @@ GameRun playComputerGame(const char* map, int maxTurns, DWORD timeoutMs)
     for (int k = 0; k < 64; ++k)
         if (run.orderKinds[k]) std::printf(" %d:%d", k, run.orderKinds[k]);
     std::printf("\n");
+    // A long game's figures are out before the next game begins.
+    std::fflush(stdout);
     h.release(GameHarness::AnswerThinkClose);
     h.release(GameHarness::AnswerGameEnd);
     h.close();
