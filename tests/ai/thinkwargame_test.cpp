@@ -162,10 +162,11 @@ INSTANTIATE_TEST_SUITE_P(BundledMaps, ComputerGame,
                                          MapCase{"Archipelago64x48", "archipelago.dm3", 0, 300000}),
                          [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 
-// Ten turns of all eight countries on the 256 x 256 map take about half an
-// hour a game (a whole computer turn is minutes there): left out of the
-// suite's run, played with --gtest_also_run_disabled_tests; the suite's
-// time on that map is the think benchmark's whole-turn case.
+// Ten turns of all eight countries on the 256 x 256 map take over twenty
+// minutes a game (a whole computer turn is minutes there), and the case
+// plays two: left out of the suite's run, played with
+// --gtest_also_run_disabled_tests; the suite's time on that map is the
+// think benchmark's whole-turn case.
 INSTANTIATE_TEST_SUITE_P(DISABLED_LargeMap, ComputerGame,
                          testing::Values(MapCase{"Continent256x256", "continent.dm3", 10, 3600000}),
                          [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
