@@ -108,19 +108,25 @@ int findTroop(VNQCGame& game, int list, int type)
 
 // ---- Carrier ----
 
+// A field with an unowned city at (20, 4) for the infantry to take, an
+// infantry troop and an armoured carrier of country 0.
+bool loadCarrierField(GameHarness& h, HexPoint infantryAt, HexPoint carrierAt, int& infantry, int& carrier)
+{
+    Field f(24, 9);
+    f.rows[4][20] = 'T';
+    f.troop(0, kInfantry, infantryAt.col, infantryAt.row);
+    f.troop(0, kCarrierVehicle, carrierAt.col, carrierAt.row);
+    if (!load(h, f.text())) return false;
+    infantry = findTroop(h.game(), 0, kInfantry);
+    carrier = findTroop(h.game(), 0, kCarrierVehicle);
+    return infantry >= 0 && carrier >= 0;
+}
+
 TEST(WarActions, ACarrierPicksUpInfantryAndSetsItDownByAFacility)
 {
     GameHarness h(PlayNormal);
-    Field f(24, 9);
-    f.rows[4][20] = 'T';  // the unowned city the infantry is to take
-    f.troop(0, kInfantry, 3, 4);
-    f.troop(0, kCarrierVehicle, 5, 2);
-    ASSERT_TRUE(load(h, f.text()));
-    VNQCGame& game = h.game();
-    const int infantry = findTroop(game, 0, kInfantry);
-    const int carrier = findTroop(game, 0, kCarrierVehicle);
-    ASSERT_GE(infantry, 0);
-    ASSERT_GE(carrier, 0);
+    int infantry = -1, carrier = -1;
+    ASSERT_TRUE(loadCarrierField(h, {3, 4}, {5, 2}, infantry, carrier));
     h.setControl(1, ControlAbsent);
     h.start();
     bool carried = false, setDown = false;
@@ -157,16 +163,9 @@ TEST(WarActions, ACarrierPicksUpInfantryAndSetsItDownByAFacility)
 TEST(WarActions, ACarrierStopsWaitingForAPassengerThatCannotBoard)
 {
     GameHarness h(PlayNormal);
-    Field f(24, 9);
-    f.rows[4][20] = 'T';
-    f.troop(0, kInfantry, 12, 4);
-    f.troop(0, kCarrierVehicle, 15, 2);
-    ASSERT_TRUE(load(h, f.text()));
+    int infantry = -1, carrier = -1;
+    ASSERT_TRUE(loadCarrierField(h, {12, 4}, {15, 2}, infantry, carrier));
     VNQCGame& game = h.game();
-    const int infantry = findTroop(game, 0, kInfantry);
-    const int carrier = findTroop(game, 0, kCarrierVehicle);
-    ASSERT_GE(infantry, 0);
-    ASSERT_GE(carrier, 0);
     // Far from every facility and supplier: nothing refuels it.
     game.troop(0, infantry).fuel = 0;
     h.setControl(1, ControlAbsent);
