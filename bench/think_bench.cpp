@@ -3,7 +3,8 @@
 // "continent" (1,000 troops a country). Each run starts from the freshly
 // loaded map (the loading is not timed). The floor: one movement range of
 // every troop of the country, the least a think that looks at each troop
-// once must compute.
+// once must compute. Then one whole computer turn of all eight countries
+// of the 256 x 256 map.
 #include "bench/benchgame.h"
 #include "bench/benchtiming.h"
 #include "game/ai/thinkmap.h"
@@ -98,8 +99,9 @@ bool measure(const char* mapFile, const char* label, Measured& out)
 }
 
 // A whole computer turn: all eight countries of the 256 x 256 map one
-// after the other in one game, as the phase thread plays them, each timed.
-bool measureWholeTurn(const char* mapFile, int runs)
+// after the other in one game, as the phase thread plays them, each timed;
+// countries below eight times only the first ones (for profiling).
+bool measureWholeTurn(const char* mapFile, int runs, int countries)
 {
     static VNQCWindowServices noWindows;
     std::vector<double> whole;
@@ -111,8 +113,7 @@ bool measureWholeTurn(const char* mapFile, int runs)
         for (int c = 0; c < kCountryCount; ++c) game->country(c).control = ControlComputer;
         std::shared_ptr<VNQCCommandSession> session = installCommandSession(*game, noWindows);
         double total = 0;
-        const int only = getenv("VNQ_ONE") ? 1 : kCountryCount;
-        for (int c = 0; c < only; ++c) {
+        for (int c = 0; c < countries; ++c) {
             if (!game->isTakingPart(c)) continue;
             prepareTurn(*game, c);
             const double t0 = nowUs();
@@ -139,11 +140,16 @@ bool measureWholeTurn(const char* mapFile, int runs)
 int main(int argc, char** argv)
 {
     VNQCThinkPacing::instance().setZero();
-    if (argc > 1 && std::string(argv[1]) == "whole") return measureWholeTurn("continent.dm3", argc > 2 ? std::atoi(argv[2]) : 1) ? 0 : 1;
+    // "whole [runs [countries]]": the whole-turn case alone.
+    if (argc > 1 && std::string(argv[1]) == "whole") {
+        const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+        const int countries = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, kCountryCount) : kCountryCount;
+        return measureWholeTurn("continent.dm3", runs, countries) ? 0 : 1;
+    }
     Measured small, large;
     if (!measure("archipelago.dm3", "64 x 48", small)) return 1;
     std::printf("  (%d troops of country 0 on the map)\n", small.troops);
     if (!measure("continent.dm3", "256 x 256", large)) return 1;
     std::printf("  (%d troops of country 0 on the map)\n", large.troops);
-    return 0;
+    return measureWholeTurn("continent.dm3", 1, kCountryCount) ? 0 : 1;
 }

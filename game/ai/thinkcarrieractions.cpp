@@ -14,10 +14,6 @@ namespace {
 constexpr int kAirLayerLast = 2;
 constexpr int kGroundLayer = 3;
 constexpr int kMarchOnFacility = OrderMarchOnFacility;
-// A carrier gives up a passenger that has not boarded after this many of
-// its turns on the pick-up hex: the pick-up hex is chosen within the
-// passenger's reach of two turns, and the third allows for one blocked move.
-constexpr int kPickUpWaitTurns = 3;
 // Facilities the landing search looks at, nearest first.
 constexpr int kLandingCandidates = 6;
 constexpr int kOwnStrengthHeld = 20;

@@ -11,6 +11,12 @@ class VNQCThinkProcActionCarryInfantry : public VNQCThinkProcAction {
 public:
     using VNQCThinkProcAction::VNQCThinkProcAction;
 
+    // A carrier gives up a passenger that has not boarded after this many
+    // of its turns on the pick-up hex (the order's fourth word holds the
+    // first): the pick-up hex is within the passenger's reach, and the
+    // turns after the first allow for blocked moves.
+    static constexpr int kPickUpWaitTurns = 3;
+
 protected:
     bool planA() override;
     bool planB() override;

@@ -153,21 +153,26 @@ bool carriedAirMayAct(VNQCGame& game, int country, int troop)
     return static_cast<int>(c.fuel) < 2 * std::max(1, packNormalMove(*ctype, c.pack));
 }
 
-HexPoint stepToward(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int goalCol, int goalRow)
+namespace {
+
+// The hex of the range within this turn's allowance that brings the troop
+// nearest by distanceAt (negative: no way from there), the cheaper of two
+// equally near; (-1, -1) when none is nearer than where the troop stands.
+template <typename Distance>
+HexPoint closestStep(VNQCGame& game, const TroopRecord& t, const VNQCMoveRange& range, Distance distanceAt)
 {
-    const TroopRecord& t = game.troop(country, troop);
     const int allowance = game.moveAllowance(t);
-    const HexPoint goal{goalCol, goalRow};
+    const int here = distanceAt(t.col, t.row);
     HexPoint best{-1, -1};
-    int bestDistance = hexDistance({t.col, t.row}, goal);
-    int bestCost = 0;
+    int bestDistance = here < 0 ? 1 << 30 : here, bestCost = 0;
     const int reach = std::max(allowance, 1);
     for (int r = std::max(0, t.row - reach); r <= std::min(game.mapHeight() - 1, t.row + reach); ++r)
         for (int c = std::max(0, t.col - reach); c <= std::min(game.mapWidth() - 1, t.col + reach); ++c) {
             if (!range.isMarked(c, r)) continue;
             const int cost = range.normalCostAt(c, r);
             if (cost < 0 || cost > allowance) continue;
-            const int d = hexDistance({c, r}, goal);
+            const int d = distanceAt(c, r);
+            if (d < 0) continue;
             if (d < bestDistance || (d == bestDistance && best.col >= 0 && cost < bestCost)) {
                 best = {c, r};
                 bestDistance = d;
@@ -175,6 +180,14 @@ HexPoint stepToward(VNQCGame& game, int country, int troop, const VNQCMoveRange&
             }
         }
     return best;
+}
+
+}  // namespace
+
+HexPoint stepToward(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int goalCol, int goalRow)
+{
+    const HexPoint goal{goalCol, goalRow};
+    return closestStep(game, game.troop(country, troop), range, [&](int c, int r) { return hexDistance({c, r}, goal); });
 }
 
 void prepareThinkRange(VNQCMoveRange& range, int points, bool openHexFilter)
@@ -230,23 +243,5 @@ HexPoint stepTowardStart(VNQCGame& game, int country, int troop, const VNQCMoveR
     const UnitTypeRecord* type = thinkUnitType(game, t);
     if (!type) return {-1, -1};
     const int mt = type->movementType;
-    const int allowance = game.moveAllowance(t);
-    const int here = game.distanceFromStart(otherCountry, mt, t.col, t.row);
-    HexPoint best{-1, -1};
-    int bestDistance = here < 0 ? 1 << 30 : here, bestCost = 0;
-    const int reach = std::max(allowance, 1);
-    for (int r = std::max(0, t.row - reach); r <= std::min(game.mapHeight() - 1, t.row + reach); ++r)
-        for (int c = std::max(0, t.col - reach); c <= std::min(game.mapWidth() - 1, t.col + reach); ++c) {
-            if (!range.isMarked(c, r)) continue;
-            const int cost = range.normalCostAt(c, r);
-            if (cost < 0 || cost > allowance) continue;
-            const int d = game.distanceFromStart(otherCountry, mt, c, r);
-            if (d < 0) continue;
-            if (d < bestDistance || (d == bestDistance && best.col >= 0 && cost < bestCost)) {
-                best = {c, r};
-                bestDistance = d;
-                bestCost = cost;
-            }
-        }
-    return best;
+    return closestStep(game, t, range, [&](int c, int r) { return game.distanceFromStart(otherCountry, mt, c, r); });
 }

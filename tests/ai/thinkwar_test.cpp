@@ -4,8 +4,10 @@
 // fuel; a transport aircraft carries infantry from its island to another
 // island of the 64 x 48 map, where the infantry gets off; an engineer
 // bridges the river between two regions; a troop placed without members is
-// not sent to be replenished. Every troop record is checked after each
-// computer turn.
+// not sent to be replenished; a carrier and a transport stop waiting for a
+// passenger that does not come; the open sea parts shores into regions.
+// Every troop record is checked after each computer turn.
+#include "game/ai/thinkcarrieractions.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkregions.h"
 #include "game/ai/thinktransport.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -105,19 +108,25 @@ int findTroop(VNQCGame& game, int list, int type)
 
 // ---- Carrier ----
 
+// A field with an unowned city at (20, 4) for the infantry to take, an
+// infantry troop and an armoured carrier of country 0.
+bool loadCarrierField(GameHarness& h, HexPoint infantryAt, HexPoint carrierAt, int& infantry, int& carrier)
+{
+    Field f(24, 9);
+    f.rows[4][20] = 'T';
+    f.troop(0, kInfantry, infantryAt.col, infantryAt.row);
+    f.troop(0, kCarrierVehicle, carrierAt.col, carrierAt.row);
+    if (!load(h, f.text())) return false;
+    infantry = findTroop(h.game(), 0, kInfantry);
+    carrier = findTroop(h.game(), 0, kCarrierVehicle);
+    return infantry >= 0 && carrier >= 0;
+}
+
 TEST(WarActions, ACarrierPicksUpInfantryAndSetsItDownByAFacility)
 {
     GameHarness h(PlayNormal);
-    Field f(24, 9);
-    f.rows[4][20] = 'T';  // the unowned city the infantry is to take
-    f.troop(0, kInfantry, 3, 4);
-    f.troop(0, kCarrierVehicle, 5, 2);
-    ASSERT_TRUE(load(h, f.text()));
-    VNQCGame& game = h.game();
-    const int infantry = findTroop(game, 0, kInfantry);
-    const int carrier = findTroop(game, 0, kCarrierVehicle);
-    ASSERT_GE(infantry, 0);
-    ASSERT_GE(carrier, 0);
+    int infantry = -1, carrier = -1;
+    ASSERT_TRUE(loadCarrierField(h, {3, 4}, {5, 2}, infantry, carrier));
     h.setControl(1, ControlAbsent);
     h.start();
     bool carried = false, setDown = false;
@@ -146,6 +155,42 @@ TEST(WarActions, ACarrierPicksUpInfantryAndSetsItDownByAFacility)
     // could have walked in the turns it rode.
     EXPECT_LE(droppedDistance, 4);
     EXPECT_LT(droppedDistance, startDistance);
+}
+
+// An infantry troop without fuel never boards: the carrier waits on the
+// pick-up hex for a few of its turns and then lets the passenger go (it
+// may choose it again), never holding one wait for ever.
+TEST(WarActions, ACarrierStopsWaitingForAPassengerThatCannotBoard)
+{
+    GameHarness h(PlayNormal);
+    int infantry = -1, carrier = -1;
+    ASSERT_TRUE(loadCarrierField(h, {12, 4}, {15, 2}, infantry, carrier));
+    VNQCGame& game = h.game();
+    // Far from every facility and supplier: nothing refuels it.
+    game.troop(0, infantry).fuel = 0;
+    h.setControl(1, ControlAbsent);
+    h.start();
+    int waitsSeen = 0, longestWait = 0, faults = 0;
+    bool boarded = false;
+    std::string fault;
+    playHeldComputerTurns(h, 10, 60000, [&](VNQCGame& g) {
+        const std::vector<std::string> bad = troopInvariantFaults(g);
+        if (!bad.empty() && faults++ == 0) fault = bad.front();
+        if (g.progress().currentCountry != 0) return true;
+        if (g.troop(0, infantry).flags & TroopCarried) boarded = true;
+        const TroopOrder& o = g.troop(0, carrier).order;
+        if (o.kind == OrderCarryPassenger && o.words[2] == infantry && o.words[3] != 0) {
+            ++waitsSeen;
+            longestWait = std::max(longestWait, g.progress().turn - o.words[3] + 1);
+        }
+        return true;
+    });
+    EXPECT_EQ(faults, 0) << fault;
+    EXPECT_FALSE(boarded) << "a troop without fuel boarded";
+    EXPECT_GT(waitsSeen, 0) << "the carrier never waited on a pick-up hex";
+    // Seen after the turns it waited: the first and the next, never the
+    // turn it gives up in.
+    EXPECT_LT(longestWait, VNQCThinkProcActionCarryInfantry::kPickUpWaitTurns);
 }
 
 // ---- Supply ----
@@ -297,6 +342,30 @@ std::string archipelagoWithoutTroops()
     if (at == std::string::npos) return {};
     s.replace(at, from.size(), "landscape islands 4242 0");
     return s;
+}
+
+// Land that meets the open sea with no coast between: the sea parts the
+// two shores, it does not join them into one region.
+TEST(WarActions, TheOpenSeaPartsTwoShoresIntoRegionsOfTheirOwn)
+{
+    GameHarness h(PlayNormal);
+    Field f(12, 6);
+    for (std::string& row : f.rows)
+        for (int c = 5; c <= 6; ++c) row[c] = 'S';
+    std::string text = f.text();
+    const std::string legend = u8(u8"legend . 平地\n");
+    text.insert(text.find(legend), u8(u8"legend S 海\n"));
+    ASSERT_TRUE(load(h, text));
+    VNQCGame& game = h.game();
+    ASSERT_EQ(game.effectiveTerrainType(5, 2), 28) << "the fixture's sea is not the open sea";
+    game.thinkMap()->update(game, 0);
+    const VNQCThinkRegionMap& regions = game.thinkMap()->regionMap();
+    const int west = regions.regionAt(3, 2), east = regions.regionAt(8, 2);
+    EXPECT_GT(west, 0);
+    EXPECT_GT(east, 0);
+    EXPECT_NE(west, east);
+    EXPECT_EQ(regions.regionAt(5, 2), 0);
+    EXPECT_EQ(regions.regionAt(6, 4), 0);
 }
 
 TEST(WarActions, ATransportAircraftCarriesInfantryToAnotherIslandWhereItGetsOff)

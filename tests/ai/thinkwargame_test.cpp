@@ -123,6 +123,8 @@ GameRun playComputerGame(const char* map, int maxTurns, DWORD timeoutMs)
     for (int k = 0; k < 64; ++k)
         if (run.orderKinds[k]) std::printf(" %d:%d", k, run.orderKinds[k]);
     std::printf("\n");
+    // A long game's figures are out before the next game begins.
+    std::fflush(stdout);
     h.release(GameHarness::AnswerThinkClose);
     h.release(GameHarness::AnswerGameEnd);
     h.close();
@@ -158,6 +160,15 @@ TEST_P(ComputerGame, PlaysWithoutAnImpossibleTroopAndTheSameTwice)
 INSTANTIATE_TEST_SUITE_P(BundledMaps, ComputerGame,
                          testing::Values(MapCase{"Strait24x18", "strait.dm3", 0, 240000},
                                          MapCase{"Archipelago64x48", "archipelago.dm3", 0, 300000}),
+                         [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
+
+// Ten turns of all eight countries on the 256 x 256 map take over twenty
+// minutes a game (a whole computer turn is minutes there), and the case
+// plays two: left out of the suite's run, played with
+// --gtest_also_run_disabled_tests; the suite's time on that map is the
+// think benchmark's whole-turn case.
+INSTANTIATE_TEST_SUITE_P(DISABLED_LargeMap, ComputerGame,
+                         testing::Values(MapCase{"Continent256x256", "continent.dm3", 10, 3600000}),
                          [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
