@@ -41,20 +41,13 @@ bool VNQCMainWindow::onToolRequest(const WindowMessage& m)
         if (m.wParam == 16 || m.wParam == 32 || m.wParam == 48) setHexWidth(static_cast<int>(m.wParam));
         return true;
     case WMUS_TOOLREQ_HEX_FRAME:
-        if (game) {
-            game->hexFrameFlag() ^= 1;
-            repaintMap();
-        }
-        return true;
     case WMUS_TOOLREQ_BORDER:
-        if (game) {
-            game->borderFlag() ^= 1;
-            repaintMap();
-        }
-        return true;
     case WMUS_TOOLREQ_SUPPLY_LINE:
         if (game) {
-            game->supplyLineFlag() ^= 1;
+            uint8_t& flag = m.message == WMUS_TOOLREQ_HEX_FRAME ? game->hexFrameFlag()
+                            : m.message == WMUS_TOOLREQ_BORDER  ? game->borderFlag()
+                                                                : game->supplyLineFlag();
+            flag ^= 1;
             repaintMap();
         }
         return true;

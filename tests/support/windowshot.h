@@ -60,6 +60,22 @@ inline bool writeWindowShot(HWND window, const std::string& name)
     return written;
 }
 
+// Starts the display's capture tool, a host program, with its arguments;
+// its end is not reported to Wine, so callers watch for its file.
+inline bool startDisplayCapture(const std::string& arguments)
+{
+    std::string command = "/usr/bin/import " + arguments;
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA("Z:\\usr\\bin\\import", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
+                        &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
 // The whole virtual display as the X server holds it, written as
 // folder\name.png by the display's own capture tool. The windows of another
 // process read black through this process's screen DC under Wine; the
@@ -76,15 +92,7 @@ inline bool writeDisplayShot(const std::string& name)
         if (c == '\\') c = '/';
     const std::string windowsFile = folder + "\\" + name + ".png";
     DeleteFileA(windowsFile.c_str());
-    std::string command = "/usr/bin/import -window root " + hostFolder + "/" + name + ".png";
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA("Z:\\usr\\bin\\import", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
-                        &process))
-        return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    if (!startDisplayCapture("-window root " + hostFolder + "/" + name + ".png")) return false;
     // A host program's end is not reported to Wine: the file is watched
     // until its size stops changing.
     LONGLONG last = -1;
@@ -110,17 +118,10 @@ inline bool readDisplayPixels(const RECT& screen, std::vector<COLORREF>& out)
     const std::string name = "vnq-grab-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial) + ".bmp";
     const std::string windowsFile = "Z:\\tmp\\" + name;
     DeleteFileA(windowsFile.c_str());
-    std::string command = "/usr/bin/import -window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-                          std::to_string(screen.left) + "+" + std::to_string(screen.top) +
-                          " +repage -type TrueColor BMP3:/tmp/" + name;
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA("Z:\\usr\\bin\\import", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
-                        &process))
+    if (!startDisplayCapture("-window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                             std::to_string(screen.left) + "+" + std::to_string(screen.top) +
+                             " +repage -type TrueColor BMP3:/tmp/" + name))
         return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     const int stride = (w * 3 + 3) & ~3;
     const size_t expected = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + static_cast<size_t>(stride) * h;
     std::vector<uint8_t> bytes;
