@@ -42,6 +42,16 @@ std::string format(const char* f, A... args)
     return buffer;
 }
 
+// The label of the button that carries out what the mode asks.
+const char* goLabelOf(int mode)
+{
+    switch (mode) {
+    case 1: return "迎撃";
+    case 3: return "反撃";
+    default: return "攻撃";
+    }
+}
+
 const char* questionOf(int mode)
 {
     switch (mode) {
@@ -421,8 +431,9 @@ int VNQCBattleConfirmDialog::onInitDialog()
     HWND question = CreateWindowExA(0, "STATIC", questionOf(mode_), WS_CHILD | WS_VISIBLE | SS_LEFT, 256, 375, 150, 14,
                                     hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(CmdQuestion)), nullptr, nullptr);
     if (question && game_) SendMessageA(question, WM_SETFONT, reinterpret_cast<WPARAM>(game_->font(kDialogFont)), 0);
-    new VNQCPanelButton80x24(this, 0, CmdGo, 412, 370);
-    new VNQCPanelButton80x24(this, 1, CmdStop, 504, 370);
+    // The strip's faces are plain: the labels are written over them.
+    (new VNQCPanelButton80x24(this, 0, CmdGo, 412, 370))->setCaption(goLabelOf(mode_));
+    (new VNQCPanelButton80x24(this, 1, CmdStop, 504, 370))->setCaption("中止");
     new VNQCPanelButton240x24(this, 0, CmdAnimate, 10, 370);
     RECT r{};
     GetWindowRect(hwnd, &r);

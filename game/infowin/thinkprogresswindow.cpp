@@ -15,6 +15,8 @@ namespace {
 constexpr int kFrames = 6;
 constexpr int kPollMs = 100;
 constexpr int kPressMs = 500;
+// A real press is seen by the poll and received as a message within this.
+constexpr DWORD kClickSpanMs = 300;
 constexpr int kBarWidth = 200;
 constexpr POINT kFramePos = {8, 12};
 constexpr POINT kBarPos = {80, 42};
@@ -197,7 +199,15 @@ bool VNQCThinkProgressWindow::cursorOnButton() const
     return p.x >= kButton.left && p.x < kButton.right && p.y >= kButton.top && p.y < kButton.bottom;
 }
 
-void VNQCThinkProgressWindow::handleClick()
+bool VNQCThinkProgressWindow::takeClick()
+{
+    const DWORD now = GetTickCount();
+    if (anyClickTaken_.exchange(true) && now - lastClickTick_.load() < kClickSpanMs) return false;
+    lastClickTick_ = now;
+    return true;
+}
+
+void VNQCThinkProgressWindow::handleClick(bool onButton)
 {
     VNQCGame* game = theGame();
     if (!game) return;
@@ -205,7 +215,7 @@ void VNQCThinkProgressWindow::handleClick()
         std::lock_guard<std::mutex> hold(lock_);
         if (!buttonEnabled_) return;
     }
-    if (!cursorOnButton()) return;
+    if (!onButton || !takeClick()) return;
     if (game->isBattleInProgress()) return;  // the battle's own stop request comes with the battle display
     const HWND main = parent ? parent->hwnd : nullptr;
     if (delegated_) {
@@ -276,7 +286,7 @@ void VNQCThinkProgressWindow::pollStep()
     const bool down = (state & 0x8000) != 0;
     const bool clicked = (state & 1) != 0 || (down && !buttonWasDown_);
     buttonWasDown_ = down;
-    if (clicked || thinkClickSeen().exchange(false)) handleClick();
+    if (clicked || thinkClickSeen().exchange(false)) handleClick(cursorOnButton());
     paintFrameAndBar();
 }
 
@@ -317,6 +327,14 @@ int VNQCThinkProgressWindow::onMessage(WindowMessage& m)
                    r.left, r.top, SRCCOPY);
         }
         m.result = 1;
+        return 1;
+    }
+    case WM_LBUTTONDOWN: {
+        // A click the window receives counts as well as one the poll sees
+        // in the button state: a press from another process sets no state.
+        const POINT p{static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam))};
+        handleClick(p.x >= kButton.left && p.x < kButton.right && p.y >= kButton.top && p.y < kButton.bottom);
+        m.result = 0;
         return 1;
     }
     case WM_NCHITTEST: {

@@ -14,6 +14,7 @@
 #include "framework/window.h"
 
 #include <memory>
+#include <atomic>
 #include <mutex>
 
 class VNQCThinkProgressWindow;
@@ -71,7 +72,11 @@ public:
 
 private:
     friend class VNQCThinkProgressPoll;
-    void handleClick();
+    // onButton: the click was on the button (the poll asks the cursor).
+    void handleClick(bool onButton);
+    // One click however many ways it arrives: false for a second report
+    // within a press's time of the first.
+    bool takeClick();
     void drawInto(HDC dc, int face, bool pressed);
     void paintFrameAndBar();
     bool cursorOnButton() const;
@@ -94,6 +99,8 @@ private:
     int face_ = 0;
     bool pressed_ = false;
     bool buttonWasDown_ = false;
+    std::atomic<DWORD> lastClickTick_{0};
+    std::atomic<bool> anyClickTaken_{false};
 };
 
 // Gives the main window's progress slot its maker.

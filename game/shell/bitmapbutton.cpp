@@ -114,9 +114,45 @@ void VNQCBitmapButton::onDrawItem(DRAWITEMSTRUCT* item)
             dc.drawBitmap(0, 0, face->handle(), faceRect);
             lastFace = face;
         }
+        if (!caption_.empty()) drawCaption(item->hDC, item->itemState);
     }
     skipNextDraw = false;
     drawnOnce = true;
+}
+
+void VNQCBitmapButton::setCaption(const std::string& text)
+{
+    caption_ = text;
+    if (hwnd) InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void VNQCBitmapButton::drawCaption(HDC dc, UINT itemState) const
+{
+    RECT face{};
+    GetClientRect(hwnd, &face);
+    // A pressed face sinks by a pixel; so does its label.
+    if (itemState & ODS_SELECTED) OffsetRect(&face, 1, 1);
+    VNQCGame* game = theGame();
+    // Without a game (its fonts) a font of the same face and size of our own.
+    static HFONT ownFont = CreateFontA(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                                       CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH, "ＭＳ ゴシック");
+    HFONT font = game && game->font(kFont14Regular) ? game->font(kFont14Regular) : ownFont;
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour = SetTextColor(dc, PALETTERGB(0, 0, 0));
+    const UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    const int length = static_cast<int>(caption_.size());
+    for (POINT shift : {POINT{-1, 0}, POINT{1, 0}, POINT{0, -1}, POINT{0, 1}}) {
+        RECT r = face;
+        OffsetRect(&r, shift.x, shift.y);
+        DrawTextA(dc, caption_.c_str(), length, &r, flags);
+    }
+    const bool disabled = (itemState & ODS_DISABLED) && !ignoreDisabled;
+    SetTextColor(dc, disabled ? PALETTERGB(128, 128, 128) : PALETTERGB(255, 255, 255));
+    DrawTextA(dc, caption_.c_str(), length, &face, flags);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+    if (oldFont) SelectObject(dc, oldFont);
 }
 
 bool VNQCBitmapButton::eraseWithLastFace(WindowMessage& m)

@@ -4,6 +4,8 @@
 // and where the cells of a cell index lie.
 #pragma once
 
+#include <string>
+
 #include "framework/button.h"
 
 class ktCBitmap;
@@ -36,6 +38,10 @@ public:
     void setLatched(bool on) { alwaysPushed = on ? 1 : 0; }
     bool latched() const { return alwaysPushed == 1; }
     void setKeepNormalWhenDisabled(bool on) { ignoreDisabled = on ? 1 : 0; }
+    // A label written over a plain face (the strips carry no lettering):
+    // white with a dark outline, grey while disabled; empty for none.
+    void setCaption(const std::string& text);
+    const std::string& caption() const { return caption_; }
 
     // The face chosen for a drawing in this state, null when the button has
     // no normal and pressed face.
@@ -57,6 +63,8 @@ protected:
 
 private:
     bool eraseWithLastFace(WindowMessage& m);
+    void drawCaption(HDC dc, UINT itemState) const;
+    std::string caption_;
 };
 
 // Same cells for every index i at x = x0 + step * i.

@@ -219,6 +219,7 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         menuTimerArmed_ = true;
     }
     if (onToolMessage(m)) return 1;
+    if (onToolRequest(m)) return 1;
     if (onCampaignMessage(m)) return 1;
     if (onFlowMessage(m)) return 1;
     switch (m.message) {

@@ -275,6 +275,11 @@ private:
     void restoreLayerSettings();
     void writeLayerSettings();
     void closeToolWindowAndNotify(ToolWindowSlot slot, UINT toolNotice);
+    // Closes the slot's window when it is open, else opens it; then the
+    // tool window hears toolNotice (none when 0).
+    void toggleToolWindow(ToolWindowSlot slot, UINT toolNotice);
+    // The tool window's requests; true when m was one of them.
+    bool onToolRequest(const WindowMessage& m);
     void endPhaseOrTurn();
     void redrawWholeMap();
     void initFileMenu(HMENU popup);

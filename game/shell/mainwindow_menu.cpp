@@ -461,6 +461,16 @@ void VNQCMainWindow::repaintMap()
     if (mapWindow_) InvalidateRect(mapWindow_->hwnd, nullptr, FALSE);
 }
 
+void VNQCMainWindow::toggleToolWindow(ToolWindowSlot slot, UINT toolNotice)
+{
+    if (toolWindows_.isOpen(slot)) {
+        toolWindows_.close(slot);
+    } else {
+        openToolWindow(slot);
+    }
+    if (toolNotice) toolWindows_.notify(SlotToolWindow, toolNotice);
+}
+
 void VNQCMainWindow::setHexWidth(int width)
 {
     VNQCGame* game = theGame();
@@ -578,12 +588,7 @@ int VNQCMainWindow::onMenuCommand(int id)
     for (const WindowCommand& command : kWindowCommands) {
         if (static_cast<int>(command.id) != id) continue;
         if (command.slot == SlotAutoMove && !(game && game->isRunning() && game->isWaitingForUserPhase())) return 1;
-        if (toolWindows_.isOpen(command.slot)) {
-            toolWindows_.close(command.slot);
-        } else {
-            openToolWindow(command.slot);
-        }
-        if (command.toolNotice) toolWindows_.notify(SlotToolWindow, command.toolNotice);
+        toggleToolWindow(command.slot, command.toolNotice);
         return 1;
     }
     if (id >= ID_ANALYSIS_FIRST && id <= ID_ANALYSIS_LAST) return 1;  // the developer's analysis maps

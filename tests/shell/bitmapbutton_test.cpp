@@ -546,3 +546,42 @@ TEST_F(ProgramBitmaps, ErasingPaintsTheLastFaceOnlyWhenThereIsOneAndSomethingToR
     erase();
     EXPECT_FALSE(canvas.showsCell(strip.dc(), 48, 0));
 }
+
+// The panel strip's plain faces carry no lettering: a caption is written
+// over the face, white in the middle with a dark outline, grey while
+// disabled, and a button without one shows its bare face.
+TEST_F(ProgramBitmaps, ACaptionIsWrittenOverThePlainFaceInTheMiddle)
+{
+    TestHostWindow host;
+    auto* go = new VNQCPanelButton80x24(&host, 0, 1000, 10, 10);
+    Strip strip("panel_btn.bmp");
+    Canvas canvas(80, 24);
+    canvas.draw(*go, 0);
+    EXPECT_TRUE(canvas.showsCell(strip.dc(), 320, 72)) << "no caption: the bare face";
+    go->setCaption("攻撃");
+    auto count = [&](COLORREF colour, int& outsideMiddle) {
+        int n = 0;
+        outsideMiddle = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 80; ++x)
+                if (canvas.at(x, y) == colour) {
+                    ++n;
+                    // Two 14-pixel characters stand within the middle 40 x 20.
+                    if (x < 20 || x >= 60 || y < 2 || y >= 22) ++outsideMiddle;
+                }
+        return n;
+    };
+    canvas.draw(*go, 0);
+    int outside = 0;
+    EXPECT_GT(count(RGB(255, 255, 255), outside), 20);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(count(RGB(0, 0, 0), outside), 20);
+    EXPECT_FALSE(canvas.showsCell(strip.dc(), 320, 72));
+    // Disabled: the face of that state, the caption grey, no white.
+    canvas.draw(*go, ODS_DISABLED);
+    EXPECT_EQ(count(RGB(255, 255, 255), outside), 0);
+    EXPECT_GT(count(RGB(128, 128, 128), outside), 20);
+    go->setCaption("");
+    canvas.draw(*go, 0);
+    EXPECT_TRUE(canvas.showsCell(strip.dc(), 320, 72));
+}

@@ -4,6 +4,7 @@
 #include "framework/app.h"
 #include "framework/settings.h"
 #include "game/data/rulenumbers.h"
+#include "game/infowin/toolwindow.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/resource.h"
@@ -644,5 +645,88 @@ TEST_F(MainWindowGame, TheGameMenuOffersWhatTheWaitingPhaseAllows)
     game->setDelegated(true);
     openPopup(5);
     EXPECT_EQ(itemText(gameMenu, ID_UNDELEGATE), "委任解除(&P)");
+    main.toolWindows().forgetAll();
+}
+
+// The tool window's buttons ask the main window; each request does its one
+// thing once (the tool window has flipped its own latch already).
+TEST_F(MainWindowGame, TheToolWindowsRequestsAreAnswered)
+{
+    VNQCMainWindow& main = open();
+    TestHostWindow tool;
+    main.toolWindows().place(SlotToolWindow, &tool);
+    auto ask = [&](UINT request, WPARAM wParam = 0) {
+        PostMessageA(main.hwnd, request, wParam, 0);
+        pumpPosted();
+    };
+    const struct {
+        UINT request;
+        uint8_t& (VNQCGame::*flag)();
+    } overlays[] = {
+        {WMUS_TOOLREQ_HEX_FRAME, &VNQCGame::hexFrameFlag},
+        {WMUS_TOOLREQ_BORDER, &VNQCGame::borderFlag},
+        {WMUS_TOOLREQ_SUPPLY_LINE, &VNQCGame::supplyLineFlag},
+    };
+    for (const auto& o : overlays) {
+        SCOPED_TRACE(o.request - WM_USER);
+        uint8_t& flag = ((*game).*o.flag)();
+        flag = 0;
+        ask(o.request);
+        EXPECT_EQ(flag, 1);
+        ask(o.request);
+        EXPECT_EQ(flag, 0);
+    }
+    for (UINT flip : {WMUS_TOOL_FLIP_HEX_FRAME, WMUS_TOOL_FLIP_BORDER, WMUS_TOOL_FLIP_SUPPLY_LINE})
+        EXPECT_EQ(countReceived(tool, flip), 0) << "the tool window's latch is flipped once, by itself";
+
+    // Labels: (terrain, victory) before -> both after.
+    const struct {
+        int terrain, victory, after;
+    } labels[] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    for (const auto& l : labels) {
+        game->options().set(OptMapOnLabel, l.terrain);
+        game->options().set(OptMapOnWinLabel, l.victory);
+        ask(WMUS_TOOLREQ_LABELS);
+        EXPECT_EQ(game->options().flag(OptMapOnLabel), l.after != 0) << l.terrain << l.victory;
+        EXPECT_EQ(game->options().flag(OptMapOnWinLabel), l.after != 0) << l.terrain << l.victory;
+    }
+
+    // The hex width: the three widths, and nothing for any other number.
+    game->setHexSizeCode(0);
+    ask(WMUS_TOOLREQ_HEX_WIDTH, 48);
+    EXPECT_EQ(game->hexSizeCode(), 2);
+    ask(WMUS_TOOLREQ_HEX_WIDTH, 32);
+    EXPECT_EQ(game->hexSizeCode(), 1);
+    for (WPARAM odd : {WPARAM{0}, WPARAM{17}, WPARAM{64}, ~WPARAM{0}}) {
+        ask(WMUS_TOOLREQ_HEX_WIDTH, odd);
+        EXPECT_EQ(game->hexSizeCode(), 1) << odd;
+    }
+    ask(WMUS_TOOLREQ_HEX_WIDTH, 16);
+    EXPECT_EQ(game->hexSizeCode(), 0);
+
+    // A window button closes its open window and the latch hears the state.
+    const struct {
+        UINT request;
+        ToolWindowSlot slot;
+        UINT notice;
+    } windows[] = {
+        {WMUS_TOOLREQ_TROOP_LIST, SlotTroopList, WMUS_TOOL_TROOP_LIST_OPEN},
+        {WMUS_TOOLREQ_COUNTRY_INFO, SlotCountryInfo, WMUS_TOOL_COUNTRY_INFO_OPEN},
+        {WMUS_TOOLREQ_CONDITION_INFO, SlotConditionInfo, WMUS_TOOL_CONDITION_INFO_OPEN},
+        {WMUS_TOOLREQ_RULE_INFO, SlotRuleInfo, WMUS_TOOL_RULE_INFO_OPEN},
+        {WMUS_TOOLREQ_WEAPON_LIST, SlotWeaponList, WMUS_TOOL_WEAPON_LIST_OPEN},
+        {WMUS_TOOLREQ_LAND_LIST, SlotLandList, WMUS_TOOL_LAND_LIST_OPEN},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.request - WM_USER);
+        auto* open = new SlotWindow();
+        HWND handle = open->hwnd;
+        main.toolWindows().place(w.slot, open);
+        const int before = countReceived(tool, w.notice);
+        ask(w.request);
+        EXPECT_FALSE(main.toolWindows().isOpen(w.slot));
+        EXPECT_FALSE(IsWindow(handle));
+        EXPECT_EQ(countReceived(tool, w.notice), before + 1);
+    }
     main.toolWindows().forgetAll();
 }

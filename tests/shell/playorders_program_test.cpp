@@ -440,5 +440,26 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     pumpFor(500);
     EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 3000)) << "Escape ended the command: nothing stays locked";
     shot("orders-17-second-player-escaped");
+
+    // Country 1 ends its turn the same way; country 0's second turn.
+    pressKey(main, VK_F12);
+    ASSERT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndTurn); }, 5000)) << "country 1's production phase";
+    clickControl(GetDlgItem(toolWindow(), ToolEndTurn));
+    ASSERT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndAction); }, 15000)) << "country 0's second turn";
+    // The end of its action phase: the helicopter stands beside country
+    // 1's anti-aircraft vehicle, and country 1, played here, is asked from
+    // the phase thread whether it intercepts.
+    pressKey(main, VK_F12);
+    HWND intercept = program.waitForDialog("戦闘確認", 8000);
+    EXPECT_NE(intercept, nullptr) << "the interception confirmation at the end of the phase";
+    if (intercept) {
+        shot("orders-18-interception");
+        program.answer(intercept, 1000);
+        pumpUntil([&] { return !IsWindow(intercept); }, 5000);
+    }
+    answerBoxes(1500);
+    EXPECT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndTurn); }, 8000))
+        << "the phase thread went on to the production phase: no deadlock";
+    shot("orders-19-after-interception");
     for (const ProgramBox& box : boxes) std::printf("[ box ] %s: %s\n", box.caption.c_str(), box.text.c_str());
 }

@@ -9,6 +9,7 @@
 #include "game/shell/mainwindow.h"
 #include "tests/shell/gameprogram.h"
 #include "tests/support/pump.h"
+#include "tests/support/windowshot.h"
 #include "tools/mapwriter/mapsource.h"
 
 #include <gtest/gtest.h>
@@ -75,18 +76,15 @@ HWND findProgressWindow(DWORD process)
     return f.found;
 }
 
-// The window's pixels from the screen, top row first.
+// The window's pixels as the display shows them, top row first.
 std::vector<COLORREF> grab(HWND window, int& w, int& h)
 {
     RECT r{};
     GetWindowRect(window, &r);
     w = r.right - r.left;
     h = r.bottom - r.top;
-    std::vector<COLORREF> px(static_cast<size_t>(w) * h);
-    HDC screen = GetDC(nullptr);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * w + x] = GetPixel(screen, r.left + x, r.top + y);
-    ReleaseDC(nullptr, screen);
+    std::vector<COLORREF> px;
+    if (!readDisplayPixels(r, px)) px.assign(static_cast<size_t>(w) * h, 0);
     return px;
 }
 
@@ -127,20 +125,14 @@ std::vector<COLORREF> buttonPixels(const std::vector<COLORREF>& px, int w)
     return out;
 }
 
+// A click on the button as the window receives it (input injected from
+// another process does not reach the program under Wine).
 void clickButton(HWND window)
 {
-    RECT r{};
-    GetWindowRect(window, &r);
     const RECT b = VNQCThinkProgressWindow::kButton;
-    SetCursorPos(r.left + (b.left + b.right) / 2, r.top + (b.top + b.bottom) / 2);
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(1, &in[0], sizeof(INPUT));
-    // Held past one look of the window's poll thread.
-    pumpFor(250);
-    SendInput(1, &in[1], sizeof(INPUT));
+    const LPARAM at = MAKELPARAM((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(window, WM_LBUTTONUP, 0, at);
 }
 
 std::string shotsFolder()
@@ -151,7 +143,7 @@ std::string shotsFolder()
 
 }  // namespace
 
-TEST(ThinkProgressProgram, DISABLED_TheButtonPausesAndResumesTheComputersTurn)
+TEST(ThinkProgressProgram, TheButtonPausesAndResumesTheComputersTurn)
 {
     ProgramCopy copy;
     ASSERT_TRUE(copy.isComplete());
@@ -211,10 +203,11 @@ TEST(ThinkProgressProgram, DISABLED_TheButtonPausesAndResumesTheComputersTurn)
     EXPECT_TRUE(pumpUntil([&] { return !IsWindow(think); }, 30000));
 
     PostMessageA(main, WM_CLOSE, 0, 0);
-    // The close asks whether to end the running game.
+    // The close asks whether to save the running game first: No ends it
+    // unsaved.
     pumpUntil([&] {
         ProgramBox box = program.waitForBox(nullptr, 0);
-        if (box.window) program.answer(box.window, IDYES);
+        if (box.window) program.answer(box.window, GetDlgItem(box.window, IDNO) ? IDNO : IDOK);
         return WaitForSingleObject(program.process(), 0) == WAIT_OBJECT_0;
     }, 15000);
     EXPECT_GE(program.waitForExit(10000), 0);

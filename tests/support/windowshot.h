@@ -9,7 +9,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 // The folder the variable names; empty without one.
 inline std::string shotsFolderFrom(const char* variable)
@@ -81,6 +84,22 @@ inline bool writeWindowShot(HWND window, const std::string& name)
     return writeWindowShotTo(windowShotsFolder(), window, name);
 }
 
+// Starts the display's capture tool, a host program, with its arguments;
+// its end is not reported to Wine, so callers watch for its file.
+inline bool startDisplayCapture(const std::string& arguments)
+{
+    std::string command = "/usr/bin/import " + arguments;
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA("Z:\\usr\\bin\\import", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
+                        &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
 // The whole virtual display as the X server holds it, written as
 // folder\name.png by the display's own capture tool. The windows of another
 // process read black through this process's screen DC under Wine; the
@@ -97,15 +116,7 @@ inline bool writeDisplayShot(const std::string& name)
         if (c == '\\') c = '/';
     const std::string windowsFile = folder + "\\" + name + ".png";
     DeleteFileA(windowsFile.c_str());
-    std::string command = "/usr/bin/import -window root " + hostFolder + "/" + name + ".png";
-    STARTUPINFOA start{};
-    start.cb = sizeof start;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA("Z:\\usr\\bin\\import", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
-                        &process))
-        return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    if (!startDisplayCapture("-window root " + hostFolder + "/" + name + ".png")) return false;
     // A host program's end is not reported to Wine: the file is watched
     // until its size stops changing.
     LONGLONG last = -1;
@@ -118,4 +129,48 @@ inline bool writeDisplayShot(const std::string& name)
         last = size;
     }
     return false;
+}
+
+// The pixels of a rectangle of the virtual display, top row first, as the
+// X server holds them (another process's windows read black through this
+// process's screen DC under Wine). False when the capture did not come.
+inline bool readDisplayPixels(const RECT& screen, std::vector<COLORREF>& out)
+{
+    const int w = screen.right - screen.left, h = screen.bottom - screen.top;
+    if (w <= 0 || h <= 0) return false;
+    static int serial = 0;
+    const std::string name = "vnq-grab-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial) + ".bmp";
+    const std::string windowsFile = "Z:\\tmp\\" + name;
+    DeleteFileA(windowsFile.c_str());
+    if (!startDisplayCapture("-window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                             std::to_string(screen.left) + "+" + std::to_string(screen.top) +
+                             " +repage -type TrueColor BMP3:/tmp/" + name))
+        return false;
+    const int stride = (w * 3 + 3) & ~3;
+    const size_t expected = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + static_cast<size_t>(stride) * h;
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 100 && bytes.size() < expected; ++i) {
+        Sleep(50);
+        FILE* in = std::fopen(windowsFile.c_str(), "rb");
+        if (!in) continue;
+        bytes.assign(expected, 0);
+        bytes.resize(std::fread(bytes.data(), 1, expected, in));
+        std::fclose(in);
+    }
+    DeleteFileA(windowsFile.c_str());
+    if (bytes.size() < expected) return false;
+    BITMAPFILEHEADER file;
+    BITMAPINFOHEADER info;
+    std::memcpy(&file, bytes.data(), sizeof file);
+    std::memcpy(&info, bytes.data() + sizeof file, sizeof info);
+    if (file.bfType != 0x4D42 || info.biBitCount != 24 || info.biWidth != w || std::abs(info.biHeight) != h ||
+        file.bfOffBits + static_cast<size_t>(stride) * h > bytes.size())
+        return false;
+    out.assign(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y) {
+        const int row = info.biHeight > 0 ? h - 1 - y : y;
+        const uint8_t* p = bytes.data() + file.bfOffBits + static_cast<size_t>(row) * stride;
+        for (int x = 0; x < w; ++x) out[static_cast<size_t>(y) * w + x] = RGB(p[3 * x + 2], p[3 * x + 1], p[3 * x]);
+    }
+    return true;
 }
