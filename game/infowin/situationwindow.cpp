@@ -6,6 +6,7 @@
 #include "game/data/game.h"
 #include "game/data/vocabulary.h"
 #include "game/data/warstats.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/toolwindows.h"
 #include "game/shell/windowhelpers.h"
@@ -140,12 +141,8 @@ bool VNQCConditionInfoWindow::create()
     if (!game) return false;
     RECT frame{0, 0, kWidth, kHeight};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    POINT origin{game->options().flag(OptLeftInfoPanel) ? VNQCGame::infoPanelWidth() : GetSystemMetrics(SM_CXVSCROLL),
-                 0};
-    if (main_ && main_->hwnd) ClientToScreen(main_->hwnd, &origin);
-    auto read = [&](const char* key, int fallback) {
-        return ktCProfile("WindowInfo", (std::string(kClassName) + key).c_str()).readInt(fallback);
-    };
+    const POINT origin = infoWindowOrigin(main_);
+    auto read = [&](const char* key, int fallback) { return rememberedPlace(kClassName, key, fallback); };
     x = read("WindowPosLeft", origin.x);
     y = read("WindowPosTop", origin.y);
     cx = frame.right - frame.left;
@@ -392,10 +389,6 @@ int VNQCConditionInfoWindow::onMessage(WindowMessage& m)
 void installSituationWindow()
 {
     VNQCToolWindowSlots::setMaker(SlotConditionInfo, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        auto* window = new VNQCConditionInfoWindow(owner);
-        if (window->create()) return window;
-        if (window->hwnd) DestroyWindow(window->hwnd);
-        else delete window;
-        return nullptr;
+        return createdOrDiscarded(new VNQCConditionInfoWindow(owner));
     });
 }

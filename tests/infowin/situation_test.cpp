@@ -197,14 +197,21 @@ TEST_F(SituationTest, SegmentsJoinTheTurnsAndZeroRunsDrawNothing)
 TEST_F(SituationTest, SnapshotsSharingAColumnAreAveragedIntoTheNext)
 {
     game().progress().turn = 600;  // 1000 turns on 500 pixels
-    addTerritory({{0, 10, 30}});
+    addTerritory({{0, 10, 30, 50, 70}});
     open();
-    ASSERT_EQ(segments.size(), 1u);
-    // (10 + 30) / 2 = 20 of a top of 50: 160 pixels.
+    // Top 100 (largest 70): a value v is 4 v pixels high. Snapshot 1 shares
+    // column 0 with snapshot 0, snapshot 3 column 1 with snapshot 2.
+    ASSERT_EQ(segments.size(), 2u);
+    // (10 + 30) / 2 = 20: 80 pixels.
     EXPECT_EQ(segments[0].x1, 62);
     EXPECT_EQ(segments[0].y1, 406);
     EXPECT_EQ(segments[0].x2, 63);
-    EXPECT_EQ(segments[0].y2, 246);
+    EXPECT_EQ(segments[0].y2, 326);
+    // (50 + 70) / 2 = 60: 240 pixels.
+    EXPECT_EQ(segments[1].x1, 63);
+    EXPECT_EQ(segments[1].y1, 326);
+    EXPECT_EQ(segments[1].x2, 64);
+    EXPECT_EQ(segments[1].y2, 166);
 }
 
 TEST_F(SituationTest, OnlyCountriesTheViewerMaySeeHaveButtonsAndLines)
