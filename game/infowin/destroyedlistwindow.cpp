@@ -4,6 +4,7 @@
 #include "game/data/destroyedtroop.h"
 #include "game/data/game.h"
 #include "game/data/troopsort.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/infowin/trooplistwindow.h"
 #include "game/shell/toolwindows.h"
 #include "game/shell/windowhelpers.h"
@@ -208,11 +209,8 @@ bool VNQCDestroyTroopListWindow::create()
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     frameWidth_ = frame.right - frame.left - 100;
     frameHeight_ = frame.bottom - frame.top - 100;
-    POINT origin{game->options().flag(OptLeftInfoPanel) ? 216 : GetSystemMetrics(SM_CXVSCROLL), 0};
-    if (main_ && main_->hwnd) ClientToScreen(main_->hwnd, &origin);
-    auto read = [&](const char* key, int fallback) {
-        return ktCProfile("WindowInfo", (std::string(kClassName) + key).c_str()).readInt(fallback);
-    };
+    const POINT origin = infoWindowOrigin(main_);
+    auto read = [&](const char* key, int fallback) { return rememberedPlace(kClassName, key, fallback); };
     x = read("WindowPosLeft", origin.x);
     y = read("WindowPosTop", origin.y);
     cx = frameWidth_ + kListWidth;
@@ -356,10 +354,6 @@ int VNQCDestroyTroopListWindow::onMessage(WindowMessage& m)
 void installDestroyedTroopListWindow()
 {
     VNQCToolWindowSlots::setMaker(SlotDestroyTroopList, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        auto* window = new VNQCDestroyTroopListWindow(owner);
-        if (window->create()) return window;
-        if (window->hwnd) DestroyWindow(window->hwnd);
-        else delete window;
-        return nullptr;
+        return createdOrDiscarded(new VNQCDestroyTroopListWindow(owner));
     });
 }

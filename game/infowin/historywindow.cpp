@@ -6,6 +6,7 @@
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/data/scenario.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/mapview/tilesheets.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
@@ -500,11 +501,8 @@ bool VNQCHistoryWindow::create()
     RECT frame{0, 0, 100, 100};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     const int frameWidth = frame.right - frame.left - 100, frameHeight = frame.bottom - frame.top - 100;
-    POINT origin{game->options().flag(OptLeftInfoPanel) ? 216 : GetSystemMetrics(SM_CXVSCROLL), 0};
-    if (main_ && main_->hwnd) ClientToScreen(main_->hwnd, &origin);
-    auto read = [&](const char* key, int fallback) {
-        return ktCProfile("WindowInfo", (std::string(kClassName) + key).c_str()).readInt(fallback);
-    };
+    const POINT origin = infoWindowOrigin(main_);
+    auto read = [&](const char* key, int fallback) { return rememberedPlace(kClassName, key, fallback); };
     const int left = read("WindowPosLeft", origin.x), top = read("WindowPosTop", origin.y);
     const int right = read("WindowPosRight", origin.x + 548 + GetSystemMetrics(SM_CXVSCROLL) + frameWidth);
     const int bottom = read("WindowPosBottom", origin.y + 378 + frameHeight);
@@ -804,17 +802,9 @@ int VNQCHistoryOptionWindow::onMessage(WindowMessage& m)
 void installHistoryWindows()
 {
     VNQCToolWindowSlots::setMaker(SlotHistory, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        auto* window = new VNQCHistoryWindow(owner);
-        if (window->create()) return window;
-        if (window->hwnd) DestroyWindow(window->hwnd);
-        else delete window;
-        return nullptr;
+        return createdOrDiscarded(new VNQCHistoryWindow(owner));
     });
     VNQCToolWindowSlots::setMaker(SlotHistoryOption, [](ktCWindow* owner, ktCWindow* history) -> ktCWindow* {
-        auto* window = new VNQCHistoryOptionWindow(owner, history);
-        if (window->create()) return window;
-        if (window->hwnd) DestroyWindow(window->hwnd);
-        else delete window;
-        return nullptr;
+        return createdOrDiscarded(new VNQCHistoryOptionWindow(owner, history));
     });
 }

@@ -3,6 +3,7 @@
 #include "framework/dc.h"
 #include "framework/settings.h"
 #include "game/data/game.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/infowin/palettebase.h"
 #include "game/shell/toolwindows.h"
 #include "game/shell/windowhelpers.h"
@@ -59,11 +60,8 @@ bool VNQCSenkaInfoWindow::create()
     if (!game) return false;
     RECT frame{0, 0, kWidth, kHeight};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    POINT origin{game->options().flag(OptLeftInfoPanel) ? 216 : GetSystemMetrics(SM_CXVSCROLL), 0};
-    if (main_ && main_->hwnd) ClientToScreen(main_->hwnd, &origin);
-    auto read = [&](const char* key, int fallback) {
-        return ktCProfile("WindowInfo", (std::string(kClassName) + key).c_str()).readInt(fallback);
-    };
+    const POINT origin = infoWindowOrigin(main_);
+    auto read = [&](const char* key, int fallback) { return rememberedPlace(kClassName, key, fallback); };
     x = read("WindowPosLeft", origin.x);
     y = read("WindowPosTop", origin.y);
     cx = frame.right - frame.left;
@@ -182,10 +180,6 @@ int VNQCSenkaInfoWindow::onMessage(WindowMessage& m)
 void installSenkaInfoWindow()
 {
     VNQCToolWindowSlots::setMaker(SlotSenkaInfo, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        auto* window = new VNQCSenkaInfoWindow(owner);
-        if (window->create()) return window;
-        if (window->hwnd) DestroyWindow(window->hwnd);
-        else delete window;
-        return nullptr;
+        return createdOrDiscarded(new VNQCSenkaInfoWindow(owner));
     });
 }

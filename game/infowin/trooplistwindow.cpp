@@ -4,6 +4,7 @@
 #include "game/data/gameprogress.h"
 #include "game/data/troopsort.h"
 #include "game/infowin/infopanel.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/infowin/troopinfowindow.h"
 #include "game/mapview/mapwindow.h"
 #include "game/rules/commandsession.h"
@@ -701,17 +702,9 @@ int VNQCTroopRenameDialog::onCommand(WindowMessage& m, int controlId, int code)
 void installTroopListWindows()
 {
     VNQCToolWindowSlots::setMaker(SlotTroopList, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        auto* window = new VNQCTroopListWindow(owner);
-        if (window->create()) return window;
-        if (window->hwnd) DestroyWindow(window->hwnd);
-        else delete window;
-        return nullptr;
+        return createdOrDiscarded(new VNQCTroopListWindow(owner));
     });
     VNQCToolWindowSlots::setMaker(SlotTroopListOption, [](ktCWindow* owner, ktCWindow* list) -> ktCWindow* {
-        auto* window = new VNQCTroopListOptionWindow(owner, list);
-        if (window->create()) return window;
-        if (window->hwnd) DestroyWindow(window->hwnd);
-        else delete window;
-        return nullptr;
+        return createdOrDiscarded(new VNQCTroopListOptionWindow(owner, list));
     });
 }

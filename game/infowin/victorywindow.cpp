@@ -3,6 +3,7 @@
 #include "framework/edit.h"
 #include "framework/settings.h"
 #include "game/data/vocabulary.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/shell/toolwindows.h"
 #include "game/shell/windowhelpers.h"
 
@@ -134,16 +135,9 @@ void VNQCVictoryConditionWindow::placeWindow()
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     int left = 0, top = 0;
     if (isModeless()) {
-        VNQCGame* game = theGame();
-        POINT origin{game && game->options().flag(OptLeftInfoPanel) ? VNQCGame::infoPanelWidth()
-                                                                    : GetSystemMetrics(SM_CXVSCROLL),
-                     0};
-        if (owner_ && owner_->hwnd) ClientToScreen(owner_->hwnd, &origin);
-        auto read = [&](const char* key, int fallback) {
-            return ktCProfile("WindowInfo", (std::string(kPlacementName) + key).c_str()).readInt(fallback);
-        };
-        left = read("WindowPosLeft", origin.x);
-        top = read("WindowPosTop", origin.y);
+        const POINT origin = infoWindowOrigin(owner_);
+        left = rememberedPlace(kPlacementName, "WindowPosLeft", origin.x);
+        top = rememberedPlace(kPlacementName, "WindowPosTop", origin.y);
     } else {
         RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
         if (owner_ && owner_->hwnd) {

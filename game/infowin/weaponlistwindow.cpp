@@ -4,6 +4,7 @@
 #include "framework/settings.h"
 #include "game/data/game.h"
 #include "game/data/vocabulary.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/infowin/palettebase.h"
 #include "game/shell/toolwindows.h"
 #include "game/shell/windowhelpers.h"
@@ -360,10 +361,6 @@ int VNQCWeaponListWindow::onMessage(WindowMessage& m)
 void installWeaponListWindow()
 {
     VNQCToolWindowSlots::setMaker(SlotWeaponList, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        auto* window = new VNQCWeaponListWindow(owner);
-        if (window->create()) return window;
-        if (window->hwnd) DestroyWindow(window->hwnd);
-        else delete window;
-        return nullptr;
+        return createdOrDiscarded(new VNQCWeaponListWindow(owner));
     });
 }

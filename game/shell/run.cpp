@@ -11,6 +11,7 @@
 #include "game/infowin/historywindow.h"
 #include "game/infowin/destroyedlistwindow.h"
 #include "game/infowin/senkawindow.h"
+#include "game/infowin/situationwindow.h"
 #include "game/infowin/victorywindow.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
@@ -46,6 +47,7 @@ VNQCGame* startGame(ktCApp& app)
         installHistoryWindows();
         installDestroyedTroopListWindow();
         installSenkaInfoWindow();
+        installSituationWindow();
         installVictoryConditionWindow();
         setVictoryConditionRunner(runVictoryConditionWindow);
         return game;
