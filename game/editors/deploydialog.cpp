@@ -4,10 +4,10 @@
 #include "framework/error.h"
 #include "game/data/game.h"
 #include "game/data/hexoccupancy.h"
-#include "game/data/troopsort.h"
 #include "game/data/trooproster.h"
 #include "game/editors/dialogcontrols.h"
 #include "game/editors/labelledbuttons.h"
+#include "game/editors/storedtroopsort.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/messagebox.h"
 #include "game/shell/windowhelpers.h"
@@ -23,95 +23,11 @@ constexpr int kFont12 = 8;
 constexpr int kFont14 = 6;
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr std::uint32_t kEmptyRow = 0xFFFF;
+static_assert(VNQCDeployDialog::ColCost == StoredSortCost && VNQCDeployDialog::ColRank == StoredSortLevel,
+              "the columns sort by the store orders of the same number");
 constexpr int kColumnRight[VNQCDeployDialog::kColumns] = {24, 48, 276, 504, 536, 564, 596, 664};
 
-HFONT gameFont(int index)
-{
-    VNQCGame* game = theGame();
-    HFONT font = game ? game->font(index) : nullptr;
-    return font ? font : editorLabelFont();
-}
-
-template <typename... A>
-std::string format(const char* f, A... args)
-{
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, f, args...);
-    return buffer;
-}
-
 std::string nameOf(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
-// ---- Sorting the rows by store slot ----
-
-const VNQCGame* g_game = nullptr;
-
-const StoredTroop* usedEntry(TroopRef ref)
-{
-    const int n = static_cast<int>(ref & 0xFFFF);
-    if (!g_game || n == static_cast<int>(kEmptyRow)) return nullptr;
-    const int capacity = g_game->isHdTroopGame() ? VNQCGame::hdTroopCapacity() : g_game->myTroopCapacity();
-    if (n >= capacity) return nullptr;
-    const StoredTroop& s = g_game->placedRosterEntry(n);
-    return s.used ? &s : nullptr;
-}
-
-template <typename Key>
-bool ascending(const TroopRef* a, const TroopRef* b, Key key, bool tie)
-{
-    const StoredTroop* x = usedEntry(*a);
-    const StoredTroop* y = usedEntry(*b);
-    if (!x || !y) return x || !y;
-    const auto kx = key(*x), ky = key(*y);
-    if (kx != ky || !tie) return kx < ky;
-    return (*a & 0xFFFF) < (*b & 0xFFFF);
-}
-
-const UnitTypeRecord* typeOf(const StoredTroop& s) { return g_game->masterData().unitType(s.unitTypeId); }
-
-bool byNumber(const TroopRef* a, const TroopRef* b)
-{
-    return ascending(a, b, [](const StoredTroop& s) { return static_cast<int>(s.slotPlusOne); }, true);
-}
-bool byKind(const TroopRef* a, const TroopRef* b)
-{
-    return ascending(a, b, [](const StoredTroop& s) { const UnitTypeRecord* t = typeOf(s); return t ? t->code : 0; }, true);
-}
-bool byName(const TroopRef* a, const TroopRef* b)
-{
-    const StoredTroop* x = usedEntry(*a);
-    const StoredTroop* y = usedEntry(*b);
-    if (!x || !y) return x || !y;
-    return lstrcmpA(x->name, y->name) < 0;
-}
-bool byUnitType(const TroopRef* a, const TroopRef* b)
-{
-    const StoredTroop* x = usedEntry(*a);
-    const StoredTroop* y = usedEntry(*b);
-    if (!x || !y) return x || !y;
-    const UnitTypeRecord* tx = typeOf(*x);
-    const UnitTypeRecord* ty = typeOf(*y);
-    return lstrcmpA(tx ? tx->name : "", ty ? ty->name : "") < 0;
-}
-bool byMembers(const TroopRef* a, const TroopRef* b)
-{
-    return ascending(a, b, [](const StoredTroop& s) { return s.memberCount(); }, true);
-}
-bool byRank(const TroopRef* a, const TroopRef* b)
-{
-    return ascending(a, b, [](const StoredTroop& s) { return experienceLevel(s.experience); }, true);
-}
-bool byFuel(const TroopRef* a, const TroopRef* b)
-{
-    return ascending(a, b, [](const StoredTroop& s) { return static_cast<unsigned>(s.fuel); }, true);
-}
-bool byCost(const TroopRef* a, const TroopRef* b)
-{
-    return ascending(a, b, [](const StoredTroop& s) { return s.cost(g_game->masterData()); }, true);
-}
-
-constexpr TroopRefComparator kComparators[VNQCDeployDialog::kColumns] = {byNumber,  byKind,    byName, byUnitType,
-                                                                         byMembers, byRank,    byFuel, byCost};
 
 }  // namespace
 
@@ -171,21 +87,8 @@ void VNQCDeployListBox::onDrawItem(DRAWITEMSTRUCT* item) { dialog_->drawRow(item
 // ---- The dialog ----
 
 VNQCDeployDialog::VNQCDeployDialog(ktCWindow* owner, int col, int row)
-    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner), game_(theGame()), col_(col), row_(row)
+    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner), game_(theGame()), col_(col), row_(row)
 {
-}
-
-int VNQCDeployDialog::run()
-{
-    result = 0;
-    if (!runModal()) return 0;
-    return result;
-}
-
-void VNQCDeployDialog::end(int value)
-{
-    result = value;
-    endModal();
 }
 
 int VNQCDeployDialog::storeCapacity() const
@@ -227,12 +130,12 @@ int VNQCDeployDialog::onInitDialog()
     new VNQCLabelledButton<VNQCButton68x20>(this, 0, ItemFirstHead + ColCost, 596, 0, "コスト");
     auto* list = new VNQCDeployListBox(this, ItemList);
     if (list->createAt(ControlPlace{0, 20, width, 180})) {
-        SendMessageA(list->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(gameFont(kFont14)), FALSE);
+        SendMessageA(list->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(editorFont(kFont14)), FALSE);
         SendMessageA(list->hwnd, LB_SETITEMHEIGHT, 0, VNQCDeployListBox::kRowHeight);
     } else {
         delete list;
     }
-    HFONT font = gameFont(kFont14);
+    HFONT font = editorFont(kFont14);
     makeStatic(this, ItemCount, "", 0, 200, 118, 20, SS_SUNKEN | SS_CENTERIMAGE, font);
     makeStatic(this, ItemFunds, "", 118, 200, 118, 20, SS_SUNKEN | SS_CENTERIMAGE, font);
     makeButton(this, ItemDetails, "詳細", width - 226, 200, 64, 24, BS_PUSHBUTTON, font);
@@ -278,11 +181,8 @@ void VNQCDeployDialog::sortBy(int column, bool resort)
                 b->setLatched(c == column);
                 InvalidateRect(b->hwnd, nullptr, FALSE);
             }
-        std::vector<TroopRef> refs(rows_.begin(), rows_.end());
-        g_game = game_;
-        selectionSortTroopRefs(refs, kComparators[column]);
-        g_game = nullptr;
-        rows_.assign(refs.begin(), refs.end());
+        // The columns and the store orders go in the same order.
+        if (game_) sortStoredSlots(*game_, rows_, column);
     }
     if (HWND list = GetDlgItem(hwnd, ItemList)) {
         InvalidateRect(list, nullptr, FALSE);
@@ -303,10 +203,10 @@ void VNQCDeployDialog::updateLines()
     if (!game_) return;
     int used = 0;
     for (int n = 0; n < storeCapacity(); ++n) used += game_->placedRosterEntry(n).used ? 1 : 0;
-    SetDlgItemTextA(hwnd, ItemCount, format("部隊数 %3d/%d", used, storeCapacity()).c_str());
+    SetDlgItemTextA(hwnd, ItemCount, formatText("部隊数 %3d/%d", used, storeCapacity()).c_str());
     const int country = game_->progress().currentCountry;
     const unsigned funds = country >= 0 && country < kCountryCount ? game_->country(country).funds : 0;
-    SetDlgItemTextA(hwnd, ItemFunds, format("軍資金 %9u", funds).c_str());
+    SetDlgItemTextA(hwnd, ItemFunds, formatText("軍資金 %9u", funds).c_str());
 }
 
 void VNQCDeployDialog::updateButtons()
@@ -367,7 +267,7 @@ void VNQCDeployDialog::showDetails()
     if (!game_ || entry < 0 || n >= storeCapacity() || !game_->placedRosterEntry(n).used) return;
     const StoredTroop& s = game_->placedRosterEntry(n);
     const UnitTypeRecord* type = game_->masterData().unitType(s.unitTypeId);
-    const std::string text = format("%s\n%s\n機数 %d  レベル %d  燃料 %d  価格 %lld", nameOf(s.name, sizeof s.name).c_str(),
+    const std::string text = formatText("%s\n%s\n機数 %d  レベル %d  燃料 %d  価格 %lld", nameOf(s.name, sizeof s.name).c_str(),
                                     type ? type->name : "", s.memberCount(), experienceLevel(s.experience), s.fuel,
                                     priceOf(n));
     showMessageBox(this, text.c_str(), "詳細表示", MB_OK);
@@ -401,7 +301,7 @@ void VNQCDeployDialog::drawRow(DRAWITEMSTRUCT* item)
     ktCDC compose(dc);
     compose.fillRect(0, 0, w, h, RGB(255, 255, 255));
     SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(dc, gameFont(kFont14));
+    HGDIOBJ oldFont = SelectObject(dc, editorFont(kFont14));
     const int row = static_cast<int>(item->itemID);
     const std::uint32_t entry = row < static_cast<int>(rows_.size()) ? rows_[static_cast<size_t>(row)] : kEmptyRow;
     const int n = static_cast<int>(entry & 0xFFFF);
@@ -418,17 +318,17 @@ void VNQCDeployDialog::drawRow(DRAWITEMSTRUCT* item)
         if (entry & kUnplaceable) ink = RGB(200, 200, 200);
         else if (!game_->canAffordStoredTroop(country, n)) ink = RGB(255, 0, 0);
         SetTextColor(dc, 0x02000000 | ink);
-        cell(format("%3d", static_cast<int>(s.slotPlusOne)), 0, 24, DT_CENTER);
+        cell(formatText("%3d", static_cast<int>(s.slotPlusOne)), 0, 24, DT_CENTER);
         if (HBITMAP symbols = game_->picture(VNQCGame::PictureCategory).handle(); symbols && type) {
             const int column = 16 * type->mapSymbolCode(game_->masterData(), false);
             compose.drawBitmapTransparent(28, 1, symbols, {column, 0, column + 16, 16}, kMagenta);
         }
         cell(nameOf(s.name, sizeof s.name), 50, 276, DT_LEFT);
         cell(type ? nameOf(type->name, sizeof type->name) : "", 278, 504, DT_LEFT);
-        cell(format("%2d", s.memberCount()), 504, 536, DT_CENTER);
+        cell(formatText("%2d", s.memberCount()), 504, 536, DT_CENTER);
         cell(experienceRankName(experienceLevel(s.experience)), 536, 564, DT_CENTER);
-        cell(format("%3d", static_cast<int>(s.fuel)), 564, 596, DT_CENTER);
-        cell(format("%6lld", priceOf(n)), 596, 664, DT_CENTER);
+        cell(formatText("%3d", static_cast<int>(s.fuel)), 564, 596, DT_CENTER);
+        cell(formatText("%6lld", priceOf(n)), 596, 664, DT_CENTER);
     } else {
         SetTextColor(dc, 0x02000000);
         const std::string dashes(32, '-');

@@ -7,6 +7,7 @@
 
 #include "framework/control.h"
 #include "framework/dialog.h"
+#include "game/editors/editordialog.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,7 +31,7 @@ private:
     VNQCDeployDialog* dialog_;
 };
 
-class VNQCDeployDialog : public ktCDialog {
+class VNQCDeployDialog : public VNQCEditorDialog {
 public:
     static constexpr int kTemplate = 154;
     static constexpr std::uint32_t kUnplaceable = 0x80000000u;
@@ -40,9 +41,8 @@ public:
     };
     enum Column { ColNumber = 0, ColSymbol, ColName, ColUnitType, ColMembers, ColRank, ColFuel, ColCost, kColumns };
 
+    // run(): 1 when at least one troop was placed, else 0.
     VNQCDeployDialog(ktCWindow* owner, int col, int row);
-    // Modal: 1 when at least one troop was placed, else 0.
-    int run();
 
     // The rows in display order: the store slot in the low 16 bits, bit 31
     // when the troop cannot be placed here; 0xFFFF for an empty row.
@@ -67,7 +67,6 @@ private:
     void close();
     int selectedSlot() const;
     int storeCapacity() const;
-    void end(int value);
 
     ktCWindow* owner_;
     VNQCGame* game_;

@@ -4,14 +4,26 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
+class ktCBitmap;
 class ktCWindow;
 
 // The game's label font (12 pixels) and button font (12 pixels, bold); the
 // system's dialog font before the game object has made its fonts.
 HFONT editorLabelFont();
 HFONT editorButtonFont();
+// The game's font of that index (6: 14 pixels, 8: 12 pixels), the label
+// font before the game object has made its fonts.
+HFONT editorFont(int index);
+
+// A picture of the bitmap folder; null when it cannot be loaded (the
+// dialogs work without their pictures).
+std::unique_ptr<ktCBitmap> loadEditorPicture(const char* name);
+
+// printf-style text of at most 255 bytes.
+std::string formatText(const char* format, ...);
 
 // Each creates a control object (deleted with its window) at (x, y, cx, cy)
 // in the font and answers its window, null when it could not be made.
