@@ -23,7 +23,8 @@ constexpr int kFont12 = 8;
 constexpr int kFont14 = 6;
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr std::uint32_t kEmptyRow = 0xFFFF;
-static_assert(VNQCDeployDialog::ColCost == StoredSortCost && VNQCDeployDialog::ColRank == StoredSortLevel,
+static_assert(VNQCDeployDialog::ColCost == static_cast<int>(StoredSortCost) &&
+                  VNQCDeployDialog::ColRank == static_cast<int>(StoredSortLevel),
               "the columns sort by the store orders of the same number");
 constexpr int kColumnRight[VNQCDeployDialog::kColumns] = {24, 48, 276, 504, 536, 564, 596, 664};
 
@@ -295,9 +296,8 @@ void VNQCDeployDialog::drawRow(DRAWITEMSTRUCT* item)
     if (item->itemID == static_cast<UINT>(-1) || !game_) return;
     const int w = VNQCDeployListBox::kRowWidth, h = VNQCDeployListBox::kRowHeight;
     HDC target = item->hDC;
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP canvas = CreateCompatibleBitmap(target, w, h);
-    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    VNQCRowCanvas canvas(target, w, h);
+    HDC dc = canvas.dc();
     ktCDC compose(dc);
     compose.fillRect(0, 0, w, h, RGB(255, 255, 255));
     SetBkMode(dc, TRANSPARENT);
@@ -345,10 +345,7 @@ void VNQCDeployDialog::drawRow(DRAWITEMSTRUCT* item)
     if (row == static_cast<int>(rows_.size()) - 1) compose.fillRect(0, h - 1, w, h, RGB(0, 0, 0));
     if (item->itemState & ODS_SELECTED) PatBlt(dc, 0, 0, w, h, DSTINVERT);
     SelectObject(dc, oldFont);
-    BitBlt(target, item->rcItem.left, item->rcItem.top, w, h, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldCanvas);
-    DeleteObject(canvas);
-    DeleteDC(dc);
+    canvas.present(item->rcItem.left, item->rcItem.top);
 }
 
 int VNQCDeployDialog::onCommand(WindowMessage&, int id, int code)

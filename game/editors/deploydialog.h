@@ -35,11 +35,10 @@ class VNQCDeployDialog : public VNQCEditorDialog {
 public:
     static constexpr int kTemplate = 154;
     static constexpr std::uint32_t kUnplaceable = 0x80000000u;
-    enum Item {
-        ItemList = 1000, ItemFirstHead = 1001, ItemDeploy = 1009, ItemClose = 1010, ItemDetails = 1011,
-        ItemCount = 1012, ItemFunds = 1013,
-    };
-    enum Column { ColNumber = 0, ColSymbol, ColName, ColUnitType, ColMembers, ColRank, ColFuel, ColCost, kColumns };
+    static constexpr int ItemList = 1000, ItemFirstHead = 1001, ItemDeploy = 1009, ItemClose = 1010,
+                         ItemDetails = 1011, ItemCount = 1012, ItemFunds = 1013;
+    static constexpr int ColNumber = 0, ColSymbol = 1, ColName = 2, ColUnitType = 3, ColMembers = 4, ColRank = 5,
+                         ColFuel = 6, ColCost = 7, kColumns = 8;
 
     // run(): 1 when at least one troop was placed, else 0.
     VNQCDeployDialog(ktCWindow* owner, int col, int row);

@@ -70,6 +70,21 @@ std::string formatText(const char* format, ...)
 }
 HFONT editorButtonFont() { return gameFontOr(kButtonFont); }
 
+VNQCRowCanvas::VNQCRowCanvas(HDC target, int w, int h)
+    : target_(target), dc_(CreateCompatibleDC(target)), bitmap_(CreateCompatibleBitmap(target, w, h)),
+      old_(SelectObject(dc_, bitmap_)), w_(w), h_(h)
+{
+}
+
+VNQCRowCanvas::~VNQCRowCanvas()
+{
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+}
+
+void VNQCRowCanvas::present(int x, int y) const { BitBlt(target_, x, y, w_, h_, dc_, 0, 0, SRCCOPY); }
+
 HWND makeStatic(ktCWindow* parent, int id, const char* text, int x, int y, int cx, int cy, DWORD style, HFONT font)
 {
     return place(new ktCStatic(parent, id, SS_LEFT | SS_NOPREFIX | style), text, x, y, cx, cy, font);

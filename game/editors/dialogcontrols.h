@@ -25,6 +25,27 @@ std::unique_ptr<ktCBitmap> loadEditorPicture(const char* name);
 // printf-style text of at most 255 bytes.
 std::string formatText(const char* format, ...);
 
+// An off-screen picture of w x h compatible with target, drawn on through
+// dc() and copied to target at (x, y) by present(); everything it made is
+// freed when it goes.
+class VNQCRowCanvas
+{
+public:
+    VNQCRowCanvas(HDC target, int w, int h);
+    ~VNQCRowCanvas();
+    VNQCRowCanvas(const VNQCRowCanvas&) = delete;
+    VNQCRowCanvas& operator=(const VNQCRowCanvas&) = delete;
+    HDC dc() const { return dc_; }
+    void present(int x, int y) const;
+
+private:
+    HDC target_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+    int w_, h_;
+};
+
 // Each creates a control object (deleted with its window) at (x, y, cx, cy)
 // in the font and answers its window, null when it could not be made.
 HWND makeStatic(ktCWindow* parent, int id, const char* text, int x, int y, int cx, int cy, DWORD style = 0,

@@ -630,9 +630,8 @@ void VNQCMyTroopDialog::drawRow(DRAWITEMSTRUCT* item)
     const bool returning = static_cast<int>(item->CtlID) == ItemReturning;
     const int w = VNQCMyTroopListBox::kRowWidth, h = VNQCMyTroopListBox::kRowHeight;
     HDC target = item->hDC;
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP canvas = CreateCompatibleBitmap(target, w, h);
-    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    VNQCRowCanvas canvas(target, w, h);
+    HDC dc = canvas.dc();
     ktCDC compose(dc);
     compose.fillRect(0, 0, w, h, RGB(0, 0, 0));
     const bool selected = (item->itemState & ODS_SELECTED) != 0;
@@ -695,10 +694,7 @@ void VNQCMyTroopDialog::drawRow(DRAWITEMSTRUCT* item)
         DrawTextA(dc, formatText("%6lld", cost).c_str(), -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
         SelectObject(dc, oldFont);
     }
-    BitBlt(target, item->rcItem.left, rowTop, w, h, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldCanvas);
-    DeleteObject(canvas);
-    DeleteDC(dc);
+    canvas.present(item->rcItem.left, rowTop);
 }
 
 void VNQCMyTroopDialog::showDetails()

@@ -55,9 +55,8 @@ void VNQCSlotRowButton::onDrawItem(DRAWITEMSTRUCT* item)
 {
     const int w = kWidth, h = kHeight;
     HDC target = item->hDC;
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP canvas = CreateCompatibleBitmap(target, w, h);
-    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    VNQCRowCanvas canvas(target, w, h);
+    HDC dc = canvas.dc();
     ktCDC compose(dc);
     compose.fillRect(0, 0, w, h, RGB(0, 0, 0));
     if (highlighted && window_->strip()) {
@@ -86,10 +85,7 @@ void VNQCSlotRowButton::onDrawItem(DRAWITEMSTRUCT* item)
         DrawTextA(dc, kEmptyRow, -1, &r, flags | DT_CENTER);
     }
     SelectObject(dc, oldFont);
-    BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldCanvas);
-    DeleteObject(canvas);
-    DeleteDC(dc);
+    canvas.present(0, 0);
 }
 
 // ---- The list window ----
