@@ -1,12 +1,17 @@
 #include "game/editors/dialogcontrols.h"
 
+#include "framework/bitmap.h"
 #include "framework/controls.h"
+#include "framework/error.h"
 #include "framework/edit.h"
+#include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/data/sjistext.h"
 
 #include <commctrl.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -35,7 +40,50 @@ HWND place(ktCControl* control, const char* text, int x, int y, int cx, int cy, 
 }  // namespace
 
 HFONT editorLabelFont() { return gameFontOr(kLabelFont); }
+HFONT editorFont(int index)
+{
+    VNQCGame* game = theGame();
+    HFONT font = game ? game->font(index) : nullptr;
+    return font ? font : editorLabelFont();
+}
+
+std::unique_ptr<ktCBitmap> loadEditorPicture(const char* name)
+{
+    try {
+        auto bitmap = std::make_unique<ktCBitmap>();
+        bitmap->loadFile(dataPath(name, DataFolderBitmap).c_str());
+        return bitmap;
+    } catch (ktCError* e) {
+        delete e;
+        return nullptr;
+    }
+}
+
+std::string formatText(const char* format, ...)
+{
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
 HFONT editorButtonFont() { return gameFontOr(kButtonFont); }
+
+VNQCRowCanvas::VNQCRowCanvas(HDC target, int w, int h)
+    : target_(target), dc_(CreateCompatibleDC(target)), bitmap_(CreateCompatibleBitmap(target, w, h)),
+      old_(SelectObject(dc_, bitmap_)), w_(w), h_(h)
+{
+}
+
+VNQCRowCanvas::~VNQCRowCanvas()
+{
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+}
+
+void VNQCRowCanvas::present(int x, int y) const { BitBlt(target_, x, y, w_, h_, dc_, 0, 0, SRCCOPY); }
 
 HWND makeStatic(ktCWindow* parent, int id, const char* text, int x, int y, int cx, int cy, DWORD style, HFONT font)
 {

@@ -4,14 +4,47 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
+class ktCBitmap;
 class ktCWindow;
 
 // The game's label font (12 pixels) and button font (12 pixels, bold); the
 // system's dialog font before the game object has made its fonts.
 HFONT editorLabelFont();
 HFONT editorButtonFont();
+// The game's font of that index (6: 14 pixels, 8: 12 pixels), the label
+// font before the game object has made its fonts.
+HFONT editorFont(int index);
+
+// A picture of the bitmap folder; null when it cannot be loaded (the
+// dialogs work without their pictures).
+std::unique_ptr<ktCBitmap> loadEditorPicture(const char* name);
+
+// printf-style text of at most 255 bytes.
+std::string formatText(const char* format, ...);
+
+// An off-screen picture of w x h compatible with target, drawn on through
+// dc() and copied to target at (x, y) by present(); everything it made is
+// freed when it goes.
+class VNQCRowCanvas
+{
+public:
+    VNQCRowCanvas(HDC target, int w, int h);
+    ~VNQCRowCanvas();
+    VNQCRowCanvas(const VNQCRowCanvas&) = delete;
+    VNQCRowCanvas& operator=(const VNQCRowCanvas&) = delete;
+    HDC dc() const { return dc_; }
+    void present(int x, int y) const;
+
+private:
+    HDC target_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+    int w_, h_;
+};
 
 // Each creates a control object (deleted with its window) at (x, y, cx, cy)
 // in the font and answers its window, null when it could not be made.

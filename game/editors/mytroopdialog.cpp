@@ -11,6 +11,7 @@
 #include "game/data/vocabulary.h"
 #include "game/editors/dialogcontrols.h"
 #include "game/editors/labelledbuttons.h"
+#include "game/editors/storedtroopsort.h"
 #include "game/mapview/tilesheets.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/messagebox.h"
@@ -31,107 +32,17 @@ constexpr int kListHeight = 360;
 constexpr const char* kLayerLabels[VNQCMyTroopDialog::kLayers] = {"超高空", "高空", "低空", "地上", "海上", "海中"};
 constexpr const char* kSortLabels[4] = {"種", "経", "部隊名", "コスト"};
 
-HFONT gameFont(int index)
-{
-    VNQCGame* game = theGame();
-    HFONT font = game ? game->font(index) : nullptr;
-    return font ? font : editorLabelFont();
-}
-
-std::unique_ptr<ktCBitmap> loadPicture(const char* name)
-{
-    try {
-        auto bitmap = std::make_unique<ktCBitmap>();
-        bitmap->loadFile(dataPath(name, DataFolderBitmap).c_str());
-        return bitmap;
-    } catch (ktCError* e) {
-        delete e;  // the dialog works without its pictures
-        return nullptr;
-    }
-}
-
-template <typename... A>
-std::string format(const char* f, A... args)
-{
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, f, args...);
-    return buffer;
-}
-
 // ---- Sorting the roster ----
 
-// The comparators see store slots; they read the store of the dialog that
-// sorts (one sort runs at a time, on the dialog's thread).
+// The returning troops' comparators read the game that sorts (one sort at
+// a time, on the dialog's thread).
 struct SortStore {
     const VNQCGame* game = nullptr;
-    bool hardRule = false;
-    int capacity = 0;
 };
 SortStore g_sort;
 
-const StoredTroop* sortedTroop(TroopRef slot)
-{
-    if (!g_sort.game || static_cast<int>(slot) >= g_sort.capacity) return nullptr;
-    auto* game = const_cast<VNQCGame*>(g_sort.game);
-    const StoredTroop& t = g_sort.hardRule ? game->hdTroop(static_cast<int>(slot)) : game->myTroop(static_cast<int>(slot));
-    return t.used == 1 ? &t : nullptr;
-}
-
-// 1: a stays ahead (only a valid), -1: b goes ahead (only b valid), 0:
-// both valid, 2: neither (they keep their order).
-int validity(TroopRef a, TroopRef b, const StoredTroop*& x, const StoredTroop*& y)
-{
-    x = sortedTroop(a);
-    y = sortedTroop(b);
-    if (x && !y) return 1;
-    if (!x && y) return -1;
-    return x ? 0 : 2;
-}
-
-int kindOf(const StoredTroop& t)
-{
-    const UnitTypeRecord* type = g_sort.game->masterData().unitType(t.unitTypeId);
-    return type ? type->code : 0;
-}
-
-template <typename Key>
-bool ascendingThenSlot(const TroopRef* a, const TroopRef* b, Key key)
-{
-    const StoredTroop *x = nullptr, *y = nullptr;
-    const int v = validity(*a, *b, x, y);
-    if (v == 1 || v == 2) return true;
-    if (v == -1) return false;
-    const auto kx = key(*x), ky = key(*y);
-    if (kx != ky) return kx < ky;
-    return *a < *b;
-}
-
-bool storedBeforeByKind(const TroopRef* a, const TroopRef* b)
-{
-    return ascendingThenSlot(a, b, [](const StoredTroop& t) { return kindOf(t); });
-}
-bool storedBeforeByExperience(const TroopRef* a, const TroopRef* b)
-{
-    return ascendingThenSlot(a, b, [](const StoredTroop& t) { return experienceLevel(t.experience); });
-}
-bool storedBeforeByCost(const TroopRef* a, const TroopRef* b)
-{
-    return ascendingThenSlot(
-        a, b, [](const StoredTroop& t) { return static_cast<uint32_t>(t.cost(g_sort.game->masterData())); });
-}
-// Names have no tie-break: equal names let the later one be the pick.
-bool storedBeforeByName(const TroopRef* a, const TroopRef* b)
-{
-    const StoredTroop *x = nullptr, *y = nullptr;
-    const int v = validity(*a, *b, x, y);
-    if (v == 1 || v == 2) return true;
-    if (v == -1) return false;
-    return lstrcmpA(x->name, y->name) < 0;
-}
-
-constexpr TroopRefComparator kStoredComparators[4] = {storedBeforeByKind, storedBeforeByExperience,
-                                                      storedBeforeByName, storedBeforeByCost};
-
+// The roster's sort buttons: kind, experience, name, cost.
+constexpr int kRosterSortKeys[4] = {StoredSortKind, StoredSortLevel, StoredSortName, StoredSortCost};
 
 // ---- Sorting the returning troops ----
 
@@ -231,26 +142,13 @@ void VNQCMyTroopListBox::onDrawItem(DRAWITEMSTRUCT* item) { dialog_->drawRow(ite
 // ---- The dialog ----
 
 VNQCMyTroopDialog::VNQCMyTroopDialog(ktCWindow* owner)
-    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
+    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
       owner_(owner),
-      strip_(loadPicture("Q3-edit_btn.bmp"))
+      strip_(loadEditorPicture("Q3-edit_btn.bmp"))
 {
 }
 
 VNQCMyTroopDialog::~VNQCMyTroopDialog() = default;
-
-int VNQCMyTroopDialog::run()
-{
-    result = 0;
-    if (!runModal()) return 0;
-    return result;
-}
-
-void VNQCMyTroopDialog::end(int value)
-{
-    result = value;
-    endModal();
-}
 
 bool VNQCMyTroopDialog::hardRule() const
 {
@@ -368,8 +266,8 @@ int VNQCMyTroopDialog::onInitDialog()
         background_ = loadPart();
         clean_ = loadPart();
     } else {
-        background_ = loadPicture("regist_bg2.bmp");
-        clean_ = loadPicture("regist_bg2.bmp");
+        background_ = loadEditorPicture("regist_bg2.bmp");
+        clean_ = loadEditorPicture("regist_bg2.bmp");
     }
     setClientSize(hwnd, L.width, L.height);
     centreOverOwner(hwnd, owner_ ? owner_->hwnd : nullptr);
@@ -393,7 +291,7 @@ int VNQCMyTroopDialog::onInitDialog()
             enableControl(b->hwnd, (countryMask_ & (1 << c)) != 0);
         }
     }
-    HWND kinds = makeDropList(this, ItemKind, L.kindX, L.kindY, 180, 160, gameFont(kFont12));
+    HWND kinds = makeDropList(this, ItemKind, L.kindX, L.kindY, 180, 160, editorFont(kFont12));
     if (kinds) {
         SetWindowLongA(kinds, GWL_EXSTYLE, GetWindowLongA(kinds, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
         addListEntry(kinds, "全兵器タイプ", 0);
@@ -422,7 +320,7 @@ int VNQCMyTroopDialog::onInitDialog()
         auto* list = new VNQCMyTroopListBox(this, id);
         const int left = id == ItemReturning ? 12 : L.rosterLeft;
         if (list->createAt(ControlPlace{left, L.listTop, listWidth, kListHeight})) {
-            SendMessageA(list->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(gameFont(kFont12)), FALSE);
+            SendMessageA(list->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(editorFont(kFont12)), FALSE);
             SendMessageA(list->hwnd, LB_SETITEMHEIGHT, 0, VNQCMyTroopListBox::kRowHeight);
         } else {
             delete list;
@@ -539,9 +437,7 @@ void VNQCMyTroopDialog::sortBy(int key, bool resort)
         latchedSort_ = key;
         latchOne(hwnd, ItemSortKind, key);
         std::vector<TroopRef> refs(shown_.begin(), shown_.end());
-        g_sort = SortStore{theGame(), hardRule(), capacity()};
-        selectionSortTroopRefs(refs, kStoredComparators[key]);
-        g_sort = SortStore{};
+        if (VNQCGame* game = theGame()) sortStoredSlots(*game, refs, kRosterSortKeys[key]);
         shown_.assign(refs.begin(), refs.end());
     }
     if (HWND list = GetDlgItem(hwnd, ItemRoster)) {
@@ -558,7 +454,7 @@ void VNQCMyTroopDialog::sortReturningBy(int key, bool resort)
     } else {
         latchedReturnSort_ = key;
         latchOne(hwnd, ItemReturnSortKind, key);
-        g_sort = SortStore{theGame(), hardRule(), capacity()};
+        g_sort = SortStore{theGame()};
         selectionSortTroopRefs(shownReturning_, kReturningComparators[key]);
         g_sort = SortStore{};
     }
@@ -658,7 +554,7 @@ void VNQCMyTroopDialog::drawHeadings()
     HDC dc = CreateCompatibleDC(screen);
     HGDIOBJ old = SelectObject(dc, background_->handle());
     SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(dc, gameFont(kFont12));
+    HGDIOBJ oldFont = SelectObject(dc, editorFont(kFont12));
     const auto text = [&](const char* t, int left, int top, int right, UINT align) {
         RECT r{left, top, right, top + 12};
         DrawTextA(dc, t, -1, &r, align | DT_SINGLELINE | DT_NOPREFIX);
@@ -703,7 +599,7 @@ void VNQCMyTroopDialog::drawSummary()
     if (clean_) canvas.drawBitmap(L.summary.left, L.summary.top, clean_->handle(), L.summary);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kWhite);
-    HGDIOBJ oldFont = SelectObject(dc, gameFont(kFont12));
+    HGDIOBJ oldFont = SelectObject(dc, editorFont(kFont12));
     const Summary s = summary();
     const auto text = [&](const std::string& t, int left, int top, int right) {
         RECT r{left, top, right, top + 12};
@@ -713,11 +609,11 @@ void VNQCMyTroopDialog::drawSummary()
         const int x = L.summaryColumn0 + 56 * i;
         const int top1 = 42 + L.summaryRowShift, top2 = 66 + L.summaryRowShift;
         if (i == 0) {
-            text(format("%3d/%d", s.count, capacity()), x - 24, top1, x + 18);
-            text(format("%8lld", s.cost), x - 30, top2, x + 18);
+            text(formatText("%3d/%d", s.count, capacity()), x - 24, top1, x + 18);
+            text(formatText("%8lld", s.cost), x - 30, top2, x + 18);
         } else {
-            text(format("%3d", s.layerCount[i - 1]), x, top1, x + 18);
-            text(format("%8lld", s.layerCost[i - 1]), x - 30, top2, x + 18);
+            text(formatText("%3d", s.layerCount[i - 1]), x, top1, x + 18);
+            text(formatText("%8lld", s.layerCost[i - 1]), x - 30, top2, x + 18);
         }
     }
     SelectObject(dc, oldFont);
@@ -734,9 +630,8 @@ void VNQCMyTroopDialog::drawRow(DRAWITEMSTRUCT* item)
     const bool returning = static_cast<int>(item->CtlID) == ItemReturning;
     const int w = VNQCMyTroopListBox::kRowWidth, h = VNQCMyTroopListBox::kRowHeight;
     HDC target = item->hDC;
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP canvas = CreateCompatibleBitmap(target, w, h);
-    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    VNQCRowCanvas canvas(target, w, h);
+    HDC dc = canvas.dc();
     ktCDC compose(dc);
     compose.fillRect(0, 0, w, h, RGB(0, 0, 0));
     const bool selected = (item->itemState & ODS_SELECTED) != 0;
@@ -792,17 +687,14 @@ void VNQCMyTroopDialog::drawRow(DRAWITEMSTRUCT* item)
         COLORREF ink = kWhite;
         if (marked) ink = returning ? (0x02000000 | RGB(128, 128, 128)) : (0x02000000 | RGB(0, 255, 255));
         SetTextColor(dc, ink);
-        HGDIOBJ oldFont = SelectObject(dc, gameFont(kFont12));
+        HGDIOBJ oldFont = SelectObject(dc, editorFont(kFont12));
         RECT r{66, 3, 266, 15};
         DrawTextA(dc, name.c_str(), -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
         r = {266, 3, 310, 15};
-        DrawTextA(dc, format("%6lld", cost).c_str(), -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextA(dc, formatText("%6lld", cost).c_str(), -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
         SelectObject(dc, oldFont);
     }
-    BitBlt(target, item->rcItem.left, rowTop, w, h, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldCanvas);
-    DeleteObject(canvas);
-    DeleteDC(dc);
+    canvas.present(item->rcItem.left, rowTop);
 }
 
 void VNQCMyTroopDialog::showDetails()
@@ -816,7 +708,7 @@ void VNQCMyTroopDialog::showDetails()
     const StoredTroop* t = stored(shown_[static_cast<size_t>(rows.front())]);
     if (!t || t->used != 1) return;
     const UnitTypeRecord* type = game->masterData().unitType(t->unitTypeId);
-    const std::string text = format("%.35s\n%s\n機数 %d  レベル %d  燃料 %d  コスト %lld", t->name, type ? type->name : "",
+    const std::string text = formatText("%.35s\n%s\n機数 %d  レベル %d  燃料 %d  コスト %lld", t->name, type ? type->name : "",
                                     t->memberCount(), experienceLevel(t->experience), t->fuel,
                                     static_cast<long long>(t->cost(game->masterData())));
     showMessageBox(this, text.c_str(), "詳細表示", MB_OK);
@@ -949,7 +841,7 @@ void VNQCMyTroopDialog::removeSelected()
             const StoredTroop* t = stored(groups[g][k]);
             question += std::string(t->name, strnlen(t->name, sizeof t->name)) + "\n";
         }
-        question += groups[g].size() > 10 ? format("他%d", static_cast<int>(groups[g].size() - 10)) : "上記の";
+        question += groups[g].size() > 10 ? formatText("他%d", static_cast<int>(groups[g].size() - 10)) : "上記の";
         question += g == 0 ? "部隊をマイ部隊から削除します。\nよろしいですか？" : "部隊を帰還部隊へ戻します。\nよろしいですか？";
         confirmed[g] = showMessageBox(this, question.c_str(), "確認", MB_YESNO) == IDYES;
     }
@@ -1169,26 +1061,13 @@ int VNQCMyTroopDialog::onMessage(WindowMessage& m)
 // ---- Overwrite ----
 
 VNQCMyTroopOverwriteDialog::VNQCMyTroopOverwriteDialog(ktCWindow* owner, int country, int troop, const StoredTroop& twin)
-    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
+    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
       owner_(owner),
       country_(country),
       troop_(troop),
       twin_(twin),
-      picture_(loadPicture("merge.bmp"))
+      picture_(loadEditorPicture("merge.bmp"))
 {
-}
-
-int VNQCMyTroopOverwriteDialog::run()
-{
-    result = 0;
-    if (!runModal()) return 0;
-    return result;
-}
-
-void VNQCMyTroopOverwriteDialog::end(int value)
-{
-    result = value;
-    endModal();
 }
 
 void VNQCMyTroopOverwriteDialog::drawSide(HDC dc, const char* name, int unitTypeId, int members, int symbolRow,
@@ -1207,7 +1086,7 @@ void VNQCMyTroopOverwriteDialog::drawSide(HDC dc, const char* name, int unitType
     }
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kWhite);
-    HGDIOBJ oldFont = SelectObject(dc, gameFont(kFont12));
+    HGDIOBJ oldFont = SelectObject(dc, editorFont(kFont12));
     RECT r{left, 42, left + 192, 54};
     DrawTextA(dc, name, -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     r = {left, 56, left + 192, 68};
@@ -1237,9 +1116,9 @@ void VNQCMyTroopOverwriteDialog::drawSide(HDC dc, const char* name, int unitType
     DrawTextA(dc, "疲労", -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     SetTextColor(dc, kWhite);
     r = {numbers, 27, numbers + 22, 39};
-    DrawTextA(dc, format("%3d", fuel).c_str(), -1, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextA(dc, formatText("%3d", fuel).c_str(), -1, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
     r = {numbers + 57, 27, numbers + 79, 39};
-    DrawTextA(dc, format("%3d", fatigue).c_str(), -1, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextA(dc, formatText("%3d", fatigue).c_str(), -1, &r, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, oldFont);
 }
 
@@ -1304,21 +1183,8 @@ int VNQCMyTroopOverwriteDialog::onMessage(WindowMessage& m)
 // ---- Rename ----
 
 VNQCMyTroopRenameDialog::VNQCMyTroopRenameDialog(ktCWindow* owner, StoredTroop& troop)
-    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner), troop_(troop)
+    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner), troop_(troop)
 {
-}
-
-int VNQCMyTroopRenameDialog::run()
-{
-    result = 0;
-    if (!runModal()) return 0;
-    return result;
-}
-
-void VNQCMyTroopRenameDialog::end(int value)
-{
-    result = value;
-    endModal();
 }
 
 int VNQCMyTroopRenameDialog::onInitDialog()
@@ -1329,7 +1195,7 @@ int VNQCMyTroopRenameDialog::onInitDialog()
     RECT frame{};
     GetWindowRect(hwnd, &frame);
     moveIntoWorkArea(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, false, 1);
-    HFONT font = gameFont(kFont14);
+    HFONT font = editorFont(kFont14);
     makeStatic(this, ItemCaption, "部隊名の変更", 4, 4, 84, 14, 0, font);
     const std::string name(troop_.name, strnlen(troop_.name, sizeof troop_.name));
     if (HWND edit = makeEdit(this, ItemName, name.c_str(), 4, 20, 238, 22, kNameBytes, false, 0, font)) {

@@ -12,6 +12,7 @@
 #include "framework/bitmap.h"
 #include "framework/control.h"
 #include "framework/dialog.h"
+#include "game/editors/editordialog.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,7 @@ private:
     UINT wheelMessage_;
 };
 
-class VNQCMyTroopDialog : public ktCDialog {
+class VNQCMyTroopDialog : public VNQCEditorDialog {
 public:
     static constexpr int kTemplate = 154;
     static constexpr int kConfirmWidth = 472, kConfirmHeight = 572;
@@ -53,14 +54,13 @@ public:
     enum SortKey { SortKind = 0, SortExperience, SortName, SortCost };
     static constexpr int kLayers = 6;
 
-    // Registration mode until setConfirmationMode.
+    // Registration mode until setConfirmationMode. The opener does not
+    // use run()'s value.
     explicit VNQCMyTroopDialog(ktCWindow* owner);
     ~VNQCMyTroopDialog() override;
     void setConfirmationMode() { mode_ = ModeConfirm; }
     int mode() const { return mode_; }
 
-    // Modal; the result is not used by the opener.
-    int run();
 
     // What the roster shows: the store slots of its rows, in row order.
     const std::vector<int>& shownRows() const { return shown_; }
@@ -128,7 +128,6 @@ private:
     std::vector<int> selectedRows(int list) const;
     std::vector<std::int64_t> identitiesInUse() const;
     const char* storeTitle() const;
-    void end(int value);
 
     ktCWindow* owner_;
     int mode_ = ModeRegister;
@@ -155,12 +154,12 @@ private:
 
 // Whether a returning troop replaces the stored troop it came from: both
 // shown side by side; 1 overwrite, 0 cancel.
-class VNQCMyTroopOverwriteDialog : public ktCDialog {
+class VNQCMyTroopOverwriteDialog : public VNQCEditorDialog {
 public:
     static constexpr int kTemplate = 118;
     enum Item { ItemCancel = 1020, ItemOverwrite = 1021 };
+    // run(): 1 overwrite, 0 cancel.
     VNQCMyTroopOverwriteDialog(ktCWindow* owner, int country, int troop, const StoredTroop& twin);
-    int run();
     int onInitDialog() override;
     int onCommand(WindowMessage& m, int id, int code) override;
     int onMessage(WindowMessage& m) override;
@@ -168,7 +167,6 @@ public:
 private:
     void drawSide(HDC dc, const char* name, int unitTypeId, int members, int symbolRow, int experience, int fuel,
                   int fatigue, int left, int progressLeft, int sideColour);
-    void end(int value);
 
     ktCWindow* owner_;
     int country_, troop_;
@@ -178,15 +176,14 @@ private:
 
 // The rename of one stored troop: its name, cut of its trailing blanks
 // (full-width ones too), at most 32 bytes; an empty name is refused.
-class VNQCMyTroopRenameDialog : public ktCDialog {
+class VNQCMyTroopRenameDialog : public VNQCEditorDialog {
 public:
     static constexpr int kTemplate = 110;
     enum Item { ItemOk = 1000, ItemCancel = 1001, ItemName = 1002, ItemCaption = 1003 };
     static constexpr int kNameBytes = 32;
 
+    // run(): 1 when the new name was stored, else 0.
     VNQCMyTroopRenameDialog(ktCWindow* owner, StoredTroop& troop);
-    // 1 when the new name was stored, else 0.
-    int run();
 
     int onInitDialog() override;
     int onCommand(WindowMessage& m, int id, int code) override;
@@ -194,7 +191,6 @@ public:
 
 private:
     void apply();
-    void end(int value);
 
     ktCWindow* owner_;
     StoredTroop& troop_;

@@ -26,25 +26,6 @@ constexpr const char* kEmptyRow = "--------";
 // Where the highlighted row's face lies in the button strip.
 constexpr RECT kHighlightFace{0, 320, VNQCSlotRowButton::kWidth, 320 + VNQCSlotRowButton::kHeight};
 
-std::unique_ptr<ktCBitmap> loadPicture(const char* name)
-{
-    try {
-        auto bitmap = std::make_unique<ktCBitmap>();
-        bitmap->loadFile(dataPath(name, DataFolderBitmap).c_str());
-        return bitmap;
-    } catch (ktCError* e) {
-        delete e;  // the window works without its pictures
-        return nullptr;
-    }
-}
-
-HFONT gameFont(int index)
-{
-    VNQCGame* game = theGame();
-    HFONT font = game ? game->font(index) : nullptr;
-    return font ? font : editorLabelFont();
-}
-
 bool rightClickOnChild(const WindowMessage& m)
 {
     return m.message == WM_PARENTNOTIFY && LOWORD(m.wParam) == WM_RBUTTONDOWN;
@@ -74,9 +55,8 @@ void VNQCSlotRowButton::onDrawItem(DRAWITEMSTRUCT* item)
 {
     const int w = kWidth, h = kHeight;
     HDC target = item->hDC;
-    HDC dc = CreateCompatibleDC(target);
-    HBITMAP canvas = CreateCompatibleBitmap(target, w, h);
-    HGDIOBJ oldCanvas = SelectObject(dc, canvas);
+    VNQCRowCanvas canvas(target, w, h);
+    HDC dc = canvas.dc();
     ktCDC compose(dc);
     compose.fillRect(0, 0, w, h, RGB(0, 0, 0));
     if (highlighted && window_->strip()) {
@@ -91,7 +71,7 @@ void VNQCSlotRowButton::onDrawItem(DRAWITEMSTRUCT* item)
     window_->rowTexts(row_, name, date, time);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kWhite);
-    HGDIOBJ oldFont = SelectObject(dc, gameFont(kFont12));
+    HGDIOBJ oldFont = SelectObject(dc, editorFont(kFont12));
     const UINT flags = DT_SINGLELINE | DT_NOPREFIX | DT_TOP;
     if (!name.empty()) {
         RECT r{8, 4, 80, 16};
@@ -105,35 +85,19 @@ void VNQCSlotRowButton::onDrawItem(DRAWITEMSTRUCT* item)
         DrawTextA(dc, kEmptyRow, -1, &r, flags | DT_CENTER);
     }
     SelectObject(dc, oldFont);
-    BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldCanvas);
-    DeleteObject(canvas);
-    DeleteDC(dc);
+    canvas.present(0, 0);
 }
 
 // ---- The list window ----
 
 VNQCSlotListWindow::VNQCSlotListWindow(ktCWindow* owner, const char* background)
-    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
-      background_(loadPicture(background)),
-      strip_(loadPicture("Q3-edit_btn.bmp"))
+    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
+      background_(loadEditorPicture(background)),
+      strip_(loadEditorPicture("Q3-edit_btn.bmp"))
 {
 }
 
 VNQCSlotListWindow::~VNQCSlotListWindow() = default;
-
-int VNQCSlotListWindow::run()
-{
-    result = 0;
-    if (!runModal()) return 0;
-    return result;
-}
-
-void VNQCSlotListWindow::end(int value)
-{
-    result = value;
-    endModal();
-}
 
 int VNQCSlotListWindow::onInitDialog()
 {
@@ -168,7 +132,7 @@ void VNQCSlotListWindow::paintFace(HDC target)
         dc.fillRect(0, 0, kClientWidth, kClientHeight, RGB(32, 36, 44));
     const int oldMode = SetBkMode(target, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(target, kWhite);
-    HGDIOBJ oldFont = SelectObject(target, gameFont(kFont12));
+    HGDIOBJ oldFont = SelectObject(target, editorFont(kFont12));
     const UINT flags = DT_SINGLELINE | DT_NOPREFIX | DT_TOP | DT_LEFT;
     RECT r{12, 5, 236, 17};
     DrawTextA(target, title(), -1, &r, flags);
@@ -344,21 +308,8 @@ bool VNQCRatioPresetWindow::editRow(int row)
 // ---- The composition-ratio dialog ----
 
 VNQCRatioDialog::VNQCRatioDialog(ktCWindow* owner, int number)
-    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner), number_(number)
+    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner), number_(number)
 {
-}
-
-int VNQCRatioDialog::run()
-{
-    result = 0;
-    if (!runModal()) return 0;
-    return result;
-}
-
-void VNQCRatioDialog::end(int value)
-{
-    result = value;
-    endModal();
 }
 
 namespace {
@@ -402,7 +353,7 @@ int VNQCRatioDialog::onInitDialog()
 {
     setClientSize(hwnd, captionClientWidth(hwnd, kClientWidth), kClientHeight);
     centreOverOwner(hwnd, owner_ ? owner_->hwnd : nullptr);
-    HFONT font12 = gameFont(kFont12), font14 = gameFont(kFont14);
+    HFONT font12 = editorFont(kFont12), font14 = editorFont(kFont14);
     makeStatic(this, ItemCaption, "構成比率", 8, 12, 48, 12, 0, font12);
     HWND name = makeEdit(this, ItemName, "", 64, 8, 96, 24, kNameBytes, false, 0, font14);
     if (name) {

@@ -8,6 +8,7 @@
 #include "framework/bitmap.h"
 #include "framework/control.h"
 #include "framework/dialog.h"
+#include "game/editors/editordialog.h"
 
 #include <memory>
 #include <string>
@@ -28,7 +29,7 @@ private:
     int row_;
 };
 
-class VNQCSlotListWindow : public ktCDialog {
+class VNQCSlotListWindow : public VNQCEditorDialog {
 public:
     static constexpr int kTemplate = 101;
     static constexpr int kRows = 20;
@@ -37,12 +38,11 @@ public:
     static constexpr const char* kPlacementName = "RuleList";
 
     // background: the window's picture in the bitmap folder.
+    // run(): 1 after the close button, 0 after a close request or a
+    // right click.
     VNQCSlotListWindow(ktCWindow* owner, const char* background);
     ~VNQCSlotListWindow() override;
 
-    // Modal: 1 after the close button, 0 after a close request or a right
-    // click.
-    int run();
     int selectedRow() const { return selected_; }
     // The texts of row r; an empty name shows the row as empty.
     virtual void rowTexts(int row, std::string& name, std::string& date, std::string& time) const = 0;
@@ -64,7 +64,6 @@ protected:
 private:
     void paintFace(HDC dc);
     void select(int row, bool redraw);
-    void end(int value);
 
     std::unique_ptr<ktCBitmap> background_;
     std::unique_ptr<ktCBitmap> strip_;
@@ -100,7 +99,7 @@ protected:
 
 // The name and the air, land and sea shares of one preset; OK stores them
 // into the preset when they add up to exactly 100.
-class VNQCRatioDialog : public ktCDialog {
+class VNQCRatioDialog : public VNQCEditorDialog {
 public:
     static constexpr int kTemplate = 155;
     static constexpr int kClientWidth = 168, kClientHeight = 154;
@@ -110,9 +109,8 @@ public:
     };
     static constexpr int kNameBytes = 12;
 
+    // run(): 1 when the preset took the dialog's values, else 0.
     VNQCRatioDialog(ktCWindow* owner, int number);
-    // 1 when the preset took the dialog's values, else 0.
-    int run();
 
     int onInitDialog() override;
     int onCommand(WindowMessage& m, int id, int code) override;
@@ -123,7 +121,6 @@ public:
 private:
     int share(int item) const;
     void showTotal();
-    void end(int value);
 
     ktCWindow* owner_;
     int number_;

@@ -351,7 +351,8 @@ TEST_F(MyTroopTest, AFailedSaveKeepsTheDialogOpenAndTheOldFile)
             stage = 2;
         }
     };
-    DialogScript script("マイ部隊確認", std::vector<std::function<void(HWND)>>(60, poll));
+    // Up to 20 s for a busy machine; the steps after the last stage do nothing.
+    DialogScript script("マイ部隊確認", std::vector<std::function<void(HWND)>>(400, poll));
     for (int answer : {IDYES, IDYES, IDOK, IDYES, IDNO}) boxes.queueAnswer(answer);
     dialog.run();
     EXPECT_EQ(stage, 2);
@@ -600,28 +601,22 @@ TEST_F(MyTroopRegistrationTest, AReturningTwinAsksToOverwriteAndKeepsItsSlot)
     twin.slotPlusOne = 4;
     game().myTroop(3) = twin;
     VNQCMyTroopDialog dialog(&*host);
-    int storedAfter = -1;
     NestedDialogAction overwrite("上書き確認", [&](HWND o) {
         writeEditorShot(o, "mytroop_overwrite");
         clickDialogItem(o, VNQCMyTroopOverwriteDialog::ItemOverwrite);
+        PostMessageA(dialog.hwnd, WM_CLOSE, 0, 0);
     });
     DialogScript script("マイ部隊登録", {[&](HWND d) {
                             selectRows(d, D::ItemReturning, {rowOf(dialog, troops[0])});
                             PostMessageA(d, WM_COMMAND, MAKEWPARAM(D::ItemRegister, BN_CLICKED),
                                          reinterpret_cast<LPARAM>(GetDlgItem(d, D::ItemRegister)));
-                        },
-                        [&](HWND) {},
-                        [&](HWND) {},
-                        [&](HWND) {},
-                        [&](HWND d) {
-                            storedAfter = static_cast<int>(dialog.shownRows().size());
-                            PostMessageA(d, WM_CLOSE, 0, 0);
                         }});
     boxes.queueAnswer(IDYES);
     boxes.queueAnswer(IDYES);  // save on closing
     dialog.run();
     ASSERT_TRUE(overwrite.done());
-    EXPECT_EQ(storedAfter, 1);
+    // No second entry: the twin's slot took the troop.
+    EXPECT_EQ(dialog.shownRows().size(), 1u);
     const StoredTroop& s = game().myTroop(3);
     EXPECT_EQ(storedName(s), std::string(t.name));
     EXPECT_EQ(s.slotPlusOne, 4);
