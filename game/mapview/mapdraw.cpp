@@ -7,6 +7,7 @@
 #include "framework/error.h"
 #include "game/data/game.h"
 #include "game/data/vocabulary.h"
+#include "game/mapview/mapbackpainter.h"
 #include "game/mapview/mapsurfaces.h"
 #include "game/mapview/mapview.h"
 
@@ -73,24 +74,30 @@ void VNQCMapWindow::drawMap(int alreadyLocked)
     const int y0 = (-3 * d) / 4;
     for (int r = 0; r <= originRow - 2 && r < mapH; ++r)
         for (int c = 0; c < mapW; ++c) dirty.set(c, r);
-    for (int i = -1; i <= rows - 1; ++i) {
-        const int r = originRow + i;
-        const int y = y0 + (i + 1) * rowStep;
-        int x = (r & 1) * (d / 2) - d;
-        for (int j = -1; j <= cols - 1; ++j) {
-            const int c = originCol + j;
-            drawHexLayers(x, y, c, r);
-            if (x >= 0 && x + d <= viewWidth && y >= 0 && y + d <= viewHeight) {
-                dirty.clear(c, r);
-            } else {
-                dirty.set(c, r);
+    {
+        // The hexes' cells are copied with the surfaces locked for the whole
+        // loop; the labels below take the back buffer's DC, so it ends first.
+        VNQCBackPainter painter(*display_, directPainting_);
+        for (int i = -1; i <= rows - 1; ++i) {
+            const int r = originRow + i;
+            const int y = y0 + (i + 1) * rowStep;
+            int x = (r & 1) * (d / 2) - d;
+            for (int j = -1; j <= cols - 1; ++j) {
+                const int c = originCol + j;
+                drawHexLayers(x, y, c, r);
+                if (x >= 0 && x + d <= viewWidth && y >= 0 && y + d <= viewHeight) {
+                    dirty.clear(c, r);
+                } else {
+                    dirty.set(c, r);
+                }
+                x += d;
             }
-            x += d;
+            if (r >= 0 && r < mapH) {
+                for (int c = 0; c <= originCol - 2 && c < mapW; ++c) dirty.set(c, r);
+                for (int c = std::max(0, originCol + cols); c < mapW; ++c) dirty.set(c, r);
+            }
         }
-        if (r >= 0 && r < mapH) {
-            for (int c = 0; c <= originCol - 2 && c < mapW; ++c) dirty.set(c, r);
-            for (int c = std::max(0, originCol + cols); c < mapW; ++c) dirty.set(c, r);
-        }
+        counters_.cellsCopied += painter.copies();
     }
     for (int r = std::max(0, originRow + rows); r < mapH; ++r)
         for (int c = 0; c < mapW; ++c) dirty.set(c, r);
@@ -191,6 +198,7 @@ void VNQCMapWindow::drawPictureHex(int x, int y, int col, int row)
     const int h = std::min(y + d, viewHeight) - top;
     if (w <= 0 || h <= 0) return;
     const int m = d == 16 ? 0 : d == 32 ? 16 : 48;
+    releaseBackPainter();
     try {
         display_->copySurface(SurfBridgeScratch, POINT{0, 0}, SurfPicture, RECT{left, top, left + w, top + h},
                               DDBLTFAST_WAIT);
@@ -222,6 +230,7 @@ HDC VNQCMapWindow::textDC()
 {
     if (labelDCDepth_ <= 0 || !display_) return nullptr;
     if (labelDC_.hdc) return labelDC_.hdc;
+    releaseBackPainter();
     HDC dc = display_->getBackBufferDC(0);
     labelDC_.attach(dc);
     if (!dc) return nullptr;
@@ -241,4 +250,10 @@ void VNQCMapWindow::endTextDC()
     SetBkMode(dc, savedLabelMode_);
     SelectObject(dc, savedLabelFont_);
     display_->releaseBackBufferDC(0, dc);
+}
+
+void VNQCMapWindow::releaseBackPainter()
+{
+    if (!display_) return;
+    if (VNQCBackPainter* painter = VNQCBackPainter::activeFor(*display_)) painter->release();
 }

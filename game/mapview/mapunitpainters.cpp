@@ -221,6 +221,7 @@ void VNQCMapWindow::drawHexTroops(int x, int y, int col, int row)
         int sheet = 0;
         RECT deck{};
         if (bridgeDeckCell(col, row, sheet, deck)) {
+            releaseBackPainter();
             try {
                 display_->copySurface(SurfBridgeScratch, POINT{0, 0}, sheet, deck, DDBLTFAST_WAIT);
                 display_->copySurface(SurfBridgeScratch, POINT{0, 0}, SurfBridgeMask, RECT{0, 0, d, d},
@@ -288,6 +289,7 @@ void VNQCMapWindow::drawTroopSymbol(int x, int y, int list, int index, int onMap
     if (troopPictureCell(t, *type, band, onMap != 0, sheet, cell)) {
         if (inProduction) {
             // Under construction: the picture shows through the mask's holes.
+            releaseBackPainter();
             try {
                 display_->copySurface(SurfBridgeScratch, POINT{0, 0}, sheet, cell, DDBLTFAST_WAIT);
                 display_->copySurface(SurfBridgeScratch, POINT{0, 0}, SurfBridgeMask, RECT{0, 0, d, d},

@@ -4,6 +4,7 @@
 #include "framework/error.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
+#include "game/mapview/mapbackpainter.h"
 #include "game/mapview/mapsurfaces.h"
 
 #include <algorithm>
@@ -61,6 +62,10 @@ void blitClippedToBack(ktCDirectDraw& display, ktCSurface* source, int x, int y,
     src.right = std::min<LONG>(src.right, source->width);
     src.bottom = std::min<LONG>(src.bottom, source->height);
     if (!clipCopyToView(x, y, src, viewRight, viewBottom)) return;
+    if (VNQCBackPainter* painter = VNQCBackPainter::activeFor(display)) {
+        if (painter->copy(*source, x, y, src, keyed)) return;
+        painter->release();  // a blit needs the surfaces unlocked
+    }
     try {
         display.screens().front()->drawSurface(POINT{x, y}, *source, src, keyed ? kKeyedBlit : kPlainBlit);
     } catch (ktCError* e) {

@@ -157,6 +157,9 @@ public:
     void drawMap(int alreadyLocked);
     void drawHex(int col, int row, int alreadyLocked);
     void drawHexLayers(int x, int y, int col, int row);
+    // Lets go of the surfaces the drawing loop holds locked, before an
+    // operation of the display's own touches one of them.
+    void releaseBackPainter();
     void drawPictureHex(int x, int y, int col, int row);
     void drawOffMapHex(int x, int y);
     void beginTextDC();
@@ -302,6 +305,9 @@ public:
     const RECT& viewRect() const { return viewRect_; }
     bool isStarted() const { return started_ != 0; }
     bool mayPresent() const { return mayPresent_ != 0; }
+    // Off: every cell of a redraw is a DirectDraw blit (the tests compare
+    // the two ways; the pixels are the same).
+    void setDirectPainting(bool on) { directPainting_ = on; }
     ktCBitmap* quickPanel() const { return quickPanel_.get(); }
     ktCBitmap* quickLabel() const { return quickLabel_.get(); }
     bool isQuickShown() const { return quickShown_ != 0; }
@@ -315,6 +321,7 @@ public:
     // drawHexLayers, presents made, and map-lock entries.
     struct Counters {
         long hexesPainted = 0;
+        long cellsCopied = 0;  // by the drawing loop's own copies, not blits
         long presents = 0;
         long lockEntries = 0;
         long animationFrames = 0;
@@ -421,6 +428,7 @@ private:
     int frameHeight_ = 0;
     UINT wheelMessage_ = 0;
     uint8_t mayPresent_ = 1;
+    bool directPainting_ = true;
     int hoverCol_ = 0;
     int hoverRow_ = 0;
     uint8_t hoverTimerArmed_ = 0;

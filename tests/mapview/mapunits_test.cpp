@@ -309,3 +309,49 @@ TEST_F(MapUnits, ScreenshotsOfTheStraitWithItsTroopsWhenAsked)
         writeBmp(folder + std::string(name), readBack(map, w, h));
     }
 }
+
+// The drawing loop copies the cells itself with the surfaces locked; a
+// redraw made of DirectDraw blits only must give the same pixels, with
+// troops, digits, state marks, a troop in production (its picture goes
+// through a copy between sheets, which needs the locks let go), labels
+// and range marks, at every size by day and night.
+TEST_F(MapUnits, CellsCopiedWithTheSurfacesLockedGiveThePixelsOfBlits)
+{
+    VNQCMapWindow& map = start(0);
+    game->options().set(OptMapOnTroopNum, 1);
+    game->options().set(OptMapOnLabel, 1);
+    game->options().set(OptMapOnWinLabel, 1);
+    TroopRecord& building = game->troop(kTank1.list, kTank1.index);
+    building.flags |= TroopInProduction;
+    building.productionTurnsLeft = 2;
+    game->troop(kTank0.list, kTank0.index).flags |= TroopActed;
+    for (int c = kTank0.col - 1; c <= kTank0.col + 1; ++c) game->setHexFlags(c, kTank0.row + 1, HexMarkRange);
+    for (int sizeCode : {0, 1, 2}) {
+        for (int night : {0, 1}) {
+            SCOPED_TRACE("size code " + std::to_string(sizeCode) + ", night " + std::to_string(night));
+            game->setHexSizeCode(sizeCode);
+            map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+            useSmallView(map);
+            map.loadTerrainSheets(night, 0);
+            SendMessageA(map.hwnd, WMUS_NOTIFY_RELOAD_BITMAP_UNIT, 0, 0);
+            Image drawn[2];
+            long copied[2] = {};
+            for (int on : {0, 1}) {
+                // Both troops of the countries in view: the one in
+                // production at the top left at 48 pixels.
+                const TroopAt& corner = sizeCode == 2 ? kTank1 : kTank0;
+                map.view()->setOrigin(corner.col - 1, corner.row - 1);
+                map.setDirectPainting(on != 0);
+                const long before = map.counters().cellsCopied;
+                game->dirtyHexes()->fill();
+                map.drawMap(0);
+                copied[on] = map.counters().cellsCopied - before;
+                drawn[on] = readBack(map, kViewWidth, kViewHeight);
+            }
+            EXPECT_EQ(copied[0], 0);
+            EXPECT_GT(copied[1], 20) << "the loop's own copies did not run";
+            EXPECT_TRUE(drawn[0] == drawn[1]) << "the copies and the blits differ";
+        }
+    }
+    map.setDirectPainting(true);
+}
