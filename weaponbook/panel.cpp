@@ -7,6 +7,7 @@
 #include "game/data/unittype.h"
 #include "game/infowin/datasheet.h"
 #include "game/shell/bitmapbutton.h"
+#include "weaponbook/bookbuttons.h"
 #include "weaponbook/bookdata.h"
 #include "weaponbook/bookmessages.h"
 #include "weaponbook/modelview.h"
@@ -127,15 +128,17 @@ VNQCWeaponBookPanel::VNQCWeaponBookPanel(ktCWindow* frame) : ktCWindow(kBookPane
 
     modelView = new VNQCModelView(this, currentEntry, 12, 56);
 
-    new VNQCInfoButton80x24(this, 2, kPanelPrevious, 456, 8);
-    new VNQCInfoButton80x24(this, 3, kPanelNext, 544, 8);
+    new VNQCBookButton<VNQCInfoButton80x24>(this, 2, kPanelPrevious, 456, 8, "前の兵器");
+    new VNQCBookButton<VNQCInfoButton80x24>(this, 3, kPanelNext, 544, 8, "次の兵器");
     updateStepButtons();
-    new VNQCInfoButton80x24(this, 4, kPanelClose, 632, 8);
-    new VNQCInfoButton56x24(this, 0, kPanelText, 16, 472);
-    new VNQCInfoButton72x24(this, 0, kPanelAbilities, 152, 322);
+    new VNQCBookButton<VNQCInfoButton80x24>(this, 4, kPanelClose, 632, 8, "閉じる");
+    new VNQCBookButton<VNQCInfoButton56x24>(this, 0, kPanelText, 16, 472, "解説");
+    new VNQCBookButton<VNQCInfoButton72x24>(this, 0, kPanelAbilities, 152, 322, "能力");
     button(kPanelAbilities)->setLatched(true);
-    new VNQCInfoButton72x24(this, 1, kPanelMoveCosts, 224, 322);
-    for (int i = 0; i < 4; ++i) new VNQCInfoButton48x16(this, i, kPanelFirstPack + i, 460 + 64 * i, 432);
+    new VNQCBookButton<VNQCInfoButton72x24>(this, 1, kPanelMoveCosts, 224, 322, "移動力");
+    static const char* const packLabels[4] = {"兵装1", "兵装2", "兵装3", "兵装4"};
+    for (int i = 0; i < 4; ++i)
+        new VNQCBookButton<VNQCInfoButton48x16>(this, i, kPanelFirstPack + i, 460 + 64 * i, 432, packLabels[i], true);
     updatePageButtons();
 
     zoomBar = new ktCTrackBar(this, kPanelZoom, 376, 54, 60, 24, canvas.get());
