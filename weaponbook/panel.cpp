@@ -25,6 +25,27 @@ namespace {
 constexpr COLORREF kWhite = 0x02000000 | RGB(255, 255, 255);
 constexpr int kVisibleLines = 5;
 
+// A memory DC selected onto the panel's canvas with a font, white text and a
+// transparent background; everything the panel paints goes through one of these.
+class CanvasPainter {
+public:
+    CanvasPainter(ktCBitmap& canvas, HFONT font) : dc(nullptr)
+    {
+        dc.select(canvas.handle());
+        oldFont = SelectObject(dc.hdc, font);
+        SetTextColor(dc.hdc, kWhite);
+        SetBkMode(dc.hdc, TRANSPARENT);
+    }
+    ~CanvasPainter() { SelectObject(dc.hdc, oldFont); }
+    CanvasPainter(const CanvasPainter&) = delete;
+    CanvasPainter& operator=(const CanvasPainter&) = delete;
+
+    ktCMemoryDC dc;
+
+private:
+    HGDIOBJ oldFont = nullptr;
+};
+
 bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 DWORD millisecondsNow()
@@ -227,11 +248,8 @@ void VNQCWeaponBookPanel::drawSheet()
     const VNQCWeaponBookData& book = *theBook();
     const UnitTypeRecord& type = book.entryType(currentEntry);
     {
-        ktCMemoryDC dc(nullptr);
-        dc.select(canvas->handle());
-        HGDIOBJ oldFont = SelectObject(dc.hdc, book.mediumFont());
-        SetTextColor(dc.hdc, kWhite);
-        SetBkMode(dc.hdc, TRANSPARENT);
+        CanvasPainter painter(*canvas, book.mediumFont());
+        ktCMemoryDC& dc = painter.dc;
         ktCBitmap clean;
         if (reloadBackground(clean, "info_weapon.bmp"))
             dc.drawBitmap(0, 0, clean.handle(), {0, 0, kDataSheetWidth, kDataSheetHeight});
@@ -243,7 +261,6 @@ void VNQCWeaponBookPanel::drawSheet()
         drawSheetPack(dc, book, page, type, nullptr);
         drawSheetWeapons(dc, book, page, type);
         if (!deviceReady()) drawUnitPicture(dc, book, type);
-        SelectObject(dc.hdc, oldFont);
     }
     InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -255,11 +272,8 @@ void VNQCWeaponBookPanel::selectPage(int p)
     const VNQCWeaponBookData& book = *theBook();
     const UnitTypeRecord& type = book.entryType(currentEntry);
     {
-        ktCMemoryDC dc(nullptr);
-        dc.select(canvas->handle());
-        HGDIOBJ oldFont = SelectObject(dc.hdc, book.mediumFont());
-        SetTextColor(dc.hdc, kWhite);
-        SetBkMode(dc.hdc, TRANSPARENT);
+        CanvasPainter painter(*canvas, book.mediumFont());
+        ktCMemoryDC& dc = painter.dc;
         ktCBitmap clean;
         if (reloadBackground(clean, "info_weapon.bmp")) {
             dc.drawBitmap(456, 264, clean.handle(), {456, 264, 698, 430});
@@ -268,7 +282,6 @@ void VNQCWeaponBookPanel::selectPage(int p)
         if (sheetMode == 1) drawSheetMoveCosts(dc, book, page, type);
         drawSheetPack(dc, book, page, type, nullptr);
         drawSheetWeapons(dc, book, page, type);
-        SelectObject(dc.hdc, oldFont);
     }
     for (RECT r : {RECT{12, 348, 436, 452}, RECT{456, 264, 698, 430}, RECT{8, 497, 712, 660}})
         InvalidateRect(hwnd, &r, FALSE);
@@ -313,18 +326,14 @@ void VNQCWeaponBookPanel::drawDescription()
     if (lineCount == 0 || !canvas) return;
     const int first = scrollBar->position < 0 ? 0 : scrollBar->position;
     {
-        ktCMemoryDC dc(nullptr);
-        dc.select(canvas->handle());
+        CanvasPainter painter(*canvas, theBook()->largeFont());
+        ktCMemoryDC& dc = painter.dc;
         if (textBackground) dc.drawBitmap(8, 464, textBackground->handle(), {0, 0, 704, 188});
-        HGDIOBJ oldFont = SelectObject(dc.hdc, theBook()->largeFont());
-        SetTextColor(dc.hdc, kWhite);
-        SetBkMode(dc.hdc, TRANSPARENT);
         for (int k = first; k < first + kVisibleLines && k < lineCount; ++k) {
             const std::string line = lineOf(description, k);
             RECT r{28, 510 + 26 * (k - first), 668, 526 + 26 * (k - first)};
             DrawTextA(dc.hdc, line.c_str(), static_cast<int>(line.size()), &r, DT_NOPREFIX);
         }
-        SelectObject(dc.hdc, oldFont);
     }
     RECT area{0, 480, 704, 668};
     InvalidateRect(hwnd, &area, FALSE);
@@ -341,14 +350,10 @@ void VNQCWeaponBookPanel::drawLowerArea()
         ktCBitmap lower;
         const bool haveLower = reloadBackground(lower, "info_heiki.bmp");
         {
-            ktCMemoryDC dc(nullptr);
-            dc.select(canvas->handle());
-            HGDIOBJ oldFont = SelectObject(dc.hdc, book.mediumFont());
-            SetTextColor(dc.hdc, kWhite);
-            SetBkMode(dc.hdc, TRANSPARENT);
+            CanvasPainter painter(*canvas, book.mediumFont());
+            ktCMemoryDC& dc = painter.dc;
             if (haveLower) dc.drawBitmap(4, 462, lower.handle(), {4, 462, 720, 650});
             drawSheetWeapons(dc, book, page, book.entryType(currentEntry));
-            SelectObject(dc.hdc, oldFont);
         }
         ShowWindow(scrollBar->hwnd, SW_HIDE);
         textShown = 0;
