@@ -173,9 +173,10 @@ const std::vector<StripSpec>& stripTable() {
           {692, 0, 1, 96, 32, 388, 452, 484, 420},
           {0, 32, 2, 32, 20, 388, 408, 408, -1}, {64, 0, 1, 200, 20, 388, 408, 408, -1},
           {264, 0, 1, 44, 20, 388, 408, 408, -1}}},
-        {"list_weap.bmp", 472, 48, kSlate,
+        // The list heads (the window writes their labels) above one list row's background.
+        {"list_weap.bmp", 472, 66, kSlate,
          {{0, 0, 1, 120, 24, 0, 24, 24, -1}, {120, 0, 1, 200, 24, 0, 24, 24, -1}, {320, 0, 1, 40, 24, 0, 24, 24, -1},
-          {360, 0, 1, 48, 24, 0, 24, 24, -1}, {408, 0, 1, 64, 24, 0, 24, 24, -1}}},
+          {360, 0, 1, 48, 24, 0, 24, 24, -1}, {408, 0, 1, 64, 24, 0, 24, 24, -1}}, false, true},
         {"income.bmp", 376, 168, kSand, {{264, 0, 1, 112, 32, 0, 32, 32, -1}}},
         {"filltroop.bmp", 600, 264, kOlive,
          {{288, 104, 3, 104, 28, 0, 28, 56, -1}, {288, 72, 4, 72, 24, 84, 108, 132, -1},
@@ -194,6 +195,16 @@ const std::vector<StripSpec>& stripTable() {
     return table;
 }
 
+// One list row's background below the list heads (y 48 to 66): a pale band
+// for dark text, lit above and shaded below.
+void drawListRow(Canvas& c) {
+    const Pen p(c, 0, 0, 1);
+    const Rgb band{176, 186, 200};
+    p.fillRect(0, 48, c.width(), 18, band);
+    p.fillRect(0, 48, c.width(), 1, shade(band, 120));
+    p.fillRect(0, 65, c.width(), 1, shade(band, 60));
+}
+
 const StripSpec& specFor(const char* file) {
     for (const StripSpec& s : stripTable())
         if (std::strcmp(s.file, file) == 0) return s;
@@ -210,6 +221,7 @@ void writeButtonStrips(const std::string& bitmapFolder) {
         if (std::strcmp(s.file, "event.bmp") == 0) drawEventPanel(sheet);
         if (std::strcmp(s.file, "country.bmp") == 0) drawCountryEntryPanel(sheet);
         if (std::strcmp(s.file, "change_btn.bmp") == 0) drawChangePanels(sheet);
+        if (std::strcmp(s.file, "list_weap.bmp") == 0) drawListRow(sheet);
         drawGroups(sheet, s);
         if (std::strcmp(s.file, "event.bmp") == 0) drawGroups(sheet, specFor("event.bmp#backed"));
         writeBmp(bitmapFolder + "/" + s.file, sheet, BmpDepth::True24);
