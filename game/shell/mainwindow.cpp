@@ -21,7 +21,9 @@ RECT workArea()
 }
 
 // The screen saver's switch is changed for this run only: the user's own
-// setting in the profile stays as it is.
+// setting in the profile stays as it is. A switch that is already off is
+// left alone, and so not set back either: under Wine the call can stall
+// while the display's rendering thread is busy.
 void setScreenSaverActive(BOOL active)
 {
     SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, active, nullptr, 0);
@@ -79,13 +81,13 @@ constexpr ToolWindowClose kToolWindowCloses[] = {
 VNQCMainWindow::VNQCMainWindow() : ktCFrameWindow(kMainWindowClassName)
 {
     SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &savedScreenSaver_, 0);
-    setScreenSaverActive(FALSE);
+    if (savedScreenSaver_) setScreenSaverActive(FALSE);
 }
 
 VNQCMainWindow::~VNQCMainWindow()
 {
     writeLayerSettings();
-    setScreenSaverActive(savedScreenSaver_);
+    if (savedScreenSaver_) setScreenSaverActive(TRUE);
 }
 
 void VNQCMainWindow::restoreLayerSettings()

@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -322,30 +324,73 @@ TEST_F(MapOrders, ACommandWithoutTargetsSaysSoAndShowsTheCommandWindowAgain)
 
 namespace {
 
-// Clicks a control of the innermost chooser once it is open.
-int chooserClickId = 0;
-std::vector<int> chooserSeenIds;
-void CALLBACK clickChooserRow(HWND, UINT, UINT_PTR timer, DWORD)
-{
-    VNQCUnitChooserPopup* chooser = VNQCUnitChooserPopup::innermost();
-    if (!chooser || !chooser->hwnd) return;
-    KillTimer(nullptr, timer);
-    chooserSeenIds.clear();
-    const int ids[] = {ChooserId::FirstUnit,  ChooserId::FirstUnit + 100, ChooserId::SecondUnit, ChooserId::FirstState,
-                       ChooserId::FirstState + 100, ChooserId::SecondState, ChooserId::Focus};
-    for (int id : ids)
-        if (GetDlgItem(chooser->hwnd, id)) chooserSeenIds.push_back(id);
-    if (chooserClickId > 0) {
-        SendMessageA(GetDlgItem(chooser->hwnd, chooserClickId), BM_CLICK, 0, 0);
-        return;
+// Acts on the innermost chooser from a second thread once it is open. The
+// test's thread is in the chooser's modal loop, where a sent message always
+// reaches it; a timer of that thread can wait behind its other messages for
+// as long as they keep coming.
+constexpr int kChooserPress = -1;  // a real right press on the chooser
+constexpr int kChooserClosing = -2;  // the chooser's own close message
+class ChooserAction {
+public:
+    explicit ChooserAction(int what, int then = 0) : what_(what), then_(then), thread_([this] { run(); }) {}
+    ~ChooserAction()
+    {
+        done_ = true;
+        thread_.join();
     }
-    // A real right press, wherever the pointer is.
-    INPUT press[2] = {};
-    press[0].type = press[1].type = INPUT_MOUSE;
-    press[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-    press[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-    SendInput(2, press, sizeof(INPUT));
-}
+    std::vector<int> seenIds;
+
+private:
+    void run()
+    {
+        for (int tries = 0; tries < 500 && !done_; ++tries, Sleep(20)) {
+            VNQCUnitChooserPopup* chooser = VNQCUnitChooserPopup::innermost();
+            HWND box = chooser ? chooser->hwnd : nullptr;
+            if (!box || !IsWindow(box)) {
+                if (acted_) return;  // closed by what was done
+                continue;
+            }
+            if (acted_ && what_ != kChooserPress) return;
+            if (!acted_) record(box);
+            acted_ = true;
+            if (what_ > 0) {
+                SendMessageA(GetDlgItem(box, what_), BM_CLICK, 0, 0);
+                // A second step comes once the first has been answered.
+                if (then_ == kChooserClosing && IsWindow(box)) PostMessageA(box, kChooserClose, 0, 0);
+            } else if (what_ == kChooserClosing) {
+                PostMessageA(box, kChooserClose, 0, 0);
+            } else if (tries % 10 == 0) {
+                press(box);  // again until it closes: on a busy display a press can be lost
+            }
+        }
+    }
+    void record(HWND box)
+    {
+        const int ids[] = {ChooserId::FirstUnit,  ChooserId::FirstUnit + 100, ChooserId::SecondUnit,
+                           ChooserId::FirstState, ChooserId::FirstState + 100, ChooserId::SecondState,
+                           ChooserId::Focus};
+        for (int id : ids)
+            if (GetDlgItem(box, id)) seenIds.push_back(id);
+    }
+    // The pointer is put on the chooser first: a press over another
+    // program's window (the desktop's) never reaches the test's thread.
+    static void press(HWND box)
+    {
+        RECT r{};
+        GetWindowRect(box, &r);
+        SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_MOUSE;
+        input[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+        input[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+        SendInput(2, input, sizeof(INPUT));
+    }
+
+    const int what_, then_;
+    std::atomic<bool> done_{false};
+    bool acted_ = false;
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -357,33 +402,34 @@ TEST_F(MapOrders, TheChooserCapsEachListAtItsIdsAndReturnsThePickedRow)
     for (int i = 0; i < 130; ++i) many.push_back(makeChooserEntry(0, i % 2));
     VNQCUnitChooserPopup capped(&map(), ChooserTarget, 10, 10, many, {});
     EXPECT_EQ(capped.firstList().size(), static_cast<size_t>(ChooserId::PerList));
-    chooserClickId = ChooserId::FirstUnit + 100;
-    SetTimer(nullptr, 0, 50, clickChooserRow);
-    ASSERT_TRUE(capped.run());
-    EXPECT_EQ(capped.picked(), many[100]);
-    EXPECT_EQ(chooserSeenIds, (std::vector<int>{ChooserId::FirstUnit, ChooserId::FirstUnit + 100, ChooserId::FirstState,
-                                                ChooserId::FirstState + 100, ChooserId::Focus}));
+    {
+        ChooserAction click(ChooserId::FirstUnit + 100);
+        ASSERT_TRUE(capped.run());
+        EXPECT_EQ(capped.picked(), many[100]);
+        EXPECT_EQ(click.seenIds, (std::vector<int>{ChooserId::FirstUnit, ChooserId::FirstUnit + 100,
+                                                   ChooserId::FirstState, ChooserId::FirstState + 100,
+                                                   ChooserId::Focus}));
+    }
 
     // The map's pick: a caption row cannot be picked, a troop row can.
     std::vector<ChooserEntry> rows{makeChooserEntry(ChooserCaption, 2), makeChooserEntry(1, 0)};
-    chooserClickId = ChooserId::FirstUnit;
-    SetTimer(nullptr, 0, 50, clickChooserRow);
     ChooserEntry picked = 0;
-    // The caption's button is disabled: the click does nothing and the close ends it.
-    VNQCUnitChooserPopup withCaption(&map(), ChooserTarget, 10, 10, rows, {});
-    SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR timer, DWORD) {
-        KillTimer(nullptr, timer);
-        if (VNQCUnitChooserPopup* c = VNQCUnitChooserPopup::innermost()) PostMessageA(c->hwnd, kChooserClose, 0, 0);
-    });
-    EXPECT_FALSE(withCaption.run());
-    chooserClickId = ChooserId::FirstUnit + 1;
-    SetTimer(nullptr, 0, 50, clickChooserRow);
-    EXPECT_TRUE(map().runUnitChooser(ChooserTarget, rows, {}, picked));
+    {
+        // The caption's button is disabled: the click does nothing and the close ends it.
+        VNQCUnitChooserPopup withCaption(&map(), ChooserTarget, 10, 10, rows, {});
+        ChooserAction clickThenClose(ChooserId::FirstUnit, kChooserClosing);
+        EXPECT_FALSE(withCaption.run());
+    }
+    {
+        ChooserAction click(ChooserId::FirstUnit + 1);
+        EXPECT_TRUE(map().runUnitChooser(ChooserTarget, rows, {}, picked));
+    }
     EXPECT_EQ(picked, makeChooserEntry(1, 0));
     EXPECT_EQ(game().inputFlag(), 1);
     // A right press anywhere closes it without a pick.
-    chooserClickId = -1;
-    SetTimer(nullptr, 0, 50, clickChooserRow);
-    EXPECT_FALSE(map().runUnitChooser(ChooserTarget, rows, {}, picked));
+    {
+        ChooserAction press(kChooserPress);
+        EXPECT_FALSE(map().runUnitChooser(ChooserTarget, rows, {}, picked));
+    }
     EXPECT_EQ(VNQCUnitChooserPopup::innermost(), nullptr);
 }
