@@ -153,4 +153,9 @@ Quat slerp(const Quat& a, const Quat& bIn, float t)
     return normalize(Quat{ka * a.x + kb * b.x, ka * a.y + kb * b.y, ka * a.z + kb * b.z, ka * a.w + kb * b.w});
 }
 
+Vec3 lerp(const Vec3& a, const Vec3& b, float t)
+{
+    return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
+}
+
 }  // namespace vnq3d

@@ -27,6 +27,7 @@ Vec3 transformCoord(const Vec3& v, const Matrix& m);  // with the division by w
 Vec3 transformNormal(const Vec3& v, const Matrix& m);  // the 3 x 3 part only
 Vec3 normalize(const Vec3& v);
 Vec3 cross(const Vec3& a, const Vec3& b);
+Vec3 lerp(const Vec3& a, const Vec3& b, float t);  // a at 0, b at 1
 float dot(const Vec3& a, const Vec3& b);
 // The rotation of a followed by that of b.
 Quat multiply(const Quat& a, const Quat& b);

@@ -7,6 +7,7 @@
 #include "game/data/unittype.h"
 #include "game/infowin/datasheet.h"
 #include "game/shell/bitmapbutton.h"
+#include "weaponbook/bookbuttons.h"
 #include "weaponbook/bookdata.h"
 #include "weaponbook/bookmessages.h"
 #include "weaponbook/modelview.h"
@@ -23,6 +24,27 @@ namespace {
 
 constexpr COLORREF kWhite = 0x02000000 | RGB(255, 255, 255);
 constexpr int kVisibleLines = 5;
+
+// A memory DC selected onto the panel's canvas with a font, white text and a
+// transparent background; everything the panel paints goes through one of these.
+class CanvasPainter {
+public:
+    CanvasPainter(ktCBitmap& canvas, HFONT font) : dc(nullptr)
+    {
+        dc.select(canvas.handle());
+        oldFont = SelectObject(dc.hdc, font);
+        SetTextColor(dc.hdc, kWhite);
+        SetBkMode(dc.hdc, TRANSPARENT);
+    }
+    ~CanvasPainter() { SelectObject(dc.hdc, oldFont); }
+    CanvasPainter(const CanvasPainter&) = delete;
+    CanvasPainter& operator=(const CanvasPainter&) = delete;
+
+    ktCMemoryDC dc;
+
+private:
+    HGDIOBJ oldFont = nullptr;
+};
 
 bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
@@ -127,15 +149,17 @@ VNQCWeaponBookPanel::VNQCWeaponBookPanel(ktCWindow* frame) : ktCWindow(kBookPane
 
     modelView = new VNQCModelView(this, currentEntry, 12, 56);
 
-    new VNQCInfoButton80x24(this, 2, kPanelPrevious, 456, 8);
-    new VNQCInfoButton80x24(this, 3, kPanelNext, 544, 8);
+    new VNQCBookButton<VNQCInfoButton80x24>(this, 2, kPanelPrevious, 456, 8, "前の兵器");
+    new VNQCBookButton<VNQCInfoButton80x24>(this, 3, kPanelNext, 544, 8, "次の兵器");
     updateStepButtons();
-    new VNQCInfoButton80x24(this, 4, kPanelClose, 632, 8);
-    new VNQCInfoButton56x24(this, 0, kPanelText, 16, 472);
-    new VNQCInfoButton72x24(this, 0, kPanelAbilities, 152, 322);
+    new VNQCBookButton<VNQCInfoButton80x24>(this, 4, kPanelClose, 632, 8, "閉じる");
+    new VNQCBookButton<VNQCInfoButton56x24>(this, 0, kPanelText, 16, 472, "解説");
+    new VNQCBookButton<VNQCInfoButton72x24>(this, 0, kPanelAbilities, 152, 322, "能力");
     button(kPanelAbilities)->setLatched(true);
-    new VNQCInfoButton72x24(this, 1, kPanelMoveCosts, 224, 322);
-    for (int i = 0; i < 4; ++i) new VNQCInfoButton48x16(this, i, kPanelFirstPack + i, 460 + 64 * i, 432);
+    new VNQCBookButton<VNQCInfoButton72x24>(this, 1, kPanelMoveCosts, 224, 322, "移動力");
+    static const char* const packLabels[4] = {"兵装1", "兵装2", "兵装3", "兵装4"};
+    for (int i = 0; i < 4; ++i)
+        new VNQCBookButton<VNQCInfoButton48x16>(this, i, kPanelFirstPack + i, 460 + 64 * i, 432, packLabels[i], true);
     updatePageButtons();
 
     zoomBar = new ktCTrackBar(this, kPanelZoom, 376, 54, 60, 24, canvas.get());
@@ -224,11 +248,8 @@ void VNQCWeaponBookPanel::drawSheet()
     const VNQCWeaponBookData& book = *theBook();
     const UnitTypeRecord& type = book.entryType(currentEntry);
     {
-        ktCMemoryDC dc(nullptr);
-        dc.select(canvas->handle());
-        HGDIOBJ oldFont = SelectObject(dc.hdc, book.mediumFont());
-        SetTextColor(dc.hdc, kWhite);
-        SetBkMode(dc.hdc, TRANSPARENT);
+        CanvasPainter painter(*canvas, book.mediumFont());
+        ktCMemoryDC& dc = painter.dc;
         ktCBitmap clean;
         if (reloadBackground(clean, "info_weapon.bmp"))
             dc.drawBitmap(0, 0, clean.handle(), {0, 0, kDataSheetWidth, kDataSheetHeight});
@@ -240,7 +261,6 @@ void VNQCWeaponBookPanel::drawSheet()
         drawSheetPack(dc, book, page, type, nullptr);
         drawSheetWeapons(dc, book, page, type);
         if (!deviceReady()) drawUnitPicture(dc, book, type);
-        SelectObject(dc.hdc, oldFont);
     }
     InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -252,11 +272,8 @@ void VNQCWeaponBookPanel::selectPage(int p)
     const VNQCWeaponBookData& book = *theBook();
     const UnitTypeRecord& type = book.entryType(currentEntry);
     {
-        ktCMemoryDC dc(nullptr);
-        dc.select(canvas->handle());
-        HGDIOBJ oldFont = SelectObject(dc.hdc, book.mediumFont());
-        SetTextColor(dc.hdc, kWhite);
-        SetBkMode(dc.hdc, TRANSPARENT);
+        CanvasPainter painter(*canvas, book.mediumFont());
+        ktCMemoryDC& dc = painter.dc;
         ktCBitmap clean;
         if (reloadBackground(clean, "info_weapon.bmp")) {
             dc.drawBitmap(456, 264, clean.handle(), {456, 264, 698, 430});
@@ -265,7 +282,6 @@ void VNQCWeaponBookPanel::selectPage(int p)
         if (sheetMode == 1) drawSheetMoveCosts(dc, book, page, type);
         drawSheetPack(dc, book, page, type, nullptr);
         drawSheetWeapons(dc, book, page, type);
-        SelectObject(dc.hdc, oldFont);
     }
     for (RECT r : {RECT{12, 348, 436, 452}, RECT{456, 264, 698, 430}, RECT{8, 497, 712, 660}})
         InvalidateRect(hwnd, &r, FALSE);
@@ -310,18 +326,14 @@ void VNQCWeaponBookPanel::drawDescription()
     if (lineCount == 0 || !canvas) return;
     const int first = scrollBar->position < 0 ? 0 : scrollBar->position;
     {
-        ktCMemoryDC dc(nullptr);
-        dc.select(canvas->handle());
+        CanvasPainter painter(*canvas, theBook()->largeFont());
+        ktCMemoryDC& dc = painter.dc;
         if (textBackground) dc.drawBitmap(8, 464, textBackground->handle(), {0, 0, 704, 188});
-        HGDIOBJ oldFont = SelectObject(dc.hdc, theBook()->largeFont());
-        SetTextColor(dc.hdc, kWhite);
-        SetBkMode(dc.hdc, TRANSPARENT);
         for (int k = first; k < first + kVisibleLines && k < lineCount; ++k) {
             const std::string line = lineOf(description, k);
             RECT r{28, 510 + 26 * (k - first), 668, 526 + 26 * (k - first)};
             DrawTextA(dc.hdc, line.c_str(), static_cast<int>(line.size()), &r, DT_NOPREFIX);
         }
-        SelectObject(dc.hdc, oldFont);
     }
     RECT area{0, 480, 704, 668};
     InvalidateRect(hwnd, &area, FALSE);
@@ -338,14 +350,10 @@ void VNQCWeaponBookPanel::drawLowerArea()
         ktCBitmap lower;
         const bool haveLower = reloadBackground(lower, "info_heiki.bmp");
         {
-            ktCMemoryDC dc(nullptr);
-            dc.select(canvas->handle());
-            HGDIOBJ oldFont = SelectObject(dc.hdc, book.mediumFont());
-            SetTextColor(dc.hdc, kWhite);
-            SetBkMode(dc.hdc, TRANSPARENT);
+            CanvasPainter painter(*canvas, book.mediumFont());
+            ktCMemoryDC& dc = painter.dc;
             if (haveLower) dc.drawBitmap(4, 462, lower.handle(), {4, 462, 720, 650});
             drawSheetWeapons(dc, book, page, book.entryType(currentEntry));
-            SelectObject(dc.hdc, oldFont);
         }
         ShowWindow(scrollBar->hwnd, SW_HIDE);
         textShown = 0;

@@ -5,6 +5,7 @@
 #include "framework/error.h"
 #include "game/data/vocabulary.h"
 #include "game/shell/bitmapbutton.h"
+#include "weaponbook/bookbuttons.h"
 #include "weaponbook/bookdata.h"
 #include "weaponbook/bookmessages.h"
 
@@ -117,8 +118,8 @@ int VNQCWeaponSelectDialog::onInitDialog()
     listBox = std::make_unique<VNQCWeaponListBox>(list, this);
     fillList();
 
-    new VNQCWeaponListButton(this, 0, kSelectByKind, 0, 24);
-    new VNQCWeaponListButton(this, 1, kSelectByName, 120, 24);
+    new VNQCBookButton<VNQCWeaponListButton>(this, 0, kSelectByKind, 0, 24, "種別", true);
+    new VNQCBookButton<VNQCWeaponListButton>(this, 1, kSelectByName, 120, 24, "名称", true);
 
     ShowWindow(hwnd, SW_SHOW);
     SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);

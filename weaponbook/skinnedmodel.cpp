@@ -586,10 +586,8 @@ void VNQCSkinnedModel::animate(ModelAnimation& a, float time)
     Matrix m = identity();
     if (!a.scaleKeys.empty()) {
         const KeySpan s = findKeySpan(&a.scaleKeys[0].time, a.scaleKeys.size(), sizeof(PositionKey), time);
-        const Vec3& p = a.scaleKeys[s.prev].value;
-        const Vec3& n = a.scaleKeys[s.next].value;
-        const float f = s.fraction;
-        m = multiply(m, scaling(p.x + f * (n.x - p.x), p.y + f * (n.y - p.y), p.z + f * (n.z - p.z)));
+        const Vec3 v = lerp(a.scaleKeys[s.prev].value, a.scaleKeys[s.next].value, s.fraction);
+        m = multiply(m, scaling(v.x, v.y, v.z));
     }
     if (!a.rotationKeys.empty()) {
         const KeySpan s = findKeySpan(&a.rotationKeys[0].time, a.rotationKeys.size(), sizeof(RotationKey), time);
@@ -600,10 +598,8 @@ void VNQCSkinnedModel::animate(ModelAnimation& a, float time)
     }
     if (!a.positionKeys.empty()) {
         const KeySpan s = findKeySpan(&a.positionKeys[0].time, a.positionKeys.size(), sizeof(PositionKey), time);
-        const Vec3& p = a.positionKeys[s.prev].value;
-        const Vec3& n = a.positionKeys[s.next].value;
-        const float f = s.fraction;
-        m = multiply(m, translation(p.x + f * (n.x - p.x), p.y + f * (n.y - p.y), p.z + f * (n.z - p.z)));
+        const Vec3 v = lerp(a.positionKeys[s.prev].value, a.positionKeys[s.next].value, s.fraction);
+        m = multiply(m, translation(v.x, v.y, v.z));
     } else {
         const Matrix& o = a.target->originalMatrix;
         m = multiply(m, translation(o.m[3][0], o.m[3][1], o.m[3][2]));

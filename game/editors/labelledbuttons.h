@@ -14,18 +14,7 @@ namespace editorbuttons {
 inline void drawLabel(DRAWITEMSTRUCT* item, const std::string& label, bool latched)
 {
     VNQCGame* game = theGame();
-    HDC dc = item->hDC;
-    const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const bool disabled = (item->itemState & ODS_DISABLED) != 0;
-    const COLORREF colour = disabled ? RGB(150, 150, 150) : latched ? RGB(255, 255, 0) : RGB(255, 255, 255);
-    const COLORREF oldColour = SetTextColor(dc, 0x02000000 | colour);
-    HGDIOBJ oldFont = game ? SelectObject(dc, game->font(8)) : nullptr;
-    RECT r = item->rcItem;
-    if (item->itemState & ODS_SELECTED) OffsetRect(&r, 1, 1);
-    DrawTextA(dc, label.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (oldFont) SelectObject(dc, oldFont);
-    SetTextColor(dc, oldColour);
-    SetBkMode(dc, oldMode);
+    drawButtonLabel(item, label.c_str(), latched, game ? game->font(8) : nullptr);
 }
 
 }  // namespace editorbuttons

@@ -61,6 +61,22 @@ ButtonFaces cells(const char* strip, int width, int height, ButtonCell normal, B
 
 UINT VNQCBitmapButton::lastFlushedMouseMessage = WM_MOUSEWHEEL;
 
+void drawButtonLabel(DRAWITEMSTRUCT* item, const char* label, bool latched, HFONT font)
+{
+    HDC dc = item->hDC;
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const bool disabled = (item->itemState & ODS_DISABLED) != 0;
+    const COLORREF colour = disabled ? RGB(150, 150, 150) : latched ? RGB(255, 255, 0) : RGB(255, 255, 255);
+    const COLORREF oldColour = SetTextColor(dc, 0x02000000 | colour);
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    RECT r = item->rcItem;
+    if (item->itemState & ODS_SELECTED) OffsetRect(&r, 1, 1);
+    DrawTextA(dc, label, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (oldFont) SelectObject(dc, oldFont);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+}
+
 ButtonFaces stripColumn(const char* strip, int width, int height, int x, int normalY, int pressedY, int disabledY,
                         int focusY, bool keep, bool hover)
 {

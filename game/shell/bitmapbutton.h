@@ -67,6 +67,10 @@ private:
     std::string caption_;
 };
 
+// A label written over a button's face: white, yellow while latched, grey
+// when disabled; font null keeps the DC's own.
+void drawButtonLabel(DRAWITEMSTRUCT* item, const char* label, bool latched, HFONT font);
+
 // Same cells for every index i at x = x0 + step * i.
 ButtonFaces stripColumn(const char* strip, int width, int height, int x, int normalY, int pressedY, int disabledY,
                         int focusY = -1, bool keep = false, bool hover = false);

@@ -65,6 +65,17 @@ TEST(ModelMath, YawPitchRollTurnsRollFirst)
     EXPECT_NEAR(nose.x, -1, 1e-5f);
 }
 
+TEST(ModelMath, LerpGoesFromTheFirstToTheSecond)
+{
+    const Vec3 a{0, 2, -4}, b{10, 4, 4};
+    const Vec3 quarter = lerp(a, b, 0.25f);
+    EXPECT_NEAR(quarter.x, 2.5f, 1e-6f);
+    EXPECT_NEAR(quarter.y, 2.5f, 1e-6f);
+    EXPECT_NEAR(quarter.z, -2.0f, 1e-6f);
+    EXPECT_NEAR(lerp(a, b, 1).x, 10.0f, 1e-6f);
+    EXPECT_NEAR(lerp(a, b, 0).z, -4.0f, 1e-6f);
+}
+
 TEST(ModelReader, SquareHasItsSphereAndTwoTriangles)
 {
     ModelDrawElement e;

@@ -220,6 +220,11 @@ TEST(BookPanel, StepButtonsFollowTheEntry)
     EXPECT_EQ(f.panel().currentEntry, last);
     f.click(kPanelPrevious);
     EXPECT_EQ(f.panel().currentEntry, last - 1);
+    // The picture buttons carry their labels.
+    TextRecorder texts;
+    RedrawWindow(f.panel().hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    for (const char* label : {"前の兵器", "次の兵器", "閉じる", "解説", "能力", "移動力"})
+        EXPECT_TRUE(texts.hasText(label)) << label;
 }
 
 TEST(BookPanel, PackButtonsShowTheUnitTypesPacks)
@@ -249,6 +254,7 @@ TEST(BookPanel, DescriptionOfTwelveLinesScrollsFiveAtATime)
     EXPECT_TRUE(texts.has("最新の主力戦車。厚い装甲と大口径の滑腔砲を持つ。", 28, 510));
     EXPECT_TRUE(texts.has("四行目: 歩兵戦闘車と組むと歩兵の待ち伏せにも強い。", 28, 614));
     EXPECT_FALSE(texts.hasText("五行目: 燃料の消費が大きく、補給車の随伴が要る。"));
+    writeWindowShot(f.hwnd(), "weaponbook_description");
     // Scrolled to the end: lines 7 to 11, the last one without its line feed.
     texts.texts.clear();
     SendMessageA(f.panel().hwnd, kBookPositionChanged, kPanelScroll, 0);
@@ -432,6 +438,23 @@ TEST(BookSelection, OpensOnceSortsAndShowsTheChosenEntry)
     EXPECT_TRUE(texts.hasText("MBT-90 主力戦車"));
     EXPECT_TRUE(texts.hasText("MBT-74 主力戦車"));
     EXPECT_TRUE(texts.hasText("主力戦車"));
+    writeWindowShot(dialog->hwnd, "weaponbook_selection");
+    // The rows' black text stands on the row strip of the list picture: it
+    // must be there (below the heads) and light.
+    ASSERT_NE(dialog->rowBitmap, nullptr);
+    BITMAP rows{};
+    ASSERT_TRUE(GetObjectA(dialog->rowBitmap->handle(), sizeof rows, &rows));
+    EXPECT_GE(rows.bmHeight, 66);
+    {
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(memory, dialog->rowBitmap->handle());
+        const COLORREF band = GetPixel(memory, 10, 56);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        EXPECT_GT(GetRValue(band) + GetGValue(band) + GetBValue(band), 3 * 128) << std::hex << band;
+    }
     // Double-click on the second row: the panel shows that entry.
     SendMessageA(list, LB_SETCURSEL, 1, 0);
     SendMessageA(dialog->hwnd, WM_COMMAND, MAKEWPARAM(kSelectList, LBN_DBLCLK), reinterpret_cast<LPARAM>(list));

@@ -94,6 +94,16 @@ struct Frame {
     double swingDegrees = 0;
 };
 
+// A moving part: placed at offset on its parent, turning about y (swing 0: a full turn).
+Frame movingPart(const char* name, V offset, int period, double swingDegrees)
+{
+    Frame part{name};
+    part.offset = offset;
+    part.period = period;
+    part.swingDegrees = swingDegrees;
+    return part;
+}
+
 void writeMesh(std::ostream& o, const Mesh& m, const std::string& indent)
 {
     o << indent << "Mesh {\n" << indent << "  " << m.vertices.size() << ";\n";
@@ -185,12 +195,10 @@ Frame helicopter()
     m.box({0.5, -0.8, 0.3}, {0.08, 0.08, 2.6}, dark);
     m.box({-0.5, -0.8, 0.3}, {0.08, 0.08, 2.6}, dark);
     m.cylinder({0, 0.6, 0.3}, 0.35, 1, 0.12, 0.12, dark, 8);
-    Frame rotor{"Rotor"};
-    rotor.offset = {0, 0.98, 0.3};
+    Frame rotor = movingPart("Rotor", {0, 0.98, 0.3}, 400, 0);
     const int blade = rotor.mesh.material(0.1, 0.1, 0.1);
     rotor.mesh.box({0, 0, 0}, {7.0, 0.05, 0.3}, blade);
     rotor.mesh.box({0, 0, 0}, {0.3, 0.05, 7.0}, blade);
-    rotor.period = 400;
     f.children.push_back(rotor);
     return f;
 }
@@ -207,13 +215,10 @@ Frame tank()
         m.cylinder({1.32, 0.22, -1.6 + 0.8 * k}, 0.06, 0, 0.24, 0.24, track, 10);
         m.cylinder({-1.38, 0.22, -1.6 + 0.8 * k}, 0.06, 0, 0.24, 0.24, track, 10);
     }
-    Frame turret{"Turret"};
-    turret.offset = {0, 0.95, -0.2};
+    Frame turret = movingPart("Turret", {0, 0.95, -0.2}, 4000, 35);
     const int tg = turret.mesh.material(0.36, 0.44, 0.25), metal = turret.mesh.material(0.22, 0.26, 0.18);
     turret.mesh.box({0, 0, 0}, {1.5, 0.5, 1.8}, tg, 0.8, 0.8);
     turret.mesh.cylinder({0, 0.05, 0.8}, 2.6, 2, 0.08, 0.07, metal, 8);
-    turret.period = 4000;
-    turret.swingDegrees = 35;
     f.children.push_back(turret);
     return f;
 }
@@ -248,13 +253,10 @@ Frame ship()
     m.cylinder({0, 1.9, -0.6}, 1.8, 1, 0.07, 0.04, deck, 6);
     m.box({0, 2.8, -0.6}, {0.8, 0.06, 0.06}, deck);
     m.cylinder({0, 1.4, -2.0}, 0.9, 1, 0.25, 0.22, deck, 10);
-    Frame gun{"Gun"};
-    gun.offset = {0, 0.95, 1.8};
+    Frame gun = movingPart("Gun", {0, 0.95, 1.8}, 6000, 40);
     const int g = gun.mesh.material(0.42, 0.45, 0.48);
     gun.mesh.box({0, 0, 0}, {0.6, 0.35, 0.7}, g, 0.8, 0.8);
     gun.mesh.cylinder({0, 0.05, 0.3}, 1.0, 2, 0.05, 0.05, g, 6);
-    gun.period = 6000;
-    gun.swingDegrees = 40;
     f.children.push_back(gun);
     return f;
 }

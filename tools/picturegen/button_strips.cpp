@@ -209,6 +209,8 @@ const std::vector<StripSpec>& stripTable() {
     return table;
 }
 
+// One list row's background below the list heads (y 48 to 66): a pale band
+// for dark text, lit above and shaded below.
 const StripSpec& specFor(const char* file) {
     for (const StripSpec& s : stripTable())
         if (std::strcmp(s.file, file) == 0) return s;
