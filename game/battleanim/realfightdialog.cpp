@@ -163,6 +163,12 @@ int VNQCRealFightEasyDialog::onInitDialog()
     place.bottom = place.top + h;
     keepInWorkArea(place);
     SetWindowPos(hwnd, HWND_TOPMOST, place.left, place.top, w, h, SWP_NOACTIVATE);
+    // Where the user last left it, kept reachable whatever the settings say.
+    restorePlacement(kPlacementName, false, true);
+    RECT stored{};
+    GetWindowRect(hwnd, &stored);
+    keepInWorkArea(stored);
+    SetWindowPos(hwnd, HWND_TOPMOST, stored.left, stored.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 
     drawSides();
     button_ = CreateWindowExA(0, "BUTTON", "閉じる", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 412, 268, 80, 24, hwnd,
@@ -352,6 +358,7 @@ int VNQCRealFightEasyDialog::onMessage(WindowMessage& m)
         m.result = TRUE;
         return 1;
     case WM_DESTROY:
+        savePlacement(kPlacementName);
         KillTimer(hwnd, kBlinkTimerId);
         KillTimer(hwnd, kWantedTimerId);
         if (closeTimer_) KillTimer(hwnd, kCloseTimerId);

@@ -23,6 +23,7 @@ public:
     static constexpr int kCloseButton = 1000;
     static constexpr int kClientWidth = 600;
     static constexpr int kClientHeight = 300;
+    static constexpr const char* kPlacementName = "RealFightEasy";
     // Texts of a side the viewer does not see.
     static constexpr const char* kUnseenName = "？？？？？？？？";
     static constexpr const char* kUnseenCategory = "？？？？？？";

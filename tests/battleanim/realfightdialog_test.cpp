@@ -3,6 +3,7 @@
 // battle goes on; it never keeps a closing game waiting.
 #include "game/battleanim/realfightdialog.h"
 
+#include "framework/settings.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/rules/battle.h"
@@ -156,6 +157,57 @@ TEST(RealFightEasyDialog, WithoutItsPictureStaysBlankAndStillCloses)
     EXPECT_FALSE(stepping);  // nothing changed: no steps, the 2.5 s close
     EXPECT_GE(took, 2400u);
     EXPECT_LT(took, 5000u);
+}
+
+void storePlacement(int left, int top)
+{
+    const char* keys[] = {"WindowZoomed", "WindowIconic", "WindowPosLeft", "WindowPosTop", "WindowPosRight",
+                          "WindowPosBottom"};
+    const int values[] = {0, 0, left, top, left + 100, top + 100};
+    for (int i = 0; i < 6; ++i)
+        ktCProfile(kWindowInfoSection, (std::string(VNQCRealFightEasyDialog::kPlacementName) + keys[i]).c_str())
+            .writeInt(values[i]);
+}
+
+int storedKey(const char* suffix)
+{
+    return ktCProfile(kWindowInfoSection, (std::string(VNQCRealFightEasyDialog::kPlacementName) + suffix).c_str())
+        .readInt(-1);
+}
+
+TEST(RealFightEasyDialog, OpensWhereItWasLeftAndStaysReachable)
+{
+    DisplayPictures pictures;
+    const BattleSceneSide scene[2] = {sceneSide(0, "甲", "乙", 5, 5), sceneSide(1, "丙", "丁", 5, 5)};
+    RECT area{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    // Moved by the user, then closed: the place is kept.
+    runDisplay(scene, [&](VNQCRealFightEasyDialog& d) {
+        SetWindowPos(d.hwnd, nullptr, area.left + 40, area.top + 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        PostMessageA(d.hwnd, WM_CLOSE, 0, 0);
+        return true;
+    });
+    EXPECT_EQ(storedKey("WindowPosLeft"), area.left + 40);
+    EXPECT_EQ(storedKey("WindowPosTop"), area.top + 50);
+    RECT opened{};
+    runDisplay(scene, [&](VNQCRealFightEasyDialog& d) {
+        GetWindowRect(d.hwnd, &opened);
+        PostMessageA(d.hwnd, WM_CLOSE, 0, 0);
+        return true;
+    });
+    EXPECT_EQ(opened.left, area.left + 40);
+    EXPECT_EQ(opened.top, area.top + 50);
+    // A stored place far off the screen is pulled back into the work area.
+    storePlacement(-5000, 90000);
+    runDisplay(scene, [&](VNQCRealFightEasyDialog& d) {
+        GetWindowRect(d.hwnd, &opened);
+        PostMessageA(d.hwnd, WM_CLOSE, 0, 0);
+        return true;
+    });
+    EXPECT_GE(opened.left, area.left);
+    EXPECT_GE(opened.top, area.top);
+    EXPECT_LE(opened.right, area.right);
+    EXPECT_LE(opened.bottom, area.bottom);
 }
 
 TEST(RealFightEasyDialog, ATextWithoutItsEndIsCutAtItsField)
