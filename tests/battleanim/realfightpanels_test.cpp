@@ -123,6 +123,33 @@ TEST(PanelMask, ManyRectanglesAreUnitedInPartsOf200)
     DeleteObject(none);
 }
 
+TEST(PanelMask, TheBundledMasksRoundTheCornersOfBothPanels)
+{
+    setDataFolderOverride("");
+    setDataFolderOverride(programFolder() + "..\\program\\");
+    for (int i = 0; i < 2; ++i) {
+        const int width = i == 0 ? 500 : 960;
+        const PanelMask mask = readPanelMask(dataPath(i == 0 ? "bg_mask1.dat" : "bg_mask2.dat", DataFolderBattle));
+        EXPECT_TRUE(mask.error.empty()) << mask.error;
+        ASSERT_FALSE(mask.rects.empty());
+        HRGN region = regionFromRects(mask.rects);
+        ASSERT_NE(region, nullptr);
+        RECT bound{};
+        GetRgnBox(region, &bound);
+        EXPECT_EQ(bound.left, 0);
+        EXPECT_EQ(bound.top, 0);
+        EXPECT_EQ(bound.right, width);
+        EXPECT_EQ(bound.bottom, 300);
+        for (POINT corner : {POINT{0, 0}, POINT{width - 1, 0}, POINT{0, 299}, POINT{width - 1, 299}})
+            EXPECT_FALSE(PtInRegion(region, corner.x, corner.y)) << i << " " << corner.x << "," << corner.y;
+        EXPECT_TRUE(PtInRegion(region, width / 2, 0));
+        EXPECT_TRUE(PtInRegion(region, 0, 150));
+        EXPECT_TRUE(PtInRegion(region, width - 1, 150));
+        DeleteObject(region);
+    }
+    setDataFolderOverride("");
+}
+
 class PanelWindow : public testing::Test {
 protected:
     void SetUp() override
