@@ -192,3 +192,62 @@ HWND realFightPanel(int side)
 }
 
 long realFightFramesDrawn() { return player ? player->framesDrawn.load() : 0; }
+
+// ---- The host dialog ----
+
+namespace {
+std::atomic<HWND> openDialog{nullptr};
+constexpr int kHostTemplate = 113;  // the shared captionless popup
+}  // namespace
+
+VNQCRealFightDialog::VNQCRealFightDialog(ktCWindow* owner, const BattleSceneSide (&scene)[2], bool soundOn)
+    : ktCDialog(MAKEINTRESOURCEA(kHostTemplate), owner, nullptr), scene_(scene), soundOn_(soundOn)
+{
+}
+
+int VNQCRealFightDialog::run()
+{
+    result = 0;
+    runModal();
+    return result;
+}
+
+int VNQCRealFightDialog::onInitDialog()
+{
+    ktCDialog::onInitDialog();
+    SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW);
+    openDialog = hwnd;
+    // Without a player nothing plays and nobody would close the dialog.
+    if (!realFightPlay(scene_, soundOn_)) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+int VNQCRealFightDialog::onCommand(WindowMessage& m, int id, int code)
+{
+    if (id == IDOK || id == IDCANCEL) return 1;  // not from the keyboard
+    return ktCDialog::onCommand(m, id, code);
+}
+
+int VNQCRealFightDialog::onMessage(WindowMessage& m)
+{
+    switch (m.message) {
+    case WM_CLOSE:
+        result = 1;
+        endModal();
+        return 1;
+    case WM_DESTROY: {
+        HWND self = hwnd;
+        openDialog.compare_exchange_strong(self, nullptr);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+void realFightAnimationEnded()
+{
+    if (HWND dialog = openDialog.load()) PostMessageA(dialog, WM_CLOSE, 0, 0);
+}
+
+HWND realFightOpenDialog() { return openDialog.load(); }

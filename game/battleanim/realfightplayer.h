@@ -9,6 +9,7 @@
 // side's panel cleared and the side's names, weapon and strength.
 #pragma once
 
+#include "framework/dialog.h"
 #include "framework/window.h"
 #include "game/battleanim/realfightdata.h"
 #include "game/rules/battledisplay.h"
@@ -30,3 +31,24 @@ bool realFightPlaying();
 HWND realFightPanel(int side);
 // Frames the worker has drawn since the player started.
 long realFightFramesDrawn();
+
+// The host of a play started on the user-interface thread: a modal,
+// topmost dialog that shows nothing of its own, registered as the open
+// battle dialog while the play runs. It ends with 1 when the owner, told
+// of the play's end, closes it (realFightAnimationEnded); Enter and Escape
+// do not close it.
+class VNQCRealFightDialog : public ktCDialog {
+public:
+    VNQCRealFightDialog(ktCWindow* owner, const BattleSceneSide (&scene)[2], bool soundOn);
+    int run();
+    int onInitDialog() override;
+    int onCommand(WindowMessage& m, int id, int code) override;
+    int onMessage(WindowMessage& m) override;
+
+private:
+    const BattleSceneSide (&scene_)[2];
+    bool soundOn_;
+};
+// The owner's answer to WM_USER+3: closes the registered battle dialog.
+void realFightAnimationEnded();
+HWND realFightOpenDialog();

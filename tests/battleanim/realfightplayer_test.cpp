@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -91,6 +92,65 @@ TEST_F(Player, StoppingDuringAPlayEndsTheWorker)
     EXPECT_LT(GetTickCount() - start, 1000u);
     EXPECT_EQ(realFightPanel(0), nullptr);
     EXPECT_FALSE(realFightPlay(scene, false));  // nothing left to play with
+}
+
+// An owner that answers the end of a play as the main window does.
+class Owner : public TestHostWindow {
+public:
+    int onMessage(WindowMessage& m) override
+    {
+        if (m.message == kRealFightEndedMessage) realFightAnimationEnded();
+        return TestHostWindow::onMessage(m);
+    }
+};
+
+std::atomic<bool> playingAtClick{false};
+std::atomic<bool> dialogOpenAtClick{false};
+
+void CALLBACK escapeThenClick(HWND, UINT, UINT_PTR id, DWORD)
+{
+    static int ticks = 0;
+    HWND dialog = realFightOpenDialog();
+    if (++ticks == 1) {
+        if (dialog) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        if (dialog) SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        return;
+    }
+    KillTimer(nullptr, id);
+    ticks = 0;
+    playingAtClick = realFightPlaying();
+    dialogOpenAtClick = dialog != nullptr && IsWindow(dialog);
+    SendMessageA(realFightPanel(1), WM_RBUTTONDOWN, 0, 0);
+}
+
+TEST(RealFightDialog, EscapeDoesNothingAndAClickOnAPanelClosesIt)
+{
+    setDataFolderOverride("");
+    setDataFolderOverride(programFolder() + "..\\program\\");
+    Owner owner;
+    VNQCRealFightData store;
+    ASSERT_TRUE(realFightStart(&owner, &store));
+    const BattleSceneSide scene[2] = {playSide(0, "甲"), playSide(1, "乙")};
+    SetTimer(nullptr, 0, 300, escapeThenClick);
+    VNQCRealFightDialog dialog(&owner, scene, false);
+    const DWORD start = GetTickCount();
+    const int result = dialog.run();
+    const DWORD took = GetTickCount() - start;
+    realFightStop();
+    setDataFolderOverride("");
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(playingAtClick);     // Enter and Escape left the play running
+    EXPECT_TRUE(dialogOpenAtClick);
+    EXPECT_LT(took, 3000u);          // well before the 5 s of the play
+    EXPECT_EQ(realFightOpenDialog(), nullptr);
+}
+
+TEST(RealFightDialog, WithoutAPlayerItClosesAtOnce)
+{
+    Owner owner;
+    const BattleSceneSide scene[2] = {playSide(0, "甲"), playSide(1, "乙")};
+    VNQCRealFightDialog dialog(&owner, scene, false);
+    EXPECT_EQ(dialog.run(), 1);
 }
 
 }  // namespace
