@@ -112,3 +112,43 @@ void blendPicture(const PanelCanvas& panel, int x, int y, const std::uint16_t* s
     if (w <= 0 || h <= 0) return;
     for (int r = 0; r < h; ++r) blendRow(panel.row(y + r) + x, sheet + (srcY + r) * stride + srcX, w, level);
 }
+
+BackgroundCopy scrolledSky(int frame, int side, int v, bool wide)
+{
+    constexpr int kSky = 960;
+    const int step = wide ? 5 : 20;
+    const int o = static_cast<int>((static_cast<long long>(frame) * step) % kSky);
+    BackgroundCopy c{};
+    if (side == 0) {
+        if (kSky - o > v) {
+            c.piece[0] = {o, 0, v};
+            c.pieces = 1;
+        } else {
+            c.piece[0] = {o, 0, kSky - o};
+            c.piece[1] = {0, kSky - o, o + v - kSky};
+            c.pieces = 2;
+        }
+    } else {
+        if (o > v) {
+            c.piece[0] = {kSky - o, 0, v};
+            c.pieces = 1;
+        } else {
+            c.piece[0] = {0, o, v - o};
+            c.piece[1] = {kSky - o, 0, o};
+            c.pieces = 2;
+        }
+    }
+    // A piece of no columns is no copy.
+    int kept = 0;
+    for (int i = 0; i < c.pieces; ++i)
+        if (c.piece[i].width > 0) c.piece[kept++] = c.piece[i];
+    c.pieces = kept;
+    return c;
+}
+
+int waterFrame(int frame, int side, int phaseA0)
+{
+    static constexpr int kCycle[4] = {0, 1, 2, 1};
+    const int m = phaseA0 % 15;
+    return kCycle[((frame + (m < 0 ? m + 15 : m) + 12 * side) / 12) % 4];
+}

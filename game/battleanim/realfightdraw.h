@@ -38,3 +38,19 @@ constexpr std::uint16_t rgb555(int r, int g, int b)
 {
     return static_cast<std::uint16_t>((r & 31) << 10 | (g & 31) << 5 | (b & 31));
 }
+
+// One opaque copy of a background: source columns [srcX, srcX + width) of
+// the picture to panel column x (rows 0 to 299).
+struct BackgroundPiece {
+    int srcX, x, width;
+};
+struct BackgroundCopy {
+    BackgroundPiece piece[2];
+    int pieces;
+};
+// The sky (960 pixels wide) scrolled for frame: 20 pixels a frame, 5 in a
+// wide scene, moving away from the opponent's panel and wrapping around.
+BackgroundCopy scrolledSky(int frame, int side, int panelWidth, bool wide);
+// The water frame (0, 1 or 2 of three 500-pixel frames) shown at frame; the
+// waves change every 12 frames, each side and fight out of step.
+int waterFrame(int frame, int side, int phaseA0);

@@ -131,3 +131,50 @@ TEST_F(Layer, APictureThrownOffThePanelIsDrawnOnlyWhereItShows)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScrolledSky, CopiesInOneOrTwoPiecesThatFillThePanel)
+{
+    struct Case {
+        int frame, side, width;
+        bool wide;
+        BackgroundCopy want;
+    };
+    // Worked out by hand: o = frame x step mod 960.
+    const Case cases[] = {
+        {24, 0, 500, false, {{{480, 0, 480}, {0, 480, 20}}, 2}},  // o 480: two pieces
+        {10, 0, 500, false, {{{200, 0, 500}}, 1}},                // o 200: one piece
+        {10, 1, 500, false, {{{0, 200, 300}, {760, 0, 200}}, 2}},
+        {30, 1, 500, false, {{{360, 0, 500}}, 1}},                // o 600
+        {48, 0, 500, false, {{{0, 0, 500}}, 1}},                  // o wraps to 0
+        {100, 0, 960, true, {{{500, 0, 460}, {0, 460, 500}}, 2}},  // o 500 in a wide scene
+    };
+    for (const Case& c : cases) {
+        const BackgroundCopy got = scrolledSky(c.frame, c.side, c.width, c.wide);
+        ASSERT_EQ(got.pieces, c.want.pieces) << c.frame << " side " << c.side;
+        int covered = 0;
+        for (int i = 0; i < got.pieces; ++i) {
+            EXPECT_EQ(got.piece[i].srcX, c.want.piece[i].srcX) << c.frame << " piece " << i;
+            EXPECT_EQ(got.piece[i].x, c.want.piece[i].x) << c.frame << " piece " << i;
+            EXPECT_EQ(got.piece[i].width, c.want.piece[i].width) << c.frame << " piece " << i;
+            covered += got.piece[i].width;
+        }
+        EXPECT_EQ(covered, c.width);
+    }
+}
+
+TEST(WaterFrame, WavesChangeEveryTwelveFramesOutOfStep)
+{
+    // Side 0, phase 0: frames 0-11 show 0, 12-23 show 1, 24-35 show 2, 36-47 show 1.
+    EXPECT_EQ(waterFrame(0, 0, 0), 0);
+    EXPECT_EQ(waterFrame(11, 0, 0), 0);
+    EXPECT_EQ(waterFrame(12, 0, 0), 1);
+    EXPECT_EQ(waterFrame(24, 0, 0), 2);
+    EXPECT_EQ(waterFrame(36, 0, 0), 1);
+    EXPECT_EQ(waterFrame(48, 0, 0), 0);
+    EXPECT_EQ(waterFrame(0, 1, 0), 1);    // side 1 runs 12 frames ahead
+    EXPECT_EQ(waterFrame(0, 0, 27), 1);   // phase 27 mod 15 = 12 frames ahead
+}
+
+}  // namespace
