@@ -10,6 +10,7 @@
 #include "game/data/settingkeys.h"
 #include "game/data/sjistext.h"
 #include "game/infowin/servicedialogs.h"
+#include "game/battleanim/realfightdialog.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/gamesound.h"
@@ -299,11 +300,17 @@ void VNQCMainWindow::armBattleAnimation()
     battlePending_ = true;
 }
 
-void VNQCMainWindow::startBattleAnimation(WPARAM, bool)
+void VNQCMainWindow::startBattleAnimation(WPARAM scene, bool)
 {
     EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-    // The battle-animation player comes with the battle animation; until
-    // it is there no animation starts and the request ends at once.
+    battlePending_ = true;
+    // The battle is shown by the simple display; it ends by itself, by the
+    // user, or as soon as the battle no longer waits (minimised window,
+    // game being closed).
+    runBattleDisplay(this, reinterpret_cast<const BattleSceneSide*>(scene), [this] {
+        VNQCGame* game = theGame();
+        return battlePending_.load() && game && !game->isPhaseThreadStopping();
+    });
     endBattleAnimation();
 }
 
@@ -311,6 +318,7 @@ void VNQCMainWindow::endBattleAnimation()
 {
     battlePending_ = false;
     battleDone_.set();
+    finishBattleDisplay();
     EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
 }
 

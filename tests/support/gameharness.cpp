@@ -1,6 +1,7 @@
 #include "tests/support/gameharness.h"
 
 #include "game/ai/thinkpacing.h"
+#include "game/rules/battledisplay.h"
 #include "game/rules/commandrules.h"
 #include "game/rules/commandsession.h"
 
@@ -323,6 +324,10 @@ void GameHarness::onMainMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (refill) refillQuestions_.push_back(*reinterpret_cast<const VNQCFillRequest*>(wParam));
         else supplyQuestions_.push_back(*reinterpret_cast<const VNQCSupplyRequest*>(wParam));
         game_->answerWindowRequest(reinterpret_cast<ktCEvent*>(lParam), refill ? refillAnswer_ : supplyAnswer_);
+        return;
+    }
+    if (message == WMUS_SHOW_BATTLE) {
+        if (battleDisplay_) battleDisplay_(wParam, lParam);
         return;
     }
     Answer kind;

@@ -114,6 +114,12 @@ public:
     using DeployAnswer = std::function<int(VNQCGame& game)>;
     void setDeployAnswer(DeployAnswer answer) { deployAnswer_ = std::move(answer); }
     void setMainWindowShown(bool shown);
+    // The battle display the main window opens on a shown battle
+    // (WM_USER+166: wParam the scene records, lParam the sound option); it
+    // runs on the test's thread inside the stand-in's answer. Without one
+    // nobody ends the battle's wait.
+    using BattleDisplay = std::function<void(WPARAM scene, LPARAM sound)>;
+    void setBattleDisplay(BattleDisplay show) { battleDisplay_ = std::move(show); }
     // The briefing of a campaign's next map, as the phase thread asks for
     // it (on the phase thread); counted whether or not a test shows one.
     void setNextMapBriefing(std::function<void()> show);
@@ -169,4 +175,5 @@ private:
     std::vector<VNQCFillRequest> refillQuestions_;
     std::vector<VNQCSupplyRequest> supplyQuestions_;
     DeployAnswer deployAnswer_;
+    BattleDisplay battleDisplay_;
 };

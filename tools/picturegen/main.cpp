@@ -1,11 +1,13 @@
 // Writes every picture of the sheet table and, with a scene folder, the
 // pictures that bundled scenarios carry.
 //   picturegen <terrain table or -> <bitmap folder> <unit icon folder> [scene folder]
+//   picturegen masks <battle folder>   (the outlines of the battle panels)
 // With "-" the built-in terrain list is used.
 #include "briefing.h"
 #include "button_strips.h"
 #include "notices.h"
 #include "palettes.h"
+#include "panelmasks.h"
 #include "scenes.h"
 #include "setupdialogs.h"
 #include "sheets.h"
@@ -17,6 +19,15 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "masks") {
+        try {
+            writePanelMasks(argv[2]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "picturegen: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 4 && argc != 5) {
         std::fprintf(stderr, "usage: picturegen <terrain.csv|-> <bitmap folder> <unit icon folder> [scene folder]\n");
         return 2;

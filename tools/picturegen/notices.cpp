@@ -254,7 +254,39 @@ void drawCountryEntryPanel(Canvas& c) {
     for (int k = 0; k < 2; ++k) p.fillRect(334, 518 + 38 * k, 290, 1, shade(kPanelLight, 110));
 }
 
+namespace {
+
+// ---- "panel_fig2.bmp": the battle result, two 300 x 300 halves ----
+
+// Each half holds the side's icon frame at (12, 12), its name bars, a
+// member grid of two rows of five cells and five weapon rows from y 147.
+void battleResultPanel(Canvas& c) {
+    const Pen p(c, 0, 0, 1);
+    for (int side = 0; side < 2; ++side) {
+        const int a = side * 300;
+        const Rgb top = side == 0 ? Rgb{44, 38, 30} : Rgb{26, 36, 52};
+        panel(c, a, 0, 300, 300, top, kPanelDark);
+        bevel(p, a + 10, 10, 36, 36, kPanelDark, kPanelLight);
+        p.fillRect(a + 11, 11, 34, 34, kTrough);
+        for (int row = 0; row < 2; ++row) p.fillRect(a + 92, 10 + 18 * row, 200, 16, kTrough);
+        p.fillRect(a + 62, 50, 104, 16, kTrough);
+        for (int i = 0; i < 10; ++i) {
+            const int x = a + 66 + 44 * (i % 5), y = 70 + 24 * (i / 5);
+            bevel(p, x, y, 40, 20, kPanelLight, kPanelDark);
+        }
+        p.fillRect(a + 8, 140, 284, 1, kGold);
+        for (int k = 0; k < 5; ++k) p.fillRect(a + 8, 147 + 22 * k, 284, 20, shade(kTrough, k % 2 ? 120 : 100));
+    }
+    p.fillRect(299, 0, 2, 300, kGold);
+}
+
+}  // namespace
+
 void writeNoticePictures(const std::string& bitmapFolder) {
+    Canvas result(600, 300);
+    battleResultPanel(result);
+    writeBmp(bitmapFolder + "/panel_fig2.bmp", result, BmpDepth::True24);
+
     Canvas occupation(640, 364);
     occupationCanvas(occupation);
     occupationSprites(occupation);

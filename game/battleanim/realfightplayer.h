@@ -1,0 +1,54 @@
+// The battle-animation player: one set of objects from the creation of the
+// main window to its destruction. A play sets the fight up, lays out and
+// shows the two panels, and a worker thread draws both layers whenever the
+// frame number (30 a second, from the multimedia clock) changes. When the
+// last frame has passed the worker hides the panels, returns the player to
+// idle, posts WM_USER+3 to the owner and enables it.
+//
+// The scene painters are not part of this build yet: each frame shows the
+// side's panel cleared and the side's names, weapon and strength.
+#pragma once
+
+#include "framework/dialog.h"
+#include "framework/window.h"
+#include "game/battleanim/realfightdata.h"
+#include "game/rules/battledisplay.h"
+
+constexpr UINT kRealFightEndedMessage = WM_USER + 3;
+
+// owner: the window told of each play's end; store: the records the
+// fight set-up reads (the game object's).
+bool realFightStart(ktCWindow* owner, const VNQCRealFightData* store);
+void realFightStop();
+// Returns once the first frame is drawn or 1000 ms have passed, the panels
+// shown; false when the player is not started.
+bool realFightPlay(const BattleSceneSide (&scene)[2], bool soundOn);
+// Ends any play at once without telling the owner.
+void realFightReset();
+// A play runs (frame 0 or more).
+bool realFightPlaying();
+// The panel window of a side while the player exists.
+HWND realFightPanel(int side);
+// Frames the worker has drawn since the player started.
+long realFightFramesDrawn();
+
+// The host of a play started on the user-interface thread: a modal,
+// topmost dialog that shows nothing of its own, registered as the open
+// battle dialog while the play runs. It ends with 1 when the owner, told
+// of the play's end, closes it (realFightAnimationEnded); Enter and Escape
+// do not close it.
+class VNQCRealFightDialog : public ktCDialog {
+public:
+    VNQCRealFightDialog(ktCWindow* owner, const BattleSceneSide (&scene)[2], bool soundOn);
+    int run();
+    int onInitDialog() override;
+    int onCommand(WindowMessage& m, int id, int code) override;
+    int onMessage(WindowMessage& m) override;
+
+private:
+    const BattleSceneSide (&scene_)[2];
+    bool soundOn_;
+};
+// The owner's answer to WM_USER+3: closes the registered battle dialog.
+void realFightAnimationEnded();
+HWND realFightOpenDialog();

@@ -1,0 +1,156 @@
+// The player: a play shows both panels once its first frame is drawn, a
+// click on a panel ends it within a worker pass and the owner hears of it
+// once; stopping the player mid-play ends its worker.
+#include "game/battleanim/realfightplayer.h"
+
+#include "game/battleanim/realfightpanels.h"
+#include "game/data/datapath.h"
+#include "tests/support/host.h"
+#include "tests/support/pump.h"
+#include "tests/support/windowshot.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+BattleSceneSide playSide(int country, const char* troop)
+{
+    BattleSceneSide s;
+    s.country = country;
+    s.unitType = 100;
+    s.layer = 3;
+    s.terrain = 1;
+    s.weaponSlot = 0;
+    std::strcpy(s.troopName, troop);
+    std::strcpy(s.unitTypeName, "主力戦車");
+    std::strcpy(s.weaponName, "主砲");
+    s.liveBefore = 5;
+    s.liveAfter = 3;
+    s.strengthBefore = 10;
+    s.strengthAfter = 6;
+    return s;
+}
+
+int endings(const TestHostWindow& host)
+{
+    int n = 0;
+    for (const TestHostWindow::Posted& p : host.received) n += p.message == kRealFightEndedMessage;
+    return n;
+}
+
+class Player : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setDataFolderOverride("");
+        setDataFolderOverride(programFolder() + "..\\program\\");
+        RealFightRecord r{};
+        r.unitTypeId = 100;
+        r.weapons[0].weaponKind = 10;
+        store.setRecord(r);
+        ASSERT_TRUE(realFightStart(&host, &store));
+    }
+    void TearDown() override
+    {
+        realFightStop();
+        setDataFolderOverride("");
+    }
+    TestHostWindow host;
+    VNQCRealFightData store;
+    const BattleSceneSide scene[2] = {playSide(0, "第一戦車隊"), playSide(1, "第二戦車隊")};
+};
+
+TEST_F(Player, APlayShowsBothPanelsAndAClickEndsItOnce)
+{
+    EXPECT_FALSE(realFightPlaying());
+    ASSERT_TRUE(realFightPlay(scene, false));
+    EXPECT_TRUE(realFightPlaying());
+    EXPECT_GE(realFightFramesDrawn(), 1);
+    for (int s = 0; s < 2; ++s) EXPECT_TRUE(IsWindowVisible(realFightPanel(s))) << s;
+    pumpFor(300);
+    EXPECT_TRUE(realFightPlaying());  // a play of two slots lasts 5 s
+    writeWindowShot(realFightPanel(1), "player_panel");
+    const DWORD clicked = GetTickCount();
+    SendMessageA(realFightPanel(0), WM_LBUTTONDOWN, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return endings(host) > 0; }, 2000));
+    EXPECT_LT(GetTickCount() - clicked, 1000u);
+    pumpFor(200);
+    EXPECT_EQ(endings(host), 1);
+    EXPECT_FALSE(realFightPlaying());
+    for (int s = 0; s < 2; ++s) EXPECT_FALSE(IsWindowVisible(realFightPanel(s))) << s;
+    EXPECT_TRUE(IsWindowEnabled(host.hwnd));
+}
+
+TEST_F(Player, StoppingDuringAPlayEndsTheWorker)
+{
+    ASSERT_TRUE(realFightPlay(scene, true));
+    const DWORD start = GetTickCount();
+    realFightStop();
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    EXPECT_EQ(realFightPanel(0), nullptr);
+    EXPECT_FALSE(realFightPlay(scene, false));  // nothing left to play with
+}
+
+// An owner that answers the end of a play as the main window does.
+class Owner : public TestHostWindow {
+public:
+    int onMessage(WindowMessage& m) override
+    {
+        if (m.message == kRealFightEndedMessage) realFightAnimationEnded();
+        return TestHostWindow::onMessage(m);
+    }
+};
+
+std::atomic<bool> playingAtClick{false};
+std::atomic<bool> dialogOpenAtClick{false};
+
+void CALLBACK escapeThenClick(HWND, UINT, UINT_PTR id, DWORD)
+{
+    static int ticks = 0;
+    HWND dialog = realFightOpenDialog();
+    if (++ticks == 1) {
+        if (dialog) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        if (dialog) SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        return;
+    }
+    KillTimer(nullptr, id);
+    ticks = 0;
+    playingAtClick = realFightPlaying();
+    dialogOpenAtClick = dialog != nullptr && IsWindow(dialog);
+    SendMessageA(realFightPanel(1), WM_RBUTTONDOWN, 0, 0);
+}
+
+TEST(RealFightDialog, EscapeDoesNothingAndAClickOnAPanelClosesIt)
+{
+    setDataFolderOverride("");
+    setDataFolderOverride(programFolder() + "..\\program\\");
+    Owner owner;
+    VNQCRealFightData store;
+    ASSERT_TRUE(realFightStart(&owner, &store));
+    const BattleSceneSide scene[2] = {playSide(0, "甲"), playSide(1, "乙")};
+    SetTimer(nullptr, 0, 300, escapeThenClick);
+    VNQCRealFightDialog dialog(&owner, scene, false);
+    const DWORD start = GetTickCount();
+    const int result = dialog.run();
+    const DWORD took = GetTickCount() - start;
+    realFightStop();
+    setDataFolderOverride("");
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(playingAtClick);     // Enter and Escape left the play running
+    EXPECT_TRUE(dialogOpenAtClick);
+    EXPECT_LT(took, 3000u);          // well before the 5 s of the play
+    EXPECT_EQ(realFightOpenDialog(), nullptr);
+}
+
+TEST(RealFightDialog, WithoutAPlayerItClosesAtOnce)
+{
+    Owner owner;
+    const BattleSceneSide scene[2] = {playSide(0, "甲"), playSide(1, "乙")};
+    VNQCRealFightDialog dialog(&owner, scene, false);
+    EXPECT_EQ(dialog.run(), 1);
+}
+
+}  // namespace
