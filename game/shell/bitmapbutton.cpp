@@ -148,11 +148,10 @@ void VNQCBitmapButton::drawCaption(HDC dc, UINT itemState) const
     GetClientRect(hwnd, &face);
     // A pressed face sinks by a pixel; so does its label.
     if (itemState & ODS_SELECTED) OffsetRect(&face, 1, 1);
-    VNQCGame* game = theGame();
-    // Without a game (its fonts) a font of the same face and size of our own.
-    static HFONT ownFont = CreateFontA(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-                                       CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH, "ＭＳ ゴシック");
-    HFONT font = game && game->font(kFont14Regular) ? game->font(kFont14Regular) : ownFont;
+    // The button serves the encyclopedia too, which has no game and its
+    // fonts: the label has a font of its own, of the game's face and size.
+    static HFONT font = CreateFontA(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                                    CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH, "ＭＳ ゴシック");
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(dc, PALETTERGB(0, 0, 0));
