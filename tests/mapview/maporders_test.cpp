@@ -325,9 +325,8 @@ TEST_F(MapOrders, ACommandWithoutTargetsSaysSoAndShowsTheCommandWindowAgain)
 namespace {
 
 // Acts on the innermost chooser from a second thread once it is open. The
-// test's thread is in the chooser's modal loop, where a sent message always
-// reaches it; a timer of that thread can wait behind its other messages for
-// as long as they keep coming.
+// test's thread is in the chooser's modal loop; a timer of that thread can
+// wait behind its other messages for as long as they keep coming.
 constexpr int kChooserPress = -1;  // a real right press on the chooser
 constexpr int kChooserClosing = -2;  // the chooser's own close message
 class ChooserAction {
@@ -354,9 +353,10 @@ private:
             if (!acted_) record(box);
             acted_ = true;
             if (what_ > 0) {
-                SendMessageA(GetDlgItem(box, what_), BM_CLICK, 0, 0);
-                // A second step comes once the first has been answered.
-                if (then_ == kChooserClosing && IsWindow(box)) PostMessageA(box, kChooserClose, 0, 0);
+                // Posted, never sent: this thread must not wait on the
+                // chooser's. The queue keeps the order of the two steps.
+                PostMessageA(GetDlgItem(box, what_), BM_CLICK, 0, 0);
+                if (then_ == kChooserClosing) PostMessageA(box, kChooserClose, 0, 0);
             } else if (what_ == kChooserClosing) {
                 PostMessageA(box, kChooserClose, 0, 0);
             } else if (tries % 10 == 0) {
