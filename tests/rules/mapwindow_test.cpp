@@ -1,0 +1,144 @@
+// The rules' games play on the game's own map window: what the phase
+// thread asks of the map (the first draw, redraws, centring, blinks) is
+// done by the real window, drawn into its back buffer.
+#include "tests/support/gameharness.h"
+
+#include "framework/directdraw.h"
+#include "framework/event.h"
+#include "game/data/hexgrid.h"
+#include "game/data/rulenumbers.h"
+#include "game/mapview/hexmark.h"
+#include "game/mapview/mapview.h"
+#include "game/mapview/mapwindow.h"
+#include "tests/support/pump.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <map>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The back buffer's view, read through its device context (the front
+// buffer reads black under Wine).
+std::vector<COLORREF> readView(VNQCMapWindow& map)
+{
+    const RECT view = map.viewRect();
+    std::vector<COLORREF> pixels;
+    HDC dc = map.display()->getBackBufferDC(0);
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return pixels;
+    for (int y = 0; y < view.bottom; ++y)
+        for (int x = 0; x < view.right; ++x) pixels.push_back(GetPixel(dc, x, y) & 0xFFFFFF);
+    map.display()->releaseBackBufferDC(0, dc);
+    return pixels;
+}
+
+// Where each troop of each list stands.
+using TroopHexes = std::vector<std::vector<HexPoint>>;
+
+TroopHexes troopHexes(VNQCGame& game)
+{
+    TroopHexes hexes(VNQCGame::kMapLists);
+    for (int list = 0; list < VNQCGame::kMapLists; ++list)
+        for (int i = 0; i < game.troopCount(list); ++i) hexes[list].push_back({game.troop(list, i).col, game.troop(list, i).row});
+    return hexes;
+}
+
+// Troops that stand elsewhere (production adds troops at a list's end).
+size_t movedTroops(const TroopHexes& before, const TroopHexes& after)
+{
+    size_t moved = 0;
+    for (size_t list = 0; list < before.size(); ++list)
+        for (size_t i = 0; i < std::min(before[list].size(), after[list].size()); ++i)
+            moved += before[list][i].col != after[list][i].col || before[list][i].row != after[list][i].row;
+    return moved;
+}
+
+size_t distinctColours(const std::vector<COLORREF>& pixels)
+{
+    return std::set<COLORREF>(pixels.begin(), pixels.end()).size();
+}
+
+}  // namespace
+
+TEST(RulesOnTheMapWindow, TheStartNoticeDrawsTheGameBeforeTheThreadGoesOn)
+{
+    GameHarness h(PlayNormal, GameHarness::MapReal);
+    ASSERT_NE(h.mapWindow(), nullptr);
+    VNQCMapWindow& map = *h.mapWindow();
+    EXPECT_EQ(h.windows().mapWindow(), map.hwnd);
+    EXPECT_EQ(GetParent(map.hwnd), h.mainWindow());
+    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
+    h.setControl(0, ControlUser);
+    h.setControl(1, ControlComputer);
+    h.hold(GameHarness::AnswerMapStart);
+    h.start();
+    ASSERT_TRUE(h.waitForHeld(GameHarness::AnswerMapStart));
+    // Held: nothing drawn yet, and the thread still waits for the map.
+    EXPECT_FALSE(map.isStarted());
+    pumpFor(100);
+    EXPECT_FALSE(h.game().isWaitingForUserPhase());
+    EXPECT_EQ(h.postedCount(WMUS_NOTIFY_STARTGAME), 1);
+    const long before = map.counters().hexesPainted;
+    h.release(GameHarness::AnswerMapStart);
+    EXPECT_TRUE(map.isStarted());
+    // The whole view was painted: at least its visible hexes.
+    const SIZE visible = map.getVisibleCounts();
+    EXPECT_GE(map.counters().hexesPainted - before, static_cast<long>(visible.cx) * visible.cy);
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    // A drawn map, not a cleared buffer: terrain of several kinds, troops.
+    EXPECT_GT(distinctColours(readView(map)), 50u);
+}
+
+// The rules mark what they change as dirty and ask for redraws; the view
+// they leave must be the one a full redraw of the same game draws. At 16
+// pixels the whole strait lies in the view, every move of the computer
+// with it.
+TEST(RulesOnTheMapWindow, AComputerTurnLeavesTheMapAsAFullRedrawDrawsIt)
+{
+    GameHarness h(PlayNormal, GameHarness::MapReal);
+    ASSERT_NE(h.mapWindow(), nullptr);
+    VNQCMapWindow& map = *h.mapWindow();
+    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
+    h.game().setHexSizeCode(0);
+    h.setControl(0, ControlUser);
+    h.setControl(1, ControlComputer);
+    h.game().setRule(RuleProduction, 1);
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    const SIZE visible = map.getVisibleCounts();
+    ASSERT_GE(visible.cx, h.game().mapWidth());
+    ASSERT_GE(visible.cy, h.game().mapHeight());
+    const TroopHexes before = troopHexes(h.game());
+    h.endActionPhase();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseProduct));
+    h.endProductionPhase();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction, 30000));
+    EXPECT_GE(h.game().progress().turn, 2);
+    // The computer moved: the test looks at a changed map.
+    const TroopHexes after = troopHexes(h.game());
+    EXPECT_GT(movedTroops(before, after), 0u);
+    pumpFor(50);
+    auto differingFromFullRedraw = [&] {
+        const std::vector<COLORREF> left = readView(map);
+        h.game().dirtyHexes()->fill();
+        map.drawMap(0);
+        const std::vector<COLORREF> full = readView(map);
+        EXPECT_EQ(left.size(), full.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < std::min(left.size(), full.size()); ++i) differing += left[i] != full[i];
+        return differing;
+    };
+    EXPECT_EQ(differingFromFullRedraw(), 0u);
+    // The check sees a change nobody marked: a blink mark set behind the
+    // map's back shows only in the full redraw.
+    const HexPoint hex = after[1].front();
+    h.game().setHexFlags(hex.col, hex.row, HexMarkBlink);
+    EXPECT_GT(differingFromFullRedraw(), 0u);
+    h.game().clearHexFlags(hex.col, hex.row, HexMarkBlink);
+}
