@@ -5,7 +5,9 @@
 #include "tests/mapview/mapwindowfixture.h"
 
 #include "framework/event.h"
+#include "framework/sound.h"
 #include "game/mapview/hexmark.h"
+#include "game/shell/gamesound.h"
 
 #include <atomic>
 #include <optional>
@@ -395,6 +397,37 @@ TEST_F(MapMessages, AnimationsRunTheirFramesWithTheirPausesAndGiveTheLockBack)
     map.OnNotifyBombAnimByMeltDown(c, r, 1, 0);
     EXPECT_EQ(sounds, std::vector<int>{13});
     game->clearHexFlagsEverywhere(HexMarkDestroyedTroop);
+}
+
+// The main window gives the map its sound player: an animation played on
+// another thread (as the phase thread plays them) sounds its effect through
+// the main window's sound while its frames run, and only with sound
+// effects on. An effect plays for about 200 ms here.
+TEST_F(MapMessages, TheMainWindowSoundsTheMapsAnimationsWhenEffectsAreOn)
+{
+    VNQCMapWindow& map = open();
+    map.onStartGame();
+    ASSERT_NE(main_->sound(), nullptr);
+    const int c = 3, r = 3;
+    ASSERT_TRUE(map.isHexVisible(c, r));
+    const long frames = map.counters().animationFrames;
+    for (const bool effects : {false, true}) {
+        game->options().set(OptPlaySE, effects ? 1 : 0);
+        ASSERT_TRUE(pumpUntil([&] { return !main_->isSoundPlaying(SoundBombing); }, 3000));
+        std::atomic<bool> over{false};
+        std::thread rules([&] {
+            map.OnNotifyBombAnim(c, r, 1, 0);
+            over = true;
+        });
+        bool heard = false;
+        while (!over) {
+            heard = heard || main_->isSoundPlaying(SoundBombing);
+            Sleep(1);
+        }
+        rules.join();
+        EXPECT_EQ(heard, effects) << (effects ? "effects on" : "effects off");
+    }
+    EXPECT_EQ(map.counters().animationFrames - frames, 2 * 9);  // both ran
 }
 
 TEST_F(MapMessages, AnAnimationOutOfViewIsSkippedOrCentredByTheMovingFightSetting)
