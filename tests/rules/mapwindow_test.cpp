@@ -10,11 +10,14 @@
 #include "game/mapview/hexmark.h"
 #include "game/mapview/mapview.h"
 #include "game/mapview/mapwindow.h"
+#include "tests/support/bmpwriter.h"
 #include "tests/support/pump.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <set>
 #include <map>
 #include <cstdio>
@@ -57,6 +60,23 @@ size_t movedTroops(const TroopHexes& before, const TroopHexes& after)
         for (size_t i = 0; i < std::min(before[list].size(), after[list].size()); ++i)
             moved += before[list][i].col != after[list][i].col || before[list][i].row != after[list][i].row;
     return moved;
+}
+
+// The view as a picture for a person to look at, when VNQ_MAP_SHOTS names
+// a folder.
+void writeShotWhenAsked(VNQCMapWindow& map, const char* name)
+{
+    char folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("VNQ_MAP_SHOTS", folder, MAX_PATH)) return;
+    const std::vector<COLORREF> pixels = readView(map);
+    BmpSpec spec;
+    spec.bits = 24;
+    spec.width = map.viewRect().right;
+    spec.height = map.viewRect().bottom;
+    spec.pixel = [&](int x, int y) { return static_cast<uint32_t>(pixels[static_cast<size_t>(y) * spec.width + x]); };
+    const std::vector<uint8_t> file = makeBmp(spec);
+    std::ofstream(std::string(folder) + "\\" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
 size_t distinctColours(const std::vector<COLORREF>& pixels)
@@ -105,7 +125,9 @@ TEST(RulesOnTheMapWindow, AComputerTurnLeavesTheMapAsAFullRedrawDrawsIt)
     ASSERT_NE(h.mapWindow(), nullptr);
     VNQCMapWindow& map = *h.mapWindow();
     ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
+    // As the main window changes the hex size: the sheets follow.
     h.game().setHexSizeCode(0);
+    SendMessageA(map.hwnd, WMUS_NOTIFY_RELOAD_BITMAP, 0, 0);
     h.setControl(0, ControlUser);
     h.setControl(1, ControlComputer);
     h.game().setRule(RuleProduction, 1);
@@ -135,6 +157,7 @@ TEST(RulesOnTheMapWindow, AComputerTurnLeavesTheMapAsAFullRedrawDrawsIt)
         return differing;
     };
     EXPECT_EQ(differingFromFullRedraw(), 0u);
+    writeShotWhenAsked(map, "rules_strait_turn2.bmp");
     // The check sees a change nobody marked: a blink mark set behind the
     // map's back shows only in the full redraw.
     const HexPoint hex = after[1].front();
