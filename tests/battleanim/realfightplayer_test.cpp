@@ -34,6 +34,20 @@ BattleSceneSide playSide(int country, const char* troop)
     return s;
 }
 
+// The records of the played unit type: a formation of vehicles firing
+// shells, drawn from the generated sheet of unit type 301.
+void addTankRecord(VNQCRealFightData& store)
+{
+    RealFightRecord r{};
+    r.unitTypeId = 100;
+    r.unitKind = 4;
+    r.weapons[0].weaponKind = 1;
+    r.weapons[0].first = 12;
+    r.weapons[0].second = 20;
+    r.spriteNumber = 301;
+    store.setRecord(r);
+}
+
 int endings(const TestHostWindow& host)
 {
     int n = 0;
@@ -47,10 +61,7 @@ protected:
     {
         setDataFolderOverride("");
         setDataFolderOverride(programFolder() + "..\\program\\");
-        RealFightRecord r{};
-        r.unitTypeId = 100;
-        r.weapons[0].weaponKind = 10;
-        store.setRecord(r);
+        addTankRecord(store);
         ASSERT_TRUE(realFightStart(&host, &store));
     }
     void TearDown() override
@@ -129,6 +140,7 @@ TEST(RealFightDialog, EscapeDoesNothingAndAClickOnAPanelClosesIt)
     setDataFolderOverride(programFolder() + "..\\program\\");
     Owner owner;
     VNQCRealFightData store;
+    addTankRecord(store);
     ASSERT_TRUE(realFightStart(&owner, &store));
     const BattleSceneSide scene[2] = {playSide(0, "甲"), playSide(1, "乙")};
     SetTimer(nullptr, 0, 300, escapeThenClick);
