@@ -742,7 +742,7 @@ void paintSideTexts(RealFightScene& scene, int side, int frame)
     if (scene.iconSheet) {
         HDC icons = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(icons, scene.iconSheet);
-        BitBlt(dc, x0 + 130, 26, 16, 16, icons, 16 * s.iconIndex, 16 * (s.country + 1), SRCCOPY);
+        GdiTransparentBlt(dc, x0 + 130, 26, 16, 16, icons, 16 * s.iconIndex, 16 * (s.country + 1), 16, 16, RGB(255, 0, 255));
         SelectObject(icons, old);
         DeleteDC(icons);
     }

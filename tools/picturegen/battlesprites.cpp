@@ -258,18 +258,20 @@ void explosion(Canvas& c, int x0, int y0, int w, int h, int i, int n, int seed)
     if (t < 0.4) pen.fillCircle(w / 2.0, h * 0.6, r * 0.3, Rgb{255, 255, 230});
 }
 
-// Smoke in a strip, denser at the far end (where the projectile is).
-void smokeStrip(Canvas& c, int x0, int y0, int w, int h, bool vertical, bool denseAtEnd)
+// Smoke in a strip: soft puffs with gaps between them, lighter towards
+// the end where the projectile flies.
+void smokeStrip(Canvas& c, int x0, int y0, int w, int h, bool vertical, bool lightAtEnd)
 {
     Pen pen(c, x0, y0, 1);
     const int len = vertical ? h : w, thick = vertical ? w : h;
-    for (int p = 0; p < len; p += 3) {
+    for (int p = 2; p < len; p += 5) {
         const double t = double(p) / len;
-        const double k = denseAtEnd ? t : 1 - t;
-        const Rgb col = lerp(Rgb{150, 150, 150}, Rgb{246, 246, 246}, k);
-        const double r = thick * (0.2 + 0.3 * k);
-        if (vertical) pen.fillCircle(thick / 2.0, p, r, col);
-        else pen.fillCircle(p, thick / 2.0, r, col);
+        const double k = lightAtEnd ? t : 1 - t;
+        const Rgb col = lerp(Rgb{150, 150, 150}, Rgb{226, 226, 222}, k);
+        const double r = thick * (0.18 + 0.14 * ((p / 5) % 3)) ;
+        const double across = thick / 2.0 + (scatter(p, 1, len, 5) - 2) * thick / 10.0;
+        if (vertical) pen.fillCircle(across, p, r, col);
+        else pen.fillCircle(p, across, r, col);
     }
 }
 
