@@ -28,10 +28,17 @@ bool fileThere(const std::string& path)
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Reasons name the file alone: the user knows the folders.
+std::string named(const std::string& path, const char* why)
+{
+    const std::size_t cut = path.find_last_of("\\/");
+    return (cut == std::string::npos ? path : path.substr(cut + 1)) + ": " + why;
+}
+
 Picture555 refuse(const std::string& path, const char* why)
 {
     Picture555 p;
-    p.error = path + ": " + why;
+    p.error = named(path, why);
     return p;
 }
 
@@ -258,7 +265,7 @@ bool RealFightSprite::load(int type, int number, bool night, int side, bool flip
             char name[32];
             std::snprintf(name, sizeof name, "%04d.bmp", number);
             path_ = dataPath(name, DataFolderUnit);
-            error_ = path_ + ": ファイルがありません";
+            error_ = named(path_, "ファイルがありません");
             return false;
         }
         if (night) brightness = kNightBrightness;
@@ -295,7 +302,7 @@ bool RealFightSprite::loadBitmap(const std::string& path, int brightness, int ty
 {
     path_ = path;
     if (!fileThere(path)) {
-        error_ = path + ": ファイルがありません";
+        error_ = named(path, "ファイルがありません");
         return false;
     }
     const Picture555 from = readPicture555(path, mirror);
@@ -318,7 +325,7 @@ bool RealFightSprite::loadBitmap(const std::string& path, int brightness, int ty
     if (!picture_ || !bits) {
         if (picture_) DeleteObject(picture_);
         picture_ = nullptr;
-        error_ = path + ": 画像用のメモリを確保できません";
+        error_ = named(path, "画像用のメモリを確保できません");
         return false;
     }
     bits_ = static_cast<std::uint16_t*>(bits);

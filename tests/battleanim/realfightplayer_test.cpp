@@ -95,6 +95,30 @@ TEST_F(Player, APlayShowsBothPanelsAndAClickEndsItOnce)
     EXPECT_TRUE(IsWindowEnabled(host.hwnd));
 }
 
+TEST_F(Player, APlayWhosePicturesFailIsRefusedWithTheReasonAndLeavesThePlayerReady)
+{
+    RealFightRecord r = *store.record(100);
+    r.spriteNumber = 9876;  // no such sheet
+    store.setRecord(r);
+    std::string why;
+    EXPECT_FALSE(realFightPlay(scene, false, &why));
+    EXPECT_NE(why.find("9876.bmp: ファイルがありません"), std::string::npos) << why;
+    EXPECT_FALSE(realFightPlaying());
+    for (int s = 0; s < 2; ++s) EXPECT_FALSE(IsWindowVisible(realFightPanel(s))) << s;
+    pumpFor(100);
+    EXPECT_EQ(endings(host), 0);
+    r.spriteNumber = 301;
+    store.setRecord(r);
+    EXPECT_TRUE(realFightPlay(scene, false, &why));
+    EXPECT_TRUE(why.empty());
+    EXPECT_TRUE(realFightPlaying());
+    realFightAbort();
+    EXPECT_FALSE(realFightPlaying());
+    pumpFor(100);
+    for (int s = 0; s < 2; ++s) EXPECT_FALSE(IsWindowVisible(realFightPanel(s))) << s;
+    EXPECT_EQ(endings(host), 0);  // an abort tells nobody
+}
+
 TEST_F(Player, StoppingDuringAPlayEndsTheWorker)
 {
     ASSERT_TRUE(realFightPlay(scene, true));
