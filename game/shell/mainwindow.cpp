@@ -183,7 +183,9 @@ void VNQCMainWindow::createChildWindows()
         strategicPanel_ = new VNQCStrategyInfoPanelWindow(this);
         if (!strategicPanel_->create()) strategicPanel_ = nullptr;
     }
-    if (VNQCGame* game = theGame()) realFightStart(this, &game->realFightData());
+    // The records exist once the game object has been initialised.
+    VNQCGame* game = theGame();
+    realFightStart(this, game && game->isInitialised() ? &game->realFightData() : nullptr);
     restoreLayerSettings();
     RECT client{};
     GetClientRect(hwnd, &client);

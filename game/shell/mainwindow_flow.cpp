@@ -246,6 +246,8 @@ void VNQCMainWindow::closeGameWindows(bool playStartMusic, bool keepWeaponList)
     if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelGameClosed, 0, 0);
     if (!keepWeaponList) refreshWeaponList(kWeaponListClosedGame);
     toolWindows_.closeGameWindows();
+    // A battle still shown goes with its game.
+    if (battlePending_.load()) endBattleAnimation();
     // Releases the phase thread waiting in the game's end.
     if (VNQCGame* game = theGame()) game->signalPhaseWait();
     if (playStartMusic) {
@@ -324,7 +326,7 @@ const BattleSceneSide (&scenePair(const void* scene))[2]
 bool VNQCMainWindow::battleStillWanted() const
 {
     VNQCGame* game = theGame();
-    return battlePending_.load() && game && !game->isPhaseThreadStopping();
+    return battlePending_.load() && game && game->isRunning() && !game->isPhaseThreadStopping();
 }
 
 void VNQCMainWindow::startBattleAnimation(WPARAM scene, bool sounds)
