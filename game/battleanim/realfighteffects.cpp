@@ -246,6 +246,147 @@ void fireStaircaseMissile(const FireContext& f)
               level);
 }
 
+// Segments of a climbing trail, each w further left and climb higher; the
+// last one as long as what is left.
+void climbingTrail(const FireContext& f, int length, int w, int h, int climb, int sourceStart, int x0, int y0, int level)
+{
+    for (int i = 0; length - w * i > 0; ++i)
+        trail(f, f.E[0], x0 - w * i, y0 - climb * i, std::min(w, length - w * i), h, sourceStart - w * i, 0, level);
+}
+
+// The launch smoke of the sea launchers: E2's 58 x 60 cell c.
+void launchSmoke(const FireContext& f, int c, int ox, int oy)
+{
+    const bool small = f.s >= 1;
+    cell(f, f.E[2], f.x + f.px + (small ? -43 : -36) + ox, f.y + f.py + (small ? -50 : -43) + oy, 58, 60, 0, 60 * c);
+}
+
+void fireSmokedMissile(const FireContext& f)
+{
+    FireContext g = f;
+    g.s = std::min(f.s, 1);
+    const int t = g.t;
+    const int F = 2210 * t / 100, H = 1170 * t / 100;
+    cell(g, g.W, g.x + g.px - F, g.y + g.py - H, std::min(F, 80), std::min(H, 40), 80 * g.s, 40 * (t % 2));
+    const int n = F - 46;
+    for (int i = 0; n - 20 * i > 0; ++i) {
+        const int piece = std::min(20, n - 20 * i);
+        const int source = piece == 20 ? 680 - 20 * i : 680 - 20 * i - piece + 14;
+        trail(g, g.E[0], g.x + g.px - 20 - 20 * i, g.y + g.py - 20 - 10 * i, piece, 24, source, 0, fadeB(t));
+    }
+    if (t / 3 <= 7) launchSmoke(g, t / 3, 0, 0);
+}
+
+void fireSalvo(const FireContext& f)
+{
+    static constexpr int kStart[3] = {0, 9, 15};
+    static constexpr int kOffset[3][2] = {{0, 0}, {-2, -2}, {2, 2}};
+    static constexpr int kSmoke[14] = {0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6, 7};
+    FireContext g = f;
+    g.s = std::min(f.s, 1);
+    const int t = g.t;
+    for (int j = 0; j < 3; ++j) {
+        const int u = t - kStart[j];
+        if (u < 0) continue;
+        const int ox = kOffset[j][0], oy = kOffset[j][1];
+        const int F = 2210 * u / 100, G = 1300 * u / 100;
+        const int mx = g.x + g.px + ox - F;
+        cell(g, g.W, mx, g.y + g.py + oy - G, std::min(F, 80), std::min(G, 40), 80 * g.s, 40 * ((t + j) % 2));
+        const int n = g.x + g.px - mx - 46;
+        const int level = u < 13 ? 16 : std::max(0, kStart[j] - t + 24);
+        for (int i = 0; n - 17 * i > 0; ++i)
+            trail(g, g.E[0], g.x + g.px + ox - 17 - 17 * i, g.y + g.py + oy - 20 - 10 * i, std::min(n - 17 * i, 17), 25,
+                  663 - 17 * i, 0, level);
+    }
+    if (t / 3 <= 13) launchSmoke(g, kSmoke[t / 3], 0, 0);
+}
+
+void fireMissileB2(const FireContext& f, int set)
+{
+    const int sx = 16, sy = set ? 8 : 16, w = set ? 20 : 14, climb = set ? 10 : 14;
+    const int S = set ? 700 : 560, h = set ? 24 : 32, ox = set ? 80 : 50, oy = set ? -1 : -4;
+    const int t = f.t;
+    const Muzzle m = muzzle(f);
+    const int F = t * sx * 130 / 100, G = t * sy * 130 / 100;
+    cell(f, f.W, m.x - F, m.y - G, std::min(F, 80), std::min(G, 80), 80 * (t % 2), 0);
+    const int n = f.x + f.px - ox - (m.x - F);
+    staircase(f, n, w, h, climb, S - w, f.x + f.px - w, f.y + f.py + oy - climb, fadeB(t));
+}
+
+void fireFlatMissile(const FireContext& f, int kind)
+{
+    const int t = f.t;
+    const Muzzle m = muzzle(f);
+    const int H = 2080 * t / 100;
+    const int mx = m.x - H, my = m.y - 130 * t / 100;
+    cell(f, f.W, mx, my, std::min(H, 80), 80, 320 + 80 * (t % 2), 0);
+    const int L = std::min(H, 800);
+    if (L > 0) trail(f, f.E[0], mx + 80, my + (kind == 57 ? 8 : 26), L, 13, 800 - L, 0, fadeA(t));
+}
+
+void fireDiagonalMissile(const FireContext& f)
+{
+    const int t = f.t;
+    const int G = 1430 * t / 100;
+    cell(f, f.W, f.x + f.px - G, f.y + f.py - G, std::min(G, 60), std::min(G, 44), 120 + 60 * (t % 2), 0);
+    climbingTrail(f, G - 22, 14, 32, 14, 546, f.x + f.px - 14, f.y + f.py - 24, fadeB(t));
+    if (t / 3 <= 7) cell(f, f.E[1], f.x + f.px - 36, f.y + f.py - 43, 72, 75, 0, 75 * (t / 3));
+}
+
+void fireVerticalMissile(const FireContext& f)
+{
+    const int t = f.t;
+    const int G = 2080 * t / 100;
+    cell(f, f.W, f.x + f.px, f.y + f.py - G, 60, std::min(G, 44), 60 * (t % 2), 0);
+    const int L = std::min(G, 800);
+    if (L > 0) trail(f, f.E[0], f.x + f.px, f.y + f.py - G + 42, 13, L, 0, 800 - L, fadeB(t));
+    if (t / 3 <= 7) cell(f, f.E[1], f.x + f.px - 28, f.y + f.py - 40, 70, 48, 0, 48 * (t / 3));
+}
+
+// A missile leaving the water at a fixed place of the panel, with its
+// splash; the launch cue sounds once per member.
+void surface(const FireContext& f, int kind, int u, int member)
+{
+    const int G = kind == 75 ? 14 * u : 1430 * u / 100;
+    const int sheetSlot = kind == 75 || kind == 80 ? f.W : f.E[0];
+    const int w = std::min(G, 60), h = kind == 75 ? std::min(G, 60) : std::min(G, 44);
+    cell(f, sheetSlot, 230 - G, 240 - G, w, h, 120 + 60 * (f.t % 2), 0);
+    if (u / 3 < 8) cell(f, kind == 80 ? f.E[0] : f.E[1], 180, 195, 100, 47, 0, 47 * (u / 3));
+    RealFightSide& s = own(f.scene, f.side);
+    if (member >= 0 && member < kFightMembers && !(s.cueFlags[member] & CueFlagLaunch)) {
+        s.cueFlags[member] |= CueFlagLaunch;
+        cue(f.scene, f.side, CueLaunch);
+    }
+}
+
+void fireUnderwater(const FireContext& f, int kind, int member)
+{
+    const int t = f.t;
+    const bool below = own(f.scene, f.side).background == kUnderwaterBackground;
+    const int px = f.x + f.px, py = f.y + f.py;
+    if (kind == 76 || kind == 77 || ((kind == 78 || kind == 79) && t <= 39)) {
+        if (below) {
+            const int a = 8 * t * 130 / 100;
+            cell(f, f.W, px - a - 40, py, std::min(a, 40), 16, 0, 0);
+        }
+    } else if (kind == 75 && t <= 21) {
+        if (below) {
+            const int a = 12 * t * 130 / 100;
+            cell(f, f.W, px - a - 40, py, std::min(a, 40), 16, 0, 60);
+        }
+    } else if (kind == 74 && t <= 39) {
+        if (below) {
+            const int a = 1040 * t / 100;
+            cell(f, f.W, px - a - 60, py - a, std::min(a, 60), std::min(a, 44), 480, 0);
+        }
+    } else if (kind == 80 && t <= 39) {
+        const int a = 910 * t / 100;
+        cell(f, f.W, px - a, py - a, std::min(a, 60), std::min(a, 44), 0, 0);
+    }
+    if ((kind == 74 || kind == 78 || kind == 79 || kind == 80) && t >= 40) surface(f, kind, t - 40, member);
+    if (kind == 75 && t >= 22 && t <= 44) surface(f, kind, t - 22, member);
+}
+
 void firePulsingBeam(const FireContext& f)
 {
     static constexpr int kOffset[4][2] = {{0, 0}, {-1, -2}, {-1, -5}, {0, -6}};
@@ -282,6 +423,16 @@ void drawWeaponFire(RealFightScene& scene, int t, int side, int x, int y, int si
         case 32: fireStaircaseMissile(f); break;
         case 36: case 38: case 40: case 42: case 44: fireRisingMissile(f, kind); break;
         case 37: case 39: case 41: case 43: case 45: case 54: fireVerticalLaunch(f, kind); break;
+        case 51: fireSmokedMissile(f); break;
+        case 52: fireSalvo(f); break;
+        case 53: case 58: fireMissileB2(f, 1); break;
+        case 56: fireMissileB2(f, 0); break;
+        case 57: case 59: fireFlatMissile(f, kind); break;
+        case 62: case 66: case 68: case 70: fireDiagonalMissile(f); break;
+        case 72: if (t < 30) fireDiagonalMissile(f); break;
+        case 67: case 69: case 71: fireVerticalMissile(f); break;
+        case 73: if (t < 30) fireVerticalMissile(f); break;
+        case 74: case 75: case 76: case 77: case 78: case 79: case 80: fireUnderwater(f, kind, member); break;
         case 82: firePulsingBeam(f); break;
         default: break;  // only the cue
         }
@@ -301,9 +452,10 @@ struct Incoming {
     int t, side, cx, cy, s;
     bool hits;
     int Wo, Eo[4], Uo;
+    // Nothing is drawn while the impact point lies beyond the narrow panel.
     void cell(int sheetSlot, int x, int y, int w, int h, int sx, int sy) const
     {
-        drawSpriteCell(scene, sheetSlot, x, y, w, h, sx, sy, side);
+        if (cx <= kNarrowPanelWidth) drawSpriteCell(scene, sheetSlot, x, y, w, h, sx, sy, side);
     }
 };
 
@@ -320,13 +472,51 @@ bool incomingRisingMissile(const Incoming& in, int kind, bool diving)
     return in.hits && in.cx < x + 80;
 }
 
+// Thirty grey dots raining on the target from the upper left; then the
+// blast (51, 52) or three small bursts, or under water a sinking charge (62).
+bool incomingBomblets(const Incoming& in, bool charge)
+{
+    static constexpr int kDelay[10] = {0, 1, 2, 3, 4, 5, 4, 3, 2, 1};
+    const RealFightSide& target = own(in.scene, in.side);
+    const int t = in.t;
+    if (charge && target.background == kUnderwaterBackground) {
+        if (780 * t / 100 < in.cy) {
+            in.cell(in.Wo, in.cx, 780 * t / 100, 60, 44, 0, 0);
+            return false;
+        }
+        const int a = (t - (in.cy + 5) / 6) / 2;
+        if (a >= 0 && a < 8) in.cell(in.Eo[2], in.cx, in.cy - 55, 136, 110, 0, 110 * a);
+        return in.hits && a > 7;
+    }
+    RealFightLayer* layer = in.scene.layers[in.side];
+    if (layer && layer->ok()) {
+        const PanelCanvas canvas{layer->bits(), panelWidth(in.scene, in.side), in.side};
+        for (int i = 0; i < 30; ++i) {
+            const int e = t - (i % 10) * kDelay[i / 3];
+            if (e < 0 || e > 20) continue;
+            const int p = target.phaseA[i / 3] % 10;
+            const int x = e * (p + 4) * 130 / 100 + in.cx - 180, y = (25 - p) * e * 130 / 100 + in.cy - 400;
+            if (x >= 0 && x <= 497 && y >= 0 && y <= 297) fillPanelRect(canvas, x, y, x + 2, y + 2, 0x6318);
+        }
+    }
+    if (!charge) {
+        const int step = (t - 20) / 3;
+        if (step >= 0 && step < 8) in.cell(in.Eo[1], in.s == 0 ? in.cx - 80 : in.cx - 55, in.cy - 10, 138, 48, 0, 48 * step);
+        return in.hits && step > 2;
+    }
+    const int step = (t - 20) / 2;
+    const int q[3] = {target.phaseA[0], target.phaseB[3], target.phaseC[6]};
+    if (step >= 0 && step < 8)
+        for (int j = 0; j < 3; ++j) in.cell(in.Eo[2], q[j] + in.cx - 50, 240, 28, 28, 0, 28 * step);
+    return in.hits && step > 2;
+}
+
 bool incomingShot(Incoming& in, int kind, bool diving)
 {
     const int t = in.t;
     const int sMax1 = std::min(in.s, 1);
     if (kind == 33) return true;
     if (t < 0) return false;
-    if (in.cx > kNarrowPanelWidth) return false;
     switch (kind) {
     case 1: case 2: case 3: {
         const int x = 3120 * t / 100 - 60;
@@ -381,6 +571,16 @@ bool incomingShot(Incoming& in, int kind, bool diving)
     }
     case 36: case 37: case 38: case 39: case 40: case 41: case 42: case 43: case 44: case 45:
         return incomingRisingMissile(in, kind, diving);
+    case 51: case 52: return incomingBomblets(in, false);
+    case 56: case 57: case 58: case 59: {
+        const bool set1 = kind >= 58;
+        const int f = set1 ? 16 : 20, g = set1 ? 16 : 10, offset = set1 ? -40 : 0;
+        const int x = t * f * 130 / 100 - 80;
+        const int y = in.cy + t * g * 130 / 100 + offset - g * (in.cx + 80) / f;
+        if (!(in.hits && in.cx <= x)) in.cell(in.Wo, x, y, 80, 80, 160 + 80 * (t % 2), 0);
+        return in.hits && in.cx < x + 80;
+    }
+    case 62: return incomingBomblets(in, true);
     case 53: case 54:
         if (in.cy <= kLayerHeight) in.cell(in.Wo, in.cx - 40, 26 * t, 80, 80, 160 + 80 * (t % 2), 0);
         return in.hits && 26 * t + 80 > in.cy;
@@ -414,10 +614,7 @@ bool incomingShot(Incoming& in, int kind, bool diving)
     case 83: return in.hits && t > 29;
     case 19: case 22: case 23: case 24: case 25: case 26: case 27: case 61: case 63:
         return in.hits && t >= 10;
-    default:
-        // Kinds whose arriving picture this build does not draw still land,
-        // so the scene agrees with the battle's result.
-        return in.hits && t >= 10 && kind != 0;
+    default: return false;
     }
 }
 

@@ -54,6 +54,7 @@ protected:
         dir.write("zqrf\\ef02a.bmp", solid(800, 13, kTrailColour));
         dir.write("zqrf\\wp22.bmp", solid(24, 24, kFlashColour));
         dir.write("zqrf\\wp39.bmp", solid(404, 149, kShellColour));
+        dir.write("zqrf\\wp15.bmp", solid(40, 16, kShellColour));
         setDataFolderOverride(dir.path());
         sprites.clear();
         std::memset(state.programme, 0, sizeof state.programme);
@@ -221,6 +222,36 @@ TEST_F(Scene, AgainstWeaponKind33EveryShotLandsAtOnceButAMissTakesNoHit)
     EXPECT_EQ(at(1, 80, 155), kUnit);
 }
 
+TEST_F(Scene, EachWeaponKindLandsWhenItsProjectileArrives)
+{
+    // Impact point (200, 150); first frames worked out from each kind's
+    // motion: kind 1 at 31.2 t > 200, kind 13 under water at 10.4 t > 200,
+    // kind 36 when 19.5 t passes 200, kind 56 when 26 t passes 200, kind
+    // 62 under water when the charge has sunk (t 20) and its burst has run
+    // (t - 25) / 2 > 7, over land (t - 20) / 2 > 2, kind 51 (t - 20) / 3 > 2.
+    struct Case {
+        int kind, background, hits, first;
+    } cases[] = {
+        {1, 0, 1, 7},   {1, 0, 0, -1},  {13, 0, 1, 10},  {13, 58, 1, 20}, {62, 58, 1, 41}, {62, 0, 1, 26},
+        {51, 0, 1, 29}, {19, 0, 1, 10}, {19, 0, 0, -1},  {82, 0, 1, 16},  {83, 0, 1, 30},  {56, 0, 1, 8},
+        {36, 0, 1, 11}, {36, 0, 0, -1}, {4, 0, 1, -1},   {64, 58, 1, 54}, {64, 0, 1, 10},  {21, 0, 1, 6},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        arm(0, c.kind);
+        sides[1].background = c.background;
+        int first = -1;
+        for (int t = 0; t <= 100 && first < 0; ++t)
+            if (drawIncomingShot(scene, t, 1, 200, 150, 0, c.hits, 0, 0)) first = t;
+        EXPECT_EQ(first, c.first) << "kind " << c.kind << " background " << c.background << " hits " << c.hits;
+        EXPECT_TRUE(sides[0].cueFlags[0] & CueFlagImpact) << c.kind;
+    }
+    SetUp();
+    arm(0, 33);
+    EXPECT_TRUE(drawIncomingShot(scene, -5, 1, 200, 150, 0, 0, 0, 0));  // even early and missing
+    EXPECT_FALSE(sides[0].cueFlags[0] & CueFlagImpact);                 // but silent before t 0
+}
+
 TEST_F(Scene, AShellFliesFasterEveryFrameWithItsTrailBehind)
 {
     arm(1, 1);
@@ -255,6 +286,24 @@ TEST_F(Scene, TheAttackersShellFliesRightFromItsMirroredPlace)
     EXPECT_EQ(at(0, 477, 180), kShell);
     EXPECT_EQ(at(0, 478, 180), kGround);
     EXPECT_EQ(at(0, 350, 178), kTrail);
+}
+
+TEST_F(Scene, AnUnderwaterRunShowsOnlyUnderWater)
+{
+    arm(1, 76, 30, 20);
+    present(1, 1);
+    state.programme[1][0] = SlotFire;
+    for (int background : {0, 58}) {
+        sides[1].background = background;
+        sides[1].cueFlags[0] = 0;
+        paintUnitScene(scene, 3, 1, 0);
+        // a = 8 x 3 x 130 / 100 = 31: x 104 - 31 - 40 = 33, 31 wide, y 172.
+        const bool below = background == 58;
+        EXPECT_EQ(at(1, 33, 172) == kShell, below) << background;
+        EXPECT_EQ(at(1, 63, 187) == kShell, below) << background;
+        EXPECT_EQ(at(1, 64, 180), kGround) << background;
+        EXPECT_TRUE(sides[1].cueFlags[0] & CueFlagFire) << background;  // it sounds either way
+    }
 }
 
 TEST_F(Scene, TheSmallFlashShowsBeforeItsMemberFiresAndSoundsOnlyThen)
