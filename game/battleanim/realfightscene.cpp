@@ -12,6 +12,15 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// A run starting below 0 starts at 0: shorter, its partner moved along.
+void clipStart(int& start, int& partner, int& size)
+{
+    if (start >= 0) return;
+    partner -= start;
+    size += start;
+    start = 0;
+}
+
 // A sheet rectangle into the side's layer at a blend level (16: keyed copy).
 // The attacker's place is mirrored; the sheets of the attacker are stored
 // mirrored, so source and place correspond column for column.
@@ -23,28 +32,12 @@ void blit(RealFightScene& scene, int side, const RealFightSprite* sp, int sx, in
     const int width = panelWidth(scene, side);
     if (sourceAsInFile && sp->mirrored()) sx = sp->bitmapWidth() - w - sx;
     if (side == 0) x = width - x - w;
-    if (sx < 0) {
-        x -= sx;
-        w += sx;
-        sx = 0;
-    }
-    if (sy < 0) {
-        y -= sy;
-        h += sy;
-        sy = 0;
-    }
+    clipStart(sx, x, w);
+    clipStart(sy, y, h);
     w = std::min(w, sp->width() - sx);
     h = std::min(h, sp->height() - sy);
-    if (x < 0) {
-        sx -= x;
-        w += x;
-        x = 0;
-    }
-    if (y < 0) {
-        sy -= y;
-        h += y;
-        y = 0;
-    }
+    clipStart(x, sx, w);
+    clipStart(y, sy, h);
     w = std::min(w, width - x);
     h = std::min(h, kLayerHeight - y);
     if (w <= 0 || h <= 0) return;
@@ -56,11 +49,8 @@ void copyOpaque(RealFightScene& scene, int side, const RealFightSprite* sp, int 
 {
     RealFightLayer* layer = scene.layers[side];
     if (!sp || !layer || !layer->ok()) return;
-    if (sx < 0) {
-        x -= sx;
-        w += sx;
-        sx = 0;
-    }
+    clipStart(sx, x, w);
+    clipStart(x, sx, w);
     w = std::min({w, sp->width() - sx, kLayerWidth - x});
     const int h = std::min(sp->height(), kLayerHeight);
     if (w <= 0) return;

@@ -3,7 +3,7 @@
 // battle goes on; it never keeps a closing game waiting.
 #include "game/battleanim/realfightdialog.h"
 
-#include "game/battleanim/realfightscene.h"
+#include "tests/battleanim/paintedfight.h"
 
 #include "framework/settings.h"
 #include "game/data/datapath.h"
@@ -384,31 +384,16 @@ TEST_F(BattleDisplayInGame, TheAnimatedSceneLosesWhatTheRulesTook)
     ASSERT_EQ(displays, 1);
     VNQCRealFightData records;
     records.load(dataPath("unitdata.dat", DataFolderBattle), "", {}, true);
-    RealFightState state;
-    RealFightSide sides[2];
-    state.setUpFight(records, shown, sides);
-    RealFightSpriteStore sprites;
-    int frameSlot = -1;
-    loadFightSprites(sprites, state, sides, shown[0].night != 0, frameSlot);
-    ASSERT_TRUE(sprites.failures().empty()) << sprites.failures().front();
-    std::unique_ptr<RealFightLayer> layers[2] = {std::make_unique<RealFightLayer>(0), std::make_unique<RealFightLayer>(1)};
-    RealFightScene painted;
-    painted.state = &state;
-    painted.sides = sides;
-    painted.sprites = &sprites;
-    painted.frameSprite = frameSlot;
-    painted.layers[0] = layers[0].get();
-    painted.layers[1] = layers[1].get();
-    ASSERT_GT(state.frameCount, 0);
+    PaintedFight fightShown;
+    const std::string failure = fightShown.setUp(records, shown);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_GT(fightShown.state.frameCount, 0);
     // The fixed random pool makes this battle cost the attacker members.
     ASSERT_GT(shown[0].liveBefore - shown[0].liveAfter + shown[1].liveBefore - shown[1].liveAfter, 0);
-    for (int f = 0; f < state.frameCount; ++f)
-        for (int s = 0; s < 2; ++s) paintFightSide(painted, f, s, f / kFramesPerSlot);
+    for (int f = 0; f < fightShown.state.frameCount; ++f) fightShown.paint(f);
     for (int s = 0; s < 2; ++s) {
         if (shown[s].country == 9) continue;  // an unseen side shows its frame only
-        int down = 0;
-        for (int m = 0; m < kFightMembers; ++m) down += sides[s].aliveAtStart[m] && sides[s].hitsToDestroy[m] <= 0;
-        EXPECT_EQ(down, shown[s].liveBefore - shown[s].liveAfter) << "side " << s;
+        EXPECT_EQ(fightShown.down(s), shown[s].liveBefore - shown[s].liveAfter) << "side " << s;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/battleanim/realfightdraw.h"
 #include "game/data/datapath.h"
+#include "tests/battleanim/paintedfight.h"
 #include "tests/support/bmpwriter.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/windowshot.h"
@@ -490,35 +491,22 @@ TEST_F(GeneratedScene, TanksAgainstInfantryLoseWhatTheBattleTook)
     scene[0].hits = 5;
     scene[1].hits = 1;
     scene[0].critical = 1;
-    RealFightState state;
-    RealFightSide sides[2];
-    state.setUpFight(store, scene, sides);
-    RealFightSpriteStore sprites;
-    int frameSlot = -1;
-    loadFightSprites(sprites, state, sides, false, frameSlot);
-    ASSERT_TRUE(sprites.failures().empty()) << sprites.failures().front();
-    std::unique_ptr<RealFightLayer> layers[2] = {std::make_unique<RealFightLayer>(0), std::make_unique<RealFightLayer>(1)};
-    RealFightScene painted;
-    painted.state = &state;
-    painted.sides = sides;
-    painted.sprites = &sprites;
-    painted.layers[0] = layers[0].get();
-    painted.layers[1] = layers[1].get();
-    ASSERT_EQ(state.frameCount, 150);
+    PaintedFight fight;
+    const std::string failure = fight.setUp(store, scene);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_EQ(fight.state.frameCount, 150);
     const int shots[] = {20, 60, 100, 120, 149};
-    for (int f = 0; f < state.frameCount; ++f) {
-        for (int s = 0; s < 2; ++s) paintFightSide(painted, f, s, f / kFramesPerSlot);
+    for (int f = 0; f < fight.state.frameCount; ++f) {
+        fight.paint(f);
         for (int shot : shots)
             if (f == shot)
-                for (int s = 0; s < 2; ++s) saveLayer(*layers[s], 500, "scene_f" + std::to_string(f) + "_side" + std::to_string(s));
+                for (int s = 0; s < 2; ++s)
+                    saveLayer(*fight.layers[s], 500, "scene_f" + std::to_string(f) + "_side" + std::to_string(s));
     }
     // Each side lost exactly the members the battle took.
-    int down[2] = {};
-    for (int s = 0; s < 2; ++s)
-        for (int m = 0; m < kFightMembers; ++m) down[s] += sides[s].aliveAtStart[m] && sides[s].hitsToDestroy[m] <= 0;
-    EXPECT_EQ(down[1], 5);
-    EXPECT_EQ(down[0], 1);
-    EXPECT_GT(sides[0].flashFrame, 75);  // the critical hit was marked at the first impact on side 0
+    EXPECT_EQ(fight.down(1), 5);
+    EXPECT_EQ(fight.down(0), 1);
+    EXPECT_GT(fight.sides[0].flashFrame, 75);  // the critical hit was marked at the first impact on side 0
 }
 
 }  // namespace
