@@ -56,6 +56,7 @@ protected:
         dir.write("zqrf\\wp22.bmp", solid(24, 24, kFlashColour));
         dir.write("zqrf\\wp39.bmp", solid(404, 149, kShellColour));
         dir.write("zqrf\\wp15.bmp", solid(40, 16, kShellColour));
+        dir.write("zqrf\\frame2.bmp", solid(500, 300, kFlashColour));
         setDataFolderOverride(dir.path());
         sprites.clear();
         std::memset(state.programme, 0, sizeof state.programme);
@@ -149,6 +150,53 @@ TEST_F(Scene, ALoneMemberStandsOnPositionOneAndTheAttackerIsMirrored)
     for (int y = 25; y < 45; ++y)
         for (int x = 150; x < 260; ++x) white += at(1, x, y) == kWhite;
     EXPECT_GT(white, 20);
+}
+
+TEST_F(Scene, EachPainterPutsItsUnitWhereItsKindStands)
+{
+    // A lone member (or body) at frame 1 of a stand slot, its 20 x 10
+    // sheet's top left corner worked out from each painter's places.
+    struct Case {
+        int kind, action, x, y;
+    } cases[] = {
+        {0, SlotStand, 74, 152},   // formation, position 1
+        {3, SlotStand, 440, 162},  // long formation, fixed place of member 0
+        {5, SlotStand, 74, 140},   // animated formation, position 1; hop n = 81: trunc(3 sin 168 degrees) = 0
+        {10, SlotStand, 164, 180}, // two ranks, table B row 1: place 2
+        {11, SlotStand, 164, 104},
+        {14, SlotStand, 130, 180},
+        {16, SlotStand, 120, 104},
+        {1, SlotStand, 100, 75},   // single body
+        {20, SlotStand, 105, 100}, // drifting body: 140 - 76 x 140 / 300 = 105
+        {21, SlotStand, 105, 80},  // launch body
+        {30, SlotStand, 80, 62},   // fixed body
+        {31, SlotFire, 336, 24},   // diving member 0 one frame into its dive from (360, 0)
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        records[1].unitKind = static_cast<uint8_t>(c.kind);
+        present(1, 1);
+        if (isSingleSpriteKind(c.kind)) sides[1].hitsToDestroy[0] = 1;
+        state.programme[1][0] = c.action;
+        paintUnitScene(scene, 1, 1, 0);
+        EXPECT_EQ(at(1, c.x, c.y), kUnit) << "kind " << c.kind;
+        EXPECT_EQ(at(1, c.x + 19, c.y + 9), kUnit) << "kind " << c.kind;
+        EXPECT_EQ(at(1, c.x - 1, c.y), kGround) << "kind " << c.kind;
+        EXPECT_EQ(at(1, c.x, c.y - 1), kGround) << "kind " << c.kind;
+    }
+    // Kinds without a painter leave the layer as it was.
+    SetUp();
+    records[1].unitKind = 17;
+    present(1, 1);
+    fillPanelRect(PanelCanvas{layers[1]->bits(), 500, 1}, 0, 0, 500, 300, kTrail);
+    EXPECT_FALSE(paintUnitScene(scene, 1, 1, 0));
+    EXPECT_EQ(at(1, 80, 155), kTrail);
+    // An empty panel shows the frame picture.
+    scene.frameSprite = sprites.obtain(SpriteFrame, 0, false, 0, false);
+    state.programme[1][0] = SlotEmptyPanel;
+    paintFightSide(scene, 1, 1, 0);
+    EXPECT_EQ(at(1, 0, 0), kFlash);
+    EXPECT_EQ(at(1, 499, 299), kFlash);
 }
 
 TEST_F(Scene, AnEmptySlotLeavesTheLayerAlone)
