@@ -5,6 +5,7 @@
 #include "framework/settings.h"
 #include "game/data/game.h"
 #include "game/data/settingkeys.h"
+#include "game/battleanim/realfightplayer.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/troopinfowindow.h"
 #include "game/shell/childwindows.h"
@@ -182,6 +183,9 @@ void VNQCMainWindow::createChildWindows()
         strategicPanel_ = new VNQCStrategyInfoPanelWindow(this);
         if (!strategicPanel_->create()) strategicPanel_ = nullptr;
     }
+    // The records exist once the game object has been initialised.
+    VNQCGame* game = theGame();
+    realFightStart(this, game && game->isInitialised() ? &game->realFightData() : nullptr);
     restoreLayerSettings();
     RECT client{};
     GetClientRect(hwnd, &client);
@@ -275,6 +279,7 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         releaseMenuMapLock();
         // A battle request still waiting is not left hanging.
         if (battlePending_.load()) endBattleAnimation();
+        realFightStop();
         // The children and the tool windows die with the window; their
         // objects delete themselves.
         infoPanel_ = nullptr;

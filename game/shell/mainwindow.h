@@ -110,6 +110,7 @@ enum MainWindowTimer : UINT_PTR {
     kMenuLockTimer = 4,      // releases the map lock a menu took
     kQuitRetryTimer = 5,     // the quit waits for the phase thread's end
     kContinueRetryTimer = 6, // the continuation waits for it too
+    kBattleWatchTimer = 7,   // an animated battle ends when nobody waits for it
 };
 // The quit and the continuation look again this often while the phase
 // thread ends: a short timer, never a busy re-post of their message.
@@ -176,8 +177,13 @@ public:
     // could not start, or the window is minimised.
     void startBattleAnimation(WPARAM scene, bool sounds);
     void endBattleAnimation();
+    // A battle resolved on this window's thread: shown modally, animated
+    // when the settings ask for it, else (or when its pictures fail) by the
+    // simple display.
+    void showBattleModal(const void* scene, bool sounds);
     ktCEvent& battleDone() { return battleDone_; }
     bool isBattleAnimationPending() const { return battlePending_.load(); }
+    bool battleStillWanted() const;
     // Called by the battle requester before it posts WMUS_BATTLE_ANIMATION.
     void armBattleAnimation();
 

@@ -11,6 +11,7 @@
 #include "game/data/sjistext.h"
 #include "game/infowin/servicedialogs.h"
 #include "game/battleanim/realfightdialog.h"
+#include "game/battleanim/realfightplayer.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/gamesound.h"
@@ -152,6 +153,9 @@ void VNQCMainWindow::onTimer(UINT_PTR id)
         KillTimer(hwnd, kContinueRetryTimer);
         continueAfterGame();
         break;
+    case kBattleWatchTimer:
+        if (!battleStillWanted()) endBattleAnimation();
+        break;
     default:
         break;
     }
@@ -242,6 +246,8 @@ void VNQCMainWindow::closeGameWindows(bool playStartMusic, bool keepWeaponList)
     if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelGameClosed, 0, 0);
     if (!keepWeaponList) refreshWeaponList(kWeaponListClosedGame);
     toolWindows_.closeGameWindows();
+    // A battle still shown goes with its game.
+    if (battlePending_.load()) endBattleAnimation();
     // Releases the phase thread waiting in the game's end.
     if (VNQCGame* game = theGame()) game->signalPhaseWait();
     if (playStartMusic) {
@@ -300,22 +306,72 @@ void VNQCMainWindow::armBattleAnimation()
     battlePending_ = true;
 }
 
-void VNQCMainWindow::startBattleAnimation(WPARAM scene, bool)
+namespace {
+
+constexpr UINT kBattleWatchMs = 100;
+
+bool animatedBattles()
+{
+    VNQCGame* game = theGame();
+    return game && game->options().flag(OptFightOnReal);
+}
+
+const BattleSceneSide (&scenePair(const void* scene))[2]
+{
+    return *static_cast<const BattleSceneSide(*)[2]>(const_cast<void*>(scene));
+}
+
+}  // namespace
+
+bool VNQCMainWindow::battleStillWanted() const
+{
+    VNQCGame* game = theGame();
+    return battlePending_.load() && game && game->isRunning() && !game->isPhaseThreadStopping();
+}
+
+void VNQCMainWindow::startBattleAnimation(WPARAM scene, bool sounds)
 {
     EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     battlePending_ = true;
-    // The battle is shown by the simple display; it ends by itself, by the
-    // user, or as soon as the battle no longer waits (minimised window,
-    // game being closed).
-    runBattleDisplay(this, reinterpret_cast<const BattleSceneSide*>(scene), [this] {
-        VNQCGame* game = theGame();
-        return battlePending_.load() && game && !game->isPhaseThreadStopping();
-    });
+    const void* sides = reinterpret_cast<const void*>(scene);
+    std::string why;
+    // The animation ends by itself (WM_USER+3), by a click, or when the
+    // battle no longer waits (watched every 100 ms).
+    if (sides && animatedBattles() && realFightPlay(scenePair(sides), sounds, &why)) {
+        SetTimer(hwnd, kBattleWatchTimer, kBattleWatchMs, nullptr);
+        return;
+    }
+    // Otherwise the simple display; it ends by itself, by the user, or as
+    // soon as the battle no longer waits (minimised window, game being
+    // closed).
+    runBattleDisplay(this, static_cast<const BattleSceneSide*>(sides), [this] { return battleStillWanted(); }, why);
     endBattleAnimation();
+}
+
+void VNQCMainWindow::showBattleModal(const void* scene, bool sounds)
+{
+    if (!scene) return;
+    const BOOL enabled = IsWindowEnabled(hwnd);
+    battlePending_ = true;
+    std::string why;
+    if (animatedBattles()) {
+        SetTimer(hwnd, kBattleWatchTimer, kBattleWatchMs, nullptr);
+        VNQCRealFightDialog host(this, scenePair(scene), sounds);
+        host.run();
+        why = host.whyNot();
+        KillTimer(hwnd, kBattleWatchTimer);
+    }
+    if (!animatedBattles() || !why.empty())
+        runBattleDisplay(this, static_cast<const BattleSceneSide*>(scene), [this] { return battleStillWanted(); }, why);
+    battlePending_ = false;
+    EnableWindow(hwnd, enabled);
 }
 
 void VNQCMainWindow::endBattleAnimation()
 {
+    KillTimer(hwnd, kBattleWatchTimer);
+    if (realFightPlaying()) realFightAbort();
+    realFightAnimationEnded();
     battlePending_ = false;
     battleDone_.set();
     finishBattleDisplay();

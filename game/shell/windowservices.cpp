@@ -257,6 +257,12 @@ void VNQCShellWindowServices::playBattleAnimation(const void* scene, bool soundE
 {
     VNQCMainWindow* window = main();
     if (!window) return;
+    // On the window's own thread a wait would starve the display of its
+    // messages: it runs modally instead.
+    if (GetWindowThreadProcessId(window->hwnd, nullptr) == GetCurrentThreadId()) {
+        window->showBattleModal(scene, soundEffects);
+        return;
+    }
     HANDLE done = nullptr;
     if (!DuplicateHandle(GetCurrentProcess(), window->battleDone().event, GetCurrentProcess(), &done, SYNCHRONIZE,
                          FALSE, 0))
