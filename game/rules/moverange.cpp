@@ -129,6 +129,7 @@ void VNQCMoveRange::reset()
     secondPass_ = false;
     avoidMinefields_ = false;
     thinkMapFilter_ = false;
+    marksInWindowOnly_ = false;
     targetCol_ = -1;
     targetRow_ = -1;
 }
@@ -322,6 +323,16 @@ void VNQCMoveRange::markUnit(int list, int i, int relation)
     if (!VNQCGame::isTroopPresent(t) || (t.flags & kNotStandingFlags)) return;
     if (list == country_ && i == troop_) return;
     if (!onMap(t.col, t.row)) return;
+    if (marksInWindowOnly_) {
+        // What a troop marks lies on its hex, the hexes around it and, for
+        // an enemy, its interception area: one far from the window marks
+        // nothing in it.
+        int reachOut = 1;
+        if (relation == RelationEnemy && !isReserveList(list) && layer_ >= 0 && layer_ < kAltitudeLayers)
+            if (const UnitTypeRecord* type = game_.masterData().unitType(t.unitTypeId))
+                reachOut = std::max(reachOut, static_cast<int>(type->intercept[layer_]));
+        if (!nearWindow(t.col, t.row, reachOut)) return;
+    }
     if (relation == RelationEnemy && !game_.canCountrySeeTroop(country_, list, i)) return;
     if (spareTarget_ && t.col == targetCol_ && t.row == targetRow_) return;
     const UnitTypeRecord* type = game_.masterData().unitType(t.unitTypeId);
@@ -646,10 +657,25 @@ bool VNQCMoveRange::canBoardOrStoreAt(int col, int row) const
     if (troop_ < 0) return false;
     const UnitTypeRecord* type = moverType();
     if (!type) return false;
-    std::vector<HexOccupant> units;
-    game_.unitsAt(col, row, units);
-    for (const HexOccupant& u : units)
-        if (u.list < kCivilSide && game_.canLoadTroop(country_, troop_, u.list, u.index, col, row, false)) return true;
+    const TroopRecord& mover = game_.troop(country_, troop_);
+    const int members = mover.memberCount();
+    // Every hex of an own troop in the range is asked: a troop whose type has
+    // no hangar for the mover at all, full or empty, is passed over before
+    // its cargo is counted.
+    const auto couldHold = [&](const HexOccupant& u) {
+        const UnitTypeRecord* carrier = game_.masterData().unitType(game_.troop(u.list, u.index).unitTypeId);
+        if (!carrier) return false;
+        for (int h = 0; h < unitHangarSlots; ++h)
+            if ((carrier->hangarMask[h] & type->boardingMask) && carrier->hangarCapacity[h] >= members) return true;
+        return false;
+    };
+    const int layers = stacking_ ? kAltitudeLayers : 1;
+    for (int layer = 0; layer < layers; ++layer) {
+        HexOccupant u{};
+        if (!game_.unitAt(col, row, layer, u)) continue;
+        if (u.list < kCivilSide && couldHold(u) && game_.canLoadTroop(country_, troop_, u.list, u.index, col, row, false))
+            return true;
+    }
     const FacilityRecord* f = game_.facilityAt(col, row);
     return f && f->acceptsUnit(game_, country_, type->mobilityClass()) && f->hasFreeSlot(game_);
 }

@@ -668,3 +668,47 @@ TEST(MoveRangeWindow, NarrowedWindowLosesNoReachableHex)
         game.troop(0, mover).used = 0;
     }
 }
+
+// The computer player's ranges mark troops only in their window. An enemy
+// just outside it still marks its zone on the window's edge and an
+// interceptor two hexes beyond still lays its area over it; inside the
+// window every flag equals the whole-map marking, and the costs are the same.
+TEST(MoveRangeWindow, MarksInTheWindowOnlyKeepEveryMarkTheSearchSees)
+{
+    constexpr int kWidth = 30, kHeight = 3;
+    RulesMap map{kWidth, kHeight};
+    VNQCGame& game = map.game();
+    game.setRule(RuleZoneOfControl, 1);
+    game.setRule(RuleInterception, 1);
+    // Aircraft pay 1 a hex: a budget of 5 from (0, 1) gives the window
+    // columns 0-6 (five steps and one hex more).
+    const int mover = map.place(0, RulesMap::kAircraft, 0, 1);
+    map.place(1, RulesMap::kTank, 7, 1);
+    map.place(1, RulesMap::kAntiAir, 8, 2);
+    map.place(1, RulesMap::kTank, 20, 1);
+    const auto rangeOf = [&](bool windowOnly) {
+        VNQCMoveRange range(game, 0, mover);
+        range.setMovementPoints(5);
+        range.setMarkUnits(true);
+        range.setSecondPass(true);
+        range.setMarksInWindowOnly(windowOnly);
+        range.compute();
+        range.markTargets(false);
+        return range;
+    };
+    const VNQCMoveRange whole = rangeOf(false);
+    const VNQCMoveRange windowed = rangeOf(true);
+    EXPECT_EQ(normalCosts(windowed, kWidth, kHeight), normalCosts(whole, kWidth, kHeight));
+    EXPECT_EQ(alternativeCosts(windowed, kWidth, kHeight), alternativeCosts(whole, kWidth, kHeight));
+    for (int row = 0; row < kHeight; ++row)
+        for (int col = 0; col <= 6; ++col)
+            EXPECT_EQ(windowed.flagsAt(col, row), whole.flagsAt(col, row)) << col << "," << row;
+    // The marks the fixture is about, so that the comparison is not of empty words.
+    EXPECT_TRUE(windowed.isInZoneOfControl(6, 1));
+    EXPECT_TRUE(windowed.isInInterceptZone(6, 1));
+    EXPECT_TRUE(windowed.isInInterceptZone(6, 2));
+    EXPECT_FALSE(windowed.isInInterceptZone(5, 1));
+    // Far beyond the window only the whole-map marking has the zone.
+    EXPECT_TRUE(whole.isInZoneOfControl(19, 1));
+    EXPECT_FALSE(windowed.isInZoneOfControl(19, 1));
+}
