@@ -224,14 +224,18 @@ bool VNQCThinkProcAction::findAttack(int& outList, int& outIndex, int& outCol, i
             for (int i = 0; i < g.troopCount(list); ++i) {
                 const TroopRecord& x = g.troop(list, i);
                 if (!isAliveTarget(x) || (x.flags & kOffMapFlags)) continue;
-                if (!g.canCountrySeeTroop(country, list, i)) continue;
-                if (map && !map->isWatchedHex(x.col, x.row)) continue;
                 const UnitTypeRecord* xt = g.masterData().unitType(x.unitTypeId);
                 if (!xt) continue;
                 const int dist = hexDistance({t.col, t.row}, {x.col, x.row});
                 const int cls = xt->targetClass();
                 const int rangeDirect = cls >= 0 && cls < kTargetClasses ? direct[cls] : 0;
                 const int rangeMove = cls >= 0 && cls < kTargetClasses ? afterMove[cls] : 0;
+                // Thousands of troops on a large map: one out of reach from
+                // here and after a move is passed over before any dearer look.
+                const bool inReach = (rangeDirect > 0 && rangeDirect >= dist) || (rangeMove > 0 && allowance + rangeMove >= dist);
+                if (!inReach) continue;
+                if (!g.canCountrySeeTroop(country, list, i)) continue;
+                if (map && !map->isWatchedHex(x.col, x.row)) continue;
                 const int bonus = thinkTargetBonus(g, list, i);
                 const int isolation = g.hasFriendlyNeighbour(x.col, x.row, country) ? 0 : 1;
                 const auto areaBlocked = [&](int slot) {

@@ -19,6 +19,7 @@ std::unique_ptr<VNQCMoveRange> troopRange(VNQCGame& game, int country, int troop
     range->setMovementPoints(points);
     range->setSecondPass(alternative);
     range->setMarkUnits(true);
+    range->setMarksInWindowOnly(true);
     range->setThinkMapFilter(true);
     range->setAvoidMinefields(true);
     range->compute();
