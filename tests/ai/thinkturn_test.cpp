@@ -367,8 +367,15 @@ TEST(ComputerTurnEnds, AStoppedThinkClosesTheWindowWithoutWaiting)
     h.setTurnRules([&result](VNQCGame& game) {
         struct Rules : VNQCTurnRules {
             Rules(VNQCGame& g, int& r) : VNQCTurnRules(g), result(r) {}
-            int runThinkTurn(int country, const std::atomic<bool>*) override
+            int runThinkTurn(int country, const std::atomic<bool>* stop) override
             {
+                // The phase stays where it is after an abandoned think and
+                // would start the think again: later calls wait for the
+                // real stop, so no second think's messages follow the close.
+                if (result >= 0) {
+                    while (!stop->load()) Sleep(5);
+                    return 3;
+                }
                 static const std::atomic<bool> stopped{true};
                 result = VNQCTurnRules::runThinkTurn(country, &stopped);
                 return result;
