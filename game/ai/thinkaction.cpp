@@ -6,6 +6,7 @@
 #include "game/data/game.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
+#include "game/rules/windowrequests.h"
 
 #include <algorithm>
 
@@ -297,6 +298,12 @@ void VNQCMoveAndAct::buildReturnCostMap()
         for (int c = 0; c < game_.mapWidth(); ++c) map[r * VNQCThinkWork::kMapSide + c] = range.normalCostAt(c, r);
 }
 
+void advanceThinkProgress(VNQCThinkContext& context)
+{
+    const int value = context.game.advanceProgress();
+    if (value >= 0) reportThinkProgress(context.game, context.session.windowServices(), value, false);
+}
+
 void VNQCMoveAndAct::execute(int c, int r, int cmd, int argA, int argB, bool fast)
 {
     VNQCCommandSession& session = a_.context().session;
@@ -309,6 +316,7 @@ void VNQCMoveAndAct::execute(int c, int r, int cmd, int argA, int argB, bool fas
     else
         game_.markActed(a_.country, a_.troop, game_.progress().currentCountry);
     session.endComputerCommand();
+    advanceThinkProgress(a_.context());
 }
 
 void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int argB)
@@ -441,6 +449,7 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         return;
     }
     if (attackChoice.found()) {
+        if (a_.tryAreaAttack(attackChoice.list, attackChoice.index, chosen.col, chosen.row, attackChoice.slot)) return;
         VNQCCommandSession& session = a_.context().session;
         session.beginComputerCommand(a_.country, a_.troop, a_.rangeA);
         prepareThinkBattle(game_, a_.country, a_.troop, chosen.col, chosen.row, chosen.col != t.col || chosen.row != t.row,
@@ -449,6 +458,7 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
                                    static_cast<int>(makeTroopRef(attackChoice.list, attackChoice.index)), attackChoice.slot,
                                    fast);
         session.endComputerCommand();
+        advanceThinkProgress(a_.context());
         return;
     }
     const bool atGoal = chosen.col == gc && chosen.row == gr;

@@ -142,6 +142,8 @@ public:
     std::vector<int> phaseChangesWhileWaiting() const;
     int zeroMovesNotices() const;
     int progressForwarded() const;
+    // The progress values passed on without a wait, in order.
+    std::vector<int> progressValuesForwarded() const;
     // The stand-ins as the rules reach them.
     VNQCWindowServices& windows();
     VNQCPhaseThread* thread() const { return thread_; }
