@@ -4,6 +4,7 @@
 // Each field is 20 x 14 plains with country 0's capital at (1, 7) and
 // country 1's at (18, 7); the test adds its facilities and troops.
 #include "game/data/game.h"
+#include "game/data/hexgrid.h"
 #include "game/data/history.h"
 #include "game/data/rulenumbers.h"
 #include "tests/support/gameharness.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -301,3 +303,45 @@ TEST_F(ComputerAction, InfantryBoardsItsCarrierWhenRidingIsFaster)
 }
 
 }  // namespace
+
+namespace {
+
+// Three enemy tanks two hexes apart around an empty hex, in reach of a
+// computer rocket launcher (area hits, range 5). With hex targets allowed
+// the launcher fires at the empty hex between them and its area catches
+// all three; without them it fires at one tank.
+int tanksHitByTheLauncher(bool hexTargets)
+{
+    GameHarness h;
+    HexPoint n[3];
+    for (int k = 0; k < 3; ++k) hexNeighbour(n[k], 12, 7, 2 * k, 20, 14);
+    std::string troops = troop(0, 313, 8, 7);
+    for (const HexPoint& p : n) troops += troop(1, kEnemyTank, p.col, p.row);
+    VNQCMapSource source(h.game().masterData());
+    source.parse(field({}, troops));
+    EXPECT_TRUE(h.loadMapImage(source.build().image()));
+    VNQCGame& g = h.game();
+    g.setRule(RuleProduction, 0);
+    g.setRule(RuleRandomOrder, 0);
+    g.setRule(RuleFogOfWar, 0);
+    g.setRule(RuleIndirectMines, hexTargets ? 1 : 0);
+    std::vector<int> before;
+    for (int i = 0; i < g.troopCount(1); ++i) before.push_back(g.troop(1, i).totalStrength());
+    h.start();
+    EXPECT_TRUE(h.waitForUserPhase(1, PhaseAction, 20000));
+    int hit = 0;
+    for (int i = 0; i < g.troopCount(1); ++i) hit += g.troop(1, i).used == 0 || g.troop(1, i).totalStrength() < before[i];
+    h.close();
+    return hit;
+}
+
+}  // namespace
+
+TEST(AreaAttack, WithHexTargetsTheLauncherFiresBetweenTheEnemies)
+{
+    const int withHexes = tanksHitByTheLauncher(true);
+    const int without = tanksHitByTheLauncher(false);
+    std::printf("tanks hit: %d with hex targets, %d without\n", withHexes, without);
+    EXPECT_EQ(withHexes, 3);
+    EXPECT_LT(without, withHexes);
+}
