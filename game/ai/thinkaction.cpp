@@ -395,6 +395,7 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
     bool isClaim = false;
     ThinkAttackChoice attackChoice;
     const int threshold = attack ? thinkAttackThreshold(game_, a_.country, a_.delegated != 0) : 0;
+    const bool selfDestruct = attack && a_.isSelfDestructMode();
     for (const HexPoint& h : candidates) {
         const int c = h.col, r = h.row;
         if (isSupplier_ && game_.canSupplyAdjacentTroop(c, r, a_.country, a_.troop)) continue;
@@ -435,7 +436,8 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         }
         if (attack && plain > 0 && A.isMarked(c, r)) {
             const int before = best;
-            weighAttacksFrom(game_, a_, c, r, moved, score, threshold, best, attackChoice);
+            if (selfDestruct) a_.weighSelfDestructFrom(c, r, score, best, attackChoice);
+            else weighAttacksFrom(game_, a_, c, r, moved, score, threshold, best, attackChoice);
             if (best != before) {
                 chosen = h;
                 isClaim = false;
@@ -446,6 +448,16 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
     if (isClaim) {
         work_.claim(a_.troop, chosen.col, chosen.row, layer);
         work_.setDone(a_.troop);
+        return;
+    }
+    if (attackChoice.found() && attackChoice.slot >= 100) {
+        VNQCCommandSession& session = a_.context().session;
+        session.beginComputerCommand(a_.country, a_.troop, a_.rangeA);
+        session.computerMoveAndAct(chosen.col, chosen.row, CommandSelfDestruct,
+                                   static_cast<int>(makeTroopRef(attackChoice.list, attackChoice.index)),
+                                   attackChoice.slot - 100, fast);
+        session.endComputerCommand();
+        advanceThinkProgress(a_.context());
         return;
     }
     if (attackChoice.found()) {

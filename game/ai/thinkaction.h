@@ -16,6 +16,7 @@ class VNQCGame;
 class VNQCCommandSession;
 class VNQCMoveRange;
 struct UnitTypeRecord;
+struct ThinkAttackChoice;
 
 // What every object of one computer turn reaches: the game, the command
 // session its commands run through, the turn's work tables and the phase
@@ -146,6 +147,14 @@ protected:
     // The best self-destruct attack from the hexes the troop reaches: the
     // first whose expected kills are worth more than the troop itself.
     bool findSelfDestructAttack(int& list, int& index, int& col, int& row, int& kind);
+    // What blowing up from (col, row) with the slot at the target gains:
+    // the expected kills' price less the troop's own; INT_MIN when it
+    // would kill nothing.
+    int selfDestructGain(int col, int row, int slot, int targetList, int targetIndex);
+    // The move-and-act search's weighing for such a troop: a gain above 0
+    // that with the hex's score beats best becomes the choice (slot 100 +
+    // the charge's slot).
+    bool weighSelfDestructFrom(int col, int row, int hexScore, int& best, ThinkAttackChoice& choice);
     // Moves own troop a into a facility or out of the way; true when a move
     // was made and the acting troop still exists.
     bool storeTroop(int a);

@@ -354,18 +354,60 @@ bool VNQCThinkProcAction::isSelfDestructMode() const
     return any;
 }
 
-bool VNQCThinkProcAction::findSelfDestructAttack(int& outList, int& outIndex, int& outCol, int& outRow, int& outKind)
+int VNQCThinkProcAction::selfDestructGain(int col, int row, int slot, int targetList, int targetIndex)
 {
     VNQCGame& g = game();
     const TroopRecord& t = self();
     const UnitTypeRecord* type = selfType();
-    if (!type || !rangeA) return false;
+    if (!type || targetList < 0 || targetIndex < 0 || targetIndex >= g.troopCount(targetList)) return INT_MIN;
+    const TroopRecord& x = g.troop(targetList, targetIndex);
+    BattlePair pair;
+    setBattleAttackerAt(g, pair, country, troop, col, row, (col != t.col || row != t.row) ? 1 : 0);
+    setBattleDefender(g, pair, targetList, targetIndex);
+    pair.side[0].weaponSlot = static_cast<std::int16_t>(slot);
+    pair.side[1].weaponSlot = -1;
+    computeOdds(g, pair);
+    int hits = 0;
+    const int damage = expectedBattleDamage(g, pair, 0, &hits);
+    // No expected hit, or hits that do no damage, kill nothing (and
+    // divide nothing).
+    if (hits <= 0) return INT_MIN;
+    const int perHit = damage / hits;
+    if (perHit <= 0 || type->durability <= 0) return INT_MIN;
+    const int hitsPerKill = (type->durability + perHit - 1) / perHit;
+    const int killed = std::min(x.memberCount(), hits / hitsPerKill);
+    return killed * unitPrice(g, x) - t.memberCount() * unitPrice(g, t);
+}
+
+bool VNQCThinkProcAction::weighSelfDestructFrom(int col, int row, int hexScore, int& best, ThinkAttackChoice& choice)
+{
+    VNQCGame& g = game();
+    std::vector<int> slots;
+    if (!g.collectSelfDestructWeapons(self(), slots)) return false;
+    std::vector<HexOccupant> targets;
+    context().session.collectAttackTargets(targets, country, troop, col, row, true);
+    bool raised = false;
+    for (int slot : slots)
+        for (const HexOccupant& o : targets) {
+            const int gain = selfDestructGain(col, row, slot, o.list, o.index);
+            if (gain == INT_MIN || gain <= 0 || gain + hexScore <= best) continue;
+            best = gain + hexScore;
+            choice = {o.list, o.index, 100 + slot, col, row};
+            raised = true;
+        }
+    return raised;
+}
+
+bool VNQCThinkProcAction::findSelfDestructAttack(int& outList, int& outIndex, int& outCol, int& outRow, int& outKind)
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    if (!selfType() || !rangeA) return false;
     std::vector<int> slots;
     if (!g.collectSelfDestructWeapons(t, slots)) return false;
     const int allowance = g.moveAllowance(t);
     VNQCReachWithinHexSearch around(g, *rangeA, allowance);
     around.run(t.col, t.row, allowance);
-    const int ownValue = t.memberCount() * unitPrice(g, t);
     VNQCCommandSession& session = context().session;
     std::vector<HexOccupant> targets;
     for (int h = 0; h < around.resultCount(); ++h) {
@@ -375,25 +417,8 @@ bool VNQCThinkProcAction::findSelfDestructAttack(int& outList, int& outIndex, in
         session.collectAttackTargets(targets, country, troop, c, r, true);
         for (int slot : slots)
             for (const HexOccupant& o : targets) {
-                if (o.list < 0 || o.index < 0 || o.index >= g.troopCount(o.list)) continue;
-                const TroopRecord& x = g.troop(o.list, o.index);
-                BattlePair pair;
-                setBattleAttackerAt(g, pair, country, troop, c, r, (c != t.col || r != t.row) ? 1 : 0);
-                setBattleDefender(g, pair, o.list, o.index);
-                pair.side[0].weaponSlot = static_cast<std::int16_t>(slot);
-                pair.side[1].weaponSlot = -1;
-                computeOdds(g, pair);
-                int hits = 0;
-                const int damage = expectedBattleDamage(g, pair, 0, &hits);
-                // No expected hit, or hits that do no damage, kill nothing
-                // (and divide nothing).
-                if (hits <= 0) continue;
-                const int perHit = damage / hits;
-                if (perHit <= 0 || type->durability <= 0) continue;
-                const int hitsPerKill = (type->durability + perHit - 1) / perHit;
-                const int killed = std::min(x.memberCount(), hits / hitsPerKill);
-                const int value = killed * unitPrice(g, x);
-                if (value <= ownValue) continue;
+                const int gain = selfDestructGain(c, r, slot, o.list, o.index);
+                if (gain == INT_MIN || gain <= 0) continue;
                 outList = o.list, outIndex = o.index, outCol = c, outRow = r, outKind = 100 + slot;
                 return true;
             }

@@ -3,6 +3,7 @@
 // stops at country 1's Action phase once the computer's turn is over.
 // Each field is 20 x 14 plains with country 0's capital at (1, 7) and
 // country 1's at (18, 7); the test adds its facilities and troops.
+#include "game/data/armament.h"
 #include "game/data/game.h"
 #include "game/data/hexgrid.h"
 #include "game/data/history.h"
@@ -344,4 +345,30 @@ TEST(AreaAttack, WithHexTargetsTheLauncherFiresBetweenTheEnemies)
     std::printf("tanks hit: %d with hex targets, %d without\n", withHexes, without);
     EXPECT_EQ(withHexes, 3);
     EXPECT_LT(without, withHexes);
+}
+
+// Engineers with their bridge kit and rifle taken away carry only their
+// explosive charge (and, here, take no facilities): on the computer's turn they blow themselves up beside
+// an enemy tank, which is worth more than they are.
+TEST_F(ComputerAction, ATroopArmedOnlyWithItsChargeBlowsItselfUpBesideAnEnemyTank)
+{
+    // A second enemy tank far off keeps country 1 in the game once the
+    // first is gone.
+    ASSERT_TRUE(load(field({}, troop(0, 421, 8, 7) + troop(0, kTank, 3, 3) + troop(1, kEnemyTank, 10, 7) +
+                                   troop(1, kEnemyTank, 18, 12))));
+    UnitTypeRecord* engineers = game().masterData().unitType(421);
+    ASSERT_NE(engineers, nullptr);
+    ASSERT_EQ(engineers->weaponKind(game().masterData(), 2), WeaponSelfDestruct);
+    engineers->weapons[0].armamentId = 0;
+    engineers->weapons[1].armamentId = 0;
+    // Nor do they take facilities, or their march on the enemy's capital
+    // would come first.
+    engineers->abilities = static_cast<std::uint16_t>(engineers->abilities & ~AbilityOccupation);
+    const int target = indexOf(1, kEnemyTank);
+    const int before = game().troop(1, target).totalStrength();
+    h.start();
+    ASSERT_TRUE(playComputerTurns(1));
+    EXPECT_EQ(historyCount(game(), HistSelfDestruct, 0), 1);
+    const TroopRecord& x = game().troop(1, target);
+    EXPECT_TRUE(x.used == 0 || x.totalStrength() < before);
 }
