@@ -773,15 +773,28 @@ TEST_F(MainWindowGame, AProgressValueWithoutAWaitMovesTheRealProgressBar)
     Sleep(150);  // one more poll step has copied the bar to the window
     const std::vector<COLORREF> forty = barRow();
     writeWindowShot(think->hwnd, "think_progress_40");
-    // The number is written over the bar from x 167 to 197: its columns
+    // The number is written over the bar from x 167 to 207: its columns
     // change with the value and are left out.
     int changedInside = 0, changedOutside = 0;
     for (int x = 0; x < 200; ++x) {
-        if (x + 80 >= 166 && x + 80 < 199) continue;
+        if (x + 80 >= 166 && x + 80 < 209) continue;
         (x < 80 ? changedInside : changedOutside) += forty[x] != empty[x];
     }
     EXPECT_GT(changedInside, 60) << "the 80 filled pixels show the country's bar";
     EXPECT_EQ(changedOutside, 0) << "the rest stays empty";
+    // 100: the whole 200 pixels.
+    shellWindowServices().forwardToThinkWindow(100, false);
+    ASSERT_TRUE(showWithin(100));
+    Sleep(150);
+    const std::vector<COLORREF> full = barRow();
+    writeWindowShot(think->hwnd, "think_progress_100");
+    int changed = 0, counted = 0;
+    for (int x = 0; x < 200; ++x) {
+        if (x + 80 >= 166 && x + 80 < 209) continue;
+        ++counted;
+        changed += full[x] != empty[x];
+    }
+    EXPECT_GT(changed, counted * 3 / 4) << "the bar is filled to its right end";
     PostMessageA(main.hwnd, WMUS_CLOSE_THINKPROGRESS, 0, 0);
     pumpPosted();
     EXPECT_EQ(main.toolWindows().window(SlotThinkProgress), nullptr);
