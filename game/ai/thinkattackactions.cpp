@@ -32,9 +32,6 @@ constexpr int kEmplacementRadius = 4;
 constexpr int kEmplacementPatience = 8;
 constexpr std::uint16_t kNoFacility = 0xFFFF;
 // Standing-order kinds of the attack actions.
-constexpr int kTorpedoMovement = 17;
-constexpr int kTorpedoLayer = 4;
-
 constexpr std::uint8_t OrderStrikeFacility = 11;
 constexpr std::uint8_t OrderEmplacement = 20;
 constexpr std::uint8_t OrderJamming = 24;
@@ -114,14 +111,7 @@ bool thinkTorpedoReaches(VNQCGame& game, int country, const TroopRecord& t, int 
     if (!type || slot < 0 || type->weaponKind(game.masterData(), slot) != WeaponTorpedo) return true;
     // A torpedo runs along water: the target is within its range by water
     // from the firing hex, not merely by distance.
-    const int range = type->weaponRange(game.masterData(), slot);
-    VNQCMoveRange water = VNQCMoveRange::fromPosition(game, country, fromCol, fromRow, kTorpedoMovement, kTorpedoLayer);
-    water.setMode(1);
-    water.setMarkUnits(false);
-    water.setMovementPoints(range);
-    water.compute();
-    const int cost = water.costAt(toCol, toRow, range);
-    return cost >= 0 && cost <= range;
+    return hasTorpedoRun(game, country, fromCol, fromRow, toCol, toRow, type->weaponRange(game.masterData(), slot));
 }
 
 int thinkTargetBonus(VNQCGame& game, int targetList, int targetIndex)

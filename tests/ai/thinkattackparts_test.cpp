@@ -165,6 +165,26 @@ protected:
         u->weapons[0].armamentId = 0;
         u->weapons[1].armamentId = 0;
     }
+    struct Found {
+        bool found = false;
+        int list = -1, index = -1, col = -1, row = -1, kind = -1;
+        bool reachable = false;  // the hex lies in the troop's range
+    };
+    // The charge-only engineers at the hex, an own tank far off, the enemy
+    // as given: what the attack search finds.
+    Found findWith(const std::string& enemy, HexPoint engineersAt)
+    {
+        Found f;
+        start(troop(0, kEngineers, engineersAt.col, engineersAt.row) + troop(0, kOwnTank, 13, 2) + enemy);
+        chargeOnly();
+        const int engineers = indexOf(0, kEngineers);
+        auto range = rangeOf(engineers);
+        Probe action(*context, 0, engineers, 2);
+        action.setRanges(range.get(), nullptr, nullptr);
+        f.found = action.findAttack(f.list, f.index, f.col, f.row, f.kind);
+        f.reachable = f.found && range->normalCostAt(f.col, f.row) >= 0;
+        return f;
+    }
     std::unique_ptr<VNQCMoveRange> rangeOf(int troop)
     {
         auto range = std::make_unique<VNQCMoveRange>(g(), 0, troop);
@@ -192,32 +212,19 @@ TEST_F(SelfDestruct, OnlyATroopArmedWithNothingButItsChargeIsInThatMode)
 
 TEST_F(SelfDestruct, ItGoesForAnEnemyWorthMoreThanItselfWithinItsMove)
 {
-    start(troop(0, kEngineers, 10, 4) + troop(0, kOwnTank, 13, 2) + troop(1, kEnemyTank, 10, 6));
-    chargeOnly();
-    const int engineers = indexOf(0, kEngineers);
-    auto range = rangeOf(engineers);
-    Probe action(*context, 0, engineers, 2);
-    action.setRanges(range.get(), nullptr, nullptr);
-    int list = -1, index = -1, col = -1, row = -1, kind = -1;
-    ASSERT_TRUE(action.findAttack(list, index, col, row, kind));
-    EXPECT_EQ(list, 1);
-    EXPECT_EQ(index, indexOf(1, kEnemyTank));
-    EXPECT_EQ(kind, 100 + 2);
+    const Found f = findWith(troop(1, kEnemyTank, 10, 6), {10, 4});
+    ASSERT_TRUE(f.found);
+    EXPECT_EQ(f.list, 1);
+    EXPECT_EQ(f.index, indexOf(1, kEnemyTank));
+    EXPECT_EQ(f.kind, 100 + 2);
     // It blows itself up from a hex next to the tank, within its move.
-    EXPECT_EQ(hexDistance({col, row}, {10, 6}), 1);
-    EXPECT_GE(range->normalCostAt(col, row), 0);
+    EXPECT_EQ(hexDistance({f.col, f.row}, {10, 6}), 1);
+    EXPECT_TRUE(f.reachable);
 }
 
 TEST_F(SelfDestruct, AnEnemyOutOfReachIsLeftAlone)
 {
-    start(troop(0, kEngineers, 10, 1) + troop(0, kOwnTank, 13, 2) + troop(1, kEnemyTank, 10, 10));
-    chargeOnly();
-    const int engineers = indexOf(0, kEngineers);
-    auto range = rangeOf(engineers);
-    Probe action(*context, 0, engineers, 2);
-    action.setRanges(range.get(), nullptr, nullptr);
-    int list = -1, index = -1, col = -1, row = -1, kind = -1;
-    EXPECT_FALSE(action.findAttack(list, index, col, row, kind));
+    EXPECT_FALSE(findWith(troop(1, kEnemyTank, 10, 10), {10, 1}).found);
 }
 
 }  // namespace
