@@ -1228,6 +1228,13 @@ public:
     // The income the report of the Income phase shows.
     int64_t reportedIncome() const { return reportedIncome_; }
     void setReportedIncome(int64_t amount) { reportedIncome_ = amount; }
+    // The computer turn's progress for the progress window: the total is
+    // the country's troops in use, done those on the map that acted
+    // already. advanceProgress counts one more troop handled and answers
+    // the percentage (at most 100) to pass on when it moved by 4 or more
+    // since the last one passed on, else -1. Phase thread only.
+    void beginProgress(int country);
+    int advanceProgress();
 
     // User-interface side; answers to requests that do not exist are ignored.
     void answerActionPhase(int flag);
@@ -1489,6 +1496,9 @@ private:
     ktCEvent* mapWait_ = nullptr;
     ktCEvent* windowWaits_[kWindowWaits]{};
     std::atomic<int64_t> reportedIncome_{0};
+    int progressTotal_ = 0;
+    int progressDone_ = 0;
+    int progressReported_ = 0;
     void answerWindowWait(WindowWait kind, int answer);
     std::atomic<bool> waitingForUser_{false};
     std::atomic<bool> questionWaiting_{false};  // the general request waits for its answer

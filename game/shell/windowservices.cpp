@@ -37,6 +37,12 @@ HWND VNQCShellWindowServices::mainWindow() const
     return window ? window->hwnd : nullptr;
 }
 
+void VNQCShellWindowServices::forwardToThinkWindow(int value, bool signalWhenShown)
+{
+    if (const HWND window = mainWindow())
+        PostMessageA(window, WMUS_THINK_PROGRESS, static_cast<WPARAM>(value), signalWhenShown ? 1 : 0);
+}
+
 HWND VNQCShellWindowServices::mapWindow() const
 {
     VNQCMainWindow* window = main();

@@ -126,7 +126,12 @@ public:
         }
     }
     void showZeroMovesNotice() override { ++zeroMovesNotices; }
-    void forwardToThinkWindow(int, bool) override { ++progressForwarded; }
+    void forwardToThinkWindow(int value, bool) override
+    {
+        std::lock_guard<std::mutex> hold(noticeLock);
+        progressValues.push_back(value);
+        ++progressForwarded;
+    }
     void requestRedraw(ktCEvent* done) override
     {
         // A caller on the map's own thread cannot wait for a message of its
@@ -205,6 +210,7 @@ public:
     mutable std::mutex noticeLock;
     std::atomic<int> zeroMovesNotices{0};
     std::atomic<int> progressForwarded{0};
+    std::vector<int> progressValues;  // under noticeLock
     std::atomic<int> nextMapBriefings{0};
     std::function<void()> nextMapBriefing;
 
@@ -438,6 +444,12 @@ int GameHarness::zeroMovesNotices() const
 int GameHarness::progressForwarded() const
 {
     return windows_->progressForwarded;
+}
+
+std::vector<int> GameHarness::progressValuesForwarded() const
+{
+    std::lock_guard<std::mutex> hold(windows_->noticeLock);
+    return windows_->progressValues;
 }
 
 VNQCWindowServices& GameHarness::windows()

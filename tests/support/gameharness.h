@@ -158,6 +158,8 @@ public:
     std::vector<int> phaseChangesWhileWaiting() const;
     int zeroMovesNotices() const;
     int progressForwarded() const;
+    // The progress values passed on without a wait, in order.
+    std::vector<int> progressValuesForwarded() const;
     // The windows as the rules reach them.
     VNQCWindowServices& windows();
     // The real map window (nullptr with the stand-in) and the main window
