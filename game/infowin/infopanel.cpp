@@ -121,27 +121,42 @@ VNQCBitmapButton* VNQCInfoPanelWindow::button(int id) const
 void VNQCInfoPanelWindow::createButtons()
 {
     const int m = mode();
-    auto add = [this](VNQCBitmapButton* b) {
+    // The strips carry no lettering: each button says what it switches.
+    static const char* const kHqTypeCaptions[3] = {"地形", "簡略", "部隊"};
+    static const char* const kHqTypeLetters[3] = {"地", "簡", "部"};
+    static const char* const kEcmCaptions[3] = {"Ｅ自", "Ｅ味", "Ｅ敵"};
+    static const char* const kInterceptCaptions[3] = {"迎自", "迎味", "迎敵"};
+    static const char* const kLayerCaptions[6] = {"超", "高", "低", "地", "海", "潜"};
+    auto add = [this](VNQCBitmapButton* b, const char* caption) {
+        b->setCaption(caption);
         EnableWindow(b->hwnd, FALSE);
         buttons_.push_back(b);
     };
     if (m == PlayStrategic) {
-        add(new VNQCPanelButton64x28(this, 0, 1004, 144, 8));
-        for (int i = 0; i < 3; ++i) add(new VNQCPanelButton22x24(this, i, 1000 + i, 144 + 22 * i, 44));
+        add(new VNQCPanelButton64x28(this, 0, 1004, 144, 8), "戦略");
+        for (int i = 0; i < 3; ++i)
+            add(new VNQCPanelButton22x24(this, i, 1000 + i, 144 + 22 * i, 44), kHqTypeLetters[i]);
     } else {
-        for (int i = 0; i < 3; ++i) add(new VNQCPanelButton64x20(this, i, 1000 + i, 144, 8 + 20 * i));
+        for (int i = 0; i < 3; ++i)
+            add(new VNQCPanelButton64x20(this, i, 1000 + i, 144, 8 + 20 * i), kHqTypeCaptions[i]);
     }
     for (int i = 0; i < 3; ++i) {
-        add(new VNQCPanelButton32x20(this, 2 * i, 1017 + i, 144, 76 + 20 * i));
-        add(new VNQCPanelButton32x20(this, 2 * i + 1, 1020 + i, 176, 76 + 20 * i));
+        add(new VNQCPanelButton32x20(this, 2 * i, 1017 + i, 144, 76 + 20 * i), kEcmCaptions[i]);
+        add(new VNQCPanelButton32x20(this, 2 * i + 1, 1020 + i, 176, 76 + 20 * i), kInterceptCaptions[i]);
     }
     for (int i = 0; i < 6; ++i) {
         VNQCBitmapButton* b = new VNQCPanelButton30x20(this, i, 1005 + i, 30 + 30 * i, 144);
-        add(b);
+        add(b, kLayerCaptions[i]);
         if (m == PlaySimple) ShowWindow(b->hwnd, SW_HIDE);
     }
     for (int i = 0; i < 6; ++i)
-        add(new VNQCPanelButton30x20(this, i, 1011 + i, 30 + 30 * i, m == PlaySimple ? 144 : 168));
+        add(new VNQCPanelButton30x20(this, i, 1011 + i, 30 + 30 * i, m == PlaySimple ? 144 : 168), kLayerCaptions[i]);
+}
+
+const char* VNQCInfoPanelWindow::buttonCaption(int id) const
+{
+    const VNQCBitmapButton* b = button(id);
+    return b ? b->caption().c_str() : nullptr;
 }
 
 void VNQCInfoPanelWindow::relayout(bool show)
@@ -197,6 +212,8 @@ void VNQCInfoPanelWindow::buildBackground(bool keep)
         if (keep && backBuffer_) {
             const SIZE old = backBuffer_->getSize();
             copyBitmap(dc.hdc, 0, 0, backBuffer_->handle(), 0, 0, old.cx, old.cy);
+        } else {
+            drawLayerRowLabels(dc.hdc, m);
         }
     }
     backBuffer_ = std::move(picture);
@@ -211,6 +228,20 @@ void VNQCInfoPanelWindow::buildBackground(bool keep)
     if (!summaryStrip_) summaryStrip_ = cutStrip(screen.hdc, backBuffer_->handle(), panelWidth_, kSummaryStrip[k]);
     if (!troopArea_) troopArea_ = cutStrip(screen.hdc, backBuffer_->handle(), panelWidth_, kTroopStrip[k]);
     if (!hexArea_) hexArea_ = cutStrip(screen.hdc, backBuffer_->handle(), panelWidth_, kHexStrip[k]);
+}
+
+// The two rows of layer buttons: which layers are searched (scouting) and
+// which layers' troops the map shows.
+void VNQCInfoPanelWindow::drawLayerRowLabels(HDC dc, int m)
+{
+    VNQCGame* g = game();
+    if (!g) return;
+    HGDIOBJ oldFont = SelectObject(dc, g->font(8));
+    SetBkMode(dc, TRANSPARENT);
+    if (m != PlaySimple) text(dc, "索敵", 4, 148, 30, 160, RGB(200, 210, 230), DT_SINGLELINE | DT_LEFT);
+    const int unitTop = m == PlaySimple ? 148 : 172;
+    text(dc, "部隊", 4, unitTop, 30, unitTop + 12, RGB(200, 210, 230), DT_SINGLELINE | DT_LEFT);
+    SelectObject(dc, oldFont);
 }
 
 void VNQCInfoPanelWindow::restoreStrip(HDC dc, const ktCBitmap* strip, int top)

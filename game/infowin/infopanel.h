@@ -93,6 +93,9 @@ public:
     bool isDragging() const { return dragging_; }
     POINT dragOrigin() const { return {dragColumn_, dragRow_}; }
     VNQCBitmapButton* button(int id) const;
+    // The label a panel button shows; null for no such button.
+    const char* buttonCaption(int id) const;
+    void drawLayerRowLabels(HDC dc, int mode);
 
     // The HQ map of a map of the size: cell size, sampling step, and the
     // picture's size and place in the panel.

@@ -17,4 +17,6 @@ enum PanelMessage : UINT {
 class VNQCStrategyInfoPanelWindow : public ktCWindow {
 public:
     explicit VNQCStrategyInfoPanelWindow(ktCWindow* parent);
+    // The panel's place at the client's side and its height; shown when show.
+    void setHeight(int width, int height, bool show);
 };

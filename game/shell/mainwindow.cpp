@@ -201,6 +201,15 @@ void VNQCMainWindow::onSize(int width, int height)
     } catch (ktCError* e) {
         delete e;  // a map that cannot follow the size now keeps its old one
     }
+    // The panel beside the map runs the client's whole height.
+    VNQCGame* game = theGame();
+    if (game && game->isStrategicScreenShown() && strategicPanel_) {
+        strategicPanel_->setHeight(width, height, true);
+        PostMessageA(strategicPanel_->hwnd, WMUS_PANEL_REFRESH, 0, 0);
+    } else if (infoPanel_) {
+        infoPanel_->setHeight(width, height, true);
+        PostMessageA(infoPanel_->hwnd, WMUS_PANEL_COMPOSE_HQ, 0, 0);
+    }
 }
 
 int VNQCMainWindow::onMessage(WindowMessage& m)

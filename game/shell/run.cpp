@@ -10,6 +10,7 @@
 #include "game/infowin/weaponlistwindow.h"
 #include "game/infowin/historywindow.h"
 #include "game/infowin/destroyedlistwindow.h"
+#include "game/infowin/landtables.h"
 #include "game/infowin/senkawindow.h"
 #include "game/infowin/situationwindow.h"
 #include "game/infowin/victorywindow.h"
@@ -46,6 +47,7 @@ VNQCGame* startGame(ktCApp& app)
         installWeaponListWindow();
         installHistoryWindows();
         installDestroyedTroopListWindow();
+        installLandTableWindows();
         installSenkaInfoWindow();
         installSituationWindow();
         installVictoryConditionWindow();
