@@ -10,6 +10,7 @@
 #include "game/infowin/weaponlistwindow.h"
 #include "game/infowin/historywindow.h"
 #include "game/infowin/destroyedlistwindow.h"
+#include "game/infowin/landlistwindow.h"
 #include "game/infowin/landtables.h"
 #include "game/infowin/senkawindow.h"
 #include "game/infowin/situationwindow.h"
@@ -48,6 +49,7 @@ VNQCGame* startGame(ktCApp& app)
         installHistoryWindows();
         installDestroyedTroopListWindow();
         installLandTableWindows();
+        installLandListWindows();
         installSenkaInfoWindow();
         installSituationWindow();
         installVictoryConditionWindow();
