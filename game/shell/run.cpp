@@ -10,6 +10,7 @@
 #include "game/infowin/weaponlistwindow.h"
 #include "game/infowin/historywindow.h"
 #include "game/infowin/destroyedlistwindow.h"
+#include "game/infowin/countryinfowindow.h"
 #include "game/infowin/landlistwindow.h"
 #include "game/infowin/landtables.h"
 #include "game/infowin/senkawindow.h"
@@ -50,6 +51,7 @@ VNQCGame* startGame(ktCApp& app)
         installDestroyedTroopListWindow();
         installLandTableWindows();
         installLandListWindows();
+        installCountryInfoWindow();
         installSenkaInfoWindow();
         installSituationWindow();
         installVictoryConditionWindow();
