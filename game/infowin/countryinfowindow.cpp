@@ -143,11 +143,6 @@ std::unique_ptr<ktCBitmap> VNQCCountryInfoWindow::makeBackground() const
     return picture;
 }
 
-void VNQCCountryInfoWindow::post(UINT message)
-{
-    if (main_ && main_->hwnd) PostMessageA(main_->hwnd, message, 0, 0);
-}
-
 void VNQCCountryInfoWindow::drawText(HDC dc, const std::string& t, int left, int top, int right, int bottom, COLORREF colour)
 {
     RECT box{left, top, right, bottom};
@@ -304,11 +299,11 @@ void VNQCCountryInfoWindow::drawValues()
             }
             value(RowState, state);
             value(RowFunds, visible ? format("%8lld/%-8lld", c.funds, c.fundsCap)
-                                    : format("????????/%-8lld", c.fundsCap));
+                                    : format("????????" "/%-8lld", c.fundsCap));
             value(RowIncome, visible ? format("%9lld", std::min(game->countryIncome(n), 99999999)) : "?????????");
             value(RowFacilities, visible ? format("%9lld", game->countFacilitiesOwned(n)) : "?????????");
             value(RowTroops, visible ? format("%4lld/%-4lld", game->usedTroopCount(n), c.troopLimit)
-                                     : format("????/%-4lld", c.troopLimit));
+                                     : format("????" "/%-4lld", c.troopLimit));
             if (!simple_) value(RowLevel, difficultyName(c.level), false);
             value(RowAnthem, anthemName(*game, c.anthem));
             const int allies = row(RowAllies, simple_).valueTop;
@@ -380,7 +375,7 @@ void VNQCCountryInfoWindow::endAnthemChoice()
 
 int VNQCCountryInfoWindow::onCommand(WindowMessage& m, int controlId, int code)
 {
-    if (controlId == 1 || controlId == 2) return 1;
+    if (isSwallowedCommand(controlId)) return 1;
     if (controlId == kComboId && code == CBN_CLOSEUP) {
         endAnthemChoice();
         return 1;
@@ -390,6 +385,7 @@ int VNQCCountryInfoWindow::onCommand(WindowMessage& m, int controlId, int code)
 
 int VNQCCountryInfoWindow::onMessage(WindowMessage& m)
 {
+    if (m.message != WM_LBUTTONDOWN && handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName})) return 1;
     switch (m.message) {
     case WM_USER + 105:
         drawValues();
@@ -412,33 +408,13 @@ int VNQCCountryInfoWindow::onMessage(WindowMessage& m)
         InvalidateRect(hwnd, nullptr, FALSE);
         UpdateWindow(hwnd);
         return 1;
-    case WM_PAINT: {
-        ktCPaintDC dc(hwnd);
-        if (canvas_) {
-            const SIZE s = canvas_->getSize();
-            dc.drawBitmap(0, 0, canvas_->handle(), RECT{0, 0, s.cx, s.cy});
-        }
-        m.result = 0;
-        return 1;
-    }
-    case WM_ERASEBKGND: {
-        RECT r{};
-        if (!canvas_ || !GetUpdateRect(hwnd, &r, FALSE)) break;
-        ktCDC dc(reinterpret_cast<HDC>(m.wParam));
-        dc.drawBitmap(r.left, r.top, canvas_->handle(), r);
-        m.result = 1;
-        return 1;
-    }
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+        if (paintFromPicture(hwnd, canvas_.get(), m, false)) return 1;
+        break;
     case WM_LBUTTONDOWN:
         beginAnthemChoice(static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam)));
         return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN: post(kCloseRequest); return 1;
-    case WM_DESTROY: savePlacement(kClassName); break;
     default: break;
     }
     return ktCWindow::onMessage(m);

@@ -67,7 +67,6 @@ private:
     void drawText(HDC dc, const std::string& t, int left, int top, int right, int bottom, COLORREF colour);
     void clearCell(HDC dc, int left, int top, int width, int height);
     void drawMarks(HDC dc, HBITMAP marks, int n, int top, bool pacts);
-    void post(UINT message);
 
     ktCWindow* main_;
     bool simple_ = false;

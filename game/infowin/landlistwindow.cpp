@@ -277,10 +277,9 @@ bool VNQCLandListWindow::create()
     VNQCGame* game = theGame();
     if (!game) return false;
     composeHeader();
-    RECT frame{0, 0, 100, 100};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    frameWidth_ = frame.right - frame.left - 100;
-    frameHeight_ = frame.bottom - frame.top - 100;
+    const SIZE frame = frameExtent(style, exStyle);
+    frameWidth_ = frame.cx;
+    frameHeight_ = frame.cy;
     const POINT origin = infoWindowOrigin(main_);
     auto read = [&](const char* key, int fallback) { return rememberedPlace(kClassName, key, fallback); };
     x = read("WindowPosLeft", origin.x);
@@ -336,7 +335,7 @@ void VNQCLandListWindow::dockOptions()
 
 int VNQCLandListWindow::onCommand(WindowMessage& m, int controlId, int code)
 {
-    if (controlId == 1 || controlId == 2) return 1;
+    if (isSwallowedCommand(controlId)) return 1;
     if (controlId == ToggleId && code == BN_CLICKED) {
         if (list_) SetFocus(list_->hwnd);
         auto* main = dynamic_cast<VNQCMainWindow*>(main_);
@@ -350,6 +349,7 @@ int VNQCLandListWindow::onCommand(WindowMessage& m, int controlId, int code)
 
 int VNQCLandListWindow::onMessage(WindowMessage& m)
 {
+    if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName})) return 1;
     switch (m.message) {
     case WM_USER + 105:
     case WM_USER + 106: {
@@ -393,21 +393,10 @@ int VNQCLandListWindow::onMessage(WindowMessage& m)
     case WM_WINDOWPOSCHANGED:
         if (!(reinterpret_cast<WINDOWPOS*>(m.lParam)->flags & SWP_NOZORDER)) dockOptions();
         break;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
         m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
         return 1;
-    case WM_LBUTTONDOWN: SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) == WM_LBUTTONDOWN) SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        if (LOWORD(m.wParam) == WM_RBUTTONDOWN) post(kCloseRequest);
-        break;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN: post(kCloseRequest); return 1;
     case WM_MEASUREITEM: {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam);
         if (measure && measure->CtlID == ListId) {
@@ -417,7 +406,6 @@ int VNQCLandListWindow::onMessage(WindowMessage& m)
         }
         break;
     }
-    case WM_DESTROY: savePlacement(kClassName); break;
     default: break;
     }
     return ktCWindow::onMessage(m);
@@ -445,15 +433,9 @@ bool VNQCLandListOptionWindow::create()
     AdjustWindowRectEx(&r, style, FALSE, exStyle);
     cx = r.right - r.left;
     cy = r.bottom - r.top;
-    x = y = 0;
-    if (partner_ && partner_->hwnd) {
-        RECT list{};
-        GetWindowRect(partner_->hwnd, &list);
-        POINT clientTop{0, 0};
-        ClientToScreen(partner_->hwnd, &clientTop);
-        x = list.right;
-        y = clientTop.y;
-    }
+    const POINT place = companionPlace(partner_);
+    x = place.x;
+    y = place.y;
     if (!ktCWindow::create()) return false;
     moveIntoWorkArea(x, y, cx, cy, false, 1);
     HFONT font = game->font(kFont12);

@@ -202,7 +202,9 @@ void VNQCLandTableColumns::updateScrollRange()
     const int count = game ? static_cast<int>(game->masterData().terrain().size()) : 0;
     RECT c{};
     GetClientRect(hwnd, &c);
-    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     info.nMin = 0;
     info.nMax = std::max(0, count - 1);
     info.nPage = static_cast<UINT>(std::max<LONG>(1, c.right / kColumnWidth));
@@ -278,7 +280,9 @@ int VNQCLandTableColumns::onMessage(WindowMessage& m)
     case WM_ERASEBKGND: m.result = 1; return 1;
     case WM_SIZE: updateScrollRange(); break;
     case WM_HSCROLL: {
-        SCROLLINFO info{sizeof info, SIF_ALL};
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
         GetScrollInfo(hwnd, SB_HORZ, &info);
         int target = first_;
         switch (LOWORD(m.wParam)) {
@@ -327,11 +331,6 @@ UINT VNQCLandTableWindow::closeRequest() const
     return kind_ == LandTableMove ? WM_USER + 110 : kind_ == LandTableAvoid ? WM_USER + 165 : WM_USER + 162;
 }
 
-void VNQCLandTableWindow::post(UINT message)
-{
-    if (main_ && main_->hwnd) PostMessageA(main_->hwnd, message, 0, 0);
-}
-
 int VNQCLandTableWindow::terrainCount() const
 {
     VNQCGame* game = theGame();
@@ -366,10 +365,9 @@ void VNQCLandTableWindow::buildRowHeader()
 
 bool VNQCLandTableWindow::create()
 {
-    RECT frame{0, 0, 100, 100};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    frameWidth_ = frame.right - frame.left - 100;
-    frameHeight_ = frame.bottom - frame.top - 100;
+    const SIZE frame = frameExtent(style, exStyle);
+    frameWidth_ = frame.cx;
+    frameHeight_ = frame.cy;
     const int bar = GetSystemMetrics(SM_CYHSCROLL);
     const POINT origin = infoWindowOrigin(main_);
     auto read = [&](const char* key, int fallback) { return rememberedPlace(placementName(), key, fallback); };
@@ -416,12 +414,13 @@ void VNQCLandTableWindow::onSizing(WPARAM edge, RECT& r) const
 
 int VNQCLandTableWindow::onCommand(WindowMessage& m, int controlId, int code)
 {
-    if (controlId == 1 || controlId == 2) return 1;
+    if (isSwallowedCommand(controlId)) return 1;
     return ktCWindow::onCommand(m, controlId, code);
 }
 
 int VNQCLandTableWindow::onMessage(WindowMessage& m)
 {
+    if (handleToolWindowHabits(*this, m, {main_, closeRequest(), placementName()})) return 1;
     switch (m.message) {
     case WM_PAINT: {
         ktCPaintDC dc(hwnd);
@@ -453,22 +452,10 @@ int VNQCLandTableWindow::onMessage(WindowMessage& m)
             MoveWindow(columns_->hwnd, kHeaderWidth, 0, std::max(0, static_cast<int>(LOWORD(m.lParam)) - kHeaderWidth),
                        GetSystemMetrics(SM_CYHSCROLL) + tableHeight(), TRUE);
         break;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     case WM_CTLCOLORSTATIC:
         // The corner under the row labels, beside the scroll bar.
         m.result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         return 1;
-    case WM_LBUTTONDOWN: SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) == WM_LBUTTONDOWN) SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        if (LOWORD(m.wParam) == WM_RBUTTONDOWN) post(closeRequest());
-        break;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN: post(closeRequest()); return 1;
-    case WM_DESTROY: savePlacement(placementName()); break;
     default: break;
     }
     return ktCWindow::onMessage(m);

@@ -96,7 +96,6 @@ private:
     void buildRowHeader();
     void onSizing(WPARAM edge, RECT& r) const;
     int terrainCount() const;
-    void post(UINT message);
 
     ktCWindow* main_;
     LandTableKind kind_;

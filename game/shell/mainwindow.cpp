@@ -438,7 +438,14 @@ void VNQCMainWindow::showStrategicPanel()
 {
     VNQCGame* game = theGame();
     if (!game || game->playMode() != PlayStrategic) return;
-    if (strategicPanel_ && !IsWindowVisible(strategicPanel_->hwnd)) showAndUpdate(strategicPanel_, SW_SHOW);
+    // Shown at the client's height with a new list of the current
+    // country's facilities.
+    if (strategicPanel_ && !IsWindowVisible(strategicPanel_->hwnd)) {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        strategicPanel_->setHeight(client.right, client.bottom, false);
+        strategicPanel_->rebuildFacilityList();
+    }
 }
 
 void VNQCMainWindow::hideStrategicPanel()

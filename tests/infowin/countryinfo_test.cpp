@@ -126,14 +126,18 @@ TEST_P(CountryInfoTest, NumbersByDisclosureStatesAndRows)
     EXPECT_EQ(textOf(0, W::RowFacilities), fmt("%9lld", game().countFacilitiesOwned(0)));
     EXPECT_EQ(textOf(0, W::RowTroops), fmt("%4lld/%-4lld", game().usedTroopCount(0), own.troopLimit));
     // Another country's numbers are hidden; its ceiling and limit are not.
-    EXPECT_EQ(textOf(other, W::RowFunds), fmt("????????/%-8lld", them.fundsCap));
+    EXPECT_EQ(textOf(other, W::RowFunds), fmt("????????" "/%-8lld", them.fundsCap));
     EXPECT_EQ(textOf(other, W::RowIncome), "?????????");
     EXPECT_EQ(textOf(other, W::RowFacilities), "?????????");
-    EXPECT_EQ(textOf(other, W::RowTroops), fmt("????/%-4lld", them.troopLimit));
+    EXPECT_EQ(textOf(other, W::RowTroops), fmt("????" "/%-4lld", them.troopLimit));
     const auto* type = reinterpret_cast<const ProductionType*>(game().countryProductionType(other));
     EXPECT_EQ(textOf(other, W::RowProduction), std::string(type->name, strnlen(type->name, sizeof type->name)));
-    if (!simple()) EXPECT_EQ(textOf(other, W::RowLevel), difficultyName(them.level));
-    if (absent >= 0) EXPECT_EQ(textOf(absent, W::RowName), "<none>") << "an absent country shows nothing";
+    if (!simple()) {
+        EXPECT_EQ(textOf(other, W::RowLevel), difficultyName(them.level));
+    }
+    if (absent >= 0) {
+        EXPECT_EQ(textOf(absent, W::RowName), "<none>") << "an absent country shows nothing";
+    }
     pumpFor(200);
     writeWindowShot(window->hwnd, simple() ? "countryinfo_simple" : "countryinfo");
 

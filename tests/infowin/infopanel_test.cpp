@@ -427,7 +427,9 @@ void InfoPanelTest::ButtonsSayWhatTheySwitch()
     const bool scoutLabel =
         std::any_of(log.begin(), log.end(), [](const VNQCDrawnText& d) { return d.text == "索敵"; });
     EXPECT_EQ(scoutLabel, !simple());
-    if (!simple()) EXPECT_EQ(textIn(log, {4, 148, 30, 160}), "索敵");
+    if (!simple()) {
+        EXPECT_EQ(textIn(log, {4, 148, 30, 160}), "索敵");
+    }
 }
 
 // One game per play mode serves every case (a game start costs a second).
