@@ -128,7 +128,9 @@ void VNQCStrategyInfoPanelWindow::text(HDC dc, const char* t, int left, int top,
 {
     RECT r{left, top, right, bottom};
     SetTextColor(dc, kGreen);
-    DrawTextA(dc, t, -1, &r, DT_NOPREFIX | DT_SINGLELINE | DT_RIGHT);
+    // A figure wider than its box runs on to the left rather than losing
+    // its leading digits (a capacity of four digits).
+    DrawTextA(dc, t, -1, &r, DT_NOPREFIX | DT_SINGLELINE | DT_RIGHT | DT_NOCLIP);
     if (log_) log_->push_back({t, r, kGreen, DT_RIGHT});
 }
 
