@@ -161,6 +161,8 @@ public:
     virtual void showHexInPanel(int /*col*/, int /*row*/) {}
     virtual void showPanelTerrainEvasion(bool /*on*/) {}
     virtual void selectFacilityInStrategyPanel(int /*col*/, int /*row*/) {}
+    // The view's origin or hex size changed: the panel's HQ map frame follows.
+    virtual void viewMoved() {}
     // The end-phase and end-turn buttons while a command runs.
     virtual void lockPhaseButtons() {}
     virtual void unlockPhaseButtons() {}

@@ -205,6 +205,15 @@ void VNQCMainWindow::onSize(int width, int height)
     } catch (ktCError* e) {
         delete e;  // a map that cannot follow the size now keeps its old one
     }
+    // The panel beside the map runs the client's whole height.
+    VNQCGame* game = theGame();
+    if (game && game->isStrategicScreenShown() && strategicPanel_) {
+        strategicPanel_->setHeight(width, height, true);
+        PostMessageA(strategicPanel_->hwnd, WMUS_PANEL_REFRESH, 0, 0);
+    } else if (infoPanel_) {
+        infoPanel_->setHeight(width, height, true);
+        PostMessageA(infoPanel_->hwnd, WMUS_PANEL_COMPOSE_HQ, 0, 0);
+    }
 }
 
 int VNQCMainWindow::onMessage(WindowMessage& m)
@@ -434,7 +443,14 @@ void VNQCMainWindow::showStrategicPanel()
 {
     VNQCGame* game = theGame();
     if (!game || game->playMode() != PlayStrategic) return;
-    if (strategicPanel_ && !IsWindowVisible(strategicPanel_->hwnd)) showAndUpdate(strategicPanel_, SW_SHOW);
+    // Shown at the client's height with a new list of the current
+    // country's facilities.
+    if (strategicPanel_ && !IsWindowVisible(strategicPanel_->hwnd)) {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        strategicPanel_->setHeight(client.right, client.bottom, false);
+        strategicPanel_->rebuildFacilityList();
+    }
 }
 
 void VNQCMainWindow::hideStrategicPanel()

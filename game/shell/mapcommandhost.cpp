@@ -67,6 +67,10 @@ public:
     {
         if (VNQCInfoPanelWindow* panel = main_.infoPanel()) PostMessageA(panel->hwnd, WMUS_PANEL_EVASION, on ? 1 : 0, 0);
     }
+    void viewMoved() override
+    {
+        if (const HWND panel = shownPanel(main_)) PostMessageA(panel, WMUS_PANEL_COMPOSE_HQ, 0, 0);
+    }
     void lockPhaseButtons() override { main_.lockPhaseButtons(); }
     void unlockPhaseButtons() override { main_.unlockPhaseButtons(); }
     void enableTroopList(bool enabled) override { main_.enableTroopList(enabled); }

@@ -10,6 +10,9 @@
 #include "game/infowin/weaponlistwindow.h"
 #include "game/infowin/historywindow.h"
 #include "game/infowin/destroyedlistwindow.h"
+#include "game/infowin/countryinfowindow.h"
+#include "game/infowin/landlistwindow.h"
+#include "game/infowin/landtables.h"
 #include "game/infowin/senkawindow.h"
 #include "game/infowin/situationwindow.h"
 #include "game/infowin/victorywindow.h"
@@ -46,6 +49,9 @@ VNQCGame* startGame(ktCApp& app)
         installWeaponListWindow();
         installHistoryWindows();
         installDestroyedTroopListWindow();
+        installLandTableWindows();
+        installLandListWindows();
+        installCountryInfoWindow();
         installSenkaInfoWindow();
         installSituationWindow();
         installVictoryConditionWindow();

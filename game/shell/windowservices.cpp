@@ -55,9 +55,33 @@ bool VNQCShellWindowServices::isMainWindowShown() const
     return window && IsWindowVisible(window) && !IsIconic(window);
 }
 
+HWND shownPanel(VNQCMainWindow& window)
+{
+    VNQCGame* game = theGame();
+    ktCWindow* panel = game && game->isStrategicScreenShown() && window.strategicPanel()
+                           ? static_cast<ktCWindow*>(window.strategicPanel())
+                           : static_cast<ktCWindow*>(window.infoPanel());
+    return panel ? panel->hwnd : nullptr;
+}
+
+namespace {
+
+void postToInfoPanel(VNQCMainWindow* window, UINT message, WPARAM wParam = 0)
+{
+    if (window && window->infoPanel() && window->infoPanel()->hwnd)
+        PostMessageA(window->infoPanel()->hwnd, message, wParam, 0);
+}
+
+}  // namespace
+
+// The panel takes the new game after the map's first draw was asked for:
+// its HQ map and buttons follow the game's map and rules.
 void VNQCShellWindowServices::notifyGameStart()
 {
     if (const HWND map = mapWindow()) PostMessageA(map, WMUS_NOTIFY_STARTGAME, 0, 0);
+    VNQCMainWindow* window = main();
+    postToInfoPanel(window, WMUS_PANEL_GAME_START);
+    postToInfoPanel(window, WMUS_PANEL_SUMMARY);
 }
 
 void VNQCShellWindowServices::notifyPhaseChanged()
@@ -65,6 +89,7 @@ void VNQCShellWindowServices::notifyPhaseChanged()
     if (VNQCMainWindow* window = main()) {
         window->toolWindows().notify(SlotToolWindow, WMUS_TOOL_PHASE_BUTTONS);
         window->toolWindows().notify(SlotAutoMove, WMUS_AUTOMOVE_PHASE_CHANGED);
+        postToInfoPanel(window, WMUS_PANEL_SUMMARY);
     }
 }
 
@@ -76,13 +101,36 @@ void VNQCShellWindowServices::notifyProductionPhase()
     }
 }
 
+void VNQCShellWindowServices::notifyCountryInfoChanged()
+{
+    if (VNQCMainWindow* window = main()) {
+        window->toolWindows().notify(SlotCountryInfo, WM_USER + 105);
+        postToInfoPanel(window, WMUS_PANEL_SUMMARY);
+    }
+}
+
+void VNQCShellWindowServices::notifyTroopListsChanged(int flag)
+{
+    if (VNQCMainWindow* window = main()) window->notifyTroopListsChanged(flag);
+}
+
+// The map changed: the strategic panel redraws with its list, the
+// information panel draws its HQ map again.
 void VNQCShellWindowServices::refreshInfoPanel()
 {
     VNQCMainWindow* window = main();
     VNQCGame* game = theGame();
-    if (window && game && game->playMode() == PlayStrategic && window->strategicPanel())
-        PostMessageA(window->strategicPanel()->hwnd, WMUS_PANEL_REFRESH, 0, 0);
+    if (!window || !game) return;
+    if (game->isStrategicScreenShown()) {
+        if (window->strategicPanel()) PostMessageA(window->strategicPanel()->hwnd, WMUS_PANEL_REFRESH, 0, 0);
+        return;
+    }
+    postToInfoPanel(window, WMUS_PANEL_DRAW_HQ);
 }
+
+void VNQCShellWindowServices::refreshPanelTroop() { postToInfoPanel(main(), WMUS_PANEL_TROOP_AGAIN); }
+
+void VNQCShellWindowServices::refreshPanelHex() { postToInfoPanel(main(), WMUS_PANEL_HEX_AGAIN); }
 
 void VNQCShellWindowServices::updateToolWindowButtons()
 {
