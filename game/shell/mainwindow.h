@@ -110,6 +110,7 @@ enum MainWindowTimer : UINT_PTR {
     kMenuLockTimer = 4,      // releases the map lock a menu took
     kQuitRetryTimer = 5,     // the quit waits for the phase thread's end
     kContinueRetryTimer = 6, // the continuation waits for it too
+    kCloseWaitTimer = 7,     // a close waits for a map order's dialog to end
 };
 // The quit and the continuation look again this often while the phase
 // thread ends: a short timer, never a busy re-post of their message.
@@ -148,6 +149,14 @@ public:
     // and destroys the window. A quit that arrives while the question is
     // open or the thread is ending changes nothing.
     void quit();
+    // A dialog or box of a map order runs its modal loop inside the map
+    // window's click handler, with that handler and the order's state on
+    // the stack: a close meanwhile waits (polled on a timer) until the
+    // last of them has ended, so the window is never destroyed under them.
+    // Any thread may enter and leave.
+    void enterMapOrderDialog() { ++mapOrderDialogs_; }
+    void leaveMapOrderDialog() { --mapOrderDialogs_; }
+    bool closeMustWait() const { return mapOrderDialogs_.load() > 0; }
     // True when the running game may be closed.
     bool confirmCloseGame();
     // Game files (mainwindow_files.cpp). Each answers true when done; a
@@ -316,6 +325,7 @@ private:
     // Set while the closing question of a quit is open: a second close
     // then does nothing.
     bool quitQuestionOpen_ = false;
+    std::atomic<int> mapOrderDialogs_{0};
     bool rulesTimerArmed_ = false;
     bool menuLockHeld_ = false;
     bool menuTimerArmed_ = false;

@@ -145,7 +145,8 @@ void VNQCMainWindow::onTimer(UINT_PTR id)
         releaseMenuMapLock();
         break;
     case kQuitRetryTimer:
-        KillTimer(hwnd, kQuitRetryTimer);
+    case kCloseWaitTimer:
+        KillTimer(hwnd, id);
         quit();
         break;
     case kContinueRetryTimer:
@@ -178,6 +179,12 @@ void VNQCMainWindow::quit()
 {
     // A close while the closing question is open waits for its answer.
     if (quitQuestionOpen_) return;
+    if (closeMustWait()) {
+        // Looked at again once the map order's dialog has had time to end;
+        // a further close meanwhile only re-arms the timer.
+        SetTimer(hwnd, kCloseWaitTimer, kThreadEndPollMs, nullptr);
+        return;
+    }
     VNQCGame* game = theGame();
     if (game && game->isBattleInProgress()) return;  // the user quits again once the battle is resolved
     if (game && game->isRunning()) {
