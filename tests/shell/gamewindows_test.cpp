@@ -177,6 +177,10 @@ TEST_F(GameWindows, TheToolWindowEndsThePhaseAndTheTurnOfTheRealGame)
     ASSERT_TRUE(tool);
     ASSERT_TRUE(IsWindowVisible(tool->button(ToolEndAction)->hwnd));
     ASSERT_TRUE(IsWindowEnabled(tool->button(ToolEndAction)->hwnd));
+    // The strip's faces are plain: each button carries its name.
+    EXPECT_EQ(tool->button(ToolEndAction)->caption(), "行動フェイズ終了");
+    EXPECT_EQ(tool->button(ToolEndTurn)->caption(), "ターン終了");
+    EXPECT_EQ(tool->button(ToolHex32)->caption(), "32");
     writeWindowShot(window, "main_window_with_tool_window");
     clickButton(tool->button(ToolEndAction)->hwnd);
     ASSERT_TRUE(h.waitForUserPhase(0, PhaseProduct));
