@@ -172,6 +172,10 @@ public:
     void onGameEnd();
     void closeGameWindows(bool playStartMusic, bool keepWeaponList);
     void continueAfterGame();
+    // After a map of a shuffle campaign: the next map of the list that
+    // starts, or a new round when all were played; true when a game runs.
+    // When none starts the campaign ends with an error box.
+    bool continueShuffleCampaign();
     void showIncomeReport();
     void updateTitle();
     // The start of a game from a file, after its set-up; true when started.
@@ -287,6 +291,14 @@ private:
     // Closes the slot's window when it is open, else opens it; then the
     // tool window hears toolNotice (none when 0).
     void toggleToolWindow(ToolWindowSlot slot, UINT toolNotice);
+    // The window a tool-window request opens or closes, as its menu
+    // command does; false for a request that names no window.
+    bool toggleWindowOfToolRequest(UINT request);
+    // Flips a map overlay and repaints the map; the tool window's latch is
+    // told unless the request came from the tool window, which has flipped
+    // it already.
+    enum class MapOverlay { HexFrame, Border, SupplyLine };
+    void flipMapOverlay(MapOverlay overlay, bool tellToolWindow);
     // The tool window's requests; true when m was one of them.
     bool onToolRequest(const WindowMessage& m);
     void endPhaseOrTurn();
