@@ -173,6 +173,17 @@ protected:
     {
         WritePrivateProfileStringA("Environment", key, value, copy.file("wargame.ini").c_str());
     }
+    // The program with the two-player map open at the medium scale.
+    void startTheGame()
+    {
+        ASSERT_TRUE(program.startWith(copy.programFile(), ""));
+        main = program.waitForMainWindow(15000);
+        ASSERT_NE(main, nullptr);
+        PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
+        ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000));
+        PostMessageA(main, WM_COMMAND, ID_SCALE_MEDIUM, 0);
+        SetForegroundWindow(main);
+    }
     HWND mapWindow() { return FindWindowExA(main, nullptr, kMapWindowClassName, nullptr); }
     // The centre of a hex in the map window's client area, from the map's
     // own geometry: the view's size, the map's size and the scroll origin.
@@ -310,13 +321,8 @@ protected:
 
 TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
 {
-    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
-    main = program.waitForMainWindow(15000);
-    ASSERT_NE(main, nullptr);
-    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
-    ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000));
-    PostMessageA(main, WM_COMMAND, ID_SCALE_MEDIUM, 0);
-    SetForegroundWindow(main);
+    startTheGame();
+    if (HasFatalFailure()) return;
     const bool firstPhase = waitForUserPhase(15000);
     if (!firstPhase) {
         shot("orders-00-no-phase");
@@ -470,13 +476,8 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
 // dialog has ended, then asks its question and ends the program cleanly.
 TEST_F(PlayOrders, ACloseDuringTheBattleConfirmationWaitsForItsEnd)
 {
-    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
-    main = program.waitForMainWindow(15000);
-    ASSERT_NE(main, nullptr);
-    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
-    ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000));
-    PostMessageA(main, WM_COMMAND, ID_SCALE_MEDIUM, 0);
-    SetForegroundWindow(main);
+    startTheGame();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's action phase";
     pumpFor(500);
 
