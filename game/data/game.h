@@ -116,6 +116,13 @@ public:
     std::string shuffleMapName(int entry) const;
     std::string shuffleMapPath(int entry) const;
     void clearShuffleList();
+    // The shuffle campaign's course: whether one runs, which entry is the
+    // current map, which entries have been played (entries outside the
+    // list are ignored, and count as not played).
+    void setShuffleActive(bool on) { shuffleState_.active = on ? 1 : 0; }
+    void setShuffleEntry(int entry);
+    void markShuffleEntryPlayed(int entry);
+    bool isShuffleEntryPlayed(int entry) const;
     const ShuffleCampaignState& shuffleState() const { return shuffleState_; }
 
     // False when every country slot is taken: nothing is changed then.

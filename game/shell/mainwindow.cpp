@@ -282,7 +282,8 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         openSavedGameById(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
         return 1;
     case WM_DESTROY:
-        for (UINT_PTR timer : {kGameEndTimer, kRulesTimer, kMenuLockTimer, kQuitRetryTimer, kContinueRetryTimer})
+        for (UINT_PTR timer :
+             {kGameEndTimer, kRulesTimer, kMenuLockTimer, kQuitRetryTimer, kContinueRetryTimer, kCloseWaitTimer})
             KillTimer(hwnd, timer);
         menuTimerArmed_ = false;
         releaseMenuMapLock();

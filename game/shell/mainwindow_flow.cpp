@@ -14,6 +14,7 @@
 #include "game/battleanim/realfightplayer.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/shell/childwindows.h"
+#include "game/shell/gamefiledialog.h"
 #include "game/shell/gamesound.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
@@ -146,7 +147,8 @@ void VNQCMainWindow::onTimer(UINT_PTR id)
         releaseMenuMapLock();
         break;
     case kQuitRetryTimer:
-        KillTimer(hwnd, kQuitRetryTimer);
+    case kCloseWaitTimer:
+        KillTimer(hwnd, id);
         quit();
         break;
     case kContinueRetryTimer:
@@ -182,6 +184,12 @@ void VNQCMainWindow::quit()
 {
     // A close while the closing question is open waits for its answer.
     if (quitQuestionOpen_) return;
+    if (closeMustWait()) {
+        // Looked at again once the map order's dialog has had time to end;
+        // a further close meanwhile only re-arms the timer.
+        SetTimer(hwnd, kCloseWaitTimer, kThreadEndPollMs, nullptr);
+        return;
+    }
     VNQCGame* game = theGame();
     if (game && game->isBattleInProgress()) return;  // the user quits again once the battle is resolved
     if (game && game->isRunning()) {
@@ -268,8 +276,43 @@ void VNQCMainWindow::continueAfterGame()
     KillTimer(hwnd, kContinueRetryTimer);
     game->closeSession();
     refreshWeaponList(kWeaponListClosedGame);
+    // A started shuffle map has set the title and its music.
+    if (game->shuffleState().active && continueShuffleCampaign()) return;
     if (sound_ && sound_->currentTrack() != kStartMusicTrack) requestBgm(kStartMusicTrack, true);
     updateTitle();
+}
+
+bool VNQCMainWindow::continueShuffleCampaign()
+{
+    VNQCGame* game = theGame();
+    if (!game) return false;
+    const int count = game->shuffleState().entryCount;
+    game->markShuffleEntryPlayed(game->shuffleState().currentEntry);
+    // The next maps of the list in turn, up to the first that starts.
+    while (game->shuffleState().currentEntry < count - 1) {
+        const int next = game->shuffleState().currentEntry + 1;
+        game->setShuffleEntry(next);
+        if (startGameFromFile(game->shuffleMapPath(next), GameFileShuffle)) return true;
+    }
+    // Every map used: a new round over the maps there are now.
+    if (count > 0 && game->isShuffleEntryPlayed(count - 1)) {
+        std::vector<std::string> names;
+        VNQCGameFileDialog(this, false, false, 0, GameFileNormal).listGameFiles(names);
+        if (!names.empty()) {
+            game->buildShuffleList(names);
+            game->setShuffleActive(true);
+            game->setShuffleEntry(0);
+            if (startGameFromFile(game->shuffleMapPath(0), GameFileShuffle)) return true;
+        }
+    }
+    // No map left that starts, the last of the list included: the shuffle
+    // ends with its box rather than staying on with no game to go on with.
+    showMessageBox(this,
+                   "シャッフルキャンペーンに使用できるマップが見つかりませんので、\nこれ以上継続する事ができません。\n"
+                   "シャッフルキャンペーンを終了します。",
+                   "エラー", MB_OK);
+    game->clearShuffleList();
+    return false;
 }
 
 // ---- Income report ----

@@ -17,6 +17,18 @@
 
 namespace {
 
+// Holds a close of the main window back while the dialog runs.
+class MapOrderDialogScope {
+public:
+    explicit MapOrderDialogScope(VNQCMainWindow& main) : main_(main) { main_.enterMapOrderDialog(); }
+    ~MapOrderDialogScope() { main_.leaveMapOrderDialog(); }
+    MapOrderDialogScope(const MapOrderDialogScope&) = delete;
+    MapOrderDialogScope& operator=(const MapOrderDialogScope&) = delete;
+
+private:
+    VNQCMainWindow& main_;
+};
+
 class ShellTroopCommandPopup : public VNQCTroopCommandPopup {
 public:
     explicit ShellTroopCommandPopup(VNQCTroopCommandWindow* window) : hwnd_(window ? window->hwnd : nullptr) {}
@@ -77,6 +89,7 @@ public:
     bool isTroopListEnabled() const override { return main_.isTroopListEnabled(); }
     int ask(HWND, const std::string& text, const char* caption, UINT type) override
     {
+        MapOrderDialogScope scope(main_);
         return showMessageBox(&main_, text.c_str(), caption, type);
     }
     void postToMain(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -92,6 +105,16 @@ public:
         if (!window->hwnd) return nullptr;
         return std::make_unique<ShellTroopCommandPopup>(window);
     }
+    bool runProductionDialog(ktCWindow* mapWindow, int col, int row) override
+    {
+        MapOrderDialogScope scope(main_);
+        return VNQCMapCommandHost::runProductionDialog(mapWindow, col, row);
+    }
+    bool runDeployDialog(ktCWindow* mapWindow, int col, int row) override
+    {
+        MapOrderDialogScope scope(main_);
+        return VNQCMapCommandHost::runDeployDialog(mapWindow, col, row);
+    }
     void refreshAfterProduction() override
     {
         VNQCWindowServices& windows = shellWindowServices();
@@ -105,7 +128,9 @@ public:
     int confirmBattle(BattlePair& pair, bool moved) override
     {
         VNQCGame* game = theGame();
-        return game ? ::confirmBattle(&main_, *game, pair, moved ? 1 : 0, 0) : 0;
+        if (!game) return 0;
+        MapOrderDialogScope scope(main_);
+        return ::confirmBattle(&main_, *game, pair, moved ? 1 : 0, 0);
     }
 
 private:

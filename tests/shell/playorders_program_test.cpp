@@ -173,6 +173,17 @@ protected:
     {
         WritePrivateProfileStringA("Environment", key, value, copy.file("wargame.ini").c_str());
     }
+    // The program with the two-player map open at the medium scale.
+    void startTheGame()
+    {
+        ASSERT_TRUE(program.startWith(copy.programFile(), ""));
+        main = program.waitForMainWindow(15000);
+        ASSERT_NE(main, nullptr);
+        PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
+        ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000));
+        PostMessageA(main, WM_COMMAND, ID_SCALE_MEDIUM, 0);
+        SetForegroundWindow(main);
+    }
     HWND mapWindow() { return FindWindowExA(main, nullptr, kMapWindowClassName, nullptr); }
     // The centre of a hex in the map window's client area, from the map's
     // own geometry: the view's size, the map's size and the scroll origin.
@@ -310,13 +321,8 @@ protected:
 
 TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
 {
-    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
-    main = program.waitForMainWindow(15000);
-    ASSERT_NE(main, nullptr);
-    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
-    ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000));
-    PostMessageA(main, WM_COMMAND, ID_SCALE_MEDIUM, 0);
-    SetForegroundWindow(main);
+    startTheGame();
+    if (HasFatalFailure()) return;
     const bool firstPhase = waitForUserPhase(15000);
     if (!firstPhase) {
         shot("orders-00-no-phase");
@@ -462,4 +468,42 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
         << "the phase thread went on to the production phase: no deadlock";
     shot("orders-19-after-interception");
     for (const ProgramBox& box : boxes) std::printf("[ box ] %s: %s\n", box.caption.c_str(), box.text.c_str());
+}
+
+// A close of the main window while the battle confirmation of a map click
+// is open: the dialog's modal loop runs inside the map window's click
+// handler, so the window must outlive it. The close waits until the
+// dialog has ended, then asks its question and ends the program cleanly.
+TEST_F(PlayOrders, ACloseDuringTheBattleConfirmationWaitsForItsEnd)
+{
+    startTheGame();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's action phase";
+    pumpFor(500);
+
+    click(kAttacker);
+    click(kAttacker);
+    ASSERT_TRUE(commandWindowShown());
+    pressCommand(1000);
+    click(kDefender);
+    HWND confirm = program.waitForDialog("戦闘確認", 5000);
+    ASSERT_NE(confirm, nullptr) << "the battle confirmation";
+
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    PostMessageA(main, WM_CLOSE, 0, 0);  // a second close while the first waits
+    pumpFor(1000);
+    EXPECT_EQ(program.waitForExit(0), -1) << "the program still runs";
+    EXPECT_TRUE(IsWindow(confirm)) << "the confirmation is still open";
+    EXPECT_EQ(program.waitForBox("確認", 0).window, nullptr) << "no closing question over the confirmation";
+    shot("close-during-confirmation");
+
+    program.answer(confirm, 1001);  // 中止
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(confirm); }, 5000));
+    // Now the close goes on: its question, once, then the program's end.
+    ProgramBox question = program.waitForBox("確認", 5000);
+    ASSERT_NE(question.window, nullptr) << "the closing question after the confirmation";
+    EXPECT_EQ(question.text, "このゲームを保存しますか？");
+    program.answer(question.window, IDNO);
+    EXPECT_EQ(program.waitForExit(10000), 0) << "a clean end";
+    main = nullptr;
 }

@@ -162,11 +162,12 @@ const std::vector<StripSpec>& stripTable() {
         {"Q3-stra_w.bmp", 440, 164, kSlate,
          {{280, 20, 8, 20, 20, 0, 40, 60, -1}, {216, 48, 4, 48, 20, 84, 124, 144, -1}, {216, 0, 1, 64, 28, 0, 56, 0, -1}}},
         // Cells 2-11 of the 80-pixel buttons from x 440; the end-of-phase
-        // and end-of-turn faces (160-pixel cells 1 and 2) after them.
+        // and end-of-turn faces (160-pixel cells 1 and 2) after them. Plain:
+        // the tool window writes each button's name over its face.
         {"tool_btn.bmp", 1560, 66, kSteel,
          {{160, 40, 3, 40, 22, 0, 22, 44, -1}, {0, 80, 2, 80, 22, 0, 22, 44, -1},
           {440, 80, 10, 80, 22, 0, 22, 44, -1}, {280, 0, 1, 160, 22, 0, 22, 44, -1},
-          {1240, 160, 2, 160, 22, 0, 22, 44, -1, 0, 6}}},
+          {1240, 160, 2, 160, 22, 0, 22, 44, -1}}, false, true},
         {"Q3-panel_btn-b.bmp", 240, 72, kOlive, {{0, 0, 1, 240, 24, 0, 24, 48, -1}}},
         {"Q3-edit_btn.bmp", 800, 520, kSteel,
          {{0, 48, 6, 48, 24, 0, 32, 32, -1},
@@ -198,7 +199,9 @@ const std::vector<StripSpec>& stripTable() {
         {"supplytroop.bmp", 600, 228, kSand,
          {{288, 104, 3, 104, 28, 0, 28, 56, -1}, {288, 72, 4, 72, 24, 84, 108, 132, -1},
           {288, 96, 3, 96, 24, 156, 180, 204, -1}}},
-        {"automove_sub.bmp", 720, 48, kSteel, {{0, 64, 3, 64, 24, 0, 24, 0, -1}, {192, 88, 6, 88, 24, 0, 24, 0, -1}}},
+        // Plain: the auto-move palette writes the steps' names.
+        {"automove_sub.bmp", 720, 48, kSteel, {{0, 64, 3, 64, 24, 0, 24, 0, -1}, {192, 88, 6, 88, 24, 0, 24, 0, -1}},
+         false, true},
         {"btn_merge.bmp", 392, 48, kSteel, {{0, 20, 2, 20, 20, 0, 20, 0, -1, 1, -1}, {40, 88, 4, 88, 24, 0, 24, 0, -1, 0, 1, true}}},
         // The country entry notice's panel lies right of the button's faces.
         {"country.bmp", 640, 620, kSand, {{216, 0, 1, 104, 36, 480, 552, 480, 516, 0, 0}}},
