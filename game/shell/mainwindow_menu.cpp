@@ -10,7 +10,9 @@
 #include "game/editors/mytroopdialog.h"
 #include "game/editors/slotlistwindows.h"
 #include "game/shell/changeplayerdialog.h"
+#include "game/shell/aboutdialog.h"
 #include "game/shell/childwindows.h"
+#include "game/shell/environmentdialog.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/menucommands.h"
 #include "game/shell/messagebox.h"
@@ -789,6 +791,14 @@ int VNQCMainWindow::onMenuCommand(int id)
         return 1;
     case ID_NETWORK_GAME:
         return 1;
+    case ID_ENVIRONMENT:
+        if (!game->isStrategicScreenShown()) runEnvironmentSettings(this);
+        return 1;
+    case ID_VERSION: {
+        VNQCAboutDialog about(this);
+        about.run();
+        return 1;
+    }
     case ID_ORDERS:
         // The briefing to look at: a campaign's, a scenario's or a shuffle map's.
         if (running && game->gameKind() != GameKind::FreeMap && !isThinking()) showBriefing(this, 1);

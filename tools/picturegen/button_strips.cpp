@@ -152,7 +152,8 @@ const std::vector<StripSpec>& stripTable() {
         {"btn228x20.bmp", 912, 40, kSteel, {{0, 228, 4, 228, 20, 0, 20, 20, -1}}, false, true},
         {"btn272x20.bmp", 1088, 40, kSteel, {{0, 272, 4, 272, 20, 0, 20, 20, -1}}, false, true},
         {"Q3-com_btn.bmp", 1176, 72, kOlive, {{0, 24, 25, 24, 24, 0, 24, 48, -1}, {600, 72, 8, 72, 24, 0, 24, 48, -1}}},
-        {"env_btn.bmp", 320, 72, kSlate, {{0, 80, 2, 80, 24, 0, 48, 48, 24}, {160, 0, 1, 160, 24, 0, 48, 0, 24}}},
+        // Plain faces: the environment window writes their labels.
+        {"env_btn.bmp", 320, 72, kSlate, {{0, 80, 2, 80, 24, 0, 48, 48, 24}, {160, 0, 1, 160, 24, 0, 48, 0, 24}}, false, true},
         // Previous (pointing left) and next; the close button's square.
         {"event.bmp", 856, 384, kSand,
          {{0, 80, 2, 80, 32, 256, 320, 352, 288, 1, -1}, {160, 120, 1, 120, 32, 256, 320, 352, 288, 4, 0},
