@@ -7,6 +7,7 @@
 #include "framework/error.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/editors/dialogcontrols.h"
 #include "game/mapview/mapwindow.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/mainwindow.h"
@@ -431,16 +432,9 @@ int VNQCEnvironmentDialog::onCommand(WindowMessage&, int id, int)
 
 void VNQCEnvironmentDialog::paintFace(HDC target, const RECT* only)
 {
-    ktCDC dc(target);
-    if (background_) {
-        if (only)
-            dc.drawBitmap(only->left, only->top, background_->handle(), *only);
-        else
-            dc.drawBitmap(0, 0, background_->handle(), {0, 0, kClientWidth, kClientHeight});
-    } else {
-        RECT all{0, 0, kClientWidth, kClientHeight};
-        FillRect(target, only ? only : &all, backgroundBrush_ ? backgroundBrush_ : static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    }
+    LOGBRUSH ground{};
+    if (backgroundBrush_) GetObject(backgroundBrush_, sizeof ground, &ground);
+    drawWindowPicture(target, background_.get(), only, kClientWidth, kClientHeight, ground.lbColor);
     // The labels: the picture carries the frames, the window its words.
     VNQCGame* game = theGame();
     HFONT font = game ? game->font(kControlFont) : nullptr;
@@ -466,22 +460,9 @@ void VNQCEnvironmentDialog::paintFace(HDC target, const RECT* only)
 
 int VNQCEnvironmentDialog::onMessage(WindowMessage& m)
 {
+    if (paintPictureWindow(hwnd, m, [this](HDC dc, const RECT* only) { paintFace(dc, only); })) return 1;
+    if (dragPictureWindow(m)) return 1;
     switch (m.message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(hwnd, &ps);
-        paintFace(dc, nullptr);
-        EndPaint(hwnd, &ps);
-        m.result = 0;
-        return 1;
-    }
-    case WM_ERASEBKGND: {
-        RECT update{};
-        if (!GetUpdateRect(hwnd, &update, FALSE)) GetClientRect(hwnd, &update);
-        paintFace(reinterpret_cast<HDC>(m.wParam), &update);
-        m.result = 1;
-        return 1;
-    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
         const int id = GetDlgCtrlID(reinterpret_cast<HWND>(m.lParam));
@@ -511,13 +492,6 @@ int VNQCEnvironmentDialog::onMessage(WindowMessage& m)
         }
         return 1;
     }
-    case WM_NCHITTEST:
-        m.result = HTCAPTION;
-        return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     case WM_RBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
     case WM_CLOSE:

@@ -8,6 +8,7 @@
 #include "game/data/settingkeys.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mytroopdialog.h"
+#include "game/editors/productlistwindow.h"
 #include "game/editors/slotlistwindows.h"
 #include "game/shell/changeplayerdialog.h"
 #include "game/shell/aboutdialog.h"
@@ -791,6 +792,15 @@ int VNQCMainWindow::onMenuCommand(int id)
         return 1;
     case ID_NETWORK_GAME:
         return 1;
+    case ID_PRODUCT_EDIT:
+    case ID_PRODUCT_READ:
+    case ID_PRODUCT_WRITE: {
+        // The production types are edited between games only.
+        const int mode = id == ID_PRODUCT_EDIT ? 0 : id == ID_PRODUCT_READ ? 1 : 2;
+        if (!running && runProductionTypeEditor(this, mode))
+            toolWindows_.notify(SlotWeaponList, WM_USER + 105);
+        return 1;
+    }
     case ID_ENVIRONMENT:
         if (!game->isStrategicScreenShown()) runEnvironmentSettings(this);
         return 1;
