@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app.h"
 #include "framework/settings.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
@@ -618,4 +619,94 @@ TEST_F(ProductTypeTest, ARemovedTypeThatIsNoCandidateComesBackAmongTheCandidates
     EXPECT_FALSE(window.workingCopy().has(4902));
     // A close request discards the edit.
     EXPECT_TRUE(banks().slot(163)->has(4902));
+}
+
+TEST_F(ProductTypeTest, TheDetailsButtonAsksTheMainWindowForTheFirstSelectedRowsWeapon)
+{
+    putUserType(14, typeOf("詳細", {4900, 4903}));
+    ktCWindow* mainBefore = theApp.mainWindow;
+    theApp.mainWindow = &*host;
+    host->received.clear();
+    W window(&*host, 14);
+    bool offWithoutList = false, onWithList = false;
+    DialogScript script(kEditor, {[&](HWND e) {
+                                      offWithoutList = !enabled(e, W::ItemDetails);
+                                      selectIds(e, W::ItemMembers, {4903, 4900});
+                                      onWithList = enabled(e, W::ItemDetails);
+                                      send(e, W::ItemDetails);
+                                  },
+                                  [&](HWND e) { PostMessageA(e, WM_CLOSE, 0, 0); }});
+    window.run();
+    theApp.mainWindow = mainBefore;
+    EXPECT_TRUE(offWithoutList);
+    EXPECT_TRUE(onWithList);
+    // The members sort by code, then by order: 4900 stands first.
+    std::vector<WPARAM> asked;
+    for (const auto& m : host->received)
+        if (m.message == WM_USER + 151) asked.push_back(m.wParam);
+    EXPECT_EQ(asked, std::vector<WPARAM>{4900});
+}
+
+TEST_F(ProductTypeTest, AnAddKeepsTheCandidatesTopRowUnlessTooFewRowsWouldRemain)
+{
+    W window(&*host, 15);
+    int topBefore = -1, topAfter = -1, count = 0, topAtEnd = -1;
+    DialogScript script(kEditor, {[&](HWND e) {
+        HWND list = GetDlgItem(e, W::ItemCandidates);
+        count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        SendMessageA(list, LB_SETTOPINDEX, 5, 0);
+        topBefore = static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0));
+        SendMessageA(list, LB_SETSEL, TRUE, 6);
+        send(e, W::ItemCandidates, LBN_SELCHANGE);
+        send(e, W::ItemAdd);
+        topAfter = static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0));
+        // Near the end: the top row comes down to the count less 20.
+        const int rows = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        SendMessageA(list, LB_SETTOPINDEX, rows - 20, 0);
+        SendMessageA(list, LB_SETSEL, FALSE, -1);
+        for (int r = rows - 5; r < rows; ++r) SendMessageA(list, LB_SETSEL, TRUE, r);
+        send(e, W::ItemCandidates, LBN_SELCHANGE);
+        send(e, W::ItemAdd);
+        topAtEnd = static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0));
+        PostMessageA(e, WM_CLOSE, 0, 0);
+    }});
+    window.run();
+    ASSERT_GT(count, 40);
+    EXPECT_EQ(topBefore, 5);
+    EXPECT_EQ(topAfter, 5);
+    EXPECT_EQ(topAtEnd, (count - 1 - 5) - 20);
+}
+
+TEST_F(ProductTypeTest, TheEditorOpensOnlyWhileNoOtherEditorHoldsItsMutex)
+{
+    // Held elsewhere: a notice and no window.
+    HANDLE other = CreateMutexA(nullptr, FALSE, kProductEditMutex);
+    ASSERT_NE(other, nullptr);
+    bool opened = false;
+    {
+        DialogScript script(kListEdit, {[&](HWND d) {
+            opened = true;
+            PostMessageA(d, WM_CLOSE, 0, 0);
+        }});
+        EXPECT_FALSE(runProductionTypeEditor(&*host, 0));
+    }
+    CloseHandle(other);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "注意");
+    // Free: the window runs while the mutex is held, and lets it go after.
+    bool heldWhileOpen = false;
+    {
+        DialogScript script(kListImport, {[&](HWND d) {
+            HANDLE probe = OpenMutexA(SYNCHRONIZE, FALSE, kProductEditMutex);
+            heldWhileOpen = probe != nullptr;
+            if (probe) CloseHandle(probe);
+            clickDialogItem(d, L::ItemClose);
+        }});
+        EXPECT_TRUE(runProductionTypeEditor(&*host, 1));
+    }
+    EXPECT_TRUE(heldWhileOpen);
+    HANDLE after = OpenMutexA(SYNCHRONIZE, FALSE, kProductEditMutex);
+    EXPECT_EQ(after, nullptr);
+    if (after) CloseHandle(after);
 }
