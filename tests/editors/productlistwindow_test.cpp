@@ -710,3 +710,33 @@ TEST_F(ProductTypeTest, TheEditorOpensOnlyWhileNoOtherEditorHoldsItsMutex)
     EXPECT_EQ(after, nullptr);
     if (after) CloseHandle(after);
 }
+
+TEST_F(ProductTypeTest, WithoutTheirPicturesBothWindowsWorkAndSayNothing)
+{
+    putUserType(0, typeOf("無画像", {4900}));
+    for (const char* picture : {"slot_type.bmp", "edit_bg.bmp"})
+        ASSERT_TRUE(DeleteFileA(folder.file(std::string("zqbmp\\") + picture).c_str())) << picture;
+    // A damaged picture reads as none.
+    folder.write("zqbmp\\category.bmp", {'B', 'M', 1, 2, 3});
+    bool editorSaved = false;
+    NestedDialogAction edit(kEditor, [&](HWND e) {
+        writeEditorShot(e, "product_edit_no_pictures");
+        selectIds(e, W::ItemCandidates, {4903});
+        send(e, W::ItemAdd);
+        send(e, W::ItemSave);
+        editorSaved = true;
+        clickDialogItem(e, W::ItemClose);
+    });
+    L window(&*host, L::ModeEdit);
+    EXPECT_FALSE(window.hasBackground());
+    DialogScript script(kListEdit, {[&](HWND d) {
+                                        writeEditorShot(d, "product_list_no_pictures");
+                                        clickDialogItem(d, L::ItemMain);
+                                    },
+                                    [&](HWND d) { clickDialogItem(d, L::ItemClose); }});
+    EXPECT_EQ(window.run(), 1);
+    EXPECT_TRUE(editorSaved);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_TRUE(banks().slot(150)->has(4903));
+    EXPECT_EQ(window.summary(0).total, 2);
+}

@@ -12,6 +12,7 @@
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
 #include "tests/support/msgbox.h"
+#include "tests/support/tempdir.h"
 #include "tests/support/windowshot.h"
 
 #include <commctrl.h>
@@ -329,6 +330,36 @@ TEST_F(EnvironmentTest, TheInputFlagPausesWhileTheWindowLivesAndComesBack)
     }
     EXPECT_EQ(during, 0);
     EXPECT_EQ(game->inputFlag(), 1);
+}
+
+TEST_F(EnvironmentTest, AMissingOrDamagedPictureIsReportedAndTheWindowStillWorks)
+{
+    TempDir data;
+    CreateDirectoryA(data.file("zqbmp").c_str(), nullptr);
+    // The buttons keep their faces.
+    ASSERT_TRUE(CopyFileA(dataPath("env_btn.bmp", DataFolderBitmap).c_str(), data.file("zqbmp\\env_btn.bmp").c_str(),
+                          FALSE));
+    const std::vector<std::vector<uint8_t>> pictures = {{}, {'B', 'M', 0, 0}, {'X', 'Y', 'Z', 1, 2, 3, 4, 5, 6, 7}};
+    for (size_t k = 0; k <= pictures.size(); ++k) {
+        SCOPED_TRACE(k);
+        // k == size: no file at all.
+        DeleteFileA(data.file("zqbmp\\env.bmp").c_str());
+        if (k < pictures.size()) data.write("zqbmp\\env.bmp", pictures[k]);
+        setDataFolderOverride(data.path());
+        boxes.clear();
+        options().set(OptShowIncome, 1);
+        DialogScript script(kCaption, {[&](HWND d) {
+            if (k == 0) shot(d, "environment_no_picture");
+            click(d, E::ItemShowIncome);
+            post(d, E::ItemConfirm);
+        }});
+        VNQCEnvironmentDialog dialog(&host, nullptr);
+        EXPECT_FALSE(dialog.hasBackground());
+        EXPECT_EQ(dialog.run(), 1);
+        EXPECT_EQ(options().value(OptShowIncome), 0);
+        // The picture's failure is told once, before the window opens.
+        EXPECT_EQ(boxes.boxes().size(), 1u);
+    }
 }
 
 TEST(EnvironmentShape, TheFaceIsWholeAndTheShadowLetsEveryOtherPixelThrough)
