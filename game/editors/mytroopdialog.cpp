@@ -118,22 +118,7 @@ VNQCMyTroopListBox::VNQCMyTroopListBox(VNQCMyTroopDialog* dialog, int id)
 
 int VNQCMyTroopListBox::onMessage(WindowMessage& m)
 {
-    bool scrolls = false;
-    switch (m.message) {
-    case WM_MOUSEWHEEL:
-    case WM_HSCROLL:
-    case LB_SETTOPINDEX: scrolls = true; break;
-    case WM_VSCROLL: scrolls = LOWORD(m.wParam) != SB_ENDSCROLL; break;
-    case WM_KEYDOWN:
-        switch (m.wParam) {
-        case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME:
-        case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: scrolls = true; break;
-        default: break;
-        }
-        break;
-    default: scrolls = m.message == wheelMessage_;
-    }
-    if (scrolls) InvalidateRect(hwnd, nullptr, FALSE);
+    if (scrollsList(m, wheelMessage_)) InvalidateRect(hwnd, nullptr, FALSE);
     return ktCControl::onMessage(m);
 }
 

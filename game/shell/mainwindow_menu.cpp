@@ -8,10 +8,13 @@
 #include "game/data/settingkeys.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mytroopdialog.h"
+#include "game/editors/productlistwindow.h"
 #include "game/editors/slotlistwindows.h"
 #include "game/infowin/toolwindow.h"
 #include "game/shell/changeplayerdialog.h"
+#include "game/shell/aboutdialog.h"
 #include "game/shell/childwindows.h"
+#include "game/shell/environmentdialog.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/menucommands.h"
 #include "game/shell/messagebox.h"
@@ -812,6 +815,23 @@ int VNQCMainWindow::onMenuCommand(int id)
         return 1;
     case ID_NETWORK_GAME:
         return 1;
+    case ID_PRODUCT_EDIT:
+    case ID_PRODUCT_READ:
+    case ID_PRODUCT_WRITE: {
+        // The production types are edited between games only.
+        const int mode = id == ID_PRODUCT_EDIT ? 0 : id == ID_PRODUCT_READ ? 1 : 2;
+        if (!running && runProductionTypeEditor(this, mode))
+            toolWindows_.notify(SlotWeaponList, WM_USER + 105);
+        return 1;
+    }
+    case ID_ENVIRONMENT:
+        if (!game->isStrategicScreenShown()) runEnvironmentSettings(this);
+        return 1;
+    case ID_VERSION: {
+        VNQCAboutDialog about(this);
+        about.run();
+        return 1;
+    }
     case ID_ORDERS:
         // The briefing to look at: a campaign's, a scenario's or a shuffle map's.
         if (running && game->gameKind() != GameKind::FreeMap && !isThinking()) showBriefing(this, 1);
