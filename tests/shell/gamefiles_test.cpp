@@ -7,6 +7,7 @@
 #include "framework/settings.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
+#include "game/shell/aboutdialog.h"
 #include "game/shell/changeplayerdialog.h"
 #include "game/shell/gamefiledialog.h"
 #include "game/shell/mainwindow.h"
@@ -22,6 +23,7 @@
 #include "tests/support/phasewaiter.h"
 #include "tests/support/pump.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/windowshot.h"
 
 #include <gtest/gtest.h>
 
@@ -619,3 +621,44 @@ TEST_F(Accelerators, TheMenuItemsFollowTheGameWhenTheirPopUpsOpen)
 
 }  // namespace
 
+
+// The help menu's version information, opened by its command: its texts
+// in the labels' font and its client size; OK and the close box both end it.
+TEST_F(Accelerators, TheVersionCommandShowsTheTitleVersionAndRightsAndOkOrTheCloseBoxEndsIt)
+{
+    for (bool byCloseBox : {false, true}) {
+        SCOPED_TRACE(byCloseBox);
+        std::string title, version, rights, ok;
+        RECT client{};
+        HFONT font = nullptr;
+        HWND owner = nullptr;
+        DialogScript script("バージョン情報", {[&](HWND d) {
+                                auto text = [d](int id) {
+                                    char buffer[128] = {};
+                                    GetDlgItemTextA(d, id, buffer, sizeof buffer);
+                                    return std::string(buffer);
+                                };
+                                title = text(VNQCAboutDialog::TitleText);
+                                version = text(VNQCAboutDialog::VersionText);
+                                rights = text(VNQCAboutDialog::RightsText);
+                                ok = text(VNQCAboutDialog::OkButton);
+                                GetClientRect(d, &client);
+                                font = reinterpret_cast<HFONT>(SendDlgItemMessageA(d, VNQCAboutDialog::TitleText, WM_GETFONT, 0, 0));
+                                owner = GetWindow(d, GW_OWNER);
+                                writeWindowShotTo(shotsFolderFrom("VNQ_GAMEFILE_SHOTS"), d, "about_dialog", 300);
+                                if (byCloseBox) PostMessageA(d, WM_CLOSE, 0, 0);
+                                else clickDialogItem(d, VNQCAboutDialog::OkButton);
+                            }});
+        SendMessageA(window_, WM_COMMAND, ID_VERSION, 0);
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(title, "Varnokクォーラント3.0");
+        EXPECT_EQ(version, "Version 1.00");
+        EXPECT_FALSE(rights.empty());
+        EXPECT_EQ(ok, "OK");
+        EXPECT_EQ(client.right, 308);
+        EXPECT_EQ(client.bottom, 98);
+        EXPECT_EQ(font, game->font(7));
+        EXPECT_EQ(owner, window_);
+        EXPECT_EQ(FindWindowA("#32770", "バージョン情報"), nullptr);
+    }
+}
