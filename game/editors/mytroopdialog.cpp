@@ -1259,3 +1259,24 @@ void runMyTroopRegistration(ktCWindow* owner)
     VNQCMyTroopDialog dialog(owner);
     dialog.run();
 }
+
+bool offersTroopRegistration(VNQCGame& game)
+{
+    if (!game.isRunning() || !game.isUserVictorious()) return false;
+    // A campaign map that is followed by another hands its troops on there.
+    if (game.isCampaignGame() && game.campaignFollowUpFor(0).code == 3) return false;
+    for (int c = 0; c < kCountryCount; ++c) {
+        if (game.country(c).control != ControlUser) continue;
+        for (int i = 0; i < game.troopCount(c); ++i)
+            if (VNQCGame::isTroopPresent(game.troop(c, i))) return true;
+    }
+    return false;
+}
+
+void offerTroopRegistration(ktCWindow* owner)
+{
+    VNQCGame* game = theGame();
+    if (!game || !offersTroopRegistration(*game)) return;
+    if (showMessageBox(owner, "生き残った部隊をマイ部隊に登録しますか？", "確認", MB_YESNO) != IDYES) return;
+    runMyTroopRegistration(owner);
+}

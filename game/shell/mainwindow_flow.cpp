@@ -13,6 +13,7 @@
 #include "game/battleanim/realfightdialog.h"
 #include "game/battleanim/realfightplayer.h"
 #include "game/editors/campaigndialogs.h"
+#include "game/editors/mytroopdialog.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/gamefiledialog.h"
 #include "game/shell/gamesound.h"
@@ -244,6 +245,9 @@ void VNQCMainWindow::onGameEnd()
     }
     VNQCGame* game = theGame();
     showGameEndNews(this);
+    // Before the windows close and the thread is released: the survivors
+    // are still on the map.
+    offerTroopRegistration(this);
     closeGameWindows(true, true);
     if (game && !game->isCampaignGame()) PostMessageA(hwnd, WMUS_CONTINUE_AFTER_GAME, 0, 0);
 }

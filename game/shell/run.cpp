@@ -16,6 +16,7 @@
 #include "game/infowin/senkawindow.h"
 #include "game/infowin/situationwindow.h"
 #include "game/infowin/victorywindow.h"
+#include "game/editors/buildingdialogs.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
 #include "game/editors/ruleinfowindow.h"
@@ -106,6 +107,7 @@ void runGame(ktCApp& app)
     app.loadAccelerators(MAKEINTRESOURCEA(IDR_ACCELERATORS));
     installMapSettingsSteps();
     installCampaignSteps();
+    installBuildingDialogs();
     installRuleInfoWindow();
     auto* window = new VNQCMainWindow();
     app.mainWindow = window;
