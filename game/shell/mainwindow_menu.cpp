@@ -763,11 +763,6 @@ int VNQCMainWindow::onMenuCommand(int id)
     case ID_CHANGE_PLAYER:
         if (running && battlefield && !game->isBusy()) changePlayer();
         return 1;
-    case ID_VERSION: {
-        VNQCAboutDialog about(this);
-        about.runModal();
-        return 1;
-    }
     case ID_HELP:
         // Only the help page of the program's own folder is opened.
         ShellExecuteA(hwnd, "open", helpPagePath().c_str(), nullptr, nullptr, SW_SHOW);
