@@ -179,12 +179,19 @@ TEST_F(MapWindow, TheFirstFailureOfASheetShowsOneBox)
     setDataFolderOverride(root);  // no sheet at all
     VNQCMapWindow& map = open();
     // One box for the whole creation, though every sheet failed (the main
-    // window's sound, missing here too, has a box of its own, and so has
-    // the information panel's button strip).
+    // window's sound and the other windows' pictures, missing here too, have
+    // boxes of their own): a box counts when it names one of the map's sheets.
+    auto namesAMapSheet = [&](const std::string& caption) {
+        for (const std::string& sheet : map.failedSheets()) {
+            const std::string file = sheet.substr(sheet.find_last_of('\\') + 1);
+            if (file.find(".bmp") != std::string::npos && caption.find("\\zqbmp\\" + file) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
     int sheetBoxes = 0;
     for (const CapturedBox& b : boxes.boxes())
-        if (b.caption.find("\\zqbmp\\") != std::string::npos && b.caption.find("panel_btn.bmp") == std::string::npos)
-            ++sheetBoxes;
+        if (namesAMapSheet(b.caption)) ++sheetBoxes;
     EXPECT_EQ(sheetBoxes, 1);
     EXPECT_GT(map.failedSheets().size(), 20u);
     boxes.clear();
