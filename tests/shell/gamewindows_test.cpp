@@ -360,6 +360,10 @@ TEST_F(GameWindows, AShuffleCampaignWhoseLastMapFailsToStartEndsWithItsBox)
     game().buildShuffleList({"gone-1.dm3", "gone-2.dm3", "gone-3.dm3"});
     game().setShuffleActive(true);
     game().setShuffleEntry(0);
+    // The list is in a shuffled order: the maps after the first are tried.
+    const std::string second = game().shuffleMapName(1), third = game().shuffleMapName(2);
+    ASSERT_FALSE(second.empty());
+    ASSERT_FALSE(third.empty());
     MessageBoxInterceptor boxes(IDOK);
     main->continueAfterGame();
     EXPECT_FALSE(game().isRunning());
@@ -378,8 +382,8 @@ TEST_F(GameWindows, AShuffleCampaignWhoseLastMapFailsToStartEndsWithItsBox)
     auto endsWith = [](const std::string& text, const std::string& tail) {
         return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
     };
-    EXPECT_TRUE(endsWith(boxes.boxes()[0].caption, "\\gone-2.dm3")) << boxes.boxes()[0].caption;
-    EXPECT_TRUE(endsWith(boxes.boxes()[1].caption, "\\gone-3.dm3")) << boxes.boxes()[1].caption;
+    EXPECT_TRUE(endsWith(boxes.boxes()[0].caption, "\\" + second)) << boxes.boxes()[0].caption;
+    EXPECT_TRUE(endsWith(boxes.boxes()[1].caption, "\\" + third)) << boxes.boxes()[1].caption;
     EXPECT_EQ(game().shuffleState().active, 0);
     EXPECT_EQ(game().shuffleState().entryCount, 0);
     EXPECT_EQ(game().shuffleMapName(0), "");
