@@ -325,6 +325,34 @@ void VNQCMapWindow::OnNotifyLevelEffectAnim(const LevelEffect* effect, ktCEvent*
     presentFrame();
 }
 
+// From another thread the record and its event go in one block that the
+// window may still read after a waiter gave up (the game closing): the
+// block is then left to the process rather than freed under its feet.
+void VNQCMapWindow::showLevelEffect(const LevelEffect& effect, bool wait)
+{
+    if (!hwnd) return;
+    if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId()) {
+        OnNotifyLevelEffectAnim(&effect, nullptr);
+        return;
+    }
+    if (!wait) return;
+    struct Request {
+        LevelEffect effect;
+        ktCEvent done{0, true};
+    };
+    auto* request = new Request{effect};
+    if (!PostMessageA(hwnd, WMUS_NOTIFY_LEVEL_EFFECT, reinterpret_cast<WPARAM>(&request->effect),
+                      reinterpret_cast<LPARAM>(&request->done))) {
+        delete request;
+        return;
+    }
+    constexpr DWORD kWaitSlice = 500;
+    VNQCGame* game = theGame();
+    while (WaitForSingleObject(request->done.event, kWaitSlice) == WAIT_TIMEOUT)
+        if (!game || game->isPhaseThreadStopping() || !IsWindow(hwnd)) return;
+    delete request;
+}
+
 void VNQCMapWindow::OnNotifyUpdatePosMap(int col, int row)
 {
     VNQCGame* game = theGame();

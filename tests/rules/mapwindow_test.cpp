@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <set>
@@ -69,12 +71,12 @@ void writeShotWhenAsked(VNQCMapWindow& map, const char* name)
     char folder[MAX_PATH] = {};
     if (!GetEnvironmentVariableA("VNQ_MAP_SHOTS", folder, MAX_PATH)) return;
     const std::vector<COLORREF> pixels = readView(map);
-    BmpSpec spec;
-    spec.bits = 24;
-    spec.width = map.viewRect().right;
-    spec.height = map.viewRect().bottom;
-    spec.pixel = [&](int x, int y) { return static_cast<uint32_t>(pixels[static_cast<size_t>(y) * spec.width + x]); };
-    const std::vector<uint8_t> file = makeBmp(spec);
+    BmpSpec bmp;
+    bmp.bits = 24;
+    bmp.width = map.viewRect().right;
+    bmp.height = map.viewRect().bottom;
+    bmp.pixel = [&](int x, int y) { return static_cast<uint32_t>(pixels[static_cast<size_t>(y) * bmp.width + x]); };
+    const std::vector<uint8_t> file = makeBmp(bmp);
     std::ofstream(std::string(folder) + "\\" + name, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
@@ -164,4 +166,46 @@ TEST(RulesOnTheMapWindow, AComputerTurnLeavesTheMapAsAFullRedrawDrawsIt)
     h.game().setHexFlags(hex.col, hex.row, HexMarkBlink);
     EXPECT_GT(differingFromFullRedraw(), 0u);
     h.game().clearHexFlags(hex.col, hex.row, HexMarkBlink);
+}
+
+// A level change the rules show from another thread: the real map plays
+// it on its own thread while the caller waits, and a caller whose game
+// closes meanwhile is let go.
+TEST(RulesOnTheMapWindow, ALevelEffectFromAnotherThreadWaitsForTheMapOrTheClose)
+{
+    GameHarness h(PlayNormal, GameHarness::MapReal);
+    ASSERT_NE(h.mapWindow(), nullptr);
+    VNQCMapWindow& map = *h.mapWindow();
+    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
+    h.setControl(0, ControlUser);
+    h.setControl(1, ControlComputer);
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    const TroopRecord& t = h.game().troop(0, 0);
+    ASSERT_TRUE(map.isHexVisible(t.col, t.row));
+    auto playFromAnotherThread = [&](std::function<void()> meanwhile) {
+        std::atomic<bool> over{false};
+        std::thread rules([&] {
+            h.windows().playLevelEffect(0, 0, t.col, t.row, true, true);
+            over = true;
+        });
+        meanwhile();
+        const bool ended = h.waitUntil([&] { return over.load(); }, 5000);
+        rules.join();
+        return ended;
+    };
+    // Shown: the caller returns once the map has played the nine frames.
+    const long frames = map.counters().animationFrames;
+    bool waited = false;
+    EXPECT_TRUE(playFromAnotherThread([&] {
+        Sleep(100);  // nothing pumped: the caller still waits
+        waited = map.counters().animationFrames == frames;
+    }));
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(map.counters().animationFrames - frames, 9);
+    // The game closes while the caller waits: it is let go.
+    EXPECT_TRUE(playFromAnotherThread([&] {
+        Sleep(50);
+        h.close();
+    }));
 }
