@@ -202,35 +202,13 @@ void VNQCShellWindowServices::playDestroyAnimation(int col, int row, int list, i
     if (VNQCMapWindow* window = map()) window->OnNotifyDestroyTroopAnim(col, row, list, index);
 }
 
-// On the map window's own thread the effect plays at once. From another
-// thread the record and its event are posted in one block the map window
-// may still read after a waiter gave up (the game closing): the block is
-// then left to the process rather than freed under the window's feet.
+// The map window plays it on whichever thread asks, waiting when told to.
 void VNQCShellWindowServices::playLevelEffect(int list, int index, int col, int row, bool rose, bool wait)
 {
     VNQCMainWindow* window = main();
     VNQCMapWindow* map = window ? window->mapWindow() : nullptr;
     if (!map || !map->hwnd) return;
-    LevelEffect effect{static_cast<uint8_t>(rose ? 1 : 0), list, index, col, row};
-    if (GetWindowThreadProcessId(map->hwnd, nullptr) == GetCurrentThreadId()) {
-        map->OnNotifyLevelEffectAnim(&effect, nullptr);
-        return;
-    }
-    if (!wait) return;
-    struct Request {
-        LevelEffect effect;
-        ktCEvent done{0, true};
-    };
-    auto* request = new Request{effect};
-    if (!PostMessageA(map->hwnd, WMUS_NOTIFY_LEVEL_EFFECT, reinterpret_cast<WPARAM>(&request->effect),
-                      reinterpret_cast<LPARAM>(&request->done))) {
-        delete request;
-        return;
-    }
-    VNQCGame* game = theGame();
-    while (WaitForSingleObject(request->done.event, kBattleWaitSlice) == WAIT_TIMEOUT)
-        if (!game || game->isPhaseThreadStopping() || !IsWindow(mapWindow())) return;
-    delete request;
+    map->showLevelEffect(LevelEffect{static_cast<uint8_t>(rose ? 1 : 0), list, index, col, row}, wait);
 }
 
 // The notices are built on the caller's stack, run modally with the main

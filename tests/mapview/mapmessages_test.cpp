@@ -61,6 +61,18 @@ double elapsedMs(LARGE_INTEGER start)
 
 class MapMessages : public MapWindow {
 protected:
+    // Pixels of the view that a redraw of every hex changes.
+    size_t pixelsUnlikeAFullRedraw(VNQCMapWindow& map)
+    {
+        const Image left = readBack(map, map.viewRect().right, map.viewRect().bottom);
+        game->dirtyHexes()->fill();
+        map.drawMap(0);
+        const Image full = readBack(map, map.viewRect().right, map.viewRect().bottom);
+        size_t differing = 0;
+        for (size_t i = 0; i < std::min(left.pixels.size(), full.pixels.size()); ++i)
+            differing += left.pixels[i] != full.pixels[i];
+        return differing;
+    }
     // The continent (256 x 256) drawn and started at 16-pixel hexes.
     VNQCMapWindow& startContinent(int sizeCode = 0)
     {
@@ -382,6 +394,9 @@ TEST_F(MapMessages, AnimationsRunTheirFramesWithTheirPausesAndGiveTheLockBack)
         EXPECT_EQ(map.counters().animationFrames - framesBefore, t.frames) << t.name;
         EXPECT_TRUE(map.mayPresent()) << t.name;
         EXPECT_TRUE(lockIsFreeForOtherThreads(map)) << t.name;
+        // No trace of the frames is left: the view is the one a full
+        // redraw of the same game draws.
+        EXPECT_EQ(pixelsUnlikeAFullRedraw(map), 0u) << t.name;
     }
     // Their sounds: the destroy, the bombs (the melt-down's without its
     // sound flag), the mega attack and the rising level; none for the

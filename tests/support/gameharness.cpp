@@ -169,32 +169,9 @@ public:
     {
         if (realMap_) realMap_->OnNotifyDestroyTroopAnim(col, row, list, index);
     }
-    // On the map's thread at once; from the phase thread through the map's
-    // message, waited for when asked (a close ends the wait).
     void playLevelEffect(int list, int index, int col, int row, bool rose, bool wait) override
     {
-        if (!realMap_) return;
-        LevelEffect effect{static_cast<uint8_t>(rose ? 1 : 0), list, index, col, row};
-        if (onMapThread()) {
-            realMap_->OnNotifyLevelEffectAnim(&effect, nullptr);
-            return;
-        }
-        if (!wait) return;
-        // The block outlives a waiter that gave up: the map may still read it.
-        struct Request {
-            LevelEffect effect;
-            ktCEvent done{0, true};
-        };
-        auto* request = new Request{effect};
-        if (!PostMessageA(map_, WMUS_NOTIFY_LEVEL_EFFECT, reinterpret_cast<WPARAM>(&request->effect),
-                          reinterpret_cast<LPARAM>(&request->done))) {
-            delete request;
-            return;
-        }
-        VNQCGame* game = theGame();
-        while (WaitForSingleObject(request->done.event, 500) == WAIT_TIMEOUT)
-            if (!game || game->isPhaseThreadStopping()) return;
-        delete request;
+        if (realMap_) realMap_->showLevelEffect(LevelEffect{static_cast<uint8_t>(rose ? 1 : 0), list, index, col, row}, wait);
     }
     void showNextMapBriefing() override
     {
