@@ -94,6 +94,13 @@ void quietSettings(const ProgramCopy& copy)
         WritePrivateProfileStringA("Environment", key, "0", copy.file("wargame.ini").c_str());
 }
 
+// The program copy started with its main window; null when it did not come.
+HWND startProgram(GameProgram& program, const ProgramCopy& copy)
+{
+    if (!program.startWith(copy.programFile(), "")) return nullptr;
+    return program.waitForMainWindow(15000);
+}
+
 // Turns the briefing's pages until its OK shows, then starts.
 bool briefThrough(HWND briefing, const char* shot)
 {
@@ -107,25 +114,6 @@ bool briefThrough(HWND briefing, const char* shot)
         click(briefing, kNext);
     }
     return false;
-}
-
-// Every top-level window of the program, for a failure's message.
-std::string windowsOf(const GameProgram& program)
-{
-    std::pair<DWORD, std::string> all(program.processId(), "");
-    EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
-            auto* a = reinterpret_cast<std::pair<DWORD, std::string>*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            if (owner != a->first) return TRUE;
-            char name[64] = {};
-            GetClassNameA(w, name, sizeof name);
-            a->second += std::string(name) + " [" + textOf(w) + "] " + (IsWindowVisible(w) ? "visible" : "hidden") + "\n";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
-    return all.second;
 }
 
 // The status line of the deployment window: its used and placed counts.
@@ -161,8 +149,7 @@ TEST(CampaignProgram, TheCampaignStartsFromNewGameThroughItsBriefing)
     ASSERT_TRUE(copy.isComplete());
     quietSettings(copy);
     GameProgram program;
-    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
-    HWND main = program.waitForMainWindow(15000);
+    HWND main = startProgram(program, copy);
     ASSERT_NE(main, nullptr);
 
     // 新規ゲーム, the campaigns, ours chosen.
@@ -256,8 +243,7 @@ TEST(CampaignProgram, TheFirstMapWonLeadsThroughItsNewsAndBriefingToTheDeploymen
     ASSERT_FALSE(firstMapTroops.empty());
 
     GameProgram program;
-    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
-    HWND main = program.waitForMainWindow(15000);
+    HWND main = startProgram(program, copy);
     ASSERT_NE(main, nullptr);
     PostMessageA(main, WM_COMMAND, ID_LOAD_GAME, 0);
     HWND files = program.waitForDialog("ゲーム再開", 15000);
@@ -299,7 +285,7 @@ TEST(CampaignProgram, TheFirstMapWonLeadsThroughItsNewsAndBriefingToTheDeploymen
         }
         news = program.waitForDialog("ニュース", 0);
         return news != nullptr;
-    }, 120000)) << (shoot(main, "program_12_no_news"), "no news after the last turn:\n") << windowsOf(program);
+    }, 120000)) << (shoot(main, "program_12_no_news"), "no news after the last turn:\n") << describeWindowsOf(program.processId());
     for (const std::string& b : boxes) std::printf("box met: %s\n", b.c_str());
     pumpFor(800);
     shoot(news, "program_12_news");
