@@ -125,6 +125,10 @@ public:
         windows.notifyResultTableChanged();
         windows.notifyHistoryChanged();
     }
+    // A troop placed by hand (or the placement given up) brings the
+    // campaign deployment window back, with its list refreshed after a
+    // placement.
+    void refreshDeployWindow(bool refresh) override { main_.endDeployPlacement(refresh ? 1 : 0); }
     int confirmBattle(BattlePair& pair, bool moved) override
     {
         VNQCGame* game = theGame();

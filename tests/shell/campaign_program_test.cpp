@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,13 @@ void quietSettings(const ProgramCopy& copy)
         WritePrivateProfileStringA("Environment", key, "0", copy.file("wargame.ini").c_str());
 }
 
+// The program copy started with its main window; null when it did not come.
+HWND startProgram(GameProgram& program, const ProgramCopy& copy)
+{
+    if (!program.startWith(copy.programFile(), "")) return nullptr;
+    return program.waitForMainWindow(15000);
+}
+
 // Turns the briefing's pages until its OK shows, then starts.
 bool briefThrough(HWND briefing, const char* shot)
 {
@@ -71,25 +80,6 @@ bool briefThrough(HWND briefing, const char* shot)
         click(briefing, kNext);
     }
     return false;
-}
-
-// Every top-level window of the program, for a failure's message.
-std::string windowsOf(const GameProgram& program)
-{
-    std::pair<DWORD, std::string> all(program.processId(), "");
-    EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
-            auto* a = reinterpret_cast<std::pair<DWORD, std::string>*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            if (owner != a->first) return TRUE;
-            char name[64] = {};
-            GetClassNameA(w, name, sizeof name);
-            a->second += std::string(name) + " [" + textOf(w) + "] " + (IsWindowVisible(w) ? "visible" : "hidden") + "\n";
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&all));
-    return all.second;
 }
 
 // The status line of the deployment window: its used and placed counts.
@@ -125,8 +115,7 @@ TEST(CampaignProgram, TheCampaignStartsFromNewGameThroughItsBriefing)
     ASSERT_TRUE(copy.isComplete());
     quietSettings(copy);
     GameProgram program;
-    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
-    HWND main = program.waitForMainWindow(15000);
+    HWND main = startProgram(program, copy);
     ASSERT_NE(main, nullptr);
 
     // 新規ゲーム, the campaigns, ours chosen.
@@ -220,8 +209,7 @@ TEST(CampaignProgram, TheFirstMapWonLeadsThroughItsNewsAndBriefingToTheDeploymen
     ASSERT_FALSE(firstMapTroops.empty());
 
     GameProgram program;
-    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
-    HWND main = program.waitForMainWindow(15000);
+    HWND main = startProgram(program, copy);
     ASSERT_NE(main, nullptr);
     PostMessageA(main, WM_COMMAND, ID_LOAD_GAME, 0);
     HWND files = program.waitForDialog("ゲーム再開", 15000);
@@ -263,7 +251,7 @@ TEST(CampaignProgram, TheFirstMapWonLeadsThroughItsNewsAndBriefingToTheDeploymen
         }
         news = program.waitForDialog("ニュース", 0);
         return news != nullptr;
-    }, 120000)) << (shoot(main, "program_12_no_news"), "no news after the last turn:\n") << windowsOf(program);
+    }, 120000)) << (shoot(main, "program_12_no_news"), "no news after the last turn:\n") << describeWindowsOf(program.processId());
     for (const std::string& b : boxes) std::printf("box met: %s\n", b.c_str());
     pumpFor(800);
     shoot(news, "program_12_news");
@@ -292,21 +280,73 @@ TEST(CampaignProgram, TheFirstMapWonLeadsThroughItsNewsAndBriefingToTheDeploymen
     EXPECT_LE(used, static_cast<int>(firstMapTroops.size()));  // only survivors of the first map are carried
     ASSERT_GT(limit, 1);
 
+    // By hand: a waiting troop chosen, the window gives way to the map,
+    // and a click on one of the marked hexes places it (the hexes are
+    // found by clicking outward from the middle of the map's view, which
+    // is centred on the user's start; a click beside the marks does
+    // nothing).
+    HWND rows = GetDlgItem(deploy, VNQCCampaignTroopDeployWindow::TroopList);
+    ASSERT_NE(rows, nullptr);
+    auto selectRow = [&](int r) {
+        SendMessageA(rows, LB_SETCURSEL, r, 0);
+        PostMessageA(deploy, WM_COMMAND, MAKEWPARAM(VNQCCampaignTroopDeployWindow::TroopList, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(rows));
+        pumpFor(150);
+    };
+    HWND mapWindow = FindWindowExA(main, nullptr, "VNQC_MAPWINDOW_CNAME", nullptr);
+    ASSERT_NE(mapWindow, nullptr);
+    RECT view{};
+    GetClientRect(mapWindow, &view);
+    std::vector<POINT> spots;
+    const int cx = view.right / 2, cy = view.bottom / 2;
+    // Ten rings of 16 pixels: the start's surroundings, where the
+    // deployment hexes lie.
+    for (int ring = 0; ring <= 10 && ring * 16 < std::max(cx, cy); ++ring)
+        for (int dy = -ring; dy <= ring; ++dy)
+            for (int dx = -ring; dx <= ring; ++dx)
+                if (std::max(std::abs(dx), std::abs(dy)) == ring) {
+                    const POINT p{cx + dx * 16, cy + dy * 16};
+                    if (p.x > 0 && p.y > 0 && p.x < view.right && p.y < view.bottom) spots.push_back(p);
+                }
+    int handPlaced = -1;
+    size_t spot = 0;
+    const int rowCount = static_cast<int>(SendMessageA(rows, LB_GETCOUNT, 0, 0));
+    for (int r = 0; r < rowCount && handPlaced < 0 && spot < spots.size(); ++r) {
+        selectRow(r);
+        if (!IsWindowEnabled(GetDlgItem(deploy, VNQCCampaignTroopDeployWindow::ManualButton))) continue;
+        click(deploy, VNQCCampaignTroopDeployWindow::ManualButton);
+        if (!pumpUntil([&] { return !IsWindowVisible(deploy); }, 5000)) continue;
+        pumpFor(500);
+        if (handPlaced < 0 && spot == 0) shoot(main, "program_15a_deploy_marks");
+        while (spot < spots.size() && !IsWindowVisible(deploy)) {
+            const POINT p = spots[spot++];
+            PostMessageA(mapWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+            PostMessageA(mapWindow, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+            pumpFor(60);
+        }
+        if (!pumpUntil([&] { return IsWindowVisible(deploy) != FALSE; }, 3000)) break;
+        pumpFor(300);
+        if (deployCounts(deploy, used, placed, limit) && placed == 1) handPlaced = r;
+        else --r;  // a marked hex that took neither way: the same troop again
+    }
+    ASSERT_GE(handPlaced, 0) << textOf(GetDlgItem(deploy, VNQCCampaignTroopDeployWindow::StatusLine));
+    pumpFor(300);
+    shoot(deploy, "program_15b_deploy_by_hand");
+
     // Automatically: as many as the slots and hexes take.
     click(deploy, VNQCCampaignTroopDeployWindow::AutoButton);
-    ASSERT_TRUE(pumpUntil([&] { return deployCounts(deploy, used, placed, limit) && placed > 1; }, 15000))
+    ASSERT_TRUE(pumpUntil([&] { return deployCounts(deploy, used, placed, limit) && placed > 2; }, 15000))
         << textOf(GetDlgItem(deploy, VNQCCampaignTroopDeployWindow::StatusLine));
     const int autoPlaced = placed;
     EXPECT_LE(autoPlaced, std::min(used, limit));
     pumpFor(500);
     shoot(deploy, "program_15_deploy_auto");
 
-    // One withdrawn: the last placed row of the list, chosen by message.
-    HWND rows = GetDlgItem(deploy, VNQCCampaignTroopDeployWindow::TroopList);
-    ASSERT_NE(rows, nullptr);
+    // One withdrawn: the first row that can be, chosen by message.
     bool withdrawn = false;
     const int count = static_cast<int>(SendMessageA(rows, LB_GETCOUNT, 0, 0));
     for (int r = 0; r < count && !withdrawn; ++r) {
+        if (r == handPlaced) continue;  // the one placed by hand stays
         SendMessageA(rows, LB_SETCURSEL, r, 0);
         PostMessageA(deploy, WM_COMMAND, MAKEWPARAM(VNQCCampaignTroopDeployWindow::TroopList, LBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(rows));

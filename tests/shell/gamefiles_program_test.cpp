@@ -253,23 +253,7 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, 10000));
     // The list draws a thumbnail of every map first: slow under Wine on a busy machine.
     HWND settings = program.waitForDialog("マップ設定一覧", 120000);
-    if (!settings) {
-        std::pair<DWORD, std::string> all(program.processId(), "");
-        EnumWindows(
-            [](HWND w, LPARAM data) -> BOOL {
-                auto* a = reinterpret_cast<std::pair<DWORD, std::string>*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(w, &owner);
-                if (owner != a->first) return TRUE;
-                char name[64] = {}, text[128] = {};
-                GetClassNameA(w, name, sizeof name);
-                GetWindowTextA(w, text, sizeof text);
-                a->second += std::string(name) + " [" + text + "] " + (IsWindowVisible(w) ? "visible" : "hidden") + "\n";
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&all));
-        ADD_FAILURE() << all.second;
-    }
+    if (!settings) ADD_FAILURE() << describeWindowsOf(program.processId());
     ASSERT_NE(settings, nullptr);
     pumpFor(500);
     grab(settings, "03a-map-settings");
