@@ -523,6 +523,9 @@ int VNQCProductEditWindow::onMessage(WindowMessage& m)
         return 1;
     case WM_CLOSE:
     case WM_RBUTTONDOWN:
+    // The face answers as a caption, so a right click on it comes as a
+    // frame click.
+    case WM_NCRBUTTONDOWN:
         end(0);
         return 1;
     case WM_DESTROY:

@@ -403,6 +403,9 @@ int VNQCProductListWindow::onMessage(WindowMessage& m)
         return 1;
     case WM_CLOSE:
     case WM_RBUTTONDOWN:
+    // The face answers as a caption, so a right click on it comes as a
+    // frame click.
+    case WM_NCRBUTTONDOWN:
         end(0);
         return 1;
     case WM_DESTROY:

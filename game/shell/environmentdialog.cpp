@@ -12,6 +12,7 @@
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
+#include "game/shell/overlaycolourdialog.h"
 #include "game/shell/windowhelpers.h"
 
 #include <commctrl.h>
@@ -294,8 +295,6 @@ void VNQCEnvironmentDialog::createControls()
     }
     auto* colours = new VNQCEnvButton160x24(this, 0, ItemColours, 24, 592);
     colours->setCaption("カラー設定");
-    // The overlay colour dialog is not part of this program yet.
-    EnableWindow(colours->hwnd, FALSE);
     (new VNQCEnvButton80x24(this, 0, ItemConfirm, 252, 592))->setCaption("決定");
     (new VNQCEnvButton80x24(this, 1, ItemCancel, 344, 592))->setCaption("キャンセル");
 
@@ -417,6 +416,11 @@ int VNQCEnvironmentDialog::onCommand(WindowMessage&, int id, int)
         return 1;
     }
     switch (id) {
+    case ItemColours: {
+        VNQCCustomColorDialog colours(this);
+        if (colours.run() == 1) coloursApplied_ = true;
+        return 1;
+    }
     case ItemConfirm:
         exchange(true);
         end(1);
@@ -528,11 +532,20 @@ void runEnvironmentSettings(VNQCMainWindow* mainWindow)
     const VNQCGameOptions before = options;
     MainWindowSounds sounds(mainWindow);
     int answer = 0;
+    bool coloursApplied = false;
     {
         VNQCEnvironmentDialog dialog(mainWindow, &sounds);
         answer = dialog.run();
+        coloursApplied = dialog.coloursApplied();
     }
     auto changed = [&](GameOption o) { return before.value(o) != options.value(o); };
+    VNQCMapWindow* map = mainWindow->mapWindow();
+    // The colour dialog saved its table already: even after a cancel the
+    // map's tinted pictures are made again.
+    if (coloursApplied && map) {
+        for (UINT reload : {WMUS_NOTIFY_RELOAD_BITMAP, WMUS_NOTIFY_RELOAD_BITMAP_INTECM, WMUS_NOTIFY_RELOAD_BITMAP_UNIT})
+            PostMessageA(map->hwnd, reload, 0, 0);
+    }
     if (answer != 1) {
         // The previews were heard; the stored volumes come back.
         mainWindow->setBgmVolume(options.value(OptWaveVolume));
@@ -550,7 +563,6 @@ void runEnvironmentSettings(VNQCMainWindow* mainWindow)
     if (changed(OptFixedInfoPanel) || changed(OptLeftInfoPanel)) {
         if (VNQCMapWindow* map = mainWindow->mapWindow()) PostMessageA(map->hwnd, WMUS_NOTIFY_RELAYOUT, 0, 0);
     }
-    VNQCMapWindow* map = mainWindow->mapWindow();
     if (map && changed(OptShowUnitIcon)) PostMessageA(map->hwnd, WMUS_NOTIFY_RELOAD_BITMAP_UNIT, 0, 0);
     if (map && game->isRunning() && changed(OptStageNight)) PostMessageA(map->hwnd, WMUS_NOTIFY_LOADBITMAP_DAYNIGHT, 0, 0);
     if (game->isRunning()) {

@@ -440,13 +440,27 @@ TEST_F(ProductTypeTest, TheTextExportWritesOneLinePerListedTypeWithLineEnds)
     EXPECT_EQ(fileText(path), code + ",試験自走砲移動\r\n" + code + ",試験戦闘機\r\n");
 }
 
-TEST_F(ProductTypeTest, ARightClickOrACloseRequestEndsTheListWithZero)
+TEST_F(ProductTypeTest, ARightClickOrACloseRequestEndsTheListAndTheEditorWithZero)
 {
-    for (UINT message : {static_cast<UINT>(WM_CLOSE), static_cast<UINT>(WM_RBUTTONDOWN)}) {
+    for (UINT message : {static_cast<UINT>(WM_CLOSE), static_cast<UINT>(WM_RBUTTONDOWN),
+                         static_cast<UINT>(WM_NCRBUTTONDOWN)}) {
         L window(&*host, L::ModeEdit);
-        DialogScript script(kListEdit, {[&](HWND d) { PostMessageA(d, message, 0, 0); }});
+        DialogScript script(kListEdit, {[&](HWND d) {
+            PostMessageA(d, message, message == WM_NCRBUTTONDOWN ? HTCAPTION : 0, MAKELPARAM(200, 200));
+        }});
         EXPECT_EQ(window.run(), 0) << message;
     }
+    // The editor: a right click on its face discards the edit without a question.
+    putUserType(16, typeOf("右", {4900}));
+    W editor(&*host, 16);
+    DialogScript script(kEditor, {[&](HWND e) {
+        selectIds(e, W::ItemMembers, {4900});
+        send(e, W::ItemRemove);
+        PostMessageA(e, WM_NCRBUTTONDOWN, HTCAPTION, MAKELPARAM(300, 300));
+    }});
+    EXPECT_EQ(editor.run(), 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_TRUE(banks().slot(166)->has(4900));
 }
 
 // ---- The edit window ----

@@ -125,7 +125,7 @@ TEST_F(EnvironmentTest, ConfirmingUntouchedKeepsEveryOptionAndTheVolumesComeBack
 
 TEST_F(EnvironmentTest, ChangesAreStoredOnConfirmAndACancelOrRightClickLeavesEverything)
 {
-    for (int way : {0, 1, 2}) {
+    for (int way : {0, 1, 2, 3}) {
         SCOPED_TRACE(way);
         options().set(OptShowIncome, 1);
         options().set(OptPlayBGM, 1);
@@ -139,6 +139,8 @@ TEST_F(EnvironmentTest, ChangesAreStoredOnConfirmAndACancelOrRightClickLeavesEve
             if (way == 0) post(d, E::ItemConfirm);
             if (way == 1) post(d, E::ItemCancel);
             if (way == 2) PostMessageA(d, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 8));
+            // The face answers as a caption: a real right click comes so.
+            if (way == 3) PostMessageA(d, WM_NCRBUTTONDOWN, HTCAPTION, MAKELPARAM(300, 8));
         }});
         VNQCEnvironmentDialog dialog(&host, nullptr);
         EXPECT_EQ(dialog.run(), way == 0 ? 1 : 0);

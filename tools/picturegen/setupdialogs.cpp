@@ -206,6 +206,22 @@ void productEditPicture(Canvas& c) {
     p.fillRect(4, 502, 776, 1, accent);
 }
 
+// The overlay colour dialog's area sample ("ecmcc.bmp", 96 x 48, two
+// cells on the key colour): a ringed, hatched disc in the owner blue, so
+// that the dialog's hue rotation lands on the chosen colour.
+void areaSamplePicture(Canvas& c) {
+    const Pen p(c, 0, 0, 1);
+    const Rgb base{70, 70, 200}, rim{40, 40, 150};
+    for (int cell = 0; cell < 2; ++cell) {
+        const int x0 = 48 * cell;
+        p.fillCircle(x0 + 24, 24, 21, rim);
+        p.fillCircle(x0 + 24, 24, 18, base);
+        for (int y = 6; y < 42; ++y)
+            for (int x = x0 + 6; x < x0 + 42; ++x)
+                if ((x + y) % 6 == 0 && c.at(x, y).r == base.r) c.set(x, y, rim);
+    }
+}
+
 }  // namespace
 
 void writeSetupDialogPictures(const std::string& bitmapFolder) {
@@ -221,6 +237,11 @@ void writeSetupDialogPictures(const std::string& bitmapFolder) {
         Canvas c(472, 572);
         rosterPicture(c);
         writeBmp(bitmapFolder + "/regist_bg2.bmp", c, BmpDepth::True24);
+    }
+    {
+        Canvas c(96, 48);
+        areaSamplePicture(c);
+        writeBmp(bitmapFolder + "/ecmcc.bmp", c, BmpDepth::Palette8);
     }
     {
         Canvas c(456, 632);
