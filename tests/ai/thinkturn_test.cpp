@@ -421,10 +421,11 @@ TEST(ComputerTurnEnds, AStoppedThinkClosesTheWindowWithoutWaiting)
     ASSERT_TRUE(loadField(h, fieldText("comp", "user")));
     // The pause request is answered with the stop of the phase thread: the
     // think sees its stop flag at its next check.
-    int result = -1;
+    // Written on the phase thread, read here.
+    std::atomic<int> result{-1};
     h.setTurnRules([&result](VNQCGame& game) {
         struct Rules : VNQCTurnRules {
-            Rules(VNQCGame& g, int& r) : VNQCTurnRules(g), result(r) {}
+            Rules(VNQCGame& g, std::atomic<int>& r) : VNQCTurnRules(g), result(r) {}
             int runThinkTurn(int country, const std::atomic<bool>* stop) override
             {
                 // The phase stays where it is after an abandoned think and
@@ -435,17 +436,18 @@ TEST(ComputerTurnEnds, AStoppedThinkClosesTheWindowWithoutWaiting)
                     return 3;
                 }
                 static const std::atomic<bool> stopped{true};
-                result = VNQCTurnRules::runThinkTurn(country, &stopped);
-                return result;
+                const int code = VNQCTurnRules::runThinkTurn(country, &stopped);
+                result = code;
+                return code;
             }
-            int& result;
+            std::atomic<int>& result;
         };
         return std::make_unique<Rules>(game, result);
     });
     h.start();
     // The close is posted as the think ends: wait until it has come in.
     ASSERT_TRUE(h.waitUntil([&] { return result >= 0 && h.postedCount(WMUS_CLOSE_THINKPROGRESS) > 0; }));
-    EXPECT_EQ(result, 3);
+    EXPECT_EQ(result.load(), 3);
     const std::vector<UINT> m = thinkMessages(h);
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back(), static_cast<UINT>(WMUS_CLOSE_THINKPROGRESS));
