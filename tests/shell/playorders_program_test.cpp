@@ -218,6 +218,18 @@ protected:
         WaitForInputIdle(program.process(), 3000);
         pumpFor(300);
     }
+    // A click on a stack: the unit chooser with its first entry's button,
+    // or null.
+    HWND openChooser(HexPoint stack)
+    {
+        click(stack);
+        HWND chooser = nullptr;
+        pumpUntil([&] {
+            chooser = program.waitForDialog(nullptr, 0);
+            return chooser && GetDlgItem(chooser, 1100);
+        }, 3000);
+        return chooser && GetDlgItem(chooser, 1100) ? chooser : nullptr;
+    }
     bool commandWindowShown() { return pumpUntil([&] { return commandWindow() != nullptr; }, 3000); }
     bool commandWindowGone() { return pumpUntil([&] { return commandWindow() == nullptr; }, 3000); }
     // The display as the user sees it.
@@ -400,12 +412,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     shot("orders-09-city");
 
     // A stack of a tank and a helicopter: the chooser, and one of them picked.
-    click(kStack);
-    HWND chooser = nullptr;
-    pumpUntil([&] {
-        chooser = program.waitForDialog(nullptr, 0);
-        return chooser && GetDlgItem(chooser, 1100);
-    }, 3000);
+    HWND chooser = openChooser(kStack);
     ASSERT_NE(chooser, nullptr) << "the unit chooser";
     shot("orders-10-chooser");
     clickControl(GetDlgItem(chooser, 1100));
@@ -484,12 +491,7 @@ TEST_F(PlayOrders, ACloseDuringTheBattleConfirmationWaitsForItsEnd)
     pumpFor(500);
 
     // The chooser of a stack, closed over, then cancelled.
-    click(kStack);
-    HWND chooser = nullptr;
-    pumpUntil([&] {
-        chooser = program.waitForDialog(nullptr, 0);
-        return chooser && GetDlgItem(chooser, 1100);
-    }, 3000);
+    HWND chooser = openChooser(kStack);
     ASSERT_NE(chooser, nullptr) << "the unit chooser";
     PostMessageA(main, WM_CLOSE, 0, 0);
     pumpFor(800);
