@@ -92,6 +92,8 @@ public:
         MapOrderDialogScope scope(main_);
         return showMessageBox(&main_, text.c_str(), caption, type);
     }
+    void modalLoopBegins() override { main_.enterMapOrderDialog(); }
+    void modalLoopEnds() override { main_.leaveMapOrderDialog(); }
     void postToMain(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         PostMessageA(main_.hwnd, message, wParam, lParam);

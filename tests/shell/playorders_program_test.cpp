@@ -218,6 +218,18 @@ protected:
         WaitForInputIdle(program.process(), 3000);
         pumpFor(300);
     }
+    // A click on a stack: the unit chooser with its first entry's button,
+    // or null.
+    HWND openChooser(HexPoint stack)
+    {
+        click(stack);
+        HWND chooser = nullptr;
+        pumpUntil([&] {
+            chooser = program.waitForDialog(nullptr, 0);
+            return chooser && GetDlgItem(chooser, 1100);
+        }, 3000);
+        return chooser && GetDlgItem(chooser, 1100) ? chooser : nullptr;
+    }
     bool commandWindowShown() { return pumpUntil([&] { return commandWindow() != nullptr; }, 3000); }
     bool commandWindowGone() { return pumpUntil([&] { return commandWindow() == nullptr; }, 3000); }
     // The display as the user sees it.
@@ -400,12 +412,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     shot("orders-09-city");
 
     // A stack of a tank and a helicopter: the chooser, and one of them picked.
-    click(kStack);
-    HWND chooser = nullptr;
-    pumpUntil([&] {
-        chooser = program.waitForDialog(nullptr, 0);
-        return chooser && GetDlgItem(chooser, 1100);
-    }, 3000);
+    HWND chooser = openChooser(kStack);
     ASSERT_NE(chooser, nullptr) << "the unit chooser";
     shot("orders-10-chooser");
     clickControl(GetDlgItem(chooser, 1100));
@@ -470,16 +477,35 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     for (const ProgramBox& box : boxes) std::printf("[ box ] %s: %s\n", box.caption.c_str(), box.text.c_str());
 }
 
-// A close of the main window while the battle confirmation of a map click
-// is open: the dialog's modal loop runs inside the map window's click
-// handler, so the window must outlive it. The close waits until the
-// dialog has ended, then asks its question and ends the program cleanly.
+// A close of the main window while a dialog of a map click is open (the
+// unit chooser, the battle confirmation): the dialog's modal loop runs
+// inside the map window's click handler, so the window must outlive it.
+// The close waits until the dialog has ended, then asks its question; a
+// cancelled question leaves the game going, an agreed one ends the program
+// cleanly.
 TEST_F(PlayOrders, ACloseDuringTheBattleConfirmationWaitsForItsEnd)
 {
     startTheGame();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's action phase";
     pumpFor(500);
+
+    // The chooser of a stack, closed over, then cancelled.
+    HWND chooser = openChooser(kStack);
+    ASSERT_NE(chooser, nullptr) << "the unit chooser";
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    pumpFor(800);
+    EXPECT_EQ(program.waitForExit(0), -1) << "the program still runs";
+    EXPECT_TRUE(IsWindow(chooser)) << "the chooser is still open";
+    EXPECT_EQ(program.waitForBox("確認", 0).window, nullptr) << "no closing question over the chooser";
+    PostMessageA(chooser, WM_CLOSE, 0, 0);  // the chooser closes as with a right click
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(chooser); }, 5000));
+    ProgramBox kept = program.waitForBox("確認", 5000);
+    ASSERT_NE(kept.window, nullptr) << "the closing question after the chooser";
+    program.answer(kept.window, IDCANCEL);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(kept.window); }, 3000));
+    EXPECT_TRUE(waitForUserPhase(3000)) << "a cancelled close leaves the game going";
+    EXPECT_EQ(program.waitForExit(0), -1);
 
     click(kAttacker);
     click(kAttacker);
