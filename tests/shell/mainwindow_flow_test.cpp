@@ -408,6 +408,39 @@ TEST_F(MainWindowFlow, ABattleWhosePicturesAreMissingIsShownByTheSimpleDisplay)
     game->closeSession();
 }
 
+bool modalPlaying = false, modalHosted = false;
+
+void CALLBACK clickThePlayingPanel(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    modalPlaying = realFightPlaying();
+    modalHosted = realFightOpenDialog() != nullptr;
+    SendMessageA(realFightPanel(1), WM_LBUTTONDOWN, 0, 0);
+}
+
+TEST_F(MainWindowFlow, ABattleOnTheWindowsOwnThreadPlaysModallyUntilAClickEndsIt)
+{
+    VNQCMainWindow& main = open();
+    game->setPhaseThreadFactory([] { return std::make_unique<SlowToStopThread>(); });
+    game->startSession();
+    game->options().set(OptFightOnReal, 1);
+    BattleSceneSide scene[2];
+    VNQCRealFightData records;
+    tankBattle(main, records, 301, scene);
+    modalPlaying = modalHosted = false;
+    SetTimer(nullptr, 0, 500, clickThePlayingPanel);
+    const DWORD start = GetTickCount();
+    shellWindowServices().playBattleAnimation(scene, false);  // returns when the play has ended
+    EXPECT_LT(GetTickCount() - start, 3000u);                  // the click cut the 5 s play short
+    EXPECT_TRUE(modalPlaying);
+    EXPECT_TRUE(modalHosted);
+    EXPECT_FALSE(realFightPlaying());
+    EXPECT_EQ(realFightOpenDialog(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(main.hwnd));
+    EXPECT_FALSE(main.isBattleAnimationPending());
+    game->closeSession();
+}
+
 TEST_F(MainWindowFlow, ToolWindowsOpenAndCloseWithTheirShowKeysWrittenOnceTheyExist)
 {
     VNQCMainWindow& main = open();
