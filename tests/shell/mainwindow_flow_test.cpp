@@ -307,6 +307,16 @@ void tankBattle(VNQCMainWindow& main, VNQCRealFightData& records, int sheet, Bat
     }
 }
 
+// A running game with the battle scene on, and its tank battle.
+void startTankBattle(VNQCGame& game, VNQCMainWindow& main, VNQCRealFightData& records, int sheet,
+                     BattleSceneSide (&scene)[2])
+{
+    game.setPhaseThreadFactory([] { return std::make_unique<SlowToStopThread>(); });
+    game.startSession();
+    game.options().set(OptFightOnReal, 1);
+    tankBattle(main, records, sheet, scene);
+}
+
 HWND visibleDialogOf(HWND owner)
 {
     struct Find {
@@ -325,12 +335,9 @@ HWND visibleDialogOf(HWND owner)
 TEST_F(MainWindowFlow, AnAnimatedBattlePlaysUntilItsGameIsClosedAndEndsWithinASecond)
 {
     VNQCMainWindow& main = open();
-    game->setPhaseThreadFactory([] { return std::make_unique<SlowToStopThread>(); });
-    game->startSession();
-    game->options().set(OptFightOnReal, 1);
     BattleSceneSide scene[2];
     VNQCRealFightData records;
-    tankBattle(main, records, 301, scene);
+    startTankBattle(*game, main, records, 301, scene);
     std::atomic<bool> returned{false};
     std::thread phase([&] {
         shellWindowServices().playBattleAnimation(scene, false);
@@ -382,12 +389,9 @@ void CALLBACK lookAtFallback(HWND, UINT, UINT_PTR id, DWORD)
 TEST_F(MainWindowFlow, ABattleWhosePicturesAreMissingIsShownByTheSimpleDisplay)
 {
     VNQCMainWindow& main = open();
-    game->setPhaseThreadFactory([] { return std::make_unique<SlowToStopThread>(); });
-    game->startSession();
-    game->options().set(OptFightOnReal, 1);
     BattleSceneSide scene[2];
     VNQCRealFightData records;
-    tankBattle(main, records, 9876, scene);  // no sheet 9876 exists
+    startTankBattle(*game, main, records, 9876, scene);  // no sheet 9876 exists
     std::atomic<bool> returned{false};
     std::thread phase([&] {
         shellWindowServices().playBattleAnimation(scene, false);
@@ -421,12 +425,9 @@ void CALLBACK clickThePlayingPanel(HWND, UINT, UINT_PTR id, DWORD)
 TEST_F(MainWindowFlow, ABattleOnTheWindowsOwnThreadPlaysModallyUntilAClickEndsIt)
 {
     VNQCMainWindow& main = open();
-    game->setPhaseThreadFactory([] { return std::make_unique<SlowToStopThread>(); });
-    game->startSession();
-    game->options().set(OptFightOnReal, 1);
     BattleSceneSide scene[2];
     VNQCRealFightData records;
-    tankBattle(main, records, 301, scene);
+    startTankBattle(*game, main, records, 301, scene);
     modalPlaying = modalHosted = false;
     SetTimer(nullptr, 0, 500, clickThePlayingPanel);
     const DWORD start = GetTickCount();

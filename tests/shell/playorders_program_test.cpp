@@ -173,6 +173,17 @@ protected:
     {
         WritePrivateProfileStringA("Environment", key, value, copy.file("wargame.ini").c_str());
     }
+    // The program started, the duel opened and the medium scale chosen.
+    void openTheGame()
+    {
+        ASSERT_TRUE(program.startWith(copy.programFile(), ""));
+        main = program.waitForMainWindow(15000);
+        ASSERT_NE(main, nullptr);
+        PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
+        ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000));
+        PostMessageA(main, WM_COMMAND, ID_SCALE_MEDIUM, 0);
+        SetForegroundWindow(main);
+    }
     HWND mapWindow() { return FindWindowExA(main, nullptr, kMapWindowClassName, nullptr); }
     // The centre of a hex in the map window's client area, from the map's
     // own geometry: the view's size, the map's size and the scroll origin.
@@ -310,13 +321,7 @@ protected:
 
 TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
 {
-    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
-    main = program.waitForMainWindow(15000);
-    ASSERT_NE(main, nullptr);
-    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
-    ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000));
-    PostMessageA(main, WM_COMMAND, ID_SCALE_MEDIUM, 0);
-    SetForegroundWindow(main);
+    ASSERT_NO_FATAL_FAILURE(openTheGame());
     const bool firstPhase = waitForUserPhase(15000);
     if (!firstPhase) {
         shot("orders-00-no-phase");
@@ -470,13 +475,7 @@ TEST_F(PlayOrders, AnAttackWithTheBattleSceneOnPlaysInThePanelsUntilAClick)
 {
     setting("ShowFight", "1");
     setting("FightOnReal", "1");
-    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
-    main = program.waitForMainWindow(15000);
-    ASSERT_NE(main, nullptr);
-    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
-    ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000));
-    PostMessageA(main, WM_COMMAND, ID_SCALE_MEDIUM, 0);
-    SetForegroundWindow(main);
+    ASSERT_NO_FATAL_FAILURE(openTheGame());
     ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's action phase";
     pumpFor(800);  // the new scale is laid out before the first click
     click(kAttacker);
