@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace fightscene;
 
@@ -643,8 +644,15 @@ void drawPanelBackground(RealFightScene& scene, int frame, int side, int scroll,
     } else {
         copyOpaque(scene, side, sp, 0, kNarrowPanelWidth, 0);
     }
-    // A wide panel over a 500-pixel picture repeats its first columns.
-    if (width > kNarrowPanelWidth) copyOpaque(scene, side, sp, 0, width - kNarrowPanelWidth, kNarrowPanelWidth);
+    // A wide panel over a 500-pixel picture goes on with the picture
+    // mirrored, so the join shows no seam.
+    RealFightLayer* layer = scene.layers[side];
+    if (width <= kNarrowPanelWidth || !layer || !layer->ok()) return;
+    const int shown = std::min(sp->width(), kNarrowPanelWidth);
+    for (int r = 0; r < std::min(sp->height(), kLayerHeight); ++r) {
+        std::uint16_t* row = layer->row(r);
+        for (int i = 0; i < width - kNarrowPanelWidth && i < shown; ++i) row[kNarrowPanelWidth + i] = row[shown - 1 - i];
+    }
 }
 
 void drawUnitSprite(RealFightScene& scene, int slot, int x, int y, int sizeClass, int cell, int side, int sink)

@@ -1,12 +1,10 @@
 #include "game/battleanim/realfightsprite.h"
 
-#include "framework/file.h"
 #include "game/battleanim/realfightdraw.h"
 #include "game/data/datapath.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 

@@ -557,4 +557,52 @@ TEST_F(GeneratedScene, TanksAgainstInfantryLoseWhatTheBattleTook)
     EXPECT_GT(fight.sides[0].flashFrame, 75);  // the critical hit was marked at the first impact on side 0
 }
 
+TEST_F(GeneratedScene, TanksAgainstAnAircraftCrossTheWidePanel)
+{
+    VNQCRealFightData store;
+    store.load(dataPath("unitdata.dat", DataFolderBattle), "", {}, true);
+    BattleSceneSide scene[2] = {};
+    const int types[2] = {301, 102};
+    const int layers[2] = {3, 1};
+    for (int s = 0; s < 2; ++s) {
+        scene[s].country = s;
+        scene[s].unitType = types[s];
+        scene[s].layer = layers[s];
+        scene[s].terrain = 1;
+        scene[s].weaponSlot = 0;
+        scene[s].liveBefore = s ? 2 : 10;
+        scene[s].liveAfter = s ? 1 : 8;
+        scene[s].hits = s ? 2 : 1;
+        std::strcpy(scene[s].troopName, s ? "第五飛行隊" : "第二戦車大隊");
+    }
+    PaintedFight fight;
+    const std::string failure = fight.setUp(store, scene);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_EQ(fight.state.wideScene[0], 1);  // a ground formation against a flyer
+    ASSERT_EQ(fight.state.wideScene[1], 0);
+    std::vector<std::uint16_t> before;
+    for (int f = 0; f < fight.state.frameCount; ++f) {
+        fight.paint(f);
+        if (f == 30) {
+            saveLayer(*fight.layers[0], 960, "wide_f30_side0");
+            saveLayer(*fight.layers[1], 500, "wide_f30_side1");
+            before.assign(fight.layers[0]->row(150), fight.layers[0]->row(150) + 960);
+        }
+        if (f == 110) {
+            saveLayer(*fight.layers[0], 960, "wide_f110_side0");
+            saveLayer(*fight.layers[1], 500, "wide_f110_side1");
+        }
+    }
+    // The whole 960 columns are painted, and the formation has moved on.
+    int black = 0;
+    for (std::uint16_t p : before) black += p == 0;
+    EXPECT_EQ(black, 0);
+    EXPECT_NE(before, std::vector<std::uint16_t>(fight.layers[0]->row(150), fight.layers[0]->row(150) + 960));
+    EXPECT_EQ(fight.down(0), 2);
+    // Beyond its 500 columns the ground picture goes on mirrored.
+    const std::uint16_t* bottom = fight.layers[0]->row(295);
+    EXPECT_EQ(bottom[500], bottom[499]);
+    EXPECT_EQ(bottom[959], bottom[40]);
+}
+
 }  // namespace

@@ -307,6 +307,16 @@ void tankBattle(VNQCMainWindow& main, VNQCRealFightData& records, int sheet, Bat
     }
 }
 
+// A running game with the battle scene on, and its tank battle.
+void startTankBattle(VNQCGame& game, VNQCMainWindow& main, VNQCRealFightData& records, int sheet,
+                     BattleSceneSide (&scene)[2])
+{
+    game.setPhaseThreadFactory([] { return std::make_unique<SlowToStopThread>(); });
+    game.startSession();
+    game.options().set(OptFightOnReal, 1);
+    tankBattle(main, records, sheet, scene);
+}
+
 HWND visibleDialogOf(HWND owner)
 {
     struct Find {
@@ -325,12 +335,9 @@ HWND visibleDialogOf(HWND owner)
 TEST_F(MainWindowFlow, AnAnimatedBattlePlaysUntilItsGameIsClosedAndEndsWithinASecond)
 {
     VNQCMainWindow& main = open();
-    game->setPhaseThreadFactory([] { return std::make_unique<SlowToStopThread>(); });
-    game->startSession();
-    game->options().set(OptFightOnReal, 1);
     BattleSceneSide scene[2];
     VNQCRealFightData records;
-    tankBattle(main, records, 301, scene);
+    startTankBattle(*game, main, records, 301, scene);
     std::atomic<bool> returned{false};
     std::thread phase([&] {
         shellWindowServices().playBattleAnimation(scene, false);
@@ -382,12 +389,9 @@ void CALLBACK lookAtFallback(HWND, UINT, UINT_PTR id, DWORD)
 TEST_F(MainWindowFlow, ABattleWhosePicturesAreMissingIsShownByTheSimpleDisplay)
 {
     VNQCMainWindow& main = open();
-    game->setPhaseThreadFactory([] { return std::make_unique<SlowToStopThread>(); });
-    game->startSession();
-    game->options().set(OptFightOnReal, 1);
     BattleSceneSide scene[2];
     VNQCRealFightData records;
-    tankBattle(main, records, 9876, scene);  // no sheet 9876 exists
+    startTankBattle(*game, main, records, 9876, scene);  // no sheet 9876 exists
     std::atomic<bool> returned{false};
     std::thread phase([&] {
         shellWindowServices().playBattleAnimation(scene, false);
@@ -404,6 +408,36 @@ TEST_F(MainWindowFlow, ABattleWhosePicturesAreMissingIsShownByTheSimpleDisplay)
     EXPECT_FALSE(fallbackPlaying);
     EXPECT_FALSE(fallbackPanelShown);
     EXPECT_GT(fallbackNoticePixels, 30);
+    EXPECT_FALSE(main.isBattleAnimationPending());
+    game->closeSession();
+}
+
+bool modalPlaying = false, modalHosted = false;
+
+void CALLBACK clickThePlayingPanel(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    modalPlaying = realFightPlaying();
+    modalHosted = realFightOpenDialog() != nullptr;
+    SendMessageA(realFightPanel(1), WM_LBUTTONDOWN, 0, 0);
+}
+
+TEST_F(MainWindowFlow, ABattleOnTheWindowsOwnThreadPlaysModallyUntilAClickEndsIt)
+{
+    VNQCMainWindow& main = open();
+    BattleSceneSide scene[2];
+    VNQCRealFightData records;
+    startTankBattle(*game, main, records, 301, scene);
+    modalPlaying = modalHosted = false;
+    SetTimer(nullptr, 0, 500, clickThePlayingPanel);
+    const DWORD start = GetTickCount();
+    shellWindowServices().playBattleAnimation(scene, false);  // returns when the play has ended
+    EXPECT_LT(GetTickCount() - start, 3000u);                  // the click cut the 5 s play short
+    EXPECT_TRUE(modalPlaying);
+    EXPECT_TRUE(modalHosted);
+    EXPECT_FALSE(realFightPlaying());
+    EXPECT_EQ(realFightOpenDialog(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(main.hwnd));
     EXPECT_FALSE(main.isBattleAnimationPending());
     game->closeSession();
 }

@@ -533,3 +533,45 @@ TEST_F(PlayOrders, ACloseDuringTheBattleConfirmationWaitsForItsEnd)
     EXPECT_EQ(program.waitForExit(10000), 0) << "a clean end";
     main = nullptr;
 }
+
+// With the battle scene on, an attack plays in the two shaped panels of the
+// real program; a click on a panel ends the scene and the command with it.
+TEST_F(PlayOrders, AnAttackWithTheBattleSceneOnPlaysInThePanelsUntilAClick)
+{
+    setting("ShowFight", "1");
+    setting("FightOnReal", "1");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's action phase";
+    pumpFor(800);  // the new scale is laid out before the first click
+    click(kAttacker);
+    click(kAttacker);
+    ASSERT_TRUE(commandWindowShown());
+    pressCommand(1000);
+    click(kDefender);
+    HWND confirm = program.waitForDialog("戦闘確認", 5000);
+    ASSERT_NE(confirm, nullptr) << "the battle confirmation";
+    program.answer(confirm, 1000);
+    pumpUntil([&] { return !IsWindow(confirm); }, 5000);
+    if (HWND counter = program.waitForDialog("戦闘確認", 3000)) {
+        program.answer(counter, 1000);
+        pumpUntil([&] { return !IsWindow(counter); }, 5000);
+    }
+    constexpr const char* kPanelClass = "VNQCREAL2_RF_CNAME";
+    HWND panel = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (panel = visibleWindowOf(program.processId(), kPanelClass)) != nullptr; }, 8000))
+        << "the battle panels";
+    EXPECT_EQ(countWindowsOfProcess(kPanelClass, program.processId()), 2);
+    shot("battle-scene-1");
+    pumpFor(1500);
+    shot("battle-scene-2");
+    pumpFor(1200);
+    shot("battle-scene-3");
+    const DWORD clicked = GetTickCount();
+    PostMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    EXPECT_TRUE(pumpUntil([&] { return visibleWindowOf(program.processId(), kPanelClass) == nullptr; }, 3000))
+        << "a click ends the scene";
+    EXPECT_LT(GetTickCount() - clicked, 2000u);
+    answerBoxes(1500);
+    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 5000)) << "the attack ended the command";
+    shot("battle-scene-4-after");
+}

@@ -321,13 +321,15 @@ void writeWeaponSheets(const std::string& folder)
     }
     for (const char* file : {"wp29.bmp", "wp23.bmp"}) {
         Canvas c = grid({60, 50, 1, 8});
-        for (int row = 0; row < 8; ++row) flash(c, 0, 50 * row, 30, 50, row, 8);
+        // Centred 22 pixels below and 10 right of the muzzle point: the
+        // barrel's end on the vehicle sheets.
+        for (int row = 0; row < 8; ++row) flash(c, 0, 50 * row, 20, 44, row, 8);
         save(file, c);
     }
     {
         Canvas c(118, 400);
-        for (int row = 0; row < 8; ++row) flash(c, 0, 50 * row, 34, 50, row, 8);
-        for (int row = 0; row < 9; ++row) flash(c, 64, 42 * row, 28, 42, row, 9);
+        for (int row = 0; row < 8; ++row) flash(c, 0, 50 * row, 20, 44, row, 8);
+        for (int row = 0; row < 9; ++row) flash(c, 64, 42 * row, 20, 38, row, 9);
         save("wp24.bmp", c);
     }
     {
@@ -474,7 +476,8 @@ void drawVehicle(Canvas& c, int w, int h, int seed, bool gun)
     pen.fillRect(14, base - 8, w - 24, 8, Rgb{46, 46, 44});
     for (double x = 20; x < w - 16; x += 16) pen.fillCircle(x, base - 3, 5, Rgb{80, 80, 76});
     pen.fillPolygon({{w * 0.35, base - 24}, {w * 0.42, base - 40}, {w * 0.72, base - 40}, {w * 0.78, base - 24}}, shade(hull, 88));
-    if (gun) pen.line(4, base - 34, w * 0.4, base - 33, Rgb{50, 54, 48}, 4);
+    // The barrel ends where the weapon's muzzle point places its flash.
+    if (gun) pen.line(12, base - 30, w * 0.4, base - 31, Rgb{50, 54, 48}, 4);
     else pen.fillRect(w * 0.2, base - 32, w * 0.15, 8, shade(hull, 80));
 }
 
