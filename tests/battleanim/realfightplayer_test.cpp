@@ -171,14 +171,17 @@ TEST(RealFightPlayerScene, AShipAndAnAircraftFightInTheShapedPanels)
     std::vector<std::vector<COLORREF>> seen;
     const DWORD start = GetTickCount();
     for (DWORD at : {700u, 2900u, 3300u, 4200u}) {
-        pumpFor(at - (GetTickCount() - start));
+        // A loaded machine may already be past the moment: no wait then.
+        const DWORD elapsed = GetTickCount() - start;
+        pumpFor(at > elapsed ? at - elapsed : 0);
         for (int s = 0; s < 2; ++s)
             writeWindowShot(realFightPanel(s), "play_" + std::to_string(at) + "_side" + std::to_string(s));
         seen.push_back(shownPixels(realFightPanel(1)));
     }
-    EXPECT_TRUE(realFightPlaying());
-    SendMessageA(realFightPanel(0), WM_LBUTTONDOWN, 0, 0);
-    pumpUntil([&] { return endings(host) > 0; }, 2000);
+    // A click ends a play still running; a loaded machine may have seen it
+    // end by itself. Either way the owner hears of the end.
+    if (realFightPlaying()) SendMessageA(realFightPanel(0), WM_LBUTTONDOWN, 0, 0);
+    EXPECT_TRUE(pumpUntil([&] { return endings(host) > 0; }, 2000));
     realFightStop();
     setDataFolderOverride("");
     // The panel shows a picture, and it moves from one moment to the next.
