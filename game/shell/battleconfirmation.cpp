@@ -118,7 +118,12 @@ int confirmBattle(ktCWindow* owner, VNQCGame& game, BattlePair& pair, int afterM
     VNQCBattleConfirmDialog dialog(owner, battleOddsOfPair(game, pair), rulesBattleOddsSource(game, pair),
                                    afterMoving, mode, std::move(troopList));
     dialog.setExpectedHitsSource(rulesExpectedHitsSource(game));
+    // On the main window's own thread the close of the game waits for the
+    // answer (a phase-thread confirmation ends with the phase thread).
+    const bool guarded = main && main->hwnd && GetWindowThreadProcessId(main->hwnd, nullptr) == GetCurrentThreadId();
+    if (guarded) main->beginMapConfirmation();
     const int answer = dialog.run();
+    if (guarded) main->endMapConfirmation();
     if (animate) *animate = answer == 1 && dialog.animateRequested();
     if (answer == 1) {
         applyChosenSlots(pair, dialog.pair());

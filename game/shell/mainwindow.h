@@ -148,6 +148,13 @@ public:
     // and destroys the window. A quit that arrives while the question is
     // open or the thread is ending changes nothing.
     void quit();
+    // A battle confirmation runs modally on this window's thread, inside the
+    // handler of the command that asked it: a close meanwhile ends the
+    // confirmation (as a cancel) and comes again once it has returned, so
+    // the window is not destroyed under the handler's feet.
+    void beginMapConfirmation() { ++mapConfirmations_; }
+    void endMapConfirmation();
+    bool isMapConfirmationOpen() const { return mapConfirmations_ > 0; }
     // True when the running game may be closed.
     bool confirmCloseGame();
     // Game files (mainwindow_files.cpp). Each answers true when done; a
@@ -316,6 +323,8 @@ private:
     // Set while the closing question of a quit is open: a second close
     // then does nothing.
     bool quitQuestionOpen_ = false;
+    int mapConfirmations_ = 0;
+    bool quitAfterConfirmation_ = false;
     bool rulesTimerArmed_ = false;
     bool menuLockHeld_ = false;
     bool menuTimerArmed_ = false;

@@ -178,6 +178,22 @@ void VNQCMainWindow::quit()
 {
     // A close while the closing question is open waits for its answer.
     if (quitQuestionOpen_) return;
+    if (mapConfirmations_ > 0) {
+        // The confirmation's dialogs (owned by this window, on this thread)
+        // are told to close; the close comes again when they have returned.
+        quitAfterConfirmation_ = true;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM owner) -> BOOL {
+                char name[16] = {};
+                GetClassNameA(w, name, sizeof name);
+                if (GetWindow(w, GW_OWNER) == reinterpret_cast<HWND>(owner) && std::strcmp(name, "#32770") == 0)
+                    PostMessageA(w, WM_CLOSE, 0, 0);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(hwnd));
+        return;
+    }
     VNQCGame* game = theGame();
     if (game && game->isBattleInProgress()) return;  // the user quits again once the battle is resolved
     if (game && game->isRunning()) {
@@ -208,6 +224,15 @@ void VNQCMainWindow::quit()
     if (game) game->closeSession();
     shutDownMusic();
     destroy();
+}
+
+void VNQCMainWindow::endMapConfirmation()
+{
+    if (mapConfirmations_ > 0) --mapConfirmations_;
+    if (mapConfirmations_ == 0 && quitAfterConfirmation_) {
+        quitAfterConfirmation_ = false;
+        PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    }
 }
 
 bool VNQCMainWindow::confirmCloseGame()

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,9 @@
 #include "game/infowin/landlistwindow.h"
 #include "game/infowin/landtables.h"
 #include "game/infowin/strategypanel.h"
+#include "game/data/battlepair.h"
+#include "game/rules/battleodds.h"
+#include "game/shell/battleconfirmation.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/resource.h"
 #include "tests/support/gameharness.h"
@@ -146,6 +150,35 @@ TEST_F(PanelsOnTheMainWindow, TheStrategicScreenShowsTheStrategicPanelWithItsLis
     pumpFor(100);
     EXPECT_FALSE(IsWindowVisible(panel->hwnd));
     EXPECT_TRUE(panel->facilityList().empty()) << "the states were written back";
+}
+
+// Closing the game while a battle confirmation of the user's own command
+// is open on the main window's thread: the confirmation ends as a cancel,
+// the window outlives the command's handler, and the close comes again.
+TEST_F(PanelsOnTheMainWindow, AConfirmationOpenWhenTheGameClosesEndsFirst)
+{
+    start(PlayNormal);
+    VNQCGame& game = harness->game();
+    int enemy = -1;
+    for (int list = 1; list < 8 && enemy < 0; ++list)
+        if (game.isEnemy(0, list) && game.troopCount(list) > 0) enemy = list;
+    ASSERT_GE(enemy, 0);
+    BattlePair pair;
+    setBattleAttacker(game, pair, 0, 0);
+    setBattleDefender(game, pair, enemy, 0);
+    pair.side[1].col = pair.side[0].col + 1;
+    pair.side[1].row = pair.side[0].row;
+    chooseWeapons(game, pair);
+    const TroopRecord defenderBefore = game.troop(enemy, 0);
+    // The close arrives while the dialog's loop runs.
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    const int answer = confirmBattle(main, game, pair, 0, 0);
+    EXPECT_EQ(answer, 0) << "ended as a cancel";
+    ASSERT_TRUE(IsWindow(window)) << "the main window outlived the confirmation";
+    EXPECT_FALSE(main->isMapConfirmationOpen());
+    EXPECT_EQ(std::memcmp(&game.troop(enemy, 0), &defenderBefore, sizeof defenderBefore), 0);
+    MSG msg{};
+    EXPECT_TRUE(PeekMessageA(&msg, window, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "the close comes again";
 }
 
 }  // namespace
