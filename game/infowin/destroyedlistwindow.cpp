@@ -325,15 +325,9 @@ int VNQCDestroyTroopListWindow::onMessage(WindowMessage& m)
         if (list_ && list_->hwnd)
             MoveWindow(list_->hwnd, 0, 20, LOWORD(m.lParam), std::max(0, static_cast<int>(HIWORD(m.lParam)) - 20), TRUE);
         break;
-    case WM_MEASUREITEM: {
-        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam);
-        if (measure && measure->CtlID == ListId) {
-            measure->itemHeight = kRowHeight;
-            m.result = TRUE;
-            return 1;
-        }
+    case WM_MEASUREITEM:
+        if (answerListRowHeight(m, ListId, kRowHeight)) return 1;
         break;
-    }
     default: break;
     }
     return ktCWindow::onMessage(m);

@@ -685,15 +685,9 @@ int VNQCHistoryWindow::onMessage(WindowMessage& m)
     case WM_USER + 106:
         EnableWindow(exportButton(), game && game->isWaitingForUserPhase() && game->progress().phase == PhaseAction);
         return 1;
-    case WM_MEASUREITEM: {
-        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam);
-        if (measure && measure->CtlID == ListId) {
-            measure->itemHeight = VNQCHistoryListView::kRowHeight;
-            m.result = TRUE;
-            return 1;
-        }
+    case WM_MEASUREITEM:
+        if (answerListRowHeight(m, ListId, VNQCHistoryListView::kRowHeight)) return 1;
         break;
-    }
     case WM_SIZE: layout(); break;
     case WM_SIZING: {
         RECT& r = *reinterpret_cast<RECT*>(m.lParam);

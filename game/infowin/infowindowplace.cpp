@@ -106,3 +106,12 @@ bool paintFromPicture(HWND window, const ktCBitmap* picture, WindowMessage& m, b
     m.result = 1;
     return true;
 }
+
+bool answerListRowHeight(WindowMessage& m, UINT listId, int rowHeight)
+{
+    auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam);
+    if (m.message != WM_MEASUREITEM || !measure || measure->CtlID != listId) return false;
+    measure->itemHeight = static_cast<UINT>(rowHeight);
+    m.result = TRUE;
+    return true;
+}

@@ -35,6 +35,9 @@ inline bool isSwallowedCommand(int id) { return id == 1 || id == 2; }
 // the part under the update rectangle (which stays to be painted when
 // repaintAfterErase). False for other messages and without a picture.
 bool paintFromPicture(HWND window, const ktCBitmap* picture, WindowMessage& m, bool repaintAfterErase);
+// WM_MEASUREITEM of the own-drawn list `listId`: its rows are rowHeight
+// pixels high. False for another control's measure.
+bool answerListRowHeight(WindowMessage& m, UINT listId, int rowHeight);
 // How much larger than its client area a window of these styles is.
 SIZE frameExtent(DWORD style, DWORD exStyle);
 // x of a panel beside the map: the client's left edge when the panel is

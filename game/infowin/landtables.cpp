@@ -241,12 +241,14 @@ void VNQCLandTableColumns::drawColumn(HDC dc, int x0, int terrainIndex)
         const int top = kTopBlock + kRowHeight * static_cast<int>(k);
         valueCell(out, x0, top, kColumnWidth, kCellFill);
         const LandTableCell cell = landTableCell(kind_, *game, terrainIndex, rows_[k]);
+        // The value's box ends 16 pixels below the cell's top, inside the
+        // cell; a wider value runs past its sides rather than being cut.
         if (kind_ == LandTableTransport)
-            drawLogged(dc, cell.text, RECT{x0 + 2, top + 2, x0 + 14 + 4, top + 18}, cell.colour,
-                       DT_SINGLELINE | DT_LEFT | DT_VCENTER, log_);
+            drawLogged(dc, cell.text, RECT{x0 + 2, top + 2, x0 + 14, top + 14}, cell.colour,
+                       DT_SINGLELINE | DT_LEFT | DT_NOCLIP, log_);
         else
-            drawLogged(dc, cell.text, RECT{x0 + 1, top + 4, x0 + 19, top + 16}, cell.colour,
-                       DT_SINGLELINE | DT_CENTER, log_);
+            drawLogged(dc, cell.text, RECT{x0 + 3, top + 4, x0 + 15, top + 16}, cell.colour,
+                       DT_SINGLELINE | DT_CENTER | DT_NOCLIP, log_);
     }
 }
 

@@ -524,15 +524,9 @@ int VNQCTroopListWindow::onMessage(WindowMessage& m)
         m.result = TRUE;
         return 1;
     case WM_SIZE: layoutChildren(); break;
-    case WM_MEASUREITEM: {
-        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam);
-        if (measure && measure->CtlID == ListId) {
-            measure->itemHeight = kTroopListRowHeight;
-            m.result = TRUE;
-            return 1;
-        }
+    case WM_MEASUREITEM:
+        if (answerListRowHeight(m, ListId, kTroopListRowHeight)) return 1;
         break;
-    }
     default: break;
     }
     return ktCWindow::onMessage(m);

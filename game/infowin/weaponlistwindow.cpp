@@ -333,15 +333,9 @@ int VNQCWeaponListWindow::onMessage(WindowMessage& m)
         }
         break;
     case WM_CTLCOLORBTN: m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
-    case WM_MEASUREITEM: {
-        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam);
-        if (measure && measure->CtlID == ListId) {
-            measure->itemHeight = kRowHeight;
-            m.result = TRUE;
-            return 1;
-        }
+    case WM_MEASUREITEM:
+        if (answerListRowHeight(m, ListId, kRowHeight)) return 1;
         break;
-    }
     default: break;
     }
     return ktCWindow::onMessage(m);

@@ -26,6 +26,29 @@
 
 namespace {
 
+// Posts a close to the dialogs `owner` owns, either those of this thread or
+// those of the program's other threads.
+void closeOwnedDialogs(HWND owner, bool thisThread)
+{
+    struct Which {
+        HWND owner;
+        bool thisThread;
+    } which{owner, thisThread};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            const auto* which = reinterpret_cast<const Which*>(p);
+            DWORD process = 0;
+            const DWORD thread = GetWindowThreadProcessId(w, &process);
+            if (process != GetCurrentProcessId() || (thread == GetCurrentThreadId()) != which->thisThread) return TRUE;
+            char name[16] = {};
+            GetClassNameA(w, name, sizeof name);
+            if (GetWindow(w, GW_OWNER) == which->owner && std::strcmp(name, "#32770") == 0)
+                PostMessageA(w, WM_CLOSE, 0, 0);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&which));
+}
+
 constexpr UINT kMenuLockMs = 500;
 constexpr UINT kGameEndRetryMs = 500;
 constexpr UINT kRulesTimerMs = 25000;
@@ -213,6 +236,9 @@ void VNQCMainWindow::quit()
         game->resetThreadHandshake();
     }
     if (game && !game->isPhaseThreadFinished()) {
+        // A question the phase thread has open (an interception, a
+        // counter-attack) is told to close: the thread then sees its stop.
+        closeOwnedDialogs(hwnd, false);
         // Looked at again shortly; a second close meanwhile only re-arms it.
         SetTimer(hwnd, kQuitRetryTimer, kThreadEndPollMs, nullptr);
         return;

@@ -148,6 +148,11 @@ TEST_P(LandTablesTest, RowsCellsSizeAndClose)
             const int cost = t.moveCost[movement[k]];
             const std::string expected = t.category == 11 ? "＊" : cost == 0 ? "-" : std::to_string(cost);
             EXPECT_EQ(d->text, expected) << nameOf(t) << " row " << k;
+            // The value's box stays inside its 20-pixel cell.
+            const int top = 96 + 20 * static_cast<int>(k);
+            const RECT box{20 * i + 3, top + 4, 20 * i + 15, top + 16};
+            EXPECT_TRUE(EqualRect(&d->rect, &box)) << d->rect.left << "," << d->rect.top << "-" << d->rect.right
+                                                   << "," << d->rect.bottom;
             ++checked;
         }
     }

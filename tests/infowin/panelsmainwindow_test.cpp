@@ -6,19 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "framework/app.h"
+#include "framework/thread.h"
 #include "game/data/game.h"
 #include "game/infowin/countryinfowindow.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/landlistwindow.h"
 #include "game/infowin/landtables.h"
 #include "game/infowin/strategypanel.h"
+#include "game/data/battlepair.h"
+#include "game/rules/battleodds.h"
+#include "game/shell/battleconfirmation.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/resource.h"
 #include "tests/support/gameharness.h"
+#include "tests/support/msgbox.h"
 #include "tests/support/pump.h"
 #include "tests/support/windowshot.h"
 
@@ -146,6 +153,72 @@ TEST_F(PanelsOnTheMainWindow, TheStrategicScreenShowsTheStrategicPanelWithItsLis
     pumpFor(100);
     EXPECT_FALSE(IsWindowVisible(panel->hwnd));
     EXPECT_TRUE(panel->facilityList().empty()) << "the states were written back";
+}
+
+// A phase thread whose first step is an interception confirmation, then it
+// waits for its stop.
+class InterceptingPhaseThread : public ktCThread {
+public:
+    InterceptingPhaseThread(VNQCMainWindow* main, VNQCGame& game, const BattlePair& pair, std::atomic<int>& answer)
+        : main_(main), game_(game), pair_(pair), answer_(answer)
+    {
+    }
+    void run() override
+    {
+        answer_ = confirmBattle(main_, game_, pair_, 0, VNQCBattleConfirmDialog::ModeIntercept);
+        while (!isStopRequested()) Sleep(5);
+    }
+
+private:
+    VNQCMainWindow* main_;
+    VNQCGame& game_;
+    BattlePair pair_;
+    std::atomic<int>& answer_;
+};
+
+// Closing the game while the phase thread's interception confirmation is
+// open: after the closing question the confirmation ends as a cancel, the
+// thread ends and the main window closes.
+TEST_F(PanelsOnTheMainWindow, AnInterceptionOpenOnThePhaseThreadEndsWhenTheGameCloses)
+{
+    harness = std::make_unique<GameHarness>(PlayNormal);
+    ASSERT_TRUE(harness->loadBundledMap("strait.dm3"));
+    for (int c = 0; c < 8; ++c)
+        if (harness->game().country(c).control != 0)
+            harness->setControl(c, c == 0 ? ControlUser : ControlComputer);
+    main = new VNQCMainWindow();
+    theApp.mainWindow = main;
+    ASSERT_TRUE(main->createWindow());
+    window = main->hwnd;
+    VNQCGame& game = harness->game();
+    int enemy = -1;
+    for (int list = 1; list < 8 && enemy < 0; ++list)
+        if (game.isEnemy(0, list) && game.troopCount(list) > 0) enemy = list;
+    ASSERT_GE(enemy, 0);
+    BattlePair pair;
+    setBattleAttacker(game, pair, enemy, 0);
+    setBattleDefender(game, pair, 0, 0);
+    pair.side[0].col = pair.side[1].col + 1;
+    pair.side[0].row = pair.side[1].row;
+    chooseWeapons(game, pair);
+    std::atomic<int> answer{-1};
+    game.setPhaseThreadFactory(
+        [&] { return std::make_unique<InterceptingPhaseThread>(main, game, pair, answer); });
+    harness->start();
+    ASSERT_TRUE(pumpUntil([] { return FindWindowA("#32770", "戦闘確認") != nullptr; }, 8000));
+    MessageBoxInterceptor boxes(IDNO);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    const bool closed = pumpUntil([&] { return !IsWindow(window); }, 8000);
+    if (!closed)
+        if (HWND left = FindWindowA("#32770", "戦闘確認")) PostMessageA(left, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(closed) << "the main window closed";
+    EXPECT_EQ(answer.load(), 0) << "the confirmation ended as a cancel";
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].caption, "確認");
+    EXPECT_EQ(boxes.boxes()[0].text, "このゲームを保存しますか？");
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
 }
 
 }  // namespace

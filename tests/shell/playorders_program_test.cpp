@@ -511,8 +511,10 @@ TEST_F(PlayOrders, ACloseDuringTheBattleConfirmationWaitsForItsEnd)
     click(kAttacker);
     ASSERT_TRUE(commandWindowShown());
     pressCommand(1000);
+    shot("close-attack-targets");
     click(kDefender);
     HWND confirm = program.waitForDialog("戦闘確認", 5000);
+    if (!confirm) shot("close-no-confirmation");
     ASSERT_NE(confirm, nullptr) << "the battle confirmation";
 
     PostMessageA(main, WM_CLOSE, 0, 0);
