@@ -20,6 +20,19 @@ struct ModelMaterial {
     float emissive[3] = {0, 0, 0};
 };
 
+struct ModelFrame;
+
+// A bone of a skinned mesh: the frame that moves it, the offset that takes
+// a vertex from the mesh's rest pose into the bone's space, and the
+// vertices it pulls with their weights.
+struct ModelBone {
+    std::string name;
+    vnq3d::Matrix offset = vnq3d::identity();
+    const ModelFrame* frame = nullptr;
+    std::vector<std::uint32_t> vertices;
+    std::vector<float> weights;
+};
+
 struct ModelMesh {
     std::string name;
     std::vector<vnq3d::Vec3> positions;
@@ -27,7 +40,16 @@ struct ModelMesh {
     std::vector<std::uint32_t> triangles;
     std::vector<std::uint32_t> triangleMaterial;
     std::vector<ModelMaterial> materials;  // at least one (the grey default)
+    // Skinned meshes only: the bones, each vertex following the weighted sum
+    // of its bones' matrices (offset × bone frame's combined matrix).
+    std::vector<ModelBone> bones;
 };
+
+// The positions of a mesh in world space for the frames' current combined
+// matrices: a rigid mesh (or a vertex no bone pulls) follows the matrix of
+// the frame that holds it, a skinned vertex the weighted sum of its bones.
+// Worked out on the CPU: the device's vertex blending is not relied upon.
+void posedPositions(const ModelMesh& mesh, const vnq3d::Matrix& frameCombined, std::vector<vnq3d::Vec3>& out);
 
 struct ModelFrame {
     std::string name;
