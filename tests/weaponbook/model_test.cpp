@@ -494,3 +494,60 @@ TEST(ModelAnimation, RotationKeysEaseInAlongTheQuadrangle)
     v = transformNormal({0, 0, 1}, e.animations[0].target->localMatrix);
     EXPECT_NEAR(std::fabs(v.x), 1.0f, 1e-3f);
 }
+
+TEST(ModelSkinning, TheBundledSoldiersStepOnTheirHips)
+{
+    bundledBook();
+    VNQCSkinnedModel model;
+    const std::string path = bundledBook().dataFile("007.x", BookFolderModel);
+    ASSERT_EQ(model.load(path.c_str()), S_OK) << model.lastError();
+    const ModelFrame& body = *model.element()->root->children[0];
+    ASSERT_EQ(body.meshes.size(), 1u);
+    const ModelMesh& mesh = body.meshes[0];
+    ASSERT_EQ(mesh.bones.size(), 7u);  // the body and two legs of three soldiers
+    const ModelBone& leg = mesh.bones[1];
+    ASSERT_EQ(leg.name, "LegL0");
+    // The first vertex of the leg is at its foot (y 0), 0.9 below the hip.
+    const std::uint32_t foot = leg.vertices[0];
+    ASSERT_NEAR(mesh.positions[foot].y, 0.0f, 1e-5f);
+    model.worldRotation = identity();
+    model.offset = identity();
+    std::vector<Vec3> rest, stepped;
+    model.setTime(0);
+    model.updateFrames();
+    posedPositions(mesh, body.combinedMatrix, rest);
+    EXPECT_NEAR(rest[foot].z, mesh.positions[foot].z, 1e-4f) << "at time 0 the leg hangs straight";
+    // A quarter of the first soldier's 1200 ms step: the hip is swung 25
+    // degrees about x. The foot corner lies (y -0.9, z -0.125) from the hip;
+    // turned by 25° it is at y = -0.9 cos 25° + 0.125 sin 25° = -0.763 and
+    // z = -0.9 sin 25° - 0.125 cos 25° = -0.494 (or the mirror in z): it
+    // rises 0.137 and moves 0.369 along z (worked out by hand).
+    model.setTime(300);
+    model.updateFrames();
+    posedPositions(mesh, body.combinedMatrix, stepped);
+    EXPECT_NEAR(std::fabs(stepped[foot].z - rest[foot].z), 0.369f, 2e-3f);
+    EXPECT_NEAR(stepped[foot].y - rest[foot].y, 0.137f, 2e-3f);
+    // The head moves with the body only: unchanged.
+    const std::uint32_t head = mesh.bones[0].vertices.back();
+    EXPECT_NEAR(stepped[head].z, rest[head].z, 1e-5f);
+    EXPECT_NEAR(stepped[head].y, rest[head].y, 1e-5f);
+}
+
+TEST(ModelReader, TheBundledHelicopterIsInTheBinaryForm)
+{
+    bundledBook();
+    const std::vector<uint8_t> bytes = readWholeFile(bundledBook().dataFile("002.x", BookFolderModel));
+    ASSERT_GT(bytes.size(), 16u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 16), "xof 0302bin 0032");
+    ModelDrawElement e;
+    std::string error;
+    ASSERT_EQ(parse(std::string(bytes.begin(), bytes.end()), e, error), S_OK) << error;
+    ASSERT_EQ(e.animations.size(), 1u);
+    EXPECT_EQ(e.animations[0].target->name, "Rotor");
+    EXPECT_EQ(e.animations[0].rotationKeys.size(), 5u);
+    // A full turn in 400 ms: at 100 ms the rotor has turned a quarter.
+    VNQCSkinnedModel model;
+    model.animate(e.animations[0], 100);
+    const Vec3 v = transformNormal({1, 0, 0}, e.animations[0].target->localMatrix);
+    EXPECT_NEAR(std::fabs(v.z), 1.0f, 1e-3f);
+}

@@ -1,5 +1,5 @@
 // The encyclopedia's generator, run on the build machine: writes our own 3D
-// models as text ".x" files (simple but recognisable shapes built from
+// models as ".x" files (text, and one in the binary form) (simple but recognisable shapes built from
 // boxes, prisms and cylinders, with turning rotors and turrets), the entry
 // list of the encyclopedia from the unit-type table, and the description
 // texts cut from one readable source.
@@ -8,6 +8,7 @@
 //   modelgen booklist <weapon.csv> <out.txt>  one entry a unit type (UTF-8)
 //   modelgen split <texts> <folder>           "== NNNN" sections into NNNN.txt
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -24,7 +25,18 @@ struct V {
     double x, y, z;
 };
 
+// A bone of a skinned mesh: the frame of that name pulls the listed
+// vertices with their weights; the frame's rest place is undone by the
+// offset (a translation: our bones are never turned at rest).
+struct Bone {
+    std::string name;
+    V rest{0, 0, 0};
+    std::vector<int> vertices;
+    std::vector<double> weights;
+};
+
 struct Mesh {
+    std::vector<Bone> bones;
     std::vector<V> vertices;
     std::vector<std::vector<int>> faces;
     std::vector<int> faceMaterial;
@@ -92,6 +104,7 @@ struct Frame {
     // Turning about y: period in ms and the swing (0 a full turn).
     int period = 0;
     double swingDegrees = 0;
+    int axis = 1;  // 0 x, 1 y
 };
 
 // A moving part: placed at offset on its parent, turning about y (swing 0: a full turn).
@@ -124,7 +137,18 @@ void writeMesh(std::ostream& o, const Mesh& m, const std::string& indent)
         o << indent << "    Material {\n" << indent << "      " << c[0] << ";" << c[1] << ";" << c[2] << ";1.0;;\n"
           << indent << "      8.0;\n" << indent << "      0.1;0.1;0.1;;\n" << indent << "      0.0;0.0;0.0;;\n"
           << indent << "    }\n";
-    o << indent << "  }\n" << indent << "}\n";
+    o << indent << "  }\n";
+    if (!m.bones.empty()) o << indent << "  XSkinMeshHeader { 2; 2; " << m.bones.size() << "; }\n";
+    for (const Bone& b : m.bones) {
+        o << indent << "  SkinWeights {\n" << indent << "    \"" << b.name << "\";\n" << indent << "    "
+          << b.vertices.size() << ";\n" << indent << "    ";
+        for (std::size_t i = 0; i < b.vertices.size(); ++i) o << (i ? "," : "") << b.vertices[i];
+        o << ";\n" << indent << "    ";
+        for (std::size_t i = 0; i < b.weights.size(); ++i) o << (i ? "," : "") << b.weights[i];
+        o << ";\n" << indent << "    1,0,0,0,0,1,0,0,0,0,1,0," << -b.rest.x << "," << -b.rest.y << "," << -b.rest.z
+          << ",1;;\n" << indent << "  }\n";
+    }
+    o << indent << "}\n";
 }
 
 void writeFrame(std::ostream& o, const Frame& f, const std::string& indent)
@@ -146,8 +170,9 @@ void collectAnimations(std::ostream& o, const Frame& f)
         for (int k = 0; k <= 4; ++k) {
             const double degrees = f.swingDegrees == 0 ? 90.0 * k : f.swingDegrees * std::sin(M_PI * k / 2);
             const double half = degrees * M_PI / 360.0;
-            o << "      " << f.period * k / 4 << ";4;" << -std::cos(half) << "," << 0.0 << "," << std::sin(half) << ","
-              << 0.0 << ";;" << (k < 4 ? "," : ";") << "\n";
+            const double sx = f.axis == 0 ? std::sin(half) : 0.0, sy = f.axis == 1 ? std::sin(half) : 0.0;
+            o << "      " << f.period * k / 4 << ";4;" << -std::cos(half) << "," << sx << "," << sy << "," << 0.0 << ";;"
+              << (k < 4 ? "," : ";") << "\n";
         }
         o << "    }\n    AnimationKey {\n      2;\n      1;\n      0;3;" << f.offset.x << "," << f.offset.y << ","
           << f.offset.z << ";;;\n    }\n  }\n";
@@ -166,6 +191,125 @@ void writeModel(const std::string& path, const Frame& root)
     collectAnimations(animations, root);
     if (!animations.str().empty()) o << "AnimationSet Motion {\n" << animations.str() << "}\n";
     if (!o) fail("cannot write " + path);
+}
+
+// ---- The binary form: the same objects as 16-bit tokens (names with
+// their lengths, integer lists, lists of 32-bit floats).
+struct BinaryOut {
+    std::string s = "xof 0302bin 0032";
+    void token(std::uint16_t t) { s.append(reinterpret_cast<const char*>(&t), 2); }
+    void u32(std::uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); }
+    void name(const std::string& n)
+    {
+        token(1);
+        u32(static_cast<std::uint32_t>(n.size()));
+        s += n;
+    }
+    void open(const std::string& type, const std::string& objectName = "")
+    {
+        name(type);
+        if (!objectName.empty()) name(objectName);
+        token(10);
+    }
+    void close() { token(11); }
+    void integers(const std::vector<std::uint32_t>& v)
+    {
+        token(6);
+        u32(static_cast<std::uint32_t>(v.size()));
+        for (std::uint32_t x : v) u32(x);
+    }
+    void floats(const std::vector<double>& v)
+    {
+        token(7);
+        u32(static_cast<std::uint32_t>(v.size()));
+        for (double d : v) {
+            const float x = static_cast<float>(d);
+            s.append(reinterpret_cast<const char*>(&x), 4);
+        }
+    }
+    void reference(const std::string& n)
+    {
+        token(10);
+        name(n);
+        token(11);
+    }
+};
+
+void binaryFrame(BinaryOut& o, const Frame& f)
+{
+    o.open("Frame", f.name);
+    o.open("FrameTransformMatrix");
+    o.floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, f.offset.x, f.offset.y, f.offset.z, 1});
+    o.close();
+    const Mesh& m = f.mesh;
+    if (!m.vertices.empty()) {
+        if (!m.bones.empty()) fail("skinned meshes are written in the text form");
+        o.open("Mesh");
+        o.integers({static_cast<std::uint32_t>(m.vertices.size())});
+        std::vector<double> positions;
+        for (const V& v : m.vertices) positions.insert(positions.end(), {v.x, v.y, v.z});
+        o.floats(positions);
+        std::vector<std::uint32_t> faces{static_cast<std::uint32_t>(m.faces.size())};
+        for (const auto& face : m.faces) {
+            faces.push_back(static_cast<std::uint32_t>(face.size()));
+            for (int i : face) faces.push_back(static_cast<std::uint32_t>(i));
+        }
+        o.integers(faces);
+        o.open("MeshMaterialList");
+        std::vector<std::uint32_t> list{static_cast<std::uint32_t>(m.materials.size()),
+                                        static_cast<std::uint32_t>(m.faceMaterial.size())};
+        for (int k : m.faceMaterial) list.push_back(static_cast<std::uint32_t>(k));
+        o.integers(list);
+        for (const auto& c : m.materials) {
+            o.open("Material");
+            o.floats({c[0], c[1], c[2], 1.0, 8.0, 0.1, 0.1, 0.1, 0, 0, 0});
+            o.close();
+        }
+        o.close();
+        o.close();
+    }
+    for (const Frame& c : f.children) binaryFrame(o, c);
+    o.close();
+}
+
+void binaryAnimations(BinaryOut& o, const Frame& f)
+{
+    if (f.period > 0) {
+        o.open("Animation");
+        o.reference(f.name);
+        o.open("AnimationKey");
+        o.integers({0, 5});
+        for (int k = 0; k <= 4; ++k) {
+            const double degrees = f.swingDegrees == 0 ? 90.0 * k : f.swingDegrees * std::sin(M_PI * k / 2);
+            const double half = degrees * M_PI / 360.0;
+            o.integers({static_cast<std::uint32_t>(f.period * k / 4), 4});
+            o.floats({-std::cos(half), f.axis == 0 ? std::sin(half) : 0.0, f.axis == 1 ? std::sin(half) : 0.0, 0.0});
+        }
+        o.close();
+        o.open("AnimationKey");
+        o.integers({2, 1, 0, 3});
+        o.floats({f.offset.x, f.offset.y, f.offset.z});
+        o.close();
+        o.close();
+    }
+    for (const Frame& c : f.children) binaryAnimations(o, c);
+}
+
+void writeBinaryModel(const std::string& path, const Frame& root)
+{
+    BinaryOut o;
+    binaryFrame(o, root);
+    BinaryOut animations;
+    animations.s.clear();
+    binaryAnimations(animations, root);
+    if (!animations.s.empty()) {
+        o.open("AnimationSet", "Motion");
+        o.s += animations.s;
+        o.close();
+    }
+    std::ofstream file(path, std::ios::binary);
+    file << o.s;
+    if (!file) fail("cannot write " + path);
 }
 
 Frame jet()
@@ -276,20 +420,54 @@ Frame submarine()
     return f;
 }
 
+// Three soldiers walking: one skinned mesh whose legs hang from hip frames
+// that swing to and fro; the top of each leg is pulled half by the hip and
+// half by the body, so the cloth bends at the hip instead of breaking.
 Frame infantry()
 {
     Frame f{"Infantry"};
     Mesh& m = f.mesh;
     const int cloth = m.material(0.35, 0.40, 0.28), skin = m.material(0.75, 0.60, 0.48), gear = m.material(0.15, 0.15, 0.12);
     const V places[3] = {{-1.0, 0, 0}, {0.2, 0, 0.6}, {1.2, 0, -0.4}};
+    Bone body{"Infantry"};
+    std::vector<Bone> legs;
+    int soldier = 0;
     for (const V& p : places) {
-        m.box({p.x - 0.13, p.y + 0.45, p.z}, {0.2, 0.9, 0.25}, cloth);
-        m.box({p.x + 0.13, p.y + 0.45, p.z}, {0.2, 0.9, 0.25}, cloth);
+        for (int side = 0; side < 2; ++side) {
+            const double x = p.x + (side ? 0.13 : -0.13);
+            const int first = static_cast<int>(m.vertices.size());
+            m.box({x, p.y + 0.45, p.z}, {0.2, 0.9, 0.25}, cloth);
+            const std::string name = std::string(side ? "LegR" : "LegL") + std::to_string(soldier);
+            Bone leg{name, {x, p.y + 0.9, p.z}};
+            for (int k = 0; k < 8; ++k) {
+                const bool top = (k & 2) != 0;
+                leg.vertices.push_back(first + k);
+                leg.weights.push_back(top ? 0.5 : 1.0);
+                if (top) {
+                    body.vertices.push_back(first + k);
+                    body.weights.push_back(0.5);
+                }
+            }
+            legs.push_back(leg);
+            // Left and right legs swing in opposite phase; the soldiers a
+            // little apart in their step.
+            Frame hip = movingPart(name.c_str(), leg.rest, 1200 + 100 * soldier, side ? -25.0 : 25.0);
+            hip.axis = 0;
+            f.children.push_back(hip);
+        }
+        const int upper = static_cast<int>(m.vertices.size());
         m.box({p.x, p.y + 1.25, p.z}, {0.55, 0.7, 0.3}, cloth);
         m.box({p.x, p.y + 1.75, p.z}, {0.26, 0.3, 0.26}, skin);
         m.box({p.x, p.y + 1.93, p.z}, {0.34, 0.1, 0.34}, gear);
         m.box({p.x + 0.35, p.y + 1.2, p.z + 0.2}, {0.08, 0.08, 0.9}, gear);
+        for (int v = upper; v < static_cast<int>(m.vertices.size()); ++v) {
+            body.vertices.push_back(v);
+            body.weights.push_back(1.0);
+        }
+        ++soldier;
     }
+    m.bones.push_back(body);
+    for (const Bone& b : legs) m.bones.push_back(b);
     return f;
 }
 
@@ -313,7 +491,11 @@ void writeModels(const std::string& folder)
     for (int i = 0; i < 8; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%03d.x", i + 1);
-        writeModel(folder + "/" + name, models[i]);
+        // The helicopter is kept in the binary form: the program reads both.
+        if (i == 1)
+            writeBinaryModel(folder + "/" + name, models[i]);
+        else
+            writeModel(folder + "/" + name, models[i]);
     }
 }
 
