@@ -260,6 +260,13 @@ VNQCModelView::~VNQCModelView()
     d3d8::release(direct3D);
 }
 
+bool VNQCModelView::hasModel() const
+{
+    VNQCWeaponBookData* book = theBook();
+    const int i = viewState().entryIndex;
+    return book && i >= 0 && i < book->entryCount() && book->entry(i).modelNumber != 0;
+}
+
 std::string VNQCModelView::modelPath() const
 {
     VNQCWeaponBookData* book = theBook();
@@ -288,7 +295,7 @@ void VNQCModelView::createView()
         presentFrame(device, this);
         deviceReady = 1;
     }
-    ShowWindow(hwnd, deviceReady ? SW_SHOW : SW_HIDE);
+    ShowWindow(hwnd, showsModel() ? SW_SHOW : SW_HIDE);
     UpdateWindow(hwnd);
     renderThread = new VNQCModelRenderThread(device, deviceReady);
 }
@@ -411,7 +418,7 @@ void VNQCModelView::reloadModel()
 {
     const std::string path = modelPath();
     if (renderThread) renderThread->lockAnswering();
-    if (deviceReady == 1) {
+    if (deviceReady == 1 && hasModel()) {
         VNQCSkinnedModel& model = theModel();
         if (FAILED(model.load(path.c_str()))) OutputDebugStringA((model.lastError() + "\n").c_str());
         theArcBall().setWindow(kWidth, kHeight, 0.85f);
@@ -420,6 +427,7 @@ void VNQCModelView::reloadModel()
         if (viewState().entryIndex >= 0 && viewState().entryIndex < book->entryCount())
             viewState().modelScale = book->entry(viewState().entryIndex).modelScale;
     if (renderThread) renderThread->unlock();
+    ShowWindow(hwnd, showsModel() ? SW_SHOW : SW_HIDE);
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
 }

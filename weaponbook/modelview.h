@@ -103,6 +103,10 @@ public:
     void stopRendering();
 
     void setModelIndex(int index) { viewState().entryIndex = index; }
+    // False for an entry shown by its photograph (model number 0): the view
+    // is then hidden and the panel draws the unit's picture in its place.
+    bool hasModel() const;
+    bool showsModel() const { return deviceReady == 1 && hasModel(); }
     void reloadModel();
     void setZoom(int step) { viewState().zoomStep = step < 0 ? 0 : step > 10 ? 10 : step; }
     int zoom() const { return viewState().zoomStep; }

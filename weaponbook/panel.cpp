@@ -167,7 +167,7 @@ VNQCWeaponBookPanel::VNQCWeaponBookPanel(ktCWindow* frame) : ktCWindow(kBookPane
     ShowWindow(zoomBar->hwnd, SW_SHOW);
     zoomBar->setRange(0, 10);
     zoomBar->setPosition(0, false);
-    if (!deviceReady()) ShowWindow(zoomBar->hwnd, SW_HIDE);
+    if (!modelView->showsModel()) ShowWindow(zoomBar->hwnd, SW_HIDE);
 
     scrollBar = new ktCScrollControl(this, kPanelScroll, 684, 500, 20, 144, false);
     scrollBar->trackImage = scrollTrack.get();
@@ -205,6 +205,7 @@ void VNQCWeaponBookPanel::showCurrentEntry()
     if (modelView) {
         modelView->setModelIndex(currentEntry);
         modelView->reloadModel();
+        if (zoomBar) ShowWindow(zoomBar->hwnd, modelView->showsModel() ? SW_SHOW : SW_HIDE);
     }
     updateStepButtons();
     updatePageButtons();
@@ -260,7 +261,9 @@ void VNQCWeaponBookPanel::drawSheet()
             drawSheetAbilities(dc, book, type);
         drawSheetPack(dc, book, page, type, nullptr);
         drawSheetWeapons(dc, book, page, type);
-        if (!deviceReady()) drawUnitPicture(dc, book, type);
+        // Without a device, or for an entry that has a photograph rather
+        // than a model, the unit's picture takes the view's place.
+        if (!modelView || !modelView->showsModel()) drawUnitPicture(dc, book, type);
     }
     InvalidateRect(hwnd, nullptr, FALSE);
 }

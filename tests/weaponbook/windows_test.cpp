@@ -518,3 +518,80 @@ TEST(BookProgram, StartsShowsTheSheetAndCloses)
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
 }
+
+TEST(BookModelView, AnEntryWithoutAModelShowsItsPhotograph)
+{
+    OpenFrame f;
+    VNQCModelView& view = *f.panel().modelView;
+    ASSERT_EQ(view.deviceReady, 1) << "no Direct3D device";
+    const int gun = entryOfType(311);
+    ASSERT_GE(gun, 0);
+    ASSERT_EQ(bundledBook().entry(gun).modelNumber, 0) << "the towed gun is shown by its photograph";
+    const std::string shown = theModel().path();
+    f.panel().currentEntry = gun;
+    f.panel().showCurrentEntry();
+    EXPECT_FALSE(IsWindowVisible(view.hwnd)) << "the 3D view gives way to the photograph";
+    EXPECT_FALSE(IsWindowVisible(f.panel().zoomBar->hwnd));
+    EXPECT_EQ(theModel().path(), shown) << "no model file is asked for";
+    // The photograph lies centred in the picture box of the sheet, pixel for
+    // pixel as its file holds it.
+    ktCBitmap photo;
+    photo.loadFile(bundledBook().dataFile("0311.bmp", BookFolderUnit).c_str());
+    const SIZE size = photo.getSize();
+    ASSERT_EQ(size.cx, 340);
+    ASSERT_EQ(size.cy, 150);
+    const SIZE sheet = f.panel().canvas->getSize();
+    const std::vector<std::uint32_t> canvas = pixelsOf(*f.panel().canvas, sheet.cx, sheet.cy);
+    const std::vector<std::uint32_t> picture = pixelsOf(photo, size.cx, size.cy);
+    const int left = (360 - size.cx) / 2 + 12, top = (160 - size.cy) / 2 + 48;
+    int same = 0;
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x)
+            same += canvas[static_cast<std::size_t>(top + y) * sheet.cx + left + x] == picture[static_cast<std::size_t>(y) * size.cx + x];
+    EXPECT_EQ(same, size.cx * size.cy);
+    // Back to an entry with a model: the view and the zoom come back.
+    f.panel().currentEntry = entryOfType(301);
+    f.panel().showCurrentEntry();
+    EXPECT_TRUE(IsWindowVisible(view.hwnd));
+    EXPECT_TRUE(IsWindowVisible(f.panel().zoomBar->hwnd));
+    EXPECT_NE(theModel().path().find("003.x"), std::string::npos) << theModel().path();
+}
+
+TEST(BookModelView, TheSkinnedSoldiersAreDrawnAndStep)
+{
+    OpenFrame f;
+    VNQCModelView& view = *f.panel().modelView;
+    ASSERT_EQ(view.deviceReady, 1) << "no Direct3D device";
+    int soldiers = -1;
+    for (int i = 0; i < bundledBook().entryCount() && soldiers < 0; ++i)
+        if (bundledBook().entry(i).modelNumber == 7) soldiers = i;
+    ASSERT_GE(soldiers, 0);
+    view.setZoom(4);
+    SendMessageA(view.hwnd, WM_RBUTTONDOWN, 0, MAKELPARAM(180, 75));
+    f.panel().currentEntry = soldiers;
+    f.panel().showCurrentEntry();
+    ASSERT_NE(theModel().path().find("007.x"), std::string::npos);
+    auto capture = [&](std::vector<std::uint32_t>& pixels) {
+        const int drawn = view.framesDrawn();
+        EXPECT_TRUE(pumpUntil([&] { return view.framesDrawn() > drawn + 2; }, 3000));
+        int w = 0, h = 0;
+        EXPECT_TRUE(view.readBackBuffer(pixels, w, h));
+        EXPECT_EQ(w * h, 360 * 150);
+    };
+    std::vector<std::uint32_t> first, later;
+    capture(first);
+    pumpFor(300);  // a quarter of a step
+    capture(later);
+    writeBackBufferShot(first, 360, 150, "soldiers_backbuffer");
+    ASSERT_EQ(first.size(), later.size());
+    // The background is still; only the walking legs change between the two
+    // frames, in the lower part of the soldiers.
+    int changedLow = 0, changedHigh = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 360; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * 360 + x;
+            if (first[i] != later[i]) (y >= 75 ? changedLow : changedHigh)++;
+        }
+    EXPECT_GT(changedLow, 20) << "the legs did not move";
+    EXPECT_GT(changedLow, changedHigh) << "the upper bodies moved more than the legs";
+}

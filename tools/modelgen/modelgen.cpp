@@ -6,7 +6,9 @@
 //
 //   modelgen models <folder>                  001.x .. 008.x
 //   modelgen booklist <weapon.csv> <out.txt>  one entry a unit type (UTF-8)
+//   modelgen photos <weapon.csv> <folder>     NNNN.bmp of the unit types without a model
 //   modelgen split <texts> <folder>           "== NNNN" sections into NNNN.txt
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -515,9 +517,20 @@ std::vector<std::string> splitCommas(const std::string& line)
     return fields;
 }
 
+// Unit types shown by a photograph instead of a 3D model (model number 0):
+// the towed guns and the radar vehicles.
+int photoKind(const std::string& kind)
+{
+    if (kind == "牽引野砲") return 1;
+    if (kind == "牽引対空砲") return 2;
+    if (kind == "ﾚｰﾀﾞｰ車両") return 3;
+    return 0;
+}
+
 // The model of a unit type, by its id band and layer and movement type.
 int modelFor(int id, const std::string& layer, const std::string& movement, const std::string& kind)
 {
+    if (photoKind(kind)) return 0;
     if (id >= 4700 && id < 4800) return 8;
     if (id >= 100 && id < 200) return 1;
     if (id >= 200 && id < 300) return 2;
@@ -525,7 +538,6 @@ int modelFor(int id, const std::string& layer, const std::string& movement, cons
     if (layer == "海上") return 5;
     if (movement.rfind("歩兵", 0) == 0) return 7;
     if (movement.rfind("キャタピラ", 0) == 0) return 3;
-    (void)kind;
     return 4;
 }
 
@@ -550,6 +562,161 @@ void writeBookList(const std::string& weapons, const std::string& out)
         ++entries;
     }
     if (entries == 0) fail("no unit types in " + weapons);
+}
+
+// ---- Photographs: a 24-bit picture of 340 x 150 of the unit standing on
+// open ground under a hazy sky, with a little grain so that it reads as a
+// photograph rather than a drawing. Magenta is never used (it is the
+// transparent colour of unit pictures).
+struct Photo {
+    static constexpr int W = 340, H = 150;
+    std::vector<unsigned char> rgb = std::vector<unsigned char>(W * H * 3);
+    void put(int x, int y, double r, double g, double b)
+    {
+        if (x < 0 || y < 0 || x >= W || y >= H) return;
+        unsigned char* p = &rgb[(y * W + x) * 3];
+        p[0] = static_cast<unsigned char>(std::min(255.0, std::max(0.0, r)));
+        p[1] = static_cast<unsigned char>(std::min(255.0, std::max(0.0, g)));
+        p[2] = static_cast<unsigned char>(std::min(255.0, std::max(0.0, b)));
+    }
+    void rect(double x0, double y0, double x1, double y1, double r, double g, double b)
+    {
+        for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y)
+            for (int x = static_cast<int>(x0); x < static_cast<int>(x1); ++x) {
+                // Lit from above: the upper part of each block a little brighter.
+                const double lift = 1.15 - 0.3 * (y - y0) / std::max(1.0, y1 - y0);
+                put(x, y, r * lift, g * lift, b * lift);
+            }
+    }
+    void disc(double cx, double cy, double radius, double r, double g, double b)
+    {
+        for (int y = static_cast<int>(cy - radius); y <= static_cast<int>(cy + radius); ++y)
+            for (int x = static_cast<int>(cx - radius); x <= static_cast<int>(cx + radius); ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius) put(x, y, r, g, b);
+    }
+    // A thick straight line (barrels, struts, trails).
+    void bar(double x0, double y0, double x1, double y1, double width, double r, double g, double b)
+    {
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        for (double t = 0; t <= length; t += 0.5) {
+            const double x = x0 + (x1 - x0) * t / length, y = y0 + (y1 - y0) * t / length;
+            disc(x, y, width / 2, r, g, b);
+        }
+    }
+};
+
+void writePhoto(const std::string& path, int kind, int seed)
+{
+    Photo p;
+    unsigned noise = 12345u + static_cast<unsigned>(seed) * 2654435761u;
+    auto grain = [&]() {
+        noise = noise * 1103515245u + 12345u;
+        return static_cast<double>((noise >> 16) & 31) - 15.5;
+    };
+    const int horizon = 96;
+    for (int y = 0; y < Photo::H; ++y)
+        for (int x = 0; x < Photo::W; ++x) {
+            const double g = grain() * 0.5;
+            if (y < horizon) {
+                const double t = static_cast<double>(y) / horizon;
+                p.put(x, y, 150 + 60 * t + g, 175 + 45 * t + g, 205 + 25 * t + g);
+            } else {
+                const double t = static_cast<double>(y - horizon) / (Photo::H - horizon);
+                p.put(x, y, 120 - 40 * t + g, 112 - 35 * t + g, 78 - 25 * t + g);
+            }
+        }
+    // Distant tree line.
+    for (int x = 0; x < Photo::W; ++x) {
+        const int top = horizon - 6 - static_cast<int>(4 * std::sin(x * 0.07) + 3 * std::sin(x * 0.23));
+        for (int y = top; y < horizon; ++y) p.put(x, y, 70 + grain(), 85 + grain(), 60 + grain());
+    }
+    const double olive[3] = {92, 98, 66}, dark[3] = {40, 42, 34}, rubber[3] = {28, 28, 26};
+    if (kind == 1 || kind == 2) {
+        // A towed gun: trail legs to the ground, a shield, two wheels and
+        // a long barrel (raised steeply for the anti-aircraft gun).
+        p.bar(150, 112, 70, 132, 6, dark[0], dark[1], dark[2]);
+        p.bar(150, 112, 90, 134, 6, dark[0], dark[1], dark[2]);
+        p.rect(140, 84, 196, 114, olive[0], olive[1], olive[2]);
+        p.rect(176, 70, 186, 116, olive[0] * 0.9, olive[1] * 0.9, olive[2] * 0.9);
+        if (kind == 1)
+            p.bar(180, 88, 300, 70, 6, dark[0], dark[1], dark[2]);
+        else
+            for (int k = 0; k < 2; ++k) p.bar(172 + 10 * k, 86, 238 + 10 * k, 20, 4, dark[0], dark[1], dark[2]);
+        for (double cx : {150.0, 196.0}) {
+            p.disc(cx, 118, 17, rubber[0], rubber[1], rubber[2]);
+            p.disc(cx, 118, 7, olive[0], olive[1], olive[2]);
+        }
+    } else {
+        // A radar vehicle: a cab, a box body and a tilted dish on a mast.
+        p.rect(70, 78, 230, 114, olive[0], olive[1], olive[2]);
+        p.rect(230, 86, 278, 114, olive[0] * 1.05, olive[1] * 1.05, olive[2] * 1.05);
+        p.rect(244, 90, 270, 102, 80, 110, 140);
+        p.bar(150, 78, 150, 44, 5, dark[0], dark[1], dark[2]);
+        for (int k = -40; k <= 40; ++k) {
+            const double t = k / 40.0;
+            const double y = 40 - 14 * (1 - t * t) + 6 * t;
+            p.bar(150 + 40 * t, y, 150 + 40 * t, y + 9, 3, 200 - 30 * std::fabs(t), 202 - 30 * std::fabs(t), 198);
+        }
+        for (double cx : {96.0, 136.0, 252.0}) {
+            p.disc(cx, 118, 15, rubber[0], rubber[1], rubber[2]);
+            p.disc(cx, 118, 6, olive[0], olive[1], olive[2]);
+        }
+    }
+    // Shadow under the unit.
+    for (int y = 128; y < 140; ++y)
+        for (int x = 60; x < 300; ++x) {
+            unsigned char* c = &p.rgb[(y * Photo::W + x) * 3];
+            for (int k = 0; k < 3; ++k) c[k] = static_cast<unsigned char>(c[k] * 0.8);
+        }
+    // The picture as a bottom-up 24-bit BMP, rows padded to four bytes.
+    const int stride = (Photo::W * 3 + 3) & ~3;
+    const std::uint32_t size = 54 + stride * Photo::H;
+    std::string out(size, '\0');
+    auto put32 = [&](int at, std::uint32_t v) { for (int k = 0; k < 4; ++k) out[at + k] = static_cast<char>(v >> (8 * k)); };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, Photo::W);
+    put32(22, Photo::H);
+    out[26] = 1;
+    out[28] = 24;
+    put32(34, stride * Photo::H);
+    for (int y = 0; y < Photo::H; ++y)
+        for (int x = 0; x < Photo::W; ++x) {
+            const unsigned char* c = &p.rgb[((Photo::H - 1 - y) * Photo::W + x) * 3];
+            char* d = &out[54 + y * stride + x * 3];
+            // Never exactly magenta, the transparent colour.
+            d[0] = static_cast<char>(c[2]);
+            d[1] = static_cast<char>(c[1] == 0 && c[0] == 255 && c[2] == 255 ? 1 : c[1]);
+            d[2] = static_cast<char>(c[0]);
+        }
+    std::ofstream o(path, std::ios::binary);
+    o << out;
+    if (!o) fail("cannot write " + path);
+}
+
+// One photograph for each unit type that has no 3D model, named after its
+// picture id as the encyclopedia looks unit pictures up.
+void writePhotos(const std::string& weapons, const std::string& folder)
+{
+    std::ifstream in(weapons, std::ios::binary);
+    if (!in) fail("cannot read " + weapons);
+    std::string line;
+    int written = 0;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = splitCommas(line);
+        if (f.size() < 131 || f[0].empty()) continue;
+        const int id = std::atoi(f[0].c_str()), picture = std::atoi(f[130].c_str());
+        const int kind = photoKind(f[5]);
+        if (id <= 0 || kind == 0 || picture <= 0 || picture > 9999) continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "%04d.bmp", picture);
+        writePhoto(folder + "/" + name, kind, id);
+        ++written;
+    }
+    if (written == 0) fail("no unit type in " + weapons + " is shown by a photograph");
 }
 
 void splitTexts(const std::string& source, const std::string& folder)
@@ -587,10 +754,12 @@ int main(int argc, char** argv)
             writeModels(args[1]);
         else if (args.size() == 3 && args[0] == "booklist")
             writeBookList(args[1], args[2]);
+        else if (args.size() == 3 && args[0] == "photos")
+            writePhotos(args[1], args[2]);
         else if (args.size() == 3 && args[0] == "split")
             splitTexts(args[1], args[2]);
         else
-            fail("usage: modelgen models|booklist|split ...");
+            fail("usage: modelgen models|booklist|photos|split ...");
     } catch (const std::exception& e) {
         std::cerr << "modelgen: " << e.what() << "\n";
         return 1;
