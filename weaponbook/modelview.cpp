@@ -295,7 +295,7 @@ void VNQCModelView::createView()
         presentFrame(device, this);
         deviceReady = 1;
     }
-    ShowWindow(hwnd, showsModel() ? SW_SHOW : SW_HIDE);
+    ShowWindow(hwnd, deviceReady ? SW_SHOW : SW_HIDE);
     UpdateWindow(hwnd);
     renderThread = new VNQCModelRenderThread(device, deviceReady);
 }
@@ -366,8 +366,7 @@ void VNQCModelView::setUpScene()
         if (VNQCWeaponBookData* book = theBook())
             if (viewState().entryIndex >= 0 && viewState().entryIndex < book->entryCount())
                 viewState().modelScale = book->entry(viewState().entryIndex).modelScale;
-        const std::string path = modelPath();
-        if (FAILED(model.load(path.c_str()))) OutputDebugStringA((model.lastError() + "\n").c_str());
+        loadEntry();
     }
     theArcBall().setWindow(kWidth, kHeight, 0.85f);
 }
@@ -414,20 +413,33 @@ void VNQCModelView::renderModelFrame()
     model.render();
 }
 
+void VNQCModelView::loadEntry()
+{
+    VNQCSkinnedModel& model = theModel();
+    VNQCWeaponBookData* book = theBook();
+    if (!hasModel()) {
+        // The view stays shown (a Direct3D window hidden and shown again
+        // may no longer reach the screen) and draws the photograph.
+        std::string photo;
+        int frames = 0;
+        if (book) bookPictureFile(book->entryType(viewState().entryIndex), photo, frames);
+        if (!model.showPhotograph(photo)) OutputDebugStringA(("写真 " + photo + " を読めません\n").c_str());
+        return;
+    }
+    model.clearPhotograph();
+    const std::string path = modelPath();
+    if (FAILED(model.load(path.c_str()))) OutputDebugStringA((model.lastError() + "\n").c_str());
+    theArcBall().setWindow(kWidth, kHeight, 0.85f);
+}
+
 void VNQCModelView::reloadModel()
 {
-    const std::string path = modelPath();
     if (renderThread) renderThread->lockAnswering();
-    if (deviceReady == 1 && hasModel()) {
-        VNQCSkinnedModel& model = theModel();
-        if (FAILED(model.load(path.c_str()))) OutputDebugStringA((model.lastError() + "\n").c_str());
-        theArcBall().setWindow(kWidth, kHeight, 0.85f);
-    }
+    if (deviceReady == 1) loadEntry();
     if (VNQCWeaponBookData* book = theBook())
         if (viewState().entryIndex >= 0 && viewState().entryIndex < book->entryCount())
             viewState().modelScale = book->entry(viewState().entryIndex).modelScale;
     if (renderThread) renderThread->unlock();
-    ShowWindow(hwnd, showsModel() ? SW_SHOW : SW_HIDE);
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
 }

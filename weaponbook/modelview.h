@@ -104,7 +104,7 @@ public:
 
     void setModelIndex(int index) { viewState().entryIndex = index; }
     // False for an entry shown by its photograph (model number 0): the view
-    // is then hidden and the panel draws the unit's picture in its place.
+    // then draws the unit's picture instead of a model, without zoom.
     bool hasModel() const;
     bool showsModel() const { return deviceReady == 1 && hasModel(); }
     void reloadModel();
@@ -134,5 +134,7 @@ private:
     void setUpScene();
     void drawFrame();
     std::string modelPath() const;
+    // The model of the entry, or its photograph when it has none.
+    void loadEntry();
     void handleMouse(WindowMessage& m);
 };

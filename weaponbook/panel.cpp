@@ -261,9 +261,7 @@ void VNQCWeaponBookPanel::drawSheet()
             drawSheetAbilities(dc, book, type);
         drawSheetPack(dc, book, page, type, nullptr);
         drawSheetWeapons(dc, book, page, type);
-        // Without a device, or for an entry that has a photograph rather
-        // than a model, the unit's picture takes the view's place.
-        if (!modelView || !modelView->showsModel()) drawUnitPicture(dc, book, type);
+        if (!deviceReady()) drawUnitPicture(dc, book, type);
     }
     InvalidateRect(hwnd, nullptr, FALSE);
 }

@@ -745,23 +745,26 @@ HRESULT VNQCSkinnedModel::init(DWORD startTime, void* device)
         }
         d3d8::release(back);
     }
-    if (VNQCWeaponBookData* book = theBook()) createBackgroundTexture(book->dataFile("info_heiki2.bmp", BookFolderBitmap));
+    if (VNQCWeaponBookData* book = theBook()) {
+        UINT w = 0, h = 0;
+        backgroundTexture_ = textureFromPicture(book->dataFile("info_heiki2.bmp", BookFolderBitmap), w, h);
+    }
     setRenderStates();
     return S_OK;
 }
 
-bool VNQCSkinnedModel::createBackgroundTexture(const std::string& file)
+void* VNQCSkinnedModel::textureFromPicture(const std::string& file, UINT& width, UINT& height)
 {
-    if (!fileExists(file)) return false;
+    if (!device_ || !fileExists(file)) return nullptr;
     ktCBitmap picture;
     try {
         picture.loadFile(file.c_str());
     } catch (ktCError* e) {
         delete e;  // the quad is drawn untextured
-        return false;
+        return nullptr;
     }
     const SIZE size = picture.getSize();
-    if (size.cx <= 0 || size.cy <= 0 || size.cx > 2048 || size.cy > 2048) return false;
+    if (size.cx <= 0 || size.cy <= 0 || size.cx > 2048 || size.cy > 2048) return nullptr;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.cx) * size.cy);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -772,24 +775,40 @@ bool VNQCSkinnedModel::createBackgroundTexture(const std::string& file)
     HDC screen = GetDC(nullptr);
     const int rows = GetDIBits(screen, picture.handle(), 0, size.cy, pixels.data(), &info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
-    if (rows != size.cy) return false;
+    if (rows != size.cy) return nullptr;
     void* texture = nullptr;
     if (FAILED(d3d8::call(device_, d3d8::DevCreateTexture, static_cast<UINT>(size.cx), static_cast<UINT>(size.cy), 1u,
                           DWORD{0}, std::uint32_t{d3d8::FormatA8R8G8B8}, std::uint32_t{d3d8::PoolManaged}, &texture)) ||
         !texture)
-        return false;
+        return nullptr;
     d3d8::LockedRect locked{};
     if (FAILED(d3d8::call(texture, d3d8::TexLockRect, 0u, &locked, static_cast<const RECT*>(nullptr), DWORD{0}))) {
         d3d8::release(texture);
-        return false;
+        return nullptr;
     }
     for (int row = 0; row < size.cy; ++row) {
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<char*>(locked.bits) + row * locked.pitch);
         for (int col = 0; col < size.cx; ++col) out[col] = 0xFF000000u | pixels[row * size.cx + col];
     }
     d3d8::call(texture, d3d8::TexUnlockRect, 0u);
-    backgroundTexture_ = texture;
-    return true;
+    width = static_cast<UINT>(size.cx);
+    height = static_cast<UINT>(size.cy);
+    return texture;
+}
+
+bool VNQCSkinnedModel::showPhotograph(const std::string& file)
+{
+    clearPhotograph();
+    photoShown_ = true;
+    photoTexture_ = textureFromPicture(file, photoWidth_, photoHeight_);
+    return photoTexture_ != nullptr;
+}
+
+void VNQCSkinnedModel::clearPhotograph()
+{
+    d3d8::release(photoTexture_);
+    photoTexture_ = nullptr;
+    photoShown_ = false;
 }
 
 void VNQCSkinnedModel::setRenderStates()
@@ -910,22 +929,27 @@ void VNQCSkinnedModel::updateFrames()
 
 void VNQCSkinnedModel::drawBackground()
 {
+    drawQuad(backgroundTexture_, 0, 0, static_cast<float>(backWidth_), static_cast<float>(backHeight_));
+}
+
+void VNQCSkinnedModel::drawQuad(void* texture, float left, float top, float right, float bottom)
+{
     using namespace d3d8;
-    const float w = static_cast<float>(backWidth_), h = static_cast<float>(backHeight_);
-    const DWORD tint = backgroundTexture_ ? 0xFFFFFFFFu : 0xFF506EBFu;
-    const ScreenVertex quad[4] = {{0, 0, 0.5f, 1, tint, 0, 0},
-                                  {w, 0, 0.5f, 1, tint, 1, 0},
-                                  {0, h, 0.5f, 1, tint, 0, 1},
-                                  {w, h, 0.5f, 1, tint, 1, 1}};
+    const DWORD tint = texture ? 0xFFFFFFFFu : 0xFF506EBFu;
+    // Pixel centres: texel (i, j) lands on pixel (i, j) exactly.
+    const float l = left - 0.5f, t = top - 0.5f, r = right - 0.5f, b = bottom - 0.5f;
+    const ScreenVertex quad[4] = {{l, t, 0.5f, 1, tint, 0, 0},
+                                  {r, t, 0.5f, 1, tint, 1, 0},
+                                  {l, b, 0.5f, 1, tint, 0, 1},
+                                  {r, b, 0.5f, 1, tint, 1, 1}};
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{0});
     call(device_, DevSetRenderState, std::uint32_t{RsFillMode}, DWORD{FillSolid});
-    call(device_, DevSetTexture, DWORD{0}, backgroundTexture_);
+    call(device_, DevSetTexture, DWORD{0}, texture);
     call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorOp},
-         DWORD{backgroundTexture_ ? TopModulate : TopSelectArg1});
+         DWORD{texture ? TopModulate : TopSelectArg1});
     call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{TaTexture});
     call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg2}, DWORD{TaDiffuse});
-    if (!backgroundTexture_)
-        call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{TaDiffuse});
+    if (!texture) call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{TaDiffuse});
     call(device_, DevSetVertexShader, DWORD{FvfXyzRhw | FvfDiffuse | FvfTex1});
     call(device_, DevDrawPrimitiveUP, std::uint32_t{TriangleStrip}, 2u, static_cast<const void*>(quad),
          static_cast<UINT>(sizeof(ScreenVertex)));
@@ -987,6 +1011,15 @@ HRESULT VNQCSkinnedModel::render()
 {
     if (!device_) return S_OK;
     drawBackground();
+    if (photoShown_) {
+        if (photoTexture_) {
+            const float w = static_cast<float>(photoWidth_), h = static_cast<float>(photoHeight_);
+            const float left = std::floor((static_cast<float>(backWidth_) - w) / 2);
+            const float top = std::floor((static_cast<float>(backHeight_) - h) / 2);
+            drawQuad(photoTexture_, left, top, left + w, top + h);
+        }
+        return S_OK;
+    }
     if (!element_) return S_OK;
     updateFrames();
     const HRESULT hr = d3d8::call(device_, d3d8::DevSetTransform, std::uint32_t{d3d8::TsView}, &view);
@@ -999,5 +1032,6 @@ void VNQCSkinnedModel::releaseAll()
     element_.reset();
     d3d8::release(backgroundTexture_);
     backgroundTexture_ = nullptr;
+    clearPhotograph();
     device_ = nullptr;
 }

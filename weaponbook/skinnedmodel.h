@@ -121,6 +121,13 @@ public:
     void updateFrames();
     HRESULT render();
     void releaseAll();
+    // An entry without a 3D model: its photograph (a picture file) is drawn
+    // centred over the background instead of the model until cleared; the
+    // model itself is kept. False when the picture cannot be read (the view
+    // then shows only the background).
+    bool showPhotograph(const std::string& file);
+    void clearPhotograph();
+    bool showsPhotograph() const { return photoShown_; }
 
     bool hasElement() const { return element_ != nullptr; }
     const ModelDrawElement* element() const { return element_.get(); }
@@ -137,13 +144,19 @@ private:
     void setRenderStates();
     void drawBackground();
     HRESULT drawFrame(const ModelFrame& frame);
-    bool createBackgroundTexture(const std::string& path);
+    // A managed A8R8G8B8 texture of a picture file; null when the file is
+    // missing, unreadable or larger than 2048 pixels a side.
+    void* textureFromPicture(const std::string& path, UINT& width, UINT& height);
+    void drawQuad(void* texture, float left, float top, float right, float bottom);
 
     std::string path_;
     void* device_ = nullptr;
     DWORD startTime_ = 0;
     std::unique_ptr<ModelDrawElement> element_;
     void* backgroundTexture_ = nullptr;
+    void* photoTexture_ = nullptr;
+    UINT photoWidth_ = 0, photoHeight_ = 0;
+    bool photoShown_ = false;
     UINT backWidth_ = 360, backHeight_ = 150;
     std::string error_;
 };

@@ -510,6 +510,40 @@ TEST(BookProgram, StartsShowsTheSheetAndCloses)
     CloseHandle(second.hThread);
     Sleep(1500);  // a few frames of the model
     writeWindowShot(frame, "weaponbook_start");
+    // Stepping with the panel's next button to the walking soldiers (a
+    // skinned, animated model) and on to the towed gun (a photograph).
+    HWND next = nullptr;
+    EnumChildWindows(frame, [](HWND w, LPARAM out) -> BOOL {
+        if (GetDlgCtrlID(w) != 1001) return TRUE;
+        *reinterpret_cast<HWND*>(out) = w;
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&next));
+    ASSERT_NE(next, nullptr);
+    const HWND panel = GetParent(next);
+    const HWND view = FindWindowExA(panel, nullptr, kBookModelViewClass, nullptr);
+    ASSERT_NE(view, nullptr);
+    int soldiers = -1;
+    for (int i = 0; i < bundledBook().entryCount() && soldiers < 0; ++i)
+        if (bundledBook().entry(i).modelNumber == 7) soldiers = i;
+    const int gun = entryOfType(311);
+    ASSERT_GT(soldiers, 0);
+    ASSERT_GT(gun, 0);
+    auto stepTo = [&](int from, int to) {
+        for (int i = from; i < to; ++i) SendMessageA(panel, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), reinterpret_cast<LPARAM>(next));
+        for (int i = to; i < from; ++i)
+            SendMessageA(panel, WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1000)));
+    };
+    stepTo(0, soldiers);
+    Sleep(700);
+    EXPECT_TRUE(IsWindowVisible(view)) << "the soldiers are shown by their model";
+    // The display as the X server holds it: the 3D view reads black through
+    // a window's screen DC.
+    writeDisplayShot("weaponbook_soldiers");
+    writeDisplayShot("weaponbook_soldiers_later");
+    stepTo(soldiers, gun);
+    Sleep(300);
+    EXPECT_TRUE(IsWindowVisible(view)) << "the view shows the towed gun's photograph";
+    writeDisplayShot("weaponbook_photograph");
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 15000), WAIT_OBJECT_0);
     DWORD code = 1;
@@ -530,29 +564,39 @@ TEST(BookModelView, AnEntryWithoutAModelShowsItsPhotograph)
     const std::string shown = theModel().path();
     f.panel().currentEntry = gun;
     f.panel().showCurrentEntry();
-    EXPECT_FALSE(IsWindowVisible(view.hwnd)) << "the 3D view gives way to the photograph";
-    EXPECT_FALSE(IsWindowVisible(f.panel().zoomBar->hwnd));
+    EXPECT_TRUE(IsWindowVisible(view.hwnd));
+    EXPECT_FALSE(IsWindowVisible(f.panel().zoomBar->hwnd)) << "a photograph has no zoom";
+    EXPECT_TRUE(theModel().showsPhotograph());
     EXPECT_EQ(theModel().path(), shown) << "no model file is asked for";
-    // The photograph lies centred in the picture box of the sheet, pixel for
-    // pixel as its file holds it.
+    // The photograph lies centred in the view, pixel for pixel as its file
+    // holds it (within the rounding of a 16-bit back buffer).
     ktCBitmap photo;
     photo.loadFile(bundledBook().dataFile("0311.bmp", BookFolderUnit).c_str());
     const SIZE size = photo.getSize();
     ASSERT_EQ(size.cx, 340);
     ASSERT_EQ(size.cy, 150);
-    const SIZE sheet = f.panel().canvas->getSize();
-    const std::vector<std::uint32_t> canvas = pixelsOf(*f.panel().canvas, sheet.cx, sheet.cy);
     const std::vector<std::uint32_t> picture = pixelsOf(photo, size.cx, size.cy);
-    const int left = (360 - size.cx) / 2 + 12, top = (160 - size.cy) / 2 + 48;
+    const int drawn = view.framesDrawn();
+    ASSERT_TRUE(pumpUntil([&] { return view.framesDrawn() > drawn + 2; }, 3000));
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(view.readBackBuffer(pixels, w, h));
+    writeBackBufferShot(pixels, w, h, "photograph_backbuffer");
+    const int left = (w - size.cx) / 2, top = (h - size.cy) / 2;
     int same = 0;
     for (int y = 0; y < size.cy; ++y)
-        for (int x = 0; x < size.cx; ++x)
-            same += canvas[static_cast<std::size_t>(top + y) * sheet.cx + left + x] == picture[static_cast<std::size_t>(y) * size.cx + x];
-    EXPECT_EQ(same, size.cx * size.cy);
-    // Back to an entry with a model: the view and the zoom come back.
+        for (int x = 0; x < size.cx; ++x) {
+            const std::uint32_t a = pixels[static_cast<std::size_t>(top + y) * w + left + x];
+            const std::uint32_t b = picture[static_cast<std::size_t>(y) * size.cx + x];
+            int worst = 0;
+            for (int shift : {16, 8, 0}) worst = std::max(worst, std::abs(static_cast<int>(a >> shift & 255) - static_cast<int>(b >> shift & 255)));
+            same += worst <= 10;
+        }
+    EXPECT_GT(same, size.cx * size.cy * 98 / 100);
+    // Back to an entry with a model: the model and the zoom come back.
     f.panel().currentEntry = entryOfType(301);
     f.panel().showCurrentEntry();
-    EXPECT_TRUE(IsWindowVisible(view.hwnd));
+    EXPECT_FALSE(theModel().showsPhotograph());
     EXPECT_TRUE(IsWindowVisible(f.panel().zoomBar->hwnd));
     EXPECT_NE(theModel().path().find("003.x"), std::string::npos) << theModel().path();
 }
