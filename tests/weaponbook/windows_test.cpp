@@ -610,7 +610,7 @@ TEST(BookModelView, TheSkinnedSoldiersAreDrawnAndStep)
     for (int i = 0; i < bundledBook().entryCount() && soldiers < 0; ++i)
         if (bundledBook().entry(i).modelNumber == 7) soldiers = i;
     ASSERT_GE(soldiers, 0);
-    view.setZoom(4);
+    view.setZoom(0);
     SendMessageA(view.hwnd, WM_RBUTTONDOWN, 0, MAKELPARAM(180, 75));
     f.panel().currentEntry = soldiers;
     f.panel().showCurrentEntry();
@@ -627,6 +627,7 @@ TEST(BookModelView, TheSkinnedSoldiersAreDrawnAndStep)
     pumpFor(300);  // a quarter of a step
     capture(later);
     writeBackBufferShot(first, 360, 150, "soldiers_backbuffer");
+    writeBackBufferShot(later, 360, 150, "soldiers_backbuffer_later");
     ASSERT_EQ(first.size(), later.size());
     // The background is still; only the walking legs change between the two
     // frames, in the lower part of the soldiers.
