@@ -41,6 +41,7 @@ struct VNQCThinkProc::RangeSet : VNQCThinkRangeProvider {
         if (!builtB) {
             b.setMovementPoints(fuel);
             b.setMarkUnits(true);
+            b.setMarksInWindowOnly(true);
             b.setSecondPass(true);
             b.setAvoidMinefields(true);
             b.compute();
@@ -190,6 +191,7 @@ VNQCThinkProc::RangeSet* VNQCThinkProc::rangesFor(int troop, int pass)
     VNQCMoveRange& a = fresh->a;
     a.setMovementPoints(t.fuel);
     a.setMarkUnits(true);
+    a.setMarksInWindowOnly(true);
     a.setSecondPass(true);
     a.setAvoidMinefields(true);
     a.setThinkMapFilter(true);

@@ -129,6 +129,7 @@ void VNQCMoveRange::reset()
     secondPass_ = false;
     avoidMinefields_ = false;
     thinkMapFilter_ = false;
+    marksInWindowOnly_ = false;
     targetCol_ = -1;
     targetRow_ = -1;
 }
@@ -147,7 +148,6 @@ const UnitTypeRecord* VNQCMoveRange::moverType() const
 }
 
 // ---- compute ----
-
 void VNQCMoveRange::compute()
 {
     width_ = game_.mapWidth();
@@ -157,66 +157,103 @@ void VNQCMoveRange::compute()
     for (std::vector<std::uint8_t>* v : {&costBytes_, &directionMasks_, &openSides_})
         if (v->capacity() == 0) *v = takeScratchVector<std::uint8_t>();
     if (flags_.capacity() == 0) flags_ = takeScratchVector<std::uint32_t>();
-    costBytes_.resize(hexes);
+    costBytes_.assign(hexes, 0);
     flags_.assign(hexes, 0);
     directionMasks_.assign(hexes, 0xFF);
     openSides_.assign(hexes, 0x3F);
     alternative_.clear();
     for (int i = 0; i < startCount_; ++i)
         if (onMap(starts_[i].col, starts_[i].row)) flags_[index(starts_[i].col, starts_[i].row)] |= MoveStartHex;
-    fillCostBytes();
-    if (markUnits_) markUnitsAndZones();
+    std::uint8_t plain[256];
+    std::uint8_t roaded[256];
+    if (mode_ != 1) game_.terrainMoveTables(movementType_, plain, roaded);
     limit_ = points_;
+    chooseWindow(plain, roaded);
+    fillCostBytes(plain, roaded);
+    if (markUnits_) markUnitsAndZones();
     if (secondPass_ || avoidMinefields_) markKnownMinefields();
     search(0);
     if (secondPass_) search(1);
 }
 
-void VNQCMoveRange::fillCostBytes()
+void VNQCMoveRange::chooseWindow(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256])
 {
-    const int hexes = width_ * height_;
+    // No path of k steps costs less than k times the cheapest step, so the
+    // budget reaches no further than that many columns or rows from a start.
+    int cheapest = 1;
+    if (mode_ != 1) {
+        cheapest = 0;
+        for (int t = 0; t < 256; ++t)
+            for (int step : {plain[t], roaded[t]})
+                if (step > 0 && (cheapest == 0 || step < cheapest)) cheapest = step;
+    }
+    reachHexes_ = cheapest == 0 ? 0 : std::max(limit_, 0) / cheapest;
+    int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
+    for (int i = 0; i < startCount_; ++i) {
+        if (!onMap(starts_[i].col, starts_[i].row)) continue;
+        x0 = std::min(x0, starts_[i].col);
+        x1 = std::max(x1, starts_[i].col);
+        y0 = std::min(y0, starts_[i].row);
+        y1 = std::max(y1, starts_[i].row);
+    }
+    if (x1 < 0) {
+        window_ = {0, 0, -1, -1};
+        return;
+    }
+    // One hex more all round: the hexes next to every reachable one (where
+    // a move's zone of control or closed side is asked about) are worked out too.
+    const int margin = std::min(reachHexes_, std::max(width_, height_)) + 1;
+    window_ = {std::max(0, x0 - margin), std::max(0, y0 - margin), std::min(width_ - 1, x1 + margin),
+               std::min(height_ - 1, y1 + margin)};
+}
+
+bool VNQCMoveRange::nearWindow(int col, int row, int distance) const
+{
+    return col >= window_.x0 - distance && col <= window_.x1 + distance && row >= window_.y0 - distance &&
+           row <= window_.y1 + distance;
+}
+
+void VNQCMoveRange::fillCostBytes(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256])
+{
     const HexCell* cells = game_.hexLayerA();
     const auto terrainOf = [&](int i) {
         const HexCell& cell = cells[i];
         return (cell.river & 0x3F) == 0 ? cell.terrainType : game_.effectiveTerrainType(i % width_, i / width_);
     };
-    std::vector<int> bordered;
     // With the troops marked: hexes of this phase's interception battles
     // and wiped-out commands, read in the same pass over the cells.
     const unsigned battleMark = markUnits_ && layer_ >= 0 && layer_ < 8 ? 1u << layer_ : 0u;
-    if (mode_ == 1) {
-        for (int i = 0; i < hexes; ++i) {
-            const int code = terrainOf(i);
-            costBytes_[i] =
-                std::find(std::begin(kTorpedoTerrains), std::end(kTorpedoTerrains), code) != std::end(kTorpedoTerrains);
-            if (cells[i].borders[0] | cells[i].borders[1] | cells[i].borders[2]) bordered.push_back(i);
-            if ((cells[i].marks13 | cells[i].marks15) & battleMark) flags_[i] |= MoveInterceptArea;
-        }
-    } else {
-        std::uint8_t plain[256];
-        std::uint8_t roaded[256];
-        game_.terrainMoveTables(movementType_, plain, roaded);
-        for (int i = 0; i < hexes; ++i) {
+    const VNQCThinkMap* think = thinkMapFilter_ && mode_ != 1 ? game_.thinkMap() : nullptr;
+    for (int row = window_.y0; row <= window_.y1; ++row) {
+        for (int col = window_.x0; col <= window_.x1; ++col) {
+            const int i = index(col, row);
             const HexCell& cell = cells[i];
-            costBytes_[i] = cell.roadMask != 0 ? roaded[terrainOf(i)] : plain[terrainOf(i)];
-            if (cell.borders[0] | cell.borders[1] | cell.borders[2]) bordered.push_back(i);
+            if (mode_ == 1) {
+                const int code = terrainOf(i);
+                costBytes_[i] = std::find(std::begin(kTorpedoTerrains), std::end(kTorpedoTerrains), code) !=
+                                std::end(kTorpedoTerrains);
+            } else {
+                costBytes_[i] = cell.roadMask != 0 ? roaded[terrainOf(i)] : plain[terrainOf(i)];
+                if (think && !think->isOpenHex(col, row)) costBytes_[i] = 0;
+            }
             if ((cell.marks13 | cell.marks15) & battleMark) flags_[i] |= MoveInterceptArea;
         }
-        if (thinkMapFilter_)
-            if (const VNQCThinkMap* think = game_.thinkMap())
-                for (int i = 0; i < hexes; ++i)
-                    if (!think->isOpenHex(i % width_, i / width_)) costBytes_[i] = 0;
     }
-    // Closed borders: a side closed from either hex is closed for both.
-    for (int i : bordered) {
-        const int col = i % width_;
-        const int row = i / width_;
-        for (int d = 0; d < 6; ++d) {
-            if (game_.isHexSideOpen(col, row, d)) continue;
-            openSides_[i] = static_cast<std::uint8_t>(openSides_[i] & ~(1 << d));
-            HexPoint n{};
-            if (hexNeighbour(n, col, row, d, width_, height_).col >= 0)
-                openSides_[index(n.col, n.row)] &= static_cast<std::uint8_t>(~(1 << ((d + 3) % 6)));
+    // Closed borders: a side closed from either hex is closed for both, so
+    // the hexes just outside the window close their sides towards it.
+    const int bx0 = std::max(0, window_.x0 - 1), by0 = std::max(0, window_.y0 - 1);
+    const int bx1 = std::min(width_ - 1, window_.x1 + 1), by1 = std::min(height_ - 1, window_.y1 + 1);
+    for (int row = by0; row <= by1; ++row) {
+        for (int col = bx0; col <= bx1; ++col) {
+            const int i = index(col, row);
+            if (!(cells[i].borders[0] | cells[i].borders[1] | cells[i].borders[2])) continue;
+            for (int d = 0; d < 6; ++d) {
+                if (game_.isHexSideOpen(col, row, d)) continue;
+                openSides_[i] = static_cast<std::uint8_t>(openSides_[i] & ~(1 << d));
+                HexPoint n{};
+                if (hexNeighbour(n, col, row, d, width_, height_).col >= 0)
+                    openSides_[index(n.col, n.row)] &= static_cast<std::uint8_t>(~(1 << ((d + 3) % 6)));
+            }
         }
     }
     applyFacilityRules();
@@ -229,7 +266,7 @@ void VNQCMoveRange::applyFacilityRules()
         const bool closedWater = layer_ == kSeaLayer || layer_ == kUnderwaterLayer;
         if (closedGround || closedWater) {
             for (const FacilityRecord& f : game_.facilities()) {
-                if (!onMap(f.col, f.row)) continue;
+                if (!onMap(f.col, f.row) || !nearWindow(f.col, f.row, 0)) continue;
                 const int category = game_.terrainRecord(f.terrainType).category;
                 const bool foreign = f.hasOwner() && f.ownerCountry() != country_ && !game_.isAllied(f.ownerCountry(), country_);
                 bool closed = false;
@@ -244,11 +281,12 @@ void VNQCMoveRange::applyFacilityRules()
     const std::vector<FacilityRecord>& facilities = game_.facilities();
     for (int n = 0; n < static_cast<int>(facilities.size()); ++n) {
         const FacilityRecord& f = facilities[n];
-        if (!onMap(f.col, f.row) || game_.terrainRecord(f.terrainType).category != TerrainBridge) continue;
+        if (!onMap(f.col, f.row) || !nearWindow(f.col, f.row, 0)) continue;
+        if (game_.terrainRecord(f.terrainType).category != TerrainBridge) continue;
         if (costBytes_[index(f.col, f.row)] > 0) setDirectionMask(f.col, f.row, game_.facilityConnectionMask(n));
     }
     for (const OverlayTerrainRecord& o : game_.overlayTerrains()) {
-        if (!onMap(o.col, o.row)) continue;
+        if (!onMap(o.col, o.row) || !nearWindow(o.col, o.row, 0)) continue;
         if (costBytes_[index(o.col, o.row)] > 0) setDirectionMask(o.col, o.row, game_.hexConnectionMask(o.col, o.row));
     }
 }
@@ -259,13 +297,13 @@ void VNQCMoveRange::markKnownMinefields()
     if (layer_ == kGroundLayer) kind = MinesLand;
     else if (layer_ == kSeaLayer) kind = MinesSea;
     if (kind == 0 || country_ < 0 || country_ >= kCountryCount) return;
-    const int hexes = width_ * height_;
     const HexCell* cells = game_.hexLayerA();
-    for (int i = 0; i < hexes; ++i) {
-        if (cells[i].mineKind != kind || !(cells[i].minesKnownBy & (1 << country_))) continue;
-        flags_[i] |= MoveKnownMinefield;
-        if (avoidMinefields_) costBytes_[i] = 0;
-    }
+    for (int row = window_.y0; row <= window_.y1; ++row)
+        for (int i = index(window_.x0, row), end = index(window_.x1, row); i <= end; ++i) {
+            if (cells[i].mineKind != kind || !(cells[i].minesKnownBy & (1 << country_))) continue;
+            flags_[i] |= MoveKnownMinefield;
+            if (avoidMinefields_) costBytes_[i] = 0;
+        }
 }
 
 void VNQCMoveRange::markUnitsAndZones()
@@ -285,6 +323,16 @@ void VNQCMoveRange::markUnit(int list, int i, int relation)
     if (!VNQCGame::isTroopPresent(t) || (t.flags & kNotStandingFlags)) return;
     if (list == country_ && i == troop_) return;
     if (!onMap(t.col, t.row)) return;
+    if (marksInWindowOnly_) {
+        // What a troop marks lies on its hex, the hexes around it and, for
+        // an enemy, its interception area: one far from the window marks
+        // nothing in it.
+        int reachOut = 1;
+        if (relation == RelationEnemy && !isReserveList(list) && layer_ >= 0 && layer_ < kAltitudeLayers)
+            if (const UnitTypeRecord* type = game_.masterData().unitType(t.unitTypeId))
+                reachOut = std::max(reachOut, static_cast<int>(type->intercept[layer_]));
+        if (!nearWindow(t.col, t.row, reachOut)) return;
+    }
     if (relation == RelationEnemy && !game_.canCountrySeeTroop(country_, list, i)) return;
     if (spareTarget_ && t.col == targetCol_ && t.row == targetRow_) return;
     const UnitTypeRecord* type = game_.masterData().unitType(t.unitTypeId);
@@ -383,8 +431,8 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
 {
     using W = SearchWord<Word>;
 
-    // Every step costs at least 1, so nothing further than the limit in
-    // columns or rows from a start is reached: the search works in that box.
+    // Nothing further than the cheapest steps the limit pays for, in columns
+    // or rows from a start, is reached: the search works in that box.
     int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
     for (int i = 0; i < startCount_; ++i) {
         if (!onMap(starts_[i].col, starts_[i].row)) continue;
@@ -398,7 +446,7 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
         std::fill(cost.begin(), cost.end(), -1);
         return;
     }
-    const int reach = std::max(limit_, 0);
+    const int reach = std::min(std::max(limit_, 0), reachHexes_);
     x0 = std::max(0, x0 - std::min(reach, width_));
     y0 = std::max(0, y0 - std::min(reach, height_));
     x1 = std::min(width_ - 1, x1 + std::min(reach, width_));
@@ -609,10 +657,25 @@ bool VNQCMoveRange::canBoardOrStoreAt(int col, int row) const
     if (troop_ < 0) return false;
     const UnitTypeRecord* type = moverType();
     if (!type) return false;
-    std::vector<HexOccupant> units;
-    game_.unitsAt(col, row, units);
-    for (const HexOccupant& u : units)
-        if (u.list < kCivilSide && game_.canLoadTroop(country_, troop_, u.list, u.index, col, row, false)) return true;
+    const TroopRecord& mover = game_.troop(country_, troop_);
+    const int members = mover.memberCount();
+    // Every hex of an own troop in the range is asked: a troop whose type has
+    // no hangar for the mover at all, full or empty, is passed over before
+    // its cargo is counted.
+    const auto couldHold = [&](const HexOccupant& u) {
+        const UnitTypeRecord* carrier = game_.masterData().unitType(game_.troop(u.list, u.index).unitTypeId);
+        if (!carrier) return false;
+        for (int h = 0; h < unitHangarSlots; ++h)
+            if ((carrier->hangarMask[h] & type->boardingMask) && carrier->hangarCapacity[h] >= members) return true;
+        return false;
+    };
+    const int layers = stacking_ ? kAltitudeLayers : 1;
+    for (int layer = 0; layer < layers; ++layer) {
+        HexOccupant u{};
+        if (!game_.unitAt(col, row, layer, u)) continue;
+        if (u.list < kCivilSide && couldHold(u) && game_.canLoadTroop(country_, troop_, u.list, u.index, col, row, false))
+            return true;
+    }
     const FacilityRecord* f = game_.facilityAt(col, row);
     return f && f->acceptsUnit(game_, country_, type->mobilityClass()) && f->hasFreeSlot(game_);
 }
@@ -620,8 +683,9 @@ bool VNQCMoveRange::canBoardOrStoreAt(int col, int row) const
 void VNQCMoveRange::markTargets(bool ownAlways)
 {
     const int shift = stacking_ ? layer_ : 0;
-    for (int row = 0; row < height_; ++row) {
-        for (int col = 0; col < width_; ++col) {
+    // Nothing outside the window is reached.
+    for (int row = window_.y0; row <= window_.y1; ++row) {
+        for (int col = window_.x0; col <= window_.x1; ++col) {
             const int i = index(col, row);
             if (normal_[i] < 0) continue;
             const std::uint32_t e = flags_[i];

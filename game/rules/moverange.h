@@ -117,6 +117,10 @@ public:
     // Hexes the computer player's map analysis does not report open are closed.
     void setThinkMapFilter(bool on) { thinkMapFilter_ = on; }
     void setTarget(int col, int row) { targetCol_ = col; targetRow_ = row; }
+    // The troops' marks only in the window (see window_), for a caller that
+    // asks about no hex outside it: the computer player builds thousands of
+    // ranges a turn, and the troops far away cost more than the search.
+    void setMarksInWindowOnly(bool on) { marksInWindowOnly_ = on; }
 
     int country() const { return country_; }
     int troop() const { return troop_; }
@@ -179,7 +183,9 @@ private:
     int index(int col, int row) const { return col + row * width_; }
     bool onMap(int col, int row) const { return col >= 0 && row >= 0 && col < width_ && row < height_; }
     const UnitTypeRecord* moverType() const;
-    void fillCostBytes();
+    void chooseWindow(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256]);
+    bool nearWindow(int col, int row, int distance) const;
+    void fillCostBytes(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256]);
     void applyFacilityRules();
     void markKnownMinefields();
     void markUnitsAndZones();
@@ -214,7 +220,19 @@ private:
     int targetRow_ = -1;
     int limit_ = 0;
     bool thinkMapFilter_ = false;
+    bool marksInWindowOnly_ = false;
     bool stacking_ = false;
+    // The columns and rows the budget can reach from the starts, one hex
+    // more all round. Outside it every hex is unreachable and only the
+    // troops' marks (units, zones of control, interception areas) are
+    // worked out, unless marksInWindowOnly_: no terrain, minefield or
+    // battle mark is read there.
+    // reachHexes_: the most steps the budget pays for.
+    struct Window {
+        int x0, y0, x1, y1;
+    };
+    Window window_{0, 0, -1, -1};
+    int reachHexes_ = 0;
 
     std::vector<std::uint8_t> costBytes_;
     std::vector<std::uint32_t> flags_;

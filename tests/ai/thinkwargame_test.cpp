@@ -119,7 +119,7 @@ GameRun playComputerGame(const char* map, int maxTurns, DWORD timeoutMs)
                 map, run.turnsPlayed, run.computerTurns, run.ended ? "ended" : "stopped",
                 static_cast<unsigned long>(GetTickCount() - began), static_cast<unsigned>(game.historyCount()), alive, owned,
                 static_cast<int>(game.facilities().size()));
-    std::printf("  %d moves; orders seen:", run.moves);
+    std::printf("  final hash %016llx; %d moves; orders seen:", static_cast<unsigned long long>(run.hash), run.moves);
     for (int k = 0; k < 64; ++k)
         if (run.orderKinds[k]) std::printf(" %d:%d", k, run.orderKinds[k]);
     std::printf("\n");

@@ -602,3 +602,113 @@ TEST_F(MixedTerrain, CostsEqualAPlainCostSearch)
         EXPECT_EQ(marked, zones);
     }
 }
+
+// The search and the terrain it reads are bounded to the columns and rows
+// the cheapest steps of the budget can reach. Without roads a tank's
+// cheapest step costs more than 1, so the window is narrower than the
+// budget in hexes: the costs must still equal a search over the game's own
+// terrain costs on the whole map, also where the budget ends at a window edge.
+TEST(MoveRangeWindow, NarrowedWindowLosesNoReachableHex)
+{
+    constexpr int kWidth = 50, kHeight = 40;
+    RulesMap map{kWidth, kHeight};
+    VNQCGame& game = map.game();
+    std::uint32_t seed = 777;
+    const int kinds[] = {WtPlain, WtPlain, WtPlain, WtRiver, WtMountain};
+    for (int row = 0; row < kHeight; ++row)
+        for (int col = 0; col < kWidth; ++col) {
+            seed = seed * 1103515245u + 12345u;
+            map.cell(col, row).terrainType = static_cast<std::uint8_t>(kinds[(seed >> 16) % 5]);
+        }
+    std::uint8_t plain[256], roaded[256];
+    game.terrainMoveTables(RulesMap::kTrackMovement, plain, roaded);
+    int cheapest = 0;
+    for (int t = 0; t < 256; ++t)
+        if (plain[t] > 0 && (cheapest == 0 || plain[t] < cheapest)) cheapest = plain[t];
+    ASSERT_GE(cheapest, 2) << "the fixture must give a window narrower than the budget";
+    struct Case {
+        HexPoint start;
+        int budget;
+    };
+    for (const Case c : {Case{{25, 20}, 7}, Case{{25, 21}, 12}, Case{{3, 36}, 25}, Case{{46, 2}, 40}}) {
+        map.cell(c.start.col, c.start.row).terrainType = WtPlain;
+        const int mover = map.place(0, RulesMap::kTank, c.start.col, c.start.row);
+        VNQCMoveRange range(game, 0, mover);
+        range.setMovementPoints(c.budget);
+        range.setSecondPass(true);
+        range.compute();
+        Grid expected(kHeight, std::vector<int>(kWidth, -1));
+        std::vector<std::pair<int, HexPoint>> open{{0, c.start}};
+        expected[c.start.row][c.start.col] = 0;
+        while (!open.empty()) {
+            const auto best = std::min_element(open.begin(), open.end(),
+                                               [](const auto& a, const auto& b) { return a.first < b.first; });
+            const auto [cost, h] = *best;
+            open.erase(best);
+            if (cost != expected[h.row][h.col] || cost >= c.budget) continue;
+            for (int d = 0; d < 6; ++d) {
+                HexPoint n{};
+                if (hexNeighbour(n, h.col, h.row, d, kWidth, kHeight).col < 0) continue;
+                const int step = plain[game.effectiveTerrainType(n.col, n.row)];
+                const int reached = cost + step;
+                if (step == 0 || reached > c.budget) continue;
+                int& known = expected[n.row][n.col];
+                if (known >= 0 && known <= reached) continue;
+                known = reached;
+                open.push_back({reached, n});
+            }
+        }
+        int reached = 0;
+        for (const auto& row : expected)
+            for (int v : row) reached += v >= 0;
+        EXPECT_GT(reached, 5) << "from " << c.start.col << "," << c.start.row;
+        EXPECT_EQ(normalCosts(range, kWidth, kHeight), expected) << "from " << c.start.col << "," << c.start.row;
+        // No interception or minefield here: the safe map is the normal one.
+        EXPECT_EQ(alternativeCosts(range, kWidth, kHeight), expected);
+        game.troop(0, mover).used = 0;
+    }
+}
+
+// The computer player's ranges mark troops only in their window. An enemy
+// just outside it still marks its zone on the window's edge and an
+// interceptor two hexes beyond still lays its area over it; inside the
+// window every flag equals the whole-map marking, and the costs are the same.
+TEST(MoveRangeWindow, MarksInTheWindowOnlyKeepEveryMarkTheSearchSees)
+{
+    constexpr int kWidth = 30, kHeight = 3;
+    RulesMap map{kWidth, kHeight};
+    VNQCGame& game = map.game();
+    game.setRule(RuleZoneOfControl, 1);
+    game.setRule(RuleInterception, 1);
+    // Aircraft pay 1 a hex: a budget of 5 from (0, 1) gives the window
+    // columns 0-6 (five steps and one hex more).
+    const int mover = map.place(0, RulesMap::kAircraft, 0, 1);
+    map.place(1, RulesMap::kTank, 7, 1);
+    map.place(1, RulesMap::kAntiAir, 8, 2);
+    map.place(1, RulesMap::kTank, 20, 1);
+    const auto rangeOf = [&](bool windowOnly) {
+        VNQCMoveRange range(game, 0, mover);
+        range.setMovementPoints(5);
+        range.setMarkUnits(true);
+        range.setSecondPass(true);
+        range.setMarksInWindowOnly(windowOnly);
+        range.compute();
+        range.markTargets(false);
+        return range;
+    };
+    const VNQCMoveRange whole = rangeOf(false);
+    const VNQCMoveRange windowed = rangeOf(true);
+    EXPECT_EQ(normalCosts(windowed, kWidth, kHeight), normalCosts(whole, kWidth, kHeight));
+    EXPECT_EQ(alternativeCosts(windowed, kWidth, kHeight), alternativeCosts(whole, kWidth, kHeight));
+    for (int row = 0; row < kHeight; ++row)
+        for (int col = 0; col <= 6; ++col)
+            EXPECT_EQ(windowed.flagsAt(col, row), whole.flagsAt(col, row)) << col << "," << row;
+    // The marks the fixture is about, so that the comparison is not of empty words.
+    EXPECT_TRUE(windowed.isInZoneOfControl(6, 1));
+    EXPECT_TRUE(windowed.isInInterceptZone(6, 1));
+    EXPECT_TRUE(windowed.isInInterceptZone(6, 2));
+    EXPECT_FALSE(windowed.isInInterceptZone(5, 1));
+    // Far beyond the window only the whole-map marking has the zone.
+    EXPECT_TRUE(whole.isInZoneOfControl(19, 1));
+    EXPECT_FALSE(windowed.isInZoneOfControl(19, 1));
+}
