@@ -421,8 +421,12 @@ void VNQCModelView::loadEntry()
         // The view stays shown (a Direct3D window hidden and shown again
         // may no longer reach the screen) and draws the photograph.
         std::string photo;
-        int frames = 0;
-        if (book) bookPictureFile(book->entryType(viewState().entryIndex), photo, frames);
+        if (book) {
+            char name[32];
+            std::snprintf(name, sizeof name, "photo%04u.bmp",
+                          static_cast<unsigned>(book->entry(viewState().entryIndex).unitTypeId));
+            photo = book->dataFile(name, BookFolderModel);
+        }
         if (!model.showPhotograph(photo)) OutputDebugStringA(("写真 " + photo + " を読めません\n").c_str());
         return;
     }

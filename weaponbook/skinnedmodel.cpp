@@ -440,6 +440,7 @@ private:
         std::vector<std::uint32_t> faceMaterial(faces, 0);
         for (const XNode& c : n.children) {
             if (c.type == "SkinWeights" && !readSkinWeights(c, vertices, mesh)) return false;
+            if (c.type == "MeshTextureCoords" && !readTextureCoords(c, vertices, mesh)) return false;
             if (c.type != "MeshMaterialList") continue;
             if (!readMaterials(c, faces, faceMaterial, mesh)) return false;
         }
@@ -449,6 +450,17 @@ private:
             if (m >= mesh.materials.size()) return fail("面の材質番号が範囲外です");
             mesh.triangleMaterial.push_back(m);
         }
+        return true;
+    }
+
+    // MeshTextureCoords: the count (one per vertex) and the (u, v) pairs.
+    bool readTextureCoords(const XNode& n, std::size_t vertices, ModelMesh& mesh)
+    {
+        std::size_t coords = 0;
+        if (!count(n.numbers, 0, coords) || coords != vertices || n.numbers.size() != 1 + 2 * coords)
+            return fail("MeshTextureCoords の数が頂点の数と合いません");
+        mesh.textureCoords.clear();
+        for (std::size_t i = 1; i < n.numbers.size(); ++i) mesh.textureCoords.push_back(static_cast<float>(n.numbers[i]));
         return true;
     }
 
@@ -499,6 +511,15 @@ private:
         m.power = static_cast<float>(n.numbers[4]);
         for (int i = 0; i < 3; ++i) m.specular[i] = static_cast<float>(n.numbers[5 + i]);
         for (int i = 0; i < 3; ++i) m.emissive[i] = static_cast<float>(n.numbers[8 + i]);
+        for (const XNode& c : n.children) {
+            if (c.type != "TextureFilename" && c.type != "TextureFileName") continue;
+            if (c.strings.size() != 1 || c.strings[0].empty()) return fail("TextureFilename にファイル名がありません");
+            const std::string& file = c.strings[0];
+            // A bare file name of the model folder: no folder part, no way up.
+            if (file.find_first_of("/\\:") != std::string::npos || file.find("..") != std::string::npos || file.size() > 64)
+                return fail("テクスチャのファイル名 " + file + " はモデルのフォルダーの中の名前ではありません");
+            m.textureFile = file;
+        }
         return true;
     }
 
@@ -646,8 +667,9 @@ void combine(ModelFrame& f, const Matrix& parent)
 struct LitVertex {
     float x, y, z;
     DWORD colour;
+    float u, v;
 };
-static_assert(sizeof(LitVertex) == 16);
+static_assert(sizeof(LitVertex) == 24);
 
 struct ScreenVertex {
     float x, y, z, rhw;
@@ -796,6 +818,26 @@ void* VNQCSkinnedModel::textureFromPicture(const std::string& file, UINT& width,
     return texture;
 }
 
+void* VNQCSkinnedModel::textureFor(const std::string& file)
+{
+    if (file.empty()) return nullptr;
+    for (const auto& t : textures_)
+        if (t.first == file) return t.second;
+    void* texture = nullptr;
+    if (VNQCWeaponBookData* book = theBook()) {
+        UINT w = 0, h = 0;
+        texture = textureFromPicture(book->dataFile(file.c_str(), BookFolderModel), w, h);
+    }
+    textures_.emplace_back(file, texture);
+    return texture;
+}
+
+void VNQCSkinnedModel::releaseTextures()
+{
+    for (auto& t : textures_) d3d8::release(t.second);
+    textures_.clear();
+}
+
 bool VNQCSkinnedModel::showPhotograph(const std::string& file)
 {
     clearPhotograph();
@@ -865,6 +907,7 @@ HRESULT VNQCSkinnedModel::load(const char* file)
         error_ = path_ + ": " + why;
         return hr;
     }
+    releaseTextures();
     element_ = std::make_unique<ModelDrawElement>(std::move(loaded));
     element_->currentTime = 0;
     setProjection();
@@ -968,6 +1011,7 @@ HRESULT VNQCSkinnedModel::drawFrame(const ModelFrame& frame)
         const Vec3 light = normalize(Vec3{-0.3f, 0.5f, -1.0f});
         std::vector<LitVertex> vertices;
         std::vector<Vec3> posed;
+        std::vector<void*> textureOfTriangle;
         const Matrix worldIdentity = identity();
         for (const ModelMesh& mesh : frame.meshes) {
             // A skinned mesh is posed here in world space; a rigid one is
@@ -980,6 +1024,7 @@ HRESULT VNQCSkinnedModel::drawFrame(const ModelFrame& frame)
             if (FAILED(hr)) return hr;
             vertices.clear();
             vertices.reserve(mesh.triangles.size());
+            textureOfTriangle.clear();
             for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
                 const Vec3& a = points[mesh.triangles[t]];
                 const Vec3& b = points[mesh.triangles[t + 1]];
@@ -991,12 +1036,37 @@ HRESULT VNQCSkinnedModel::drawFrame(const ModelFrame& frame)
                 const ModelMaterial& m = mesh.materials[mesh.triangleMaterial[t / 3]];
                 const DWORD colour = packColour(m.diffuse[0] * lit + m.emissive[0], m.diffuse[1] * lit + m.emissive[1],
                                                 m.diffuse[2] * lit + m.emissive[2]);
-                for (const Vec3* p : {&a, &b, &c}) vertices.push_back({p->x, p->y, p->z, colour});
+                const bool mapped = mesh.textureCoords.size() == 2 * mesh.positions.size();
+                for (int k = 0; k < 3; ++k) {
+                    const std::uint32_t i = mesh.triangles[t + k];
+                    const Vec3& p = points[i];
+                    vertices.push_back({p.x, p.y, p.z, colour, mapped ? mesh.textureCoords[2 * i] : 0.0f,
+                                        mapped ? mesh.textureCoords[2 * i + 1] : 0.0f});
+                }
+                textureOfTriangle.push_back(mapped ? textureFor(m.textureFile) : nullptr);
             }
             if (vertices.empty()) continue;
-            call(device_, DevSetVertexShader, DWORD{FvfXyz | FvfDiffuse});
-            hr = call(device_, DevDrawPrimitiveUP, std::uint32_t{TriangleList}, static_cast<UINT>(vertices.size() / 3),
-                      static_cast<const void*>(vertices.data()), static_cast<UINT>(sizeof(LitVertex)));
+            call(device_, DevSetVertexShader, DWORD{FvfXyz | FvfDiffuse | FvfTex1});
+            // Runs of triangles with one texture, each drawn in one call; the
+            // texture is tinted by the lit colour of the material.
+            for (std::size_t first = 0; first < textureOfTriangle.size();) {
+                std::size_t end = first + 1;
+                while (end < textureOfTriangle.size() && textureOfTriangle[end] == textureOfTriangle[first]) ++end;
+                void* texture = textureOfTriangle[first];
+                call(device_, DevSetTexture, DWORD{0}, texture);
+                call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorOp},
+                     DWORD{texture ? TopModulate : TopSelectArg1});
+                call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1},
+                     DWORD{texture ? TaTexture : TaDiffuse});
+                call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg2}, DWORD{TaDiffuse});
+                hr = call(device_, DevDrawPrimitiveUP, std::uint32_t{TriangleList}, static_cast<UINT>(end - first),
+                          static_cast<const void*>(vertices.data() + 3 * first), static_cast<UINT>(sizeof(LitVertex)));
+                if (FAILED(hr)) break;
+                first = end;
+            }
+            call(device_, DevSetTexture, DWORD{0}, static_cast<void*>(nullptr));
+            call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorOp}, DWORD{TopSelectArg1});
+            call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{TaDiffuse});
             if (FAILED(hr)) return hr;
         }
     }
@@ -1033,5 +1103,6 @@ void VNQCSkinnedModel::releaseAll()
     d3d8::release(backgroundTexture_);
     backgroundTexture_ = nullptr;
     clearPhotograph();
+    releaseTextures();
     device_ = nullptr;
 }

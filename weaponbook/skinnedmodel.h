@@ -18,6 +18,7 @@ struct ModelMaterial {
     float power = 0;
     float specular[3] = {0.5f, 0.5f, 0.5f};
     float emissive[3] = {0, 0, 0};
+    std::string textureFile;  // a picture in the model folder; empty for none
 };
 
 struct ModelFrame;
@@ -36,6 +37,8 @@ struct ModelBone {
 struct ModelMesh {
     std::string name;
     std::vector<vnq3d::Vec3> positions;
+    // One (u, v) per vertex when the mesh carries texture coordinates.
+    std::vector<float> textureCoords;
     // Triangles (polygons are fanned at load), three indexes each.
     std::vector<std::uint32_t> triangles;
     std::vector<std::uint32_t> triangleMaterial;
@@ -155,6 +158,11 @@ private:
     std::unique_ptr<ModelDrawElement> element_;
     void* backgroundTexture_ = nullptr;
     void* photoTexture_ = nullptr;
+    // The textures of the loaded model's materials by file name (null where
+    // the picture could not be read: drawn untextured).
+    std::vector<std::pair<std::string, void*>> textures_;
+    void* textureFor(const std::string& file);
+    void releaseTextures();
     UINT photoWidth_ = 0, photoHeight_ = 0;
     bool photoShown_ = false;
     UINT backWidth_ = 360, backHeight_ = 150;

@@ -551,3 +551,55 @@ TEST(ModelReader, TheBundledHelicopterIsInTheBinaryForm)
     const Vec3 v = transformNormal({1, 0, 0}, e.animations[0].target->localMatrix);
     EXPECT_NEAR(std::fabs(v.z), 1.0f, 1e-3f);
 }
+
+TEST(ModelReader, TexturesAreNamedInTheModelFolderAndMappedPerVertex)
+{
+    const std::string coords = " MeshTextureCoords { 4; 0;0;, 1;0;, 1;1;, 0;1;; }";
+    auto withTexture = [&](const std::string& c, const std::string& file) {
+        return squareModel(c + " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 5; 0;0;0;; 0;0;0;; TextureFilename { \"" +
+                           file + "\"; } } }");
+    };
+    ModelDrawElement e;
+    std::string error;
+    ASSERT_EQ(parse(withTexture(coords, "camo.bmp"), e, error), S_OK) << error;
+    const ModelMesh& mesh = e.root->children[0]->meshes[0];
+    EXPECT_EQ(mesh.materials[0].textureFile, "camo.bmp");
+    ASSERT_EQ(mesh.textureCoords.size(), 8u);
+    EXPECT_FLOAT_EQ(mesh.textureCoords[4], 1.0f);  // vertex 2 at (1, 1)
+    EXPECT_FLOAT_EQ(mesh.textureCoords[5], 1.0f);
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fewer coordinates than vertices", withTexture(" MeshTextureCoords { 3; 0;0;, 1;0;, 1;1;; }", "camo.bmp"),
+         "MeshTextureCoords"},
+        {"a folder in the name", withTexture(coords, "..\\\\secret.bmp"), "フォルダー"},
+        {"a drive in the name", withTexture(coords, "C:camo.bmp"), "フォルダー"},
+        {"an empty name", withTexture(coords, ""), "ファイル名がありません"},
+    };
+    for (const Case& c : cases) {
+        ModelDrawElement refused;
+        refused.radius = 7.0f;
+        EXPECT_TRUE(FAILED(parse(c.text, refused, error))) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(refused.radius, 7.0f) << c.what;
+    }
+}
+
+TEST(ModelReader, TheBundledTankWearsItsCamouflage)
+{
+    bundledBook();
+    const std::vector<uint8_t> bytes = readWholeFile(bundledBook().dataFile("003.x", BookFolderModel));
+    ModelDrawElement e;
+    std::string error;
+    ASSERT_EQ(parse(std::string(bytes.begin(), bytes.end()), e, error), S_OK) << error;
+    const ModelMesh& hull = e.root->children[0]->meshes[0];
+    EXPECT_EQ(hull.materials[0].textureFile, "camo.bmp");
+    EXPECT_EQ(hull.textureCoords.size(), 2 * hull.positions.size());
+    ktCBitmap camo;
+    camo.loadFile(bundledBook().dataFile("camo.bmp", BookFolderModel).c_str());
+    EXPECT_EQ(camo.getSize().cx, 128);
+    EXPECT_EQ(camo.getSize().cy, 128);
+}

@@ -571,7 +571,7 @@ TEST(BookModelView, AnEntryWithoutAModelShowsItsPhotograph)
     // The photograph lies centred in the view, pixel for pixel as its file
     // holds it (within the rounding of a 16-bit back buffer).
     ktCBitmap photo;
-    photo.loadFile(bundledBook().dataFile("0311.bmp", BookFolderUnit).c_str());
+    photo.loadFile(bundledBook().dataFile("photo0311.bmp", BookFolderModel).c_str());
     const SIZE size = photo.getSize();
     ASSERT_EQ(size.cx, 340);
     ASSERT_EQ(size.cy, 150);

@@ -6,7 +6,7 @@
 //
 //   modelgen models <folder>                  001.x .. 008.x
 //   modelgen booklist <weapon.csv> <out.txt>  one entry a unit type (UTF-8)
-//   modelgen photos <weapon.csv> <folder>     NNNN.bmp of the unit types without a model
+//   modelgen photos <weapon.csv> <folder>     photoNNNN.bmp of the unit types without a model
 //   modelgen split <texts> <folder>           "== NNNN" sections into NNNN.txt
 #include <algorithm>
 #include <cmath>
@@ -23,6 +23,60 @@ namespace {
 
 [[noreturn]] void fail(const std::string& text) { throw std::runtime_error(text); }
 
+// A 24-bit picture (rgb top row first, three bytes a pixel) as a
+// bottom-up BMP with rows padded to four bytes. Exact magenta, the
+// transparent colour of unit pictures, is moved off by one step of green.
+void writeBmp(const std::string& path, int W, int H, const std::vector<unsigned char>& rgb)
+{
+    const int stride = (W * 3 + 3) & ~3;
+    const std::uint32_t size = 54 + stride * H;
+    std::string out(size, '\0');
+    auto put32 = [&](int at, std::uint32_t v) { for (int k = 0; k < 4; ++k) out[at + k] = static_cast<char>(v >> (8 * k)); };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, W);
+    put32(22, H);
+    out[26] = 1;
+    out[28] = 24;
+    put32(34, stride * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const unsigned char* c = &rgb[((H - 1 - y) * W + x) * 3];
+            char* d = &out[54 + y * stride + x * 3];
+            d[0] = static_cast<char>(c[2]);
+            d[1] = static_cast<char>(c[1] == 0 && c[0] == 255 && c[2] == 255 ? 1 : c[1]);
+            d[2] = static_cast<char>(c[0]);
+        }
+    std::ofstream o(path, std::ios::binary);
+    o << out;
+    if (!o) fail("cannot write " + path);
+}
+
+// The tank's camouflage: olive ground with blotches of dark green and
+// brown, tiling seamlessly (the blotches come from whole periods of sines).
+void writeCamouflage(const std::string& path)
+{
+    const int W = 128, H = 128;
+    std::vector<unsigned char> rgb(W * H * 3);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const double u = 2 * M_PI * x / W, v = 2 * M_PI * y / H;
+            const double a = std::sin(u * 2 + std::sin(v * 3)) + std::sin(v * 2 + 1.3 * std::sin(u));
+            const double b = std::sin(u * 3 + 2.0 + std::cos(v * 2)) + std::cos(v * 3 - std::sin(u * 2));
+            unsigned char c[3] = {104, 112, 70};  // olive
+            if (a > 0.9) {
+                c[0] = 52; c[1] = 70; c[2] = 40;  // dark green
+            } else if (b > 1.1) {
+                c[0] = 112; c[1] = 86; c[2] = 56;  // brown
+            }
+            for (int k = 0; k < 3; ++k) rgb[(y * W + x) * 3 + k] = c[k];
+        }
+    writeBmp(path, W, H, rgb);
+}
+
 struct V {
     double x, y, z;
 };
@@ -38,6 +92,9 @@ struct Bone {
 };
 
 struct Mesh {
+    // A picture of the model folder laid over material 0, mapped from
+    // above and the side (u from x, v from z and y).
+    std::string texture;
     std::vector<Bone> bones;
     std::vector<V> vertices;
     std::vector<std::vector<int>> faces;
@@ -131,14 +188,27 @@ void writeMesh(std::ostream& o, const Mesh& m, const std::string& indent)
         for (std::size_t k = 0; k < m.faces[i].size(); ++k) o << (k ? "," : "") << m.faces[i][k];
         o << ";" << (i + 1 < m.faces.size() ? "," : ";") << "\n";
     }
+    if (!m.texture.empty()) {
+        o << indent << "  MeshTextureCoords {\n" << indent << "    " << m.vertices.size() << ";\n";
+        for (std::size_t i = 0; i < m.vertices.size(); ++i)
+            o << indent << "    " << m.vertices[i].x * 0.3 << ";" << (m.vertices[i].z + m.vertices[i].y) * 0.3 << ";"
+              << (i + 1 < m.vertices.size() ? "," : ";") << "\n";
+        o << indent << "  }\n";
+    }
     o << indent << "  MeshMaterialList {\n" << indent << "    " << m.materials.size() << ";\n"
       << indent << "    " << m.faceMaterial.size() << ";\n";
     for (std::size_t i = 0; i < m.faceMaterial.size(); ++i)
         o << indent << "    " << m.faceMaterial[i] << (i + 1 < m.faceMaterial.size() ? "," : ";") << "\n";
-    for (const auto& c : m.materials)
-        o << indent << "    Material {\n" << indent << "      " << c[0] << ";" << c[1] << ";" << c[2] << ";1.0;;\n"
-          << indent << "      8.0;\n" << indent << "      0.1;0.1;0.1;;\n" << indent << "      0.0;0.0;0.0;;\n"
-          << indent << "    }\n";
+    for (std::size_t k = 0; k < m.materials.size(); ++k) {
+        const auto& c = m.materials[k];
+        // A textured material lets the picture's own colours through.
+        const bool textured = k == 0 && !m.texture.empty();
+        o << indent << "    Material {\n" << indent << "      " << (textured ? 1.0 : c[0]) << ";" << (textured ? 1.0 : c[1])
+          << ";" << (textured ? 1.0 : c[2]) << ";1.0;;\n" << indent << "      8.0;\n" << indent << "      0.1;0.1;0.1;;\n"
+          << indent << "      0.0;0.0;0.0;;\n";
+        if (textured) o << indent << "      TextureFilename { \"" << m.texture << "\"; }\n";
+        o << indent << "    }\n";
+    }
     o << indent << "  }\n";
     if (!m.bones.empty()) o << indent << "  XSkinMeshHeader { 2; 2; " << m.bones.size() << "; }\n";
     for (const Bone& b : m.bones) {
@@ -354,6 +424,7 @@ Frame tank()
     Frame f{"Tank"};
     Mesh& m = f.mesh;
     const int green = m.material(0.32, 0.40, 0.22), track = m.material(0.12, 0.12, 0.10);
+    m.texture = "camo.bmp";
     m.box({0, 0.45, 0}, {2.0, 0.6, 3.8}, green, 0.9, 0.85);
     m.box({1.05, 0.25, 0}, {0.5, 0.55, 4.0}, track);
     m.box({-1.05, 0.25, 0}, {0.5, 0.55, 4.0}, track);
@@ -363,6 +434,7 @@ Frame tank()
     }
     Frame turret = movingPart("Turret", {0, 0.95, -0.2}, 4000, 35);
     const int tg = turret.mesh.material(0.36, 0.44, 0.25), metal = turret.mesh.material(0.22, 0.26, 0.18);
+    turret.mesh.texture = "camo.bmp";
     turret.mesh.box({0, 0, 0}, {1.5, 0.5, 1.8}, tg, 0.8, 0.8);
     turret.mesh.cylinder({0, 0.05, 0.8}, 2.6, 2, 0.08, 0.07, metal, 8);
     f.children.push_back(turret);
@@ -490,6 +562,7 @@ Frame missile()
 void writeModels(const std::string& folder)
 {
     const Frame models[8] = {jet(), helicopter(), tank(), truck(), ship(), submarine(), infantry(), missile()};
+    writeCamouflage(folder + "/camo.bmp");
     for (int i = 0; i < 8; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%03d.x", i + 1);
@@ -668,37 +741,11 @@ void writePhoto(const std::string& path, int kind, int seed)
             unsigned char* c = &p.rgb[(y * Photo::W + x) * 3];
             for (int k = 0; k < 3; ++k) c[k] = static_cast<unsigned char>(c[k] * 0.8);
         }
-    // The picture as a bottom-up 24-bit BMP, rows padded to four bytes.
-    const int stride = (Photo::W * 3 + 3) & ~3;
-    const std::uint32_t size = 54 + stride * Photo::H;
-    std::string out(size, '\0');
-    auto put32 = [&](int at, std::uint32_t v) { for (int k = 0; k < 4; ++k) out[at + k] = static_cast<char>(v >> (8 * k)); };
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(2, size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, Photo::W);
-    put32(22, Photo::H);
-    out[26] = 1;
-    out[28] = 24;
-    put32(34, stride * Photo::H);
-    for (int y = 0; y < Photo::H; ++y)
-        for (int x = 0; x < Photo::W; ++x) {
-            const unsigned char* c = &p.rgb[((Photo::H - 1 - y) * Photo::W + x) * 3];
-            char* d = &out[54 + y * stride + x * 3];
-            // Never exactly magenta, the transparent colour.
-            d[0] = static_cast<char>(c[2]);
-            d[1] = static_cast<char>(c[1] == 0 && c[0] == 255 && c[2] == 255 ? 1 : c[1]);
-            d[2] = static_cast<char>(c[0]);
-        }
-    std::ofstream o(path, std::ios::binary);
-    o << out;
-    if (!o) fail("cannot write " + path);
+    writeBmp(path, Photo::W, Photo::H, p.rgb);
 }
 
-// One photograph for each unit type that has no 3D model, named after its
-// picture id as the encyclopedia looks unit pictures up.
+// One photograph for each unit type that has no 3D model, beside the
+// models, named after the unit-type id.
 void writePhotos(const std::string& weapons, const std::string& folder)
 {
     std::ifstream in(weapons, std::ios::binary);
@@ -707,12 +754,12 @@ void writePhotos(const std::string& weapons, const std::string& folder)
     int written = 0;
     while (std::getline(in, line)) {
         const std::vector<std::string> f = splitCommas(line);
-        if (f.size() < 131 || f[0].empty()) continue;
-        const int id = std::atoi(f[0].c_str()), picture = std::atoi(f[130].c_str());
+        if (f.size() < 6 || f[0].empty()) continue;
+        const int id = std::atoi(f[0].c_str());
         const int kind = photoKind(f[5]);
-        if (id <= 0 || kind == 0 || picture <= 0 || picture > 9999) continue;
+        if (id <= 0 || id > 9999 || kind == 0) continue;
         char name[32];
-        std::snprintf(name, sizeof name, "%04d.bmp", picture);
+        std::snprintf(name, sizeof name, "photo%04d.bmp", id);
         writePhoto(folder + "/" + name, kind, id);
         ++written;
     }
