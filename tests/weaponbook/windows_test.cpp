@@ -599,6 +599,19 @@ TEST(BookModelView, AnEntryWithoutAModelShowsItsPhotograph)
     EXPECT_FALSE(theModel().showsPhotograph());
     EXPECT_TRUE(IsWindowVisible(f.panel().zoomBar->hwnd));
     EXPECT_NE(theModel().path().find("003.x"), std::string::npos) << theModel().path();
+    const int tankFrames = view.framesDrawn();
+    ASSERT_TRUE(pumpUntil([&] { return view.framesDrawn() > tankFrames + 2; }, 3000));
+    ASSERT_TRUE(view.readBackBuffer(pixels, w, h));
+    writeBackBufferShot(pixels, w, h, "tank_backbuffer");
+    // Brown (red above green and blue) is in no colour of the background
+    // nor of the tank's own green material: only the camouflage picture on
+    // the hull brings it.
+    int brown = 0;
+    for (std::uint32_t p : pixels) {
+        const int r = static_cast<int>(p >> 16 & 255), g = static_cast<int>(p >> 8 & 255), b = static_cast<int>(p & 255);
+        brown += r > g + 8 && r > b + 8;
+    }
+    EXPECT_GT(brown, 20) << "the tank is drawn without its camouflage";
 }
 
 TEST(BookModelView, TheSkinnedSoldiersAreDrawnAndStep)
