@@ -39,6 +39,26 @@ HRESULT parse(const std::string& text, ModelDrawElement& e, std::string& error)
     return parseModelText(text, "test.x", e, error);
 }
 
+// A file that must be refused: its reason is named in the message and the
+// element it was read into is left as it was.
+struct RefusedCase {
+    const char* what;
+    std::string text;
+    const char* reason;
+};
+
+void expectAllRefused(const std::vector<RefusedCase>& cases)
+{
+    for (const RefusedCase& c : cases) {
+        ModelDrawElement e;
+        e.radius = 7.0f;
+        std::string error;
+        EXPECT_TRUE(FAILED(parse(c.text, e, error))) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(e.radius, 7.0f) << c.what << ": a refused file leaves the element as it was";
+    }
+}
+
 // The binary form written token by token, as a file of that form holds it.
 struct BinaryWriter {
     std::string s = "xof 0302bin 0032";
@@ -159,12 +179,7 @@ TEST(ModelReader, VerticesAtTheOriginGiveRadiusZero)
 
 TEST(ModelReader, BadFilesAreRefusedWithAReason)
 {
-    struct Case {
-        const char* what;
-        std::string text;
-        const char* reason;
-    };
-    const Case cases[] = {
+    expectAllRefused({
         {"wrong magic", "xyz 0302txt 0032\nFrame A {}\n", "形式"},
         {"unknown form", "xof 0302zip 0032\nFrame A {}\n", "zip"},
         {"too short", "xof", "形式"},
@@ -186,15 +201,7 @@ TEST(ModelReader, BadFilesAreRefusedWithAReason)
         {"wrong value count", squareModel("", "AnimationSet S { Animation { {Part} AnimationKey { 0; 1; 0;3;1,0,0;;; } } }\n"),
          "キー 0"},
         {"stray character", "xof 0302txt 0032\nFrame A { @ }\n", "読めない"},
-    };
-    for (const Case& c : cases) {
-        ModelDrawElement e;
-        e.radius = 7.0f;
-        std::string error;
-        EXPECT_TRUE(FAILED(parse(c.text, e, error))) << c.what;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
-        EXPECT_EQ(e.radius, 7.0f) << c.what << ": a refused file leaves the element as it was";
-    }
+    });
 }
 
 TEST(ModelReader, EveryBundledModelReadsWithAnExtent)
@@ -360,12 +367,7 @@ TEST(ModelReader, BadBinaryFilesAreRefusedWithAReason)
     notANumber.open("Frame", "A");
     notANumber.floats({std::nanf("")});
     notANumber.close();
-    struct Case {
-        const char* what;
-        std::string bytes;
-        const char* reason;
-    };
-    const Case cases[] = {
+    expectAllRefused({
         {"truncated in the middle", good.substr(0, good.size() / 2), "ファイルを越えて"},  // inside the vertex list
         {"missing last brace", good.substr(0, good.size() - 2), "終わっています"},
         {"name beyond the end", longName.s, "越えています"},
@@ -373,15 +375,7 @@ TEST(ModelReader, BadBinaryFilesAreRefusedWithAReason)
         {"unknown token", strange.s, "トークン"},
         {"not a number", notANumber.s, "数値"},
         {"odd float size", "xof 0302bin 0016" + good.substr(16), "0016"},
-    };
-    for (const Case& c : cases) {
-        ModelDrawElement e;
-        e.radius = 7.0f;
-        std::string error;
-        EXPECT_TRUE(FAILED(parse(c.bytes, e, error))) << c.what;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
-        EXPECT_EQ(e.radius, 7.0f) << c.what;
-    }
+    });
 }
 
 namespace {
@@ -440,28 +434,15 @@ TEST(ModelSkinning, VerticesFollowTheWeightedSumOfTheirBones)
 TEST(ModelSkinning, BadSkinWeightsAreRefusedWithAReason)
 {
     const std::string unit = "1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;;";
-    struct Case {
-        const char* what;
-        std::string weights;
-        const char* reason;
-    };
-    const Case cases[] = {
-        {"bone names no frame", "SkinWeights { \"Leg\"; 1; 0; 1.0; " + unit + " }", "Leg"},
-        {"vertex out of range", "SkinWeights { \"Arm\"; 1; 9; 1.0; " + unit + " }", "範囲外"},
-        {"fewer weights than the count", "SkinWeights { \"Arm\"; 2; 0,1; 1.0; " + unit + " }", "数"},
-        {"weight above one", "SkinWeights { \"Arm\"; 1; 0; 1.5; " + unit + " }", "重み"},
-        {"no bone name", "SkinWeights { 1; 0; 1.0; " + unit + " }", "名前"},
+    expectAllRefused({
+        {"bone names no frame", skinnedSquare("SkinWeights { \"Leg\"; 1; 0; 1.0; " + unit + " }"), "Leg"},
+        {"vertex out of range", skinnedSquare("SkinWeights { \"Arm\"; 1; 9; 1.0; " + unit + " }"), "範囲外"},
+        {"fewer weights than the count", skinnedSquare("SkinWeights { \"Arm\"; 2; 0,1; 1.0; " + unit + " }"), "数"},
+        {"weight above one", skinnedSquare("SkinWeights { \"Arm\"; 1; 0; 1.5; " + unit + " }"), "重み"},
+        {"no bone name", skinnedSquare("SkinWeights { 1; 0; 1.0; " + unit + " }"), "名前"},
         {"one bone twice",
-         "SkinWeights { \"Arm\"; 1; 0; 1.0; " + unit + " } SkinWeights { \"Arm\"; 1; 1; 1.0; " + unit + " }", "2 つ"},
-    };
-    for (const Case& c : cases) {
-        ModelDrawElement e;
-        e.radius = 7.0f;
-        std::string error;
-        EXPECT_TRUE(FAILED(parse(skinnedSquare(c.weights), e, error))) << c.what;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
-        EXPECT_EQ(e.radius, 7.0f) << c.what;
-    }
+         skinnedSquare("SkinWeights { \"Arm\"; 1; 0; 1.0; " + unit + " } SkinWeights { \"Arm\"; 1; 1; 1.0; " + unit + " }"), "2 つ"},
+    });
 }
 
 TEST(ModelAnimation, RotationKeysEaseInAlongTheQuadrangle)
@@ -567,25 +548,13 @@ TEST(ModelReader, TexturesAreNamedInTheModelFolderAndMappedPerVertex)
     ASSERT_EQ(mesh.textureCoords.size(), 8u);
     EXPECT_FLOAT_EQ(mesh.textureCoords[4], 1.0f);  // vertex 2 at (1, 1)
     EXPECT_FLOAT_EQ(mesh.textureCoords[5], 1.0f);
-    struct Case {
-        const char* what;
-        std::string text;
-        const char* reason;
-    };
-    const Case cases[] = {
+    expectAllRefused({
         {"fewer coordinates than vertices", withTexture(" MeshTextureCoords { 3; 0;0;, 1;0;, 1;1;; }", "camo.bmp"),
          "MeshTextureCoords"},
         {"a folder in the name", withTexture(coords, "..\\\\secret.bmp"), "フォルダー"},
         {"a drive in the name", withTexture(coords, "C:camo.bmp"), "フォルダー"},
         {"an empty name", withTexture(coords, ""), "ファイル名がありません"},
-    };
-    for (const Case& c : cases) {
-        ModelDrawElement refused;
-        refused.radius = 7.0f;
-        EXPECT_TRUE(FAILED(parse(c.text, refused, error))) << c.what;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
-        EXPECT_EQ(refused.radius, 7.0f) << c.what;
-    }
+    });
 }
 
 TEST(ModelReader, TheBundledTankWearsItsCamouflage)
