@@ -39,6 +39,21 @@ HRESULT parse(const std::string& text, ModelDrawElement& e, std::string& error)
     return parseModelText(text, "test.x", e, error);
 }
 
+// The square turning from 0 to 90 degrees about y in 1000 ms: rotation keys
+// (w, x, y, z with w carrying the file's sign).
+bool readQuarterTurn(ModelDrawElement& e)
+{
+    const float h = std::sqrt(0.5f);
+    char keys[256];
+    std::snprintf(keys, sizeof keys,
+                  "AnimationSet S { Animation { {Part} AnimationKey { 0; 2; 0;4;-1,0,0,0;;, 1000;4;%f,0,%f,0;;; } } }\n",
+                  -h, h);
+    std::string error;
+    const bool read = parse(squareModel("", keys), e, error) == S_OK;
+    EXPECT_TRUE(read) << error;
+    return read;
+}
+
 // A file that must be refused: its reason is named in the message and the
 // element it was read into is left as it was.
 struct RefusedCase {
@@ -275,14 +290,8 @@ TEST(ModelAnimation, RotationKeysTurnSmoothlyBetweenKeys)
 {
     // Keys of 0 and 90 degrees about y (w, x, y, z with w carrying the
     // file's sign): half way is 45 degrees.
-    const float h = std::sqrt(0.5f);
-    char keys[256];
-    std::snprintf(keys, sizeof keys,
-                  "AnimationSet S { Animation { {Part} AnimationKey { 0; 2; 0;4;-1,0,0,0;;, 1000;4;%f,0,%f,0;;; } } }\n",
-                  -h, h);
     ModelDrawElement e;
-    std::string error;
-    ASSERT_EQ(parse(squareModel("", keys), e, error), S_OK) << error;
+    ASSERT_TRUE(readQuarterTurn(e));
     VNQCSkinnedModel model;
     model.animate(e.animations[0], 500);
     const Vec3 v = transformNormal({0, 0, 1}, e.animations[0].target->localMatrix);
@@ -452,14 +461,8 @@ TEST(ModelAnimation, RotationKeysEaseInAlongTheQuadrangle)
     // (-45 and 135). At a quarter of the span the curve is
     // slerp(slerp(0, 90, 1/4), slerp(-45, 135, 1/4), 2 (1/4)(3/4)) =
     // slerp(22.5, 0, 0.375) = 14.0625 degrees, worked out by hand.
-    const float h = std::sqrt(0.5f);
-    char keys[256];
-    std::snprintf(keys, sizeof keys,
-                  "AnimationSet S { Animation { {Part} AnimationKey { 0; 2; 0;4;-1,0,0,0;;, 1000;4;%f,0,%f,0;;; } } }\n",
-                  -h, h);
     ModelDrawElement e;
-    std::string error;
-    ASSERT_EQ(parse(squareModel("", keys), e, error), S_OK) << error;
+    ASSERT_TRUE(readQuarterTurn(e));
     VNQCSkinnedModel model;
     const float expected = 14.0625f * kPi / 180;
     model.animate(e.animations[0], 250);
