@@ -205,7 +205,7 @@ private:
     // A length-counted run of bytes that must lie inside the file.
     bool bytes(std::size_t count, std::string& out)
     {
-        if (count > s_.size() - pos_) return problem("名前か文字列の長さがファイルを越えています");
+        if (count > s_.size() - pos_) return problem("名前、文字列か識別子の長さがファイルを越えています");
         out = s_.substr(pos_, count);
         pos_ += count;
         return true;

@@ -355,6 +355,28 @@ TEST(ModelReader, TheBinaryFormReadsLikeTheText)
     EXPECT_EQ(f.meshes[0].triangles, text.root->children[0]->meshes[0].triangles);
     EXPECT_FLOAT_EQ(binary.radius, std::sqrt(2.0f));  // corners (±1, 0, ±1) about the centre
     EXPECT_FLOAT_EQ(binary.radius, text.radius);
+    // A template declared ahead of the data (as files of this form often
+    // carry them) is passed over.
+    BinaryWriter declared;
+    declared.token(31);
+    declared.name("Marker");
+    declared.token(10);
+    declared.token(5);
+    declared.s += std::string(16, '\x11');
+    declared.token(41);  // a DWORD member
+    declared.name("value");
+    declared.token(20);
+    declared.token(11);
+    declared.s += binarySquare().substr(16);
+    ModelDrawElement withTemplate;
+    ASSERT_EQ(parse(declared.s, withTemplate, error), S_OK) << error;
+    EXPECT_FLOAT_EQ(withTemplate.radius, text.radius);
+    // Cut inside the template: refused.
+    ModelDrawElement cut;
+    EXPECT_TRUE(FAILED(parse(declared.s.substr(0, 40), cut, error)));  // inside the identifier
+    EXPECT_NE(error.find("越えています"), std::string::npos) << error;
+    EXPECT_TRUE(FAILED(parse(declared.s.substr(0, 65), cut, error)));  // before the closing brace
+    EXPECT_NE(error.find("終わっています"), std::string::npos) << error;
 }
 
 TEST(ModelReader, BadBinaryFilesAreRefusedWithAReason)
