@@ -315,7 +315,7 @@ void binaryFrame(BinaryOut& o, const Frame& f)
     o.close();
     const Mesh& m = f.mesh;
     if (!m.vertices.empty()) {
-        if (!m.bones.empty()) fail("skinned meshes are written in the text form");
+        if (!m.bones.empty() || !m.texture.empty()) fail("skinned and textured meshes are written in the text form");
         o.open("Mesh");
         o.integers({static_cast<std::uint32_t>(m.vertices.size())});
         std::vector<double> positions;
