@@ -158,4 +158,64 @@ Vec3 lerp(const Vec3& a, const Vec3& b, float t)
     return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
 }
 
+namespace {
+
+// The Hamilton product p q and the quaternion logarithm and exponential of
+// unit quaternions, for the control points of the quadrangle.
+Quat hamilton(const Quat& p, const Quat& q)
+{
+    return {p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y, p.w * q.y - p.x * q.z + p.y * q.w + p.z * q.x,
+            p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w, p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z};
+}
+
+Quat conjugate(const Quat& q) { return {-q.x, -q.y, -q.z, q.w}; }
+
+Quat logUnit(const Quat& q)
+{
+    const float s = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+    if (s < 1e-7f) return {0, 0, 0, 0};
+    const float angle = std::atan2(s, q.w) / s;
+    return {q.x * angle, q.y * angle, q.z * angle, 0};
+}
+
+Quat expPure(const Quat& q)
+{
+    const float a = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+    if (a < 1e-7f) return {0, 0, 0, 1};
+    const float k = std::sin(a) / a;
+    return {q.x * k, q.y * k, q.z * k, std::cos(a)};
+}
+
+float dot4(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+Quat negate(const Quat& q) { return {-q.x, -q.y, -q.z, -q.w}; }
+
+// The inner control point of qi between its neighbours.
+Quat inner(const Quat& previous, const Quat& qi, const Quat& next)
+{
+    const Quat inverse = conjugate(qi);
+    const Quat l1 = logUnit(hamilton(inverse, next)), l0 = logUnit(hamilton(inverse, previous));
+    const Quat sum{-0.25f * (l1.x + l0.x), -0.25f * (l1.y + l0.y), -0.25f * (l1.z + l0.z), 0};
+    return normalize(hamilton(qi, expPure(sum)));
+}
+
+}  // namespace
+
+void squadSetup(const Quat& q0In, const Quat& q1In, const Quat& q2In, const Quat& q3In, Quat& a, Quat& b, Quat& c)
+{
+    const Quat q1 = normalize(q1In);
+    // Each neighbour on the same side of the sphere as the key before it.
+    Quat q0 = normalize(q0In), q2 = normalize(q2In), q3 = normalize(q3In);
+    if (dot4(q0, q1) < 0) q0 = negate(q0);
+    if (dot4(q1, q2) < 0) q2 = negate(q2);
+    if (dot4(q2, q3) < 0) q3 = negate(q3);
+    a = inner(q0, q1, q2);
+    b = inner(q1, q2, q3);
+    c = q2;
+}
+
+Quat squad(const Quat& q1, const Quat& a, const Quat& b, const Quat& c, float t)
+{
+    return slerp(slerp(q1, c, t), slerp(a, b, t), 2 * t * (1 - t));
+}
+
 }  // namespace vnq3d

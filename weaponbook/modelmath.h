@@ -33,5 +33,11 @@ float dot(const Vec3& a, const Vec3& b);
 Quat multiply(const Quat& a, const Quat& b);
 Quat slerp(const Quat& a, const Quat& b, float t);
 Quat normalize(const Quat& q);
+// Spherical quadrangle interpolation between q1 and q2 with the outer
+// neighbours q0 and q3: squadSetup gives the inner control points a, b and
+// c (q2 on q1's side of the sphere), squad the rotation at t from 0 (q1) to
+// 1 (c); the turn eases in and out across the keys.
+void squadSetup(const Quat& q0, const Quat& q1, const Quat& q2, const Quat& q3, Quat& a, Quat& b, Quat& c);
+Quat squad(const Quat& q1, const Quat& a, const Quat& b, const Quat& c, float t);
 
 }  // namespace vnq3d

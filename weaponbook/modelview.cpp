@@ -260,6 +260,13 @@ VNQCModelView::~VNQCModelView()
     d3d8::release(direct3D);
 }
 
+bool VNQCModelView::hasModel() const
+{
+    VNQCWeaponBookData* book = theBook();
+    const int i = viewState().entryIndex;
+    return book && i >= 0 && i < book->entryCount() && book->entry(i).modelNumber != 0;
+}
+
 std::string VNQCModelView::modelPath() const
 {
     VNQCWeaponBookData* book = theBook();
@@ -359,8 +366,7 @@ void VNQCModelView::setUpScene()
         if (VNQCWeaponBookData* book = theBook())
             if (viewState().entryIndex >= 0 && viewState().entryIndex < book->entryCount())
                 viewState().modelScale = book->entry(viewState().entryIndex).modelScale;
-        const std::string path = modelPath();
-        if (FAILED(model.load(path.c_str()))) OutputDebugStringA((model.lastError() + "\n").c_str());
+        loadEntry();
     }
     theArcBall().setWindow(kWidth, kHeight, 0.85f);
 }
@@ -407,15 +413,33 @@ void VNQCModelView::renderModelFrame()
     model.render();
 }
 
+void VNQCModelView::loadEntry()
+{
+    VNQCSkinnedModel& model = theModel();
+    VNQCWeaponBookData* book = theBook();
+    if (!hasModel()) {
+        // The view stays shown (a Direct3D window hidden and shown again
+        // may no longer reach the screen) and draws the photograph.
+        std::string photo;
+        if (book) {
+            char name[32];
+            std::snprintf(name, sizeof name, "photo%04u.bmp",
+                          static_cast<unsigned>(book->entry(viewState().entryIndex).unitTypeId));
+            photo = book->dataFile(name, BookFolderModel);
+        }
+        if (!model.showPhotograph(photo)) OutputDebugStringA(("写真 " + photo + " を読めません\n").c_str());
+        return;
+    }
+    model.clearPhotograph();
+    const std::string path = modelPath();
+    if (FAILED(model.load(path.c_str()))) OutputDebugStringA((model.lastError() + "\n").c_str());
+    theArcBall().setWindow(kWidth, kHeight, 0.85f);
+}
+
 void VNQCModelView::reloadModel()
 {
-    const std::string path = modelPath();
     if (renderThread) renderThread->lockAnswering();
-    if (deviceReady == 1) {
-        VNQCSkinnedModel& model = theModel();
-        if (FAILED(model.load(path.c_str()))) OutputDebugStringA((model.lastError() + "\n").c_str());
-        theArcBall().setWindow(kWidth, kHeight, 0.85f);
-    }
+    if (deviceReady == 1) loadEntry();
     if (VNQCWeaponBookData* book = theBook())
         if (viewState().entryIndex >= 0 && viewState().entryIndex < book->entryCount())
             viewState().modelScale = book->entry(viewState().entryIndex).modelScale;

@@ -103,6 +103,10 @@ public:
     void stopRendering();
 
     void setModelIndex(int index) { viewState().entryIndex = index; }
+    // False for an entry shown by its photograph (model number 0): the view
+    // then draws the unit's picture instead of a model, without zoom.
+    bool hasModel() const;
+    bool showsModel() const { return deviceReady == 1 && hasModel(); }
     void reloadModel();
     void setZoom(int step) { viewState().zoomStep = step < 0 ? 0 : step > 10 ? 10 : step; }
     int zoom() const { return viewState().zoomStep; }
@@ -130,5 +134,7 @@ private:
     void setUpScene();
     void drawFrame();
     std::string modelPath() const;
+    // The model of the entry, or its photograph when it has none.
+    void loadEntry();
     void handleMouse(WindowMessage& m);
 };

@@ -167,7 +167,7 @@ VNQCWeaponBookPanel::VNQCWeaponBookPanel(ktCWindow* frame) : ktCWindow(kBookPane
     ShowWindow(zoomBar->hwnd, SW_SHOW);
     zoomBar->setRange(0, 10);
     zoomBar->setPosition(0, false);
-    if (!deviceReady()) ShowWindow(zoomBar->hwnd, SW_HIDE);
+    if (!modelView->showsModel()) ShowWindow(zoomBar->hwnd, SW_HIDE);
 
     scrollBar = new ktCScrollControl(this, kPanelScroll, 684, 500, 20, 144, false);
     scrollBar->trackImage = scrollTrack.get();
@@ -205,6 +205,7 @@ void VNQCWeaponBookPanel::showCurrentEntry()
     if (modelView) {
         modelView->setModelIndex(currentEntry);
         modelView->reloadModel();
+        if (zoomBar) ShowWindow(zoomBar->hwnd, modelView->showsModel() ? SW_SHOW : SW_HIDE);
     }
     updateStepButtons();
     updatePageButtons();

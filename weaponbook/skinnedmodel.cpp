@@ -37,8 +37,6 @@ public:
 
     bool parse(std::vector<XNode>& top, std::string& error)
     {
-        if (s_.compare(0, 4, "xof ") != 0 || s_.size() < 16) return fail(error, "ファイルの形式が .x ではありません");
-        if (s_.compare(8, 4, "txt ") != 0) return fail(error, "テキスト形式の .x ファイルだけを読めます");
         pos_ = 16;
         while (skipSpace()) {
             XNode node;
@@ -139,6 +137,221 @@ private:
     std::string problem_;
 };
 
+// ---- The binary form: the same tree written as 16-bit tokens, names and
+// strings with their lengths, numbers in lists of 32-bit integers and of
+// floats (32 or 64 bits as the header says).
+class XBinaryReader {
+public:
+    XBinaryReader(const std::string& bytes, bool doubles) : s_(bytes), doubles_(doubles) {}
+
+    bool parse(std::vector<XNode>& top, std::string& error)
+    {
+        pos_ = 16;
+        while (pos_ < s_.size()) {
+            std::uint16_t token = 0;
+            if (!peek(token)) return fail(error);
+            if (token == kTemplate) {
+                if (!skipTemplate()) return fail(error);
+                continue;
+            }
+            XNode node;
+            if (!object(node, 0)) return fail(error);
+            top.push_back(std::move(node));
+        }
+        return true;
+    }
+
+private:
+    enum : std::uint16_t {
+        kName = 1, kString = 2, kInteger = 3, kGuid = 5, kIntegerList = 6, kFloatList = 7,
+        kOpenBrace = 10, kCloseBrace = 11, kComma = 19, kSemicolon = 20, kTemplate = 31,
+    };
+
+    bool fail(std::string& error)
+    {
+        error = problem_.empty() ? "バイナリ形式の .x ファイルが壊れています" : problem_;
+        error += " (" + std::to_string(pos_) + " バイト目)";
+        return false;
+    }
+
+    bool problem(const char* what)
+    {
+        if (problem_.empty()) problem_ = what;
+        return false;
+    }
+
+    bool peek(std::uint16_t& token) const
+    {
+        if (pos_ + 2 > s_.size()) return false;
+        std::memcpy(&token, s_.data() + pos_, 2);
+        return true;
+    }
+
+    bool u16(std::uint16_t& v)
+    {
+        if (!peek(v)) return problem("トークンの途中でファイルが終わっています");
+        pos_ += 2;
+        return true;
+    }
+
+    bool u32(std::uint32_t& v)
+    {
+        if (pos_ + 4 > s_.size()) return problem("数値の途中でファイルが終わっています");
+        std::memcpy(&v, s_.data() + pos_, 4);
+        pos_ += 4;
+        return true;
+    }
+
+    // A length-counted run of bytes that must lie inside the file.
+    bool bytes(std::size_t count, std::string& out)
+    {
+        if (count > s_.size() - pos_) return problem("名前、文字列か識別子の長さがファイルを越えています");
+        out = s_.substr(pos_, count);
+        pos_ += count;
+        return true;
+    }
+
+    bool name(std::string& out)
+    {
+        std::uint32_t n = 0;
+        return u32(n) && bytes(n, out);
+    }
+
+    bool skipTemplate()
+    {
+        pos_ += 2;
+        int depth = 0;
+        for (;;) {
+            std::uint16_t t = 0;
+            if (!u16(t)) return false;
+            std::string ignored;
+            std::uint32_t n = 0;
+            switch (t) {
+            case kName: if (!name(ignored)) return false; break;
+            case kString: if (!name(ignored) || !u16(t)) return false; break;
+            case kInteger: if (!u32(n)) return false; break;
+            case kGuid: if (!bytes(16, ignored)) return false; break;
+            case kOpenBrace: ++depth; break;
+            case kCloseBrace:
+                if (--depth == 0) return true;
+                break;
+            default: break;
+            }
+        }
+    }
+
+    bool object(XNode& node, int depth)
+    {
+        if (depth > 64) return problem("入れ子が深すぎます");
+        std::uint16_t t = 0;
+        if (!u16(t)) return false;
+        if (t != kName) return problem("オブジェクト名がありません");
+        if (!name(node.type) || node.type.empty()) return problem("オブジェクト名がありません");
+        if (!u16(t)) return false;
+        if (t == kName) {
+            if (!name(node.name) || !u16(t)) return false;
+        }
+        if (t == kGuid) {
+            std::string guid;
+            if (!bytes(16, guid) || !u16(t)) return false;
+        }
+        if (t != kOpenBrace) return problem("{ がありません");
+        for (;;) {
+            if (!peek(t)) return problem("} がないままファイルが終わっています");
+            switch (t) {
+            case kCloseBrace: pos_ += 2; return true;
+            case kName: {
+                XNode child;
+                if (!object(child, depth + 1)) return false;
+                node.children.push_back(std::move(child));
+                break;
+            }
+            case kOpenBrace: {
+                pos_ += 2;
+                std::string ref;
+                if (!u16(t) || t != kName || !name(ref) || ref.empty()) return problem("参照の書き方が正しくありません");
+                if (!u16(t)) return false;
+                if (t == kGuid) {
+                    std::string guid;
+                    if (!bytes(16, guid) || !u16(t)) return false;
+                }
+                if (t != kCloseBrace) return problem("参照の書き方が正しくありません");
+                node.references.push_back(ref);
+                break;
+            }
+            case kString: {
+                pos_ += 2;
+                std::string text;
+                if (!name(text) || !u16(t)) return false;
+                if (t != kSemicolon && t != kComma) return problem("文字列の後に区切りがありません");
+                node.strings.push_back(text);
+                break;
+            }
+            case kInteger: {
+                pos_ += 2;
+                std::uint32_t v = 0;
+                if (!u32(v)) return false;
+                node.numbers.push_back(v);
+                break;
+            }
+            case kIntegerList:
+            case kFloatList: {
+                pos_ += 2;
+                std::uint32_t n = 0;
+                if (!u32(n)) return false;
+                const std::size_t size = t == kIntegerList ? 4 : doubles_ ? 8 : 4;
+                if (n > kMaxCount || n * size > s_.size() - pos_) return problem("数値の並びの長さがファイルを越えています");
+                for (std::uint32_t k = 0; k < n; ++k, pos_ += size) {
+                    if (t == kIntegerList) {
+                        std::uint32_t v;
+                        std::memcpy(&v, s_.data() + pos_, 4);
+                        node.numbers.push_back(v);
+                    } else if (doubles_) {
+                        double v;
+                        std::memcpy(&v, s_.data() + pos_, 8);
+                        if (!std::isfinite(v)) return problem("数値が大きすぎます");
+                        node.numbers.push_back(v);
+                    } else {
+                        float v;
+                        std::memcpy(&v, s_.data() + pos_, 4);
+                        if (!std::isfinite(v)) return problem("数値が大きすぎます");
+                        node.numbers.push_back(v);
+                    }
+                }
+                break;
+            }
+            case kComma:
+            case kSemicolon: pos_ += 2; break;
+            default: return problem("読めないトークンがあります");
+            }
+        }
+    }
+
+    const std::string& s_;
+    bool doubles_;
+    std::size_t pos_ = 16;
+    std::string problem_;
+};
+
+bool parseTree(const std::string& s, std::vector<XNode>& top, std::string& error)
+{
+    if (s.size() < 16 || s.compare(0, 4, "xof ") != 0) {
+        error = "ファイルの形式が .x ではありません";
+        return false;
+    }
+    const std::string format = s.substr(8, 4), floats = s.substr(12, 4);
+    if (format == "txt ") return XReader(s).parse(top, error);
+    if (format == "bin ") {
+        if (floats != "0032" && floats != "0064") {
+            error = "バイナリ形式の .x ファイルの数値の大きさ " + floats + " は読めません";
+            return false;
+        }
+        return XBinaryReader(s, floats == "0064").parse(top, error);
+    }
+    error = "形式 " + format + " の .x ファイルは読めません (テキストかバイナリだけです)";
+    return false;
+}
+
 // ---- From the tree to the model.
 class ModelBuilder {
 public:
@@ -153,7 +366,7 @@ public:
         for (const XNode& n : top)
             if (n.type == "AnimationSet" || n.type == "Animation")
                 if (!animations(n)) return false;
-        return true;
+        return findBones(*element_.root);
     }
 
 private:
@@ -226,6 +439,8 @@ private:
         }
         std::vector<std::uint32_t> faceMaterial(faces, 0);
         for (const XNode& c : n.children) {
+            if (c.type == "SkinWeights" && !readSkinWeights(c, vertices, mesh)) return false;
+            if (c.type == "MeshTextureCoords" && !readTextureCoords(c, vertices, mesh)) return false;
             if (c.type != "MeshMaterialList") continue;
             if (!readMaterials(c, faces, faceMaterial, mesh)) return false;
         }
@@ -238,6 +453,57 @@ private:
         return true;
     }
 
+    // MeshTextureCoords: the count (one per vertex) and the (u, v) pairs.
+    bool readTextureCoords(const XNode& n, std::size_t vertices, ModelMesh& mesh)
+    {
+        std::size_t coords = 0;
+        if (!count(n.numbers, 0, coords) || coords != vertices || n.numbers.size() != 1 + 2 * coords)
+            return fail("MeshTextureCoords の数が頂点の数と合いません");
+        mesh.textureCoords.clear();
+        for (std::size_t i = 1; i < n.numbers.size(); ++i) mesh.textureCoords.push_back(static_cast<float>(n.numbers[i]));
+        return true;
+    }
+
+    // SkinWeights: the bone's frame name, the count, the vertex indexes, the
+    // weights and the 16 values of the offset matrix.
+    bool readSkinWeights(const XNode& n, std::size_t vertices, ModelMesh& mesh)
+    {
+        if (n.strings.size() != 1 || n.strings[0].empty()) return fail("SkinWeights にボーンの名前がありません");
+        ModelBone bone;
+        bone.name = n.strings[0];
+        for (const ModelBone& b : mesh.bones)
+            if (b.name == bone.name) return fail("ボーン " + bone.name + " の SkinWeights が 2 つあります");
+        std::size_t weights = 0;
+        if (!count(n.numbers, 0, weights) || n.numbers.size() != 1 + 2 * weights + 16)
+            return fail("ボーン " + bone.name + " の SkinWeights の数が正しくありません");
+        for (std::size_t k = 0; k < weights; ++k) {
+            std::size_t v = 0;
+            if (!count(n.numbers, 1 + k, v) || v >= vertices)
+                return fail("ボーン " + bone.name + " の頂点番号が範囲外です");
+            const double w = n.numbers[1 + weights + k];
+            if (w < 0 || w > 1.0001) return fail("ボーン " + bone.name + " の重みが 0 から 1 の外です");
+            bone.vertices.push_back(static_cast<std::uint32_t>(v));
+            bone.weights.push_back(static_cast<float>(w));
+        }
+        for (int i = 0; i < 16; ++i) bone.offset.m[i / 4][i % 4] = static_cast<float>(n.numbers[1 + 2 * weights + i]);
+        mesh.bones.push_back(std::move(bone));
+        return true;
+    }
+
+    // Every bone must name a frame of the hierarchy: a vertex pulled by no
+    // frame would have nowhere to go.
+    bool findBones(ModelFrame& f)
+    {
+        for (ModelMesh& mesh : f.meshes)
+            for (ModelBone& b : mesh.bones) {
+                b.frame = findFrame(*element_.root, b.name);
+                if (!b.frame) return fail("ボーン " + b.name + " のフレームが見つかりません");
+            }
+        for (auto& c : f.children)
+            if (!findBones(*c)) return false;
+        return true;
+    }
+
     bool material(const XNode& n, ModelMaterial& m)
     {
         if (n.numbers.size() < 11) return fail("Material の値が足りません");
@@ -245,6 +511,15 @@ private:
         m.power = static_cast<float>(n.numbers[4]);
         for (int i = 0; i < 3; ++i) m.specular[i] = static_cast<float>(n.numbers[5 + i]);
         for (int i = 0; i < 3; ++i) m.emissive[i] = static_cast<float>(n.numbers[8 + i]);
+        for (const XNode& c : n.children) {
+            if (c.type != "TextureFilename" && c.type != "TextureFileName") continue;
+            if (c.strings.size() != 1 || c.strings[0].empty()) return fail("TextureFilename にファイル名がありません");
+            const std::string& file = c.strings[0];
+            // A bare file name of the model folder: no folder part, no way up.
+            if (file.find_first_of("/\\:") != std::string::npos || file.find("..") != std::string::npos || file.size() > 64)
+                return fail("テクスチャのファイル名 " + file + " はモデルのフォルダーの中の名前ではありません");
+            m.textureFile = file;
+        }
         return true;
     }
 
@@ -392,8 +667,9 @@ void combine(ModelFrame& f, const Matrix& parent)
 struct LitVertex {
     float x, y, z;
     DWORD colour;
+    float u, v;
 };
-static_assert(sizeof(LitVertex) == 16);
+static_assert(sizeof(LitVertex) == 24);
 
 struct ScreenVertex {
     float x, y, z, rhw;
@@ -409,6 +685,30 @@ DWORD packColour(float r, float g, float b)
 }
 
 }  // namespace
+
+void posedPositions(const ModelMesh& mesh, const Matrix& frameCombined, std::vector<Vec3>& out)
+{
+    out.assign(mesh.positions.size(), Vec3{});
+    if (mesh.bones.empty()) {
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = transformCoord(mesh.positions[i], frameCombined);
+        return;
+    }
+    std::vector<char> pulled(out.size(), 0);
+    for (const ModelBone& b : mesh.bones) {
+        if (!b.frame) continue;
+        const Matrix m = multiply(b.offset, b.frame->combinedMatrix);
+        for (std::size_t k = 0; k < b.vertices.size(); ++k) {
+            const std::uint32_t v = b.vertices[k];
+            if (v >= out.size()) continue;
+            const Vec3 p = transformCoord(mesh.positions[v], m);
+            const float w = b.weights[k];
+            out[v] = {out[v].x + w * p.x, out[v].y + w * p.y, out[v].z + w * p.z};
+            pulled[v] = 1;
+        }
+    }
+    for (std::size_t i = 0; i < out.size(); ++i)
+        if (!pulled[i]) out[i] = transformCoord(mesh.positions[i], frameCombined);
+}
 
 KeySpan findKeySpan(const std::uint32_t* times, std::size_t count, std::size_t stride, float time)
 {
@@ -433,8 +733,7 @@ HRESULT parseModelText(const std::string& text, const std::string& fileName, Mod
                        std::string& error)
 {
     std::vector<XNode> top;
-    XReader reader(text);
-    if (!reader.parse(top, error)) return E_FAIL;
+    if (!parseTree(text, top, error)) return E_FAIL;
     auto built = std::make_unique<ModelDrawElement>();
     built->root = std::make_unique<ModelFrame>();
     ModelBuilder builder(*built, error);
@@ -468,23 +767,26 @@ HRESULT VNQCSkinnedModel::init(DWORD startTime, void* device)
         }
         d3d8::release(back);
     }
-    if (VNQCWeaponBookData* book = theBook()) createBackgroundTexture(book->dataFile("info_heiki2.bmp", BookFolderBitmap));
+    if (VNQCWeaponBookData* book = theBook()) {
+        UINT w = 0, h = 0;
+        backgroundTexture_ = textureFromPicture(book->dataFile("info_heiki2.bmp", BookFolderBitmap), w, h);
+    }
     setRenderStates();
     return S_OK;
 }
 
-bool VNQCSkinnedModel::createBackgroundTexture(const std::string& file)
+void* VNQCSkinnedModel::textureFromPicture(const std::string& file, UINT& width, UINT& height)
 {
-    if (!fileExists(file)) return false;
+    if (!device_ || !fileExists(file)) return nullptr;
     ktCBitmap picture;
     try {
         picture.loadFile(file.c_str());
     } catch (ktCError* e) {
         delete e;  // the quad is drawn untextured
-        return false;
+        return nullptr;
     }
     const SIZE size = picture.getSize();
-    if (size.cx <= 0 || size.cy <= 0 || size.cx > 2048 || size.cy > 2048) return false;
+    if (size.cx <= 0 || size.cy <= 0 || size.cx > 2048 || size.cy > 2048) return nullptr;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.cx) * size.cy);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -495,24 +797,60 @@ bool VNQCSkinnedModel::createBackgroundTexture(const std::string& file)
     HDC screen = GetDC(nullptr);
     const int rows = GetDIBits(screen, picture.handle(), 0, size.cy, pixels.data(), &info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
-    if (rows != size.cy) return false;
+    if (rows != size.cy) return nullptr;
     void* texture = nullptr;
     if (FAILED(d3d8::call(device_, d3d8::DevCreateTexture, static_cast<UINT>(size.cx), static_cast<UINT>(size.cy), 1u,
                           DWORD{0}, std::uint32_t{d3d8::FormatA8R8G8B8}, std::uint32_t{d3d8::PoolManaged}, &texture)) ||
         !texture)
-        return false;
+        return nullptr;
     d3d8::LockedRect locked{};
     if (FAILED(d3d8::call(texture, d3d8::TexLockRect, 0u, &locked, static_cast<const RECT*>(nullptr), DWORD{0}))) {
         d3d8::release(texture);
-        return false;
+        return nullptr;
     }
     for (int row = 0; row < size.cy; ++row) {
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<char*>(locked.bits) + row * locked.pitch);
         for (int col = 0; col < size.cx; ++col) out[col] = 0xFF000000u | pixels[row * size.cx + col];
     }
     d3d8::call(texture, d3d8::TexUnlockRect, 0u);
-    backgroundTexture_ = texture;
-    return true;
+    width = static_cast<UINT>(size.cx);
+    height = static_cast<UINT>(size.cy);
+    return texture;
+}
+
+void* VNQCSkinnedModel::textureFor(const std::string& file)
+{
+    if (file.empty()) return nullptr;
+    for (const auto& t : textures_)
+        if (t.first == file) return t.second;
+    void* texture = nullptr;
+    if (VNQCWeaponBookData* book = theBook()) {
+        UINT w = 0, h = 0;
+        texture = textureFromPicture(book->dataFile(file.c_str(), BookFolderModel), w, h);
+    }
+    textures_.emplace_back(file, texture);
+    return texture;
+}
+
+void VNQCSkinnedModel::releaseTextures()
+{
+    for (auto& t : textures_) d3d8::release(t.second);
+    textures_.clear();
+}
+
+bool VNQCSkinnedModel::showPhotograph(const std::string& file)
+{
+    clearPhotograph();
+    photoShown_ = true;
+    photoTexture_ = textureFromPicture(file, photoWidth_, photoHeight_);
+    return photoTexture_ != nullptr;
+}
+
+void VNQCSkinnedModel::clearPhotograph()
+{
+    d3d8::release(photoTexture_);
+    photoTexture_ = nullptr;
+    photoShown_ = false;
 }
 
 void VNQCSkinnedModel::setRenderStates()
@@ -569,6 +907,7 @@ HRESULT VNQCSkinnedModel::load(const char* file)
         error_ = path_ + ": " + why;
         return hr;
     }
+    releaseTextures();
     element_ = std::make_unique<ModelDrawElement>(std::move(loaded));
     element_->currentTime = 0;
     setProjection();
@@ -591,7 +930,15 @@ void VNQCSkinnedModel::animate(ModelAnimation& a, float time)
     }
     if (!a.rotationKeys.empty()) {
         const KeySpan s = findKeySpan(&a.rotationKeys[0].time, a.rotationKeys.size(), sizeof(RotationKey), time);
-        Quat q = slerp(a.rotationKeys[s.prev].value, a.rotationKeys[s.next].value, s.fraction);
+        // The keys around the span give the outer control points, the list
+        // wrapping round at both ends. The curve's parameter is the fraction
+        // itself: it runs from 0 at the earlier key to 1 at the later one.
+        const std::size_t n = a.rotationKeys.size();
+        const std::size_t p0 = s.prev == 0 ? n - 1 : s.prev - 1, p3 = s.next + 1 >= n ? 0 : s.next + 1;
+        Quat qa, qb, qc;
+        squadSetup(a.rotationKeys[p0].value, a.rotationKeys[s.prev].value, a.rotationKeys[s.next].value,
+                   a.rotationKeys[p3].value, qa, qb, qc);
+        Quat q = squad(normalize(a.rotationKeys[s.prev].value), qa, qb, qc, s.fraction);
         // The file's quaternions turn the other way round from our matrices.
         q.w = -q.w;
         m = multiply(m, rotationQuaternion(q));
@@ -625,22 +972,27 @@ void VNQCSkinnedModel::updateFrames()
 
 void VNQCSkinnedModel::drawBackground()
 {
+    drawQuad(backgroundTexture_, 0, 0, static_cast<float>(backWidth_), static_cast<float>(backHeight_));
+}
+
+void VNQCSkinnedModel::drawQuad(void* texture, float left, float top, float right, float bottom)
+{
     using namespace d3d8;
-    const float w = static_cast<float>(backWidth_), h = static_cast<float>(backHeight_);
-    const DWORD tint = backgroundTexture_ ? 0xFFFFFFFFu : 0xFF506EBFu;
-    const ScreenVertex quad[4] = {{0, 0, 0.5f, 1, tint, 0, 0},
-                                  {w, 0, 0.5f, 1, tint, 1, 0},
-                                  {0, h, 0.5f, 1, tint, 0, 1},
-                                  {w, h, 0.5f, 1, tint, 1, 1}};
+    const DWORD tint = texture ? 0xFFFFFFFFu : 0xFF506EBFu;
+    // Pixel centres: texel (i, j) lands on pixel (i, j) exactly.
+    const float l = left - 0.5f, t = top - 0.5f, r = right - 0.5f, b = bottom - 0.5f;
+    const ScreenVertex quad[4] = {{l, t, 0.5f, 1, tint, 0, 0},
+                                  {r, t, 0.5f, 1, tint, 1, 0},
+                                  {l, b, 0.5f, 1, tint, 0, 1},
+                                  {r, b, 0.5f, 1, tint, 1, 1}};
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{0});
     call(device_, DevSetRenderState, std::uint32_t{RsFillMode}, DWORD{FillSolid});
-    call(device_, DevSetTexture, DWORD{0}, backgroundTexture_);
+    call(device_, DevSetTexture, DWORD{0}, texture);
     call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorOp},
-         DWORD{backgroundTexture_ ? TopModulate : TopSelectArg1});
+         DWORD{texture ? TopModulate : TopSelectArg1});
     call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{TaTexture});
     call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg2}, DWORD{TaDiffuse});
-    if (!backgroundTexture_)
-        call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{TaDiffuse});
+    if (!texture) call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{TaDiffuse});
     call(device_, DevSetVertexShader, DWORD{FvfXyzRhw | FvfDiffuse | FvfTex1});
     call(device_, DevDrawPrimitiveUP, std::uint32_t{TriangleStrip}, 2u, static_cast<const void*>(quad),
          static_cast<UINT>(sizeof(ScreenVertex)));
@@ -654,31 +1006,67 @@ HRESULT VNQCSkinnedModel::drawFrame(const ModelFrame& frame)
 {
     using namespace d3d8;
     if (!frame.meshes.empty()) {
-        HRESULT hr = call(device_, DevSetTransform, std::uint32_t{TsWorld}, &frame.combinedMatrix);
-        if (FAILED(hr)) return hr;
+        HRESULT hr = S_OK;
         // A light from behind the camera and a little above, in world space.
         const Vec3 light = normalize(Vec3{-0.3f, 0.5f, -1.0f});
         std::vector<LitVertex> vertices;
+        std::vector<Vec3> posed;
+        std::vector<void*> textureOfTriangle;
+        const Matrix worldIdentity = identity();
         for (const ModelMesh& mesh : frame.meshes) {
+            // A skinned mesh is posed here in world space; a rigid one is
+            // placed by the device with its frame's matrix.
+            const bool skinned = !mesh.bones.empty();
+            if (skinned) posedPositions(mesh, frame.combinedMatrix, posed);
+            const std::vector<Vec3>& points = skinned ? posed : mesh.positions;
+            const Matrix& world = skinned ? worldIdentity : frame.combinedMatrix;
+            hr = call(device_, DevSetTransform, std::uint32_t{TsWorld}, &world);
+            if (FAILED(hr)) return hr;
             vertices.clear();
             vertices.reserve(mesh.triangles.size());
+            textureOfTriangle.clear();
             for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
-                const Vec3& a = mesh.positions[mesh.triangles[t]];
-                const Vec3& b = mesh.positions[mesh.triangles[t + 1]];
-                const Vec3& c = mesh.positions[mesh.triangles[t + 2]];
+                const Vec3& a = points[mesh.triangles[t]];
+                const Vec3& b = points[mesh.triangles[t + 1]];
+                const Vec3& c = points[mesh.triangles[t + 2]];
                 // Clockwise faces as the form has them: the normal of a left-handed system.
                 const Vec3 n = normalize(transformNormal(
-                    cross({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - a.x, c.y - a.y, c.z - a.z}), frame.combinedMatrix));
+                    cross({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - a.x, c.y - a.y, c.z - a.z}), world));
                 const float lit = 0.35f + 0.65f * std::fabs(dot(n, light));
                 const ModelMaterial& m = mesh.materials[mesh.triangleMaterial[t / 3]];
                 const DWORD colour = packColour(m.diffuse[0] * lit + m.emissive[0], m.diffuse[1] * lit + m.emissive[1],
                                                 m.diffuse[2] * lit + m.emissive[2]);
-                for (const Vec3* p : {&a, &b, &c}) vertices.push_back({p->x, p->y, p->z, colour});
+                const bool mapped = mesh.textureCoords.size() == 2 * mesh.positions.size();
+                for (int k = 0; k < 3; ++k) {
+                    const std::uint32_t i = mesh.triangles[t + k];
+                    const Vec3& p = points[i];
+                    vertices.push_back({p.x, p.y, p.z, colour, mapped ? mesh.textureCoords[2 * i] : 0.0f,
+                                        mapped ? mesh.textureCoords[2 * i + 1] : 0.0f});
+                }
+                textureOfTriangle.push_back(mapped ? textureFor(m.textureFile) : nullptr);
             }
             if (vertices.empty()) continue;
-            call(device_, DevSetVertexShader, DWORD{FvfXyz | FvfDiffuse});
-            hr = call(device_, DevDrawPrimitiveUP, std::uint32_t{TriangleList}, static_cast<UINT>(vertices.size() / 3),
-                      static_cast<const void*>(vertices.data()), static_cast<UINT>(sizeof(LitVertex)));
+            call(device_, DevSetVertexShader, DWORD{FvfXyz | FvfDiffuse | FvfTex1});
+            // Runs of triangles with one texture, each drawn in one call; the
+            // texture is tinted by the lit colour of the material.
+            for (std::size_t first = 0; first < textureOfTriangle.size();) {
+                std::size_t end = first + 1;
+                while (end < textureOfTriangle.size() && textureOfTriangle[end] == textureOfTriangle[first]) ++end;
+                void* texture = textureOfTriangle[first];
+                call(device_, DevSetTexture, DWORD{0}, texture);
+                call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorOp},
+                     DWORD{texture ? TopModulate : TopSelectArg1});
+                call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1},
+                     DWORD{texture ? TaTexture : TaDiffuse});
+                call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg2}, DWORD{TaDiffuse});
+                hr = call(device_, DevDrawPrimitiveUP, std::uint32_t{TriangleList}, static_cast<UINT>(end - first),
+                          static_cast<const void*>(vertices.data() + 3 * first), static_cast<UINT>(sizeof(LitVertex)));
+                if (FAILED(hr)) break;
+                first = end;
+            }
+            call(device_, DevSetTexture, DWORD{0}, static_cast<void*>(nullptr));
+            call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorOp}, DWORD{TopSelectArg1});
+            call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{TaDiffuse});
             if (FAILED(hr)) return hr;
         }
     }
@@ -693,6 +1081,15 @@ HRESULT VNQCSkinnedModel::render()
 {
     if (!device_) return S_OK;
     drawBackground();
+    if (photoShown_) {
+        if (photoTexture_) {
+            const float w = static_cast<float>(photoWidth_), h = static_cast<float>(photoHeight_);
+            const float left = std::floor((static_cast<float>(backWidth_) - w) / 2);
+            const float top = std::floor((static_cast<float>(backHeight_) - h) / 2);
+            drawQuad(photoTexture_, left, top, left + w, top + h);
+        }
+        return S_OK;
+    }
     if (!element_) return S_OK;
     updateFrames();
     const HRESULT hr = d3d8::call(device_, d3d8::DevSetTransform, std::uint32_t{d3d8::TsView}, &view);
@@ -705,5 +1102,7 @@ void VNQCSkinnedModel::releaseAll()
     element_.reset();
     d3d8::release(backgroundTexture_);
     backgroundTexture_ = nullptr;
+    clearPhotograph();
+    releaseTextures();
     device_ = nullptr;
 }

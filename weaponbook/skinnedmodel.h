@@ -18,16 +18,41 @@ struct ModelMaterial {
     float power = 0;
     float specular[3] = {0.5f, 0.5f, 0.5f};
     float emissive[3] = {0, 0, 0};
+    std::string textureFile;  // a picture in the model folder; empty for none
+};
+
+struct ModelFrame;
+
+// A bone of a skinned mesh: the frame that moves it, the offset that takes
+// a vertex from the mesh's rest pose into the bone's space, and the
+// vertices it pulls with their weights.
+struct ModelBone {
+    std::string name;
+    vnq3d::Matrix offset = vnq3d::identity();
+    const ModelFrame* frame = nullptr;
+    std::vector<std::uint32_t> vertices;
+    std::vector<float> weights;
 };
 
 struct ModelMesh {
     std::string name;
     std::vector<vnq3d::Vec3> positions;
+    // One (u, v) per vertex when the mesh carries texture coordinates.
+    std::vector<float> textureCoords;
     // Triangles (polygons are fanned at load), three indexes each.
     std::vector<std::uint32_t> triangles;
     std::vector<std::uint32_t> triangleMaterial;
     std::vector<ModelMaterial> materials;  // at least one (the grey default)
+    // Skinned meshes only: the bones, each vertex following the weighted sum
+    // of its bones' matrices (offset × bone frame's combined matrix).
+    std::vector<ModelBone> bones;
 };
+
+// The positions of a mesh in world space for the frames' current combined
+// matrices: a rigid mesh (or a vertex no bone pulls) follows the matrix of
+// the frame that holds it, a skinned vertex the weighted sum of its bones.
+// Worked out on the CPU: the device's vertex blending is not relied upon.
+void posedPositions(const ModelMesh& mesh, const vnq3d::Matrix& frameCombined, std::vector<vnq3d::Vec3>& out);
 
 struct ModelFrame {
     std::string name;
@@ -99,6 +124,13 @@ public:
     void updateFrames();
     HRESULT render();
     void releaseAll();
+    // An entry without a 3D model: its photograph (a picture file) is drawn
+    // centred over the background instead of the model until cleared; the
+    // model itself is kept. False when the picture cannot be read (the view
+    // then shows only the background).
+    bool showPhotograph(const std::string& file);
+    void clearPhotograph();
+    bool showsPhotograph() const { return photoShown_; }
 
     bool hasElement() const { return element_ != nullptr; }
     const ModelDrawElement* element() const { return element_.get(); }
@@ -115,13 +147,24 @@ private:
     void setRenderStates();
     void drawBackground();
     HRESULT drawFrame(const ModelFrame& frame);
-    bool createBackgroundTexture(const std::string& path);
+    // A managed A8R8G8B8 texture of a picture file; null when the file is
+    // missing, unreadable or larger than 2048 pixels a side.
+    void* textureFromPicture(const std::string& path, UINT& width, UINT& height);
+    void drawQuad(void* texture, float left, float top, float right, float bottom);
 
     std::string path_;
     void* device_ = nullptr;
     DWORD startTime_ = 0;
     std::unique_ptr<ModelDrawElement> element_;
     void* backgroundTexture_ = nullptr;
+    void* photoTexture_ = nullptr;
+    // The textures of the loaded model's materials by file name (null where
+    // the picture could not be read: drawn untextured).
+    std::vector<std::pair<std::string, void*>> textures_;
+    void* textureFor(const std::string& file);
+    void releaseTextures();
+    UINT photoWidth_ = 0, photoHeight_ = 0;
+    bool photoShown_ = false;
     UINT backWidth_ = 360, backHeight_ = 150;
     std::string error_;
 };

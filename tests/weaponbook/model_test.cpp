@@ -39,6 +39,96 @@ HRESULT parse(const std::string& text, ModelDrawElement& e, std::string& error)
     return parseModelText(text, "test.x", e, error);
 }
 
+// The square turning from 0 to 90 degrees about y in 1000 ms: rotation keys
+// (w, x, y, z with w carrying the file's sign).
+bool readQuarterTurn(ModelDrawElement& e)
+{
+    const float h = std::sqrt(0.5f);
+    char keys[256];
+    std::snprintf(keys, sizeof keys,
+                  "AnimationSet S { Animation { {Part} AnimationKey { 0; 2; 0;4;-1,0,0,0;;, 1000;4;%f,0,%f,0;;; } } }\n",
+                  -h, h);
+    std::string error;
+    const bool read = parse(squareModel("", keys), e, error) == S_OK;
+    EXPECT_TRUE(read) << error;
+    return read;
+}
+
+// A file that must be refused: its reason is named in the message and the
+// element it was read into is left as it was.
+struct RefusedCase {
+    const char* what;
+    std::string text;
+    const char* reason;
+};
+
+void expectAllRefused(const std::vector<RefusedCase>& cases)
+{
+    for (const RefusedCase& c : cases) {
+        ModelDrawElement e;
+        e.radius = 7.0f;
+        std::string error;
+        EXPECT_TRUE(FAILED(parse(c.text, e, error))) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(e.radius, 7.0f) << c.what << ": a refused file leaves the element as it was";
+    }
+}
+
+// The binary form written token by token, as a file of that form holds it.
+struct BinaryWriter {
+    std::string s = "xof 0302bin 0032";
+    void token(std::uint16_t t) { s.append(reinterpret_cast<const char*>(&t), 2); }
+    void u32(std::uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); }
+    void name(const std::string& n)
+    {
+        token(1);
+        u32(static_cast<std::uint32_t>(n.size()));
+        s += n;
+    }
+    void open(const std::string& type, const std::string& objectName = "")
+    {
+        name(type);
+        if (!objectName.empty()) name(objectName);
+        token(10);
+    }
+    void close() { token(11); }
+    void integers(std::initializer_list<std::uint32_t> v)
+    {
+        token(6);
+        u32(static_cast<std::uint32_t>(v.size()));
+        for (std::uint32_t x : v) u32(x);
+    }
+    void floats(std::initializer_list<float> v)
+    {
+        token(7);
+        u32(static_cast<std::uint32_t>(v.size()));
+        for (float x : v) s.append(reinterpret_cast<const char*>(&x), 4);
+    }
+    void reference(const std::string& n)
+    {
+        token(10);
+        name(n);
+        token(11);
+    }
+};
+
+// The square of squareModel in the binary form.
+std::string binarySquare()
+{
+    BinaryWriter w;
+    w.open("Frame", "Part");
+    w.open("FrameTransformMatrix");
+    w.floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    w.close();
+    w.open("Mesh");
+    w.integers({4});
+    w.floats({-1, 0, -1, 1, 0, -1, 1, 0, 1, -1, 0, 1});
+    w.integers({1, 4, 0, 1, 2, 3});
+    w.close();
+    w.close();
+    return w.s;
+}
+
 }  // namespace
 
 TEST(ModelMath, QuaternionProductTurnsTheFirstThenTheSecond)
@@ -104,14 +194,9 @@ TEST(ModelReader, VerticesAtTheOriginGiveRadiusZero)
 
 TEST(ModelReader, BadFilesAreRefusedWithAReason)
 {
-    struct Case {
-        const char* what;
-        std::string text;
-        const char* reason;
-    };
-    const Case cases[] = {
+    expectAllRefused({
         {"wrong magic", "xyz 0302txt 0032\nFrame A {}\n", "形式"},
-        {"binary form", "xof 0302bin 0032\n\x01\x02", "テキスト形式"},
+        {"unknown form", "xof 0302zip 0032\nFrame A {}\n", "zip"},
         {"too short", "xof", "形式"},
         {"truncated", squareModel().substr(0, 80), "終わっています"},
         {"vertex index out of range", "xof 0302txt 0032\nFrame A { Mesh { 3; 0;0;1;, 1;0;0;, 0;1;0;; 1; 3;0,1,7;; } }\n",
@@ -131,15 +216,7 @@ TEST(ModelReader, BadFilesAreRefusedWithAReason)
         {"wrong value count", squareModel("", "AnimationSet S { Animation { {Part} AnimationKey { 0; 1; 0;3;1,0,0;;; } } }\n"),
          "キー 0"},
         {"stray character", "xof 0302txt 0032\nFrame A { @ }\n", "読めない"},
-    };
-    for (const Case& c : cases) {
-        ModelDrawElement e;
-        e.radius = 7.0f;
-        std::string error;
-        EXPECT_TRUE(FAILED(parse(c.text, e, error))) << c.what;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
-        EXPECT_EQ(e.radius, 7.0f) << c.what << ": a refused file leaves the element as it was";
-    }
+    });
 }
 
 TEST(ModelReader, EveryBundledModelReadsWithAnExtent)
@@ -213,14 +290,8 @@ TEST(ModelAnimation, RotationKeysTurnSmoothlyBetweenKeys)
 {
     // Keys of 0 and 90 degrees about y (w, x, y, z with w carrying the
     // file's sign): half way is 45 degrees.
-    const float h = std::sqrt(0.5f);
-    char keys[256];
-    std::snprintf(keys, sizeof keys,
-                  "AnimationSet S { Animation { {Part} AnimationKey { 0; 2; 0;4;-1,0,0,0;;, 1000;4;%f,0,%f,0;;; } } }\n",
-                  -h, h);
     ModelDrawElement e;
-    std::string error;
-    ASSERT_EQ(parse(squareModel("", keys), e, error), S_OK) << error;
+    ASSERT_TRUE(readQuarterTurn(e));
     VNQCSkinnedModel model;
     model.animate(e.animations[0], 500);
     const Vec3 v = transformNormal({0, 0, 1}, e.animations[0].target->localMatrix);
@@ -269,4 +340,260 @@ TEST(RenderThread, PausesAimAtSixteenMilliseconds)
     EXPECT_EQ(VNQCModelRenderThread::pauseAfter(16), 0u);
     EXPECT_EQ(VNQCModelRenderThread::pauseAfter(20), 1u);
     EXPECT_EQ(VNQCModelRenderThread::pauseAfter(4), 12u);
+}
+
+TEST(ModelReader, TheBinaryFormReadsLikeTheText)
+{
+    ModelDrawElement text, binary;
+    std::string error;
+    ASSERT_EQ(parse(squareModel(), text, error), S_OK) << error;
+    ASSERT_EQ(parse(binarySquare(), binary, error), S_OK) << error;
+    ASSERT_EQ(binary.root->children.size(), 1u);
+    const ModelFrame& f = *binary.root->children[0];
+    EXPECT_EQ(f.name, "Part");
+    ASSERT_EQ(f.meshes.size(), 1u);
+    EXPECT_EQ(f.meshes[0].triangles, text.root->children[0]->meshes[0].triangles);
+    EXPECT_FLOAT_EQ(binary.radius, std::sqrt(2.0f));  // corners (±1, 0, ±1) about the centre
+    EXPECT_FLOAT_EQ(binary.radius, text.radius);
+    // A template declared ahead of the data (as files of this form often
+    // carry them) is passed over.
+    BinaryWriter declared;
+    declared.token(31);
+    declared.name("Marker");
+    declared.token(10);
+    declared.token(5);
+    declared.s += std::string(16, '\x11');
+    declared.token(41);  // a DWORD member
+    declared.name("value");
+    declared.token(20);
+    declared.token(11);
+    declared.s += binarySquare().substr(16);
+    ModelDrawElement withTemplate;
+    ASSERT_EQ(parse(declared.s, withTemplate, error), S_OK) << error;
+    EXPECT_FLOAT_EQ(withTemplate.radius, text.radius);
+    // Cut inside the template: refused.
+    ModelDrawElement cut;
+    EXPECT_TRUE(FAILED(parse(declared.s.substr(0, 40), cut, error)));  // inside the identifier
+    EXPECT_NE(error.find("越えています"), std::string::npos) << error;
+    EXPECT_TRUE(FAILED(parse(declared.s.substr(0, 65), cut, error)));  // before the closing brace
+    EXPECT_NE(error.find("終わっています"), std::string::npos) << error;
+}
+
+TEST(ModelReader, BadBinaryFilesAreRefusedWithAReason)
+{
+    const std::string good = binarySquare();
+    BinaryWriter longName;
+    longName.token(1);
+    longName.u32(1000);  // a name longer than the file
+    longName.s += "Frame";
+    BinaryWriter longList;
+    longList.open("Frame", "A");
+    longList.token(7);
+    longList.u32(100000);  // floats beyond the end
+    BinaryWriter strange;
+    strange.open("Frame", "A");
+    strange.token(99);
+    strange.close();
+    BinaryWriter notANumber;
+    notANumber.open("Frame", "A");
+    notANumber.floats({std::nanf("")});
+    notANumber.close();
+    expectAllRefused({
+        {"truncated in the middle", good.substr(0, good.size() / 2), "ファイルを越えて"},  // inside the vertex list
+        {"missing last brace", good.substr(0, good.size() - 2), "終わっています"},
+        {"name beyond the end", longName.s, "越えています"},
+        {"list beyond the end", longList.s, "越えています"},
+        {"unknown token", strange.s, "トークン"},
+        {"not a number", notANumber.s, "数値"},
+        {"odd float size", "xof 0302bin 0016" + good.substr(16), "0016"},
+    });
+}
+
+namespace {
+
+// Two frames: "Body" at rest and "Arm" below it; the square's corner 0 is
+// pulled half by each, corner 1 wholly by the arm, the others by neither.
+std::string skinnedSquare(const std::string& weights)
+{
+    return "xof 0302txt 0032\n"
+           "Frame Body {\n"
+           "  Frame Arm { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; } }\n"
+           "  Mesh { 4; -1;0;-1;, 1;0;-1;, 1;0;1;, -1;0;1;; 1; 4;0,1,2,3;;\n" +
+           weights + " }\n}\n";
+}
+
+const char* kTwoBones =
+    "    SkinWeights { \"Body\"; 1; 0; 0.5; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n"
+    "    SkinWeights { \"Arm\"; 2; 0,1; 0.5,1.0; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }\n";
+
+}  // namespace
+
+TEST(ModelSkinning, VerticesFollowTheWeightedSumOfTheirBones)
+{
+    ModelDrawElement e;
+    std::string error;
+    ASSERT_EQ(parse(skinnedSquare(kTwoBones), e, error), S_OK) << error;
+    ModelFrame& body = *e.root->children[0];
+    ModelFrame& arm = *body.children[0];
+    ASSERT_EQ(body.meshes.size(), 1u);
+    const ModelMesh& mesh = body.meshes[0];
+    ASSERT_EQ(mesh.bones.size(), 2u);
+    EXPECT_EQ(mesh.bones[1].frame, &arm);
+    // The arm moves up by 2 and turns 90 degrees about y (x goes to -z).
+    arm.localMatrix = multiply(rotationYawPitchRoll(kPi / 2, 0, 0), translation(0, 2, 0));
+    body.localMatrix = translation(10, 0, 0);
+    e.root->combinedMatrix = identity();
+    body.combinedMatrix = body.localMatrix;
+    arm.combinedMatrix = multiply(arm.localMatrix, body.combinedMatrix);
+    std::vector<Vec3> posed;
+    posedPositions(mesh, body.combinedMatrix, posed);
+    ASSERT_EQ(posed.size(), 4u);
+    // Corner 0 (-1, 0, -1): by the body (9, 0, -1), by the arm: turned to
+    // (-1, 0, 1), raised and moved (9, 2, 1); half of each (9, 1, 0).
+    EXPECT_NEAR(posed[0].x, 9, 1e-5f);
+    EXPECT_NEAR(posed[0].y, 1, 1e-5f);
+    EXPECT_NEAR(posed[0].z, 0, 1e-5f);
+    // Corner 1 (1, 0, -1) wholly by the arm: turned (-1, 0, -1), then (9, 2, -1).
+    EXPECT_NEAR(posed[1].x, 9, 1e-5f);
+    EXPECT_NEAR(posed[1].y, 2, 1e-5f);
+    EXPECT_NEAR(posed[1].z, -1, 1e-5f);
+    // Corner 2 (1, 0, 1) belongs to no bone: it stays with the mesh's frame.
+    EXPECT_NEAR(posed[2].x, 11, 1e-5f);
+    EXPECT_NEAR(posed[2].z, 1, 1e-5f);
+}
+
+TEST(ModelSkinning, BadSkinWeightsAreRefusedWithAReason)
+{
+    const std::string unit = "1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;;";
+    expectAllRefused({
+        {"bone names no frame", skinnedSquare("SkinWeights { \"Leg\"; 1; 0; 1.0; " + unit + " }"), "Leg"},
+        {"vertex out of range", skinnedSquare("SkinWeights { \"Arm\"; 1; 9; 1.0; " + unit + " }"), "範囲外"},
+        {"fewer weights than the count", skinnedSquare("SkinWeights { \"Arm\"; 2; 0,1; 1.0; " + unit + " }"), "数"},
+        {"weight above one", skinnedSquare("SkinWeights { \"Arm\"; 1; 0; 1.5; " + unit + " }"), "重み"},
+        {"no bone name", skinnedSquare("SkinWeights { 1; 0; 1.0; " + unit + " }"), "名前"},
+        {"one bone twice",
+         skinnedSquare("SkinWeights { \"Arm\"; 1; 0; 1.0; " + unit + " } SkinWeights { \"Arm\"; 1; 1; 1.0; " + unit + " }"), "2 つ"},
+    });
+}
+
+TEST(ModelAnimation, RotationKeysEaseInAlongTheQuadrangle)
+{
+    // Two keys, 0 and 90 degrees about y: each key is the other's outer
+    // control point, so the inner points lie 45 degrees beyond the keys
+    // (-45 and 135). At a quarter of the span the curve is
+    // slerp(slerp(0, 90, 1/4), slerp(-45, 135, 1/4), 2 (1/4)(3/4)) =
+    // slerp(22.5, 0, 0.375) = 14.0625 degrees, worked out by hand.
+    ModelDrawElement e;
+    ASSERT_TRUE(readQuarterTurn(e));
+    VNQCSkinnedModel model;
+    const float expected = 14.0625f * kPi / 180;
+    model.animate(e.animations[0], 250);
+    Vec3 v = transformNormal({0, 0, 1}, e.animations[0].target->localMatrix);
+    EXPECT_NEAR(std::fabs(v.x), std::sin(expected), 1e-4f);
+    EXPECT_NEAR(v.z, std::cos(expected), 1e-4f);
+    // Three quarters mirror it: 90 - 14.0625 degrees.
+    model.animate(e.animations[0], 750);
+    v = transformNormal({0, 0, 1}, e.animations[0].target->localMatrix);
+    EXPECT_NEAR(std::fabs(v.x), std::sin(kPi / 2 - expected), 1e-4f);
+    // At the key itself the curve is on the key.
+    model.animate(e.animations[0], 999.9f);
+    v = transformNormal({0, 0, 1}, e.animations[0].target->localMatrix);
+    EXPECT_NEAR(std::fabs(v.x), 1.0f, 1e-3f);
+}
+
+TEST(ModelSkinning, TheBundledSoldiersStepOnTheirHips)
+{
+    bundledBook();
+    VNQCSkinnedModel model;
+    const std::string path = bundledBook().dataFile("007.x", BookFolderModel);
+    ASSERT_EQ(model.load(path.c_str()), S_OK) << model.lastError();
+    const ModelFrame& body = *model.element()->root->children[0];
+    ASSERT_EQ(body.meshes.size(), 1u);
+    const ModelMesh& mesh = body.meshes[0];
+    ASSERT_EQ(mesh.bones.size(), 7u);  // the body and two legs of three soldiers
+    const ModelBone& leg = mesh.bones[1];
+    ASSERT_EQ(leg.name, "LegL0");
+    // The first vertex of the leg is at its foot (y 0), 0.9 below the hip.
+    const std::uint32_t foot = leg.vertices[0];
+    ASSERT_NEAR(mesh.positions[foot].y, 0.0f, 1e-5f);
+    model.worldRotation = identity();
+    model.offset = identity();
+    std::vector<Vec3> rest, stepped;
+    model.setTime(0);
+    model.updateFrames();
+    posedPositions(mesh, body.combinedMatrix, rest);
+    EXPECT_NEAR(rest[foot].z, mesh.positions[foot].z, 1e-4f) << "at time 0 the leg hangs straight";
+    // A quarter of the first soldier's 1200 ms step: the hip is swung 25
+    // degrees about x. The foot corner lies (y -0.9, z -0.125) from the hip;
+    // turned by 25° it is at y = -0.9 cos 25° + 0.125 sin 25° = -0.763 and
+    // z = -0.9 sin 25° - 0.125 cos 25° = -0.494 (or the mirror in z): it
+    // rises 0.137 and moves 0.369 along z (worked out by hand).
+    model.setTime(300);
+    model.updateFrames();
+    posedPositions(mesh, body.combinedMatrix, stepped);
+    EXPECT_NEAR(std::fabs(stepped[foot].z - rest[foot].z), 0.369f, 2e-3f);
+    EXPECT_NEAR(stepped[foot].y - rest[foot].y, 0.137f, 2e-3f);
+    // The head moves with the body only: unchanged.
+    const std::uint32_t head = mesh.bones[0].vertices.back();
+    EXPECT_NEAR(stepped[head].z, rest[head].z, 1e-5f);
+    EXPECT_NEAR(stepped[head].y, rest[head].y, 1e-5f);
+}
+
+TEST(ModelReader, TheBundledHelicopterIsInTheBinaryForm)
+{
+    bundledBook();
+    const std::vector<uint8_t> bytes = readWholeFile(bundledBook().dataFile("002.x", BookFolderModel));
+    ASSERT_GT(bytes.size(), 16u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 16), "xof 0302bin 0032");
+    ModelDrawElement e;
+    std::string error;
+    ASSERT_EQ(parse(std::string(bytes.begin(), bytes.end()), e, error), S_OK) << error;
+    ASSERT_EQ(e.animations.size(), 1u);
+    EXPECT_EQ(e.animations[0].target->name, "Rotor");
+    EXPECT_EQ(e.animations[0].rotationKeys.size(), 5u);
+    // A full turn in 400 ms: at 100 ms the rotor has turned a quarter.
+    VNQCSkinnedModel model;
+    model.animate(e.animations[0], 100);
+    const Vec3 v = transformNormal({1, 0, 0}, e.animations[0].target->localMatrix);
+    EXPECT_NEAR(std::fabs(v.z), 1.0f, 1e-3f);
+}
+
+TEST(ModelReader, TexturesAreNamedInTheModelFolderAndMappedPerVertex)
+{
+    const std::string coords = " MeshTextureCoords { 4; 0;0;, 1;0;, 1;1;, 0;1;; }";
+    auto withTexture = [&](const std::string& c, const std::string& file) {
+        return squareModel(c + " MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 5; 0;0;0;; 0;0;0;; TextureFilename { \"" +
+                           file + "\"; } } }");
+    };
+    ModelDrawElement e;
+    std::string error;
+    ASSERT_EQ(parse(withTexture(coords, "camo.bmp"), e, error), S_OK) << error;
+    const ModelMesh& mesh = e.root->children[0]->meshes[0];
+    EXPECT_EQ(mesh.materials[0].textureFile, "camo.bmp");
+    ASSERT_EQ(mesh.textureCoords.size(), 8u);
+    EXPECT_FLOAT_EQ(mesh.textureCoords[4], 1.0f);  // vertex 2 at (1, 1)
+    EXPECT_FLOAT_EQ(mesh.textureCoords[5], 1.0f);
+    expectAllRefused({
+        {"fewer coordinates than vertices", withTexture(" MeshTextureCoords { 3; 0;0;, 1;0;, 1;1;; }", "camo.bmp"),
+         "MeshTextureCoords"},
+        {"a folder in the name", withTexture(coords, "..\\\\secret.bmp"), "フォルダー"},
+        {"a drive in the name", withTexture(coords, "C:camo.bmp"), "フォルダー"},
+        {"an empty name", withTexture(coords, ""), "ファイル名がありません"},
+    });
+}
+
+TEST(ModelReader, TheBundledTankWearsItsCamouflage)
+{
+    bundledBook();
+    const std::vector<uint8_t> bytes = readWholeFile(bundledBook().dataFile("003.x", BookFolderModel));
+    ModelDrawElement e;
+    std::string error;
+    ASSERT_EQ(parse(std::string(bytes.begin(), bytes.end()), e, error), S_OK) << error;
+    const ModelMesh& hull = e.root->children[0]->meshes[0];
+    EXPECT_EQ(hull.materials[0].textureFile, "camo.bmp");
+    EXPECT_EQ(hull.textureCoords.size(), 2 * hull.positions.size());
+    ktCBitmap camo;
+    camo.loadFile(bundledBook().dataFile("camo.bmp", BookFolderModel).c_str());
+    EXPECT_EQ(camo.getSize().cx, 128);
+    EXPECT_EQ(camo.getSize().cy, 128);
 }

@@ -510,6 +510,40 @@ TEST(BookProgram, StartsShowsTheSheetAndCloses)
     CloseHandle(second.hThread);
     Sleep(1500);  // a few frames of the model
     writeWindowShot(frame, "weaponbook_start");
+    // Stepping with the panel's next button to the walking soldiers (a
+    // skinned, animated model) and on to the towed gun (a photograph).
+    HWND next = nullptr;
+    EnumChildWindows(frame, [](HWND w, LPARAM out) -> BOOL {
+        if (GetDlgCtrlID(w) != 1001) return TRUE;
+        *reinterpret_cast<HWND*>(out) = w;
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&next));
+    ASSERT_NE(next, nullptr);
+    const HWND panel = GetParent(next);
+    const HWND view = FindWindowExA(panel, nullptr, kBookModelViewClass, nullptr);
+    ASSERT_NE(view, nullptr);
+    int soldiers = -1;
+    for (int i = 0; i < bundledBook().entryCount() && soldiers < 0; ++i)
+        if (bundledBook().entry(i).modelNumber == 7) soldiers = i;
+    const int gun = entryOfType(311);
+    ASSERT_GT(soldiers, 0);
+    ASSERT_GT(gun, 0);
+    auto stepTo = [&](int from, int to) {
+        for (int i = from; i < to; ++i) SendMessageA(panel, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), reinterpret_cast<LPARAM>(next));
+        for (int i = to; i < from; ++i)
+            SendMessageA(panel, WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1000)));
+    };
+    stepTo(0, soldiers);
+    Sleep(700);
+    EXPECT_TRUE(IsWindowVisible(view)) << "the soldiers are shown by their model";
+    // The display as the X server holds it: the 3D view reads black through
+    // a window's screen DC.
+    writeDisplayShot("weaponbook_soldiers");
+    writeDisplayShot("weaponbook_soldiers_later");
+    stepTo(soldiers, gun);
+    Sleep(300);
+    EXPECT_TRUE(IsWindowVisible(view)) << "the view shows the towed gun's photograph";
+    writeDisplayShot("weaponbook_photograph");
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 15000), WAIT_OBJECT_0);
     DWORD code = 1;
@@ -517,4 +551,105 @@ TEST(BookProgram, StartsShowsTheSheetAndCloses)
     EXPECT_EQ(code, 0u);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
+}
+
+TEST(BookModelView, AnEntryWithoutAModelShowsItsPhotograph)
+{
+    OpenFrame f;
+    VNQCModelView& view = *f.panel().modelView;
+    ASSERT_EQ(view.deviceReady, 1) << "no Direct3D device";
+    const int gun = entryOfType(311);
+    ASSERT_GE(gun, 0);
+    ASSERT_EQ(bundledBook().entry(gun).modelNumber, 0) << "the towed gun is shown by its photograph";
+    const std::string shown = theModel().path();
+    f.panel().currentEntry = gun;
+    f.panel().showCurrentEntry();
+    EXPECT_TRUE(IsWindowVisible(view.hwnd));
+    EXPECT_FALSE(IsWindowVisible(f.panel().zoomBar->hwnd)) << "a photograph has no zoom";
+    EXPECT_TRUE(theModel().showsPhotograph());
+    EXPECT_EQ(theModel().path(), shown) << "no model file is asked for";
+    // The photograph lies centred in the view, pixel for pixel as its file
+    // holds it (within the rounding of a 16-bit back buffer).
+    ktCBitmap photo;
+    photo.loadFile(bundledBook().dataFile("photo0311.bmp", BookFolderModel).c_str());
+    const SIZE size = photo.getSize();
+    ASSERT_EQ(size.cx, 340);
+    ASSERT_EQ(size.cy, 150);
+    const std::vector<std::uint32_t> picture = pixelsOf(photo, size.cx, size.cy);
+    const int drawn = view.framesDrawn();
+    ASSERT_TRUE(pumpUntil([&] { return view.framesDrawn() > drawn + 2; }, 3000));
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(view.readBackBuffer(pixels, w, h));
+    writeBackBufferShot(pixels, w, h, "photograph_backbuffer");
+    const int left = (w - size.cx) / 2, top = (h - size.cy) / 2;
+    int same = 0;
+    for (int y = 0; y < size.cy; ++y)
+        for (int x = 0; x < size.cx; ++x) {
+            const std::uint32_t a = pixels[static_cast<std::size_t>(top + y) * w + left + x];
+            const std::uint32_t b = picture[static_cast<std::size_t>(y) * size.cx + x];
+            int worst = 0;
+            for (int shift : {16, 8, 0}) worst = std::max(worst, std::abs(static_cast<int>(a >> shift & 255) - static_cast<int>(b >> shift & 255)));
+            same += worst <= 10;
+        }
+    EXPECT_GT(same, size.cx * size.cy * 98 / 100);
+    // Back to an entry with a model: the model and the zoom come back.
+    f.panel().currentEntry = entryOfType(301);
+    f.panel().showCurrentEntry();
+    EXPECT_FALSE(theModel().showsPhotograph());
+    EXPECT_TRUE(IsWindowVisible(f.panel().zoomBar->hwnd));
+    EXPECT_NE(theModel().path().find("003.x"), std::string::npos) << theModel().path();
+    const int tankFrames = view.framesDrawn();
+    ASSERT_TRUE(pumpUntil([&] { return view.framesDrawn() > tankFrames + 2; }, 3000));
+    ASSERT_TRUE(view.readBackBuffer(pixels, w, h));
+    writeBackBufferShot(pixels, w, h, "tank_backbuffer");
+    // Brown (red above green and blue) is in no colour of the background
+    // nor of the tank's own green material: only the camouflage picture on
+    // the hull brings it.
+    int brown = 0;
+    for (std::uint32_t p : pixels) {
+        const int r = static_cast<int>(p >> 16 & 255), g = static_cast<int>(p >> 8 & 255), b = static_cast<int>(p & 255);
+        brown += r > g + 8 && r > b + 8;
+    }
+    EXPECT_GT(brown, 20) << "the tank is drawn without its camouflage";
+}
+
+TEST(BookModelView, TheSkinnedSoldiersAreDrawnAndStep)
+{
+    OpenFrame f;
+    VNQCModelView& view = *f.panel().modelView;
+    ASSERT_EQ(view.deviceReady, 1) << "no Direct3D device";
+    int soldiers = -1;
+    for (int i = 0; i < bundledBook().entryCount() && soldiers < 0; ++i)
+        if (bundledBook().entry(i).modelNumber == 7) soldiers = i;
+    ASSERT_GE(soldiers, 0);
+    view.setZoom(0);
+    SendMessageA(view.hwnd, WM_RBUTTONDOWN, 0, MAKELPARAM(180, 75));
+    f.panel().currentEntry = soldiers;
+    f.panel().showCurrentEntry();
+    ASSERT_NE(theModel().path().find("007.x"), std::string::npos);
+    auto capture = [&](std::vector<std::uint32_t>& pixels) {
+        const int drawn = view.framesDrawn();
+        EXPECT_TRUE(pumpUntil([&] { return view.framesDrawn() > drawn + 2; }, 3000));
+        int w = 0, h = 0;
+        EXPECT_TRUE(view.readBackBuffer(pixels, w, h));
+        EXPECT_EQ(w * h, 360 * 150);
+    };
+    std::vector<std::uint32_t> first, later;
+    capture(first);
+    pumpFor(300);  // a quarter of a step
+    capture(later);
+    writeBackBufferShot(first, 360, 150, "soldiers_backbuffer");
+    writeBackBufferShot(later, 360, 150, "soldiers_backbuffer_later");
+    ASSERT_EQ(first.size(), later.size());
+    // The background is still; only the walking legs change between the two
+    // frames, in the lower part of the soldiers.
+    int changedLow = 0, changedHigh = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 360; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * 360 + x;
+            if (first[i] != later[i]) (y >= 75 ? changedLow : changedHigh)++;
+        }
+    EXPECT_GT(changedLow, 20) << "the legs did not move";
+    EXPECT_GT(changedLow, changedHigh) << "the upper bodies moved more than the legs";
 }

@@ -1,13 +1,16 @@
 // The encyclopedia's generator, run on the build machine: writes our own 3D
-// models as text ".x" files (simple but recognisable shapes built from
+// models as ".x" files (text, and one in the binary form) (simple but recognisable shapes built from
 // boxes, prisms and cylinders, with turning rotors and turrets), the entry
 // list of the encyclopedia from the unit-type table, and the description
 // texts cut from one readable source.
 //
 //   modelgen models <folder>                  001.x .. 008.x
 //   modelgen booklist <weapon.csv> <out.txt>  one entry a unit type (UTF-8)
+//   modelgen photos <weapon.csv> <folder>     photoNNNN.bmp of the unit types without a model
 //   modelgen split <texts> <folder>           "== NNNN" sections into NNNN.txt
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -20,11 +23,79 @@ namespace {
 
 [[noreturn]] void fail(const std::string& text) { throw std::runtime_error(text); }
 
+// A 24-bit picture (rgb top row first, three bytes a pixel) as a
+// bottom-up BMP with rows padded to four bytes. Exact magenta, the
+// transparent colour of unit pictures, is moved off by one step of green.
+void writeBmp(const std::string& path, int W, int H, const std::vector<unsigned char>& rgb)
+{
+    const int stride = (W * 3 + 3) & ~3;
+    const std::uint32_t size = 54 + stride * H;
+    std::string out(size, '\0');
+    auto put32 = [&](int at, std::uint32_t v) { for (int k = 0; k < 4; ++k) out[at + k] = static_cast<char>(v >> (8 * k)); };
+    out[0] = 'B';
+    out[1] = 'M';
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, W);
+    put32(22, H);
+    out[26] = 1;
+    out[28] = 24;
+    put32(34, stride * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const unsigned char* c = &rgb[((H - 1 - y) * W + x) * 3];
+            char* d = &out[54 + y * stride + x * 3];
+            d[0] = static_cast<char>(c[2]);
+            d[1] = static_cast<char>(c[1] == 0 && c[0] == 255 && c[2] == 255 ? 1 : c[1]);
+            d[2] = static_cast<char>(c[0]);
+        }
+    std::ofstream o(path, std::ios::binary);
+    o << out;
+    if (!o) fail("cannot write " + path);
+}
+
+// The tank's camouflage: olive ground with blotches of dark green and
+// brown, tiling seamlessly (the blotches come from whole periods of sines).
+void writeCamouflage(const std::string& path)
+{
+    const int W = 128, H = 128;
+    std::vector<unsigned char> rgb(W * H * 3);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const double u = 2 * M_PI * x / W, v = 2 * M_PI * y / H;
+            const double a = std::sin(u * 2 + std::sin(v * 3)) + std::sin(v * 2 + 1.3 * std::sin(u));
+            const double b = std::sin(u * 3 + 2.0 + std::cos(v * 2)) + std::cos(v * 3 - std::sin(u * 2));
+            unsigned char c[3] = {104, 112, 70};  // olive
+            if (a > 0.9) {
+                c[0] = 52; c[1] = 70; c[2] = 40;  // dark green
+            } else if (b > 1.1) {
+                c[0] = 112; c[1] = 86; c[2] = 56;  // brown
+            }
+            for (int k = 0; k < 3; ++k) rgb[(y * W + x) * 3 + k] = c[k];
+        }
+    writeBmp(path, W, H, rgb);
+}
+
 struct V {
     double x, y, z;
 };
 
+// A bone of a skinned mesh: the frame of that name pulls the listed
+// vertices with their weights; the frame's rest place is undone by the
+// offset (a translation: our bones are never turned at rest).
+struct Bone {
+    std::string name;
+    V rest{0, 0, 0};
+    std::vector<int> vertices;
+    std::vector<double> weights;
+};
+
 struct Mesh {
+    // A picture of the model folder laid over material 0, mapped from
+    // above and the side (u from x, v from z and y).
+    std::string texture;
+    std::vector<Bone> bones;
     std::vector<V> vertices;
     std::vector<std::vector<int>> faces;
     std::vector<int> faceMaterial;
@@ -92,6 +163,7 @@ struct Frame {
     // Turning about y: period in ms and the swing (0 a full turn).
     int period = 0;
     double swingDegrees = 0;
+    int axis = 1;  // 0 x, 1 y
 };
 
 // A moving part: placed at offset on its parent, turning about y (swing 0: a full turn).
@@ -116,15 +188,39 @@ void writeMesh(std::ostream& o, const Mesh& m, const std::string& indent)
         for (std::size_t k = 0; k < m.faces[i].size(); ++k) o << (k ? "," : "") << m.faces[i][k];
         o << ";" << (i + 1 < m.faces.size() ? "," : ";") << "\n";
     }
+    if (!m.texture.empty()) {
+        o << indent << "  MeshTextureCoords {\n" << indent << "    " << m.vertices.size() << ";\n";
+        for (std::size_t i = 0; i < m.vertices.size(); ++i)
+            o << indent << "    " << m.vertices[i].x * 0.3 << ";" << (m.vertices[i].z + m.vertices[i].y) * 0.3 << ";"
+              << (i + 1 < m.vertices.size() ? "," : ";") << "\n";
+        o << indent << "  }\n";
+    }
     o << indent << "  MeshMaterialList {\n" << indent << "    " << m.materials.size() << ";\n"
       << indent << "    " << m.faceMaterial.size() << ";\n";
     for (std::size_t i = 0; i < m.faceMaterial.size(); ++i)
         o << indent << "    " << m.faceMaterial[i] << (i + 1 < m.faceMaterial.size() ? "," : ";") << "\n";
-    for (const auto& c : m.materials)
-        o << indent << "    Material {\n" << indent << "      " << c[0] << ";" << c[1] << ";" << c[2] << ";1.0;;\n"
-          << indent << "      8.0;\n" << indent << "      0.1;0.1;0.1;;\n" << indent << "      0.0;0.0;0.0;;\n"
-          << indent << "    }\n";
-    o << indent << "  }\n" << indent << "}\n";
+    for (std::size_t k = 0; k < m.materials.size(); ++k) {
+        const auto& c = m.materials[k];
+        // A textured material lets the picture's own colours through.
+        const bool textured = k == 0 && !m.texture.empty();
+        o << indent << "    Material {\n" << indent << "      " << (textured ? 1.0 : c[0]) << ";" << (textured ? 1.0 : c[1])
+          << ";" << (textured ? 1.0 : c[2]) << ";1.0;;\n" << indent << "      8.0;\n" << indent << "      0.1;0.1;0.1;;\n"
+          << indent << "      0.0;0.0;0.0;;\n";
+        if (textured) o << indent << "      TextureFilename { \"" << m.texture << "\"; }\n";
+        o << indent << "    }\n";
+    }
+    o << indent << "  }\n";
+    if (!m.bones.empty()) o << indent << "  XSkinMeshHeader { 2; 2; " << m.bones.size() << "; }\n";
+    for (const Bone& b : m.bones) {
+        o << indent << "  SkinWeights {\n" << indent << "    \"" << b.name << "\";\n" << indent << "    "
+          << b.vertices.size() << ";\n" << indent << "    ";
+        for (std::size_t i = 0; i < b.vertices.size(); ++i) o << (i ? "," : "") << b.vertices[i];
+        o << ";\n" << indent << "    ";
+        for (std::size_t i = 0; i < b.weights.size(); ++i) o << (i ? "," : "") << b.weights[i];
+        o << ";\n" << indent << "    1,0,0,0,0,1,0,0,0,0,1,0," << -b.rest.x << "," << -b.rest.y << "," << -b.rest.z
+          << ",1;;\n" << indent << "  }\n";
+    }
+    o << indent << "}\n";
 }
 
 void writeFrame(std::ostream& o, const Frame& f, const std::string& indent)
@@ -146,8 +242,9 @@ void collectAnimations(std::ostream& o, const Frame& f)
         for (int k = 0; k <= 4; ++k) {
             const double degrees = f.swingDegrees == 0 ? 90.0 * k : f.swingDegrees * std::sin(M_PI * k / 2);
             const double half = degrees * M_PI / 360.0;
-            o << "      " << f.period * k / 4 << ";4;" << -std::cos(half) << "," << 0.0 << "," << std::sin(half) << ","
-              << 0.0 << ";;" << (k < 4 ? "," : ";") << "\n";
+            const double sx = f.axis == 0 ? std::sin(half) : 0.0, sy = f.axis == 1 ? std::sin(half) : 0.0;
+            o << "      " << f.period * k / 4 << ";4;" << -std::cos(half) << "," << sx << "," << sy << "," << 0.0 << ";;"
+              << (k < 4 ? "," : ";") << "\n";
         }
         o << "    }\n    AnimationKey {\n      2;\n      1;\n      0;3;" << f.offset.x << "," << f.offset.y << ","
           << f.offset.z << ";;;\n    }\n  }\n";
@@ -166,6 +263,125 @@ void writeModel(const std::string& path, const Frame& root)
     collectAnimations(animations, root);
     if (!animations.str().empty()) o << "AnimationSet Motion {\n" << animations.str() << "}\n";
     if (!o) fail("cannot write " + path);
+}
+
+// ---- The binary form: the same objects as 16-bit tokens (names with
+// their lengths, integer lists, lists of 32-bit floats).
+struct BinaryOut {
+    std::string s = "xof 0302bin 0032";
+    void token(std::uint16_t t) { s.append(reinterpret_cast<const char*>(&t), 2); }
+    void u32(std::uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); }
+    void name(const std::string& n)
+    {
+        token(1);
+        u32(static_cast<std::uint32_t>(n.size()));
+        s += n;
+    }
+    void open(const std::string& type, const std::string& objectName = "")
+    {
+        name(type);
+        if (!objectName.empty()) name(objectName);
+        token(10);
+    }
+    void close() { token(11); }
+    void integers(const std::vector<std::uint32_t>& v)
+    {
+        token(6);
+        u32(static_cast<std::uint32_t>(v.size()));
+        for (std::uint32_t x : v) u32(x);
+    }
+    void floats(const std::vector<double>& v)
+    {
+        token(7);
+        u32(static_cast<std::uint32_t>(v.size()));
+        for (double d : v) {
+            const float x = static_cast<float>(d);
+            s.append(reinterpret_cast<const char*>(&x), 4);
+        }
+    }
+    void reference(const std::string& n)
+    {
+        token(10);
+        name(n);
+        token(11);
+    }
+};
+
+void binaryFrame(BinaryOut& o, const Frame& f)
+{
+    o.open("Frame", f.name);
+    o.open("FrameTransformMatrix");
+    o.floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, f.offset.x, f.offset.y, f.offset.z, 1});
+    o.close();
+    const Mesh& m = f.mesh;
+    if (!m.vertices.empty()) {
+        if (!m.bones.empty() || !m.texture.empty()) fail("skinned and textured meshes are written in the text form");
+        o.open("Mesh");
+        o.integers({static_cast<std::uint32_t>(m.vertices.size())});
+        std::vector<double> positions;
+        for (const V& v : m.vertices) positions.insert(positions.end(), {v.x, v.y, v.z});
+        o.floats(positions);
+        std::vector<std::uint32_t> faces{static_cast<std::uint32_t>(m.faces.size())};
+        for (const auto& face : m.faces) {
+            faces.push_back(static_cast<std::uint32_t>(face.size()));
+            for (int i : face) faces.push_back(static_cast<std::uint32_t>(i));
+        }
+        o.integers(faces);
+        o.open("MeshMaterialList");
+        std::vector<std::uint32_t> list{static_cast<std::uint32_t>(m.materials.size()),
+                                        static_cast<std::uint32_t>(m.faceMaterial.size())};
+        for (int k : m.faceMaterial) list.push_back(static_cast<std::uint32_t>(k));
+        o.integers(list);
+        for (const auto& c : m.materials) {
+            o.open("Material");
+            o.floats({c[0], c[1], c[2], 1.0, 8.0, 0.1, 0.1, 0.1, 0, 0, 0});
+            o.close();
+        }
+        o.close();
+        o.close();
+    }
+    for (const Frame& c : f.children) binaryFrame(o, c);
+    o.close();
+}
+
+void binaryAnimations(BinaryOut& o, const Frame& f)
+{
+    if (f.period > 0) {
+        o.open("Animation");
+        o.reference(f.name);
+        o.open("AnimationKey");
+        o.integers({0, 5});
+        for (int k = 0; k <= 4; ++k) {
+            const double degrees = f.swingDegrees == 0 ? 90.0 * k : f.swingDegrees * std::sin(M_PI * k / 2);
+            const double half = degrees * M_PI / 360.0;
+            o.integers({static_cast<std::uint32_t>(f.period * k / 4), 4});
+            o.floats({-std::cos(half), f.axis == 0 ? std::sin(half) : 0.0, f.axis == 1 ? std::sin(half) : 0.0, 0.0});
+        }
+        o.close();
+        o.open("AnimationKey");
+        o.integers({2, 1, 0, 3});
+        o.floats({f.offset.x, f.offset.y, f.offset.z});
+        o.close();
+        o.close();
+    }
+    for (const Frame& c : f.children) binaryAnimations(o, c);
+}
+
+void writeBinaryModel(const std::string& path, const Frame& root)
+{
+    BinaryOut o;
+    binaryFrame(o, root);
+    BinaryOut animations;
+    animations.s.clear();
+    binaryAnimations(animations, root);
+    if (!animations.s.empty()) {
+        o.open("AnimationSet", "Motion");
+        o.s += animations.s;
+        o.close();
+    }
+    std::ofstream file(path, std::ios::binary);
+    file << o.s;
+    if (!file) fail("cannot write " + path);
 }
 
 Frame jet()
@@ -208,6 +424,7 @@ Frame tank()
     Frame f{"Tank"};
     Mesh& m = f.mesh;
     const int green = m.material(0.32, 0.40, 0.22), track = m.material(0.12, 0.12, 0.10);
+    m.texture = "camo.bmp";
     m.box({0, 0.45, 0}, {2.0, 0.6, 3.8}, green, 0.9, 0.85);
     m.box({1.05, 0.25, 0}, {0.5, 0.55, 4.0}, track);
     m.box({-1.05, 0.25, 0}, {0.5, 0.55, 4.0}, track);
@@ -217,6 +434,7 @@ Frame tank()
     }
     Frame turret = movingPart("Turret", {0, 0.95, -0.2}, 4000, 35);
     const int tg = turret.mesh.material(0.36, 0.44, 0.25), metal = turret.mesh.material(0.22, 0.26, 0.18);
+    turret.mesh.texture = "camo.bmp";
     turret.mesh.box({0, 0, 0}, {1.5, 0.5, 1.8}, tg, 0.8, 0.8);
     turret.mesh.cylinder({0, 0.05, 0.8}, 2.6, 2, 0.08, 0.07, metal, 8);
     f.children.push_back(turret);
@@ -276,20 +494,54 @@ Frame submarine()
     return f;
 }
 
+// Three soldiers walking: one skinned mesh whose legs hang from hip frames
+// that swing to and fro; the top of each leg is pulled half by the hip and
+// half by the body, so the cloth bends at the hip instead of breaking.
 Frame infantry()
 {
     Frame f{"Infantry"};
     Mesh& m = f.mesh;
     const int cloth = m.material(0.35, 0.40, 0.28), skin = m.material(0.75, 0.60, 0.48), gear = m.material(0.15, 0.15, 0.12);
     const V places[3] = {{-1.0, 0, 0}, {0.2, 0, 0.6}, {1.2, 0, -0.4}};
+    Bone body{"Infantry"};
+    std::vector<Bone> legs;
+    int soldier = 0;
     for (const V& p : places) {
-        m.box({p.x - 0.13, p.y + 0.45, p.z}, {0.2, 0.9, 0.25}, cloth);
-        m.box({p.x + 0.13, p.y + 0.45, p.z}, {0.2, 0.9, 0.25}, cloth);
+        for (int side = 0; side < 2; ++side) {
+            const double x = p.x + (side ? 0.13 : -0.13);
+            const int first = static_cast<int>(m.vertices.size());
+            m.box({x, p.y + 0.45, p.z}, {0.2, 0.9, 0.25}, cloth);
+            const std::string name = std::string(side ? "LegR" : "LegL") + std::to_string(soldier);
+            Bone leg{name, {x, p.y + 0.9, p.z}};
+            for (int k = 0; k < 8; ++k) {
+                const bool top = (k & 2) != 0;
+                leg.vertices.push_back(first + k);
+                leg.weights.push_back(top ? 0.5 : 1.0);
+                if (top) {
+                    body.vertices.push_back(first + k);
+                    body.weights.push_back(0.5);
+                }
+            }
+            legs.push_back(leg);
+            // Left and right legs swing in opposite phase; the soldiers a
+            // little apart in their step.
+            Frame hip = movingPart(name.c_str(), leg.rest, 1200 + 100 * soldier, side ? -25.0 : 25.0);
+            hip.axis = 0;
+            f.children.push_back(hip);
+        }
+        const int upper = static_cast<int>(m.vertices.size());
         m.box({p.x, p.y + 1.25, p.z}, {0.55, 0.7, 0.3}, cloth);
         m.box({p.x, p.y + 1.75, p.z}, {0.26, 0.3, 0.26}, skin);
         m.box({p.x, p.y + 1.93, p.z}, {0.34, 0.1, 0.34}, gear);
         m.box({p.x + 0.35, p.y + 1.2, p.z + 0.2}, {0.08, 0.08, 0.9}, gear);
+        for (int v = upper; v < static_cast<int>(m.vertices.size()); ++v) {
+            body.vertices.push_back(v);
+            body.weights.push_back(1.0);
+        }
+        ++soldier;
     }
+    m.bones.push_back(body);
+    for (const Bone& b : legs) m.bones.push_back(b);
     return f;
 }
 
@@ -310,10 +562,15 @@ Frame missile()
 void writeModels(const std::string& folder)
 {
     const Frame models[8] = {jet(), helicopter(), tank(), truck(), ship(), submarine(), infantry(), missile()};
+    writeCamouflage(folder + "/camo.bmp");
     for (int i = 0; i < 8; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%03d.x", i + 1);
-        writeModel(folder + "/" + name, models[i]);
+        // The helicopter is kept in the binary form: the program reads both.
+        if (i == 1)
+            writeBinaryModel(folder + "/" + name, models[i]);
+        else
+            writeModel(folder + "/" + name, models[i]);
     }
 }
 
@@ -333,9 +590,20 @@ std::vector<std::string> splitCommas(const std::string& line)
     return fields;
 }
 
+// Unit types shown by a photograph instead of a 3D model (model number 0):
+// the towed guns and the radar vehicles.
+int photoKind(const std::string& kind)
+{
+    if (kind == "牽引野砲") return 1;
+    if (kind == "牽引対空砲") return 2;
+    if (kind == "ﾚｰﾀﾞｰ車両") return 3;
+    return 0;
+}
+
 // The model of a unit type, by its id band and layer and movement type.
 int modelFor(int id, const std::string& layer, const std::string& movement, const std::string& kind)
 {
+    if (photoKind(kind)) return 0;
     if (id >= 4700 && id < 4800) return 8;
     if (id >= 100 && id < 200) return 1;
     if (id >= 200 && id < 300) return 2;
@@ -343,7 +611,6 @@ int modelFor(int id, const std::string& layer, const std::string& movement, cons
     if (layer == "海上") return 5;
     if (movement.rfind("歩兵", 0) == 0) return 7;
     if (movement.rfind("キャタピラ", 0) == 0) return 3;
-    (void)kind;
     return 4;
 }
 
@@ -368,6 +635,135 @@ void writeBookList(const std::string& weapons, const std::string& out)
         ++entries;
     }
     if (entries == 0) fail("no unit types in " + weapons);
+}
+
+// ---- Photographs: a 24-bit picture of 340 x 150 of the unit standing on
+// open ground under a hazy sky, with a little grain so that it reads as a
+// photograph rather than a drawing. Magenta is never used (it is the
+// transparent colour of unit pictures).
+struct Photo {
+    static constexpr int W = 340, H = 150;
+    std::vector<unsigned char> rgb = std::vector<unsigned char>(W * H * 3);
+    void put(int x, int y, double r, double g, double b)
+    {
+        if (x < 0 || y < 0 || x >= W || y >= H) return;
+        unsigned char* p = &rgb[(y * W + x) * 3];
+        p[0] = static_cast<unsigned char>(std::min(255.0, std::max(0.0, r)));
+        p[1] = static_cast<unsigned char>(std::min(255.0, std::max(0.0, g)));
+        p[2] = static_cast<unsigned char>(std::min(255.0, std::max(0.0, b)));
+    }
+    void rect(double x0, double y0, double x1, double y1, double r, double g, double b)
+    {
+        for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y)
+            for (int x = static_cast<int>(x0); x < static_cast<int>(x1); ++x) {
+                // Lit from above: the upper part of each block a little brighter.
+                const double lift = 1.15 - 0.3 * (y - y0) / std::max(1.0, y1 - y0);
+                put(x, y, r * lift, g * lift, b * lift);
+            }
+    }
+    void disc(double cx, double cy, double radius, double r, double g, double b)
+    {
+        for (int y = static_cast<int>(cy - radius); y <= static_cast<int>(cy + radius); ++y)
+            for (int x = static_cast<int>(cx - radius); x <= static_cast<int>(cx + radius); ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius) put(x, y, r, g, b);
+    }
+    // A thick straight line (barrels, struts, trails).
+    void bar(double x0, double y0, double x1, double y1, double width, double r, double g, double b)
+    {
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        for (double t = 0; t <= length; t += 0.5) {
+            const double x = x0 + (x1 - x0) * t / length, y = y0 + (y1 - y0) * t / length;
+            disc(x, y, width / 2, r, g, b);
+        }
+    }
+};
+
+void writePhoto(const std::string& path, int kind, int seed)
+{
+    Photo p;
+    unsigned noise = 12345u + static_cast<unsigned>(seed) * 2654435761u;
+    auto grain = [&]() {
+        noise = noise * 1103515245u + 12345u;
+        return static_cast<double>((noise >> 16) & 31) - 15.5;
+    };
+    const int horizon = 96;
+    for (int y = 0; y < Photo::H; ++y)
+        for (int x = 0; x < Photo::W; ++x) {
+            const double g = grain() * 0.5;
+            if (y < horizon) {
+                const double t = static_cast<double>(y) / horizon;
+                p.put(x, y, 150 + 60 * t + g, 175 + 45 * t + g, 205 + 25 * t + g);
+            } else {
+                const double t = static_cast<double>(y - horizon) / (Photo::H - horizon);
+                p.put(x, y, 120 - 40 * t + g, 112 - 35 * t + g, 78 - 25 * t + g);
+            }
+        }
+    // Distant tree line.
+    for (int x = 0; x < Photo::W; ++x) {
+        const int top = horizon - 6 - static_cast<int>(4 * std::sin(x * 0.07) + 3 * std::sin(x * 0.23));
+        for (int y = top; y < horizon; ++y) p.put(x, y, 70 + grain(), 85 + grain(), 60 + grain());
+    }
+    const double olive[3] = {92, 98, 66}, dark[3] = {40, 42, 34}, rubber[3] = {28, 28, 26};
+    if (kind == 1 || kind == 2) {
+        // A towed gun: trail legs to the ground, a shield, two wheels and
+        // a long barrel (raised steeply for the anti-aircraft gun).
+        p.bar(150, 112, 70, 132, 6, dark[0], dark[1], dark[2]);
+        p.bar(150, 112, 90, 134, 6, dark[0], dark[1], dark[2]);
+        p.rect(140, 84, 196, 114, olive[0], olive[1], olive[2]);
+        p.rect(176, 70, 186, 116, olive[0] * 0.9, olive[1] * 0.9, olive[2] * 0.9);
+        if (kind == 1)
+            p.bar(180, 88, 300, 70, 6, dark[0], dark[1], dark[2]);
+        else
+            for (int k = 0; k < 2; ++k) p.bar(172 + 10 * k, 86, 238 + 10 * k, 20, 4, dark[0], dark[1], dark[2]);
+        for (double cx : {150.0, 196.0}) {
+            p.disc(cx, 118, 17, rubber[0], rubber[1], rubber[2]);
+            p.disc(cx, 118, 7, olive[0], olive[1], olive[2]);
+        }
+    } else {
+        // A radar vehicle: a cab, a box body and a tilted dish on a mast.
+        p.rect(70, 78, 230, 114, olive[0], olive[1], olive[2]);
+        p.rect(230, 86, 278, 114, olive[0] * 1.05, olive[1] * 1.05, olive[2] * 1.05);
+        p.rect(244, 90, 270, 102, 80, 110, 140);
+        p.bar(150, 78, 150, 44, 5, dark[0], dark[1], dark[2]);
+        for (int k = -40; k <= 40; ++k) {
+            const double t = k / 40.0;
+            const double y = 40 - 14 * (1 - t * t) + 6 * t;
+            p.bar(150 + 40 * t, y, 150 + 40 * t, y + 9, 3, 200 - 30 * std::fabs(t), 202 - 30 * std::fabs(t), 198);
+        }
+        for (double cx : {96.0, 136.0, 252.0}) {
+            p.disc(cx, 118, 15, rubber[0], rubber[1], rubber[2]);
+            p.disc(cx, 118, 6, olive[0], olive[1], olive[2]);
+        }
+    }
+    // Shadow under the unit.
+    for (int y = 128; y < 140; ++y)
+        for (int x = 60; x < 300; ++x) {
+            unsigned char* c = &p.rgb[(y * Photo::W + x) * 3];
+            for (int k = 0; k < 3; ++k) c[k] = static_cast<unsigned char>(c[k] * 0.8);
+        }
+    writeBmp(path, Photo::W, Photo::H, p.rgb);
+}
+
+// One photograph for each unit type that has no 3D model, beside the
+// models, named after the unit-type id.
+void writePhotos(const std::string& weapons, const std::string& folder)
+{
+    std::ifstream in(weapons, std::ios::binary);
+    if (!in) fail("cannot read " + weapons);
+    std::string line;
+    int written = 0;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = splitCommas(line);
+        if (f.size() < 6 || f[0].empty()) continue;
+        const int id = std::atoi(f[0].c_str());
+        const int kind = photoKind(f[5]);
+        if (id <= 0 || id > 9999 || kind == 0) continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "photo%04d.bmp", id);
+        writePhoto(folder + "/" + name, kind, id);
+        ++written;
+    }
+    if (written == 0) fail("no unit type in " + weapons + " is shown by a photograph");
 }
 
 void splitTexts(const std::string& source, const std::string& folder)
@@ -405,10 +801,12 @@ int main(int argc, char** argv)
             writeModels(args[1]);
         else if (args.size() == 3 && args[0] == "booklist")
             writeBookList(args[1], args[2]);
+        else if (args.size() == 3 && args[0] == "photos")
+            writePhotos(args[1], args[2]);
         else if (args.size() == 3 && args[0] == "split")
             splitTexts(args[1], args[2]);
         else
-            fail("usage: modelgen models|booklist|split ...");
+            fail("usage: modelgen models|booklist|photos|split ...");
     } catch (const std::exception& e) {
         std::cerr << "modelgen: " << e.what() << "\n";
         return 1;
