@@ -288,6 +288,12 @@ bool VNQCThinkProcActionEscortInfantry::planB()
 void VNQCThinkProcActionEscortInfantry::commit()
 {
     VNQCGame& g = game();
+    // An escort fights what it meets on the way before it follows.
+    int list = 0, index = 0, col = -1, row = -1, kind = 0;
+    if (findAttack(list, index, col, row, kind)) {
+        executeAttack(list, index, col, row, kind);
+        return;
+    }
     const int p = self().order.words[2];
     if (!isThinkTroopAlive(g, country, p)) return;
     const TroopRecord& pt = g.troop(country, p);
