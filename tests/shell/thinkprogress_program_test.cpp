@@ -120,9 +120,51 @@ std::vector<COLORREF> buttonPixels(const std::vector<COLORREF>& px, int w)
 {
     std::vector<COLORREF> out;
     const RECT b = VNQCThinkProgressWindow::kButton;
+    if (px.size() < static_cast<size_t>(b.bottom) * w) return out;
     for (int y = b.top; y < b.bottom; ++y)
         for (int x = b.left; x < b.right; ++x) out.push_back(px[static_cast<size_t>(y) * w + x]);
     return out;
+}
+
+// The button's released faces as the window's picture sheet holds them:
+// the pause face while the computer runs, the resume face while it waits.
+// The display is compared with these rather than with an earlier capture,
+// which may have caught the window covered or not yet drawn.
+struct ButtonFaces {
+    std::vector<COLORREF> running, paused;
+};
+
+bool loadButtonFaces(const std::string& sheetFile, ButtonFaces& faces)
+{
+    HBITMAP sheet = static_cast<HBITMAP>(LoadImageA(nullptr, sheetFile.c_str(), IMAGE_BITMAP, 0, 0,
+                                                    LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (!sheet) return false;
+    BITMAP info{};
+    GetObjectA(sheet, sizeof info, &info);
+    BITMAPINFO want{};
+    want.bmiHeader.biSize = sizeof want.bmiHeader;
+    want.bmiHeader.biWidth = info.bmWidth;
+    want.bmiHeader.biHeight = -info.bmHeight;
+    want.bmiHeader.biPlanes = 1;
+    want.bmiHeader.biBitCount = 32;
+    std::vector<uint32_t> px(static_cast<size_t>(info.bmWidth) * info.bmHeight);
+    HDC dc = GetDC(nullptr);
+    const int rows = GetDIBits(dc, sheet, 0, info.bmHeight, px.data(), &want, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(sheet);
+    if (rows != info.bmHeight || info.bmWidth < 296 || info.bmHeight < 184) return false;
+    auto face = [&](int sx, int sy) {
+        std::vector<COLORREF> out;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const uint32_t c = px[static_cast<size_t>(sy + y) * info.bmWidth + sx + x];
+                out.push_back(RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+            }
+        return out;
+    };
+    faces.running = face(200, 160);
+    faces.paused = face(248, 160);
+    return faces.running != faces.paused;
 }
 
 // A click on the button as the window receives it (input injected from
@@ -164,11 +206,15 @@ TEST(ThinkProgressProgram, TheButtonPausesAndResumesTheComputersTurn)
     HWND main = program.waitForMainWindow(15000);
     ASSERT_NE(main, nullptr);
     PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
+    ButtonFaces faces;
+    ASSERT_TRUE(loadButtonFaces(copy.file("zqbmp\\think.bmp"), faces));
     // A turn may end between the look and the click: the next turn's
     // window is tried then.
     HWND think = nullptr;
     int w = 0, h = 0;
-    std::vector<COLORREF> running, paused;
+    auto shows = [&](const std::vector<COLORREF>& face) {
+        return IsWindow(think) && buttonPixels(grab(think, w, h), w) == face;
+    };
     const std::string shots = shotsFolder();
     bool pausedSeen = false;
     for (int attempt = 0; attempt < 6 && !pausedSeen; ++attempt) {
@@ -177,29 +223,28 @@ TEST(ThinkProgressProgram, TheButtonPausesAndResumesTheComputersTurn)
         GetWindowRect(think, &r);
         EXPECT_EQ(r.right - r.left, VNQCThinkProgressWindow::kWidth);
         EXPECT_EQ(r.bottom - r.top, VNQCThinkProgressWindow::kHeight);
-        pumpFor(200);
-        if (!IsWindow(think)) continue;
-        running = grab(think, w, h);
-        if (!shots.empty()) writeShot(running, w, h, shots + "\\think_running.bmp");
+        if (!pumpUntil([&] { return !IsWindow(think) || shows(faces.running); }, 10000) || !IsWindow(think)) continue;
+        if (!shots.empty()) {
+            const std::vector<COLORREF> px = grab(think, w, h);
+            writeShot(px, w, h, shots + "\\think_running.bmp");
+        }
         // Pause: the button takes the resume face and stays so.
         clickButton(think);
-        pumpUntil([&] {
-            if (!IsWindow(think)) return true;
-            paused = grab(think, w, h);
-            return buttonPixels(paused, w) != buttonPixels(running, w);
-        }, 5000);
-        pausedSeen = IsWindow(think) && buttonPixels(paused, w) != buttonPixels(running, w);
+        pumpUntil([&] { return !IsWindow(think) || shows(faces.paused); }, 5000);
+        pausedSeen = shows(faces.paused);
     }
     ASSERT_TRUE(pausedSeen);
     pumpFor(1500);
     ASSERT_TRUE(IsWindow(think)) << "the paused turn went on";
-    paused = grab(think, w, h);
-    EXPECT_NE(buttonPixels(paused, w), buttonPixels(running, w));
-    if (!shots.empty()) writeShot(paused, w, h, shots + "\\think_paused.bmp");
+    EXPECT_TRUE(pumpUntil([&] { return shows(faces.paused); }, 5000)) << "the resume face did not stay";
+    if (!shots.empty()) {
+        const std::vector<COLORREF> px = grab(think, w, h);
+        writeShot(px, w, h, shots + "\\think_paused.bmp");
+    }
 
     // Resume: the running face comes back and the turn goes on to its end.
     clickButton(think);
-    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(think) || buttonPixels(grab(think, w, h), w) == buttonPixels(running, w); }, 5000));
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(think) || shows(faces.running); }, 5000));
     EXPECT_TRUE(pumpUntil([&] { return !IsWindow(think); }, 30000));
 
     PostMessageA(main, WM_CLOSE, 0, 0);
