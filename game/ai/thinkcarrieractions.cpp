@@ -350,11 +350,13 @@ bool VNQCThinkProcActionJoinPartner::planCheapest(std::uint8_t kind)
     if (!rangeA) return false;
     int best = -1, bestCost = 0;
     for (int i = 0; i < g.troopCount(country); ++i) {
-        if (i == troop || !isThinkTroopAlive(g, country, i) || !isCandidate(i)) continue;
+        if (i == troop || !isThinkTroopAlive(g, country, i)) continue;
         const TroopRecord& o = g.troop(country, i);
         if (!g.isOnMap(o.col, o.row)) continue;
+        // The cost first: on a large map most troops lie beyond the range,
+        // and the candidate test counts the orders already held.
         const int cost = rangeA->normalCostAt(o.col, o.row);
-        if (cost < 0 || (best >= 0 && cost >= bestCost)) continue;
+        if (cost < 0 || (best >= 0 && cost >= bestCost) || !isCandidate(i)) continue;
         best = i;
         bestCost = cost;
     }
