@@ -305,23 +305,34 @@ protected:
         clickControl(button);
         settle();
     }
-    // Answers every box the program shows with yes or OK, recording them.
+    // Answers the battle confirmation and the box the program shows now, if
+    // any: a confirmation (an interception met on a move, a counter-attack)
+    // with 迎撃 or 反撃 like a question's Yes, a box with yes or OK, recorded.
+    // True when a confirmation was answered; before it, onConfirmation runs.
+    template <typename OnConfirmation>
+    bool answerShown(OnConfirmation onConfirmation)
+    {
+        bool confirmed = false;
+        if (HWND confirm = program.waitForDialog("戦闘確認", 0)) {
+            onConfirmation();
+            program.answer(confirm, 1000);
+            pumpUntil([&] { return !IsWindow(confirm); }, 3000);
+            confirmed = true;
+        }
+        ProgramBox box = program.waitForBox(nullptr, 0);
+        if (box.window) {
+            boxes.push_back(box);
+            HWND yes = GetDlgItem(box.window, IDYES);
+            program.answer(box.window, yes ? IDYES : IDOK);
+            pumpUntil([&] { return !IsWindow(box.window); }, 3000);
+        }
+        return confirmed;
+    }
+    // Answers every box the program shows for a while.
     void answerBoxes(DWORD forMs)
     {
         pumpUntil([&] {
-            // A move can meet an interception on its way: its confirmation
-            // is answered with 迎撃 like a question's Yes.
-            if (HWND confirm = program.waitForDialog("戦闘確認", 0)) {
-                program.answer(confirm, 1000);
-                pumpUntil([&] { return !IsWindow(confirm); }, 3000);
-            }
-            ProgramBox box = program.waitForBox(nullptr, 0);
-            if (box.window) {
-                boxes.push_back(box);
-                HWND yes = GetDlgItem(box.window, IDYES);
-                program.answer(box.window, yes ? IDYES : IDOK);
-                pumpUntil([&] { return !IsWindow(box.window); }, 3000);
-            }
+            answerShown([] {});
             return false;
         }, forMs);
     }
@@ -549,19 +560,10 @@ TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)
                 shotTaken = true;
             }
         }
-        if (HWND confirm = program.waitForDialog("戦闘確認", 0)) {
+        if (answerShown([&] {
+                if (confirmations == 0) shot("versus-02b-computer-attacks");
+            }))
             ++confirmations;
-            if (confirmations == 1) shot("versus-02b-computer-attacks");
-            program.answer(confirm, 1000);
-            pumpUntil([&] { return !IsWindow(confirm); }, 3000);
-        }
-        ProgramBox box = program.waitForBox(nullptr, 0);
-        if (box.window) {
-            boxes.push_back(box);
-            HWND yes = GetDlgItem(box.window, IDYES);
-            program.answer(box.window, yes ? IDYES : IDOK);
-            pumpUntil([&] { return !IsWindow(box.window); }, 3000);
-        }
         // The computer's action phase is over when its window has gone and
         // the user's production phase waits.
         turnEnded = progressSeen && !thinking && toolButtonEnabled(ToolEndTurn);
