@@ -6,6 +6,7 @@
 #include "game/data/game.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
+#include "game/rules/windowrequests.h"
 
 #include <algorithm>
 
@@ -297,6 +298,12 @@ void VNQCMoveAndAct::buildReturnCostMap()
         for (int c = 0; c < game_.mapWidth(); ++c) map[r * VNQCThinkWork::kMapSide + c] = range.normalCostAt(c, r);
 }
 
+void advanceThinkProgress(VNQCThinkContext& context)
+{
+    const int value = context.game.advanceProgress();
+    if (value >= 0) reportThinkProgress(context.game, context.session.windowServices(), value, false);
+}
+
 void VNQCMoveAndAct::execute(int c, int r, int cmd, int argA, int argB, bool fast)
 {
     VNQCCommandSession& session = a_.context().session;
@@ -309,6 +316,7 @@ void VNQCMoveAndAct::execute(int c, int r, int cmd, int argA, int argB, bool fas
     else
         game_.markActed(a_.country, a_.troop, game_.progress().currentCountry);
     session.endComputerCommand();
+    advanceThinkProgress(a_.context());
 }
 
 void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int argB)
@@ -387,6 +395,7 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
     bool isClaim = false;
     ThinkAttackChoice attackChoice;
     const int threshold = attack ? thinkAttackThreshold(game_, a_.country, a_.delegated != 0) : 0;
+    const bool selfDestruct = attack && a_.isSelfDestructMode();
     for (const HexPoint& h : candidates) {
         const int c = h.col, r = h.row;
         if (isSupplier_ && game_.canSupplyAdjacentTroop(c, r, a_.country, a_.troop)) continue;
@@ -427,7 +436,8 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         }
         if (attack && plain > 0 && A.isMarked(c, r)) {
             const int before = best;
-            weighAttacksFrom(game_, a_, c, r, moved, score, threshold, best, attackChoice);
+            if (selfDestruct) a_.weighSelfDestructFrom(c, r, score, best, attackChoice);
+            else weighAttacksFrom(game_, a_, c, r, moved, score, threshold, best, attackChoice);
             if (best != before) {
                 chosen = h;
                 isClaim = false;
@@ -440,7 +450,18 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         work_.setDone(a_.troop);
         return;
     }
+    if (attackChoice.found() && attackChoice.slot >= 100) {
+        VNQCCommandSession& session = a_.context().session;
+        session.beginComputerCommand(a_.country, a_.troop, a_.rangeA);
+        session.computerMoveAndAct(chosen.col, chosen.row, CommandSelfDestruct,
+                                   static_cast<int>(makeTroopRef(attackChoice.list, attackChoice.index)),
+                                   attackChoice.slot - 100, fast);
+        session.endComputerCommand();
+        advanceThinkProgress(a_.context());
+        return;
+    }
     if (attackChoice.found()) {
+        if (a_.tryAreaAttack(attackChoice.list, attackChoice.index, chosen.col, chosen.row, attackChoice.slot)) return;
         VNQCCommandSession& session = a_.context().session;
         session.beginComputerCommand(a_.country, a_.troop, a_.rangeA);
         prepareThinkBattle(game_, a_.country, a_.troop, chosen.col, chosen.row, chosen.col != t.col || chosen.row != t.row,
@@ -449,6 +470,7 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
                                    static_cast<int>(makeTroopRef(attackChoice.list, attackChoice.index)), attackChoice.slot,
                                    fast);
         session.endComputerCommand();
+        advanceThinkProgress(a_.context());
         return;
     }
     const bool atGoal = chosen.col == gc && chosen.row == gr;

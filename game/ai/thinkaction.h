@@ -16,6 +16,7 @@ class VNQCGame;
 class VNQCCommandSession;
 class VNQCMoveRange;
 struct UnitTypeRecord;
+struct ThinkAttackChoice;
 
 // What every object of one computer turn reaches: the game, the command
 // session its commands run through, the turn's work tables and the phase
@@ -26,6 +27,10 @@ struct VNQCThinkContext {
     VNQCThinkWork& work;
     const std::atomic<bool>* stop = nullptr;
 };
+
+// One more troop of the turn handled: the progress window is told when
+// the percentage has moved far enough.
+void advanceThinkProgress(VNQCThinkContext& context);
 
 // Goal types of moveAndAct: what the troop does when it reaches the goal.
 enum ThinkGoal : int {
@@ -128,6 +133,28 @@ protected:
     // index holds the column in the low byte and the row in the next.
     // Always false.
     bool executeAttack(int list, int index, int col, int row, int kind);
+    // With the rule that lets ranged attacks aim at a hex and a weapon that
+    // hits an area: fires from (col, row) at the hex on or around the
+    // target that catches the most visible enemies. True when it attacked.
+    bool tryAreaAttack(int list, int index, int col, int row, int slot);
+    // Visible enemy ground units of the mask's target classes on the hex
+    // (2) and its neighbours (1 each); 0 when the hex itself holds a
+    // visible unit that is no such target.
+    int countAreaTargets(int col, int row, unsigned classMask) const;
+    // The troop fights only by blowing itself up: every weapon it holds is
+    // a self-destruct charge, it can use one, and its side keeps others.
+    bool isSelfDestructMode() const;
+    // The best self-destruct attack from the hexes the troop reaches: the
+    // first whose expected kills are worth more than the troop itself.
+    bool findSelfDestructAttack(int& list, int& index, int& col, int& row, int& kind);
+    // What blowing up from (col, row) with the slot at the target gains:
+    // the expected kills' price less the troop's own; INT_MIN when it
+    // would kill nothing.
+    int selfDestructGain(int col, int row, int slot, int targetList, int targetIndex);
+    // The move-and-act search's weighing for such a troop: a gain above 0
+    // that with the hex's score beats best becomes the choice (slot 100 +
+    // the charge's slot).
+    bool weighSelfDestructFrom(int col, int row, int hexScore, int& best, ThinkAttackChoice& choice);
     // Moves own troop a into a facility or out of the way; true when a move
     // was made and the acting troop still exists.
     bool storeTroop(int a);

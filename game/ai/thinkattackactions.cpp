@@ -11,6 +11,7 @@
 #include "game/data/game.h"
 #include "game/data/hexgrid.h"
 #include "game/data/rulenumbers.h"
+#include "game/rules/battle.h"
 #include "game/rules/battleodds.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
@@ -103,6 +104,16 @@ ThinkAttackEstimate estimateThinkAttack(VNQCGame& game, int country, int troop, 
     return e;
 }
 
+bool thinkTorpedoReaches(VNQCGame& game, int country, const TroopRecord& t, int slot, int fromCol, int fromRow,
+                         int toCol, int toRow)
+{
+    const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
+    if (!type || slot < 0 || type->weaponKind(game.masterData(), slot) != WeaponTorpedo) return true;
+    // A torpedo runs along water: the target is within its range by water
+    // from the firing hex, not merely by distance.
+    return hasTorpedoRun(game, country, fromCol, fromRow, toCol, toRow, type->weaponRange(game.masterData(), slot));
+}
+
 int thinkTargetBonus(VNQCGame& game, int targetList, int targetIndex)
 {
     const TroopRecord& x = game.troop(targetList, targetIndex);
@@ -185,6 +196,7 @@ void weighAttacksFrom(VNQCGame& game, const VNQCThinkProcAction& action, int col
                 f && f->hasOwner() && !game.isAllied(action.country, f->ownerCountry()))
                 value += f->durability < z ? 1000 : z * 100;
             if (value + hexScore > best) {
+                if (!thinkTorpedoReaches(game, action.country, t, e.slot, col, row, h.col, h.row)) continue;
                 best = value + hexScore;
                 choice = {list, index, e.slot, col, row};
             }
@@ -200,6 +212,7 @@ bool VNQCThinkProcAction::findAttack(int& outList, int& outIndex, int& outCol, i
     TroopRecord& t = self();
     const UnitTypeRecord* type = selfType();
     if (!type || !rangeA) return false;
+    if (isSelfDestructMode()) return findSelfDestructAttack(outList, outIndex, outCol, outRow, outKind);
     const int allowance = g.moveAllowance(t);
     const VNQCThinkMap* map = g.thinkMap();
     const bool misfireRule = g.rule(RuleMisfireFriendlyDamage) != 0;
@@ -280,7 +293,7 @@ bool VNQCThinkProcAction::findAttack(int& outList, int& outIndex, int& outCol, i
                     const ThinkAttackEstimate e = estimateThinkAttack(g, country, troop, fc, fr, list, i, true);
                     if (e.slot < 0 || !(bonus != 0 || e.balance >= threshold) || areaBlocked(e.slot)) continue;
                     const long long worth = static_cast<long long>(bonus * 100 + e.gain - e.risk) * weight;
-                    if (!chosen || worth > best) {
+                    if ((!chosen || worth > best) && thinkTorpedoReaches(g, country, t, e.slot, fc, fr, x.col, x.row)) {
                         best = static_cast<int>(std::clamp<long long>(worth, INT_MIN + 1, INT_MAX));
                         bestIsolation = isolation;
                         chosen = true;
@@ -299,7 +312,8 @@ bool VNQCThinkProcAction::executeAttack(int list, int index, int col, int row, i
     VNQCGame& g = game();
     const UnitTypeRecord* type = selfType();
     if (!type || !g.isOnMap(col, row) || g.terrainMoveValue(col, row, type->movementType) == 0) return false;
-    if (kind >= 100) return false;  // self-destruct attacks go through the common search
+    if (kind >= 100 && !g.canSelfDestruct(self())) return false;
+    if (kind < 100 && list != kPositionList && tryAreaAttack(list, index, col, row, kind)) return false;
     // The command walks range A: a firing hex it does not reach is no place to fire from.
     VNQCMoveRange* range = rangeA;
     if (!range || range->normalCostAt(col, row) < 0) return false;
@@ -307,11 +321,175 @@ bool VNQCThinkProcAction::executeAttack(int list, int index, int col, int row, i
     const TroopRecord& t = self();
     const bool moved = col != t.col || row != t.row;
     session.beginComputerCommand(country, troop, range);
-    prepareThinkBattle(g, country, troop, col, row, moved, list, index, kind);
     const int target = list == kPositionList ? static_cast<int>(makeTroopRef(kPositionList, index)) : static_cast<int>(makeTroopRef(list, index));
-    session.computerMoveAndAct(col, row, CommandAttack, target, kind, false);
+    if (kind >= 100) {
+        session.computerMoveAndAct(col, row, CommandSelfDestruct, target, kind - 100, false);
+    } else {
+        prepareThinkBattle(g, country, troop, col, row, moved, list, index, kind);
+        session.computerMoveAndAct(col, row, CommandAttack, target, kind, false);
+    }
     session.endComputerCommand();
+    advanceThinkProgress(context());
     return false;
+}
+
+bool VNQCThinkProcAction::isSelfDestructMode() const
+{
+    VNQCGame& g = const_cast<VNQCThinkProcAction*>(this)->game();
+    const TroopRecord& t = g.troop(country, troop);
+    const UnitTypeRecord* type = g.masterData().unitType(t.unitTypeId);
+    if (!type || !g.canSelfDestruct(t) || g.countActiveTroops(country) <= 1) return false;
+    bool any = false;
+    for (int i = 0; i < weaponSlotCount; ++i) {
+        if (!type->hasWeapon(i)) continue;
+        if (type->weaponKind(g.masterData(), i) != WeaponSelfDestruct) return false;
+        any = true;
+    }
+    return any;
+}
+
+int VNQCThinkProcAction::selfDestructGain(int col, int row, int slot, int targetList, int targetIndex)
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    if (!type || targetList < 0 || targetIndex < 0 || targetIndex >= g.troopCount(targetList)) return INT_MIN;
+    const TroopRecord& x = g.troop(targetList, targetIndex);
+    BattlePair pair;
+    setBattleAttackerAt(g, pair, country, troop, col, row, (col != t.col || row != t.row) ? 1 : 0);
+    setBattleDefender(g, pair, targetList, targetIndex);
+    pair.side[0].weaponSlot = static_cast<std::int16_t>(slot);
+    pair.side[1].weaponSlot = -1;
+    computeOdds(g, pair);
+    int hits = 0;
+    const int damage = expectedBattleDamage(g, pair, 0, &hits);
+    // No expected hit, or hits that do no damage, kill nothing (and
+    // divide nothing).
+    if (hits <= 0) return INT_MIN;
+    const int perHit = damage / hits;
+    if (perHit <= 0 || type->durability <= 0) return INT_MIN;
+    const int hitsPerKill = (type->durability + perHit - 1) / perHit;
+    const int killed = std::min(x.memberCount(), hits / hitsPerKill);
+    return killed * unitPrice(g, x) - t.memberCount() * unitPrice(g, t);
+}
+
+bool VNQCThinkProcAction::weighSelfDestructFrom(int col, int row, int hexScore, int& best, ThinkAttackChoice& choice)
+{
+    VNQCGame& g = game();
+    std::vector<int> slots;
+    if (!g.collectSelfDestructWeapons(self(), slots)) return false;
+    std::vector<HexOccupant> targets;
+    context().session.collectAttackTargets(targets, country, troop, col, row, true);
+    bool raised = false;
+    for (int slot : slots)
+        for (const HexOccupant& o : targets) {
+            const int gain = selfDestructGain(col, row, slot, o.list, o.index);
+            if (gain == INT_MIN || gain <= 0 || gain + hexScore <= best) continue;
+            best = gain + hexScore;
+            choice = {o.list, o.index, 100 + slot, col, row};
+            raised = true;
+        }
+    return raised;
+}
+
+bool VNQCThinkProcAction::findSelfDestructAttack(int& outList, int& outIndex, int& outCol, int& outRow, int& outKind)
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    if (!selfType() || !rangeA) return false;
+    std::vector<int> slots;
+    if (!g.collectSelfDestructWeapons(t, slots)) return false;
+    const int allowance = g.moveAllowance(t);
+    VNQCReachWithinHexSearch around(g, *rangeA, allowance);
+    around.run(t.col, t.row, allowance);
+    VNQCCommandSession& session = context().session;
+    std::vector<HexOccupant> targets;
+    for (int h = 0; h < around.resultCount(); ++h) {
+        const int c = around.hit(h).col, r = around.hit(h).row;
+        if (!rangeA->isMarked(c, r) && (c != t.col || r != t.row)) continue;
+        targets.clear();
+        session.collectAttackTargets(targets, country, troop, c, r, true);
+        for (int slot : slots)
+            for (const HexOccupant& o : targets) {
+                const int gain = selfDestructGain(c, r, slot, o.list, o.index);
+                if (gain == INT_MIN || gain <= 0) continue;
+                outList = o.list, outIndex = o.index, outCol = c, outRow = r, outKind = 100 + slot;
+                return true;
+            }
+    }
+    return false;
+}
+
+int VNQCThinkProcAction::countAreaTargets(int col, int row, unsigned classMask) const
+{
+    VNQCGame& g = const_cast<VNQCThinkProcAction*>(this)->game();
+    int score = 0;
+    for (int d = 0; d <= 6; ++d) {
+        HexPoint p{col, row};
+        if (d < 6) hexNeighbour(p, col, row, d, g.mapWidth(), g.mapHeight());
+        if (p.col < 0 || !g.isOnMap(p.col, p.row)) continue;
+        HexOccupant o{};
+        if (!g.unitAt(p.col, p.row, kGroundLayer, o) || !g.canCountrySeeTroop(country, o.list, o.index)) continue;
+        const UnitTypeRecord* type = g.masterData().unitType(g.troop(o.list, o.index).unitTypeId);
+        const int cls = type ? type->targetClass() : -1;
+        const bool target = type && o.country != country && g.isEnemy(country, o.country) && cls >= 0 &&
+                            (classMask & (1u << cls));
+        if (target) score += d == 6 ? 2 : 1;
+        else if (d == 6) return 0;
+    }
+    return score;
+}
+
+bool VNQCThinkProcAction::tryAreaAttack(int list, int index, int col, int row, int slot)
+{
+    VNQCGame& g = game();
+    const UnitTypeRecord* type = selfType();
+    if (!type || slot < 0 || !g.rule(RuleIndirectMines) || list < 0 || list > kCivilList) return false;
+    if (index < 0 || index >= g.troopCount(list)) return false;
+    const VNQCMasterData& data = g.masterData();
+    if (!(type->weaponFlags(data, slot) & ArmamentMega)) return false;
+    unsigned mask = 0;
+    for (int cls = 0; cls < targetClassCount; ++cls)
+        if (type->weaponHitRate(data, slot, cls) > 0) mask |= 1u << cls;
+    const TroopRecord& x = g.troop(list, index);
+    const int range = type->weaponRange(data, slot);
+    const bool misfireRule = g.rule(RuleMisfireFriendlyDamage) != 0;
+    VNQCCommandSession& session = context().session;
+    int bestScore = 0;
+    HexPoint best{-1, -1};
+    for (int d = 0; d <= 6; ++d) {
+        HexPoint p{x.col, x.row};
+        if (d < 6) hexNeighbour(p, x.col, x.row, d, g.mapWidth(), g.mapHeight());
+        if (p.col < 0 || !g.isOnMap(p.col, p.row)) continue;
+        if (!session.canGroundAttackHex(country, p.col, p.row, false, troop)) continue;
+        const int dist = hexDistance({col, row}, p);
+        if (dist <= 1 || dist > range) continue;
+        if (misfireRule && g.countAdjacentAlliedUnits(p.col, p.row, country, kGroundLayer) > 0) continue;
+        const int score = countAreaTargets(p.col, p.row, mask);
+        if (score > bestScore) {
+            bestScore = score;
+            best = p;
+        }
+    }
+    if (bestScore <= 0) return false;
+    VNQCMoveRange* range0 = rangeA && rangeA->normalCostAt(col, row) >= 0 ? rangeA : rangeB();
+    if (!range0 || range0->normalCostAt(col, row) < 0) return false;
+    const TroopRecord& t = self();
+    const bool moved = col != t.col || row != t.row;
+    int targetList = kPositionList, targetIndex = (best.col & 0xFF) | ((best.row & 0xFF) << 8);
+    if (!session.canGroundAttackHex(country, best.col, best.row, true, troop)) {
+        HexOccupant o{};
+        if (!g.unitAt(best.col, best.row, kGroundLayer, o)) return false;
+        targetList = o.list;
+        targetIndex = o.index;
+    }
+    session.beginComputerCommand(country, troop, range0);
+    prepareThinkBattle(g, country, troop, col, row, moved, targetList, targetIndex, slot);
+    session.computerMoveAndAct(col, row, CommandAttack, static_cast<int>(makeTroopRef(targetList, targetIndex)), slot,
+                               false);
+    session.endComputerCommand();
+    advanceThinkProgress(context());
+    return true;
 }
 
 bool VNQCThinkProcAction::storeTroop(int a)
@@ -707,6 +885,7 @@ void VNQCThinkProcActionLaunchMissile::commit()
     session.moveTroop({}, t.col, t.row, CommandFire, static_cast<int>(packHex(targetCol, targetRow)),
                       missileType | (weaponSlot << 16), true);
     session.endComputerCommand();
+    advanceThinkProgress(context());
 }
 
 // ---- Code 42 ----

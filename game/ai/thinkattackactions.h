@@ -23,6 +23,11 @@ ThinkAttackEstimate estimateThinkAttack(VNQCGame& game, int country, int troop, 
 // Extra weight of a target that can occupy: on a facility it could take
 // (200 a capital, 100 others), or near an enemy facility (50).
 int thinkTargetBonus(VNQCGame& game, int targetList, int targetIndex);
+// Whether the weapon in the slot reaches the target hex from the firing
+// hex: always for other weapons; a torpedo only along water within its
+// range.
+bool thinkTorpedoReaches(VNQCGame& game, int country, const TroopRecord& t, int slot, int fromCol, int fromRow,
+                         int toCol, int toRow);
 // The balance an attack may lose by when the own side outnumbers the
 // hostile side: -(own / hostile), else 0.
 int thinkAttackThreshold(VNQCGame& game, int country, bool delegated);

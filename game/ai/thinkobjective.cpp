@@ -95,6 +95,20 @@ bool VNQCReachEstimate::estimate(int facility, int& turns, int& cost)
     return walk >= 0 || ride >= 0;
 }
 
+bool isHeldByNonEnemy(const VNQCGame& game, int country, int facility)
+{
+    if (facility < 0 || facility >= static_cast<int>(game.facilities().size())) return false;
+    const FacilityRecord& f = game.facility(facility);
+    if (!game.isOnMap(f.col, f.row)) return false;
+    std::vector<HexOccupant> there;
+    game.unitsAt(f.col, f.row, there);
+    for (const HexOccupant& o : there) {
+        if (o.country == country) continue;
+        if (o.country >= kCountryCount || !game.isEnemy(country, o.country)) return true;
+    }
+    return false;
+}
+
 VNQCThinkObjective::VNQCThinkObjective(VNQCThinkContext& context, int country, int policy)
     : context_(context), game_(context.game), country_(country), policy_(policy)
 {
@@ -155,6 +169,12 @@ void VNQCThinkObjective::run()
     }
     std::vector<int> objectives;
     if (VNQCThinkMap* map = game_.thinkMap()) map->corridor().collectFacilities(game_, objectives, policy_);
+    // A facility on which a troop of a side that is no enemy stands can be
+    // neither entered nor freed by a fight: a troop sent there would wait
+    // beside it for the rest of the game.
+    objectives.erase(std::remove_if(objectives.begin(), objectives.end(),
+                                    [this](int f) { return isHeldByNonEnemy(game_, country_, f); }),
+                     objectives.end());
     const int half = (occupiers + 1) / 2;
     const int count = objectives.empty() ? 0
                       : half < static_cast<int>(objectives.size()) ? std::min(half, kEntries)

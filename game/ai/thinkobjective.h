@@ -13,6 +13,10 @@
 
 class VNQCMoveRange;
 
+// Whether a troop of a side that is not the country's enemy (an ally, a
+// peace partner, the civil side) stands on the facility's hex.
+bool isHeldByNonEnemy(const VNQCGame& game, int country, int facility);
+
 class VNQCReachEstimate {
 public:
     VNQCReachEstimate(VNQCThinkContext& context, int country, int troop);

@@ -46,6 +46,7 @@ VNQCThinkTurn::VNQCThinkTurn(VNQCThinkContext& context, VNQCWindowServices& wind
     bringMainWindowToFront();
     showProgress(0);
     VNQCThinkPacing::pause(VNQCThinkPacing::instance().pauses().afterOpenMs, context.stop);
+    game.beginProgress(country);
 }
 
 void VNQCThinkTurn::bringMainWindowToFront()

@@ -65,8 +65,9 @@ void keepInWorkArea(RECT& r)
 }  // namespace
 
 VNQCRealFightEasyDialog::VNQCRealFightEasyDialog(ktCWindow* owner, const BattleSceneSide (&scene)[2],
-                                                 std::function<bool()> stillWanted)
-    : ktCDialog(MAKEINTRESOURCEA(kRealFightTemplate), owner, nullptr), stillWanted_(std::move(stillWanted))
+                                                 std::function<bool()> stillWanted, std::string notice)
+    : ktCDialog(MAKEINTRESOURCEA(kRealFightTemplate), owner, nullptr), stillWanted_(std::move(stillWanted)),
+      notice_(std::move(notice))
 {
     scene_[0] = scene[0];
     scene_[1] = scene[1];
@@ -217,6 +218,9 @@ void VNQCRealFightEasyDialog::drawSides()
         putText(pictureDc_, before, r, kWhite);
         SelectObject(pictureDc_, font_);
     }
+    if (!notice_.empty())
+        putText(pictureDc_, notice_.c_str(), kRealFightNoticeArea, RGB(255, 255, 0),
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
     SelectObject(pictureDc_, oldFont);
     BitBlt(cleanDc_, 0, 0, kClientWidth, kClientHeight, pictureDc_, 0, 0, SRCCOPY);
 }
@@ -370,10 +374,11 @@ int VNQCRealFightEasyDialog::onMessage(WindowMessage& m)
     }
 }
 
-int runBattleDisplay(ktCWindow* owner, const BattleSceneSide* scene, std::function<bool()> stillWanted)
+int runBattleDisplay(ktCWindow* owner, const BattleSceneSide* scene, std::function<bool()> stillWanted,
+                     std::string notice)
 {
     if (!scene) return VNQCRealFightEasyDialog::ResultClosed;
     const BattleSceneSide(&sides)[2] = *reinterpret_cast<const BattleSceneSide(*)[2]>(scene);
-    VNQCRealFightEasyDialog dialog(owner, sides, std::move(stillWanted));
+    VNQCRealFightEasyDialog dialog(owner, sides, std::move(stillWanted), std::move(notice));
     return dialog.run();
 }

@@ -29,8 +29,10 @@ public:
     static constexpr const char* kUnseenCategory = "？？？？？？";
 
     // scene: the two sides, attacker first (copied). stillWanted is asked
-    // every 100 ms; false ends the display with ResultClosed.
-    VNQCRealFightEasyDialog(ktCWindow* owner, const BattleSceneSide (&scene)[2], std::function<bool()> stillWanted);
+    // every 100 ms; false ends the display with ResultClosed. notice: a line
+    // at the foot of the picture (why the animated display was not shown).
+    VNQCRealFightEasyDialog(ktCWindow* owner, const BattleSceneSide (&scene)[2], std::function<bool()> stillWanted,
+                            std::string notice = {});
     ~VNQCRealFightEasyDialog() override;
 
     int run();
@@ -42,6 +44,7 @@ public:
     // The texts of side s in drawing order: troop, unit type, category,
     // weapon, then the strength "before→after" line.
     std::string sideText(int side, int line) const;
+    const std::string& notice() const { return notice_; }
     static constexpr int kSideLines = 5;
 
     int onInitDialog() override;
@@ -58,6 +61,7 @@ private:
 
     BattleSceneSide scene_[2];
     std::function<bool()> stillWanted_;
+    std::string notice_;
     HBITMAP picture_ = nullptr;
     HBITMAP clean_ = nullptr;
     HDC pictureDc_ = nullptr;
@@ -76,4 +80,8 @@ private:
 
 // Shows the battle of the scene records with owner as the owner window and
 // returns when the display has ended (its Result).
-int runBattleDisplay(ktCWindow* owner, const BattleSceneSide* scene, std::function<bool()> stillWanted);
+int runBattleDisplay(ktCWindow* owner, const BattleSceneSide* scene, std::function<bool()> stillWanted,
+                     std::string notice = {});
+
+// Where the notice line stands in the picture.
+constexpr RECT kRealFightNoticeArea{8, 270, 404, 296};

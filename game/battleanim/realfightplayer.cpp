@@ -2,10 +2,13 @@
 
 #include "game/battleanim/realfightdraw.h"
 #include "game/battleanim/realfightpanels.h"
+#include "game/battleanim/realfightscene.h"
 #include "game/battleanim/realfightsound.h"
+#include "game/battleanim/realfightsprite.h"
 #include "game/battleanim/realfightstate.h"
 #include "game/data/datapath.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,9 @@ struct Player {
     RealFightSoundPlayer sound;
     std::unique_ptr<RealFightState> state;
     RealFightSide sides[2];
+    RealFightSpriteStore sprites;
+    int frameSprite = -1;
+    HBITMAP iconSheet = nullptr;
     std::atomic<bool> run{false};
     HANDLE worker = nullptr;
     bool panelsCreated = false;
@@ -30,27 +36,18 @@ struct Player {
 
 Player* player = nullptr;
 
-// The side's frame while no scene painter draws it: its panel cleared and
-// its texts.
-void paintPlainSide(int s, bool empty)
+RealFightScene sceneOf(Player& p)
 {
-    const PanelCanvas canvas{player->layers[s]->bits(), player->state->wideScene[s] ? kLayerWidth : kNarrowPanelWidth, s};
-    fillPanelRect(canvas, 0, 0, canvas.width, kLayerHeight, empty ? 0 : rgb555(3, 5, 8));
-    if (empty) return;
-    GdiFlush();
-    const RealFightSide& side = player->sides[s];
-    HDC dc = player->layers[s]->dc();
-    RECT r{12, 12, canvas.width - 12, 36};
-    DrawTextA(dc, side.troopName, -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-    r = {12, 40, canvas.width - 12, 64};
-    DrawTextA(dc, side.typeName, -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-    r = {12, 68, canvas.width - 12, 92};
-    DrawTextA(dc, side.weaponName, -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-    char strength[32];
-    std::snprintf(strength, sizeof strength, "%2d → %2d", side.strengthBefore, side.strengthAfter);
-    r = {12, 260, canvas.width - 12, 288};
-    DrawTextA(dc, strength, -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-    GdiFlush();
+    RealFightScene scene;
+    scene.state = p.state.get();
+    scene.sides = p.sides;
+    scene.sprites = &p.sprites;
+    scene.layers[0] = p.layers[0].get();
+    scene.layers[1] = p.layers[1].get();
+    scene.sound = &p.sound;
+    scene.frameSprite = p.frameSprite;
+    scene.iconSheet = p.iconSheet;
+    return scene;
 }
 
 DWORD WINAPI workerMain(void*)
@@ -66,11 +63,11 @@ DWORD WINAPI workerMain(void*)
                 const bool firstTick = st.startTime == RealFightState::kNotStarted;
                 if (st.tick()) {
                     const int slot = st.frame / kFramesPerSlot;
-                    for (int s = 0; s < 2; ++s) {
-                        const int v = slot < kProgrammeSlots ? st.programme[s][slot] : SlotNone;
-                        if (v == SlotNone) continue;
-                        paintPlainSide(s, v == SlotEmptyPanel);
-                    }
+                    const int f = std::min(st.frame, st.frameCount - 1);
+                    RealFightScene scene = sceneOf(*player);
+                    GdiFlush();
+                    for (int s = 0; s < 2; ++s) paintFightSide(scene, f, s, slot);
+                    GdiFlush();
                     for (VNQCRealFightWindow* w : player->panels)
                         if (w && w->hwnd) InvalidateRect(w->hwnd, nullptr, FALSE);
                     ++player->framesDrawn;
@@ -108,6 +105,8 @@ bool realFightStart(ktCWindow* owner, const VNQCRealFightData* store)
     player->state = std::make_unique<RealFightState>();
     player->run = true;
     player->sound.open(owner ? owner->hwnd : nullptr);
+    player->iconSheet = static_cast<HBITMAP>(LoadImageA(nullptr, dataPath("category.bmp", DataFolderBitmap).c_str(),
+                                                        IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
     std::srand(timeGetTime());
     for (int i = 0; i < 2; ++i) player->panels[i] = new VNQCRealFightWindow(owner, i);
     player->panelsCreated = true;
@@ -126,6 +125,8 @@ void realFightReset()
     if (!player || !player->panelsCreated) return;
     std::lock_guard<RealFightLock> hold(realFightLock());
     player->state->halt();
+    player->sprites.clear();
+    player->frameSprite = -1;
     releaseFightSounds(player->sound, player->sides);
     for (RealFightSide& side : player->sides) {
         side.unitSprite = side.weaponSprite = side.backgroundSprite = -1;
@@ -133,6 +134,14 @@ void realFightReset()
         for (std::int32_t& e : side.effectSprite) e = -1;
         side.extraBackground[0] = side.extraBackground[1] = -1;
     }
+}
+
+void realFightAbort()
+{
+    if (!player) return;
+    realFightReset();
+    for (VNQCRealFightWindow* w : player->panels)
+        if (w && w->hwnd) ShowWindowAsync(w->hwnd, SW_HIDE);
 }
 
 void realFightStop()
@@ -151,6 +160,7 @@ void realFightStop()
         CloseHandle(player->worker);
     }
     player->sound.close();
+    if (player->iconSheet) DeleteObject(player->iconSheet);
     {
         std::lock_guard<RealFightLock> hold(realFightLock());
         realFightScreen() = RealFightScreen{};
@@ -160,13 +170,33 @@ void realFightStop()
     player = nullptr;
 }
 
-bool realFightPlay(const BattleSceneSide (&scene)[2], bool soundOn)
+bool realFightPlay(const BattleSceneSide (&scene)[2], bool soundOn, std::string* whyNot)
 {
-    if (!player) return false;
+    if (whyNot) whyNot->clear();
+    if (!player) {
+        if (whyNot) *whyNot = "戦闘アニメが準備されていません";
+        return false;
+    }
     {
         std::lock_guard<RealFightLock> hold(realFightLock());
         static const VNQCRealFightData none;
         player->state->setUpFight(player->store ? *player->store : none, scene, player->sides);
+        player->sprites.clear();
+        player->frameSprite = -1;
+        loadFightSprites(player->sprites, *player->state, player->sides, scene[0].night != 0, player->frameSprite);
+        if (!player->sprites.failures().empty()) {
+            // A scene with holes would mislead: the caller shows the
+            // simple display instead and says why.
+            if (whyNot) {
+                *whyNot = "戦闘アニメの画像を読めません: " + player->sprites.failures().front();
+                if (player->sprites.failures().size() > 1)
+                    *whyNot += " ほか " + std::to_string(player->sprites.failures().size() - 1) + " 件";
+            }
+            player->sprites.clear();
+            player->frameSprite = -1;
+            player->state->halt();
+            return false;
+        }
         placeRealFightPanels(player->panels, *player->state, player->sides);
         if (soundOn) loadFightSounds(player->sound, dataPath("", DataFolderBattle), player->sides);
         player->state->begin();
@@ -218,7 +248,7 @@ int VNQCRealFightDialog::onInitDialog()
     SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW);
     openDialog = hwnd;
     // Without a player nothing plays and nobody would close the dialog.
-    if (!realFightPlay(scene_, soundOn_)) PostMessageA(hwnd, WM_CLOSE, 0, 0);
+    if (!realFightPlay(scene_, soundOn_, &whyNot_)) PostMessageA(hwnd, WM_CLOSE, 0, 0);
     return TRUE;
 }
 

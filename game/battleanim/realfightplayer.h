@@ -4,15 +4,14 @@
 // frame number (30 a second, from the multimedia clock) changes. When the
 // last frame has passed the worker hides the panels, returns the player to
 // idle, posts WM_USER+3 to the owner and enables it.
-//
-// The scene painters are not part of this build yet: each frame shows the
-// side's panel cleared and the side's names, weapon and strength.
 #pragma once
 
 #include "framework/dialog.h"
 #include "framework/window.h"
 #include "game/battleanim/realfightdata.h"
 #include "game/rules/battledisplay.h"
+
+#include <string>
 
 constexpr UINT kRealFightEndedMessage = WM_USER + 3;
 
@@ -21,10 +20,15 @@ constexpr UINT kRealFightEndedMessage = WM_USER + 3;
 bool realFightStart(ktCWindow* owner, const VNQCRealFightData* store);
 void realFightStop();
 // Returns once the first frame is drawn or 1000 ms have passed, the panels
-// shown; false when the player is not started.
-bool realFightPlay(const BattleSceneSide (&scene)[2], bool soundOn);
+// shown. False, with the reason in whyNot, when the player is not started
+// or a picture of the battle is missing or damaged: nothing is shown then
+// and the player stays idle.
+bool realFightPlay(const BattleSceneSide (&scene)[2], bool soundOn, std::string* whyNot = nullptr);
 // Ends any play at once without telling the owner.
 void realFightReset();
+// Ends a running play at once and hides its panels, without telling the
+// owner (whoever waits is answered by the caller); for a game being closed.
+void realFightAbort();
 // A play runs (frame 0 or more).
 bool realFightPlaying();
 // The panel window of a side while the player exists.
@@ -44,10 +48,13 @@ public:
     int onInitDialog() override;
     int onCommand(WindowMessage& m, int id, int code) override;
     int onMessage(WindowMessage& m) override;
+    // Why the play could not start (the dialog then closed at once).
+    const std::string& whyNot() const { return whyNot_; }
 
 private:
     const BattleSceneSide (&scene_)[2];
     bool soundOn_;
+    std::string whyNot_;
 };
 // The owner's answer to WM_USER+3: closes the registered battle dialog.
 void realFightAnimationEnded();

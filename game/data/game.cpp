@@ -267,6 +267,21 @@ std::string VNQCGame::shuffleMapPath(int entry) const
     return folder + "\\" + shuffleMapName(entry);
 }
 
+void VNQCGame::setShuffleEntry(int entry)
+{
+    if (entry >= 0 && entry < static_cast<int>(shuffleList_.size())) shuffleState_.currentEntry = entry;
+}
+
+void VNQCGame::markShuffleEntryPlayed(int entry)
+{
+    if (entry >= 0 && entry < static_cast<int>(shuffleList_.size())) shuffleList_[entry].flag = 1;
+}
+
+bool VNQCGame::isShuffleEntryPlayed(int entry) const
+{
+    return entry >= 0 && entry < static_cast<int>(shuffleList_.size()) && shuffleList_[entry].flag == 1;
+}
+
 void VNQCGame::clearShuffleList()
 {
     std::memset(&shuffleState_, 0, sizeof shuffleState_);

@@ -116,6 +116,13 @@ public:
     std::string shuffleMapName(int entry) const;
     std::string shuffleMapPath(int entry) const;
     void clearShuffleList();
+    // The shuffle campaign's course: whether one runs, which entry is the
+    // current map, which entries have been played (entries outside the
+    // list are ignored, and count as not played).
+    void setShuffleActive(bool on) { shuffleState_.active = on ? 1 : 0; }
+    void setShuffleEntry(int entry);
+    void markShuffleEntryPlayed(int entry);
+    bool isShuffleEntryPlayed(int entry) const;
     const ShuffleCampaignState& shuffleState() const { return shuffleState_; }
 
     // False when every country slot is taken: nothing is changed then.
@@ -1228,6 +1235,13 @@ public:
     // The income the report of the Income phase shows.
     int64_t reportedIncome() const { return reportedIncome_; }
     void setReportedIncome(int64_t amount) { reportedIncome_ = amount; }
+    // The computer turn's progress for the progress window: the total is
+    // the country's troops in use, done those on the map that acted
+    // already. advanceProgress counts one more troop handled and answers
+    // the percentage (at most 100) to pass on when it moved by 4 or more
+    // since the last one passed on, else -1. Phase thread only.
+    void beginProgress(int country);
+    int advanceProgress();
 
     // User-interface side; answers to requests that do not exist are ignored.
     void answerActionPhase(int flag);
@@ -1489,6 +1503,9 @@ private:
     ktCEvent* mapWait_ = nullptr;
     ktCEvent* windowWaits_[kWindowWaits]{};
     std::atomic<int64_t> reportedIncome_{0};
+    int progressTotal_ = 0;
+    int progressDone_ = 0;
+    int progressReported_ = 0;
     void answerWindowWait(WindowWait kind, int answer);
     std::atomic<bool> waitingForUser_{false};
     std::atomic<bool> questionWaiting_{false};  // the general request waits for its answer

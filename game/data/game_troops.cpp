@@ -142,6 +142,28 @@ int VNQCGame::usedTroopCount(int list) const
     return n;
 }
 
+void VNQCGame::beginProgress(int country)
+{
+    progressTotal_ = usedTroopCount(country);
+    progressDone_ = 0;
+    progressReported_ = 0;
+    for (int i = 0; i < troopCount(country); ++i) {
+        const TroopRecord& t = troop(country, i);
+        if (isTroopPresent(t) && !(t.flags & TroopInProduction) && (t.flags & TroopActed)) ++progressDone_;
+    }
+}
+
+int VNQCGame::advanceProgress()
+{
+    ++progressDone_;
+    // Without a troop in use nothing is shown until the turn's closing 100.
+    if (progressTotal_ <= 0) return -1;
+    const int p = std::min(100, static_cast<int>(static_cast<int64_t>(progressDone_) * 100 / progressTotal_));
+    if (p < progressReported_ + 4) return -1;
+    progressReported_ = p;
+    return p;
+}
+
 int VNQCGame::onMapTroopCount(int list) const
 {
     int n = 0;

@@ -7,8 +7,12 @@
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/data/sjistext.h"
+#include "framework/dc.h"
+#include "game/shell/filehook.h"
+#include "game/shell/windowhelpers.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -173,4 +177,104 @@ void showControl(HWND control, bool shown)
 void enableControl(HWND control, bool enabled)
 {
     if (control) EnableWindow(control, enabled ? TRUE : FALSE);
+}
+
+bool scrollsList(const WindowMessage& m, UINT wheelMessage)
+{
+    switch (m.message) {
+    case WM_MOUSEWHEEL:
+    case WM_HSCROLL:
+    case LB_SETTOPINDEX: return true;
+    case WM_VSCROLL: return LOWORD(m.wParam) != SB_ENDSCROLL;
+    case WM_KEYDOWN:
+        switch (m.wParam) {
+        case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME:
+        case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: return true;
+        default: return false;
+        }
+    default: return m.message == wheelMessage;
+    }
+}
+
+VNQCBackdropListBox::VNQCBackdropListBox(ktCWindow* parent, int id, DWORD style,
+                                         std::function<void(DRAWITEMSTRUCT*)> draw)
+    : ktCControl("ListBox", parent, id, style),
+      draw_(std::move(draw)),
+      wheelMessage_(RegisterWindowMessageA("MSWHEEL_ROLLMSG"))
+{
+}
+
+int VNQCBackdropListBox::onMessage(WindowMessage& m)
+{
+    if (scrollsList(m, wheelMessage_)) InvalidateRect(hwnd, nullptr, FALSE);
+    return ktCControl::onMessage(m);
+}
+
+void VNQCBackdropListBox::onDrawItem(DRAWITEMSTRUCT* item)
+{
+    if (draw_) draw_(item);
+}
+
+void drawWindowPicture(HDC target, const ktCBitmap* picture, const RECT* only, int w, int h, COLORREF fallback)
+{
+    ktCDC dc(target);
+    const RECT all{0, 0, w, h};
+    const RECT& part = only ? *only : all;
+    if (picture)
+        dc.drawBitmap(part.left, part.top, picture->handle(), part);
+    else
+        dc.fillRect(part.left, part.top, part.right - part.left, part.bottom - part.top, fallback);
+}
+
+bool paintPictureWindow(HWND window, WindowMessage& m, const std::function<void(HDC, const RECT*)>& paint)
+{
+    if (m.message == WM_PAINT) {
+        PAINTSTRUCT ps{};
+        HDC dc = BeginPaint(window, &ps);
+        paint(dc, nullptr);
+        EndPaint(window, &ps);
+        m.result = 0;
+        return true;
+    }
+    if (m.message == WM_ERASEBKGND) {
+        RECT update{};
+        if (!GetUpdateRect(window, &update, FALSE)) GetClientRect(window, &update);
+        paint(reinterpret_cast<HDC>(m.wParam), &update);
+        m.result = 1;
+        return true;
+    }
+    return false;
+}
+
+bool dragPictureWindow(WindowMessage& m)
+{
+    if (m.message == WM_NCHITTEST) {
+        m.result = HTCAPTION;
+        return true;
+    }
+    if (m.message == WM_MOVING) {
+        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
+        m.result = TRUE;
+        return true;
+    }
+    return false;
+}
+
+bool chooseFileName(HWND owner, const FileChoice& choice, char (&file)[MAX_PATH])
+{
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = choice.filter;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrInitialDir = choice.folder.c_str();
+    ofn.lpstrTitle = choice.title;
+    ofn.lpstrDefExt = choice.extension;
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOTESTFILECREATE;
+    if (choice.hookMissing) {
+        ofn.Flags |= OFN_ENABLEHOOK;
+        ofn.lpfnHook = openFileNotFoundHook;
+    }
+    return (choice.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)) != FALSE;
 }

@@ -4,8 +4,11 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+
+#include "framework/control.h"
 
 class ktCBitmap;
 class ktCWindow;
@@ -77,3 +80,48 @@ bool isChecked(HWND button);
 void setChecked(HWND button, bool on);
 void showControl(HWND control, bool shown);
 void enableControl(HWND control, bool enabled);
+
+// Whether a message to a list box scrolls it: a wheel turn (either wheel
+// message), a scroll other than its end, a top-row change or a paging or
+// arrow key. Lists whose rows copy the background under their own place
+// redraw themselves whole after each.
+bool scrollsList(const WindowMessage& m, UINT wheelMessage);
+
+// An owner-drawn list box of such rows; draw paints one row.
+class VNQCBackdropListBox : public ktCControl {
+public:
+    VNQCBackdropListBox(ktCWindow* parent, int id, DWORD style, std::function<void(DRAWITEMSTRUCT*)> draw);
+    int onMessage(WindowMessage& m) override;
+    void onDrawItem(DRAWITEMSTRUCT* item) override;
+
+private:
+    std::function<void(DRAWITEMSTRUCT*)> draw_;
+    UINT wheelMessage_;
+};
+
+// A window's picture drawn at its place: the whole w x h, or only the part
+// under only; without a picture the area is filled with fallback.
+void drawWindowPicture(HDC dc, const ktCBitmap* picture, const RECT* only, int w, int h, COLORREF fallback);
+
+// The picture windows' painting: WM_PAINT paints all of the face, the
+// erase only the update rectangle and reports the background as erased.
+// False for other messages.
+bool paintPictureWindow(HWND window, WindowMessage& m, const std::function<void(HDC, const RECT*)>& paint);
+
+// The picture windows' dragging: WM_NCHITTEST answers caption (dragged by
+// any point), WM_MOVING keeps the window reachable. False for other messages.
+bool dragPictureWindow(WindowMessage& m);
+
+// An open- or save-file dialog on owner in the explorer style (read-only
+// hidden, the path must exist, no test file); file holds the preset name and
+// gets the chosen path. hookMissing keeps an open dialog up over a typed
+// name of a file that does not exist. False when cancelled.
+struct FileChoice {
+    const char* title;
+    const char* filter;  // pairs of zero-terminated texts
+    const char* extension;
+    std::string folder;
+    bool save;
+    bool hookMissing;
+};
+bool chooseFileName(HWND owner, const FileChoice& choice, char (&file)[MAX_PATH]);

@@ -118,22 +118,7 @@ VNQCMyTroopListBox::VNQCMyTroopListBox(VNQCMyTroopDialog* dialog, int id)
 
 int VNQCMyTroopListBox::onMessage(WindowMessage& m)
 {
-    bool scrolls = false;
-    switch (m.message) {
-    case WM_MOUSEWHEEL:
-    case WM_HSCROLL:
-    case LB_SETTOPINDEX: scrolls = true; break;
-    case WM_VSCROLL: scrolls = LOWORD(m.wParam) != SB_ENDSCROLL; break;
-    case WM_KEYDOWN:
-        switch (m.wParam) {
-        case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME:
-        case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: scrolls = true; break;
-        default: break;
-        }
-        break;
-    default: scrolls = m.message == wheelMessage_;
-    }
-    if (scrolls) InvalidateRect(hwnd, nullptr, FALSE);
+    if (scrollsList(m, wheelMessage_)) InvalidateRect(hwnd, nullptr, FALSE);
     return ktCControl::onMessage(m);
 }
 
@@ -1273,4 +1258,25 @@ void runMyTroopRegistration(ktCWindow* owner)
     if (!game || !game->isRunning()) return;
     VNQCMyTroopDialog dialog(owner);
     dialog.run();
+}
+
+bool offersTroopRegistration(VNQCGame& game)
+{
+    if (!game.isRunning() || !game.isUserVictorious()) return false;
+    // A campaign map that is followed by another hands its troops on there.
+    if (game.isCampaignGame() && game.campaignFollowUpFor(0).code == 3) return false;
+    for (int c = 0; c < kCountryCount; ++c) {
+        if (game.country(c).control != ControlUser) continue;
+        for (int i = 0; i < game.troopCount(c); ++i)
+            if (VNQCGame::isTroopPresent(game.troop(c, i))) return true;
+    }
+    return false;
+}
+
+void offerTroopRegistration(ktCWindow* owner)
+{
+    VNQCGame* game = theGame();
+    if (!game || !offersTroopRegistration(*game)) return;
+    if (showMessageBox(owner, "生き残った部隊をマイ部隊に登録しますか？", "確認", MB_YESNO) != IDYES) return;
+    runMyTroopRegistration(owner);
 }

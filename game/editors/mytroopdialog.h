@@ -9,6 +9,8 @@
 // store is then read back from its file, so that nothing unsaved stays.
 #pragma once
 
+class VNQCGame;
+
 #include "framework/bitmap.h"
 #include "framework/control.h"
 #include "framework/dialog.h"
@@ -202,3 +204,11 @@ void runMyTroopConfirmation(ktCWindow* owner, bool hardRule);
 // While a game runs: the user countries' troops on the map go into the
 // store the hard-rule flag selects.
 void runMyTroopRegistration(ktCWindow* owner);
+
+// At the end of a game won by the user's side, its surviving troops may be
+// kept for later games: true when the game still runs, the user's side
+// won, no campaign map follows that carries them on by itself, and a user
+// country still has a troop on the map.
+bool offersTroopRegistration(VNQCGame& game);
+// The question, and on Yes the registration; nothing when not offered.
+void offerTroopRegistration(ktCWindow* owner);

@@ -4,6 +4,7 @@
 #include "game/data/game.h"
 #include "game/data/troop.h"
 #include "game/infowin/palettebase.h"
+#include "game/infowin/palettebuttons.h"
 #include "game/rules/commandsession.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/windowhelpers.h"
@@ -60,12 +61,12 @@ bool VNQCAutoMoveSetWindow::build()
     setClientSize(hwnd, kWidth, kHeight);
     refreshPicture();
     drawGroupInfo();
-    buttons_.push_back(new VNQCAutoMoveButton(this, 0, AutoMoveBegin, 12, 12));
-    buttons_.push_back(new VNQCAutoMoveButton(this, 1, AutoMoveDestination, 12, 38));
-    buttons_.push_back(new VNQCAutoMoveButton(this, 2, AutoMoveStore, 12, 64));
-    buttons_.push_back(new VNQCAutoMoveButton(this, 3, AutoMoveRun, 96, 64));
+    buttons_.add(new VNQCAutoMoveButton(this, 0, AutoMoveBegin, 12, 12), "設定開始");
+    buttons_.add(new VNQCAutoMoveButton(this, 1, AutoMoveDestination, 12, 38), "目的地");
+    buttons_.add(new VNQCAutoMoveButton(this, 2, AutoMoveStore, 12, 64), "登録");
+    buttons_.add(new VNQCAutoMoveButton(this, 3, AutoMoveRun, 96, 64), "移動実行");
     updateRunButton();
-    buttons_.push_back(new VNQCAutoMoveButton(this, 4, AutoMoveEnd, 196, 64));
+    buttons_.add(new VNQCAutoMoveButton(this, 4, AutoMoveEnd, 196, 64), "設定終了");
     enable(AutoMoveEnd, false);
     updateRouteButtons();
     ShowWindow(hwnd, SW_SHOW);
@@ -73,31 +74,10 @@ bool VNQCAutoMoveSetWindow::build()
     return true;
 }
 
-VNQCBitmapButton* VNQCAutoMoveSetWindow::button(int id) const
-{
-    for (VNQCBitmapButton* b : buttons_)
-        if (b->id == id) return b;
-    return nullptr;
-}
-
-void VNQCAutoMoveSetWindow::enable(int id, bool on)
-{
-    if (VNQCBitmapButton* b = button(id)) EnableWindow(b->hwnd, on ? TRUE : FALSE);
-}
-
-void VNQCAutoMoveSetWindow::setLatch(int id, bool on)
-{
-    if (VNQCBitmapButton* b = button(id)) b->setLatched(on);
-}
-
-void VNQCAutoMoveSetWindow::redrawButton(int id)
-{
-    if (VNQCBitmapButton* b = button(id)) {
-        b->skipNextDraw = false;
-        InvalidateRect(b->hwnd, nullptr, FALSE);
-        UpdateWindow(b->hwnd);
-    }
-}
+VNQCBitmapButton* VNQCAutoMoveSetWindow::button(int id) const { return buttons_.find(id); }
+void VNQCAutoMoveSetWindow::enable(int id, bool on) { buttons_.enable(id, on); }
+void VNQCAutoMoveSetWindow::setLatch(int id, bool on) { buttons_.setLatch(id, on); }
+void VNQCAutoMoveSetWindow::redrawButton(int id) { buttons_.redraw(id); }
 
 void VNQCAutoMoveSetWindow::post(UINT message)
 {
@@ -230,21 +210,9 @@ int VNQCAutoMoveSetWindow::onMessage(WindowMessage& m)
     case WM_DESTROY:
         savePlacement(kAutoMoveWindowClassName);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        paintWholePicture(dc, picture_.get());
-        EndPaint(hwnd, &ps);
-        m.result = 0;
-        return 1;
-    }
-    case WM_ERASEBKGND: {
-        RECT update{};
-        if (!GetUpdateRect(hwnd, &update, FALSE)) GetClientRect(hwnd, &update);
-        paintPictureRect(reinterpret_cast<HDC>(m.wParam), picture_.get(), update);
-        m.result = 1;
-        return 1;
-    }
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+        return paintFromPicture(hwnd, m, picture_.get()) ? 1 : 0;
     case WM_CLOSE:
         post(WMUS_AUTOMOVE_TOGGLE);
         m.result = 0;

@@ -7,6 +7,7 @@
 
 #include "framework/bitmap.h"
 #include "framework/window.h"
+#include "game/infowin/palettebuttons.h"
 
 #include <memory>
 #include <string>
@@ -71,7 +72,7 @@ private:
 
     std::unique_ptr<ktCBitmap> picture_;
     std::unique_ptr<ktCBitmap> pristine_;
-    std::vector<VNQCBitmapButton*> buttons_;
+    VNQCPaletteButtons buttons_;
     std::string shownName_;
     int shownCount_ = 0;
 };

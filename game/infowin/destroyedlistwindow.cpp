@@ -205,10 +205,9 @@ bool VNQCDestroyTroopListWindow::create()
 {
     VNQCGame* game = theGame();
     if (!game) return false;
-    RECT frame{0, 0, 100, 100};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    frameWidth_ = frame.right - frame.left - 100;
-    frameHeight_ = frame.bottom - frame.top - 100;
+    const SIZE frame = frameExtent(style, exStyle);
+    frameWidth_ = frame.cx;
+    frameHeight_ = frame.cy;
     const POINT origin = infoWindowOrigin(main_);
     auto read = [&](const char* key, int fallback) { return rememberedPlace(kClassName, key, fallback); };
     x = read("WindowPosLeft", origin.x);
@@ -281,7 +280,7 @@ void VNQCDestroyTroopListWindow::onSizing(WPARAM edge, RECT& r) const
 
 int VNQCDestroyTroopListWindow::onCommand(WindowMessage& m, int controlId, int code)
 {
-    if (controlId == 1 || controlId == 2) return 1;
+    if (isSwallowedCommand(controlId)) return 1;
     if (controlId >= FirstHeaderId && controlId < FirstHeaderId + 4 && code == BN_CLICKED) {
         const int key = controlId - FirstHeaderId;
         if (key == destroyedSortKey()) {
@@ -298,6 +297,7 @@ int VNQCDestroyTroopListWindow::onCommand(WindowMessage& m, int controlId, int c
 
 int VNQCDestroyTroopListWindow::onMessage(WindowMessage& m)
 {
+    if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName})) return 1;
     switch (m.message) {
     case WM_USER + 105:
         if (list_) {
@@ -325,17 +325,6 @@ int VNQCDestroyTroopListWindow::onMessage(WindowMessage& m)
         if (list_ && list_->hwnd)
             MoveWindow(list_->hwnd, 0, 20, LOWORD(m.lParam), std::max(0, static_cast<int>(HIWORD(m.lParam)) - 20), TRUE);
         break;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
-    case WM_LBUTTONDOWN: SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) == WM_LBUTTONDOWN) SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        if (LOWORD(m.wParam) == WM_RBUTTONDOWN) post(kCloseRequest);
-        break;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN: post(kCloseRequest); return 1;
     case WM_MEASUREITEM: {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam);
         if (measure && measure->CtlID == ListId) {
@@ -345,7 +334,6 @@ int VNQCDestroyTroopListWindow::onMessage(WindowMessage& m)
         }
         break;
     }
-    case WM_DESTROY: savePlacement(kClassName); break;
     default: break;
     }
     return ktCWindow::onMessage(m);

@@ -498,9 +498,8 @@ bool VNQCHistoryWindow::create()
     VNQCGame* game = theGame();
     if (!game) return false;
     loadCommonControls();
-    RECT frame{0, 0, 100, 100};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    const int frameWidth = frame.right - frame.left - 100, frameHeight = frame.bottom - frame.top - 100;
+    const SIZE frame = frameExtent(style, exStyle);
+    const int frameWidth = frame.cx, frameHeight = frame.cy;
     const POINT origin = infoWindowOrigin(main_);
     auto read = [&](const char* key, int fallback) { return rememberedPlace(kClassName, key, fallback); };
     const int left = read("WindowPosLeft", origin.x), top = read("WindowPosTop", origin.y);
@@ -679,6 +678,7 @@ int VNQCHistoryWindow::onNotify(WindowMessage& m, int controlId, NMHDR* header)
 
 int VNQCHistoryWindow::onMessage(WindowMessage& m)
 {
+    if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName, false})) return 1;
     VNQCGame* game = theGame();
     switch (m.message) {
     case WM_USER + 105: refill(); return 1;
@@ -707,18 +707,7 @@ int VNQCHistoryWindow::onMessage(WindowMessage& m)
         m.result = TRUE;
         return 1;
     }
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
-    case WM_LBUTTONDOWN: SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) == WM_RBUTTONDOWN) post(kCloseRequest);
-        break;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN: post(kCloseRequest); return 1;
     case WM_DESTROY:
-        savePlacement(kClassName);
         if (list_ && list_->hwnd)
             for (int k = 0; k < 4; ++k)
                 ktCProfile(kEnvironmentSection, kColumns[k].key)

@@ -1,6 +1,7 @@
 // The information panel: window, buttons, back buffer and HQ map. The
 // painters of its lower part are in infopanelpaint.cpp.
 #include "game/infowin/infopanel.h"
+#include "game/infowin/infowindowplace.h"
 
 #include "framework/dc.h"
 #include "framework/error.h"
@@ -22,8 +23,6 @@ constexpr COLORREF kWhite = 0x02000000 | RGB(255, 255, 255);
 constexpr const char* kHqDrawTypeKey = "HQDrawType";
 
 // The HQ map square: 128 x 128 at (8, 8).
-constexpr int kHqSquare = 128;
-constexpr int kHqSquareLeft = 8;
 
 struct Strip {
     int top, height;
@@ -121,40 +120,48 @@ VNQCBitmapButton* VNQCInfoPanelWindow::button(int id) const
 void VNQCInfoPanelWindow::createButtons()
 {
     const int m = mode();
-    auto add = [this](VNQCBitmapButton* b) {
+    // The strips carry no lettering: each button says what it switches.
+    static const char* const kHqTypeCaptions[3] = {"地形", "簡略", "部隊"};
+    static const char* const kHqTypeLetters[3] = {"地", "簡", "部"};
+    static const char* const kEcmCaptions[3] = {"Ｅ自", "Ｅ味", "Ｅ敵"};
+    static const char* const kInterceptCaptions[3] = {"迎自", "迎味", "迎敵"};
+    static const char* const kLayerCaptions[6] = {"超", "高", "低", "地", "海", "潜"};
+    auto add = [this](VNQCBitmapButton* b, const char* caption) {
+        b->setCaption(caption);
         EnableWindow(b->hwnd, FALSE);
         buttons_.push_back(b);
     };
     if (m == PlayStrategic) {
-        add(new VNQCPanelButton64x28(this, 0, 1004, 144, 8));
-        for (int i = 0; i < 3; ++i) add(new VNQCPanelButton22x24(this, i, 1000 + i, 144 + 22 * i, 44));
+        add(new VNQCPanelButton64x28(this, 0, 1004, 144, 8), "戦略");
+        for (int i = 0; i < 3; ++i)
+            add(new VNQCPanelButton22x24(this, i, 1000 + i, 144 + 22 * i, 44), kHqTypeLetters[i]);
     } else {
-        for (int i = 0; i < 3; ++i) add(new VNQCPanelButton64x20(this, i, 1000 + i, 144, 8 + 20 * i));
+        for (int i = 0; i < 3; ++i)
+            add(new VNQCPanelButton64x20(this, i, 1000 + i, 144, 8 + 20 * i), kHqTypeCaptions[i]);
     }
     for (int i = 0; i < 3; ++i) {
-        add(new VNQCPanelButton32x20(this, 2 * i, 1017 + i, 144, 76 + 20 * i));
-        add(new VNQCPanelButton32x20(this, 2 * i + 1, 1020 + i, 176, 76 + 20 * i));
+        add(new VNQCPanelButton32x20(this, 2 * i, 1017 + i, 144, 76 + 20 * i), kEcmCaptions[i]);
+        add(new VNQCPanelButton32x20(this, 2 * i + 1, 1020 + i, 176, 76 + 20 * i), kInterceptCaptions[i]);
     }
     for (int i = 0; i < 6; ++i) {
         VNQCBitmapButton* b = new VNQCPanelButton30x20(this, i, 1005 + i, 30 + 30 * i, 144);
-        add(b);
+        add(b, kLayerCaptions[i]);
         if (m == PlaySimple) ShowWindow(b->hwnd, SW_HIDE);
     }
     for (int i = 0; i < 6; ++i)
-        add(new VNQCPanelButton30x20(this, i, 1011 + i, 30 + 30 * i, m == PlaySimple ? 144 : 168));
+        add(new VNQCPanelButton30x20(this, i, 1011 + i, 30 + 30 * i, m == PlaySimple ? 144 : 168), kLayerCaptions[i]);
+}
+
+const char* VNQCInfoPanelWindow::buttonCaption(int id) const
+{
+    const VNQCBitmapButton* b = button(id);
+    return b ? b->caption().c_str() : nullptr;
 }
 
 void VNQCInfoPanelWindow::relayout(bool show)
 {
     VNQCGame* g = game();
-    const bool left = g && g->options().flag(OptLeftInfoPanel);
-    int atX = 0;
-    if (!left && parent && parent->hwnd) {
-        RECT client{};
-        GetClientRect(parent->hwnd, &client);
-        atX = client.right - panelWidth_ - client.left;
-    }
-    SetWindowPos(hwnd, nullptr, atX, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd, nullptr, sidePanelLeft(parent, panelWidth_), 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (show) {
         const bool fixed = g && g->options().flag(OptFixedInfoPanel);
         ShowWindow(hwnd, fixed ? SW_SHOW : SW_HIDE);
@@ -197,6 +204,8 @@ void VNQCInfoPanelWindow::buildBackground(bool keep)
         if (keep && backBuffer_) {
             const SIZE old = backBuffer_->getSize();
             copyBitmap(dc.hdc, 0, 0, backBuffer_->handle(), 0, 0, old.cx, old.cy);
+        } else {
+            drawLayerRowLabels(dc.hdc, m);
         }
     }
     backBuffer_ = std::move(picture);
@@ -211,6 +220,20 @@ void VNQCInfoPanelWindow::buildBackground(bool keep)
     if (!summaryStrip_) summaryStrip_ = cutStrip(screen.hdc, backBuffer_->handle(), panelWidth_, kSummaryStrip[k]);
     if (!troopArea_) troopArea_ = cutStrip(screen.hdc, backBuffer_->handle(), panelWidth_, kTroopStrip[k]);
     if (!hexArea_) hexArea_ = cutStrip(screen.hdc, backBuffer_->handle(), panelWidth_, kHexStrip[k]);
+}
+
+// The two rows of layer buttons: which layers are searched (scouting) and
+// which layers' troops the map shows.
+void VNQCInfoPanelWindow::drawLayerRowLabels(HDC dc, int m)
+{
+    VNQCGame* g = game();
+    if (!g) return;
+    HGDIOBJ oldFont = SelectObject(dc, g->font(8));
+    SetBkMode(dc, TRANSPARENT);
+    if (m != PlaySimple) text(dc, "索敵", 4, 148, 30, 160, RGB(200, 210, 230), DT_SINGLELINE | DT_LEFT);
+    const int unitTop = m == PlaySimple ? 148 : 172;
+    text(dc, "部隊", 4, unitTop, 30, unitTop + 12, RGB(200, 210, 230), DT_SINGLELINE | DT_LEFT);
+    SelectObject(dc, oldFont);
 }
 
 void VNQCInfoPanelWindow::restoreStrip(HDC dc, const ktCBitmap* strip, int top)
@@ -239,224 +262,78 @@ void VNQCInfoPanelWindow::text(HDC dc, const char* t, int left, int top, int rig
 
 VNQCInfoPanelWindow::HqGeometry VNQCInfoPanelWindow::hqGeometry(int mapWidth, int mapHeight)
 {
-    HqGeometry g{};
-    g.scale = mapWidth <= 64 && mapHeight <= 64 ? 2 : 1;
-    g.step = mapWidth > 128 || mapHeight > 128 ? 2 : 1;
-    g.width = mapWidth / g.step * g.scale;
-    g.height = mapHeight / g.step * g.scale;
-    g.left = (kHqSquare - g.width) / 2 + kHqSquareLeft;
-    g.top = (kHqSquare - g.height) / 2 + kHqSquareLeft;
-    return g;
+    return VNQCHqMap::geometry(mapWidth, mapHeight);
 }
 
 void VNQCInfoPanelWindow::buildHqMap()
 {
-    hqPicture_.reset();
-    hqComposite_.reset();
+    hq_.reset();
     VNQCGame* g = game();
     if (!g) return;
-    const HqGeometry geo = hqGeometry(g->mapWidth(), g->mapHeight());
-    hqScale_ = geo.scale;
-    hqStep_ = geo.step;
-    hqWidth_ = geo.width;
-    hqHeight_ = geo.height;
-    hqLeft_ = geo.left;
-    hqTop_ = geo.top;
-    if (hqWidth_ <= 0 || hqHeight_ <= 0) return;
     ktCClientDC screen(hwnd);
-    hqPicture_ = std::make_unique<ktCBitmap>(screen.hdc, hqWidth_, hqHeight_);
-    hqComposite_ = std::make_unique<ktCBitmap>(screen.hdc, hqWidth_, hqHeight_);
-    if (!movesBadge_) movesBadge_ = loadBitmapFile("Q3-tekazu3.bmp");
+    hq_.build(screen.hdc, *g);
+    if (!hq_.hasPicture()) return;
     drawHqMap();
     composeHqMap();
-    invalidate(kHqSquareLeft, kHqSquareLeft, kHqSquareLeft + kHqSquare, kHqSquareLeft + kHqSquare);
+    invalidate(VNQCHqMap::kSquareLeft, VNQCHqMap::kSquareLeft, VNQCHqMap::kSquareLeft + VNQCHqMap::kSquare,
+               VNQCHqMap::kSquareLeft + VNQCHqMap::kSquare);
 }
 
 void VNQCInfoPanelWindow::drawHqMap()
 {
     VNQCGame* g = game();
-    if (!g || !hqPicture_) return;
-    const int c = hqScale_;
-    const HBITMAP terrainSheet = g->picture(c == 2 ? VNQCGame::PictureHq2 : VNQCGame::PictureHq1).handle();
-    const HBITMAP markerSheet = g->picture(c == 2 ? VNQCGame::PictureHqc2 : VNQCGame::PictureHqc1).handle();
-    if (!terrainSheet || !markerSheet) return;
-    const int s = hqStep_;
-    const int r = hqDrawType_ == 0 ? 0 : c;
-    const int viewer = g->progress().viewingCountry;
-    ktCMemoryDC dc(nullptr);
-    dc.select(hqPicture_->handle());
-    ktCMemoryDC terrain(dc.hdc);
-    terrain.select(terrainSheet);
-    ktCMemoryDC markers(dc.hdc);
-    markers.select(markerSheet);
-    std::vector<HexOccupant> occupants;
-    const int columns = hqWidth_ / c, rows = hqHeight_ / c;
-    for (int j = 0; j < rows; ++j) {
-        for (int k = 0; k < columns; ++k) {
-            const int hx = k * s, hy = j * s;
-            const int dx = c * k, dy = c * j;
-            int covered[4][2] = {{hx, hy}, {hx + 1, hy}, {hx, hy + 1}, {hx + 1, hy + 1}};
-            const int coveredCount = s == 2 ? 4 : 1;
-            auto marker = [&](int cell) { BitBlt(dc.hdc, dx, dy, c, c, markers.hdc, cell * c, 0, SRCCOPY); };
-            if (hqDrawType_ == 2 && viewer >= 0 && viewer < 8) {
-                int seenCountry = -1;
-                for (int h = 0; h < coveredCount && seenCountry < 0; ++h) {
-                    if (!g->isOnMap(covered[h][0], covered[h][1])) continue;
-                    occupants.clear();
-                    g->unitsAt(covered[h][0], covered[h][1], occupants);
-                    for (const HexOccupant& o : occupants)
-                        if (g->canCountrySeeTroop(viewer, o.list, o.index)) {
-                            seenCountry = o.country;
-                            break;
-                        }
-                }
-                if (seenCountry >= 0) {
-                    marker(std::min(seenCountry, 8));
-                    continue;
-                }
-            }
-            const TerrainRecord& own = g->effectiveTerrain(hx, hy);
-            int category = own.category;
-            const FacilityRecord* facility = nullptr;
-            for (int h = 0; h < coveredCount; ++h) {
-                if (!g->isOnMap(covered[h][0], covered[h][1])) continue;
-                if (const FacilityRecord* f = g->facilityAt(covered[h][0], covered[h][1])) {
-                    facility = f;
-                    category = g->effectiveTerrain(covered[h][0], covered[h][1]).category;
-                    break;
-                }
-            }
-            if (category > 12 && facility) {
-                marker(hqDrawType_ == 2 || !facility->hasOwner() ? 8 : facility->ownerCountry());
-                continue;
-            }
-            BitBlt(dc.hdc, dx, dy, c, c, terrain.hdc, own.number * c, r, SRCCOPY);
-        }
-    }
-    terrain.deselect();
-    markers.deselect();
-    dc.deselect();
-    const int country = g->progress().currentCountry;
-    if (g->scenarioHeader().moveLimitOn && country < 8 && g->country(country).control == 1)
-        drawMovesBadge(g->country(country).movesLeft);
-}
-
-void VNQCInfoPanelWindow::drawMovesBadge(int n)
-{
-    VNQCGame* g = game();
-    if (!g || !hqPicture_ || !movesBadge_ || !movesBadge_->handle()) return;
-    const SIZE b = movesBadge_->getSize();
-    const int left = hqWidth_ - b.cx, top = hqHeight_ - b.cy;
-    ktCMemoryDC dc(nullptr);
-    dc.select(hqPicture_->handle());
-    copyBitmap(dc.hdc, left, top, movesBadge_->handle(), 0, 0, b.cx, b.cy);
-    SetBkMode(dc.hdc, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(dc.hdc, g->font(8));
-    char digits[16];
-    std::snprintf(digits, sizeof(digits), "%d", n);
-    text(dc.hdc, digits, left + 2, top + 2, left + 14, top + 14, kWhite, DT_RIGHT);
-    SelectObject(dc.hdc, oldFont);
+    if (!g) return;
+    hq_.draw(*g, hqDrawType_, true, [this](HDC dc, const char* t, int left, int top, int right, int bottom) {
+        text(dc, t, left, top, right, bottom, kWhite, DT_RIGHT);
+    });
 }
 
 bool VNQCInfoPanelWindow::viewArea(ViewArea& v) const
 {
     if (viewSource_) return viewSource_(v);
-    if (!parent || !parent->hwnd) return false;
-    HWND map = FindWindowExA(parent->hwnd, nullptr, kMapWindowClassName, nullptr);
-    auto* window = dynamic_cast<VNQCMapWindow*>(ktCWindow::fromHandle(map));
-    if (!window || !window->view()) return false;
-    const SIZE n = window->getVisibleCounts();
-    v = {window->view()->originCol, window->view()->originRow, static_cast<int>(n.cx), static_cast<int>(n.cy)};
-    return true;
+    return VNQCHqMap::mapViewBeside(parent ? parent->hwnd : nullptr, v);
 }
 
 void VNQCInfoPanelWindow::composeHqMap()
 {
     VNQCGame* g = game();
-    if (!g || !hqComposite_ || !backBuffer_ || !hqPicture_) return;
-    ktCMemoryDC dc(nullptr);
-    dc.select(hqComposite_->handle());
-    copyBitmap(dc.hdc, 0, 0, hqPicture_->handle(), 0, 0, hqWidth_, hqHeight_);
+    if (!g || !backBuffer_) return;
     ViewArea v;
-    if (viewArea(v) && (v.columns < g->mapWidth() || v.rows < g->mapHeight())) {
-        const int c = hqScale_;
-        const int e = g->mapWidth() > 128 || g->mapHeight() > 128 ? 2 : 1;
-        const int column = dragging_ ? dragColumn_ : v.column;
-        const int row = dragging_ ? dragRow_ : v.row;
-        int left = c * column / e, top = c * row / e;
-        int width = (c * v.columns + e - 1) / e, height = (c * v.rows + e - 1) / e;
-        left = std::max(left, 0);
-        top = std::max(top, 0);
-        width = std::min(width, hqWidth_ - left);
-        height = std::min(height, hqHeight_ - top);
-        if (width > 0 && height > 0) dc.frameRect(left, top, left + width - 1, top + height - 1, kWhite);
-    }
-    dc.deselect();
+    const bool known = viewArea(v);
     ktCMemoryDC back(nullptr);
     back.select(backBuffer_->handle());
-    copyBitmap(back.hdc, hqLeft_, hqTop_, hqComposite_->handle(), 0, 0, hqWidth_, hqHeight_);
-    invalidate(hqLeft_, hqTop_, hqLeft_ + hqWidth_, hqTop_ + hqHeight_);
+    const RECT r = hq_.compose(*g, back.hdc, known ? &v : nullptr);
+    invalidate(r.left, r.top, r.right, r.bottom);
 }
 
 POINT VNQCInfoPanelWindow::originForPoint(int px, int py) const
 {
     VNQCGame* g = game();
     ViewArea v;
-    if (!g || hqScale_ <= 0 || !viewArea(v)) return {0, 0};
-    const int e = g->mapWidth() > 128 || g->mapHeight() > 128 ? 2 : 1;
-    auto axis = [](int value, int visible, int size) {
-        if (value < 0) return 0;
-        if (value + visible > size) return std::max(size - visible, 0);
-        return value;
-    };
-    const int column = e * (px - hqLeft_) / hqScale_ - v.columns / 2;
-    const int row = e * (py - hqTop_) / hqScale_ - v.rows / 2;
-    return {axis(column, v.columns, g->mapWidth()), axis(row, v.rows, g->mapHeight())};
+    if (!g || !viewArea(v)) return {0, 0};
+    return hq_.originForPoint(*g, px, py, v);
 }
 
 void VNQCInfoPanelWindow::onMouse(UINT message, int px, int py)
 {
     VNQCGame* g = game();
     if (!g || !g->isRunning()) return;
-    const bool inHq = px >= hqLeft_ && px < hqLeft_ + hqWidth_ && py >= hqTop_ && py < hqTop_ + hqHeight_;
-    switch (message) {
-    case WM_LBUTTONDOWN:
-        if (inHq && hqPicture_) {
-            SetCapture(hwnd);
-            const POINT o = originForPoint(px, py);
-            dragColumn_ = o.x;
-            dragRow_ = o.y;
-            dragging_ = true;
-            composeHqMap();
-            InvalidateRect(hwnd, nullptr, FALSE);
-            UpdateWindow(hwnd);
-        }
-        // The troop hot spot opens the troop detail window, which comes
-        // with that window.
+    ViewArea v;
+    const bool known = viewArea(v);
+    // The troop hot spot opens the troop detail window, which comes with
+    // that window.
+    switch (hq_.onMouse(message, px, py, *g, known ? &v : nullptr)) {
+    case VNQCHqMap::DragMoved:
+        if (message == WM_LBUTTONDOWN) SetCapture(hwnd);
+        composeHqMap();
+        InvalidateRect(hwnd, nullptr, FALSE);
+        UpdateWindow(hwnd);
         break;
-    case WM_MOUSEMOVE:
-        if (dragging_) {
-            const POINT o = originForPoint(px, py);
-            dragColumn_ = o.x;
-            dragRow_ = o.y;
-            composeHqMap();
-            InvalidateRect(hwnd, nullptr, FALSE);
-            UpdateWindow(hwnd);
-        }
+    case VNQCHqMap::DragReleased:
+        hq_.postDragOrigin(parent ? parent->hwnd : nullptr);
+        ReleaseCapture();
         break;
-    case WM_LBUTTONUP:
-        if (dragging_) {
-            dragging_ = false;
-            HWND map = parent && parent->hwnd ? FindWindowExA(parent->hwnd, nullptr, kMapWindowClassName, nullptr)
-                                              : nullptr;
-            if (map)
-                PostMessageA(map, WMUS_MAP_NEW_ORIGIN,
-                             (static_cast<WPARAM>(dragRow_) << 16) | (static_cast<WPARAM>(dragColumn_) & 0xFFFF), 0);
-            ReleaseCapture();
-        }
-        break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -507,8 +384,7 @@ void VNQCInfoPanelWindow::resetForGame()
 void VNQCInfoPanelWindow::clearForNoGame()
 {
     buildBackground(false);
-    hqPicture_.reset();
-    hqComposite_.reset();
+    hq_.reset();
     for (VNQCBitmapButton* b : buttons_) {
         b->setLatched(false);
         InvalidateRect(b->hwnd, nullptr, FALSE);
@@ -558,24 +434,8 @@ int VNQCInfoPanelWindow::onMessage(WindowMessage& m)
     case WM_SIZE:
         if (backBuffer_) buildBackground(true);
         return 0;
-    case WM_PAINT: {
-        ktCPaintDC dc(hwnd);
-        if (backBuffer_) {
-            const SIZE s = backBuffer_->getSize();
-            copyBitmap(dc.hdc, 0, 0, backBuffer_->handle(), 0, 0, s.cx, s.cy);
-        }
-        m.result = 0;
-        return 1;
-    }
-    case WM_ERASEBKGND: {
-        RECT r{};
-        if (!backBuffer_ || !GetUpdateRect(hwnd, &r, FALSE)) return 0;
-        copyBitmap(reinterpret_cast<HDC>(m.wParam), r.left, r.top, backBuffer_->handle(), r.left, r.top,
-                   r.right - r.left, r.bottom - r.top);
-        InvalidateRect(hwnd, &r, FALSE);
-        m.result = 1;
-        return 1;
-    }
+    case WM_PAINT:
+    case WM_ERASEBKGND: return paintFromPicture(hwnd, backBuffer_.get(), m, true) ? 1 : 0;
     case WM_CTLCOLORBTN:
         m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
         return 1;

@@ -8,6 +8,7 @@
 #include "framework/bitmap.h"
 #include "framework/window.h"
 #include "game/infowin/drawntext.h"
+#include "game/infowin/hqmap.h"
 
 #include <functional>
 #include <memory>
@@ -53,9 +54,7 @@ inline constexpr UINT WMUS_MAP_NEW_ORIGIN = WM_USER + 109;
 class VNQCInfoPanelWindow : public ktCWindow {
 public:
     // The map window's view: origin and numbers of visible columns and rows.
-    struct ViewArea {
-        int column = 0, row = 0, columns = 0, rows = 0;
-    };
+    using ViewArea = VNQCHqMap::ViewArea;
     using ViewAreaSource = std::function<bool(ViewArea&)>;
 
     explicit VNQCInfoPanelWindow(ktCWindow* parent);
@@ -89,16 +88,17 @@ public:
     int shownTroop() const { return shownTroop_; }
     int shownColumn() const { return shownColumn_; }
     int shownRow() const { return shownRow_; }
-    RECT hqRect() const { return {hqLeft_, hqTop_, hqLeft_ + hqWidth_, hqTop_ + hqHeight_}; }
-    bool isDragging() const { return dragging_; }
-    POINT dragOrigin() const { return {dragColumn_, dragRow_}; }
+    RECT hqRect() const { return hq_.rect(); }
+    bool isDragging() const { return hq_.isDragging(); }
+    POINT dragOrigin() const { return hq_.dragOrigin(); }
     VNQCBitmapButton* button(int id) const;
+    // The label a panel button shows; null for no such button.
+    const char* buttonCaption(int id) const;
+    void drawLayerRowLabels(HDC dc, int mode);
 
     // The HQ map of a map of the size: cell size, sampling step, and the
     // picture's size and place in the panel.
-    struct HqGeometry {
-        int scale, step, width, height, left, top;
-    };
+    using HqGeometry = VNQCHqMap::Geometry;
     static HqGeometry hqGeometry(int mapWidth, int mapHeight);
     // The view origin for a point of the panel while dragging.
     POINT originForPoint(int x, int y) const;
@@ -114,7 +114,6 @@ private:
     void buildHqMap();
     void drawHqMap();
     void composeHqMap();
-    void drawMovesBadge(int n);
     void createButtons();
     void setLatches(int firstId, int count, unsigned mask);
     void onMouse(UINT message, int x, int y);
@@ -130,14 +129,7 @@ private:
     std::unique_ptr<ktCBitmap> buttonSheet_;
     int panelWidth_;
     int hqDrawType_ = 0;
-    int hqScale_ = 1;
-    int hqStep_ = 1;
-    int hqLeft_ = 0, hqTop_ = 0, hqWidth_ = 0, hqHeight_ = 0;
-    std::unique_ptr<ktCBitmap> hqPicture_;
-    std::unique_ptr<ktCBitmap> hqComposite_;
-    std::unique_ptr<ktCBitmap> movesBadge_;
-    bool dragging_ = false;
-    int dragColumn_ = 0, dragRow_ = 0;
+    VNQCHqMap hq_;
     std::unique_ptr<ktCBitmap> summaryStrip_;
     std::unique_ptr<ktCBitmap> troopArea_;
     int shownCountry_ = -1, shownTroop_ = -1;

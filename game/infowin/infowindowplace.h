@@ -2,6 +2,7 @@
 // how a main-window slot makes them.
 #pragma once
 
+#include "framework/bitmap.h"
 #include "framework/window.h"
 
 // The default top left corner on the screen: the map's corner beside the
@@ -14,3 +15,31 @@ int rememberedPlace(const char* keyPrefix, const char* key, int fallback);
 // The window once it is created; otherwise nothing of it is left and the
 // answer is null.
 ktCWindow* createdOrDiscarded(ktCWindow* window);
+
+// What the modeless information windows do alike with their messages.
+struct ToolWindowHabits {
+    ktCWindow* main = nullptr;          // takes the close request
+    UINT closeRequest = 0;              // 0: the window closes itself otherwise
+    const char* placementName = nullptr;  // saved when the window goes; null: none
+    bool raiseOnChildClick = true;      // a left press on a child raises the window
+    bool closeOnChildRightClick = true; // a right press on a child asks to close
+};
+// WM_MOVING keeps the window reachable in the work area; a left click
+// raises it; WM_CLOSE and a right click post the close request; WM_DESTROY
+// saves the placement. True when the message is answered (m.result set);
+// false lets the window go on with it (also after acting on it).
+bool handleToolWindowHabits(ktCWindow& window, WindowMessage& m, const ToolWindowHabits& habits);
+// Enter and Escape (command ids 1 and 2) do nothing in these windows.
+inline bool isSwallowedCommand(int id) { return id == 1 || id == 2; }
+// WM_PAINT copies the whole picture to the window's corner; WM_ERASEBKGND
+// the part under the update rectangle (which stays to be painted when
+// repaintAfterErase). False for other messages and without a picture.
+bool paintFromPicture(HWND window, const ktCBitmap* picture, WindowMessage& m, bool repaintAfterErase);
+// How much larger than its client area a window of these styles is.
+SIZE frameExtent(DWORD style, DWORD exStyle);
+// x of a panel beside the map: the client's left edge when the panel is
+// on the left, else its right edge less the panel's width.
+int sidePanelLeft(ktCWindow* mainWindow, int panelWidth);
+// The owner's screen place for a companion window: at the partner's right
+// window edge, level with its client top.
+POINT companionPlace(ktCWindow* partner);

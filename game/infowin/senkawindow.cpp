@@ -139,6 +139,7 @@ void VNQCSenkaInfoWindow::compose()
 
 int VNQCSenkaInfoWindow::onMessage(WindowMessage& m)
 {
+    if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName, false, false})) return 1;
     switch (m.message) {
     case WM_USER + 105:
     case WM_USER + 106:
@@ -164,14 +165,6 @@ int VNQCSenkaInfoWindow::onMessage(WindowMessage& m)
             return 1;
         }
         break;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
-    case WM_LBUTTONDOWN: SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN: post(kCloseRequest); return 1;
-    case WM_DESTROY: savePlacement(kClassName); break;
     default: break;
     }
     return ktCWindow::onMessage(m);

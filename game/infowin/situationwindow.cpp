@@ -347,6 +347,7 @@ int VNQCConditionInfoWindow::onNotify(WindowMessage& m, int controlId, NMHDR* he
 
 int VNQCConditionInfoWindow::onMessage(WindowMessage& m)
 {
+    if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName, false})) return 1;
     switch (m.message) {
     case kRefresh:
         updateMasks();
@@ -367,20 +368,6 @@ int VNQCConditionInfoWindow::onMessage(WindowMessage& m)
         if (pos && !(pos->flags & SWP_NOZORDER)) repaintPage();
         break;
     }
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
-    case WM_LBUTTONDOWN: SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) != WM_RBUTTONDOWN) break;
-        [[fallthrough]];
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-        if (main_ && main_->hwnd) PostMessageA(main_->hwnd, kCloseRequest, 0, 0);
-        m.result = 0;
-        return 1;
-    case WM_DESTROY: savePlacement(kClassName); break;
     default: break;
     }
     return ktCWindow::onMessage(m);

@@ -254,11 +254,14 @@ void VNQCThinkProgressWindow::paintFrameAndBar()
                 VNQCGame* game = theGame();
                 HGDIOBJ oldFont = game ? SelectObject(back.dc(), game->font(6)) : nullptr;
                 SetBkMode(back.dc(), TRANSPARENT);
-                static constexpr RECT kOutline[4] = {{168, 42, 196, 56}, {168, 44, 196, 58}, {167, 43, 195, 57},
-                                                     {169, 43, 197, 57}};
+                // The boxes reach 10 pixels further right than four narrow
+                // characters need: in the game's font the per cent sign
+                // of " 40%" was cut off at 196.
+                static constexpr RECT kOutline[4] = {{168, 42, 206, 56}, {168, 44, 206, 58}, {167, 43, 205, 57},
+                                                     {169, 43, 207, 57}};
                 SetTextColor(back.dc(), RGB(0, 0, 0));
                 for (RECT r : kOutline) DrawTextA(back.dc(), text, -1, &r, DT_NOPREFIX);
-                RECT r{168, 43, 196, 57};
+                RECT r{168, 43, 206, 57};
                 SetTextColor(back.dc(), RGB(255, 255, 255));
                 DrawTextA(back.dc(), text, -1, &r, DT_NOPREFIX);
                 if (oldFont) SelectObject(back.dc(), oldFont);

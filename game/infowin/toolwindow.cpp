@@ -5,6 +5,7 @@
 #include "game/data/gameoptions.h"
 #include "game/data/rulenumbers.h"
 #include "game/infowin/palettebase.h"
+#include "game/infowin/palettebuttons.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/toolwindows.h"
@@ -21,14 +22,18 @@ struct ToolButtonSpec {
     int kind;  // 0: 80 x 22, 1: 40 x 22, 2: 160 x 22
     int index;
     int x, y;
+    const char* label;  // written over the strip's plain face
 };
 constexpr ToolButtonSpec kButtons[] = {
-    {ToolNextTroop, 0, 0, 4, 4},        {ToolNextFacility, 0, 1, 84, 4},   {ToolHex16, 1, 0, 44, 30},
-    {ToolHex32, 1, 1, 84, 30},          {ToolHex48, 1, 2, 124, 30},        {ToolHexFrame, 0, 2, 4, 52},
-    {ToolLabels, 0, 3, 84, 52},         {ToolBorder, 0, 4, 4, 74},         {ToolSupplyLine, 0, 5, 84, 74},
-    {ToolWeaponList, 0, 6, 4, 100},     {ToolLandList, 0, 7, 84, 100},     {ToolTroopList, 0, 8, 4, 122},
-    {ToolCountryInfo, 0, 9, 84, 122},   {ToolConditionInfo, 0, 10, 4, 144}, {ToolRuleInfo, 0, 11, 84, 144},
-    {ToolEndAction, 2, 1, 4, 172},      {ToolEndTurn, 2, 2, 4, 172},
+    {ToolNextTroop, 0, 0, 4, 4, "次の部隊"},        {ToolNextFacility, 0, 1, 84, 4, "次の建物"},
+    {ToolHex16, 1, 0, 44, 30, "16"},               {ToolHex32, 1, 1, 84, 30, "32"},
+    {ToolHex48, 1, 2, 124, 30, "48"},              {ToolHexFrame, 0, 2, 4, 52, "ヘックス枠"},
+    {ToolLabels, 0, 3, 84, 52, "ラベル"},           {ToolBorder, 0, 4, 4, 74, "国境線"},
+    {ToolSupplyLine, 0, 5, 84, 74, "補給線"},       {ToolWeaponList, 0, 6, 4, 100, "兵器一覧"},
+    {ToolLandList, 0, 7, 84, 100, "地形情報"},      {ToolTroopList, 0, 8, 4, 122, "部隊表"},
+    {ToolCountryInfo, 0, 9, 84, 122, "陣営情報"},   {ToolConditionInfo, 0, 10, 4, 144, "状況表"},
+    {ToolRuleInfo, 0, 11, 84, 144, "ルール情報"},   {ToolEndAction, 2, 1, 4, 172, "行動フェイズ終了"},
+    {ToolEndTurn, 2, 2, 4, 172, "ターン終了"},
 };
 
 // The window buttons: the request each posts and the slot whose window
@@ -99,7 +104,7 @@ bool VNQCToolWindow::build()
         case 1: b = new VNQCToolButton40x22(this, s.index, s.id, s.x, s.y); break;
         default: b = new VNQCToolButton160x22(this, s.index, s.id, s.x, s.y); break;
         }
-        buttons_.push_back(b);
+        buttons_.add(b, s.label);
     }
     if (game) {
         updateHexSizeButtons();
@@ -122,42 +127,17 @@ bool VNQCToolWindow::build()
     return true;
 }
 
-VNQCBitmapButton* VNQCToolWindow::button(int id) const
-{
-    for (VNQCBitmapButton* b : buttons_)
-        if (b->id == id) return b;
-    return nullptr;
-}
+VNQCBitmapButton* VNQCToolWindow::button(int id) const { return buttons_.find(id); }
 
 bool VNQCToolWindow::isOpen(int slot) const
 {
     return slots_ && slots_->isOpen(static_cast<ToolWindowSlot>(slot));
 }
 
-void VNQCToolWindow::setLatch(int id, bool on)
-{
-    VNQCBitmapButton* b = button(id);
-    if (!b) return;
-    b->setLatched(on);
-    b->skipNextDraw = false;
-    InvalidateRect(b->hwnd, nullptr, FALSE);
-    UpdateWindow(b->hwnd);
-}
-
-void VNQCToolWindow::flipLatch(int id)
-{
-    if (VNQCBitmapButton* b = button(id)) setLatch(id, !b->latched());
-}
-
-void VNQCToolWindow::enable(int id, bool on)
-{
-    if (VNQCBitmapButton* b = button(id)) EnableWindow(b->hwnd, on ? TRUE : FALSE);
-}
-
-void VNQCToolWindow::show(int id, bool on)
-{
-    if (VNQCBitmapButton* b = button(id)) ShowWindow(b->hwnd, on ? SW_SHOWNA : SW_HIDE);
-}
+void VNQCToolWindow::setLatch(int id, bool on) { buttons_.setLatch(id, on); }
+void VNQCToolWindow::flipLatch(int id) { buttons_.flipLatch(id); }
+void VNQCToolWindow::enable(int id, bool on) { buttons_.enable(id, on); }
+void VNQCToolWindow::show(int id, bool on) { buttons_.show(id, on); }
 
 void VNQCToolWindow::post(UINT message, WPARAM wParam)
 {
@@ -284,21 +264,9 @@ int VNQCToolWindow::onMessage(WindowMessage& m)
     case WM_DESTROY:
         savePlacement(kToolWindowClassName);
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        paintWholePicture(dc, background_.get());
-        EndPaint(hwnd, &ps);
-        m.result = 0;
-        return 1;
-    }
-    case WM_ERASEBKGND: {
-        RECT update{};
-        if (!GetUpdateRect(hwnd, &update, FALSE)) GetClientRect(hwnd, &update);
-        paintPictureRect(reinterpret_cast<HDC>(m.wParam), background_.get(), update);
-        m.result = 1;
-        return 1;
-    }
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+        return paintFromPicture(hwnd, m, background_.get()) ? 1 : 0;
     case WM_CLOSE:
         post(WMUS_TOOLREQ_CLOSE);
         m.result = 0;

@@ -7,6 +7,7 @@
 
 #include "framework/bitmap.h"
 #include "framework/window.h"
+#include "game/infowin/palettebuttons.h"
 
 #include <memory>
 #include <vector>
@@ -87,5 +88,5 @@ private:
 
     std::unique_ptr<ktCBitmap> background_;
     const VNQCToolWindowSlots* slots_;
-    std::vector<VNQCBitmapButton*> buttons_;
+    VNQCPaletteButtons buttons_;
 };

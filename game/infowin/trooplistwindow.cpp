@@ -148,10 +148,9 @@ VNQCTroopListWindow::~VNQCTroopListWindow() = default;
 bool VNQCTroopListWindow::create()
 {
     VNQCGame* game = theGame();
-    RECT frame{0, 0, 100, 100};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    frameWidth_ = frame.right - frame.left - 100;
-    frameHeight_ = frame.bottom - frame.top - 100;
+    const SIZE frame = frameExtent(style, exStyle);
+    frameWidth_ = frame.cx;
+    frameHeight_ = frame.cy;
     POINT origin{game && game->options().flag(OptLeftInfoPanel) ? 216 : GetSystemMetrics(SM_CXVSCROLL), 0};
     if (main_ && main_->hwnd) ClientToScreen(main_->hwnd, &origin);
     x = origin.x;
@@ -493,6 +492,7 @@ int VNQCTroopListWindow::onCommand(WindowMessage& m, int controlId, int code)
 
 int VNQCTroopListWindow::onMessage(WindowMessage& m)
 {
+    if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName, false})) return 1;
     switch (m.message) {
     case WMUS_TROOPLIST_REFRESH:
         cancelNumberCombo();
@@ -524,16 +524,6 @@ int VNQCTroopListWindow::onMessage(WindowMessage& m)
         m.result = TRUE;
         return 1;
     case WM_SIZE: layoutChildren(); break;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
-    case WM_LBUTTONDOWN: SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) == WM_RBUTTONDOWN) post(kCloseRequest);
-        break;
-    case WM_RBUTTONDOWN:
-    case WM_CLOSE: post(kCloseRequest); return 1;
     case WM_MEASUREITEM: {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam);
         if (measure && measure->CtlID == ListId) {
@@ -543,7 +533,6 @@ int VNQCTroopListWindow::onMessage(WindowMessage& m)
         }
         break;
     }
-    case WM_DESTROY: savePlacement(kClassName); break;
     default: break;
     }
     return ktCWindow::onMessage(m);
@@ -573,15 +562,9 @@ bool VNQCTroopListOptionWindow::create()
     AdjustWindowRectEx(&r, style, FALSE, exStyle);
     cx = r.right - r.left;
     cy = r.bottom - r.top;
-    x = y = 0;
-    if (partner_ && partner_->hwnd) {
-        RECT list{};
-        GetWindowRect(partner_->hwnd, &list);
-        POINT clientTop{0, 0};
-        ClientToScreen(partner_->hwnd, &clientTop);
-        x = list.right;
-        y = clientTop.y;
-    }
+    const POINT place = companionPlace(partner_);
+    x = place.x;
+    y = place.y;
     if (!ktCWindow::create()) return false;
     HFONT font = gameFont(kFont12);
     HWND title = CreateWindowExA(0, "STATIC", "表示項目", WS_CHILD | WS_VISIBLE, 4, 4, 48, 12, hwnd, nullptr, nullptr, nullptr);

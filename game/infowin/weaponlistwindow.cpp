@@ -298,6 +298,7 @@ int VNQCWeaponListWindow::onCommand(WindowMessage& m, int controlId, int code)
 
 int VNQCWeaponListWindow::onMessage(WindowMessage& m)
 {
+    if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName})) return 1;
     switch (m.message) {
     case WM_USER + 105:
         fillProductionCombo(false);
@@ -325,10 +326,6 @@ int VNQCWeaponListWindow::onMessage(WindowMessage& m)
         onSizing(m.wParam, *reinterpret_cast<RECT*>(m.lParam));
         m.result = TRUE;
         return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     case WM_CTLCOLORLISTBOX:
         if (list_ && reinterpret_cast<HWND>(m.lParam) == list_->hwnd) {
             m.result = reinterpret_cast<LRESULT>(listBrush_);
@@ -336,13 +333,6 @@ int VNQCWeaponListWindow::onMessage(WindowMessage& m)
         }
         break;
     case WM_CTLCOLORBTN: m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
-    case WM_LBUTTONDOWN: SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) == WM_LBUTTONDOWN) SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        if (LOWORD(m.wParam) == WM_RBUTTONDOWN) post(kCloseRequest);
-        break;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN: post(kCloseRequest); return 1;
     case WM_MEASUREITEM: {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam);
         if (measure && measure->CtlID == ListId) {
@@ -352,7 +342,6 @@ int VNQCWeaponListWindow::onMessage(WindowMessage& m)
         }
         break;
     }
-    case WM_DESTROY: savePlacement(kClassName); break;
     default: break;
     }
     return ktCWindow::onMessage(m);

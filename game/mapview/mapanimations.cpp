@@ -146,6 +146,9 @@ void VNQCMapWindow::OnNotifyDestroyTroopAnim(int col, int row, int list, int ind
     FramePacer pacer;
     const int d = hexSize();
     const POINT p = animationPixel(col, row);
+    // The square as it was: the frames also cover the corners of the
+    // neighbours, which the hex's own redraw does not reach.
+    grabFromBack(0, 0, SurfSavedBomb, RECT{p.x, p.y, p.x + d, p.y + d});
     for (int frame = 0; frame < kFrames; ++frame) {
         if (frame == 2) {
             game->markDestroyedTroopHex(col, row, list, index);
@@ -155,6 +158,7 @@ void VNQCMapWindow::OnNotifyDestroyTroopAnim(int col, int row, int list, int ind
         presentFrame();
         pacer.pause(kAnimationFrameMs);
     }
+    blitToBack(p.x, p.y, SurfSavedBomb, RECT{0, 0, d, d});
     redrawHexInPlace(col, row);
     presentFrame();
 }
@@ -181,6 +185,7 @@ void VNQCMapWindow::bombAnimation(int col, int row, int sound, int large, int so
         presentFrame();
         pacer.pause(large ? kAnimationFrameMs : kSmallBlastFrameMs);
     }
+    blitToBack(p.x, p.y, SurfSavedBomb, RECT{0, 0, d, d});
     if (game->dirtyHexes()) game->dirtyHexes()->set(col, row);
     drawHex(col, row, 1);
     presentFrame();
@@ -237,6 +242,11 @@ void VNQCMapWindow::OnNotifyAttackAnim(int col1, int row1, int col2, int row2)
         presentFrame();
         pacer.pause(kSmallBlastFrameMs);
     }
+    for (const auto& h : hexes) {
+        if (!h.present) continue;
+        const POINT p = animationPixel(h.col, h.row);
+        blitToBack(p.x, p.y, SurfSavedAttack, RECT{h.saveX, 0, h.saveX + d, d});
+    }
     for (const auto& h : hexes)
         if (h.present) redrawHexInPlace(h.col, h.row);
     presentFrame();
@@ -282,7 +292,15 @@ void VNQCMapWindow::OnNotifyMegaAttackAnim(int col, int row)
         presentFrame();
         pacer.pause(kAnimationFrameMs);
     }
-    for (const Hex& h : hexes) redrawHexInPlace(h.col, h.row);
+    // The seven squares as they were. Redrawn one by one, the hexes would
+    // paint over what the hexes below them draw past their top edges (a
+    // border line); what the blast changed of the game the rules redraw
+    // next, and the next redraw of the map takes the seven hexes anew.
+    for (const Hex& h : hexes) {
+        const POINT p = animationPixel(h.col, h.row);
+        blitToBack(p.x, p.y, SurfSavedMegaAttack, RECT{h.saveX, 0, h.saveX + d, d});
+        if (game->dirtyHexes()) game->dirtyHexes()->set(h.col, h.row);
+    }
     presentFrame();
 }
 
@@ -310,9 +328,12 @@ void VNQCMapWindow::OnNotifyLevelEffectAnim(const LevelEffect* effect, ktCEvent*
     playAnimationSound(rose ? SoundLevelUp : SoundLevelDown);
     const int d = hexSize();
     const POINT p = animationPixel(effect->col, effect->row);
-    drawTroopSymbol(p.x, p.y, effect->list, effect->index, 0);
     const int top = rose ? p.y - 8 : p.y;
     const int arrowX = rose ? 0 : d;
+    // The map as it was beside the frames' copy: the troop drawn alone
+    // for the frames is not what the map shows afterwards.
+    grabFromBack(d, 0, SurfSavedAttack, RECT{p.x, top, p.x + d, top + d + 8});
+    drawTroopSymbol(p.x, p.y, effect->list, effect->index, 0);
     grabFromBack(0, 0, SurfSavedAttack, RECT{p.x, top, p.x + d, top + d + 8});
     for (int i = 0; i < kFrames; ++i) {
         const int offset = rose ? 7 - i : i;
@@ -321,8 +342,37 @@ void VNQCMapWindow::OnNotifyLevelEffectAnim(const LevelEffect* effect, ktCEvent*
         presentFrame();
         pacer.pause(kLevelArrowFrameMs);
     }
-    blitToBack(p.x, top, SurfSavedAttack, RECT{0, 0, d, d + 8});
+    blitToBack(p.x, top, SurfSavedAttack, RECT{d, 0, 2 * d, d + 8});
+    redrawHexInPlace(effect->col, effect->row);
     presentFrame();
+}
+
+// From another thread the record and its event go in one block that the
+// window may still read after a waiter gave up (the game closing): the
+// block is then left to the process rather than freed under its feet.
+void VNQCMapWindow::showLevelEffect(const LevelEffect& effect, bool wait)
+{
+    if (!hwnd) return;
+    if (GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId()) {
+        OnNotifyLevelEffectAnim(&effect, nullptr);
+        return;
+    }
+    if (!wait) return;
+    struct Request {
+        LevelEffect effect;
+        ktCEvent done{0, true};
+    };
+    auto* request = new Request{effect};
+    if (!PostMessageA(hwnd, WMUS_NOTIFY_LEVEL_EFFECT, reinterpret_cast<WPARAM>(&request->effect),
+                      reinterpret_cast<LPARAM>(&request->done))) {
+        delete request;
+        return;
+    }
+    constexpr DWORD kWaitSlice = 500;
+    VNQCGame* game = theGame();
+    while (WaitForSingleObject(request->done.event, kWaitSlice) == WAIT_TIMEOUT)
+        if (!game || game->isPhaseThreadStopping() || !IsWindow(hwnd)) return;
+    delete request;
 }
 
 void VNQCMapWindow::OnNotifyUpdatePosMap(int col, int row)

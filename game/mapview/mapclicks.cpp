@@ -574,7 +574,10 @@ bool VNQCMapWindow::runUnitChooser(int kind, const std::vector<ChooserEntry>& fi
     GetCursorPos(&cursor);
     const uint8_t input = game ? game->exchangeInputFlag(0) : 1;
     VNQCUnitChooserPopup chooser(this, kind, cursor.x - kChooserCursorShift, cursor.y, first, second);
+    std::shared_ptr<VNQCMapCommandHost> host = commandHost_;
+    if (host) host->modalLoopBegins();
     const bool ok = chooser.run();
+    if (host) host->modalLoopEnds();
     if (game) game->setInputFlag(input);
     picked = chooser.picked();
     return ok;

@@ -161,6 +161,8 @@ public:
     virtual void showHexInPanel(int /*col*/, int /*row*/) {}
     virtual void showPanelTerrainEvasion(bool /*on*/) {}
     virtual void selectFacilityInStrategyPanel(int /*col*/, int /*row*/) {}
+    // The view's origin or hex size changed: the panel's HQ map frame follows.
+    virtual void viewMoved() {}
     // The end-phase and end-turn buttons while a command runs.
     virtual void lockPhaseButtons() {}
     virtual void unlockPhaseButtons() {}
@@ -169,6 +171,11 @@ public:
     // A message box owned by the main window (type MB_OK or MB_YESNO);
     // the base shows the plain system box.
     virtual int ask(HWND owner, const std::string& text, const char* caption, UINT type);
+    // A dialog of the map window's own (the unit chooser) begins and ends
+    // its modal loop inside a click's handling: the main window holds a
+    // close back meanwhile.
+    virtual void modalLoopBegins() {}
+    virtual void modalLoopEnds() {}
     // Posts to the main window (route-setting answers, WM_USER+180/+181).
     virtual void postToMain(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {}
 

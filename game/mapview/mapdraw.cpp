@@ -115,9 +115,11 @@ void VNQCMapWindow::drawMap(int alreadyLocked)
 
     if (!alreadyLocked) unlock("drawMap");
     mayPresent_ = 1;
+    const bool moved = lastOriginCol_ != originCol || lastOriginRow_ != originRow || lastHexSize_ != d;
     lastOriginCol_ = originCol;
     lastOriginRow_ = originRow;
     lastHexSize_ = d;
+    if (moved && commandHost_) commandHost_->viewMoved();
 }
 
 void VNQCMapWindow::drawHex(int col, int row, int alreadyLocked)

@@ -283,6 +283,10 @@ public:
     void OnNotifyAttackAnim(int col1, int row1, int col2, int row2);
     void OnNotifyMegaAttackAnim(int col, int row);
     void OnNotifyLevelEffectAnim(const LevelEffect* effect, ktCEvent* event);
+    // The level effect for a caller on any thread: on the window's own
+    // thread at once; from another through WM_USER+115, waited for when
+    // asked (until shown, skipped, or the game closes).
+    void showLevelEffect(const LevelEffect& effect, bool wait);
     void OnNotifyUpdatePosMap(int col, int row);
     // The sound of an animation: the main window plays it when "PlaySE"
     // is on. Tests count them here.

@@ -29,6 +29,40 @@ RECT cellRect(int d, int c, int r)
     return RECT{c * d, r * d, c * d + d, r * d + d};
 }
 
+constexpr int kFrozenRiverClass = 2;
+
+// The ground under a river picture. Every river hex carries the plain
+// ground's graphic, which under a frozen river would draw green banks in
+// the snow: a frozen river lies on the ground most of its dry neighbours
+// show (the first of them on a tie), or the plain ground when none is dry.
+int riverGroundGraphic(VNQCGame& game, int col, int row, int graphic)
+{
+    const HexCell& hex = game.hexCell(col, row);
+    if ((hex.river & 0x3F) == 0 || (hex.river >> 6) != kFrozenRiverClass) return graphic;
+    if (game.terrainRecord(hex.terrainType).category > TerrainFrozenRiver) return graphic;
+    int graphics[6] = {}, counts[6] = {}, kinds = 0;
+    const int width = game.mapWidth(), height = game.mapHeight();
+    for (int i = 0; i < 6; ++i) {
+        HexPoint n{};
+        hexNeighbour(n, col, row, i, width, height);
+        if (n.col < 0) continue;
+        const HexCell& next = game.hexCell(n.col, n.row);
+        if ((next.river & 0x3F) != 0) continue;
+        const int category = game.terrainRecord(game.effectiveTerrainType(n.col, n.row)).category;
+        const bool wet = (category >= TerrainRiver && category <= TerrainFrozenRiver) || category == TerrainShallows ||
+                         category == TerrainSea;
+        if (wet || category == TerrainTemporaryBridge || category >= TerrainBuilding) continue;
+        int k = 0;
+        while (k < kinds && graphics[k] != next.graphic) ++k;
+        if (k == kinds) graphics[kinds++] = next.graphic;
+        ++counts[k];
+    }
+    int best = -1;
+    for (int k = 0; k < kinds; ++k)
+        if (best < 0 || counts[k] > counts[best]) best = k;
+    return best < 0 ? graphic : graphics[best];
+}
+
 }  // namespace
 
 void VNQCMapWindow::drawHexTerrain(int x, int y, int col, int row)
@@ -73,13 +107,13 @@ void VNQCMapWindow::drawHexTerrain(int x, int y, int col, int row)
             const int owner = facility->owner + (facility->state == 1 ? kDestroyedRows : 0);
             blitToBack(x, y, SurfFacilities, cellRect(d, g, owner));
         } else {
-            blitToBack(x, y, SurfStrategicTerrain, cellRect(d, g, gridRow));
+            blitToBack(x, y, SurfStrategicTerrain, cellRect(d, riverGroundGraphic(*game, col, row, g), gridRow));
         }
     } else if (facility && cat >= TerrainBuilding) {
         const int owner = facility->owner + (facility->state == 1 ? kDestroyedRows : 0);
         blitToBack(x, y, fog ? SurfFacilitiesDim : SurfFacilities, cellRect(d, g, owner));
     } else {
-        blitToBack(x, y, fog ? SurfTerrainDim : SurfTerrain, cellRect(d, g, gridRow));
+        blitToBack(x, y, fog ? SurfTerrainDim : SurfTerrain, cellRect(d, riverGroundGraphic(*game, col, row, g), gridRow));
     }
 
     const int group = terrainBlendGroup(t);

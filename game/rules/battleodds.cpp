@@ -58,8 +58,15 @@ bool hasWaterPath(VNQCGame& game, const TroopRecord& attacker, int country, int 
         const int cost = given->costAt(col, row, range);
         return cost >= 0 && cost <= range;
     }
-    VNQCMoveRange water = VNQCMoveRange::fromPosition(game, country, attacker.col, attacker.row, kTorpedoMovement,
-                                                      kSeaSurfaceLayer);
+    return hasTorpedoRun(game, country, attacker.col, attacker.row, col, row, range);
+}
+
+}  // namespace
+
+bool hasTorpedoRun(VNQCGame& game, int country, int fromCol, int fromRow, int col, int row, int range)
+{
+    VNQCMoveRange water =
+        VNQCMoveRange::fromPosition(game, country, fromCol, fromRow, kTorpedoMovement, kSeaSurfaceLayer);
     water.setMode(1);
     water.setMarkUnits(false);
     water.setMovementPoints(range);
@@ -67,8 +74,6 @@ bool hasWaterPath(VNQCGame& game, const TroopRecord& attacker, int country, int 
     const int cost = water.costAt(col, row, range);
     return cost >= 0 && cost <= range;
 }
-
-}  // namespace
 
 int battleCountryOfCode(int code)
 {

@@ -67,6 +67,9 @@ int chooseBestWeapon(VNQCGame& game, int list, int index, int targetCode, int ta
 
 int maxLoadedWeaponRange(const VNQCGame& game, int list, int index);
 int maxWeaponRangeAgainst(const VNQCGame& game, int list, int index, int targetClass, bool& outDirect);
+// Whether a torpedo fired from (fromCol, fromRow) runs along water to
+// (col, row) within range.
+bool hasTorpedoRun(VNQCGame& game, int country, int fromCol, int fromRow, int col, int row, int range);
 bool hasDirectFireWeaponAgainst(const VNQCGame& game, int list, int index, int targetClass);
 int maxLoadedBombingRange(const VNQCGame& game, int list, int index, bool afterMoveOnly);
 

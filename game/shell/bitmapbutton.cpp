@@ -61,20 +61,37 @@ ButtonFaces cells(const char* strip, int width, int height, ButtonCell normal, B
 
 UINT VNQCBitmapButton::lastFlushedMouseMessage = WM_MOUSEWHEEL;
 
-void drawButtonLabel(DRAWITEMSTRUCT* item, const char* label, bool latched, HFONT font)
+void drawButtonLabel(HDC dc, RECT face, UINT itemState, const char* label, const ButtonLabelStyle& style)
 {
-    HDC dc = item->hDC;
+    if (!dc || !label || !*label) return;
+    if (itemState & ODS_SELECTED) OffsetRect(&face, 1, 1);
+    HGDIOBJ oldFont = style.font ? SelectObject(dc, style.font) : nullptr;
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const bool disabled = (item->itemState & ODS_DISABLED) != 0;
-    const COLORREF colour = disabled ? RGB(150, 150, 150) : latched ? RGB(255, 255, 0) : RGB(255, 255, 255);
-    const COLORREF oldColour = SetTextColor(dc, 0x02000000 | colour);
-    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
-    RECT r = item->rcItem;
-    if (item->itemState & ODS_SELECTED) OffsetRect(&r, 1, 1);
-    DrawTextA(dc, label, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    if (oldFont) SelectObject(dc, oldFont);
+    const COLORREF oldColour = GetTextColor(dc);
+    const UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    if (style.outline) {
+        SetTextColor(dc, PALETTERGB(0, 0, 0));
+        for (POINT shift : {POINT{-1, 0}, POINT{1, 0}, POINT{0, -1}, POINT{0, 1}}) {
+            RECT r = face;
+            OffsetRect(&r, shift.x, shift.y);
+            DrawTextA(dc, label, -1, &r, flags);
+        }
+    }
+    const bool disabled = (itemState & ODS_DISABLED) && style.greyWhenDisabled;
+    SetTextColor(dc, disabled ? PALETTERGB(150, 150, 150) : style.latched ? PALETTERGB(255, 255, 0) : PALETTERGB(255, 255, 255));
+    DrawTextA(dc, label, -1, &face, flags);
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
+    if (oldFont) SelectObject(dc, oldFont);
+}
+
+void drawButtonLabel(DRAWITEMSTRUCT* item, const char* label, bool latched, HFONT font)
+{
+    if (!item) return;
+    ButtonLabelStyle style;
+    style.font = font;
+    style.latched = latched;
+    drawButtonLabel(item->hDC, item->rcItem, item->itemState, label, style);
 }
 
 ButtonFaces stripColumn(const char* strip, int width, int height, int x, int normalY, int pressedY, int disabledY,
@@ -146,28 +163,16 @@ void VNQCBitmapButton::drawCaption(HDC dc, UINT itemState) const
 {
     RECT face{};
     GetClientRect(hwnd, &face);
-    // A pressed face sinks by a pixel; so does its label.
-    if (itemState & ODS_SELECTED) OffsetRect(&face, 1, 1);
     // The button serves the encyclopedia too, which has no game and its
     // fonts: the label has a font of its own, of the game's face and size.
     static HFONT font = CreateFontA(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
                                     CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH, "ＭＳ ゴシック");
-    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
-    const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColour = SetTextColor(dc, PALETTERGB(0, 0, 0));
-    const UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
-    const int length = static_cast<int>(caption_.size());
-    for (POINT shift : {POINT{-1, 0}, POINT{1, 0}, POINT{0, -1}, POINT{0, 1}}) {
-        RECT r = face;
-        OffsetRect(&r, shift.x, shift.y);
-        DrawTextA(dc, caption_.c_str(), length, &r, flags);
-    }
-    const bool disabled = (itemState & ODS_DISABLED) && !ignoreDisabled;
-    SetTextColor(dc, disabled ? PALETTERGB(128, 128, 128) : PALETTERGB(255, 255, 255));
-    DrawTextA(dc, caption_.c_str(), length, &face, flags);
-    SetTextColor(dc, oldColour);
-    SetBkMode(dc, oldMode);
-    if (oldFont) SelectObject(dc, oldFont);
+    ButtonLabelStyle style;
+    style.font = font;
+    style.latched = latched();
+    style.outline = true;
+    style.greyWhenDisabled = !ignoreDisabled;
+    drawButtonLabel(dc, face, itemState, caption_.c_str(), style);
 }
 
 bool VNQCBitmapButton::eraseWithLastFace(WindowMessage& m)

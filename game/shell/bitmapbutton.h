@@ -67,8 +67,18 @@ private:
     std::string caption_;
 };
 
-// A label written over a button's face: white, yellow while latched, grey
-// when disabled; font null keeps the DC's own.
+// How a label is written over a button's face: centred, white, yellow while
+// latched, grey while disabled (unless the button keeps its normal look
+// then), sunk by a pixel while pressed; an outline in black keeps it
+// readable over a busy face. Font null keeps the DC's own.
+struct ButtonLabelStyle {
+    HFONT font = nullptr;
+    bool latched = false;
+    bool outline = false;
+    bool greyWhenDisabled = true;
+};
+void drawButtonLabel(HDC dc, RECT face, UINT itemState, const char* label, const ButtonLabelStyle& style);
+// The same without outline over the item's rectangle.
 void drawButtonLabel(DRAWITEMSTRUCT* item, const char* label, bool latched, HFONT font);
 
 // Same cells for every index i at x = x0 + step * i.

@@ -639,6 +639,7 @@ int VNQCGameFileDialog::onCommand(WindowMessage&, int id, int code)
             if (names.empty() || !game) return 1;
             kind = GameFileShuffle;
             game->buildShuffleList(names);
+            game->setShuffleEntry(0);
             if (selectFile(game->shuffleMapName(0))) acceptSelection();
         }
         return 1;

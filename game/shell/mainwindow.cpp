@@ -5,6 +5,7 @@
 #include "framework/settings.h"
 #include "game/data/game.h"
 #include "game/data/settingkeys.h"
+#include "game/battleanim/realfightplayer.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/troopinfowindow.h"
 #include "game/shell/childwindows.h"
@@ -182,6 +183,9 @@ void VNQCMainWindow::createChildWindows()
         strategicPanel_ = new VNQCStrategyInfoPanelWindow(this);
         if (!strategicPanel_->create()) strategicPanel_ = nullptr;
     }
+    // The records exist once the game object has been initialised.
+    VNQCGame* game = theGame();
+    realFightStart(this, game && game->isInitialised() ? &game->realFightData() : nullptr);
     restoreLayerSettings();
     RECT client{};
     GetClientRect(hwnd, &client);
@@ -200,6 +204,15 @@ void VNQCMainWindow::onSize(int width, int height)
         mapWindow_->resize(width, height);
     } catch (ktCError* e) {
         delete e;  // a map that cannot follow the size now keeps its old one
+    }
+    // The panel beside the map runs the client's whole height.
+    VNQCGame* game = theGame();
+    if (game && game->isStrategicScreenShown() && strategicPanel_) {
+        strategicPanel_->setHeight(width, height, true);
+        PostMessageA(strategicPanel_->hwnd, WMUS_PANEL_REFRESH, 0, 0);
+    } else if (infoPanel_) {
+        infoPanel_->setHeight(width, height, true);
+        PostMessageA(infoPanel_->hwnd, WMUS_PANEL_COMPOSE_HQ, 0, 0);
     }
 }
 
@@ -269,12 +282,14 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         openSavedGameById(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
         return 1;
     case WM_DESTROY:
-        for (UINT_PTR timer : {kGameEndTimer, kRulesTimer, kMenuLockTimer, kQuitRetryTimer, kContinueRetryTimer})
+        for (UINT_PTR timer :
+             {kGameEndTimer, kRulesTimer, kMenuLockTimer, kQuitRetryTimer, kContinueRetryTimer, kCloseWaitTimer})
             KillTimer(hwnd, timer);
         menuTimerArmed_ = false;
         releaseMenuMapLock();
         // A battle request still waiting is not left hanging.
         if (battlePending_.load()) endBattleAnimation();
+        realFightStop();
         // The children and the tool windows die with the window; their
         // objects delete themselves.
         infoPanel_ = nullptr;
@@ -429,7 +444,14 @@ void VNQCMainWindow::showStrategicPanel()
 {
     VNQCGame* game = theGame();
     if (!game || game->playMode() != PlayStrategic) return;
-    if (strategicPanel_ && !IsWindowVisible(strategicPanel_->hwnd)) showAndUpdate(strategicPanel_, SW_SHOW);
+    // Shown at the client's height with a new list of the current
+    // country's facilities.
+    if (strategicPanel_ && !IsWindowVisible(strategicPanel_->hwnd)) {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        strategicPanel_->setHeight(client.right, client.bottom, false);
+        strategicPanel_->rebuildFacilityList();
+    }
 }
 
 void VNQCMainWindow::hideStrategicPanel()

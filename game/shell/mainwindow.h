@@ -110,6 +110,8 @@ enum MainWindowTimer : UINT_PTR {
     kMenuLockTimer = 4,      // releases the map lock a menu took
     kQuitRetryTimer = 5,     // the quit waits for the phase thread's end
     kContinueRetryTimer = 6, // the continuation waits for it too
+    kBattleWatchTimer = 7,   // an animated battle ends when nobody waits for it
+    kCloseWaitTimer = 8,     // a close waits for a map order's dialog to end
 };
 // The quit and the continuation look again this often while the phase
 // thread ends: a short timer, never a busy re-post of their message.
@@ -148,6 +150,14 @@ public:
     // and destroys the window. A quit that arrives while the question is
     // open or the thread is ending changes nothing.
     void quit();
+    // A dialog or box of a map order runs its modal loop inside the map
+    // window's click handler, with that handler and the order's state on
+    // the stack: a close meanwhile waits (polled on a timer) until the
+    // last of them has ended, so the window is never destroyed under them.
+    // Any thread may enter and leave.
+    void enterMapOrderDialog() { ++mapOrderDialogs_; }
+    void leaveMapOrderDialog() { --mapOrderDialogs_; }
+    bool closeMustWait() const { return mapOrderDialogs_.load() > 0; }
     // True when the running game may be closed.
     bool confirmCloseGame();
     // Game files (mainwindow_files.cpp). Each answers true when done; a
@@ -163,6 +173,10 @@ public:
     void onGameEnd();
     void closeGameWindows(bool playStartMusic, bool keepWeaponList);
     void continueAfterGame();
+    // After a map of a shuffle campaign: the next map of the list that
+    // starts, or a new round when all were played; true when a game runs.
+    // When none starts the campaign ends with an error box.
+    bool continueShuffleCampaign();
     void showIncomeReport();
     void updateTitle();
     // The start of a game from a file, after its set-up; true when started.
@@ -176,8 +190,13 @@ public:
     // could not start, or the window is minimised.
     void startBattleAnimation(WPARAM scene, bool sounds);
     void endBattleAnimation();
+    // A battle resolved on this window's thread: shown modally, animated
+    // when the settings ask for it, else (or when its pictures fail) by the
+    // simple display.
+    void showBattleModal(const void* scene, bool sounds);
     ktCEvent& battleDone() { return battleDone_; }
     bool isBattleAnimationPending() const { return battlePending_.load(); }
+    bool battleStillWanted() const;
     // Called by the battle requester before it posts WMUS_BATTLE_ANIMATION.
     void armBattleAnimation();
 
@@ -278,6 +297,14 @@ private:
     // Closes the slot's window when it is open, else opens it; then the
     // tool window hears toolNotice (none when 0).
     void toggleToolWindow(ToolWindowSlot slot, UINT toolNotice);
+    // The window a tool-window request opens or closes, as its menu
+    // command does; false for a request that names no window.
+    bool toggleWindowOfToolRequest(UINT request);
+    // Flips a map overlay and repaints the map; the tool window's latch is
+    // told unless the request came from the tool window, which has flipped
+    // it already.
+    enum class MapOverlay { HexFrame, Border, SupplyLine };
+    void flipMapOverlay(MapOverlay overlay, bool tellToolWindow);
     // The tool window's requests; true when m was one of them.
     bool onToolRequest(const WindowMessage& m);
     void endPhaseOrTurn();
@@ -316,6 +343,7 @@ private:
     // Set while the closing question of a quit is open: a second close
     // then does nothing.
     bool quitQuestionOpen_ = false;
+    std::atomic<int> mapOrderDialogs_{0};
     bool rulesTimerArmed_ = false;
     bool menuLockHeld_ = false;
     bool menuTimerArmed_ = false;

@@ -215,6 +215,8 @@ bool VNQCMainWindow::startGameFromFile(const std::string& path, int fileKind, bo
         if (entry >= custom.size()) continue;
         std::snprintf(progress.customMusic[c], sizeof progress.customMusic[c], "%s", custom[entry].c_str());
     }
+    // A game of any other kind ends a shuffle campaign.
+    game->setShuffleActive(fileKind == GameFileShuffle);
     game->setSavedFlag(0);
     game->startSession();
     updateTitle();

@@ -11,8 +11,11 @@
 #include "game/data/sjistext.h"
 #include "game/infowin/servicedialogs.h"
 #include "game/battleanim/realfightdialog.h"
+#include "game/battleanim/realfightplayer.h"
 #include "game/editors/campaigndialogs.h"
+#include "game/editors/mytroopdialog.h"
 #include "game/shell/childwindows.h"
+#include "game/shell/gamefiledialog.h"
 #include "game/shell/gamesound.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
@@ -145,12 +148,16 @@ void VNQCMainWindow::onTimer(UINT_PTR id)
         releaseMenuMapLock();
         break;
     case kQuitRetryTimer:
-        KillTimer(hwnd, kQuitRetryTimer);
+    case kCloseWaitTimer:
+        KillTimer(hwnd, id);
         quit();
         break;
     case kContinueRetryTimer:
         KillTimer(hwnd, kContinueRetryTimer);
         continueAfterGame();
+        break;
+    case kBattleWatchTimer:
+        if (!battleStillWanted()) endBattleAnimation();
         break;
     default:
         break;
@@ -178,6 +185,12 @@ void VNQCMainWindow::quit()
 {
     // A close while the closing question is open waits for its answer.
     if (quitQuestionOpen_) return;
+    if (closeMustWait()) {
+        // Looked at again once the map order's dialog has had time to end;
+        // a further close meanwhile only re-arms the timer.
+        SetTimer(hwnd, kCloseWaitTimer, kThreadEndPollMs, nullptr);
+        return;
+    }
     VNQCGame* game = theGame();
     if (game && game->isBattleInProgress()) return;  // the user quits again once the battle is resolved
     if (game && game->isRunning()) {
@@ -232,6 +245,9 @@ void VNQCMainWindow::onGameEnd()
     }
     VNQCGame* game = theGame();
     showGameEndNews(this);
+    // Before the windows close and the thread is released: the survivors
+    // are still on the map.
+    offerTroopRegistration(this);
     closeGameWindows(true, true);
     if (game && !game->isCampaignGame()) PostMessageA(hwnd, WMUS_CONTINUE_AFTER_GAME, 0, 0);
 }
@@ -242,6 +258,8 @@ void VNQCMainWindow::closeGameWindows(bool playStartMusic, bool keepWeaponList)
     if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelGameClosed, 0, 0);
     if (!keepWeaponList) refreshWeaponList(kWeaponListClosedGame);
     toolWindows_.closeGameWindows();
+    // A battle still shown goes with its game.
+    if (battlePending_.load()) endBattleAnimation();
     // Releases the phase thread waiting in the game's end.
     if (VNQCGame* game = theGame()) game->signalPhaseWait();
     if (playStartMusic) {
@@ -262,8 +280,43 @@ void VNQCMainWindow::continueAfterGame()
     KillTimer(hwnd, kContinueRetryTimer);
     game->closeSession();
     refreshWeaponList(kWeaponListClosedGame);
+    // A started shuffle map has set the title and its music.
+    if (game->shuffleState().active && continueShuffleCampaign()) return;
     if (sound_ && sound_->currentTrack() != kStartMusicTrack) requestBgm(kStartMusicTrack, true);
     updateTitle();
+}
+
+bool VNQCMainWindow::continueShuffleCampaign()
+{
+    VNQCGame* game = theGame();
+    if (!game) return false;
+    const int count = game->shuffleState().entryCount;
+    game->markShuffleEntryPlayed(game->shuffleState().currentEntry);
+    // The next maps of the list in turn, up to the first that starts.
+    while (game->shuffleState().currentEntry < count - 1) {
+        const int next = game->shuffleState().currentEntry + 1;
+        game->setShuffleEntry(next);
+        if (startGameFromFile(game->shuffleMapPath(next), GameFileShuffle)) return true;
+    }
+    // Every map used: a new round over the maps there are now.
+    if (count > 0 && game->isShuffleEntryPlayed(count - 1)) {
+        std::vector<std::string> names;
+        VNQCGameFileDialog(this, false, false, 0, GameFileNormal).listGameFiles(names);
+        if (!names.empty()) {
+            game->buildShuffleList(names);
+            game->setShuffleActive(true);
+            game->setShuffleEntry(0);
+            if (startGameFromFile(game->shuffleMapPath(0), GameFileShuffle)) return true;
+        }
+    }
+    // No map left that starts, the last of the list included: the shuffle
+    // ends with its box rather than staying on with no game to go on with.
+    showMessageBox(this,
+                   "シャッフルキャンペーンに使用できるマップが見つかりませんので、\nこれ以上継続する事ができません。\n"
+                   "シャッフルキャンペーンを終了します。",
+                   "エラー", MB_OK);
+    game->clearShuffleList();
+    return false;
 }
 
 // ---- Income report ----
@@ -300,22 +353,72 @@ void VNQCMainWindow::armBattleAnimation()
     battlePending_ = true;
 }
 
-void VNQCMainWindow::startBattleAnimation(WPARAM scene, bool)
+namespace {
+
+constexpr UINT kBattleWatchMs = 100;
+
+bool animatedBattles()
+{
+    VNQCGame* game = theGame();
+    return game && game->options().flag(OptFightOnReal);
+}
+
+const BattleSceneSide (&scenePair(const void* scene))[2]
+{
+    return *static_cast<const BattleSceneSide(*)[2]>(const_cast<void*>(scene));
+}
+
+}  // namespace
+
+bool VNQCMainWindow::battleStillWanted() const
+{
+    VNQCGame* game = theGame();
+    return battlePending_.load() && game && game->isRunning() && !game->isPhaseThreadStopping();
+}
+
+void VNQCMainWindow::startBattleAnimation(WPARAM scene, bool sounds)
 {
     EnableMenuItem(GetSystemMenu(hwnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     battlePending_ = true;
-    // The battle is shown by the simple display; it ends by itself, by the
-    // user, or as soon as the battle no longer waits (minimised window,
-    // game being closed).
-    runBattleDisplay(this, reinterpret_cast<const BattleSceneSide*>(scene), [this] {
-        VNQCGame* game = theGame();
-        return battlePending_.load() && game && !game->isPhaseThreadStopping();
-    });
+    const void* sides = reinterpret_cast<const void*>(scene);
+    std::string why;
+    // The animation ends by itself (WM_USER+3), by a click, or when the
+    // battle no longer waits (watched every 100 ms).
+    if (sides && animatedBattles() && realFightPlay(scenePair(sides), sounds, &why)) {
+        SetTimer(hwnd, kBattleWatchTimer, kBattleWatchMs, nullptr);
+        return;
+    }
+    // Otherwise the simple display; it ends by itself, by the user, or as
+    // soon as the battle no longer waits (minimised window, game being
+    // closed).
+    runBattleDisplay(this, static_cast<const BattleSceneSide*>(sides), [this] { return battleStillWanted(); }, why);
     endBattleAnimation();
+}
+
+void VNQCMainWindow::showBattleModal(const void* scene, bool sounds)
+{
+    if (!scene) return;
+    const BOOL enabled = IsWindowEnabled(hwnd);
+    battlePending_ = true;
+    std::string why;
+    if (animatedBattles()) {
+        SetTimer(hwnd, kBattleWatchTimer, kBattleWatchMs, nullptr);
+        VNQCRealFightDialog host(this, scenePair(scene), sounds);
+        host.run();
+        why = host.whyNot();
+        KillTimer(hwnd, kBattleWatchTimer);
+    }
+    if (!animatedBattles() || !why.empty())
+        runBattleDisplay(this, static_cast<const BattleSceneSide*>(scene), [this] { return battleStillWanted(); }, why);
+    battlePending_ = false;
+    EnableWindow(hwnd, enabled);
 }
 
 void VNQCMainWindow::endBattleAnimation()
 {
+    KillTimer(hwnd, kBattleWatchTimer);
+    if (realFightPlaying()) realFightAbort();
+    realFightAnimationEnded();
     battlePending_ = false;
     battleDone_.set();
     finishBattleDisplay();

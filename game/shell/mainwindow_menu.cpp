@@ -8,9 +8,13 @@
 #include "game/data/settingkeys.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mytroopdialog.h"
+#include "game/editors/productlistwindow.h"
 #include "game/editors/slotlistwindows.h"
+#include "game/infowin/toolwindow.h"
 #include "game/shell/changeplayerdialog.h"
+#include "game/shell/aboutdialog.h"
 #include "game/shell/childwindows.h"
+#include "game/shell/environmentdialog.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/menucommands.h"
 #include "game/shell/messagebox.h"
@@ -357,20 +361,22 @@ void VNQCMainWindow::initGameMenu(HMENU popup)
 
 namespace {
 
-// Each window command, its slot and the tool notice that lets the tool
-// window's buttons follow (0: none).
+// Each window command, its slot, the tool notice that lets the tool
+// window's buttons follow and the tool window's request for the same
+// window (0: none).
 struct WindowCommand {
     UINT id;
     ToolWindowSlot slot;
     UINT toolNotice;
+    UINT toolRequest = 0;
 };
 constexpr WindowCommand kWindowCommands[] = {
-    {ID_TROOP_LIST, SlotTroopList, WMUS_TOOL_TROOP_LIST_OPEN},
-    {ID_WEAPON_LIST, SlotWeaponList, WMUS_TOOL_WEAPON_LIST_OPEN},
-    {ID_TERRAIN_INFO, SlotLandList, WMUS_TOOL_LAND_LIST_OPEN},
-    {ID_COUNTRY_INFO, SlotCountryInfo, WMUS_TOOL_COUNTRY_INFO_OPEN},
-    {ID_SITUATION, SlotConditionInfo, WMUS_TOOL_CONDITION_INFO_OPEN},
-    {ID_RULE_INFO, SlotRuleInfo, WMUS_TOOL_RULE_INFO_OPEN},
+    {ID_TROOP_LIST, SlotTroopList, WMUS_TOOL_TROOP_LIST_OPEN, WMUS_TOOLREQ_TROOP_LIST},
+    {ID_WEAPON_LIST, SlotWeaponList, WMUS_TOOL_WEAPON_LIST_OPEN, WMUS_TOOLREQ_WEAPON_LIST},
+    {ID_TERRAIN_INFO, SlotLandList, WMUS_TOOL_LAND_LIST_OPEN, WMUS_TOOLREQ_LAND_LIST},
+    {ID_COUNTRY_INFO, SlotCountryInfo, WMUS_TOOL_COUNTRY_INFO_OPEN, WMUS_TOOLREQ_COUNTRY_INFO},
+    {ID_SITUATION, SlotConditionInfo, WMUS_TOOL_CONDITION_INFO_OPEN, WMUS_TOOLREQ_CONDITION_INFO},
+    {ID_RULE_INFO, SlotRuleInfo, WMUS_TOOL_RULE_INFO_OPEN, WMUS_TOOLREQ_RULE_INFO},
     {ID_MOVE_TABLE, SlotLandMoveList, 0},
     {ID_TRANSPORT_TERRAIN, SlotLandTransportList, 0},
     {ID_EVASION_TABLE, SlotLandAvoidList, 0},
@@ -582,6 +588,32 @@ void VNQCMainWindow::changePlayer()
     refreshViews(game->progress().viewingCountry);
 }
 
+bool VNQCMainWindow::toggleWindowOfToolRequest(UINT request)
+{
+    for (const WindowCommand& command : kWindowCommands) {
+        if (!command.toolRequest || command.toolRequest != request) continue;
+        toggleToolWindow(command.slot, command.toolNotice);
+        return true;
+    }
+    return false;
+}
+
+void VNQCMainWindow::flipMapOverlay(MapOverlay overlay, bool tellToolWindow)
+{
+    VNQCGame* game = theGame();
+    if (!game) return;
+    uint8_t& flag = overlay == MapOverlay::HexFrame ? game->hexFrameFlag()
+                    : overlay == MapOverlay::Border ? game->borderFlag()
+                                                    : game->supplyLineFlag();
+    flag ^= 1;
+    repaintMap();
+    if (!tellToolWindow) return;
+    const UINT notice = overlay == MapOverlay::HexFrame ? WMUS_TOOL_FLIP_HEX_FRAME
+                        : overlay == MapOverlay::Border ? WMUS_TOOL_FLIP_BORDER
+                                                        : WMUS_TOOL_FLIP_SUPPLY_LINE;
+    toolWindows_.notify(SlotToolWindow, notice);
+}
+
 int VNQCMainWindow::onMenuCommand(int id)
 {
     VNQCGame* game = theGame();
@@ -628,19 +660,13 @@ int VNQCMainWindow::onMenuCommand(int id)
         if (running && battlefield) setHexWidth(game->hexSizeCode() == 0 ? 32 : game->hexSizeCode() == 1 ? 48 : 16);
         return 1;
     case ID_HEX_FRAME:
-        game->hexFrameFlag() ^= 1;
-        repaintMap();
-        toolWindows_.notify(SlotToolWindow, WMUS_TOOL_FLIP_HEX_FRAME);
+        flipMapOverlay(MapOverlay::HexFrame, true);
         return 1;
     case ID_SUPPLY_LINE:
-        game->supplyLineFlag() ^= 1;
-        repaintMap();
-        toolWindows_.notify(SlotToolWindow, WMUS_TOOL_FLIP_SUPPLY_LINE);
+        flipMapOverlay(MapOverlay::SupplyLine, true);
         return 1;
     case ID_BORDER:
-        game->borderFlag() ^= 1;
-        repaintMap();
-        toolWindows_.notify(SlotToolWindow, WMUS_TOOL_FLIP_BORDER);
+        flipMapOverlay(MapOverlay::Border, true);
         return 1;
     case ID_TERRAIN_LABEL:
     case ID_VICTORY_LABEL: {
@@ -789,6 +815,23 @@ int VNQCMainWindow::onMenuCommand(int id)
         return 1;
     case ID_NETWORK_GAME:
         return 1;
+    case ID_PRODUCT_EDIT:
+    case ID_PRODUCT_READ:
+    case ID_PRODUCT_WRITE: {
+        // The production types are edited between games only.
+        const int mode = id == ID_PRODUCT_EDIT ? 0 : id == ID_PRODUCT_READ ? 1 : 2;
+        if (!running && runProductionTypeEditor(this, mode))
+            toolWindows_.notify(SlotWeaponList, WM_USER + 105);
+        return 1;
+    }
+    case ID_ENVIRONMENT:
+        if (!game->isStrategicScreenShown()) runEnvironmentSettings(this);
+        return 1;
+    case ID_VERSION: {
+        VNQCAboutDialog about(this);
+        about.run();
+        return 1;
+    }
     case ID_ORDERS:
         // The briefing to look at: a campaign's, a scenario's or a shuffle map's.
         if (running && game->gameKind() != GameKind::FreeMap && !isThinking()) showBriefing(this, 1);

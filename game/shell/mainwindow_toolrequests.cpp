@@ -8,32 +8,9 @@
 #include "game/shell/mainwindow.h"
 #include "game/shell/toolwindows.h"
 
-namespace {
-
-struct WindowRequest {
-    UINT request;
-    ToolWindowSlot slot;
-    UINT toolNotice;
-};
-
-constexpr WindowRequest kWindowRequests[] = {
-    {WMUS_TOOLREQ_TROOP_LIST, SlotTroopList, WMUS_TOOL_TROOP_LIST_OPEN},
-    {WMUS_TOOLREQ_COUNTRY_INFO, SlotCountryInfo, WMUS_TOOL_COUNTRY_INFO_OPEN},
-    {WMUS_TOOLREQ_CONDITION_INFO, SlotConditionInfo, WMUS_TOOL_CONDITION_INFO_OPEN},
-    {WMUS_TOOLREQ_RULE_INFO, SlotRuleInfo, WMUS_TOOL_RULE_INFO_OPEN},
-    {WMUS_TOOLREQ_WEAPON_LIST, SlotWeaponList, WMUS_TOOL_WEAPON_LIST_OPEN},
-    {WMUS_TOOLREQ_LAND_LIST, SlotLandList, WMUS_TOOL_LAND_LIST_OPEN},
-};
-
-}  // namespace
-
 bool VNQCMainWindow::onToolRequest(const WindowMessage& m)
 {
-    for (const WindowRequest& w : kWindowRequests) {
-        if (m.message != w.request) continue;
-        toggleToolWindow(w.slot, w.toolNotice);
-        return true;
-    }
+    if (toggleWindowOfToolRequest(m.message)) return true;
     VNQCGame* game = theGame();
     switch (m.message) {
     case WMUS_TOOLREQ_HEX_WIDTH:
@@ -41,15 +18,13 @@ bool VNQCMainWindow::onToolRequest(const WindowMessage& m)
         if (m.wParam == 16 || m.wParam == 32 || m.wParam == 48) setHexWidth(static_cast<int>(m.wParam));
         return true;
     case WMUS_TOOLREQ_HEX_FRAME:
+        flipMapOverlay(MapOverlay::HexFrame, false);
+        return true;
     case WMUS_TOOLREQ_BORDER:
+        flipMapOverlay(MapOverlay::Border, false);
+        return true;
     case WMUS_TOOLREQ_SUPPLY_LINE:
-        if (game) {
-            uint8_t& flag = m.message == WMUS_TOOLREQ_HEX_FRAME ? game->hexFrameFlag()
-                            : m.message == WMUS_TOOLREQ_BORDER  ? game->borderFlag()
-                                                                : game->supplyLineFlag();
-            flag ^= 1;
-            repaintMap();
-        }
+        flipMapOverlay(MapOverlay::SupplyLine, false);
         return true;
     case WMUS_TOOLREQ_LABELS:
         // Terrain and victory labels go together: both on when both were

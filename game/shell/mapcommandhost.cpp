@@ -17,6 +17,18 @@
 
 namespace {
 
+// Holds a close of the main window back while the dialog runs.
+class MapOrderDialogScope {
+public:
+    explicit MapOrderDialogScope(VNQCMainWindow& main) : main_(main) { main_.enterMapOrderDialog(); }
+    ~MapOrderDialogScope() { main_.leaveMapOrderDialog(); }
+    MapOrderDialogScope(const MapOrderDialogScope&) = delete;
+    MapOrderDialogScope& operator=(const MapOrderDialogScope&) = delete;
+
+private:
+    VNQCMainWindow& main_;
+};
+
 class ShellTroopCommandPopup : public VNQCTroopCommandPopup {
 public:
     explicit ShellTroopCommandPopup(VNQCTroopCommandWindow* window) : hwnd_(window ? window->hwnd : nullptr) {}
@@ -67,14 +79,21 @@ public:
     {
         if (VNQCInfoPanelWindow* panel = main_.infoPanel()) PostMessageA(panel->hwnd, WMUS_PANEL_EVASION, on ? 1 : 0, 0);
     }
+    void viewMoved() override
+    {
+        if (const HWND panel = shownPanel(main_)) PostMessageA(panel, WMUS_PANEL_COMPOSE_HQ, 0, 0);
+    }
     void lockPhaseButtons() override { main_.lockPhaseButtons(); }
     void unlockPhaseButtons() override { main_.unlockPhaseButtons(); }
     void enableTroopList(bool enabled) override { main_.enableTroopList(enabled); }
     bool isTroopListEnabled() const override { return main_.isTroopListEnabled(); }
     int ask(HWND, const std::string& text, const char* caption, UINT type) override
     {
+        MapOrderDialogScope scope(main_);
         return showMessageBox(&main_, text.c_str(), caption, type);
     }
+    void modalLoopBegins() override { main_.enterMapOrderDialog(); }
+    void modalLoopEnds() override { main_.leaveMapOrderDialog(); }
     void postToMain(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         PostMessageA(main_.hwnd, message, wParam, lParam);
@@ -88,6 +107,16 @@ public:
         if (!window->hwnd) return nullptr;
         return std::make_unique<ShellTroopCommandPopup>(window);
     }
+    bool runProductionDialog(ktCWindow* mapWindow, int col, int row) override
+    {
+        MapOrderDialogScope scope(main_);
+        return VNQCMapCommandHost::runProductionDialog(mapWindow, col, row);
+    }
+    bool runDeployDialog(ktCWindow* mapWindow, int col, int row) override
+    {
+        MapOrderDialogScope scope(main_);
+        return VNQCMapCommandHost::runDeployDialog(mapWindow, col, row);
+    }
     void refreshAfterProduction() override
     {
         VNQCWindowServices& windows = shellWindowServices();
@@ -98,10 +127,16 @@ public:
         windows.notifyResultTableChanged();
         windows.notifyHistoryChanged();
     }
+    // A troop placed by hand (or the placement given up) brings the
+    // campaign deployment window back, with its list refreshed after a
+    // placement.
+    void refreshDeployWindow(bool refresh) override { main_.endDeployPlacement(refresh ? 1 : 0); }
     int confirmBattle(BattlePair& pair, bool moved) override
     {
         VNQCGame* game = theGame();
-        return game ? ::confirmBattle(&main_, *game, pair, moved ? 1 : 0, 0) : 0;
+        if (!game) return 0;
+        MapOrderDialogScope scope(main_);
+        return ::confirmBattle(&main_, *game, pair, moved ? 1 : 0, 0);
     }
 
 private:

@@ -10,9 +10,13 @@
 #include "game/infowin/weaponlistwindow.h"
 #include "game/infowin/historywindow.h"
 #include "game/infowin/destroyedlistwindow.h"
+#include "game/infowin/countryinfowindow.h"
+#include "game/infowin/landlistwindow.h"
+#include "game/infowin/landtables.h"
 #include "game/infowin/senkawindow.h"
 #include "game/infowin/situationwindow.h"
 #include "game/infowin/victorywindow.h"
+#include "game/editors/buildingdialogs.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
 #include "game/editors/ruleinfowindow.h"
@@ -46,6 +50,9 @@ VNQCGame* startGame(ktCApp& app)
         installWeaponListWindow();
         installHistoryWindows();
         installDestroyedTroopListWindow();
+        installLandTableWindows();
+        installLandListWindows();
+        installCountryInfoWindow();
         installSenkaInfoWindow();
         installSituationWindow();
         installVictoryConditionWindow();
@@ -100,6 +107,7 @@ void runGame(ktCApp& app)
     app.loadAccelerators(MAKEINTRESOURCEA(IDR_ACCELERATORS));
     installMapSettingsSteps();
     installCampaignSteps();
+    installBuildingDialogs();
     installRuleInfoWindow();
     auto* window = new VNQCMainWindow();
     app.mainWindow = window;

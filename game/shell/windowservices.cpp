@@ -37,6 +37,12 @@ HWND VNQCShellWindowServices::mainWindow() const
     return window ? window->hwnd : nullptr;
 }
 
+void VNQCShellWindowServices::forwardToThinkWindow(int value, bool signalWhenShown)
+{
+    if (const HWND window = mainWindow())
+        PostMessageA(window, WMUS_THINK_PROGRESS, static_cast<WPARAM>(value), signalWhenShown ? 1 : 0);
+}
+
 HWND VNQCShellWindowServices::mapWindow() const
 {
     VNQCMainWindow* window = main();
@@ -49,9 +55,33 @@ bool VNQCShellWindowServices::isMainWindowShown() const
     return window && IsWindowVisible(window) && !IsIconic(window);
 }
 
+HWND shownPanel(VNQCMainWindow& window)
+{
+    VNQCGame* game = theGame();
+    ktCWindow* panel = game && game->isStrategicScreenShown() && window.strategicPanel()
+                           ? static_cast<ktCWindow*>(window.strategicPanel())
+                           : static_cast<ktCWindow*>(window.infoPanel());
+    return panel ? panel->hwnd : nullptr;
+}
+
+namespace {
+
+void postToInfoPanel(VNQCMainWindow* window, UINT message, WPARAM wParam = 0)
+{
+    if (window && window->infoPanel() && window->infoPanel()->hwnd)
+        PostMessageA(window->infoPanel()->hwnd, message, wParam, 0);
+}
+
+}  // namespace
+
+// The panel takes the new game after the map's first draw was asked for:
+// its HQ map and buttons follow the game's map and rules.
 void VNQCShellWindowServices::notifyGameStart()
 {
     if (const HWND map = mapWindow()) PostMessageA(map, WMUS_NOTIFY_STARTGAME, 0, 0);
+    VNQCMainWindow* window = main();
+    postToInfoPanel(window, WMUS_PANEL_GAME_START);
+    postToInfoPanel(window, WMUS_PANEL_SUMMARY);
 }
 
 void VNQCShellWindowServices::notifyPhaseChanged()
@@ -59,6 +89,7 @@ void VNQCShellWindowServices::notifyPhaseChanged()
     if (VNQCMainWindow* window = main()) {
         window->toolWindows().notify(SlotToolWindow, WMUS_TOOL_PHASE_BUTTONS);
         window->toolWindows().notify(SlotAutoMove, WMUS_AUTOMOVE_PHASE_CHANGED);
+        postToInfoPanel(window, WMUS_PANEL_SUMMARY);
     }
 }
 
@@ -70,13 +101,36 @@ void VNQCShellWindowServices::notifyProductionPhase()
     }
 }
 
+void VNQCShellWindowServices::notifyCountryInfoChanged()
+{
+    if (VNQCMainWindow* window = main()) {
+        window->toolWindows().notify(SlotCountryInfo, WM_USER + 105);
+        postToInfoPanel(window, WMUS_PANEL_SUMMARY);
+    }
+}
+
+void VNQCShellWindowServices::notifyTroopListsChanged(int flag)
+{
+    if (VNQCMainWindow* window = main()) window->notifyTroopListsChanged(flag);
+}
+
+// The map changed: the strategic panel redraws with its list, the
+// information panel draws its HQ map again.
 void VNQCShellWindowServices::refreshInfoPanel()
 {
     VNQCMainWindow* window = main();
     VNQCGame* game = theGame();
-    if (window && game && game->playMode() == PlayStrategic && window->strategicPanel())
-        PostMessageA(window->strategicPanel()->hwnd, WMUS_PANEL_REFRESH, 0, 0);
+    if (!window || !game) return;
+    if (game->isStrategicScreenShown()) {
+        if (window->strategicPanel()) PostMessageA(window->strategicPanel()->hwnd, WMUS_PANEL_REFRESH, 0, 0);
+        return;
+    }
+    postToInfoPanel(window, WMUS_PANEL_DRAW_HQ);
 }
+
+void VNQCShellWindowServices::refreshPanelTroop() { postToInfoPanel(main(), WMUS_PANEL_TROOP_AGAIN); }
+
+void VNQCShellWindowServices::refreshPanelHex() { postToInfoPanel(main(), WMUS_PANEL_HEX_AGAIN); }
 
 void VNQCShellWindowServices::updateToolWindowButtons()
 {
@@ -148,35 +202,13 @@ void VNQCShellWindowServices::playDestroyAnimation(int col, int row, int list, i
     if (VNQCMapWindow* window = map()) window->OnNotifyDestroyTroopAnim(col, row, list, index);
 }
 
-// On the map window's own thread the effect plays at once. From another
-// thread the record and its event are posted in one block the map window
-// may still read after a waiter gave up (the game closing): the block is
-// then left to the process rather than freed under the window's feet.
+// The map window plays it on whichever thread asks, waiting when told to.
 void VNQCShellWindowServices::playLevelEffect(int list, int index, int col, int row, bool rose, bool wait)
 {
     VNQCMainWindow* window = main();
     VNQCMapWindow* map = window ? window->mapWindow() : nullptr;
     if (!map || !map->hwnd) return;
-    LevelEffect effect{static_cast<uint8_t>(rose ? 1 : 0), list, index, col, row};
-    if (GetWindowThreadProcessId(map->hwnd, nullptr) == GetCurrentThreadId()) {
-        map->OnNotifyLevelEffectAnim(&effect, nullptr);
-        return;
-    }
-    if (!wait) return;
-    struct Request {
-        LevelEffect effect;
-        ktCEvent done{0, true};
-    };
-    auto* request = new Request{effect};
-    if (!PostMessageA(map->hwnd, WMUS_NOTIFY_LEVEL_EFFECT, reinterpret_cast<WPARAM>(&request->effect),
-                      reinterpret_cast<LPARAM>(&request->done))) {
-        delete request;
-        return;
-    }
-    VNQCGame* game = theGame();
-    while (WaitForSingleObject(request->done.event, kBattleWaitSlice) == WAIT_TIMEOUT)
-        if (!game || game->isPhaseThreadStopping() || !IsWindow(mapWindow())) return;
-    delete request;
+    map->showLevelEffect(LevelEffect{static_cast<uint8_t>(rose ? 1 : 0), list, index, col, row}, wait);
 }
 
 // The notices are built on the caller's stack, run modally with the main
@@ -257,6 +289,12 @@ void VNQCShellWindowServices::playBattleAnimation(const void* scene, bool soundE
 {
     VNQCMainWindow* window = main();
     if (!window) return;
+    // On the window's own thread a wait would starve the display of its
+    // messages: it runs modally instead.
+    if (GetWindowThreadProcessId(window->hwnd, nullptr) == GetCurrentThreadId()) {
+        window->showBattleModal(scene, soundEffects);
+        return;
+    }
     HANDLE done = nullptr;
     if (!DuplicateHandle(GetCurrentProcess(), window->battleDone().event, GetCurrentProcess(), &done, SYNCHRONIZE,
                          FALSE, 0))

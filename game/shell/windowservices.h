@@ -18,9 +18,16 @@ public:
     void notifyGameStart() override;
     void notifyPhaseChanged() override;
     void notifyProductionPhase() override;
+    void notifyCountryInfoChanged() override;
+    void notifyTroopListsChanged(int flag) override;
     void refreshInfoPanel() override;
+    void refreshPanelTroop() override;
+    void refreshPanelHex() override;
     void updateToolWindowButtons() override;
     void showZeroMovesNotice() override;
+    // A progress value the phase thread does not wait for: the main window
+    // hands it to the progress window on its own thread.
+    void forwardToThinkWindow(int value, bool signalWhenShown) override;
     void showOccupationNotice(const FacilityRecord& after, const FacilityRecord& before) override;
     void showFacilityNotice(const FacilityRecord& after, const FacilityRecord& before,
                             CaptureNoticeAction action) override;
@@ -49,6 +56,11 @@ private:
     // The map window while it exists (its animations take the map lock).
     static VNQCMapWindow* map();
 };
+
+// The panel beside the map that shows the game now: the strategic panel
+// while the strategic screen is up, else the information panel (null when
+// it does not exist).
+HWND shownPanel(VNQCMainWindow& window);
 
 // The one instance the program's game talks to.
 VNQCShellWindowServices& shellWindowServices();

@@ -1,5 +1,6 @@
 // Two computer countries fight out twenty turns on the bundled strait map
-// through the real phase thread: both produce, both attack, and a replay
+// through the real phase thread: both produce, both attack, facilities
+// change hands, and a replay
 // from the same pool repeats the war.
 #include "game/data/game.h"
 #include "game/data/history.h"
@@ -66,6 +67,8 @@ TEST(ComputerWar, TwoComputersFightTwentyTurnsOnTheStrait)
         EXPECT_GT(t.battles[side], 0) << "side " << side;
         EXPECT_GT(t.facilitiesAtEnd[side], 0) << "side " << side;
     }
+    // Within the twenty turns at least one facility changes hands.
+    EXPECT_GT(t.occupations[0] + t.occupations[1], 0);
     // The same pool plays the same war.
     bool again = false;
     const WarTally u = playWar(again);

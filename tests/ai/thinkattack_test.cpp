@@ -3,7 +3,9 @@
 // stops at country 1's Action phase once the computer's turn is over.
 // Each field is 20 x 14 plains with country 0's capital at (1, 7) and
 // country 1's at (18, 7); the test adds its facilities and troops.
+#include "game/data/armament.h"
 #include "game/data/game.h"
+#include "game/data/hexgrid.h"
 #include "game/data/history.h"
 #include "game/data/rulenumbers.h"
 #include "tests/support/gameharness.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -301,3 +304,71 @@ TEST_F(ComputerAction, InfantryBoardsItsCarrierWhenRidingIsFaster)
 }
 
 }  // namespace
+
+namespace {
+
+// Three enemy tanks two hexes apart around an empty hex, in reach of a
+// computer rocket launcher (area hits, range 5). With hex targets allowed
+// the launcher fires at the empty hex between them and its area catches
+// all three; without them it fires at one tank.
+int tanksHitByTheLauncher(bool hexTargets)
+{
+    GameHarness h;
+    HexPoint n[3];
+    for (int k = 0; k < 3; ++k) hexNeighbour(n[k], 12, 7, 2 * k, 20, 14);
+    std::string troops = troop(0, 313, 8, 7);
+    for (const HexPoint& p : n) troops += troop(1, kEnemyTank, p.col, p.row);
+    VNQCMapSource source(h.game().masterData());
+    source.parse(field({}, troops));
+    EXPECT_TRUE(h.loadMapImage(source.build().image()));
+    VNQCGame& g = h.game();
+    g.setRule(RuleProduction, 0);
+    g.setRule(RuleRandomOrder, 0);
+    g.setRule(RuleFogOfWar, 0);
+    g.setRule(RuleIndirectMines, hexTargets ? 1 : 0);
+    std::vector<int> before;
+    for (int i = 0; i < g.troopCount(1); ++i) before.push_back(g.troop(1, i).totalStrength());
+    h.start();
+    EXPECT_TRUE(h.waitForUserPhase(1, PhaseAction, 20000));
+    int hit = 0;
+    for (int i = 0; i < g.troopCount(1); ++i) hit += g.troop(1, i).used == 0 || g.troop(1, i).totalStrength() < before[i];
+    h.close();
+    return hit;
+}
+
+}  // namespace
+
+TEST(AreaAttack, WithHexTargetsTheLauncherFiresBetweenTheEnemies)
+{
+    const int withHexes = tanksHitByTheLauncher(true);
+    const int without = tanksHitByTheLauncher(false);
+    std::printf("tanks hit: %d with hex targets, %d without\n", withHexes, without);
+    EXPECT_EQ(withHexes, 3);
+    EXPECT_LT(without, withHexes);
+}
+
+// Engineers with their bridge kit and rifle taken away carry only their
+// explosive charge (and, here, take no facilities): on the computer's turn they blow themselves up beside
+// an enemy tank, which is worth more than they are.
+TEST_F(ComputerAction, ATroopArmedOnlyWithItsChargeBlowsItselfUpBesideAnEnemyTank)
+{
+    // A second enemy tank far off keeps country 1 in the game once the
+    // first is gone.
+    ASSERT_TRUE(load(field({}, troop(0, 421, 8, 7) + troop(0, kTank, 3, 3) + troop(1, kEnemyTank, 10, 7) +
+                                   troop(1, kEnemyTank, 18, 12))));
+    UnitTypeRecord* engineers = game().masterData().unitType(421);
+    ASSERT_NE(engineers, nullptr);
+    ASSERT_EQ(engineers->weaponKind(game().masterData(), 2), WeaponSelfDestruct);
+    engineers->weapons[0].armamentId = 0;
+    engineers->weapons[1].armamentId = 0;
+    // Nor do they take facilities, or their march on the enemy's capital
+    // would come first.
+    engineers->abilities = static_cast<std::uint16_t>(engineers->abilities & ~AbilityOccupation);
+    const int target = indexOf(1, kEnemyTank);
+    const int before = game().troop(1, target).totalStrength();
+    h.start();
+    ASSERT_TRUE(playComputerTurns(1));
+    EXPECT_EQ(historyCount(game(), HistSelfDestruct, 0), 1);
+    const TroopRecord& x = game().troop(1, target);
+    EXPECT_TRUE(x.used == 0 || x.totalStrength() < before);
+}

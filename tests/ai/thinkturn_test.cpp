@@ -123,7 +123,13 @@ TEST_F(ComputerTurn, OpensShowsZeroAndHundredAndClosesWithAReply)
     const std::vector<UINT> expected = {WMUS_THINK_PROGRESS, WMUS_THINK_PROGRESS, WMUS_CLOSE_THINKPROGRESS};
     ASSERT_GE(rest.size(), expected.size());
     EXPECT_EQ(std::vector<UINT>(rest.begin(), rest.begin() + 3), expected);
-    EXPECT_EQ(h->progressForwarded(), 0);  // every value waited for its display
+    // Between the 0 and the 100 that wait for their display, each troop
+    // handled moves the bar on without a wait: six troops, k handled give
+    // k * 100 / 6 per cent, each at least 4 above the one before; each
+    // of the six acts once here.
+    const std::vector<int> steps = h->progressValuesForwarded();
+    const std::vector<int> sixths = {16, 33, 50, 66, 83, 100};
+    EXPECT_EQ(steps, sixths);
     EXPECT_FALSE(game().isUiRequestPending());
 }
 
@@ -355,6 +361,58 @@ TEST_F(AbortCodes, AUserCountryNoLongerDelegatedTakesItsTurnBack)
     game().setDelegated(false);
 }
 
+// ---- The progress count ----
+
+struct ProgressCase {
+    const char* name;
+    int actedBefore;          // of country 0's six troops, acted already
+    std::vector<int> passed;  // what eight advances pass on (-1: nothing)
+};
+
+class ProgressCount : public testing::TestWithParam<ProgressCase> {};
+
+// Worked out by hand: six troops in use; done k of 6 is k * 100 / 6 per
+// cent, passed on only when 4 or more above the last one passed on, and
+// never above 100.
+TEST_P(ProgressCount, PassesOnEachStepOfFourOrMore)
+{
+    const ProgressCase c = GetParam();
+    GameHarness h(PlayNormal);
+    ASSERT_TRUE(loadField(h, fieldText("comp", "user")));
+    VNQCGame& g = h.game();
+    ASSERT_EQ(g.usedTroopCount(0), 6);
+    for (int i = 0; i < c.actedBefore; ++i) g.troop(0, i).flags |= TroopActed;
+    g.beginProgress(0);
+    std::vector<int> passed;
+    for (int k = 0; k < 8; ++k) passed.push_back(g.advanceProgress());
+    EXPECT_EQ(passed, c.passed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgressCount,
+    testing::Values(ProgressCase{"NoneActed", 0, {16, 33, 50, 66, 83, 100, -1, -1}},
+                    ProgressCase{"TwoActed", 2, {50, 66, 83, 100, -1, -1, -1, -1}}),
+    [](const testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
+
+TEST(ProgressCountSmallSteps, FiftyTroopsPassOnEverySecondTroop)
+{
+    GameHarness h(PlayNormal);
+    std::string text = fieldText("comp", "user");
+    // 44 more tanks beside the six: 50 troops, 2 per cent a troop.
+    for (int i = 0; i < 44; ++i)
+        text += "troop 0 " + std::to_string(kTank) + " " + std::to_string(i % 8) + " " + std::to_string(i / 8 + 1) + "\n";
+    ASSERT_TRUE(loadField(h, text));
+    VNQCGame& g = h.game();
+    ASSERT_EQ(g.usedTroopCount(0), 50);
+    g.beginProgress(0);
+    std::vector<int> passed;
+    for (int k = 0; k < 50; ++k)
+        if (const int p = g.advanceProgress(); p >= 0) passed.push_back(p);
+    std::vector<int> expected;
+    for (int p = 4; p <= 100; p += 4) expected.push_back(p);
+    EXPECT_EQ(passed, expected);
+}
+
 // ---- The whole turn's ends ----
 
 TEST(ComputerTurnEnds, AStoppedThinkClosesTheWindowWithoutWaiting)
@@ -363,24 +421,33 @@ TEST(ComputerTurnEnds, AStoppedThinkClosesTheWindowWithoutWaiting)
     ASSERT_TRUE(loadField(h, fieldText("comp", "user")));
     // The pause request is answered with the stop of the phase thread: the
     // think sees its stop flag at its next check.
-    int result = -1;
+    // Written on the phase thread, read here.
+    std::atomic<int> result{-1};
     h.setTurnRules([&result](VNQCGame& game) {
         struct Rules : VNQCTurnRules {
-            Rules(VNQCGame& g, int& r) : VNQCTurnRules(g), result(r) {}
-            int runThinkTurn(int country, const std::atomic<bool>*) override
+            Rules(VNQCGame& g, std::atomic<int>& r) : VNQCTurnRules(g), result(r) {}
+            int runThinkTurn(int country, const std::atomic<bool>* stop) override
             {
+                // The phase stays where it is after an abandoned think and
+                // would start the think again: later calls wait for the
+                // real stop, so no second think's messages follow the close.
+                if (result >= 0) {
+                    while (!stop->load()) Sleep(5);
+                    return 3;
+                }
                 static const std::atomic<bool> stopped{true};
-                result = VNQCTurnRules::runThinkTurn(country, &stopped);
-                return result;
+                const int code = VNQCTurnRules::runThinkTurn(country, &stopped);
+                result = code;
+                return code;
             }
-            int& result;
+            std::atomic<int>& result;
         };
         return std::make_unique<Rules>(game, result);
     });
     h.start();
     // The close is posted as the think ends: wait until it has come in.
     ASSERT_TRUE(h.waitUntil([&] { return result >= 0 && h.postedCount(WMUS_CLOSE_THINKPROGRESS) > 0; }));
-    EXPECT_EQ(result, 3);
+    EXPECT_EQ(result.load(), 3);
     const std::vector<UINT> m = thinkMessages(h);
     ASSERT_FALSE(m.empty());
     EXPECT_EQ(m.back(), static_cast<UINT>(WMUS_CLOSE_THINKPROGRESS));

@@ -3,6 +3,8 @@
 // battle goes on; it never keeps a closing game waiting.
 #include "game/battleanim/realfightdialog.h"
 
+#include "tests/battleanim/paintedfight.h"
+
 #include "framework/settings.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
@@ -361,6 +363,38 @@ TEST_F(BattleDisplayInGame, ClosingTheGameWhileTheBattleIsShownEndsItWithinASeco
     EXPECT_LT(endedAt - closedAt, 1000u);
     EXPECT_EQ(out.displayEnd, static_cast<int>(BattleDisplayEnd::Stopped));
     EXPECT_FALSE(game().isBattleInProgress());
+}
+
+// The animated display of a battle the rules resolved: painted frame by
+// frame from the scene records the battle handed over, it shows each side
+// losing exactly the members the battle took.
+TEST_F(BattleDisplayInGame, TheAnimatedSceneLosesWhatTheRulesTook)
+{
+    BattleSceneSide shown[2] = {};
+    int displays = 0;
+    h->setBattleDisplay([&](WPARAM scene, LPARAM) {
+        ++displays;
+        std::memcpy(shown, reinterpret_cast<const BattleSceneSide*>(scene), sizeof shown);
+        finishBattleDisplay();
+    });
+    fight();
+    const bool ended = h->waitUntil([&] { return done.load(); }, 15000);
+    battle.join();
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(displays, 1);
+    VNQCRealFightData records;
+    records.load(dataPath("unitdata.dat", DataFolderBattle), "", {}, true);
+    PaintedFight fightShown;
+    const std::string failure = fightShown.setUp(records, shown);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_GT(fightShown.state.frameCount, 0);
+    // The fixed random pool makes this battle cost the attacker members.
+    ASSERT_GT(shown[0].liveBefore - shown[0].liveAfter + shown[1].liveBefore - shown[1].liveAfter, 0);
+    for (int f = 0; f < fightShown.state.frameCount; ++f) fightShown.paint(f);
+    for (int s = 0; s < 2; ++s) {
+        if (shown[s].country == 9) continue;  // an unseen side shows its frame only
+        EXPECT_EQ(fightShown.down(s), shown[s].liveBefore - shown[s].liveAfter) << "side " << s;
+    }
 }
 
 }  // namespace

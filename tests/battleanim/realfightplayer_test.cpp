@@ -34,6 +34,20 @@ BattleSceneSide playSide(int country, const char* troop)
     return s;
 }
 
+// The records of the played unit type: a formation of vehicles firing
+// shells, drawn from the generated sheet of unit type 301.
+void addTankRecord(VNQCRealFightData& store)
+{
+    RealFightRecord r{};
+    r.unitTypeId = 100;
+    r.unitKind = 4;
+    r.weapons[0].weaponKind = 1;
+    r.weapons[0].first = 12;
+    r.weapons[0].second = 20;
+    r.spriteNumber = 301;
+    store.setRecord(r);
+}
+
 int endings(const TestHostWindow& host)
 {
     int n = 0;
@@ -47,10 +61,7 @@ protected:
     {
         setDataFolderOverride("");
         setDataFolderOverride(programFolder() + "..\\program\\");
-        RealFightRecord r{};
-        r.unitTypeId = 100;
-        r.weapons[0].weaponKind = 10;
-        store.setRecord(r);
+        addTankRecord(store);
         ASSERT_TRUE(realFightStart(&host, &store));
     }
     void TearDown() override
@@ -84,6 +95,30 @@ TEST_F(Player, APlayShowsBothPanelsAndAClickEndsItOnce)
     EXPECT_TRUE(IsWindowEnabled(host.hwnd));
 }
 
+TEST_F(Player, APlayWhosePicturesFailIsRefusedWithTheReasonAndLeavesThePlayerReady)
+{
+    RealFightRecord r = *store.record(100);
+    r.spriteNumber = 9876;  // no such sheet
+    store.setRecord(r);
+    std::string why;
+    EXPECT_FALSE(realFightPlay(scene, false, &why));
+    EXPECT_NE(why.find("9876.bmp: ファイルがありません"), std::string::npos) << why;
+    EXPECT_FALSE(realFightPlaying());
+    for (int s = 0; s < 2; ++s) EXPECT_FALSE(IsWindowVisible(realFightPanel(s))) << s;
+    pumpFor(100);
+    EXPECT_EQ(endings(host), 0);
+    r.spriteNumber = 301;
+    store.setRecord(r);
+    EXPECT_TRUE(realFightPlay(scene, false, &why));
+    EXPECT_TRUE(why.empty());
+    EXPECT_TRUE(realFightPlaying());
+    realFightAbort();
+    EXPECT_FALSE(realFightPlaying());
+    pumpFor(100);
+    for (int s = 0; s < 2; ++s) EXPECT_FALSE(IsWindowVisible(realFightPanel(s))) << s;
+    EXPECT_EQ(endings(host), 0);  // an abort tells nobody
+}
+
 TEST_F(Player, StoppingDuringAPlayEndsTheWorker)
 {
     ASSERT_TRUE(realFightPlay(scene, true));
@@ -92,6 +127,65 @@ TEST_F(Player, StoppingDuringAPlayEndsTheWorker)
     EXPECT_LT(GetTickCount() - start, 1000u);
     EXPECT_EQ(realFightPanel(0), nullptr);
     EXPECT_FALSE(realFightPlay(scene, false));  // nothing left to play with
+}
+
+// What the screen shows of a window, row by row.
+std::vector<COLORREF> shownPixels(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    std::vector<COLORREF> out;
+    HDC screen = GetDC(nullptr);
+    for (int y = 10; y < h - 10; y += 7)
+        for (int x = 10; x < w - 10; x += 7) out.push_back(GetPixel(screen, r.left + x, r.top + y));
+    ReleaseDC(nullptr, screen);
+    return out;
+}
+
+TEST(RealFightPlayerScene, AShipAndAnAircraftFightInTheShapedPanels)
+{
+    setDataFolderOverride("");
+    setDataFolderOverride(programFolder() + "..\\program\\");
+    TestHostWindow host;
+    VNQCRealFightData store;
+    store.load(dataPath("unitdata.dat", DataFolderBattle), "", {}, true);
+    ASSERT_TRUE(realFightStart(&host, &store));
+    BattleSceneSide scene[2] = {playSide(0, "第一艦隊"), playSide(1, "第八飛行隊")};
+    scene[0].unitType = 601;  // a ship firing its guns
+    scene[0].layer = 4;
+    scene[0].terrain = 15;
+    std::strcpy(scene[0].unitTypeName, "BB-01 戦艦");
+    scene[1].unitType = 102;  // an aircraft answering with missiles
+    scene[1].layer = 1;
+    std::strcpy(scene[1].unitTypeName, "AF-16 戦闘機");
+    scene[0].liveBefore = 1;
+    scene[0].liveAfter = 1;
+    scene[0].hits = 3;
+    scene[1].liveBefore = 4;
+    scene[1].liveAfter = 1;
+    scene[1].hits = 2;
+    scene[1].critical = 1;
+    std::string why;
+    ASSERT_TRUE(realFightPlay(scene, false, &why)) << why;
+    std::vector<std::vector<COLORREF>> seen;
+    const DWORD start = GetTickCount();
+    for (DWORD at : {700u, 2900u, 3300u, 4200u}) {
+        pumpFor(at - (GetTickCount() - start));
+        for (int s = 0; s < 2; ++s)
+            writeWindowShot(realFightPanel(s), "play_" + std::to_string(at) + "_side" + std::to_string(s));
+        seen.push_back(shownPixels(realFightPanel(1)));
+    }
+    EXPECT_TRUE(realFightPlaying());
+    SendMessageA(realFightPanel(0), WM_LBUTTONDOWN, 0, 0);
+    pumpUntil([&] { return endings(host) > 0; }, 2000);
+    realFightStop();
+    setDataFolderOverride("");
+    // The panel shows a picture, and it moves from one moment to the next.
+    int lit = 0;
+    for (COLORREF c : seen[0]) lit += c != RGB(0, 0, 0);
+    EXPECT_GT(lit, static_cast<int>(seen[0].size()) * 9 / 10);
+    for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_NE(seen[i], seen[i - 1]) << i;
 }
 
 // An owner that answers the end of a play as the main window does.
@@ -129,6 +223,7 @@ TEST(RealFightDialog, EscapeDoesNothingAndAClickOnAPanelClosesIt)
     setDataFolderOverride(programFolder() + "..\\program\\");
     Owner owner;
     VNQCRealFightData store;
+    addTankRecord(store);
     ASSERT_TRUE(realFightStart(&owner, &store));
     const BattleSceneSide scene[2] = {playSide(0, "甲"), playSide(1, "乙")};
     SetTimer(nullptr, 0, 300, escapeThenClick);

@@ -189,6 +189,30 @@ TEST(ShuffleList, KeepsAtMostAHundredMapsInARandomOrder)
     EXPECT_EQ(game.shuffleMapName(0), "");
 }
 
+TEST(ShuffleList, TheCurrentEntryAndThePlayedMarksStayInsideTheList)
+{
+    VNQCGame game;
+    game.buildShuffleList({"a.dm3", "b.dm3", "c.dm3"});
+    game.setShuffleEntry(2);
+    EXPECT_EQ(game.shuffleState().currentEntry, 2);
+    for (int outside : {-1, 3, 100}) {
+        game.setShuffleEntry(outside);
+        EXPECT_EQ(game.shuffleState().currentEntry, 2) << outside;
+        game.markShuffleEntryPlayed(outside);
+        EXPECT_FALSE(game.isShuffleEntryPlayed(outside)) << outside;
+    }
+    game.markShuffleEntryPlayed(1);
+    EXPECT_FALSE(game.isShuffleEntryPlayed(0));
+    EXPECT_TRUE(game.isShuffleEntryPlayed(1));
+    EXPECT_FALSE(game.isShuffleEntryPlayed(2));
+    game.setShuffleActive(true);
+    EXPECT_EQ(game.shuffleState().active, 1);
+    // Ending the campaign forgets the list and its marks.
+    game.clearShuffleList();
+    EXPECT_EQ(game.shuffleState().active, 0);
+    EXPECT_FALSE(game.isShuffleEntryPlayed(1));
+}
+
 TEST(ShuffleList, MapPathUsesTheNewGameFolder)
 {
     DeleteFileA(profilePath().c_str());

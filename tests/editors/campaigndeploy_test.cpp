@@ -20,6 +20,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -248,5 +250,66 @@ TEST_F(CampaignDeploy, AnAnswerGivenTheMomentTheRequestIsAnnouncedIsNotLost)
     ASSERT_TRUE(h.waitUntil([&] { return g.campaignState().mapNumber == 2 && g.progress().turn >= 1; }, 30000));
     EXPECT_EQ(announced, 1);
     EXPECT_FALSE(g.isCampaignDeployActive());
+    h.close();
+}
+
+// The end of a map the user's side won, outside a campaign: the real main
+// window asks whether the survivors go to the stored troops while they are
+// still on the map, and Yes opens the registration with them; then the
+// window releases the phase thread as before.
+TEST_F(CampaignDeploy, AWonGamesEndOffersItsSurvivorsToTheStoredTroopsBeforeTheThreadGoesOn)
+{
+    GameHarness h;
+    MessageBoxInterceptor boxes(IDOK);
+    VNQCMainWindow& main = open();
+    VNQCGame& g = h.game();
+    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
+    h.setControl(0, ControlUser);
+    h.setControl(1, ControlComputer);
+    h.hold(GameHarness::AnswerGameEnd);
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    int survivors = 0;
+    for (int i = 0; i < g.troopCount(0); ++i) survivors += VNQCGame::isTroopPresent(g.troop(0, i));
+    ASSERT_GT(survivors, 0);
+    g.country(0).victoryState = 3;
+    g.progress().gameOver = 1;
+    h.endActionPhase();
+    ASSERT_TRUE(h.waitForHeld(GameHarness::AnswerGameEnd, 20000));
+    ASSERT_TRUE(g.isRunning());
+
+    boxes.queueAnswer(IDYES);  // the offer
+    // The map's news for the win comes first; its pages are turned to OK,
+    // and then the registration is looked for.
+    int listed = -1;
+    bool newsClosed = false;
+    std::optional<DialogScript> registration;
+    auto turnNews = [&](HWND d) {
+        HWND ok = GetDlgItem(d, 1002);
+        if (!(ok && IsWindowVisible(ok))) {
+            clickDialogItem(d, 1001);
+            return;
+        }
+        newsClosed = true;
+        registration.emplace("マイ部隊登録", std::vector<std::function<void(HWND)>>{[&](HWND r) {
+                                 listed = static_cast<int>(SendMessageA(GetDlgItem(r, 1000), LB_GETCOUNT, 0, 0));
+                                 writeCampaignShot(r, "registration_at_game_end");
+                                 boxes.queueAnswer(IDYES);  // its closing question
+                                 PostMessageA(r, WM_CLOSE, 0, 0);
+                             }});
+        clickDialogItem(d, 1002);
+    };
+    DialogScript news("ニュース", std::vector<std::function<void(HWND)>>(8, turnNews));
+    SendMessageA(main.hwnd, WMUS_GAME_END, 0, 0);
+    EXPECT_TRUE(newsClosed);
+    ASSERT_TRUE(registration.has_value());
+    EXPECT_TRUE(registration->finished());
+    ASSERT_FALSE(boxes.boxes().empty());
+    EXPECT_EQ(boxes.boxes()[0].text, "生き残った部隊をマイ部隊に登録しますか？");
+    // Every survivor but the headquarters and scenario types is offered.
+    EXPECT_GT(listed, 0);
+    EXPECT_LE(listed, survivors);
+    h.release(GameHarness::AnswerGameEnd);
+    EXPECT_TRUE(h.waitForThreadEnd(20000));
     h.close();
 }

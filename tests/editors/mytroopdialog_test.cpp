@@ -666,3 +666,41 @@ TEST(MyTroopIdentity, ANewIdentityIsTheLocalTimeRaisedPastThoseInUse)
     // Within the same second (or the next), the next free number.
     EXPECT_TRUE(next == first + 2 || next >= first + 4) << first << " " << next;
 }
+
+// The end of a game won by the user's side offers its survivors to the
+// store: a question, and on Yes the registration with them; nothing is
+// offered while the game is undecided or when no user troop is left.
+TEST_F(MyTroopRegistrationTest, AWonGameOffersItsSurvivorsAndYesOpensTheRegistration)
+{
+    ASSERT_FALSE(offered().empty());
+    EXPECT_FALSE(offersTroopRegistration(game()));
+    offerTroopRegistration(&*host);
+    EXPECT_TRUE(boxes.boxes().empty());
+
+    game().country(0).victoryState = 3;
+    ASSERT_TRUE(game().isUserVictorious());
+    EXPECT_TRUE(offersTroopRegistration(game()));
+    boxes.queueAnswer(IDNO);
+    offerTroopRegistration(&*host);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "生き残った部隊をマイ部隊に登録しますか？");
+    EXPECT_EQ(boxes.boxes()[0].caption, "確認");
+
+    boxes.clear();
+    boxes.queueAnswer(IDYES);
+    size_t shown = 0;
+    DialogScript script("マイ部隊登録", {[&](HWND d) {
+                            shown = SendMessageA(GetDlgItem(d, D::ItemReturning), LB_GETCOUNT, 0, 0);
+                            boxes.queueAnswer(IDYES);  // the closing question
+                            PostMessageA(d, WM_CLOSE, 0, 0);
+                        }});
+    offerTroopRegistration(&*host);
+    EXPECT_TRUE(script.finished());
+    EXPECT_GE(shown, offered().size());
+
+    for (int i = 0; i < game().troopCount(0); ++i) game().troop(0, i).used = 0;
+    for (int c = 1; c < kCountryCount; ++c)
+        if (game().country(c).control == ControlUser)
+            for (int i = 0; i < game().troopCount(c); ++i) game().troop(c, i).used = 0;
+    EXPECT_FALSE(offersTroopRegistration(game()));
+}

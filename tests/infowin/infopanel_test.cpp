@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -193,6 +195,7 @@ protected:
     void EvasionLineOnlyForTheTroopsOwnHexWhenAsked();
     void ComputerTurnSummaryErasesTheSheets();
     void LayerButtonsAskTheMainWindowAndDrawTypeChangesOnce();
+    void ButtonsSayWhatTheySwitch();
     void HiddenFundsAndPriceOfAnotherViewer();
     void FacilityWithoutMaximumDurabilityDrawsNoBar();
     void DragStopsAtTheMapEdges();
@@ -393,6 +396,42 @@ void InfoPanelTest::DragStopsAtTheMapEdges()
     EXPECT_EQ(o.y, 0);
 }
 
+// The button strips carry no lettering: every button has its caption and
+// the two layer rows their labels, by play mode.
+void InfoPanelTest::ButtonsSayWhatTheySwitch()
+{
+    auto caption = [&](int id) {
+        const char* c = panel->buttonCaption(id);
+        return c ? std::string(c) : std::string("<no button>");
+    };
+    const bool strategic = mode() == PlayStrategic;
+    const char* const hq[3] = {strategic ? "地" : "地形", strategic ? "簡" : "簡略", strategic ? "部" : "部隊"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(caption(1000 + i), hq[i]) << 1000 + i;
+    EXPECT_EQ(caption(1004), strategic ? std::string("戦略") : std::string("<no button>"));
+    const char* const sides[3] = {"自", "味", "敵"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(caption(1017 + i), std::string("Ｅ") + sides[i]);
+        EXPECT_EQ(caption(1020 + i), std::string("迎") + sides[i]);
+    }
+    const char* const layers[6] = {"超", "高", "低", "地", "海", "潜"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(caption(1005 + i), layers[i]);
+        EXPECT_EQ(caption(1011 + i), layers[i]);
+    }
+    // The row labels come with a new background (the start of a game).
+    log.clear();
+    SendMessageA(panel->hwnd, WMUS_PANEL_GAME_START, 0, 0);
+    const int unitTop = simple() ? 148 : 172;
+    EXPECT_EQ(textIn(log, {4, unitTop, 30, unitTop + 12}), "部隊");
+    // Simple play has no scouting row.
+    const bool scoutLabel =
+        std::any_of(log.begin(), log.end(), [](const VNQCDrawnText& d) { return d.text == "索敵"; });
+    EXPECT_EQ(scoutLabel, !simple());
+    if (!simple()) {
+        EXPECT_EQ(textIn(log, {4, 148, 30, 160}), "索敵");
+    }
+}
+
 // One game per play mode serves every case (a game start costs a second).
 TEST_P(InfoPanelTest, PaintersButtonsAndHqMap)
 {
@@ -415,6 +454,10 @@ TEST_P(InfoPanelTest, PaintersButtonsAndHqMap)
     {
         SCOPED_TRACE("LayerButtonsAskTheMainWindowAndDrawTypeChangesOnce");
         LayerButtonsAskTheMainWindowAndDrawTypeChangesOnce();
+    }
+    {
+        SCOPED_TRACE("ButtonsSayWhatTheySwitch");
+        ButtonsSayWhatTheySwitch();
     }
     // The rules' cases on a normal game.
     if (mode() == PlayNormal) {

@@ -5,7 +5,9 @@
 #include "tests/mapview/mapwindowfixture.h"
 
 #include "framework/event.h"
+#include "framework/sound.h"
 #include "game/mapview/hexmark.h"
+#include "game/shell/gamesound.h"
 
 #include <atomic>
 #include <optional>
@@ -59,6 +61,18 @@ double elapsedMs(LARGE_INTEGER start)
 
 class MapMessages : public MapWindow {
 protected:
+    // Pixels of the view that a redraw of every hex changes.
+    size_t pixelsUnlikeAFullRedraw(VNQCMapWindow& map)
+    {
+        const Image left = readBack(map, map.viewRect().right, map.viewRect().bottom);
+        game->dirtyHexes()->fill();
+        map.drawMap(0);
+        const Image full = readBack(map, map.viewRect().right, map.viewRect().bottom);
+        size_t differing = 0;
+        for (size_t i = 0; i < std::min(left.pixels.size(), full.pixels.size()); ++i)
+            differing += left.pixels[i] != full.pixels[i];
+        return differing;
+    }
     // The continent (256 x 256) drawn and started at 16-pixel hexes.
     VNQCMapWindow& startContinent(int sizeCode = 0)
     {
@@ -380,6 +394,9 @@ TEST_F(MapMessages, AnimationsRunTheirFramesWithTheirPausesAndGiveTheLockBack)
         EXPECT_EQ(map.counters().animationFrames - framesBefore, t.frames) << t.name;
         EXPECT_TRUE(map.mayPresent()) << t.name;
         EXPECT_TRUE(lockIsFreeForOtherThreads(map)) << t.name;
+        // No trace of the frames is left: the view is the one a full
+        // redraw of the same game draws.
+        EXPECT_EQ(pixelsUnlikeAFullRedraw(map), 0u) << t.name;
     }
     // Their sounds: the destroy, the bombs (the melt-down's without its
     // sound flag), the mega attack and the rising level; none for the
@@ -395,6 +412,37 @@ TEST_F(MapMessages, AnimationsRunTheirFramesWithTheirPausesAndGiveTheLockBack)
     map.OnNotifyBombAnimByMeltDown(c, r, 1, 0);
     EXPECT_EQ(sounds, std::vector<int>{13});
     game->clearHexFlagsEverywhere(HexMarkDestroyedTroop);
+}
+
+// The main window gives the map its sound player: an animation played on
+// another thread (as the phase thread plays them) sounds its effect through
+// the main window's sound while its frames run, and only with sound
+// effects on. An effect plays for about 200 ms here.
+TEST_F(MapMessages, TheMainWindowSoundsTheMapsAnimationsWhenEffectsAreOn)
+{
+    VNQCMapWindow& map = open();
+    map.onStartGame();
+    ASSERT_NE(main_->sound(), nullptr);
+    const int c = 3, r = 3;
+    ASSERT_TRUE(map.isHexVisible(c, r));
+    const long frames = map.counters().animationFrames;
+    for (const bool effects : {false, true}) {
+        game->options().set(OptPlaySE, effects ? 1 : 0);
+        ASSERT_TRUE(pumpUntil([&] { return !main_->isSoundPlaying(SoundBombing); }, 3000));
+        std::atomic<bool> over{false};
+        std::thread rules([&] {
+            map.OnNotifyBombAnim(c, r, 1, 0);
+            over = true;
+        });
+        bool heard = false;
+        while (!over) {
+            heard = heard || main_->isSoundPlaying(SoundBombing);
+            Sleep(1);
+        }
+        rules.join();
+        EXPECT_EQ(heard, effects) << (effects ? "effects on" : "effects off");
+    }
+    EXPECT_EQ(map.counters().animationFrames - frames, 2 * 9);  // both ran
 }
 
 TEST_F(MapMessages, AnAnimationOutOfViewIsSkippedOrCentredByTheMovingFightSetting)

@@ -310,6 +310,49 @@ TEST_F(MapUnits, ScreenshotsOfTheStraitWithItsTroopsWhenAsked)
     }
 }
 
+// The bundled maps at 32 pixels where the most sides stand in one view,
+// with digits, state marks and labels, for a person to look at (set
+// VNQ_MAP_SHOTS to a folder).
+TEST_F(MapUnits, ScreenshotsOfTheViewsWithTheMostSidesWhenAsked)
+{
+    char folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("VNQ_MAP_SHOTS", folder, MAX_PATH)) GTEST_SKIP() << "VNQ_MAP_SHOTS not set";
+    for (const char* file : {"continent.dm3", "front.dm3", "archipelago.dm3", "oceania.dm3", "delta.dm3"}) {
+        if (window_) DestroyWindow(window_);
+        window_ = nullptr;
+        game->setHexSizeCode(1);
+        game->options().set(OptShowUnitIcon, 1);
+        game->options().set(OptMapOnTroopNum, 1);
+        game->options().set(OptMapOnLabel, 1);
+        game->options().set(OptMapOnWinLabel, 1);
+        VNQCMapWindow& map = open(file);
+        game->setRule(RuleFogOfWar, 0);
+        map.onStartGame();
+        const SIZE n = map.getVisibleCounts();
+        int best = -1, bestCol = 0, bestRow = 0;
+        for (int row = 0; row + n.cy <= game->mapHeight(); row += 2)
+            for (int col = 0; col + n.cx <= game->mapWidth(); col += 2) {
+                int sides = 0;
+                for (int list = 0; list < VNQCGame::kMapLists; ++list)
+                    for (int i = 0; i < game->troopCount(list); ++i) {
+                        const TroopRecord& t = game->troop(list, i);
+                        if (VNQCGame::isTroopInUse(t) && t.col >= col && t.col < col + n.cx && t.row >= row &&
+                            t.row < row + n.cy) {
+                            sides += 1 + (list == VNQCGame::kMapLists - 1 ? 8 : 0);  // the civil side counts most
+                            break;
+                        }
+                    }
+                if (sides > best) best = sides, bestCol = col, bestRow = row;
+            }
+        map.view()->setOrigin(bestCol, bestRow);
+        game->dirtyHexes()->fill();
+        map.drawMap(0);
+        std::printf("%s: view at (%d, %d), score %d\n", file, bestCol, bestRow, best);
+        writeBmp(folder + std::string("\\sides_") + file + ".bmp",
+                 readBack(map, map.viewRect().right, map.viewRect().bottom));
+    }
+}
+
 // The drawing loop copies the cells itself with the surfaces locked; a
 // redraw made of DirectDraw blits only must give the same pixels, with
 // troops, digits, state marks, a troop in production (its picture goes

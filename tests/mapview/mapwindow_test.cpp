@@ -179,12 +179,19 @@ TEST_F(MapWindow, TheFirstFailureOfASheetShowsOneBox)
     setDataFolderOverride(root);  // no sheet at all
     VNQCMapWindow& map = open();
     // One box for the whole creation, though every sheet failed (the main
-    // window's sound, missing here too, has a box of its own, and so has
-    // the information panel's button strip).
+    // window's sound and the other windows' pictures, missing here too, have
+    // boxes of their own): a box counts when it names one of the map's sheets.
+    auto namesAMapSheet = [&](const std::string& caption) {
+        for (const std::string& sheet : map.failedSheets()) {
+            const std::string file = sheet.substr(sheet.find_last_of('\\') + 1);
+            if (file.find(".bmp") != std::string::npos && caption.find("\\zqbmp\\" + file) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
     int sheetBoxes = 0;
     for (const CapturedBox& b : boxes.boxes())
-        if (b.caption.find("\\zqbmp\\") != std::string::npos && b.caption.find("panel_btn.bmp") == std::string::npos)
-            ++sheetBoxes;
+        if (namesAMapSheet(b.caption)) ++sheetBoxes;
     EXPECT_EQ(sheetBoxes, 1);
     EXPECT_GT(map.failedSheets().size(), 20u);
     boxes.clear();
@@ -333,6 +340,68 @@ TEST_F(MapWindow, ArrowKeysReachTheMapOnlyWhileTheMainWindowIsActive)
     ASSERT_EQ(GetActiveWindow(), dialog);
     EXPECT_FALSE(arrowKeyReachesTheMap(map.hwnd));
     DestroyWindow(dialog);
+}
+
+// Every river hex carries the plain ground's graphic; a frozen river in
+// the snow must not show green banks. Grass here is a green-dominant pixel
+// (green above blue by 30 and above red by 10: the plain ground is about
+// (160, 184, 120)); snow (about (236, 240, 244)), ice and the frozen water
+// are not.
+TEST_F(MapWindow, AFrozenRiverInTheSnowLiesOnSnowNotOnGrass)
+{
+    VNQCMapWindow& map = open("tundra.dm3");
+    game->setHexSizeCode(1);
+    map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    map.loadTerrainSheets(0, 1);
+    const int width = game->mapWidth(), height = game->mapHeight();
+    auto troopAt = [&](int col, int row) {
+        for (int list = 0; list < VNQCGame::kMapLists; ++list)
+            for (int i = 0; i < game->troopCount(list); ++i)
+                if (game->troop(list, i).col == col && game->troop(list, i).row == row) return true;
+        return false;
+    };
+    // Frozen river hexes without roads or troops whose dry neighbours are
+    // all snow fields (two at least).
+    std::vector<HexPoint> frozen;
+    for (int row = 1; row + 1 < height; ++row)
+        for (int col = 1; col + 1 < width; ++col) {
+            const HexCell& hex = game->hexCell(col, row);
+            if ((hex.river & 0x3F) == 0 || (hex.river >> 6) != 2 || hex.roadMask || troopAt(col, row)) continue;
+            int snow = 0, other = 0;
+            for (int i = 0; i < 6; ++i) {
+                HexPoint n{};
+                hexNeighbour(n, col, row, i, width, height);
+                if (n.col < 0 || (game->hexCell(n.col, n.row).river & 0x3F)) continue;
+                const int category = game->terrainRecord(game->effectiveTerrainType(n.col, n.row)).category;
+                (category == TerrainSnowField ? snow : other) += 1;
+            }
+            if (snow >= 2 && other == 0) frozen.push_back({col, row});
+        }
+    ASSERT_GE(frozen.size(), 3u) << "the tundra has frozen rivers in the snow";
+    auto greenPixels = [&](HexPoint hex) {
+        map.view()->setOrigin(hex.col - 3, hex.row - 3);
+        game->dirtyHexes()->fill();
+        map.drawMap(0);
+        const POINT p = map.hexToPixel(hex.col, hex.row);
+        const int d = map.hexSize();
+        int green = 0;
+        HDC dc = map.display()->getBackBufferDC(0);
+        EXPECT_NE(dc, nullptr);
+        if (!dc) return -1;
+        for (int y = p.y; y < p.y + d; ++y)
+            for (int x = p.x; x < p.x + d; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                green += GetGValue(c) > GetBValue(c) + 30 && GetGValue(c) > GetRValue(c) + 10;
+            }
+        map.display()->releaseBackBufferDC(0, dc);
+        return green;
+    };
+    for (const HexPoint& hex : frozen) EXPECT_EQ(greenPixels(hex), 0) << hex.col << "," << hex.row;
+    // An ordinary river keeps the plain ground under it: the check sees
+    // grass where there is some.
+    HexCell& first = game->hexCell(frozen.front().col, frozen.front().row);
+    first.river = static_cast<uint16_t>(first.river & 0x3F);
+    EXPECT_GT(greenPixels(frozen.front()), 0);
 }
 
 // Screenshots of the large bundled map for a person to look at: set

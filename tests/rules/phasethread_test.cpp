@@ -6,6 +6,9 @@
 #include "framework/settings.h"
 #include "game/data/rulenumbers.h"
 #include "game/data/settingkeys.h"
+#include "game/mapview/hexmark.h"
+#include "game/mapview/mapview.h"
+#include "game/mapview/mapwindow.h"
 #include "game/rules/windowrequests.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/mainwindow.h"
@@ -140,10 +143,10 @@ protected:
     }
     void SetUp() override { fresh(); }
     // One harness at a time: each owns the program's game and settings.
-    void fresh(int playMode = PlayNormal)
+    void fresh(int playMode = PlayNormal, GameHarness::MapWindowKind map = GameHarness::MapStandIn)
     {
         h.reset();
-        h = std::make_unique<GameHarness>(playMode);
+        h = std::make_unique<GameHarness>(playMode, map);
     }
     std::unique_ptr<GameHarness> h;
 };
@@ -354,7 +357,9 @@ TEST_F(PhaseThread, ClosingDuringEveryWaitEndsTheThread)
     for (const Wait& w : waits) {
         SCOPED_TRACE(w.name);
         const std::string name = w.name;
-        fresh(name == "phase guidance" ? PlaySimple : PlayNormal);
+        // The real map window holds the start notice, with its drawing.
+        fresh(name == "phase guidance" ? PlaySimple : PlayNormal,
+              name == "map start" ? GameHarness::MapReal : GameHarness::MapStandIn);
         if (name == "phase guidance") {
             loadSmallField(ControlUser, ControlComputer);
             ktCProfile(kEnvironmentSection, settingKey(SettingPhaseGuideFirst + static_cast<int>(PhaseSupply))).writeInt(1);
@@ -715,6 +720,9 @@ TEST_F(PhaseThread, TheUserTakingBackADelegatedTurnEndsTheComputersThinkAndTheUs
 
 TEST_F(PhaseThread, BlinkCentringAndProgressRequestsWaitForTheirWindows)
 {
+    fresh(PlayNormal, GameHarness::MapReal);
+    ASSERT_NE(h->mapWindow(), nullptr);
+    VNQCMapWindow& map = *h->mapWindow();
     loadStrait(ControlUser, ControlComputer);
     VNQCGame& game = h->game();
     // No game runs: nobody would answer, so nothing waits.
@@ -725,6 +733,16 @@ TEST_F(PhaseThread, BlinkCentringAndProgressRequestsWaitForTheirWindows)
     ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
     const int centred = h->postedCount(WMUS_NOTIFY_CENTERING_MAP);
     EXPECT_EQ(centred, 1);  // the Start phase centred the map on the country
+    // A view far smaller than the strait: the centring has to scroll.
+    RECT client{};
+    GetClientRect(h->mainWindow(), &client);
+    map.resize(160 + client.right - map.viewRect().right, 120 + client.bottom - map.viewRect().bottom);
+    ASSERT_EQ(map.viewRect().right, 160);
+    const SIZE visible = map.getVisibleCounts();
+    ASSERT_LT(visible.cx + 5, game.mapWidth());
+    map.view()->setOrigin(game.mapWidth() - visible.cx, game.mapHeight() - visible.cy);
+    ASSERT_FALSE(map.isHexVisible(5, 6));
+    const long frames = map.counters().animationFrames;
     std::atomic<bool> done{false};
     bool blinked = false, centredAgain = false, reported = false;
     std::thread rules([&] {
@@ -745,5 +763,10 @@ TEST_F(PhaseThread, BlinkCentringAndProgressRequestsWaitForTheirWindows)
     EXPECT_EQ(h->postedCount(WMUS_NOTIFY_CENTERING_MAP), centred + 1);
     EXPECT_EQ(h->postedCount(WMUS_THINK_PROGRESS), 1);
     EXPECT_EQ(h->progressForwarded(), 1);  // without a wait it goes straight to the window
+    // The map did what was asked before it let the rules go on: the blink
+    // showed its four frames and left no mark, the view shows (5, 6).
+    EXPECT_EQ(map.counters().animationFrames - frames, 4);
+    EXPECT_EQ(game.hexFlags(3, 4) & HexMarkBlink, 0);
+    EXPECT_TRUE(map.isHexVisible(5, 6));
     h->close();
 }

@@ -577,10 +577,17 @@ TEST_F(ProgramBitmaps, ACaptionIsWrittenOverThePlainFaceInTheMiddle)
     EXPECT_EQ(outside, 0);
     EXPECT_GT(count(RGB(0, 0, 0), outside), 20);
     EXPECT_FALSE(canvas.showsCell(strip.dc(), 320, 72));
+    // Latched (a current choice): the caption yellow, no white.
+    go->setLatched(true);
+    canvas.draw(*go, 0);
+    EXPECT_EQ(count(RGB(255, 255, 255), outside), 0);
+    EXPECT_GT(count(RGB(255, 255, 0), outside), 20);
+    EXPECT_EQ(outside, 0);
+    go->setLatched(false);
     // Disabled: the face of that state, the caption grey, no white.
     canvas.draw(*go, ODS_DISABLED);
     EXPECT_EQ(count(RGB(255, 255, 255), outside), 0);
-    EXPECT_GT(count(RGB(128, 128, 128), outside), 20);
+    EXPECT_GT(count(RGB(150, 150, 150), outside), 20);
     go->setCaption("");
     canvas.draw(*go, 0);
     EXPECT_TRUE(canvas.showsCell(strip.dc(), 320, 72));

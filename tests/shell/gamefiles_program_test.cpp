@@ -13,6 +13,7 @@
 #include "game/shell/resource.h"
 #include "tests/shell/gameprogram.h"
 #include "tests/support/pump.h"
+#include "tests/support/windowshot.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,11 +39,7 @@ std::string textOf(HWND window)
     return text;
 }
 
-std::string shotsFolder()
-{
-    char folder[MAX_PATH] = {};
-    return GetEnvironmentVariableA("VNQ_GAMEFILE_SHOTS", folder, MAX_PATH) ? folder : "";
-}
+std::string shotsFolder() { return shotsFolderFrom("VNQ_GAMEFILE_SHOTS"); }
 
 // The window as the screen shows it, as 24-bit pixels (bottom-up rows).
 struct Shot {
@@ -57,43 +55,15 @@ struct Shot {
 
 Shot grab(HWND window, const char* name)
 {
-    Shot shot;
     RECT r{};
     GetWindowRect(window, &r);
-    shot.width = r.right - r.left;
-    shot.height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = shot.width;
-    info.bmiHeader.biHeight = shot.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, picture);
-    BitBlt(memory, 0, 0, shot.width, shot.height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const int stride = (shot.width * 3 + 3) & ~3;
-    shot.bits.assign(static_cast<uint8_t*>(bits), static_cast<uint8_t*>(bits) + static_cast<size_t>(stride) * shot.height);
+    ScreenPicture picture = grabScreenRect(r);
     const std::string folder = shotsFolder();
-    if (!folder.empty()) {
-        BITMAPFILEHEADER file{};
-        file.bfType = 0x4D42;
-        file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-        file.bfSize = file.bfOffBits + static_cast<DWORD>(shot.bits.size());
-        if (FILE* out = std::fopen((folder + "\\" + name + ".bmp").c_str(), "wb")) {
-            std::fwrite(&file, sizeof file, 1, out);
-            std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
-            std::fwrite(shot.bits.data(), shot.bits.size(), 1, out);
-            std::fclose(out);
-        }
-    }
-    SelectObject(memory, old);
-    DeleteObject(picture);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    if (!folder.empty()) writePictureBmp(picture, folder + "\\" + name + ".bmp");
+    Shot shot;
+    shot.width = picture.width;
+    shot.height = picture.height;
+    shot.bits = std::move(picture.rows);
     return shot;
 }
 
@@ -283,23 +253,7 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, 10000));
     // The list draws a thumbnail of every map first: slow under Wine on a busy machine.
     HWND settings = program.waitForDialog("マップ設定一覧", 120000);
-    if (!settings) {
-        std::pair<DWORD, std::string> all(program.processId(), "");
-        EnumWindows(
-            [](HWND w, LPARAM data) -> BOOL {
-                auto* a = reinterpret_cast<std::pair<DWORD, std::string>*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(w, &owner);
-                if (owner != a->first) return TRUE;
-                char name[64] = {}, text[128] = {};
-                GetClassNameA(w, name, sizeof name);
-                GetWindowTextA(w, text, sizeof text);
-                a->second += std::string(name) + " [" + text + "] " + (IsWindowVisible(w) ? "visible" : "hidden") + "\n";
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&all));
-        ADD_FAILURE() << all.second;
-    }
+    if (!settings) ADD_FAILURE() << describeWindowsOf(program.processId());
     ASSERT_NE(settings, nullptr);
     pumpFor(500);
     grab(settings, "03a-map-settings");

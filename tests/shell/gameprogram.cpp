@@ -112,6 +112,23 @@ int countWindowsOfProcess(const char* className, DWORD processId)
     return static_cast<int>(windowsOf(processId, className, nullptr).size());
 }
 
+std::string describeWindowsOf(DWORD processId)
+{
+    std::pair<DWORD, std::string> all(processId, "");
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+            auto* a = reinterpret_cast<std::pair<DWORD, std::string>*>(data);
+            if (ownerOf(w) != a->first) return TRUE;
+            char name[64] = {}, text[128] = {};
+            GetClassNameA(w, name, sizeof name);
+            GetWindowTextA(w, text, sizeof text);
+            a->second += std::string(name) + " [" + text + "] " + (IsWindowVisible(w) ? "visible" : "hidden") + "\n";
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
+    return all.second;
+}
+
 GameProgram::~GameProgram()
 {
     if (process_.hProcess) {

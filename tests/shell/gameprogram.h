@@ -51,6 +51,9 @@ private:
 
 // Top-level windows of a class that belong to a process.
 int countWindowsOfProcess(const char* className, DWORD processId);
+// Every top-level window of a process, a line each (class, caption and
+// whether it shows), for a failure's message.
+std::string describeWindowsOf(DWORD processId);
 
 // Writes the play mode into the program's settings so it starts without the
 // start-mode question.

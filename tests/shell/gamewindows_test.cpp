@@ -177,6 +177,10 @@ TEST_F(GameWindows, TheToolWindowEndsThePhaseAndTheTurnOfTheRealGame)
     ASSERT_TRUE(tool);
     ASSERT_TRUE(IsWindowVisible(tool->button(ToolEndAction)->hwnd));
     ASSERT_TRUE(IsWindowEnabled(tool->button(ToolEndAction)->hwnd));
+    // The strip's faces are plain: each button carries its name.
+    EXPECT_EQ(tool->button(ToolEndAction)->caption(), "行動フェイズ終了");
+    EXPECT_EQ(tool->button(ToolEndTurn)->caption(), "ターン終了");
+    EXPECT_EQ(tool->button(ToolHex32)->caption(), "32");
     writeWindowShot(window, "main_window_with_tool_window");
     clickButton(tool->button(ToolEndAction)->hwnd);
     ASSERT_TRUE(h.waitForUserPhase(0, PhaseProduct));
@@ -346,4 +350,51 @@ TEST_F(GameWindows, TheTroopListPauseOfADialogOnAnotherThreadReachesTheTroopList
     pumpFor(50);
     EXPECT_TRUE(IsWindowEnabled(list.hwnd));
     main->toolWindows().place(SlotTroopList, nullptr);
+}
+
+// A shuffle campaign goes on with the next map of its list after a game.
+// When no further map starts (the last one included) the campaign ends
+// with its error box instead of staying on with no game to go on with.
+TEST_F(GameWindows, AShuffleCampaignWhoseLastMapFailsToStartEndsWithItsBox)
+{
+    game().buildShuffleList({"gone-1.dm3", "gone-2.dm3", "gone-3.dm3"});
+    game().setShuffleActive(true);
+    game().setShuffleEntry(0);
+    // The list is in a shuffled order: the maps after the first are tried.
+    const std::string second = game().shuffleMapName(1), third = game().shuffleMapName(2);
+    ASSERT_FALSE(second.empty());
+    ASSERT_FALSE(third.empty());
+    MessageBoxInterceptor boxes(IDOK);
+    main->continueAfterGame();
+    EXPECT_FALSE(game().isRunning());
+    ASSERT_FALSE(boxes.boxes().empty());
+    const CapturedBox& last = boxes.boxes().back();
+    EXPECT_EQ(last.caption, "エラー");
+    EXPECT_EQ(last.text, "シャッフルキャンペーンに使用できるマップが見つかりませんので、\nこれ以上継続する事ができません。\n"
+                         "シャッフルキャンペーンを終了します。");
+    EXPECT_EQ(last.owner, window);
+    int endBoxes = 0;
+    for (const CapturedBox& box : boxes.boxes()) endBoxes += box.caption == "エラー" && box.text == last.text;
+    EXPECT_EQ(endBoxes, 1) << "one box for the end, after both maps were tried";
+    // The maps after the played one were each tried once, in turn: each
+    // failed load shows its own box, named by the file.
+    ASSERT_EQ(boxes.boxes().size(), 3u);
+    auto endsWith = [](const std::string& text, const std::string& tail) {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    EXPECT_TRUE(endsWith(boxes.boxes()[0].caption, "\\" + second)) << boxes.boxes()[0].caption;
+    EXPECT_TRUE(endsWith(boxes.boxes()[1].caption, "\\" + third)) << boxes.boxes()[1].caption;
+    EXPECT_EQ(game().shuffleState().active, 0);
+    EXPECT_EQ(game().shuffleState().entryCount, 0);
+    EXPECT_EQ(game().shuffleMapName(0), "");
+}
+
+// Outside a shuffle campaign the continuation shows nothing.
+TEST_F(GameWindows, AGameEndOutsideAShuffleCampaignStartsNoMapAndShowsNoBox)
+{
+    game().buildShuffleList({"gone-1.dm3"});  // a list, but no campaign running
+    MessageBoxInterceptor boxes(IDOK);
+    main->continueAfterGame();
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(game().shuffleState().entryCount, 1);
 }

@@ -5,15 +5,19 @@
 #include "framework/app.h"
 #include "framework/settings.h"
 #include "framework/thread.h"
+#include "game/battleanim/realfightdialog.h"
+#include "game/battleanim/realfightplayer.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/windowservices.h"
 #include "tests/shell/testgame.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/msgbox.h"
+#include "tests/support/windowshot.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -274,6 +278,168 @@ TEST_F(MainWindowFlow, TheBattleAnimationRequestIsAnsweredByTheMainWindowsOwnEve
     SendMessageA(main.hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     EXPECT_EQ(WaitForSingleObject(main.battleDone().event, 0), WAIT_OBJECT_0);
     EXPECT_FALSE(main.isBattleAnimationPending());
+}
+
+// Two tank platoons as the rules engine hands them to the display; the
+// unit type's battle record names sprite sheet sheet. The window's player
+// is started again with these records (the test's game object holds none).
+void tankBattle(VNQCMainWindow& main, VNQCRealFightData& records, int sheet, BattleSceneSide (&scene)[2])
+{
+    RealFightRecord r{};
+    r.unitTypeId = 301;
+    r.unitKind = 4;
+    r.weapons[0].weaponKind = 19;
+    r.spriteNumber = sheet;
+    records.setRecord(r);
+    realFightStop();
+    realFightStart(&main, &records);
+    for (int s = 0; s < 2; ++s) {
+        scene[s] = BattleSceneSide{};
+        scene[s].country = s;
+        scene[s].unitType = 301;
+        scene[s].layer = 3;
+        scene[s].terrain = 1;
+        scene[s].weaponSlot = 0;
+        std::strcpy(scene[s].troopName, s ? "第二戦車隊" : "第一戦車隊");
+        scene[s].liveBefore = 4;
+        scene[s].liveAfter = 3;
+        scene[s].hits = 1;
+    }
+}
+
+// A running game with the battle scene on, and its tank battle.
+void startTankBattle(VNQCGame& game, VNQCMainWindow& main, VNQCRealFightData& records, int sheet,
+                     BattleSceneSide (&scene)[2])
+{
+    game.setPhaseThreadFactory([] { return std::make_unique<SlowToStopThread>(); });
+    game.startSession();
+    game.options().set(OptFightOnReal, 1);
+    tankBattle(main, records, sheet, scene);
+}
+
+HWND visibleDialogOf(HWND owner)
+{
+    struct Find {
+        HWND owner, found;
+    } find{owner, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) {
+        auto* f = reinterpret_cast<Find*>(p);
+        char cls[16] = {};
+        GetClassNameA(w, cls, sizeof cls);
+        if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(w) && GetWindow(w, GW_OWNER) == f->owner) f->found = w;
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
+TEST_F(MainWindowFlow, AnAnimatedBattlePlaysUntilItsGameIsClosedAndEndsWithinASecond)
+{
+    VNQCMainWindow& main = open();
+    BattleSceneSide scene[2];
+    VNQCRealFightData records;
+    startTankBattle(*game, main, records, 301, scene);
+    std::atomic<bool> returned{false};
+    std::thread phase([&] {
+        shellWindowServices().playBattleAnimation(scene, false);
+        returned = true;
+    });
+    ASSERT_TRUE(pumpWhile([] { return !realFightPlaying(); }, 5000));
+    EXPECT_EQ(visibleDialogOf(main.hwnd), nullptr);  // not the simple display
+    pumpWhile([] { return true; }, 300);
+    EXPECT_TRUE(realFightPlaying());
+    EXPECT_FALSE(returned);
+    EXPECT_TRUE(IsWindowVisible(realFightPanel(0)));
+    EXPECT_TRUE(main.isBattleAnimationPending());
+    const DWORD closed = GetTickCount();
+    game->closeSession();
+    main.closeGameWindows(false, true);
+    ASSERT_TRUE(pumpWhile([&] { return !returned || realFightPlaying(); }, 3000));
+    EXPECT_LT(GetTickCount() - closed, 1000u + 400u);  // the test's phase thread itself takes 400 ms to stop
+    phase.join();
+    pumpWhile([] { return true; }, 100);
+    EXPECT_FALSE(IsWindowVisible(realFightPanel(0)));
+    EXPECT_FALSE(IsWindowVisible(realFightPanel(1)));
+    EXPECT_FALSE(main.isBattleAnimationPending());
+}
+
+HWND fallbackOwner = nullptr;
+bool fallbackSeen = false, fallbackPlaying = false, fallbackPanelShown = false;
+int fallbackNoticePixels = 0;
+
+void CALLBACK lookAtFallback(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND shown = visibleDialogOf(fallbackOwner);
+    if (!shown) return;
+    KillTimer(nullptr, id);
+    fallbackSeen = true;
+    fallbackPlaying = realFightPlaying();
+    fallbackPanelShown = IsWindowVisible(realFightPanel(0)) != FALSE;
+    // The reason stands in yellow at the foot of the picture.
+    UpdateWindow(shown);
+    HDC dc = GetDC(shown);
+    fallbackNoticePixels = 0;
+    for (int y = kRealFightNoticeArea.top; y < kRealFightNoticeArea.bottom; ++y)
+        for (int x = kRealFightNoticeArea.left; x < kRealFightNoticeArea.right; x += 2)
+            fallbackNoticePixels += GetPixel(dc, x, y) == RGB(255, 255, 0);
+    ReleaseDC(shown, dc);
+    writeWindowShot(shown, "battle_fallback");
+    PostMessageA(shown, WM_CLOSE, 0, 0);
+}
+
+TEST_F(MainWindowFlow, ABattleWhosePicturesAreMissingIsShownByTheSimpleDisplay)
+{
+    VNQCMainWindow& main = open();
+    BattleSceneSide scene[2];
+    VNQCRealFightData records;
+    startTankBattle(*game, main, records, 9876, scene);  // no sheet 9876 exists
+    std::atomic<bool> returned{false};
+    std::thread phase([&] {
+        shellWindowServices().playBattleAnimation(scene, false);
+        returned = true;
+    });
+    // The simple display runs modally inside the window's handler: a timer
+    // of this thread looks at it and closes it.
+    fallbackOwner = main.hwnd;
+    fallbackSeen = fallbackPlaying = fallbackPanelShown = false;
+    SetTimer(nullptr, 0, 100, lookAtFallback);
+    ASSERT_TRUE(pumpWhile([&] { return !returned; }, 5000));
+    phase.join();
+    EXPECT_TRUE(fallbackSeen);
+    EXPECT_FALSE(fallbackPlaying);
+    EXPECT_FALSE(fallbackPanelShown);
+    EXPECT_GT(fallbackNoticePixels, 30);
+    EXPECT_FALSE(main.isBattleAnimationPending());
+    game->closeSession();
+}
+
+bool modalPlaying = false, modalHosted = false;
+
+void CALLBACK clickThePlayingPanel(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    modalPlaying = realFightPlaying();
+    modalHosted = realFightOpenDialog() != nullptr;
+    SendMessageA(realFightPanel(1), WM_LBUTTONDOWN, 0, 0);
+}
+
+TEST_F(MainWindowFlow, ABattleOnTheWindowsOwnThreadPlaysModallyUntilAClickEndsIt)
+{
+    VNQCMainWindow& main = open();
+    BattleSceneSide scene[2];
+    VNQCRealFightData records;
+    startTankBattle(*game, main, records, 301, scene);
+    modalPlaying = modalHosted = false;
+    SetTimer(nullptr, 0, 500, clickThePlayingPanel);
+    const DWORD start = GetTickCount();
+    shellWindowServices().playBattleAnimation(scene, false);  // returns when the play has ended
+    EXPECT_LT(GetTickCount() - start, 3000u);                  // the click cut the 5 s play short
+    EXPECT_TRUE(modalPlaying);
+    EXPECT_TRUE(modalHosted);
+    EXPECT_FALSE(realFightPlaying());
+    EXPECT_EQ(realFightOpenDialog(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(main.hwnd));
+    EXPECT_FALSE(main.isBattleAnimationPending());
+    game->closeSession();
 }
 
 TEST_F(MainWindowFlow, ToolWindowsOpenAndCloseWithTheirShowKeysWrittenOnceTheyExist)

@@ -4,10 +4,13 @@
 #include "framework/app.h"
 #include "framework/settings.h"
 #include "game/data/rulenumbers.h"
+#include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/toolwindow.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/resource.h"
+#include "game/shell/windowservices.h"
+#include "tests/support/windowshot.h"
 #include "tests/shell/testgame.h"
 #include "tests/support/host.h"
 #include "tests/support/msgbox.h"
@@ -729,4 +732,70 @@ TEST_F(MainWindowGame, TheToolWindowsRequestsAreAnswered)
         EXPECT_EQ(countReceived(tool, w.notice), before + 1);
     }
     main.toolWindows().forgetAll();
+}
+
+// The computer's per-troop progress values come without a wait: through
+// the main window they reach the real progress window, whose bar then
+// covers value * 2 pixels from its left end.
+TEST_F(MainWindowGame, AProgressValueWithoutAWaitMovesTheRealProgressBar)
+{
+    installThinkProgressWindow();
+    VNQCMainWindow& main = open();
+    ShowWindow(main.hwnd, SW_SHOWNOACTIVATE);
+    PostMessageA(main.hwnd, WMUS_OPEN_THINKPROGRESS, 1, 0);
+    pumpPosted();
+    auto* think = dynamic_cast<VNQCThinkProgressWindow*>(main.toolWindows().window(SlotThinkProgress));
+    ASSERT_NE(think, nullptr);
+    ASSERT_TRUE(think->hasPictures());
+    auto showWithin = [&](int value) {
+        const DWORD until = GetTickCount() + 3000;
+        while (think->shownValue() != value && GetTickCount() < until) {
+            pumpPosted();
+            Sleep(10);
+        }
+        return think->shownValue() == value;
+    };
+    // A row of the bar as the screen shows it.
+    auto barRow = [&] {
+        RECT r{};
+        GetWindowRect(think->hwnd, &r);
+        HDC screen = GetDC(nullptr);
+        std::vector<COLORREF> row;
+        for (int x = 80; x < 280; ++x) row.push_back(GetPixel(screen, r.left + x, r.top + 50));
+        ReleaseDC(nullptr, screen);
+        return row;
+    };
+    shellWindowServices().forwardToThinkWindow(0, false);
+    ASSERT_TRUE(showWithin(0));
+    const std::vector<COLORREF> empty = barRow();
+    shellWindowServices().forwardToThinkWindow(40, false);
+    ASSERT_TRUE(showWithin(40));
+    Sleep(150);  // one more poll step has copied the bar to the window
+    const std::vector<COLORREF> forty = barRow();
+    writeWindowShot(think->hwnd, "think_progress_40");
+    // The number is written over the bar from x 167 to 207: its columns
+    // change with the value and are left out.
+    int changedInside = 0, changedOutside = 0;
+    for (int x = 0; x < 200; ++x) {
+        if (x + 80 >= 166 && x + 80 < 209) continue;
+        (x < 80 ? changedInside : changedOutside) += forty[x] != empty[x];
+    }
+    EXPECT_GT(changedInside, 60) << "the 80 filled pixels show the country's bar";
+    EXPECT_EQ(changedOutside, 0) << "the rest stays empty";
+    // 100: the whole 200 pixels.
+    shellWindowServices().forwardToThinkWindow(100, false);
+    ASSERT_TRUE(showWithin(100));
+    Sleep(150);
+    const std::vector<COLORREF> full = barRow();
+    writeWindowShot(think->hwnd, "think_progress_100");
+    int changed = 0, counted = 0;
+    for (int x = 0; x < 200; ++x) {
+        if (x + 80 >= 166 && x + 80 < 209) continue;
+        ++counted;
+        changed += full[x] != empty[x];
+    }
+    EXPECT_GT(changed, counted * 3 / 4) << "the bar is filled to its right end";
+    PostMessageA(main.hwnd, WMUS_CLOSE_THINKPROGRESS, 0, 0);
+    pumpPosted();
+    EXPECT_EQ(main.toolWindows().window(SlotThinkProgress), nullptr);
 }

@@ -17,6 +17,7 @@
 #include "game/shell/windowservices.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/msgbox.h"
+#include "tests/support/windowshot.h"
 
 #include <gtest/gtest.h>
 
@@ -105,46 +106,9 @@ HWND findNotice(HWND main, int width, int height)
 }
 
 // The window as it is on the screen, written as a 24-bit BMP.
-void writeScreenshot(HWND window, const std::string& path)
-{
-    RECT r{};
-    GetWindowRect(window, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, shot);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const int stride = (w * 3 + 3) & ~3;
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = file.bfOffBits + stride * h;
-    if (FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(&file, sizeof file, 1, out);
-        std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
-        std::fwrite(bits, stride * h, 1, out);
-        std::fclose(out);
-    }
-    SelectObject(memory, old);
-    DeleteObject(shot);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-}
+void writeScreenshot(HWND window, const std::string& path) { writeWindowBmp(window, path); }
 
-std::string shotsFolder()
-{
-    char folder[MAX_PATH] = {};
-    return GetEnvironmentVariableA("VNQ_NOTICE_SHOTS", folder, MAX_PATH) ? folder : "";
-}
+std::string shotsFolder() { return windowShotsFolder(); }
 
 class Notices : public testing::Test {
 protected:

@@ -201,6 +201,17 @@ protected:
     {
         WritePrivateProfileStringA("Environment", key, value, copy.file("wargame.ini").c_str());
     }
+    // The program with the two-player map open at the medium scale.
+    void startTheGame()
+    {
+        ASSERT_TRUE(program.startWith(copy.programFile(), ""));
+        main = program.waitForMainWindow(15000);
+        ASSERT_NE(main, nullptr);
+        PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
+        ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000));
+        PostMessageA(main, WM_COMMAND, ID_SCALE_MEDIUM, 0);
+        SetForegroundWindow(main);
+    }
     HWND mapWindow() { return FindWindowExA(main, nullptr, kMapWindowClassName, nullptr); }
     // The centre of a hex in the map window's client area, from the map's
     // own geometry: the view's size, the map's size and the scroll origin.
@@ -234,6 +245,18 @@ protected:
         pumpFor(100);
         WaitForInputIdle(program.process(), 3000);
         pumpFor(300);
+    }
+    // A click on a stack: the unit chooser with its first entry's button,
+    // or null.
+    HWND openChooser(HexPoint stack)
+    {
+        click(stack);
+        HWND chooser = nullptr;
+        pumpUntil([&] {
+            chooser = program.waitForDialog(nullptr, 0);
+            return chooser && GetDlgItem(chooser, 1100);
+        }, 3000);
+        return chooser && GetDlgItem(chooser, 1100) ? chooser : nullptr;
     }
     bool commandWindowShown() { return pumpUntil([&] { return commandWindow() != nullptr; }, 3000); }
     bool commandWindowGone() { return pumpUntil([&] { return commandWindow() == nullptr; }, 3000); }
@@ -351,13 +374,8 @@ protected:
 
 TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
 {
-    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
-    main = program.waitForMainWindow(15000);
-    ASSERT_NE(main, nullptr);
-    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
-    ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000));
-    PostMessageA(main, WM_COMMAND, ID_SCALE_MEDIUM, 0);
-    SetForegroundWindow(main);
+    startTheGame();
+    if (HasFatalFailure()) return;
     const bool firstPhase = waitForUserPhase(15000);
     if (!firstPhase) {
         shot("orders-00-no-phase");
@@ -435,12 +453,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     shot("orders-09-city");
 
     // A stack of a tank and a helicopter: the chooser, and one of them picked.
-    click(kStack);
-    HWND chooser = nullptr;
-    pumpUntil([&] {
-        chooser = program.waitForDialog(nullptr, 0);
-        return chooser && GetDlgItem(chooser, 1100);
-    }, 3000);
+    HWND chooser = openChooser(kStack);
     ASSERT_NE(chooser, nullptr) << "the unit chooser";
     shot("orders-10-chooser");
     clickControl(GetDlgItem(chooser, 1100));
@@ -521,13 +534,7 @@ TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)
     copy.write("scenariomap.dat", std::vector<uint8_t>(line.begin(), line.end()));
     mapWidth = 24;
     mapHeight = 18;
-    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
-    main = program.waitForMainWindow(15000);
-    ASSERT_NE(main, nullptr);
-    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
-    ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000));
-    PostMessageA(main, WM_COMMAND, ID_SCALE_MEDIUM, 0);
-    SetForegroundWindow(main);
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
     ASSERT_TRUE(waitForUserPhase(15000)) << "the user's action phase";
     pumpFor(500);
     shot("versus-00-start");
@@ -588,4 +595,103 @@ TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)
             if (before[static_cast<size_t>(y) * w + x] != after[static_cast<size_t>(y) * w + x]) ++changed;
     EXPECT_GT(changed, 200) << "nothing changed in the computer's half of the map";
     for (const ProgramBox& box : boxes) std::printf("[ box ] %s: %s\n", box.caption.c_str(), box.text.c_str());
+}
+
+// A close of the main window while a dialog of a map click is open (the
+// unit chooser, the battle confirmation): the dialog's modal loop runs
+// inside the map window's click handler, so the window must outlive it.
+// The close waits until the dialog has ended, then asks its question; a
+// cancelled question leaves the game going, an agreed one ends the program
+// cleanly.
+TEST_F(PlayOrders, ACloseDuringTheBattleConfirmationWaitsForItsEnd)
+{
+    startTheGame();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's action phase";
+    pumpFor(500);
+
+    // The chooser of a stack, closed over, then cancelled.
+    HWND chooser = openChooser(kStack);
+    ASSERT_NE(chooser, nullptr) << "the unit chooser";
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    pumpFor(800);
+    EXPECT_EQ(program.waitForExit(0), -1) << "the program still runs";
+    EXPECT_TRUE(IsWindow(chooser)) << "the chooser is still open";
+    EXPECT_EQ(program.waitForBox("確認", 0).window, nullptr) << "no closing question over the chooser";
+    PostMessageA(chooser, WM_CLOSE, 0, 0);  // the chooser closes as with a right click
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(chooser); }, 5000));
+    ProgramBox kept = program.waitForBox("確認", 5000);
+    ASSERT_NE(kept.window, nullptr) << "the closing question after the chooser";
+    program.answer(kept.window, IDCANCEL);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(kept.window); }, 3000));
+    EXPECT_TRUE(waitForUserPhase(3000)) << "a cancelled close leaves the game going";
+    EXPECT_EQ(program.waitForExit(0), -1);
+
+    click(kAttacker);
+    click(kAttacker);
+    ASSERT_TRUE(commandWindowShown());
+    pressCommand(1000);
+    click(kDefender);
+    HWND confirm = program.waitForDialog("戦闘確認", 5000);
+    ASSERT_NE(confirm, nullptr) << "the battle confirmation";
+
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    PostMessageA(main, WM_CLOSE, 0, 0);  // a second close while the first waits
+    pumpFor(1000);
+    EXPECT_EQ(program.waitForExit(0), -1) << "the program still runs";
+    EXPECT_TRUE(IsWindow(confirm)) << "the confirmation is still open";
+    EXPECT_EQ(program.waitForBox("確認", 0).window, nullptr) << "no closing question over the confirmation";
+    shot("close-during-confirmation");
+
+    program.answer(confirm, 1001);  // 中止
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(confirm); }, 5000));
+    // Now the close goes on: its question, once, then the program's end.
+    ProgramBox question = program.waitForBox("確認", 5000);
+    ASSERT_NE(question.window, nullptr) << "the closing question after the confirmation";
+    EXPECT_EQ(question.text, "このゲームを保存しますか？");
+    program.answer(question.window, IDNO);
+    EXPECT_EQ(program.waitForExit(10000), 0) << "a clean end";
+    main = nullptr;
+}
+
+// With the battle scene on, an attack plays in the two shaped panels of the
+// real program; a click on a panel ends the scene and the command with it.
+TEST_F(PlayOrders, AnAttackWithTheBattleSceneOnPlaysInThePanelsUntilAClick)
+{
+    setting("ShowFight", "1");
+    setting("FightOnReal", "1");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's action phase";
+    pumpFor(800);  // the new scale is laid out before the first click
+    click(kAttacker);
+    click(kAttacker);
+    ASSERT_TRUE(commandWindowShown());
+    pressCommand(1000);
+    click(kDefender);
+    HWND confirm = program.waitForDialog("戦闘確認", 5000);
+    ASSERT_NE(confirm, nullptr) << "the battle confirmation";
+    program.answer(confirm, 1000);
+    pumpUntil([&] { return !IsWindow(confirm); }, 5000);
+    if (HWND counter = program.waitForDialog("戦闘確認", 3000)) {
+        program.answer(counter, 1000);
+        pumpUntil([&] { return !IsWindow(counter); }, 5000);
+    }
+    constexpr const char* kPanelClass = "VNQCREAL2_RF_CNAME";
+    HWND panel = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (panel = visibleWindowOf(program.processId(), kPanelClass)) != nullptr; }, 8000))
+        << "the battle panels";
+    EXPECT_EQ(countWindowsOfProcess(kPanelClass, program.processId()), 2);
+    shot("battle-scene-1");
+    pumpFor(1500);
+    shot("battle-scene-2");
+    pumpFor(1200);
+    shot("battle-scene-3");
+    const DWORD clicked = GetTickCount();
+    PostMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    EXPECT_TRUE(pumpUntil([&] { return visibleWindowOf(program.processId(), kPanelClass) == nullptr; }, 3000))
+        << "a click ends the scene";
+    EXPECT_LT(GetTickCount() - clicked, 2000u);
+    answerBoxes(1500);
+    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 5000)) << "the attack ended the command";
+    shot("battle-scene-4-after");
 }

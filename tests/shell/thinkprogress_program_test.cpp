@@ -90,30 +90,7 @@ std::vector<COLORREF> grab(HWND window, int& w, int& h)
 
 void writeShot(const std::vector<COLORREF>& px, int w, int h, const std::string& path)
 {
-    const int stride = (w * 3 + 3) & ~3;
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = w;
-    info.biHeight = h;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + stride * h;
-    std::vector<uint8_t> rows(static_cast<size_t>(stride) * h, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const COLORREF c = px[static_cast<size_t>(h - 1 - y) * w + x];
-            uint8_t* p = &rows[static_cast<size_t>(y) * stride + x * 3];
-            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
-        }
-    if (FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(&file, sizeof file, 1, out);
-        std::fwrite(&info, sizeof info, 1, out);
-        std::fwrite(rows.data(), 1, rows.size(), out);
-        std::fclose(out);
-    }
+    writePictureBmp(pictureFromPixels(px, w, h), path);
 }
 
 std::vector<COLORREF> buttonPixels(const std::vector<COLORREF>& px, int w)

@@ -9,8 +9,13 @@
 #include "game/data/datapath.h"
 #include "game/data/settingkeys.h"
 #include "game/shell/childwindows.h"
+#include "game/mapview/mapwindow.h"
 #include "game/shell/mainwindow.h"
 #include "tests/support/pump.h"
+
+#include "framework/event.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
@@ -31,17 +36,32 @@ void writeEnvironment(const char* key, int value)
     ktCProfile(kEnvironmentSection, key).writeInt(value);
 }
 
+// A custom message of the windows (the registered messages above 0xC000
+// are the system's).
+bool isCustomMessage(UINT message)
+{
+    return message >= WM_USER && message < 0xC000;
+}
+
 }  // namespace
 
 // A hidden top-level window of the test's thread that hands its custom
-// messages to the harness.
+// messages to the harness. As the real map window's parent it has the
+// main window's frame and a client area of the given size.
 class GameHarness::StandIn : public ktCWindow {
 public:
-    StandIn(const char* className, std::function<void(UINT, WPARAM, LPARAM)> handler)
+    StandIn(const char* className, std::function<void(UINT, WPARAM, LPARAM)> handler, int clientWidth = 0,
+            int clientHeight = 0)
         : ktCWindow(className, nullptr, 0), handler_(std::move(handler))
     {
-        style = WS_OVERLAPPED;
+        style = clientWidth > 0 ? WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN : WS_OVERLAPPED;
         cx = cy = 100;
+        if (clientWidth > 0) {
+            RECT frame{0, 0, clientWidth, clientHeight};
+            AdjustWindowRect(&frame, style, FALSE);
+            cx = frame.right - frame.left;
+            cy = frame.bottom - frame.top;
+        }
         create();
     }
     ~StandIn() override
@@ -50,7 +70,7 @@ public:
     }
     int onMessage(WindowMessage& m) override
     {
-        if (m.message < WM_USER || m.message >= 0xC000) return 0;
+        if (!isCustomMessage(m.message)) return 0;
         handler_(m.message, m.wParam, m.lParam);
         return 1;
     }
@@ -59,12 +79,39 @@ private:
     std::function<void(UINT, WPARAM, LPARAM)> handler_;
 };
 
+// The game's map window, which notes the custom messages it is sent and
+// holds the start notice when the test asks; everything else is its own.
+class GameHarness::RealMap : public VNQCMapWindow {
+public:
+    RealMap(ktCWindow* main, GameHarness& harness) : VNQCMapWindow(main), harness_(harness) {}
+    int onMessage(WindowMessage& m) override
+    {
+        if (isCustomMessage(m.message)) {
+            harness_.posted_.push_back(m.message);
+            if (m.message == WMUS_NOTIFY_STARTGAME && harness_.holding_[AnswerMapStart]) {
+                harness_.held_[AnswerMapStart] = true;
+                return 1;
+            }
+        }
+        return VNQCMapWindow::onMessage(m);
+    }
+    // What the start notice does, once the test lets it go.
+    void startGame()
+    {
+        WindowMessage m{WMUS_NOTIFY_STARTGAME, 0, 0, 0};
+        VNQCMapWindow::onMessage(m);
+    }
+
+private:
+    GameHarness& harness_;
+};
+
 // The main window's and map window's services as the real windows give
 // them: posts to the stand-ins; the notices the thread only sends are
 // counted.
 class GameHarness::Windows : public VNQCWindowServices {
 public:
-    Windows(HWND main, HWND map) : main_(main), map_(map) {}
+    Windows(HWND main, HWND map, VNQCMapWindow* realMap) : main_(main), map_(map), realMap_(realMap) {}
     HWND mainWindow() const override { return main_; }
     HWND mapWindow() const override { return map_; }
     bool isMainWindowShown() const override { return mainShown; }
@@ -79,8 +126,53 @@ public:
         }
     }
     void showZeroMovesNotice() override { ++zeroMovesNotices; }
-    void forwardToThinkWindow(int, bool) override { ++progressForwarded; }
-    void requestRedraw(ktCEvent* done) override { PostMessageA(map_, WMUS_NOTIFY_REDRAW, reinterpret_cast<WPARAM>(done), 0); }
+    void forwardToThinkWindow(int value, bool) override
+    {
+        std::lock_guard<std::mutex> hold(noticeLock);
+        progressValues.push_back(value);
+        ++progressForwarded;
+    }
+    void requestRedraw(ktCEvent* done) override
+    {
+        // A caller on the map's own thread cannot wait for a message of its
+        // own queue: the real map is redrawn in place then.
+        if (realMap_ && done && onMapThread()) {
+            realMap_->refresh();
+            done->set();
+            return;
+        }
+        PostMessageA(map_, WMUS_NOTIFY_REDRAW, reinterpret_cast<WPARAM>(done), 0);
+    }
+    // The real map draws and plays these on the calling thread, under its
+    // lock; the stand-in has nothing to show.
+    void redrawHex(int col, int row) override
+    {
+        if (realMap_) realMap_->OnNotifyUpdatePosMap(col, row);
+    }
+    void playAttackAnimation(int fromCol, int fromRow, int toCol, int toRow) override
+    {
+        if (realMap_) realMap_->OnNotifyAttackAnim(fromCol, fromRow, toCol, toRow);
+    }
+    void playAreaAttackAnimation(int col, int row) override
+    {
+        if (realMap_) realMap_->OnNotifyMegaAttackAnim(col, row);
+    }
+    void playBombAnimation(int col, int row, bool withSound, bool longForm) override
+    {
+        if (realMap_) realMap_->OnNotifyBombAnim(col, row, withSound ? 1 : 0, longForm ? 1 : 0);
+    }
+    void playMeltdownAnimation(int col, int row, bool withSound, bool longForm) override
+    {
+        if (realMap_) realMap_->OnNotifyBombAnimByMeltDown(col, row, withSound ? 1 : 0, longForm ? 1 : 0);
+    }
+    void playDestroyAnimation(int col, int row, int list, int index) override
+    {
+        if (realMap_) realMap_->OnNotifyDestroyTroopAnim(col, row, list, index);
+    }
+    void playLevelEffect(int list, int index, int col, int row, bool rose, bool wait) override
+    {
+        if (realMap_) realMap_->showLevelEffect(LevelEffect{static_cast<uint8_t>(rose ? 1 : 0), list, index, col, row}, wait);
+    }
     void showNextMapBriefing() override
     {
         ++nextMapBriefings;
@@ -95,15 +187,21 @@ public:
     mutable std::mutex noticeLock;
     std::atomic<int> zeroMovesNotices{0};
     std::atomic<int> progressForwarded{0};
+    std::vector<int> progressValues;  // under noticeLock
     std::atomic<int> nextMapBriefings{0};
     std::function<void()> nextMapBriefing;
 
 private:
+    bool onMapThread() const { return GetWindowThreadProcessId(map_, nullptr) == GetCurrentThreadId(); }
+
     HWND main_;
     HWND map_;
+    VNQCMapWindow* realMap_;
 };
 
-GameHarness::GameHarness(int playMode)
+
+
+GameHarness::GameHarness(int playMode, MapWindowKind mapKind)
 {
     DeleteFileA(profilePath().c_str());
     setDataFolderOverride(bundledProgramFolder());
@@ -120,11 +218,28 @@ GameHarness::GameHarness(int playMode)
                               OptShowFight, OptFightOnReal, OptShowIncome})
         game_->options().set(option, 0);
     setTheGame(game_.get());
-    main_ = std::make_unique<std::optional<StandIn>>(std::in_place, "VNQ_TEST_MAIN_STANDIN",
-                                                     [this](UINT m, WPARAM w, LPARAM l) { onMainMessage(m, w, l); });
-    map_ = std::make_unique<std::optional<StandIn>>(std::in_place, "VNQ_TEST_MAP_STANDIN",
-                                                    [this](UINT m, WPARAM w, LPARAM) { onMapMessage(m, w); });
-    windows_ = std::make_unique<Windows>((*main_)->hwnd, (*map_)->hwnd);
+    const bool real = mapKind == MapReal;
+    main_ = std::make_unique<std::optional<StandIn>>(
+        std::in_place, real ? "VNQ_TEST_MAIN_MAPHOST" : "VNQ_TEST_MAIN_STANDIN",
+        [this](UINT m, WPARAM w, LPARAM l) { onMainMessage(m, w, l); }, real ? kMainClientWidth : 0,
+        real ? kMainClientHeight : 0);
+    HWND mapWindow = nullptr;
+    if (real) {
+        realMap_ = new RealMap(&**main_, *this);
+        if (realMap_->createWindow()) {
+            mapWindow = realMap_->hwnd;
+        } else {
+            ADD_FAILURE() << "the map window was not created";
+            delete realMap_;
+            realMap_ = nullptr;
+        }
+    }
+    if (!mapWindow) {
+        map_ = std::make_unique<std::optional<StandIn>>(std::in_place, "VNQ_TEST_MAP_STANDIN",
+                                                        [this](UINT m, WPARAM w, LPARAM) { onMapMessage(m, w); });
+        mapWindow = (*map_)->hwnd;
+    }
+    windows_ = std::make_unique<Windows>((*main_)->hwnd, mapWindow, realMap_);
     installCommandSession(*game_, *windows_);
     game_->setCampaignDeployAnnouncer([this] { PostMessageA((*main_)->hwnd, kDeployRequestMessage, 0, 0); });
     game_->setPhaseThreadFactory([this]() -> std::unique_ptr<ktCThread> {
@@ -142,6 +257,9 @@ GameHarness::~GameHarness()
 {
     close();
     if (theGame() == game_.get()) setTheGame(nullptr);
+    // The map window goes before the game it draws.
+    if (realMap_ && realMap_->hwnd) DestroyWindow(realMap_->hwnd);
+    realMap_ = nullptr;
     game_.reset();
     windows_.reset();
     main_.reset();
@@ -259,7 +377,10 @@ void GameHarness::release(Answer kind, int value)
 void GameHarness::answer(Answer kind, WPARAM request, int value)
 {
     switch (kind) {
-    case AnswerMapStart: game_->signalMapStart(); break;
+    case AnswerMapStart:
+        if (realMap_) realMap_->startGame();
+        else game_->signalMapStart();
+        break;
     case AnswerIncomeReport:
     case AnswerGameEnd: game_->signalPhaseWait(); break;
     case AnswerQuestion:
@@ -302,9 +423,25 @@ int GameHarness::progressForwarded() const
     return windows_->progressForwarded;
 }
 
+std::vector<int> GameHarness::progressValuesForwarded() const
+{
+    std::lock_guard<std::mutex> hold(windows_->noticeLock);
+    return windows_->progressValues;
+}
+
 VNQCWindowServices& GameHarness::windows()
 {
     return *windows_;
+}
+
+VNQCMapWindow* GameHarness::mapWindow() const
+{
+    return realMap_;
+}
+
+HWND GameHarness::mainWindow() const
+{
+    return (*main_)->hwnd;
 }
 
 int GameHarness::postedCount(UINT message) const

@@ -2,14 +2,17 @@
 // rules' tests. The harness owns the game object (with the bundled master
 // data), sets fast settings (no animations, sounds, guidance, battle
 // display or income report, computer pacing 0) and a fixed random pool,
-// and answers what the thread posts as the real windows do, through two
-// hidden stand-in windows of the test's thread: the main window ends the
-// income report and the game end (signalPhaseWait), answers the
-// production question and the phase guidance (answerWindowRequest) and
-// ends the action phase on the zero-moves notice; the map window signals
-// the map start after the game-start notice and answers centring and
-// redraw requests. Every wait of the harness pumps the test thread's
-// messages, so the stand-ins answer while the test waits.
+// and answers what the thread posts as the real windows do. A hidden
+// stand-in main window of the test's thread ends the income report and
+// the game end (signalPhaseWait), answers the production question and the
+// phase guidance (answerWindowRequest) and ends the action phase on the
+// zero-moves notice. The map is, by choice (MapWindowKind), the real map
+// window as the child of that main window, with its display, sheets and
+// drawing (it draws the game on the start notice and then signals the map
+// start, redraws, centres, blinks and plays the map animations the rules
+// ask for), or a hidden stand-in that only signals and answers. Every wait
+// of the harness pumps the test thread's messages, so the windows answer
+// while the test waits.
 //
 //   GameHarness h;
 //   ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
@@ -24,7 +27,7 @@
 //   ASSERT_TRUE(h.runUntilTurn(5));
 //   h.close();                                      // also done by the destructor
 //
-// A stand-in can hold its answer (hold(...)), so that the thread stays in
+// The windows can hold an answer (hold(...)), so that the thread stays in
 // that wait until release(...) or the close. One harness lives at a time:
 // it owns the program's game object and settings file.
 #pragma once
@@ -43,14 +46,26 @@
 #include <string>
 #include <vector>
 
+class VNQCMapWindow;
+
 class GameHarness {
 public:
+    // The map window a harness makes: MapStandIn answers the map's waits
+    // and draws nothing; MapReal is the game's own map window.
+    // The real one costs about 0.2 s a harness (its display and sheets):
+    // the tests that look at the map take it.
+    enum MapWindowKind { MapStandIn, MapReal };
+    // The client size of the main window that holds the real map window.
+    static constexpr int kMainClientWidth = 640;
+    static constexpr int kMainClientHeight = 480;
+
     // One step of the phase thread, as it began.
     struct Step {
         int turn, country, phase;
         bool operator==(const Step& o) const { return turn == o.turn && country == o.country && phase == o.phase; }
     };
-    // The answers a stand-in can hold back.
+    // The answers the windows can hold back (AnswerMapStart: the map's
+    // handling of the start notice, drawing included).
     // AnswerEndAction: the main window's end of the action phase that the
     // zero-moves notice asks for (held: the user declines it for now).
     // AnswerThinkClose: the main window's close of the computer's progress
@@ -59,7 +74,7 @@ public:
                   AnswerThinkClose, kAnswers };
 
     // playMode: PlaySimple, PlayNormal or PlayStrategic.
-    explicit GameHarness(int playMode = PlayNormal);
+    explicit GameHarness(int playMode = PlayNormal, MapWindowKind map = MapStandIn);
     ~GameHarness();
     GameHarness(const GameHarness&) = delete;
     GameHarness& operator=(const GameHarness&) = delete;
@@ -134,7 +149,8 @@ public:
     // What the thread did and told.
     std::vector<Step> steps() const;
     int postedCount(UINT message) const;
-    // Every message the thread posted to the two stand-ins, in order.
+    // Every message the thread posted to the main window and the map window
+    // (custom messages only), in order.
     std::vector<UINT> postedMessages() const { return posted_; }
     int phaseChangedCount() const;
     // The phase of each phase-change notice that came while the user's
@@ -142,13 +158,20 @@ public:
     std::vector<int> phaseChangesWhileWaiting() const;
     int zeroMovesNotices() const;
     int progressForwarded() const;
-    // The stand-ins as the rules reach them.
+    // The progress values passed on without a wait, in order.
+    std::vector<int> progressValuesForwarded() const;
+    // The windows as the rules reach them.
     VNQCWindowServices& windows();
+    // The real map window (nullptr with the stand-in) and the main window
+    // that holds it.
+    VNQCMapWindow* mapWindow() const;
+    HWND mainWindow() const;
     VNQCPhaseThread* thread() const { return thread_; }
 
 private:
     class StandIn;
     class Windows;
+    class RealMap;
     void onMainMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void onMapMessage(UINT message, WPARAM wParam);
     void answer(Answer kind, WPARAM request, int value);
@@ -159,6 +182,9 @@ private:
     // itself when destroyed.
     std::unique_ptr<std::optional<StandIn>> main_;
     std::unique_ptr<std::optional<StandIn>> map_;
+    // Made on the window heap: it deletes itself when destroyed, with its
+    // parent at the latest.
+    RealMap* realMap_ = nullptr;
     std::unique_ptr<Windows> windows_;
     VNQCPhaseThread* thread_ = nullptr;
     mutable std::mutex stepLock_;

@@ -21,14 +21,89 @@ inline std::string shotsFolderFrom(const char* variable)
     return GetEnvironmentVariableA(variable, folder, MAX_PATH) ? folder : "";
 }
 
-// Writes the window's screen rectangle to folder\name.bmp; false when the
-// folder is empty, there is no window or the file could not be written.
-// settleMs: time given first to what the window still has to paint (its
-// buttons' own drawings), pumping the thread's messages but the thread
-// timers that drive a test's script.
-inline bool writeWindowShotTo(const std::string& folder, HWND window, const std::string& name, DWORD settleMs = 0)
+// A 24-bit picture as a BMP file stores it: rows bottom-up, each padded to
+// four bytes, blue-green-red.
+struct ScreenPicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rows;
+    int stride() const { return (width * 3 + 3) & ~3; }
+};
+
+// The screen rectangle as this process's screen DC shows it.
+inline ScreenPicture grabScreenRect(const RECT& r)
 {
-    if (folder.empty() || !window) return false;
+    ScreenPicture picture;
+    picture.width = r.right - r.left;
+    picture.height = r.bottom - r.top;
+    if (picture.width <= 0 || picture.height <= 0) return {};
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = picture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, shot);
+    BitBlt(memory, 0, 0, picture.width, picture.height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    if (bits) {
+        const uint8_t* first = static_cast<const uint8_t*>(bits);
+        picture.rows.assign(first, first + static_cast<size_t>(picture.stride()) * picture.height);
+    }
+    SelectObject(memory, old);
+    DeleteObject(shot);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return picture;
+}
+
+// Pixels given top row first as a picture.
+inline ScreenPicture pictureFromPixels(const std::vector<COLORREF>& px, int w, int h)
+{
+    ScreenPicture picture;
+    picture.width = w;
+    picture.height = h;
+    picture.rows.assign(static_cast<size_t>(picture.stride()) * h, 0);
+    for (int y = 0; y < h && static_cast<size_t>(y + 1) * w <= px.size(); ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = px[static_cast<size_t>(h - 1 - y) * w + x];
+            uint8_t* p = &picture.rows[static_cast<size_t>(y) * picture.stride() + x * 3];
+            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+        }
+    return picture;
+}
+
+// False when the picture is empty or the file could not be written.
+inline bool writePictureBmp(const ScreenPicture& picture, const std::string& path)
+{
+    if (picture.width <= 0 || picture.height <= 0 || picture.rows.empty()) return false;
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = picture.width;
+    info.biHeight = picture.height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(picture.rows.size());
+    bool written = false;
+    if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        written = std::fwrite(&file, sizeof file, 1, out) == 1 && std::fwrite(&info, sizeof info, 1, out) == 1 &&
+                  std::fwrite(picture.rows.data(), picture.rows.size(), 1, out) == 1;
+        std::fclose(out);
+    }
+    return written;
+}
+
+// Gives the window time to paint what it still has to (its buttons' own
+// drawings), pumping the thread's messages but the thread timers that
+// drive a test's script.
+inline void settleWindow(HWND window, DWORD settleMs)
+{
     UpdateWindow(window);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
     const DWORD until = GetTickCount() + settleMs;
@@ -41,40 +116,25 @@ inline bool writeWindowShotTo(const std::string& folder, HWND window, const std:
         }
         Sleep(10);
     }
+}
+
+// The window's screen rectangle as a BMP file at path.
+inline bool writeWindowBmp(HWND window, const std::string& path)
+{
+    if (!window) return false;
     RECT r{};
     GetWindowRect(window, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, shot);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    const int stride = (w * 3 + 3) & ~3;
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = file.bfOffBits + stride * h;
-    bool written = false;
-    if (FILE* out = std::fopen((folder + "\\" + name + ".bmp").c_str(), "wb")) {
-        written = std::fwrite(&file, sizeof file, 1, out) == 1 &&
-                  std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-                  std::fwrite(bits, static_cast<size_t>(stride) * h, 1, out) == 1;
-        std::fclose(out);
-    }
-    SelectObject(memory, old);
-    DeleteObject(shot);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return written;
+    return writePictureBmp(grabScreenRect(r), path);
+}
+
+// Writes the window's screen rectangle to folder\name.bmp; false when the
+// folder is empty, there is no window or the file could not be written.
+// settleMs: time given first to what the window still has to paint.
+inline bool writeWindowShotTo(const std::string& folder, HWND window, const std::string& name, DWORD settleMs = 0)
+{
+    if (folder.empty() || !window) return false;
+    settleWindow(window, settleMs);
+    return writeWindowBmp(window, folder + "\\" + name + ".bmp");
 }
 
 inline std::string windowShotsFolder() { return shotsFolderFrom("VNQ_NOTICE_SHOTS"); }

@@ -152,7 +152,8 @@ const std::vector<StripSpec>& stripTable() {
         {"btn228x20.bmp", 912, 40, kSteel, {{0, 228, 4, 228, 20, 0, 20, 20, -1}}, false, true},
         {"btn272x20.bmp", 1088, 40, kSteel, {{0, 272, 4, 272, 20, 0, 20, 20, -1}}, false, true},
         {"Q3-com_btn.bmp", 1176, 72, kOlive, {{0, 24, 25, 24, 24, 0, 24, 48, -1}, {600, 72, 8, 72, 24, 0, 24, 48, -1}}},
-        {"env_btn.bmp", 320, 72, kSlate, {{0, 80, 2, 80, 24, 0, 48, 48, 24}, {160, 0, 1, 160, 24, 0, 48, 0, 24}}},
+        // Plain faces: the environment window writes their labels.
+        {"env_btn.bmp", 320, 72, kSlate, {{0, 80, 2, 80, 24, 0, 48, 48, 24}, {160, 0, 1, 160, 24, 0, 48, 0, 24}}, false, true},
         // Previous (pointing left) and next; the close button's square.
         {"event.bmp", 856, 384, kSand,
          {{0, 80, 2, 80, 32, 256, 320, 352, 288, 1, -1}, {160, 120, 1, 120, 32, 256, 320, 352, 288, 4, 0},
@@ -162,21 +163,24 @@ const std::vector<StripSpec>& stripTable() {
         {"Q3-stra_w.bmp", 440, 164, kSlate,
          {{280, 20, 8, 20, 20, 0, 40, 60, -1}, {216, 48, 4, 48, 20, 84, 124, 144, -1}, {216, 0, 1, 64, 28, 0, 56, 0, -1}}},
         // Cells 2-11 of the 80-pixel buttons from x 440; the end-of-phase
-        // and end-of-turn faces (160-pixel cells 1 and 2) after them.
+        // and end-of-turn faces (160-pixel cells 1 and 2) after them. Plain:
+        // the tool window writes each button's name over its face.
         {"tool_btn.bmp", 1560, 66, kSteel,
          {{160, 40, 3, 40, 22, 0, 22, 44, -1}, {0, 80, 2, 80, 22, 0, 22, 44, -1},
           {440, 80, 10, 80, 22, 0, 22, 44, -1}, {280, 0, 1, 160, 22, 0, 22, 44, -1},
-          {1240, 160, 2, 160, 22, 0, 22, 44, -1, 0, 6}}},
+          {1240, 160, 2, 160, 22, 0, 22, 44, -1}}, false, true},
         {"Q3-panel_btn-b.bmp", 240, 72, kOlive, {{0, 0, 1, 240, 24, 0, 24, 48, -1}}},
         {"Q3-edit_btn.bmp", 800, 520, kSteel,
-         {{0, 48, 6, 48, 24, 0, 32, 32, -1},
+         // Plain: the production-type editor writes the layer and sort labels.
+         {{0, 48, 6, 48, 24, 0, 32, 32, -1, 0, 1, true},
           {0, 96, 5, 96, 32, 180, 244, 480, 212, 0, 1, true},
-          {0, 0, 1, 118, 20, 64, 84, 84, -1}, {118, 0, 1, 200, 20, 64, 84, 84, -1},
-          {0, 0, 1, 118, 20, 104, 124, 124, -1}, {118, 0, 1, 200, 20, 104, 124, 124, -1},
-          {318, 0, 1, 44, 20, 104, 124, 124, -1}, {362, 0, 1, 30, 20, 104, 124, 124, -1},
+          {0, 0, 1, 118, 20, 64, 84, 84, -1, 0, 1, true}, {118, 0, 1, 200, 20, 64, 84, 84, -1, 0, 1, true},
+          {0, 0, 1, 118, 20, 104, 124, 124, -1, 0, 1, true}, {118, 0, 1, 200, 20, 104, 124, 124, -1, 0, 1, true},
+          {318, 0, 1, 44, 20, 104, 124, 124, -1, 0, 1, true}, {362, 0, 1, 30, 20, 104, 124, 124, -1, 0, 1, true},
           // Plain faces: the rule-slot and ratio lists write their labels.
-          {424, 72, 3, 72, 24, 0, 48, 72, 24, 0, 1, true},
-          {496, 72, 2, 72, 24, 96, 144, 168, 120}, {640, 0, 1, 96, 24, 96, 144, 168, 120},
+          // Cells 3 and 4: the production-type list's read and write.
+          {424, 72, 5, 72, 24, 0, 48, 72, 24, 0, 1, true},
+          {496, 72, 2, 72, 24, 96, 144, 168, 120, 0, 1, true}, {640, 0, 1, 96, 24, 96, 144, 168, 120, 0, 1, true},
           {500, 20, 8, 20, 16, 340, 356, 372, -1},
           // The stored-troop roster's buttons: plain, the dialog writes
           // their labels.
@@ -198,7 +202,9 @@ const std::vector<StripSpec>& stripTable() {
         {"supplytroop.bmp", 600, 228, kSand,
          {{288, 104, 3, 104, 28, 0, 28, 56, -1}, {288, 72, 4, 72, 24, 84, 108, 132, -1},
           {288, 96, 3, 96, 24, 156, 180, 204, -1}}},
-        {"automove_sub.bmp", 720, 48, kSteel, {{0, 64, 3, 64, 24, 0, 24, 0, -1}, {192, 88, 6, 88, 24, 0, 24, 0, -1}}},
+        // Plain: the auto-move palette writes the steps' names.
+        {"automove_sub.bmp", 720, 48, kSteel, {{0, 64, 3, 64, 24, 0, 24, 0, -1}, {192, 88, 6, 88, 24, 0, 24, 0, -1}},
+         false, true},
         {"btn_merge.bmp", 392, 48, kSteel, {{0, 20, 2, 20, 20, 0, 20, 0, -1, 1, -1}, {40, 88, 4, 88, 24, 0, 24, 0, -1, 0, 1, true}}},
         // The country entry notice's panel lies right of the button's faces.
         {"country.bmp", 640, 620, kSand, {{216, 0, 1, 104, 36, 480, 552, 480, 516, 0, 0}}},

@@ -2,7 +2,9 @@
 // pictures that bundled scenarios carry.
 //   picturegen <terrain table or -> <bitmap folder> <unit icon folder> [scene folder]
 //   picturegen masks <battle folder>   (the outlines of the battle panels)
+//   picturegen sprites <battle folder> <unit folder> <unitdata.dat>   (the battle pictures)
 // With "-" the built-in terrain list is used.
+#include "battlesprites.h"
 #include "briefing.h"
 #include "button_strips.h"
 #include "notices.h"
@@ -22,6 +24,15 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "masks") {
         try {
             writePanelMasks(argv[2]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "picturegen: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
+    if (argc == 5 && std::string(argv[1]) == "sprites") {
+        try {
+            writeBattleSprites(argv[2], argv[3], argv[4]);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "picturegen: %s\n", e.what());
             return 1;

@@ -1,0 +1,9 @@
+// The dialogs a click on a building of the map opens in the production
+// phase: the production dialog, and the deployment of stored troops while
+// the transferred campaign's country plays. The map view knows them only
+// through the functions installed here.
+#pragma once
+
+// Puts both dialogs behind the map's production clicks; a dialog another
+// part of the program has installed already is kept.
+void installBuildingDialogs();

@@ -1,0 +1,230 @@
+// Parts of the computer's attack search on small fixtures, asked directly
+// while the game waits for the user: the torpedo's run along water, the
+// count of enemies an area weapon would catch around a hex, and the
+// self-destruct attack of a troop armed with nothing but its charge.
+#include "game/ai/thinkaction.h"
+#include "game/ai/thinkattackactions.h"
+#include "game/ai/thinkwork.h"
+#include "game/data/armament.h"
+#include "game/data/game.h"
+#include "game/data/hexgrid.h"
+#include "game/data/rulenumbers.h"
+#include "game/rules/commandsession.h"
+#include "game/rules/moverange.h"
+#include "tests/support/gameharness.h"
+#include "tools/mapwriter/mapsource.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSubmarine = 701;  // a long torpedo of range 4
+constexpr int kEnemyTank = 302;
+constexpr int kOwnTank = 301;
+constexpr int kEngineers = 421;  // bridge kit, rifle and an explosive charge in slot 2
+constexpr int kShip = 622;
+
+std::string troop(int list, int type, int col, int row)
+{
+    return "troop " + std::to_string(list) + " " + std::to_string(type) + " " + std::to_string(col) + " " +
+           std::to_string(row) + "\n";
+}
+
+// 16 x 12: coastal water in the west (columns 0-5; a torpedo runs on the
+// terrains of the coast, reefs, ports, locks and bridges) cut by a land
+// spit along row 5 from column 0 to 3; plains east of it with both capitals. Both countries
+// are the user's, so the thread waits in country 0's Action phase.
+std::string field(const std::string& troops)
+{
+    std::string text = reinterpret_cast<const char*>(u8"size 16 12\nturns 30\n");
+    text += std::string("country 0 ") + reinterpret_cast<const char*>(u8"青の国 user funds=0\n");
+    text += std::string("country 1 ") + reinterpret_cast<const char*>(u8"赤の国 user funds=0\n");
+    text += reinterpret_cast<const char*>(u8"legend . 平地\nlegend ~ 沿岸\nlegend C 首都\nterrain\n");
+    for (int r = 0; r < 12; ++r) {
+        std::string row = "~~~~~~..........";
+        if (r == 5) row.replace(0, 4, "....");
+        if (r == 2) row[8] = 'C';
+        if (r == 9) row[14] = 'C';
+        text += row + "\n";
+    }
+    text += "territory\n";
+    for (int r = 0; r < 12; ++r) text += r < 6 ? "1111111111111111\n" : "2222222222222222\n";
+    return text + troops;
+}
+
+// The search's parts as a test reaches them.
+class Probe : public VNQCThinkProcAction {
+public:
+    using VNQCThinkProcAction::VNQCThinkProcAction;
+    using VNQCThinkProcAction::countAreaTargets;
+    using VNQCThinkProcAction::findAttack;
+    using VNQCThinkProcAction::isSelfDestructMode;
+};
+
+class AttackParts : public testing::Test {
+protected:
+    void start(const std::string& troops)
+    {
+        VNQCMapSource source(h.game().masterData());
+        source.parse(field(troops));
+        ASSERT_TRUE(h.loadMapImage(source.build().image()));
+        g().setRule(RuleProduction, 0);
+        g().setRule(RuleFogOfWar, 0);
+        h.start();
+        ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+        session = g().commandSession();
+        ASSERT_NE(session, nullptr);
+        context = std::make_unique<VNQCThinkContext>(VNQCThinkContext{g(), *session, work, &stop});
+    }
+    VNQCGame& g() { return h.game(); }
+    int indexOf(int list, int type)
+    {
+        for (int i = 0; i < g().troopCount(list); ++i)
+            if (g().troop(list, i).unitTypeId == type) return i;
+        return -1;
+    }
+    int slotOfKind(int type, int kind)
+    {
+        const UnitTypeRecord* u = g().masterData().unitType(type);
+        for (int s = 0; u && s < weaponSlotCount; ++s)
+            if (u->hasWeapon(s) && u->weaponKind(g().masterData(), s) == kind) return s;
+        return -1;
+    }
+    GameHarness h{PlayNormal};
+    VNQCCommandSession* session = nullptr;
+    VNQCThinkWork work;
+    std::atomic<bool> stop{false};
+    std::unique_ptr<VNQCThinkContext> context;
+};
+
+TEST_F(AttackParts, ATorpedoReachesOnlyAlongWater)
+{
+    start(troop(0, kSubmarine, 2, 3) + troop(1, kShip, 2, 7) + troop(1, kShip, 5, 3));
+    const int sub = indexOf(0, kSubmarine);
+    ASSERT_GE(sub, 0);
+    const int torpedo = slotOfKind(kSubmarine, WeaponTorpedo);
+    ASSERT_GE(torpedo, 0);
+    const int range = g().masterData().unitType(kSubmarine)->weaponRange(g().masterData(), torpedo);
+    ASSERT_EQ(range, 4);
+    const TroopRecord& t = g().troop(0, sub);
+    // (2, 7) is four hexes off but behind the spit on row 5: by water the
+    // way round its end at column 4 is longer than four.
+    EXPECT_EQ(hexDistance({2, 3}, {2, 7}), 4);
+    EXPECT_FALSE(thinkTorpedoReaches(g(), 0, t, torpedo, 2, 3, 2, 7));
+    // (5, 3): three hexes of water.
+    EXPECT_TRUE(thinkTorpedoReaches(g(), 0, t, torpedo, 2, 3, 5, 3));
+    // From (4, 7), south of the spit, the ship at (2, 7) is two hexes off by water.
+    EXPECT_TRUE(thinkTorpedoReaches(g(), 0, t, torpedo, 4, 7, 2, 7));
+    // Another weapon is not bound to the water.
+    for (int s = 0; s < weaponSlotCount; ++s)
+        if (s != torpedo) EXPECT_TRUE(thinkTorpedoReaches(g(), 0, t, s, 2, 3, 2, 7)) << "slot " << s;
+}
+
+TEST_F(AttackParts, AnAreaCountsTheVisibleEnemiesOnAndAroundAHex)
+{
+    // Enemy tanks on three neighbours of (10, 7), directions 0, 1 and 2;
+    // an own tank on (13, 4).
+    HexPoint n[3];
+    for (int d = 0; d < 3; ++d) hexNeighbour(n[d], 10, 7, d, 16, 12);
+    std::string troops = troop(0, kOwnTank, 13, 4);
+    for (const HexPoint& p : n) troops += troop(1, kEnemyTank, p.col, p.row);
+    start(troops);
+    Probe action(*context, 0, indexOf(0, kOwnTank), 2);
+    const UnitTypeRecord* tank = g().masterData().unitType(kEnemyTank);
+    const unsigned tankClass = 1u << tank->targetClass();
+    const unsigned all = (1u << targetClassCount) - 1;
+    // An empty hex with three enemies around: 1 each.
+    EXPECT_EQ(action.countAreaTargets(10, 7, all), 3);
+    EXPECT_EQ(action.countAreaTargets(10, 7, tankClass), 3);
+    // A weapon that cannot hit the tanks' class counts none.
+    EXPECT_EQ(action.countAreaTargets(10, 7, all & ~tankClass), 0);
+    // A hex with an own unit on it is no place to fire at.
+    EXPECT_EQ(action.countAreaTargets(13, 4, all), 0);
+    // Far from everyone: nothing.
+    EXPECT_EQ(action.countAreaTargets(3, 10, all), 0);
+    // The enemy's own hex counts 2, and each of the other two tanks next
+    // to it 1 more; worked out from the three hexes' adjacency.
+    int adjacent = 0;
+    for (int k = 1; k < 3; ++k) adjacent += hexDistance(n[0], n[k]) == 1;
+    EXPECT_EQ(action.countAreaTargets(n[0].col, n[0].row, all), 2 + adjacent);
+}
+
+class SelfDestruct : public AttackParts {
+protected:
+    // Engineers with the bridge kit and the rifle taken away: the charge
+    // in slot 2 is all they carry.
+    void chargeOnly()
+    {
+        UnitTypeRecord* u = g().masterData().unitType(kEngineers);
+        ASSERT_NE(u, nullptr);
+        ASSERT_EQ(u->weaponKind(g().masterData(), 2), WeaponSelfDestruct);
+        u->weapons[0].armamentId = 0;
+        u->weapons[1].armamentId = 0;
+    }
+    struct Found {
+        bool found = false;
+        int list = -1, index = -1, col = -1, row = -1, kind = -1;
+        bool reachable = false;  // the hex lies in the troop's range
+    };
+    // The charge-only engineers at the hex, an own tank far off, the enemy
+    // as given: what the attack search finds.
+    Found findWith(const std::string& enemy, HexPoint engineersAt)
+    {
+        Found f;
+        start(troop(0, kEngineers, engineersAt.col, engineersAt.row) + troop(0, kOwnTank, 13, 2) + enemy);
+        chargeOnly();
+        const int engineers = indexOf(0, kEngineers);
+        auto range = rangeOf(engineers);
+        Probe action(*context, 0, engineers, 2);
+        action.setRanges(range.get(), nullptr, nullptr);
+        f.found = action.findAttack(f.list, f.index, f.col, f.row, f.kind);
+        f.reachable = f.found && range->normalCostAt(f.col, f.row) >= 0;
+        return f;
+    }
+    std::unique_ptr<VNQCMoveRange> rangeOf(int troop)
+    {
+        auto range = std::make_unique<VNQCMoveRange>(g(), 0, troop);
+        range->setMovementPoints(g().moveAllowance(g().troop(0, troop)));
+        range->setSecondPass(true);
+        range->compute();
+        range->markTargets(false);
+        return range;
+    }
+};
+
+TEST_F(SelfDestruct, OnlyATroopArmedWithNothingButItsChargeIsInThatMode)
+{
+    start(troop(0, kEngineers, 10, 4) + troop(0, kOwnTank, 13, 2) + troop(1, kEnemyTank, 10, 6));
+    const int engineers = indexOf(0, kEngineers);
+    Probe mixed(*context, 0, engineers, 2);
+    EXPECT_FALSE(mixed.isSelfDestructMode());
+    chargeOnly();
+    Probe charged(*context, 0, engineers, 2);
+    EXPECT_TRUE(charged.isSelfDestructMode());
+    // Alone on its side it keeps itself.
+    g().troop(0, indexOf(0, kOwnTank)).used = 0;
+    EXPECT_FALSE(charged.isSelfDestructMode());
+}
+
+TEST_F(SelfDestruct, ItGoesForAnEnemyWorthMoreThanItselfWithinItsMove)
+{
+    const Found f = findWith(troop(1, kEnemyTank, 10, 6), {10, 4});
+    ASSERT_TRUE(f.found);
+    EXPECT_EQ(f.list, 1);
+    EXPECT_EQ(f.index, indexOf(1, kEnemyTank));
+    EXPECT_EQ(f.kind, 100 + 2);
+    // It blows itself up from a hex next to the tank, within its move.
+    EXPECT_EQ(hexDistance({f.col, f.row}, {10, 6}), 1);
+    EXPECT_TRUE(f.reachable);
+}
+
+TEST_F(SelfDestruct, AnEnemyOutOfReachIsLeftAlone)
+{
+    EXPECT_FALSE(findWith(troop(1, kEnemyTank, 10, 10), {10, 1}).found);
+}
+
+}  // namespace
