@@ -288,6 +288,12 @@ bool VNQCThinkProcActionEscortInfantry::planB()
 void VNQCThinkProcActionEscortInfantry::commit()
 {
     VNQCGame& g = game();
+    // An escort fights what it meets on the way before it follows.
+    int list = 0, index = 0, col = -1, row = -1, kind = 0;
+    if (findAttack(list, index, col, row, kind)) {
+        executeAttack(list, index, col, row, kind);
+        return;
+    }
     const int p = self().order.words[2];
     if (!isThinkTroopAlive(g, country, p)) return;
     const TroopRecord& pt = g.troop(country, p);
@@ -344,11 +350,13 @@ bool VNQCThinkProcActionJoinPartner::planCheapest(std::uint8_t kind)
     if (!rangeA) return false;
     int best = -1, bestCost = 0;
     for (int i = 0; i < g.troopCount(country); ++i) {
-        if (i == troop || !isThinkTroopAlive(g, country, i) || !isCandidate(i)) continue;
+        if (i == troop || !isThinkTroopAlive(g, country, i)) continue;
         const TroopRecord& o = g.troop(country, i);
         if (!g.isOnMap(o.col, o.row)) continue;
+        // The cost first: on a large map most troops lie beyond the range,
+        // and the candidate test counts the orders already held.
         const int cost = rangeA->normalCostAt(o.col, o.row);
-        if (cost < 0 || (best >= 0 && cost >= bestCost)) continue;
+        if (cost < 0 || (best >= 0 && cost >= bestCost) || !isCandidate(i)) continue;
         best = i;
         bestCost = cost;
     }

@@ -15,6 +15,8 @@ constexpr int kSeaLayer = 4;
 constexpr int kAirLayerLast = 2;
 constexpr int kLowestFuelBound = 10000;
 constexpr int kBoardSupplier = 2;
+// A change of arms drawn from a facility, not from a supplier troop.
+constexpr int kArmsFromFacility = 8;
 
 // Turns of fuel a troop keeps before it leaves for a base: two and a half
 // moves, with the supplier's own half move when one comes to meet it.
@@ -26,6 +28,81 @@ int fuelMargin(int move, int otherMove)
 }  // namespace
 
 // ---- Code 8: refuel and rearm ----
+
+// ---- The armament-pack chooser ----
+
+VNQCPackChooser::VNQCPackChooser(VNQCGame& game, int country, int troop, int facility)
+    : game_(game), country_(country), troop_(troop), facility_(facility)
+{
+    const int target = country >= 0 && country < kCountryCount ? game.country(country).targetCountry : kCountryCount;
+    if (target < 0 || target >= kCountryCount) return;
+    for (int i = 0; i < game.troopCount(target); ++i) {
+        const TroopRecord& t = game.troop(target, i);
+        if (t.used != 1 || (t.flags & TroopInProduction)) continue;
+        if (const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId)) {
+            const int layer = type->layer();
+            if (layer >= 0 && layer < kAltitudeLayers) ++targets_[layer];
+        }
+    }
+}
+
+std::vector<int> VNQCPackChooser::candidates() const
+{
+    std::vector<int> out;
+    const UnitTypeRecord* type = game_.masterData().unitType(game_.troop(country_, troop_).unitTypeId);
+    if (!type) return out;
+    const VNQCMasterData& data = game_.masterData();
+    for (int p = 0; p < armamentPackCount; ++p) {
+        if (!type->hasPack(data, p)) continue;
+        const int layer = type->strongestLayer(data, p);
+        if (layer >= 0 && layer < kAltitudeLayers && targets_[layer] > 0) out.push_back(p);
+    }
+    if (!out.empty()) return out;
+    for (int p = 0; p < armamentPackCount; ++p) {
+        if (!type->hasPack(data, p)) continue;
+        for (int layer = 0; layer < kAltitudeLayers; ++layer)
+            if (targets_[layer] > 0 && type->canAttackLayer(data, p, layer)) {
+                out.push_back(p);
+                break;
+            }
+    }
+    return out;
+}
+
+int VNQCPackChooser::choosePack()
+{
+    if (facility_ != -1 && facility_ <= 0) return -1;
+    if (facility_ > static_cast<int>(game_.facilities().size())) return -1;
+    const TroopRecord& t = game_.troop(country_, troop_);
+    const VNQCMasterData& data = game_.masterData();
+    const UnitTypeRecord* type = data.unitType(t.unitTypeId);
+    if (!type || !type->hasSeveralPacks(data)) return -1;
+    if (facility_ > 0 && !game_.facility(facility_ - 1).canRearm(game_, country_, type->mobilityClass())) return -1;
+    const int current = type->strongestLayer(data, t.pack);
+    if (current >= 0 && current < kAltitudeLayers && targets_[current] > 0) return -1;
+    const std::vector<int> options = candidates();
+    if (options.empty()) return -1;
+    return options[game_.randomInt(0, static_cast<int>(options.size()) - 1)];
+}
+
+bool VNQCPackChooser::currentPackSuits() const
+{
+    const std::vector<int> options = candidates();
+    return std::find(options.begin(), options.end(), game_.troop(country_, troop_).pack) != options.end();
+}
+
+void thinkPackCheckAtFacility(VNQCGame& game, int country, int troop, HexPoint at, int& goal, int& argA, int& argB)
+{
+    const FacilityRecord* f = game.facilityAt(at.col, at.row);
+    if (!f) return;
+    const int index = static_cast<int>(f - game.facilities().data());
+    VNQCPackChooser chooser(game, country, troop, index + 1);
+    const int pack = chooser.choosePack();
+    if (pack < 0) return;
+    goal = GoalChangeArms;
+    argA = pack;
+    argB = kArmsFromFacility | (at.col << 16) | (at.row << 24);
+}
 
 bool VNQCThinkProcActionResupply::needsAmmunition(VNQCGame& game, const TroopRecord& t)
 {
@@ -177,11 +254,19 @@ void VNQCThinkProcActionResupply::commit()
         } else if (search.kind() == VNQCResupplyHexSearch::KindFacility) {
             target = {search.foundCol(), search.foundRow()};
             if (g.rule(RuleStorage) && isReachableThisTurn(target.col, target.row)) goal = GoalStore;
+            thinkPackCheckAtFacility(g, country, troop, target, goal, argA, argB);
         } else if (search.kind() == VNQCResupplyHexSearch::KindCarrier) {
             target = {search.foundCol(), search.foundRow()};
-            goal = GoalBoard;
-            argA = troopRefList(search.carrier());
-            argB = troopRefIndex(search.carrier());
+            VNQCPackChooser chooser(g, country, troop, -1);
+            if (const int pack = chooser.choosePack(); pack >= 0) {
+                goal = GoalChangeArms;
+                argA = pack;
+                argB = static_cast<int>(search.carrier());
+            } else {
+                goal = GoalBoard;
+                argA = troopRefList(search.carrier());
+                argB = troopRefIndex(search.carrier());
+            }
         }
     }
     if (target.col < 0) {
@@ -198,6 +283,7 @@ void VNQCThinkProcActionResupply::commit()
         } else if (o.kind == OrderRefuelAtFacility) {
             target = {o.words[0], o.words[1]};
             if (isReachableThisTurn(target.col, target.row) && g.rule(RuleStorage)) goal = GoalStore;
+            if (g.isOnMap(target.col, target.row)) thinkPackCheckAtFacility(g, country, troop, target, goal, argA, argB);
         }
     }
     if (target.col < 0 || !g.isOnMap(target.col, target.row)) return;
@@ -360,9 +446,13 @@ void VNQCThinkProcActionReplenish::commit()
     const int f = t.order.words[2] - 1;
     if (f < 0 || f >= static_cast<int>(g.facilities().size())) return;
     const FacilityRecord& fac = g.facility(f);
-    int goal = GoalMove;
-    if (isReachableThisTurn(fac.col, fac.row) && g.rule(RuleStorage)) goal = GoalStore;
-    moveAndAct(fac.col, fac.row, goal, 0, 0, 0);
+    int goal = GoalMove, argA = 0, argB = 0;
+    if (isReachableThisTurn(fac.col, fac.row) && g.rule(RuleStorage)) {
+        goal = GoalStore;
+        if (fac.acceptsUnit(g, country, selfType()->mobilityClass()))
+            thinkPackCheckAtFacility(g, country, troop, {fac.col, fac.row}, goal, argA, argB);
+    }
+    moveAndAct(fac.col, fac.row, goal, 0, argA, argB);
 }
 
 // ---- Code 32: supply own troops ----

@@ -6,6 +6,38 @@
 #pragma once
 
 #include "game/ai/thinkwarsupport.h"
+#include "game/data/hexoccupancy.h"
+
+#include <vector>
+
+// Picks the armament pack a troop should change to where it rearms: the
+// facility (index + 1; -1 for a supplier troop, 0 none usable) or beside a
+// supplier. The packs whose strongest layer holds troops of the country's
+// target country come first, then the packs that can attack any layer that
+// holds them.
+class VNQCPackChooser {
+public:
+    VNQCPackChooser(VNQCGame& game, int country, int troop, int facility);
+    // A pack 0-3, or -1: keep the current one (it suits, the troop has a
+    // single pack, the facility cannot rearm it, nothing suits better).
+    int choosePack();
+    bool currentPackSuits() const;
+
+private:
+    std::vector<int> candidates() const;
+
+    VNQCGame& game_;
+    int country_;
+    int troop_;
+    int facility_;
+    int targets_[kAltitudeLayers] = {};
+};
+
+// The change of arms at the facility on the hex, when its pack chooser gives
+// a pack: goal GoalChangeArms, argA the pack, argB a facility source that
+// names the hex (the strategic stock the change draws on is that
+// facility's). Otherwise the goal and arguments stay as they are.
+void thinkPackCheckAtFacility(VNQCGame& game, int country, int troop, HexPoint at, int& goal, int& argA, int& argB);
 
 class VNQCThinkProcActionResupply : public VNQCThinkProcAction {
 public:

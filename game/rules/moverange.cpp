@@ -188,14 +188,8 @@ void VNQCMoveRange::chooseWindow(const std::uint8_t (&plain)[256], const std::ui
                 if (step > 0 && (cheapest == 0 || step < cheapest)) cheapest = step;
     }
     reachHexes_ = cheapest == 0 ? 0 : std::max(limit_, 0) / cheapest;
-    int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
-    for (int i = 0; i < startCount_; ++i) {
-        if (!onMap(starts_[i].col, starts_[i].row)) continue;
-        x0 = std::min(x0, starts_[i].col);
-        x1 = std::max(x1, starts_[i].col);
-        y0 = std::min(y0, starts_[i].row);
-        y1 = std::max(y1, starts_[i].row);
-    }
+    const Window starts = startBounds();
+    int x0 = starts.x0, y0 = starts.y0, x1 = starts.x1, y1 = starts.y1;
     if (x1 < 0) {
         window_ = {0, 0, -1, -1};
         return;
@@ -205,6 +199,19 @@ void VNQCMoveRange::chooseWindow(const std::uint8_t (&plain)[256], const std::ui
     const int margin = std::min(reachHexes_, std::max(width_, height_)) + 1;
     window_ = {std::max(0, x0 - margin), std::max(0, y0 - margin), std::min(width_ - 1, x1 + margin),
                std::min(height_ - 1, y1 + margin)};
+}
+
+VNQCMoveRange::Window VNQCMoveRange::startBounds() const
+{
+    Window box{width_, height_, -1, -1};
+    for (int i = 0; i < startCount_; ++i) {
+        if (!onMap(starts_[i].col, starts_[i].row)) continue;
+        box.x0 = std::min(box.x0, starts_[i].col);
+        box.x1 = std::max(box.x1, starts_[i].col);
+        box.y0 = std::min(box.y0, starts_[i].row);
+        box.y1 = std::max(box.y1, starts_[i].row);
+    }
+    return box;
 }
 
 bool VNQCMoveRange::nearWindow(int col, int row, int distance) const
@@ -433,14 +440,8 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
 
     // Nothing further than the cheapest steps the limit pays for, in columns
     // or rows from a start, is reached: the search works in that box.
-    int x0 = width_, y0 = height_, x1 = -1, y1 = -1;
-    for (int i = 0; i < startCount_; ++i) {
-        if (!onMap(starts_[i].col, starts_[i].row)) continue;
-        x0 = std::min(x0, starts_[i].col);
-        x1 = std::max(x1, starts_[i].col);
-        y0 = std::min(y0, starts_[i].row);
-        y1 = std::max(y1, starts_[i].row);
-    }
+    const Window starts = startBounds();
+    int x0 = starts.x0, y0 = starts.y0, x1 = starts.x1, y1 = starts.y1;
     cost.resize(static_cast<size_t>(width_) * height_);
     if (x1 < 0) {
         std::fill(cost.begin(), cost.end(), -1);

@@ -185,6 +185,9 @@ private:
     const UnitTypeRecord* moverType() const;
     void chooseWindow(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256]);
     bool nearWindow(int col, int row, int distance) const;
+    struct Window;
+    // The columns and rows the start hexes on the map span; x1 -1 for none.
+    Window startBounds() const;
     void fillCostBytes(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256]);
     void applyFacilityRules();
     void markKnownMinefields();

@@ -428,6 +428,8 @@ void changeArms(VNQCCommandSession& session, int list, int index, int pack, int 
         if (static_cast<int64_t>(game.country(country).funds) < price) {
             if (!session.isThreadCommand() && game.isUserCountry(country))
                 MessageBoxA(session.windowServices().mainWindow(), "軍資金が不足しています。", "警告", MB_OK);
+            // A troop that moved here for the change stands on the hex all the same.
+            if (!inPlace && !(t.flags & (TroopCarried | TroopInFacility | TroopMissileLaunched))) session.takeLayerSlot(list, index);
             return;
         }
         game.spendFunds(country, price);
@@ -442,9 +444,9 @@ void changeArms(VNQCCommandSession& session, int list, int index, int pack, int 
         if (inPlace) {
             game.markActed(list, index, game.progress().currentCountry);
             if (!(t.flags & (TroopCarried | TroopInFacility)) && game.rule(kStoreRule)) storeTroop(session, list, index);
-        } else {
-            if (game.rule(kStoreRule)) storeTroop(session, list, index);
-            return;
+        } else if (game.rule(kStoreRule)) {
+            // Not stored (no free slot): it stands on the hex, taken below.
+            storeTroop(session, list, index);
         }
     } else {
         const TroopRef supplier = static_cast<TroopRef>(source);

@@ -10,10 +10,18 @@
 #include "game/ai/thinkcarrieractions.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkregions.h"
+#include "game/ai/thinkscript.h"
+#include "game/ai/thinksupplyactions.h"
+#include "game/ai/thinkwork.h"
 #include "game/ai/thinktransport.h"
 #include "game/ai/thinkwarsupport.h"
 #include "game/data/game.h"
+#include "game/data/history.h"
 #include "game/data/rulenumbers.h"
+#include "game/rules/commandrules.h"
+#include "game/rules/commandsession.h"
+#include "game/rules/moverange.h"
+#include "game/rules/windowservices.h"
 #include "tests/ai/troopinvariants.h"
 #include "tests/support/gameharness.h"
 #include "tools/mapwriter/mapsource.h"
@@ -193,6 +201,88 @@ TEST(WarActions, ACarrierStopsWaitingForAPassengerThatCannotBoard)
     EXPECT_LT(longestWait, VNQCThinkProcActionCarryInfantry::kPickUpWaitTurns);
 }
 
+// ---- Escort ----
+
+// The escort action of a tank at the side of an infantry troop, run on its
+// own on the test's thread (the phase thread is not started): with an enemy
+// tank in its reach it fires on it, without one it follows the infantry.
+struct EscortRun {
+    int battles = 0;
+    HexPoint tankAfter{-1, -1};
+    int targetSide = -1, targetType = -1;
+};
+
+EscortRun runEscort(bool withEnemy)
+{
+    EscortRun out;
+    GameHarness h(PlayNormal);
+    Field f(20, 9);
+    f.troop(0, kTank, 4, 4);
+    f.troop(0, kInfantry, 9, 4);
+    if (withEnemy) f.troop(1, kTank, 6, 2);
+    if (!load(h, f.text())) return out;
+    VNQCGame& game = h.game();
+    const int tank = findTroop(game, 0, kTank);
+    const int infantry = findTroop(game, 0, kInfantry);
+    EXPECT_GE(tank, 0);
+    EXPECT_GE(infantry, 0);
+    if (tank < 0 || infantry < 0) return out;
+    TroopRecord& t = game.troop(0, tank);
+    t.order = TroopOrder{};
+    t.order.kind = OrderEscortInfantry;
+    t.order.words[2] = static_cast<std::uint16_t>(infantry);
+    GameProgress& p = game.progress();
+    p.turn = 1;
+    p.currentCountry = 0;
+    p.phase = PhaseAction;
+    game.recomputeSighting();
+    game.recomputeZones();
+    if (VNQCThinkMap* map = game.thinkMap()) map->update(game, 0);
+    static VNQCWindowServices noWindows;
+    std::shared_ptr<VNQCCommandSession> session = installCommandSession(game, noWindows);
+    VNQCThinkWork work;
+    work.beginTurn(game, 0);
+    VNQCThinkContext context{game, *session, work, nullptr};
+    VNQCMoveRange a(game, 0, tank), b(game, 0, tank), c(game, 0, tank);
+    for (VNQCMoveRange* r : {&a, &b, &c}) {
+        r->setMovementPoints(t.fuel);
+        r->setMarkUnits(r != &c);
+        r->setSecondPass(true);
+        r->setAvoidMinefields(true);
+    }
+    a.setThinkMapFilter(true);
+    for (VNQCMoveRange* r : {&a, &b, &c}) r->compute();
+    a.markTargets(false);
+    std::unique_ptr<VNQCThinkProcAction> action = createThinkAction(context, 6, 0, tank, game.country(0).thinkMode);
+    EXPECT_NE(action, nullptr);
+    if (!action) return out;
+    action->setRanges(&a, &b, &c);
+    action->run(false);
+    for (uint32_t k = 0; k < game.historyCount(); ++k) {
+        const HistoryEntry& e = *game.historyEntry(k);
+        if (e.kind != HistBattle || e.side0 != 0) continue;
+        ++out.battles;
+        out.targetSide = e.side1;
+        out.targetType = e.unitType1;
+    }
+    out.tankAfter = {game.troop(0, tank).col, game.troop(0, tank).row};
+    EXPECT_TRUE(troopInvariantFaults(game).empty());
+    return out;
+}
+
+TEST(WarActions, AnEscortFiresOnAnEnemyInReachBeforeItFollows)
+{
+    const EscortRun fight = runEscort(true);
+    EXPECT_EQ(fight.battles, 1);
+    // The battle is the escort's, on the enemy tank.
+    EXPECT_EQ(fight.targetSide, 1);
+    EXPECT_EQ(fight.targetType, kTank);
+    // Without an enemy the same escort moves toward its infantry at (9, 4).
+    const EscortRun follow = runEscort(false);
+    EXPECT_EQ(follow.battles, 0);
+    EXPECT_LT(hexDistance(follow.tankAfter, {9, 4}), hexDistance({4, 4}, {9, 4}));
+}
+
 // ---- Supply ----
 
 TEST(WarActions, ASupplyUnitServesTheTroopWithTheLeastFuel)
@@ -213,11 +303,10 @@ TEST(WarActions, ASupplyUnitServesTheTroopWithTheLeastFuel)
     for (int i = 0, k = 0; i < game.troopCount(0) && k < 3; ++i)
         if (game.troop(0, i).unitTypeId == kTank) tanks[k++] = i;
     ASSERT_GE(tanks[2], 0);
-    // The bundled unit types name the suppliers they are themselves; the
-    // tank is made one that takes fuel from a supply vehicle.
-    UnitTypeRecord* tankType = game.masterData().unitType(kTank);
+    // The bundled tank takes its fuel from a supply vehicle.
+    const UnitTypeRecord* tankType = game.masterData().unitType(kTank);
     ASSERT_NE(tankType, nullptr);
-    tankType->supplier |= SupplierVehicle;
+    ASSERT_TRUE(tankType->supplier & SupplierVehicle);
     const int capacity = thinkFuelCapacity(game, game.troop(0, tanks[0]));
     game.troop(0, tanks[0]).fuel = static_cast<std::uint16_t>(capacity * 2 / 5);
     game.troop(0, tanks[1]).fuel = static_cast<std::uint16_t>(capacity / 8);
@@ -239,6 +328,156 @@ TEST(WarActions, ASupplyUnitServesTheTroopWithTheLeastFuel)
     EXPECT_EQ(order, OrderSupplyTroop);
     EXPECT_EQ(target, tanks[1]) << "not the troop with the least fuel";
     EXPECT_LT(after, before);
+}
+
+// Each unit type names the suppliers that serve it: ground troops,
+// helicopters and the VTOL take from a supply vehicle, aircraft from a
+// tanker, ships and submarines from a supply ship. A supplier is not served
+// by its own kind (its stock comes from bases), and the headquarters and the
+// warheads by none.
+TEST(WarActions, BundledUnitTypesNameTheSuppliersThatServeThem)
+{
+    GameHarness h(PlayNormal);
+    const VNQCMasterData& data = h.game().masterData();
+    struct Case {
+        int id;
+        std::uint8_t served;
+    };
+    const Case cases[] = {
+        {kTank, SupplierVehicle},   {kInfantry, SupplierVehicle},  {kEngineer, SupplierVehicle},
+        {307, SupplierVehicle},     {201, SupplierVehicle},        {105, SupplierVehicle | SupplierTanker},
+        {102, SupplierTanker},      {kTransportPlane, SupplierTanker}, {622, SupplierShip},
+        {651, SupplierShip},        {701, SupplierShip},           {kSupplyVehicle, 0},
+        {112, 0},                   {691, 0},                      {431, 0},
+        {4761, 0},
+    };
+    for (const Case& c : cases) {
+        const UnitTypeRecord* type = data.unitType(c.id);
+        ASSERT_NE(type, nullptr) << c.id;
+        EXPECT_EQ(type->supplier, c.served) << "unit type " << c.id;
+    }
+    // Every type of the three supplier codes serves some other type.
+    for (const int code : {UnitCodeSupplyTruck, UnitCodeTanker, UnitCodeSupplyShip}) {
+        const std::uint8_t bit = code == UnitCodeSupplyTruck ? SupplierVehicle
+                                 : code == UnitCodeTanker    ? SupplierTanker
+                                                             : SupplierShip;
+        int served = 0;
+        for (int id = 1; id < 5000; ++id)
+            if (const UnitTypeRecord* t = data.unitType(id); t && t->code != code && (t->supplier & bit)) ++served;
+        EXPECT_GT(served, 3) << "code " << code;
+    }
+}
+
+// ---- The armament-pack chooser ----
+
+// A bundled unit type with two packs whose strongest layers differ, the
+// second one a layer of troops that stand on land, and a type of that layer.
+struct PackPair {
+    int type = -1, current = -1, better = -1, targetType = -1, currentLayer = -1, betterLayer = -1;
+};
+
+PackPair findPackPair(const VNQCMasterData& data)
+{
+    const auto typeOfLayer = [&](int layer) {
+        for (int id = 1; id < 900; ++id)
+            if (const UnitTypeRecord* t = data.unitType(id); t && t->layer() == layer) return id;
+        return -1;
+    };
+    for (int id = 1; id < 900; ++id) {
+        const UnitTypeRecord* t = data.unitType(id);
+        if (!t || !t->hasSeveralPacks(data)) continue;
+        for (int p = 0; p < armamentPackCount; ++p)
+            for (int q = 0; q < armamentPackCount; ++q) {
+                if (p == q || !t->hasPack(data, p) || !t->hasPack(data, q)) continue;
+                const int lp = t->strongestLayer(data, p), lq = t->strongestLayer(data, q);
+                if (lp == lq || lq > 3) continue;
+                const int target = typeOfLayer(lq);
+                if (target >= 0) return {id, p, q, target, lp, lq};
+            }
+    }
+    return {};
+}
+
+TEST(WarActions, ThePackChooserTakesThePackForTheTargetCountrysLayers)
+{
+    GameHarness h(PlayNormal);
+    const PackPair pair = findPackPair(h.game().masterData());
+    ASSERT_GE(pair.type, 0) << "no bundled type with two packs for different layers";
+    Field f(20, 9);
+    f.troop(0, pair.type, 4, 4);
+    f.troop(0, kTank, 3, 6);  // a single-pack troop of its own
+    f.troop(1, pair.targetType, 15, 1);
+    ASSERT_TRUE(load(h, f.text()));
+    VNQCGame& game = h.game();
+    const VNQCMasterData& data = game.masterData();
+    game.country(0).targetCountry = 1;
+    const int troop = findTroop(game, 0, pair.type);
+    const int tank = findTroop(game, 0, kTank);
+    ASSERT_GE(troop, 0);
+    ASSERT_GE(tank, 0);
+    game.troop(0, troop).pack = static_cast<std::uint8_t>(pair.current);
+    ASSERT_FALSE(data.unitType(kTank)->hasSeveralPacks(data));
+
+    // The target country stands on the better pack's layer only: a change
+    // to a pack whose strongest layer holds its troops.
+    VNQCPackChooser away(game, 0, troop, -1);
+    EXPECT_FALSE(away.currentPackSuits());
+    for (int k = 0; k < 5; ++k) {
+        const int pack = away.choosePack();
+        ASSERT_GE(pack, 0);
+        EXPECT_EQ(data.unitType(pair.type)->strongestLayer(data, pack), pair.betterLayer) << "pack " << pack;
+    }
+    // Already in a suiting pack, with a single pack, or at no usable
+    // facility: no change.
+    game.troop(0, troop).pack = static_cast<std::uint8_t>(pair.better);
+    VNQCPackChooser suited(game, 0, troop, -1);
+    EXPECT_TRUE(suited.currentPackSuits());
+    EXPECT_EQ(suited.choosePack(), -1);
+    EXPECT_EQ(VNQCPackChooser(game, 0, tank, -1).choosePack(), -1);
+    game.troop(0, troop).pack = static_cast<std::uint8_t>(pair.current);
+    EXPECT_EQ(VNQCPackChooser(game, 0, troop, 0).choosePack(), -1);
+    EXPECT_EQ(VNQCPackChooser(game, 0, troop, static_cast<int>(game.facilities().size()) + 5).choosePack(), -1);
+    // At the own capital the change is drawn from the facility there, the
+    // source naming its hex.
+    const HexPoint capital{1, 4};
+    ASSERT_NE(game.facilityAt(capital.col, capital.row), nullptr);
+    game.updateSupplyConnections(0);
+    ASSERT_TRUE(game.facilityAt(capital.col, capital.row)->canRearm(game, 0, data.unitType(pair.type)->mobilityClass()));
+    int goal = GoalStore, argA = 0, argB = 0;
+    thinkPackCheckAtFacility(game, 0, troop, capital, goal, argA, argB);
+    EXPECT_EQ(goal, GoalChangeArms);
+    EXPECT_EQ(data.unitType(pair.type)->strongestLayer(data, argA), pair.betterLayer);
+    EXPECT_EQ(argB & 0xFF, 8);
+    EXPECT_EQ((argB >> 16) & 0xFF, capital.col);
+    EXPECT_EQ((argB >> 24) & 0xFF, capital.row);
+    // Carried out with storing off: the troop changes its pack on the
+    // capital and stands there, its hex naming it.
+    game.setRule(RuleStorage, 0);
+    GameProgress& progress = game.progress();
+    progress.turn = 1;
+    progress.currentCountry = 0;
+    progress.phase = PhaseAction;
+    game.recomputeZones();
+    static VNQCWindowServices noWindows;
+    std::shared_ptr<VNQCCommandSession> session = installCommandSession(game, noWindows);
+    VNQCMoveRange range(game, 0, troop);
+    range.setMovementPoints(game.troop(0, troop).fuel);
+    range.setMarkUnits(true);
+    range.compute();
+    range.markTargets(false);
+    ASSERT_GE(range.normalCostAt(capital.col, capital.row), 0);
+    session->beginComputerCommand(0, troop, &range);
+    session->computerMoveAndAct(capital.col, capital.row, CommandChangeArms, argA, argB, false);
+    session->endComputerCommand();
+    EXPECT_EQ(game.troop(0, troop).col, capital.col);
+    EXPECT_EQ(game.troop(0, troop).row, capital.row);
+    EXPECT_EQ(game.troop(0, troop).pack, argA);
+    const std::vector<std::string> faults = troopInvariantFaults(game);
+    EXPECT_TRUE(faults.empty()) << faults.front();
+    game.troop(0, troop).pack = static_cast<std::uint8_t>(pair.current);
+    // Without a target country nothing suits better.
+    game.country(0).targetCountry = kCountryCount;
+    EXPECT_EQ(VNQCPackChooser(game, 0, troop, -1).choosePack(), -1);
 }
 
 struct ReplenishCase {

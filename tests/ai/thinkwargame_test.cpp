@@ -162,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(BundledMaps, ComputerGame,
                                          MapCase{"Archipelago64x48", "archipelago.dm3", 0, 300000}),
                          [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 
-// Ten turns of all eight countries on the 256 x 256 map take over twenty
-// minutes a game (a whole computer turn is minutes there), and the case
+// Ten turns of all eight countries on the 256 x 256 map take about eight
+// minutes a game (a whole computer turn is some 45 s there), and the case
 // plays two: left out of the suite's run, played with
 // --gtest_also_run_disabled_tests; the suite's time on that map is the
 // think benchmark's whole-turn case.

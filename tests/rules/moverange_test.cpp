@@ -506,11 +506,11 @@ TEST(MoveRangeLargeMap, SearchesAliveAtOnceKeepTheirOwnArrays)
 
 namespace {
 
-// The least costs by a textbook search over the range's own per-hex data
-// (the step into each hex, the enemy and zone flags), with the range's
-// rules: a hex costing the budget or more, or in an effective zone of
-// control, is not left again; enemy hexes are never entered.
-Grid referenceCosts(const VNQCMoveRange& range, int width, int height, HexPoint start, int budget)
+// The least costs by a textbook search: step (the cost into a hex, 0 when
+// it cannot be entered) and stops (a reached hex that is not left again);
+// a hex costing the budget or more is not left either.
+template <typename Step, typename Stops>
+Grid leastCosts(int width, int height, HexPoint start, int budget, Step step, Stops stops)
 {
     Grid g(height, std::vector<int>(width, -1));
     std::vector<std::pair<int, HexPoint>> open{{0, start}};
@@ -521,13 +521,13 @@ Grid referenceCosts(const VNQCMoveRange& range, int width, int height, HexPoint 
         const auto [cost, h] = *cheapest;
         open.erase(cheapest);
         if (cost != g[h.row][h.col] || cost >= budget) continue;
-        if (cost > 0 && (range.flagsAt(h.col, h.row) & MoveZoneEffective)) continue;
+        if (cost > 0 && stops(h)) continue;
         for (int d = 0; d < 6; ++d) {
             HexPoint n{};
             if (hexNeighbour(n, h.col, h.row, d, width, height).col < 0) continue;
-            const int step = range.costByte(n.col, n.row);
-            if (step == 0 || (range.flagsAt(n.col, n.row) & MoveEnemyAnyLayer)) continue;
-            const int reached = cost + step;
+            const int into = step(n);
+            if (into == 0) continue;
+            const int reached = cost + into;
             if (reached > budget) continue;
             int& known = g[n.row][n.col];
             if (known >= 0 && known <= reached) continue;
@@ -536,6 +536,19 @@ Grid referenceCosts(const VNQCMoveRange& range, int width, int height, HexPoint 
         }
     }
     return g;
+}
+
+// The least costs over the range's own per-hex data (the step into each
+// hex, the enemy and zone flags), with the range's rules: a hex in an
+// effective zone of control is not left again; enemy hexes are never entered.
+Grid referenceCosts(const VNQCMoveRange& range, int width, int height, HexPoint start, int budget)
+{
+    return leastCosts(
+        width, height, start, budget,
+        [&](HexPoint n) {
+            return (range.flagsAt(n.col, n.row) & MoveEnemyAnyLayer) ? 0 : static_cast<int>(range.costByte(n.col, n.row));
+        },
+        [&](HexPoint h) { return (range.flagsAt(h.col, h.row) & MoveZoneEffective) != 0; });
 }
 
 // A 40 x 30 map of plains, rivers, roads and impassable mountains drawn
@@ -637,27 +650,10 @@ TEST(MoveRangeWindow, NarrowedWindowLosesNoReachableHex)
         range.setMovementPoints(c.budget);
         range.setSecondPass(true);
         range.compute();
-        Grid expected(kHeight, std::vector<int>(kWidth, -1));
-        std::vector<std::pair<int, HexPoint>> open{{0, c.start}};
-        expected[c.start.row][c.start.col] = 0;
-        while (!open.empty()) {
-            const auto best = std::min_element(open.begin(), open.end(),
-                                               [](const auto& a, const auto& b) { return a.first < b.first; });
-            const auto [cost, h] = *best;
-            open.erase(best);
-            if (cost != expected[h.row][h.col] || cost >= c.budget) continue;
-            for (int d = 0; d < 6; ++d) {
-                HexPoint n{};
-                if (hexNeighbour(n, h.col, h.row, d, kWidth, kHeight).col < 0) continue;
-                const int step = plain[game.effectiveTerrainType(n.col, n.row)];
-                const int reached = cost + step;
-                if (step == 0 || reached > c.budget) continue;
-                int& known = expected[n.row][n.col];
-                if (known >= 0 && known <= reached) continue;
-                known = reached;
-                open.push_back({reached, n});
-            }
-        }
+        // Over the game's own terrain costs, not the range's.
+        const Grid expected = leastCosts(
+            kWidth, kHeight, c.start, c.budget, [&](HexPoint n) { return int(plain[game.effectiveTerrainType(n.col, n.row)]); },
+            [](HexPoint) { return false; });
         int reached = 0;
         for (const auto& row : expected)
             for (int v : row) reached += v >= 0;

@@ -5,10 +5,13 @@
 // (its range marked), moves it along a route, attacks through the battle
 // confirmation, sends its infantry onto a city and picks one troop of a
 // stack with the chooser; F12 and the tool window end its phase and turn,
-// and country 1's turn follows, where Escape cancels a command. With
+// and country 1's turn follows, where Escape cancels a command. A user
+// against the computer on a 24 x 18 map: the user moves and ends its phase,
+// and the computer's phase runs under its progress window and attacks. With
 // VNQ_NOTICE_SHOTS naming a folder each step leaves a picture of the
 // display there.
 #include "game/data/datapath.h"
+#include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/toolwindow.h"
 #include "game/mapview/mapgeometry.h"
 #include "game/mapview/mapwindow.h"
@@ -61,6 +64,31 @@ std::vector<uint8_t> twoPlayerScenario()
         u8"111111222222\n111111222222\n111111222222\n111111222222\n"
         u8"troop 0 302 2 2\ntroop 0 302 6 4\ntroop 0 411 6 6\ntroop 0 302 3 5\ntroop 0 201 3 5\n"
         u8"troop 1 302 7 4\ntroop 1 302 10 1\ntroop 1 331 6 2\n"));
+    return source.build().image();
+}
+
+// A user in the west against a computer country in the east on a 24 x 18
+// map: tanks six hexes apart across the middle, the computer with the
+// funds to produce at its capital.
+constexpr HexPoint kVersusMover{8, 8};
+constexpr HexPoint kVersusTarget{9, 8};
+
+std::vector<uint8_t> versusScenario()
+{
+    VNQCMasterData master;
+    master.loadAll(false);
+    VNQCMapSource source(master);
+    std::string text = reinterpret_cast<const char*>(
+        u8"name 対局 対戦\nsize 24 18\nturns 30\n"
+        u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 comp funds=8000\n"
+        u8"legend . 平地\nlegend C 首都\nlegend T 都市\nterrain\n");
+    for (int r = 0; r < 18; ++r) text += r == 9 ? ".C..........T.........C.\n" : "........................\n";
+    text += "territory\n";
+    for (int r = 0; r < 18; ++r) text += "111111111111222222222222\n";
+    for (const char* troop : {"0 302 8 8", "0 302 8 10", "0 411 3 9", "1 302 14 8", "1 302 14 10", "1 411 20 9",
+                              "1 305 18 5"})
+        text += std::string("troop ") + troop + "\n";
+    source.parse(text);
     return source.build().image();
 }
 
@@ -195,8 +223,8 @@ protected:
         const SIZE visible = visibleHexCounts(kHex, client.right, client.bottom);
         ViewGeometry g;
         g.d = kHex;
-        g.originCol = viewOrigin(map, SB_HORZ, visible.cx, kMapWidth);
-        g.originRow = viewOrigin(map, SB_VERT, visible.cy, kMapHeight);
+        g.originCol = viewOrigin(map, SB_HORZ, visible.cx, mapWidth);
+        g.originRow = viewOrigin(map, SB_VERT, visible.cy, mapHeight);
         g.viewWidth = client.right;
         g.viewHeight = client.bottom;
         const POINT p = hexToPixel(g, hex.col, hex.row);
@@ -300,23 +328,34 @@ protected:
         clickControl(button);
         settle();
     }
-    // Answers every box the program shows with yes or OK, recording them.
+    // Answers the battle confirmation and the box the program shows now, if
+    // any: a confirmation (an interception met on a move, a counter-attack)
+    // with 迎撃 or 反撃 like a question's Yes, a box with yes or OK, recorded.
+    // True when a confirmation was answered; before it, onConfirmation runs.
+    template <typename OnConfirmation>
+    bool answerShown(OnConfirmation onConfirmation)
+    {
+        bool confirmed = false;
+        if (HWND confirm = program.waitForDialog("戦闘確認", 0)) {
+            onConfirmation();
+            program.answer(confirm, 1000);
+            pumpUntil([&] { return !IsWindow(confirm); }, 3000);
+            confirmed = true;
+        }
+        ProgramBox box = program.waitForBox(nullptr, 0);
+        if (box.window) {
+            boxes.push_back(box);
+            HWND yes = GetDlgItem(box.window, IDYES);
+            program.answer(box.window, yes ? IDYES : IDOK);
+            pumpUntil([&] { return !IsWindow(box.window); }, 3000);
+        }
+        return confirmed;
+    }
+    // Answers every box the program shows for a while.
     void answerBoxes(DWORD forMs)
     {
         pumpUntil([&] {
-            // A move can meet an interception on its way: its confirmation
-            // is answered with 迎撃 like a question's Yes.
-            if (HWND confirm = program.waitForDialog("戦闘確認", 0)) {
-                program.answer(confirm, 1000);
-                pumpUntil([&] { return !IsWindow(confirm); }, 3000);
-            }
-            ProgramBox box = program.waitForBox(nullptr, 0);
-            if (box.window) {
-                boxes.push_back(box);
-                HWND yes = GetDlgItem(box.window, IDYES);
-                program.answer(box.window, yes ? IDYES : IDOK);
-                pumpUntil([&] { return !IsWindow(box.window); }, 3000);
-            }
+            answerShown([] {});
             return false;
         }, forMs);
     }
@@ -325,6 +364,8 @@ protected:
     ProgramCopy copy;
     GameProgram program;
     HWND main = nullptr;
+    int mapWidth = kMapWidth;
+    int mapHeight = kMapHeight;
     std::vector<std::string> shots;
     std::vector<ProgramBox> boxes;
 };
@@ -474,6 +515,85 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     EXPECT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndTurn); }, 8000))
         << "the phase thread went on to the production phase: no deadlock";
     shot("orders-19-after-interception");
+    for (const ProgramBox& box : boxes) std::printf("[ box ] %s: %s\n", box.caption.c_str(), box.text.c_str());
+}
+
+// A user against the computer on the real program: the user moves a tank
+// and ends the action phase; the computer's action phase runs with its
+// progress window shown, it attacks the user's troops (the user is asked
+// whether to fire back) and moves its own, and the user's production phase
+// comes after it.
+TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)
+{
+    std::string folder = copy.programFile();
+    folder.resize(folder.find_last_of('\\') + 1);
+    setDataFolderOverride(folder);
+    copy.write("zqmap\\versus.ds3", versusScenario());
+    setDataFolderOverride("");
+    const std::string line = "対局,versus.ds3,0," + std::to_string(kRoot) + "," + std::to_string(kNode) + ",0,0,0,0,対戦\r\n";
+    copy.write("scenariomap.dat", std::vector<uint8_t>(line.begin(), line.end()));
+    mapWidth = 24;
+    mapHeight = 18;
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForUserPhase(15000)) << "the user's action phase";
+    pumpFor(500);
+    shot("versus-00-start");
+
+    // The user's turn: a tank moves one hex east, then F12 and the tool
+    // window end the phase and the turn.
+    click(kVersusMover);
+    click(kVersusTarget);
+    click(kVersusTarget);
+    ASSERT_TRUE(commandWindowShown());
+    click(kVersusTarget);
+    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 3000)) << "the move ended the command";
+    shot("versus-01-user-moved");
+    RECT mapRect{};
+    GetWindowRect(mapWindow(), &mapRect);
+    std::vector<COLORREF> before, after;
+    ASSERT_TRUE(readDisplayPixels(mapRect, before));
+    // F12 ends the user's action phase: the computer's follows, its
+    // progress window shown while it thinks; the user is asked whether to
+    // fire back at what attacks it.
+    pressKey(main, VK_F12);
+    bool progressSeen = false, shotTaken = false, turnEnded = false;
+    int confirmations = 0;
+    const bool userAgain = pumpUntil([&] {
+        const bool thinking = visibleWindowOf(program.processId(), VNQCThinkProgressWindow::kClassName) != nullptr;
+        if (thinking) {
+            progressSeen = true;
+            if (!shotTaken) {
+                shot("versus-02-computer-turn");
+                shotTaken = true;
+            }
+        }
+        if (answerShown([&] {
+                if (confirmations == 0) shot("versus-02b-computer-attacks");
+            }))
+            ++confirmations;
+        // The computer's action phase is over when its window has gone and
+        // the user's production phase waits.
+        turnEnded = progressSeen && !thinking && toolButtonEnabled(ToolEndTurn);
+        return turnEnded;
+    }, 60000);
+    if (!userAgain) {
+        shot("versus-99-stuck");
+        listWindows();
+        std::printf("[ state ] progress %d, turn ended %d, confirmations %d\n", progressSeen, turnEnded, confirmations);
+    }
+    EXPECT_TRUE(progressSeen) << "no progress window during the computer's turn";
+    EXPECT_GT(confirmations, 0) << "the computer attacked nothing of the user's";
+    ASSERT_TRUE(userAgain) << "the computer's action phase did not end";
+    pumpFor(500);
+    shot("versus-03-after-the-computer");
+    ASSERT_TRUE(readDisplayPixels(mapRect, after));
+    // The computer's half of the map (the east) looks otherwise: its troops moved.
+    const int w = mapRect.right - mapRect.left, h = mapRect.bottom - mapRect.top;
+    int changed = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x)
+            if (before[static_cast<size_t>(y) * w + x] != after[static_cast<size_t>(y) * w + x]) ++changed;
+    EXPECT_GT(changed, 200) << "nothing changed in the computer's half of the map";
     for (const ProgramBox& box : boxes) std::printf("[ box ] %s: %s\n", box.caption.c_str(), box.text.c_str());
 }
 
