@@ -976,7 +976,7 @@ int VNQCBriefingDialog::onInitDialog()
     new VNQCEventButton128x32(this, 0, BackButton, 352, kButtonY);
     new VNQCEventButton128x32(this, 1, NextButton, 492, kButtonY);
     if (mode_ == StartMode) new VNQCEventButton128x32(this, 2, OkButton, 492, kButtonY);
-    else new VNQCEventButton120x32(this, 0, OkButton, 492, kButtonY);
+    else (new VNQCEventButton120x32(this, 0, OkButton, 492, kButtonY))->setCaption("OK");
     new VNQCEventButton128x32(this, 3, MapSettingsButton, 212, kButtonY);
     view_ = new VNQCBriefingBitmapWindow(this);
     if (!view_->create()) view_ = nullptr;

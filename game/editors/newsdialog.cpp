@@ -176,7 +176,7 @@ int VNQCNewsDialog::onInitDialog()
     composeNewsPage();
     new VNQCEventButton128x32(this, 0, BackButton, 352, kButtonY);
     new VNQCEventButton128x32(this, 1, NextButton, 492, kButtonY);
-    new VNQCEventButton120x32(this, 0, OkButton, 492, kButtonY);
+    (new VNQCEventButton120x32(this, 0, OkButton, 492, kButtonY))->setCaption("OK");
     showButtons();
     RECT frame{0, 0, kWidth, kHeight};
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), FALSE,

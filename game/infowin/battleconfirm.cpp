@@ -52,6 +52,16 @@ const char* goLabelOf(int mode)
     }
 }
 
+// The wide button does the same and shows the battle as it is fought.
+const char* animateLabelOf(int mode)
+{
+    switch (mode) {
+    case 1: return "アニメーションで迎撃";
+    case 3: return "アニメーションで反撃";
+    default: return "アニメーションで攻撃";
+    }
+}
+
 const char* questionOf(int mode)
 {
     switch (mode) {
@@ -434,7 +444,7 @@ int VNQCBattleConfirmDialog::onInitDialog()
     // The strip's faces are plain: the labels are written over them.
     (new VNQCPanelButton80x24(this, 0, CmdGo, 412, 370))->setCaption(goLabelOf(mode_));
     (new VNQCPanelButton80x24(this, 1, CmdStop, 504, 370))->setCaption("中止");
-    new VNQCPanelButton240x24(this, 0, CmdAnimate, 10, 370);
+    (new VNQCPanelButton240x24(this, 0, CmdAnimate, 10, 370))->setCaption(animateLabelOf(mode_));
     RECT r{};
     GetWindowRect(hwnd, &r);
     moveIntoWorkArea(r.left, r.top, r.right - r.left, r.bottom - r.top, false, 1);

@@ -22,6 +22,8 @@ namespace {
 constexpr COLORREF kWhite = 0x02000000 | RGB(255, 255, 255);
 constexpr COLORREF kHighlight = 0x02000000 | RGB(0, 200, 240);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
+// Captions of the picture, paler than the figures they name.
+constexpr COLORREF kLabel = 0x02000000 | RGB(200, 212, 232);
 constexpr int kDialogFont = 8;  // the game's 12-pixel regular font
 
 enum ServiceCommand {
@@ -164,6 +166,27 @@ void VNQCPictureDialog::placeCentred()
     SetWindowPos(hwnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
+void VNQCPictureDialog::writeLabels(std::initializer_list<Label> labels)
+{
+    if (!workImage_) return;
+    for (ktCBitmap* image : {workImage_.get(), cleanImage_.get()}) {
+        if (!image) continue;
+        PictureDC pdc(*image, game_, image == workImage_.get() ? textLog_ : nullptr);
+        for (const Label& l : labels) pdc.text(l.text, l.left, l.top, l.right, l.bottom, 0, kLabel);
+    }
+}
+
+namespace {
+
+// The strips' faces are plain: each button's name is written over it.
+template <typename Button>
+void labelledButton(ktCWindow* dialog, int index, int id, int x, int y, const char* caption)
+{
+    (new Button(dialog, index, id, x, y))->setCaption(caption);
+}
+
+}  // namespace
+
 void VNQCPictureDialog::redraw()
 {
     InvalidateRect(hwnd, nullptr, FALSE);
@@ -239,11 +262,13 @@ int VNQCFillTroopDialog::onInitDialog()
             pdc.text(format("%2d", t.strengths[i]), 104 + x, 56 + y, 116 + x, 68 + y);
         }
     }
-    new VNQCFillButton72x24(this, 0, CmdRestoreOnly, 16, 192);
-    new VNQCFillButton72x24(this, 1, CmdAddOnly, 96, 192);
-    new VNQCFillButton96x24(this, 0, CmdBoth, 176, 192);
-    new VNQCFillButton104x28(this, 0, CmdOk, 24, 230);
-    new VNQCFillButton104x28(this, 1, CmdCancel, 160, 230);
+    writeLabels({{"現在", 8, 56, 38, 68}, {"予定", 8, 120, 38, 132}, {"費用", 8, 168, 38, 180},
+                 {"残金", 148, 168, 182, 180}});
+    labelledButton<VNQCFillButton72x24>(this, 0, CmdRestoreOnly, 16, 192, "回復のみ");
+    labelledButton<VNQCFillButton72x24>(this, 1, CmdAddOnly, 96, 192, "増員のみ");
+    labelledButton<VNQCFillButton96x24>(this, 0, CmdBoth, 176, 192, "回復と増員");
+    labelledButton<VNQCFillButton104x28>(this, 0, CmdOk, 24, 230, "OK");
+    labelledButton<VNQCFillButton104x28>(this, 1, CmdCancel, 160, 230, "キャンセル");
     drawResult();
     updateButtons();
     return TRUE;
@@ -400,11 +425,12 @@ int VNQCSupplyTroopDialog::onInitDialog()
         PictureDC pdc(*workImage_, g, textLog_);
         drawTroopHeading(pdc, *g, request_.list, request_.index, 20, 16, 40);
     }
-    new VNQCSupplyButton72x24(this, 0, CmdFuelOnly, 16, 88);
-    new VNQCSupplyButton72x24(this, 1, CmdAmmunitionOnly, 96, 88);
-    new VNQCSupplyButton96x24(this, 0, CmdFuelAndAmmunition, 176, 88);
-    new VNQCSupplyButton104x28(this, 0, CmdOk, 24, 126);
-    new VNQCSupplyButton104x28(this, 1, CmdCancel, 160, 126);
+    writeLabels({{"費用", 8, 64, 38, 76}, {"残金", 148, 64, 182, 76}});
+    labelledButton<VNQCSupplyButton72x24>(this, 0, CmdFuelOnly, 16, 88, "燃料のみ");
+    labelledButton<VNQCSupplyButton72x24>(this, 1, CmdAmmunitionOnly, 96, 88, "弾薬のみ");
+    labelledButton<VNQCSupplyButton96x24>(this, 0, CmdFuelAndAmmunition, 176, 88, "燃料と弾薬");
+    labelledButton<VNQCSupplyButton104x28>(this, 0, CmdOk, 24, 126, "OK");
+    labelledButton<VNQCSupplyButton104x28>(this, 1, CmdCancel, 160, 126, "キャンセル");
     drawResult();
     updateButtons();
     return TRUE;
@@ -500,7 +526,8 @@ int VNQCIncomeDialog::onInitDialog()
                      DT_RIGHT);
         }
     }
-    new VNQCIncomeButton(this, 0, CmdOk, 144, 128);
+    writeLabels({{"今回の収入", 16, 12, 180, 24}, {"資金", 16, 36, 180, 48}, {"物価", 16, 60, 180, 72}});
+    labelledButton<VNQCIncomeButton>(this, 0, CmdOk, 144, 128, "OK");
     return TRUE;
 }
 

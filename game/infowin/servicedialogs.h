@@ -9,6 +9,7 @@
 #include "framework/dialog.h"
 #include "game/infowin/drawntext.h"
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,13 @@ protected:
     void placeCentred();
     void redraw();
     VNQCGame* game() const { return game_; }
+    // A caption of the picture: written into the clean copy too, so that
+    // redrawing a changed area keeps it.
+    struct Label {
+        const char* text;
+        int left, top, right, bottom;
+    };
+    void writeLabels(std::initializer_list<Label> labels);
 
     std::unique_ptr<ktCBitmap> workImage_;
     std::unique_ptr<ktCBitmap> cleanImage_;

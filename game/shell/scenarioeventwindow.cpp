@@ -156,7 +156,8 @@ int VNQCScenarioEventDialog::onInitDialog()
     page_ = 0;
     new VNQCEventButton80x32(this, 0, PreviousButton, pictureWidth_ + 119, 208);
     new VNQCEventButton80x32(this, 1, NextButton, pictureWidth_ + 219, 208);
-    new VNQCEventButton120x32(this, 0, CloseButton, pictureWidth_ + 339, 208);
+    // The face is plain (the editors' OK shares it): the name is written.
+    (new VNQCEventButton120x32(this, 0, CloseButton, pictureWidth_ + 339, 208))->setCaption("閉じる");
     showPageButtons(false);
     if (event && background_ && background_->handle()) {
         ktCMemoryDC dc(nullptr);

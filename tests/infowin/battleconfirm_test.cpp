@@ -18,11 +18,13 @@
 #include "game/data/game.h"
 #include "game/data/hexgrid.h"
 #include "game/infowin/battleconfirm.h"
+#include "game/shell/bitmapbutton.h"
 #include "tests/infowin/drawntextcheck.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
 #include "tests/support/pump.h"
+#include "tests/support/windowshot.h"
 
 namespace {
 
@@ -217,6 +219,42 @@ TEST_F(BattleConfirmTest, AnswersByButtonCloseBoxAndRightClick)
         DialogScript script("戦闘確認", {c.step});
         EXPECT_EQ(dialog.run(), c.answer);
         EXPECT_EQ(dialog.animateRequested(), c.animate);
+    }
+}
+
+// The buttons' faces are plain: each names what it does in the dialog's mode.
+TEST_F(BattleConfirmTest, TheButtonsNameTheirActionByMode)
+{
+    VNQCBattleOdds pair;
+    if (!findPair(1, 0, 1, pair)) GTEST_SKIP() << "no attacker of the map can fire at distance 1";
+    struct Case {
+        int mode;
+        const char *go, *animate;
+    };
+    const Case cases[] = {
+        {VNQCBattleConfirmDialog::ModeAttack, "攻撃", "アニメーションで攻撃"},
+        {VNQCBattleConfirmDialog::ModeIntercept, "迎撃", "アニメーションで迎撃"},
+        {VNQCBattleConfirmDialog::ModeDelegatedAttack, "攻撃", "アニメーションで攻撃"},
+        {VNQCBattleConfirmDialog::ModeCounterAttack, "反撃", "アニメーションで反撃"},
+    };
+    auto captionOf = [](HWND d, int id) {
+        auto* b = dynamic_cast<VNQCBitmapButton*>(ktCWindow::fromHandle(GetDlgItem(d, id)));
+        return b ? b->caption() : std::string("(no picture button)");
+    };
+    for (const Case& c : cases) {
+        std::string go, stop, animate;
+        VNQCBattleConfirmDialog dialog(&*host, pair, oddsFor, 0, c.mode);
+        DialogScript script("戦闘確認", {[&](HWND d) {
+                                            go = captionOf(d, 1000);
+                                            stop = captionOf(d, 1001);
+                                            animate = captionOf(d, 1008);
+                                            writeWindowShotTo(windowShotsFolder(), d, "battleconfirm_mode" + std::to_string(c.mode), 150);
+                                            clickDialogItem(d, 1001);
+                                        }});
+        EXPECT_EQ(dialog.run(), 0);
+        EXPECT_EQ(go, c.go) << c.mode;
+        EXPECT_EQ(stop, "中止") << c.mode;
+        EXPECT_EQ(animate, c.animate) << c.mode;
     }
 }
 

@@ -18,11 +18,13 @@
 #include "game/data/utility.h"
 #include "game/infowin/servicedialogs.h"
 #include "game/rules/turnrules.h"
+#include "framework/dc.h"
 #include "game/shell/bitmapbutton.h"
 #include "tests/infowin/drawntextcheck.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
+#include "tests/support/windowshot.h"
 
 namespace {
 
@@ -299,6 +301,111 @@ TEST_F(ServiceDialogTest, SupplyChoicesReachTheRequest)
             ASSERT_TRUE(left);
             EXPECT_EQ(left->text, fmt("%9d", 100000 - c.cost));
         }
+    }
+}
+
+namespace {
+
+constexpr COLORREF kLabel = RGB(200, 212, 232);
+
+std::string captionOf(HWND dialog, int id)
+{
+    auto* b = dynamic_cast<VNQCBitmapButton*>(ktCWindow::fromHandle(GetDlgItem(dialog, id)));
+    return b ? b->caption() : "(no picture button)";
+}
+
+// Pixels of the label colour the picture holds in r.
+int labelPixels(const ktCBitmap* picture, RECT r)
+{
+    if (!picture || !picture->handle()) return -1;
+    ktCMemoryDC dc(nullptr);
+    dc.select(picture->handle());
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (GetPixel(dc.hdc, x, y) == kLabel) ++n;
+    dc.deselect();
+    return n;
+}
+
+}  // namespace
+
+// The strips' faces are plain: every button carries its name, and every
+// figure a caption drawn into the picture, which survives a redrawn area.
+TEST_F(ServiceDialogTest, EveryButtonIsNamedAndEveryFigureCaptioned)
+{
+    setStrengths({10, 6});
+    game().country(0).funds = 100000000;
+    struct Named {
+        int id;
+        const char* caption;
+    };
+    auto expectNamed = [](HWND d, std::initializer_list<Named> names) {
+        for (const Named& n : names) EXPECT_EQ(captionOf(d, n.id), n.caption) << n.id;
+    };
+    auto hasText = [](const VNQCTextLog& log, const char* text, RECT r) {
+        auto t = lastTextAt(log, r);
+        return t && t->text == text && t->colour == (0x02000000 | kLabel);
+    };
+    {
+        VNQCFillRequest request{0, troop, 2, 4, 0, 0, 0};
+        VNQCTextLog log;
+        VNQCFillTroopDialog dialog(&*host, request);
+        dialog.setTextLog(&log);
+        int before = -1, after = -1;
+        DialogScript script("補充", {[&](HWND d) {
+                                         expectNamed(d, {{1002, "回復のみ"}, {1003, "増員のみ"}, {1004, "回復と増員"},
+                                                         {1000, "OK"}, {1001, "キャンセル"}});
+                                         before = labelPixels(dialog.picture(), {148, 168, 182, 180});
+                                         clickDialogItem(d, 1003);
+                                     },
+                                     [&](HWND d) {
+                                         // The choice redrew the result area, in which the caption stands.
+                                         after = labelPixels(dialog.picture(), {148, 168, 182, 180});
+                                         writeWindowShotTo(windowShotsFolder(), d, "refill_named", 150);
+                                         clickDialogItem(d, 1000);
+                                     }});
+        EXPECT_EQ(dialog.run(), 1);
+        ASSERT_TRUE(script.finished());
+        EXPECT_GT(before, 20);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(request.addChosen, 1);
+        EXPECT_TRUE(hasText(log, "現在", {8, 56, 38, 68}));
+        EXPECT_TRUE(hasText(log, "費用", {8, 168, 38, 180}));
+        EXPECT_TRUE(hasText(log, "残金", {148, 168, 182, 180}));
+    }
+    {
+        game().country(0).funds = 100000;
+        VNQCSupplyRequest request = supplyRequest(troop);
+        VNQCTextLog log;
+        VNQCSupplyTroopDialog dialog(&*host, request);
+        dialog.setTextLog(&log);
+        DialogScript script("補給", {[&](HWND d) {
+                                         expectNamed(d, {{1005, "燃料のみ"}, {1006, "弾薬のみ"}, {1007, "燃料と弾薬"},
+                                                         {1000, "OK"}, {1001, "キャンセル"}});
+                                         writeWindowShotTo(windowShotsFolder(), d, "supply_named", 150);
+                                         clickDialogItem(d, 1000);
+                                     }});
+        EXPECT_EQ(dialog.run(), 1);
+        ASSERT_TRUE(script.finished());
+        EXPECT_TRUE(hasText(log, "費用", {8, 64, 38, 76}));
+        EXPECT_TRUE(hasText(log, "残金", {148, 64, 182, 76}));
+        EXPECT_GT(labelPixels(dialog.picture(), {148, 64, 182, 76}), 20);
+    }
+    {
+        VNQCTextLog log;
+        VNQCIncomeDialog dialog(&*host);
+        dialog.setTextLog(&log);
+        DialogScript script("収入", {[&](HWND d) {
+                                         expectNamed(d, {{1000, "OK"}});
+                                         writeWindowShotTo(windowShotsFolder(), d, "income_named", 150);
+                                         clickDialogItem(d, 1000);
+                                     }});
+        EXPECT_EQ(dialog.run(), 1);
+        ASSERT_TRUE(script.finished());
+        EXPECT_TRUE(hasText(log, "今回の収入", {16, 12, 180, 24}));
+        EXPECT_TRUE(hasText(log, "資金", {16, 36, 180, 48}));
+        EXPECT_TRUE(hasText(log, "物価", {16, 60, 180, 72}));
     }
 }
 

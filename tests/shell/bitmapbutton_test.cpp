@@ -550,6 +550,30 @@ TEST_F(ProgramBitmaps, ErasingPaintsTheLastFaceOnlyWhenThereIsOneAndSomethingToR
 // The panel strip's plain faces carry no lettering: a caption is written
 // over the face, white in the middle with a dark outline, grey while
 // disabled, and a button without one shows its bare face.
+// The dialogs that write their buttons' names need faces without a glyph:
+// inside its one-pixel bevel a cell's every look is a single colour.
+TEST_F(ProgramBitmaps, TheFacesTheDialogsNameArePlain)
+{
+    const ButtonFaces faces[] = {
+        VNQCPanelButton240x24::facesFor(0), VNQCPanelButton80x24::facesFor(0), VNQCPanelButton80x24::facesFor(1),
+        VNQCFillButton72x24::facesFor(0),   VNQCFillButton72x24::facesFor(1),  VNQCFillButton96x24::facesFor(0),
+        VNQCFillButton104x28::facesFor(0),  VNQCFillButton104x28::facesFor(1), VNQCSupplyButton72x24::facesFor(0),
+        VNQCSupplyButton72x24::facesFor(1), VNQCSupplyButton96x24::facesFor(0), VNQCSupplyButton104x28::facesFor(0),
+        VNQCSupplyButton104x28::facesFor(1), VNQCIncomeButton::facesFor(0),    VNQCEventButton120x32::facesFor(0),
+    };
+    for (const ButtonFaces& f : faces) {
+        Strip strip(f.strip);
+        for (ButtonCell cell : {f.normal, f.pressed, f.disabled}) {
+            const COLORREF fill = GetPixel(strip.dc(), cell.x + 2, cell.y + 2);
+            int other = 0;
+            for (int y = 2; y < f.height - 2; ++y)
+                for (int x = 2; x < f.width - 2; ++x)
+                    if (GetPixel(strip.dc(), cell.x + x, cell.y + y) != fill) ++other;
+            EXPECT_EQ(other, 0) << f.strip << " cell " << cell.x << "," << cell.y;
+        }
+    }
+}
+
 TEST_F(ProgramBitmaps, ACaptionIsWrittenOverThePlainFaceInTheMiddle)
 {
     TestHostWindow host;

@@ -13,6 +13,7 @@
 #include "game/shell/eventnotice.h"
 #include "game/shell/gameendnotice.h"
 #include "game/shell/mainwindow.h"
+#include "game/shell/bitmapbutton.h"
 #include "game/shell/scenarioeventwindow.h"
 #include "game/shell/windowservices.h"
 #include "tests/support/gameharness.h"
@@ -427,6 +428,11 @@ TEST_F(Notices, TheScenarioEventPagesItsTextAndCloses)
     EXPECT_TRUE(IsWindowVisible(next));
     pumpUntilTrue([] { return false; }, 300);
     if (!shots.empty()) writeScreenshot(shown, shots + "\\scenario_event.bmp");
+    // The close button's face is plain: its name is written over it.
+    auto* close = dynamic_cast<VNQCBitmapButton*>(
+        ktCWindow::fromHandle(GetDlgItem(shown, VNQCScenarioEventDialog::CloseButton)));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->caption(), "閉じる");
     PostMessageA(shown, WM_COMMAND, MAKEWPARAM(VNQCScenarioEventDialog::NextButton, BN_CLICKED), 0);
     ASSERT_TRUE(pumpUntilTrue([&] { return !IsWindowVisible(next); }, 3000));
     EXPECT_TRUE(IsWindowVisible(previous));

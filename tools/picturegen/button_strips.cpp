@@ -154,9 +154,10 @@ const std::vector<StripSpec>& stripTable() {
         {"Q3-com_btn.bmp", 1176, 72, kOlive, {{0, 24, 25, 24, 24, 0, 24, 48, -1}, {600, 72, 8, 72, 24, 0, 24, 48, -1}}},
         // Plain faces: the environment window writes their labels.
         {"env_btn.bmp", 320, 72, kSlate, {{0, 80, 2, 80, 24, 0, 48, 48, 24}, {160, 0, 1, 160, 24, 0, 48, 0, 24}}, false, true},
-        // Previous (pointing left) and next; the close button's square.
+        // Previous (pointing left) and next; the close and OK button is
+        // plain, its windows write "閉じる" or "OK" over it.
         {"event.bmp", 856, 384, kSand,
-         {{0, 80, 2, 80, 32, 256, 320, 352, 288, 1, -1}, {160, 120, 1, 120, 32, 256, 320, 352, 288, 4, 0},
+         {{0, 80, 2, 80, 32, 256, 320, 352, 288, 1, -1}, {160, 120, 1, 120, 32, 256, 320, 352, 288, 4, 0, true},
           // The briefing's back, next, OK and map settings.
           {280, 128, 4, 128, 32, 256, 320, 352, 288, 0, 1, false, {1, 0, 5, 7}}}},
         {"event.bmp#backed", 0, 0, kSand, {{768, 0, 1, 88, 24, 0, 48, 0, 24}}, true},
@@ -169,7 +170,8 @@ const std::vector<StripSpec>& stripTable() {
          {{160, 40, 3, 40, 22, 0, 22, 44, -1}, {0, 80, 2, 80, 22, 0, 22, 44, -1},
           {440, 80, 10, 80, 22, 0, 22, 44, -1}, {280, 0, 1, 160, 22, 0, 22, 44, -1},
           {1240, 160, 2, 160, 22, 0, 22, 44, -1}}, false, true},
-        {"Q3-panel_btn-b.bmp", 240, 72, kOlive, {{0, 0, 1, 240, 24, 0, 24, 48, -1}}},
+        // Plain: the battle confirmation writes what the wide button does.
+        {"Q3-panel_btn-b.bmp", 240, 72, kOlive, {{0, 0, 1, 240, 24, 0, 24, 48, -1}}, false, true},
         {"Q3-edit_btn.bmp", 800, 520, kSteel,
          // Plain: the production-type editor writes the layer and sort labels.
          {{0, 48, 6, 48, 24, 0, 32, 32, -1, 0, 1, true},
@@ -195,13 +197,15 @@ const std::vector<StripSpec>& stripTable() {
         {"list_weap.bmp", 472, 66, kSlate,
          {{0, 0, 1, 120, 24, 0, 24, 24, -1}, {120, 0, 1, 200, 24, 0, 24, 24, -1}, {320, 0, 1, 40, 24, 0, 24, 24, -1},
           {360, 0, 1, 48, 24, 0, 24, 24, -1}, {408, 0, 1, 64, 24, 0, 24, 24, -1}}, false, true},
-        {"income.bmp", 376, 168, kSand, {{264, 0, 1, 112, 32, 0, 32, 32, -1}}},
+        // The service dialogs' panels left of their plain button faces: the
+        // dialogs write the labels.
+        {"income.bmp", 376, 168, kSand, {{264, 0, 1, 112, 32, 0, 32, 32, -1}}, false, true},
         {"filltroop.bmp", 600, 264, kOlive,
          {{288, 104, 3, 104, 28, 0, 28, 56, -1}, {288, 72, 4, 72, 24, 84, 108, 132, -1},
-          {288, 96, 3, 96, 24, 156, 180, 204, -1}}},
+          {288, 96, 3, 96, 24, 156, 180, 204, -1}}, false, true},
         {"supplytroop.bmp", 600, 228, kSand,
          {{288, 104, 3, 104, 28, 0, 28, 56, -1}, {288, 72, 4, 72, 24, 84, 108, 132, -1},
-          {288, 96, 3, 96, 24, 156, 180, 204, -1}}},
+          {288, 96, 3, 96, 24, 156, 180, 204, -1}}, false, true},
         // Plain: the auto-move palette writes the steps' names.
         {"automove_sub.bmp", 720, 48, kSteel, {{0, 64, 3, 64, 24, 0, 24, 0, -1}, {192, 88, 6, 88, 24, 0, 24, 0, -1}},
          false, true},
@@ -234,6 +238,9 @@ void writeButtonStrips(const std::string& bitmapFolder) {
         if (std::strcmp(s.file, "country.bmp") == 0) drawCountryEntryPanel(sheet);
         if (std::strcmp(s.file, "change_btn.bmp") == 0) drawChangePanels(sheet);
         if (std::strcmp(s.file, "list_weap.bmp") == 0) weaponListRow(sheet);
+        if (std::strcmp(s.file, "filltroop.bmp") == 0) drawFillPanel(sheet);
+        if (std::strcmp(s.file, "supplytroop.bmp") == 0) drawSupplyPanel(sheet);
+        if (std::strcmp(s.file, "income.bmp") == 0) drawIncomePanel(sheet);
         drawGroups(sheet, s);
         if (std::strcmp(s.file, "Q3-edit_btn.bmp") == 0) drawSlotRowHighlight(sheet);
         if (std::strcmp(s.file, "event.bmp") == 0) drawGroups(sheet, specFor("event.bmp#backed"));

@@ -247,6 +247,72 @@ void drawEventPanel(Canvas& c) {
     }
 }
 
+// The service dialogs' panels: a framed body, a well for the troop's icon,
+// bars under the names and dark fields under every figure the dialog
+// writes; the labels and the button names are written by the dialogs.
+namespace {
+
+void servicePanel(Canvas& c, int w, int h) {
+    const Pen p(c, 0, 0, 1);
+    panel(c, 0, 0, w, h, kPanelLight, kPanel);
+    p.frameRect(2, 2, w - 4, h - 4, kGold);
+}
+
+void field(const Pen& p, int x, int y, int w, int h) {
+    p.fillRect(x, y, w, h, kTrough);
+    bevel(p, x, y, w, h, kPanelDark, shade(kPanelLight, 150));
+}
+
+void troopHeading(const Pen& p, int iconY, int nameY, int typeY) {
+    field(p, 10, iconY - 2, 36, 36);
+    field(p, 82, nameY - 2, 198, 16);
+    field(p, 82, typeY - 2, 198, 16);
+}
+
+// The cost and the funds left on the line whose text starts at y, and the
+// rules above and below the choice buttons.
+void costLine(const Pen& p, int y, int buttonsTop, int buttonsBottom) {
+    field(p, 38, y - 2, 40, 16);
+    field(p, 182, y - 2, 58, 16);
+    for (int rule : {buttonsTop, buttonsBottom}) p.fillRect(8, rule, 272, 1, shade(kGold, 70));
+}
+
+}  // namespace
+
+void drawFillPanel(Canvas& c) {
+    servicePanel(c, 288, 264);
+    const Pen p(c, 0, 0, 1);
+    troopHeading(p, 14, 12, 32);
+    // The members now (from y 52) and after the refill (from y 116).
+    for (int y : {50, 114}) {
+        field(p, 38, y + 4, 34, 16);
+        field(p, 80, y, 198, 50);
+    }
+    p.fillRect(8, 108, 272, 1, shade(kGold, 70));
+    costLine(p, 168, 186, 224);
+}
+
+void drawSupplyPanel(Canvas& c) {
+    servicePanel(c, 288, 160);
+    const Pen p(c, 0, 0, 1);
+    troopHeading(p, 20, 16, 40);
+    costLine(p, 64, 82, 120);
+}
+
+void drawIncomePanel(Canvas& c) {
+    servicePanel(c, 264, 168);
+    const Pen p(c, 0, 0, 1);
+    for (int k = 0; k < 3; ++k) {
+        const int y = 10 + 24 * k;
+        p.fillRect(12, y + 18, 240, 1, shade(kPanelLight, 110));
+        if (k < 2)
+            field(p, 186, y, 70, 16);
+        else
+            field(p, 222, y, 34, 16);
+    }
+    p.fillRect(8, 120, 248, 1, shade(kGold, 70));
+}
+
 void drawCountryEntryPanel(Canvas& c) {
     const Pen p(c, 0, 0, 1);
     panel(c, 320, 480, 320, 140, kPanelLight, kPanelDark);

@@ -13,3 +13,9 @@ class Canvas;
 // over the rest of each strip.
 void drawEventPanel(Canvas& c);
 void drawCountryEntryPanel(Canvas& c);
+// The refill, supply and income dialogs' panels: (0, 0) to (288, 264) of
+// "filltroop.bmp", (288, 160) of "supplytroop.bmp" and (264, 168) of
+// "income.bmp"; their buttons lie right of them.
+void drawFillPanel(Canvas& c);
+void drawSupplyPanel(Canvas& c);
+void drawIncomePanel(Canvas& c);
