@@ -41,30 +41,43 @@ int movesPerTurn(const VNQCGame& game, const TroopRecord& t)
 
 // ---- Reach without exposure, reach with spacing ----
 
-VNQCUnexposedReachHexSearch::VNQCUnexposedReachHexSearch(VNQCGame& game, int country, int troop,
-                                                         const VNQCMoveRange& range)
-    : VNQCHexAreaWalker(game), range_(range)
+VNQCFreeReachHexSearch::VNQCFreeReachHexSearch(VNQCGame& game, int country, int troop, const VNQCMoveRange& range)
+    : VNQCSortedRangeHexSearch(game, range)
 {
     const TroopRecord& t = game.troop(country, troop);
-    if (const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId)) {
-        movementType_ = type->movementType;
-        layer_ = type->layer();
-        interceptLayer_ = type->widestInterceptLayer();
-        interceptRange_ = type->intercept[interceptLayer_];
+    troopType_ = game.masterData().unitType(t.unitTypeId);
+    if (troopType_) {
+        movementType_ = troopType_->movementType;
+        layer_ = troopType_->layer();
     }
     allowance_ = game.moveAllowance(t);
     targetCountry_ = targetCountryOf(game, country);
 }
 
-void VNQCUnexposedReachHexSearch::visit(int col, int row)
+void VNQCFreeReachHexSearch::visit(int col, int row)
 {
     int cost;
     if (!reachable(range_, col, row, cost) || cost > allowance_) return;
     if (game_.hasUnitAt(col, row, layer_)) return;
+    if (turnedDown(col, row)) return;
+    addHit(col, row, game_.distanceFromStart(targetCountry_, movementType_, col, row), 0);
+}
+
+VNQCUnexposedReachHexSearch::VNQCUnexposedReachHexSearch(VNQCGame& game, int country, int troop,
+                                                         const VNQCMoveRange& range)
+    : VNQCFreeReachHexSearch(game, country, troop, range)
+{
+    if (troopType_) {
+        interceptLayer_ = troopType_->widestInterceptLayer();
+        interceptRange_ = troopType_->intercept[interceptLayer_];
+    }
+}
+
+bool VNQCUnexposedReachHexSearch::turnedDown(int col, int row)
+{
     VNQCForeignInterceptProbe probe(game_, targetCountry_, interceptLayer_);
     probe.run(col, row, interceptRange_);
-    if (probe.found()) return;
-    addHit(col, row, game_.distanceFromStart(targetCountry_, movementType_, col, row), 0);
+    return probe.found();
 }
 
 void VNQCForeignInterceptProbe::visit(int col, int row)
@@ -75,28 +88,19 @@ void VNQCForeignInterceptProbe::visit(int col, int row)
 }
 
 VNQCSpreadReachHexSearch::VNQCSpreadReachHexSearch(VNQCGame& game, int country, int troop, const VNQCMoveRange& range)
-    : VNQCHexAreaWalker(game), range_(range), country_(country), troop_(troop)
+    : VNQCFreeReachHexSearch(game, country, troop, range), country_(country), troop_(troop)
 {
-    const TroopRecord& t = game.troop(country, troop);
-    if (const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId)) {
-        movementType_ = type->movementType;
-        layer_ = type->layer();
-        code_ = type->code;
-        sight_ = type->maxSight();
+    if (troopType_) {
+        code_ = troopType_->code;
+        sight_ = troopType_->maxSight();
     }
-    allowance_ = game.moveAllowance(t);
-    targetCountry_ = targetCountryOf(game, country);
 }
 
-void VNQCSpreadReachHexSearch::visit(int col, int row)
+bool VNQCSpreadReachHexSearch::turnedDown(int col, int row)
 {
-    int cost;
-    if (!reachable(range_, col, row, cost) || cost > allowance_) return;
-    if (game_.hasUnitAt(col, row, layer_)) return;
     VNQCAlliedUnitKindProbe probe(game_, country_, code_, layer_, country_, troop_);
     probe.run(col, row, sight_);
-    if (probe.found()) return;
-    addHit(col, row, game_.distanceFromStart(targetCountry_, movementType_, col, row), 0);
+    return probe.found();
 }
 
 void VNQCAlliedUnitKindProbe::visit(int col, int row)
@@ -114,8 +118,8 @@ void VNQCAlliedUnitKindProbe::visit(int col, int row)
 
 VNQCSpacedHexSearch::VNQCSpacedHexSearch(VNQCGame& game, const VNQCMoveRange& range, int country, int code,
                                          int spacingRadius, bool terrainA, bool terrainB)
-    : VNQCHexAreaWalker(game), range_(range), country_(country), code_(code), spacing_(spacingRadius),
-      terrainA_(terrainA), terrainB_(terrainB)
+    : VNQCRangeHexSearch(game, range), country_(country), code_(code), spacing_(spacingRadius), terrainA_(terrainA),
+      terrainB_(terrainB)
 {
 }
 
@@ -143,7 +147,7 @@ void VNQCSpacedHexSearch::visit(int col, int row)
 }
 
 VNQCNearestOpenHexSearch::VNQCNearestOpenHexSearch(VNQCGame& game, const VNQCThinkMap& map, const VNQCMoveRange& range)
-    : VNQCHexAreaWalker(game), map_(map), range_(range)
+    : VNQCRangeHexSearch(game, range), map_(map)
 {
 }
 
@@ -163,7 +167,7 @@ void VNQCNearestOpenHexSearch::visit(int col, int row)
 }
 
 VNQCCheapestOpenHexSearch::VNQCCheapestOpenHexSearch(VNQCGame& game, const VNQCMoveRange& range)
-    : VNQCHexAreaWalker(game), range_(range)
+    : VNQCRangeHexSearch(game, range)
 {
 }
 
@@ -183,7 +187,7 @@ void VNQCCheapestOpenHexSearch::visit(int col, int row)
 
 VNQCClosestReachHexSearch::VNQCClosestReachHexSearch(VNQCGame& game, int country, int troop,
                                                      const VNQCMoveRange& range)
-    : VNQCHexAreaWalker(game), range_(range), country_(country), troop_(troop)
+    : VNQCRangeHexSearch(game, range), country_(country), troop_(troop)
 {
     if (const UnitTypeRecord* type = game.masterData().unitType(game.troop(country, troop).unitTypeId))
         layer_ = type->layer();
@@ -207,7 +211,7 @@ void VNQCClosestReachHexSearch::visit(int col, int row)
 
 VNQCResupplyHexSearch::VNQCResupplyHexSearch(VNQCCommandSession& session, int country, int troop,
                                              const VNQCMoveRange& range, int costLimit, int mobilityClass)
-    : VNQCHexAreaWalker(session.game()), session_(session), range_(range), country_(country), troop_(troop),
+    : VNQCRangeHexSearch(session.game(), range), session_(session), country_(country), troop_(troop),
       costLimit_(costLimit), mobilityClass_(mobilityClass)
 {
     if (const UnitTypeRecord* type = game_.masterData().unitType(game_.troop(country, troop).unitTypeId))
@@ -262,7 +266,7 @@ void VNQCResupplyHexSearch::visit(int col, int row)
 // ---- Candidate lists ----
 
 VNQCLowCostHexSearch::VNQCLowCostHexSearch(VNQCGame& game, int country, const VNQCMoveRange& range)
-    : VNQCHexAreaWalker(game), country_(country), range_(range)
+    : VNQCRangeHexSearch(game, range), country_(country)
 {
     setMinRadius(1);
 }
@@ -328,7 +332,7 @@ void VNQCRendezvousHexSearch::visit(int col, int row)
 
 VNQCRandomNearHexSearch::VNQCRandomNearHexSearch(VNQCGame& game, int country, int movementClass, int minRadius,
                                                  const VNQCMoveRange& range)
-    : VNQCHexAreaWalker(game), country_(country), range_(range)
+    : VNQCRangeHexSearch(game, range), country_(country)
 {
     setMinRadius(minRadius);
 }
@@ -347,7 +351,7 @@ void VNQCRandomNearHexSearch::visit(int col, int row)
 
 VNQCNearestToStartHexSearch::VNQCNearestToStartHexSearch(VNQCGame& game, int country, int movementClass,
                                                          const VNQCMoveRange& range)
-    : VNQCHexAreaWalker(game), country_(country), movementClass_(movementClass), range_(range)
+    : VNQCRangeHexSearch(game, range), country_(country), movementClass_(movementClass)
 {
 }
 
@@ -372,7 +376,7 @@ void VNQCRandomReachHexSearch::visit(int col, int row)
 
 VNQCTemporaryBaseSiteSearch::VNQCTemporaryBaseSiteSearch(VNQCCommandSession& session, int country, int troop,
                                                          const VNQCMoveRange& range, bool stopAfterRing)
-    : VNQCHexAreaWalker(session.game()), session_(session), country_(country), troop_(troop), range_(range)
+    : VNQCSortedRangeHexSearch(session.game(), range), session_(session), country_(country), troop_(troop)
 {
     setStopAfterRing(stopAfterRing);
 }
@@ -387,7 +391,7 @@ void VNQCTemporaryBaseSiteSearch::visit(int col, int row)
 
 VNQCBaseSiteSearch::VNQCBaseSiteSearch(VNQCGame& game, const VNQCThinkMap& map, int country,
                                        const UnitTypeRecord& type, const VNQCMoveRange& range, bool stopAfterRing)
-    : VNQCHexAreaWalker(game), map_(map), country_(country), type_(type), range_(range)
+    : VNQCRangeHexSearch(game, range), map_(map), country_(country), type_(type)
 {
     setStopAfterRing(stopAfterRing);
 }

@@ -30,37 +30,71 @@ struct SearchBest {
     bool found() const { return col >= 0; }
 };
 
-// Reachable within the troop's allowance, no unit in its layer, and no
-// interception area of a country other than its target country and their
-// allies within the widest interception range. Value: the target
-// country's start distance; cheapest first.
-class VNQCUnexposedReachHexSearch : public VNQCHexAreaWalker {
+// A walker judged against one movement range the caller has computed.
+class VNQCRangeHexSearch : public VNQCHexAreaWalker {
+protected:
+    VNQCRangeHexSearch(VNQCGame& game, const VNQCMoveRange& range) : VNQCHexAreaWalker(game), range_(range) {}
+
+    const VNQCMoveRange& range_;
+};
+
+// The same, with its hits handed out cheapest first.
+class VNQCSortedRangeHexSearch : public VNQCRangeHexSearch {
+protected:
+    using VNQCRangeHexSearch::VNQCRangeHexSearch;
+    void result() override { sortHitsByValue(); }
+};
+
+// A walker that answers whether the walk came on a hex it asks about.
+class VNQCHexProbe : public VNQCHexAreaWalker {
+public:
+    bool found() const { return found_; }
+
+protected:
+    using VNQCHexAreaWalker::VNQCHexAreaWalker;
+
+    bool found_ = false;
+};
+
+// Reachable within the troop's allowance and free in its layer, unless the
+// search's own test turns the hex down. Value: the target country's start
+// distance; cheapest first.
+class VNQCFreeReachHexSearch : public VNQCSortedRangeHexSearch {
+protected:
+    VNQCFreeReachHexSearch(VNQCGame& game, int country, int troop, const VNQCMoveRange& range);
+    void visit(int col, int row) override;
+    virtual bool turnedDown(int col, int row) = 0;
+
+    // The troop's unit type (nullptr when its record names none).
+    const UnitTypeRecord* troopType_ = nullptr;
+    int movementType_ = 0;
+    int layer_ = 0;
+    int allowance_ = 0;
+    int targetCountry_ = 0;
+};
+
+// No interception area of a country other than the target country and
+// their allies within the troop's widest interception range.
+class VNQCUnexposedReachHexSearch : public VNQCFreeReachHexSearch {
 public:
     VNQCUnexposedReachHexSearch(VNQCGame& game, int country, int troop, const VNQCMoveRange& range);
 
 protected:
-    void visit(int col, int row) override;
-    void result() override { sortHitsByValue(); }
+    bool turnedDown(int col, int row) override;
 
 private:
-    const VNQCMoveRange& range_;
-    int movementType_ = 0;
-    int layer_ = 0;
-    int allowance_ = 0;
     int interceptLayer_ = 0;
     int interceptRange_ = 0;
-    int targetCountry_ = 0;
 };
 
 // Whether a hex of the walk lies in the interception area (of the layer) of
 // a country other than the given one and its allies. Walks on once found.
-class VNQCForeignInterceptProbe : public VNQCHexAreaWalker {
+class VNQCForeignInterceptProbe : public VNQCHexProbe {
 public:
     VNQCForeignInterceptProbe(VNQCGame& game, int country, int layer)
-        : VNQCHexAreaWalker(game), country_(country), layer_(layer)
+        : VNQCHexProbe(game), country_(country), layer_(layer)
     {
     }
-    bool found() const { return found_; }
 
 protected:
     void visit(int col, int row) override;
@@ -68,44 +102,36 @@ protected:
 private:
     int country_;
     int layer_;
-    bool found_ = false;
 };
 
-// Reachable within the allowance, free in the troop's layer, and no unit of
-// the same code of an allied country within the troop type's sight.
-class VNQCSpreadReachHexSearch : public VNQCHexAreaWalker {
+// No unit of the same code of an allied country within the troop type's
+// sight.
+class VNQCSpreadReachHexSearch : public VNQCFreeReachHexSearch {
 public:
     VNQCSpreadReachHexSearch(VNQCGame& game, int country, int troop, const VNQCMoveRange& range);
 
 protected:
-    void visit(int col, int row) override;
-    void result() override { sortHitsByValue(); }
+    bool turnedDown(int col, int row) override;
 
 private:
-    const VNQCMoveRange& range_;
     int country_;
     int troop_;
-    int movementType_ = 0;
-    int layer_ = 0;
-    int allowance_ = 0;
     int code_ = 0;
     int sight_ = 0;
-    int targetCountry_ = 0;
 };
 
 // A unit in the layer of a country allied with the given one (itself
 // included) with the unit-type code, other than the asking troop (list,
 // index; -1 none), which would otherwise always find itself. Ends the walk
 // at the first.
-class VNQCAlliedUnitKindProbe : public VNQCHexAreaWalker {
+class VNQCAlliedUnitKindProbe : public VNQCHexProbe {
 public:
     VNQCAlliedUnitKindProbe(VNQCGame& game, int country, int code, int layer, int askingList = -1,
                             int askingIndex = -1)
-        : VNQCHexAreaWalker(game), country_(country), code_(code), layer_(layer), askingList_(askingList),
+        : VNQCHexProbe(game), country_(country), code_(code), layer_(layer), askingList_(askingList),
           askingIndex_(askingIndex)
     {
     }
-    bool found() const { return found_; }
 
 protected:
     void visit(int col, int row) override;
@@ -116,13 +142,12 @@ private:
     int layer_;
     int askingList_;
     int askingIndex_;
-    bool found_ = false;
 };
 
 // The cheapest reachable, unclosed hex of the nearest ring with one, of the
 // terrain set asked for, with no own unit of the code (57: no test) within
 // the spacing radius.
-class VNQCSpacedHexSearch : public VNQCHexAreaWalker {
+class VNQCSpacedHexSearch : public VNQCRangeHexSearch {
 public:
     VNQCSpacedHexSearch(VNQCGame& game, const VNQCMoveRange& range, int country, int code, int spacingRadius,
                         bool terrainA, bool terrainB);
@@ -132,7 +157,6 @@ protected:
     void visit(int col, int row) override;
 
 private:
-    const VNQCMoveRange& range_;
     int country_;
     int code_;
     int spacing_;
@@ -144,7 +168,7 @@ private:
 // The cheapest marked, open, unclosed hex of the nearest ring with one,
 // outside zones of control unless allowed; in alternative-cost mode also
 // outside interception zones and with an alternative cost.
-class VNQCNearestOpenHexSearch : public VNQCHexAreaWalker {
+class VNQCNearestOpenHexSearch : public VNQCRangeHexSearch {
 public:
     VNQCNearestOpenHexSearch(VNQCGame& game, const VNQCThinkMap& map, const VNQCMoveRange& range);
     int costLimit = kNoSearchValue;
@@ -157,14 +181,13 @@ protected:
 
 private:
     const VNQCThinkMap& map_;
-    const VNQCMoveRange& range_;
     SearchBest best_;
 };
 
 // The cheapest qualifying hex of the whole area (the first of equals):
 // marked, outside zones of control unless allowed, away from terrain set B
 // with avoidCoasts, unclosed; the alternative cost in that mode.
-class VNQCCheapestOpenHexSearch : public VNQCHexAreaWalker {
+class VNQCCheapestOpenHexSearch : public VNQCRangeHexSearch {
 public:
     VNQCCheapestOpenHexSearch(VNQCGame& game, const VNQCMoveRange& range);
     int costLimit = kNoSearchValue;
@@ -177,13 +200,12 @@ protected:
     void visit(int col, int row) override;
 
 private:
-    const VNQCMoveRange& range_;
     SearchBest best_;
 };
 
 // The marked, unclosed hex nearest the centre that no other troop holds in
 // the troop's layer; equal distances go to the lower cost.
-class VNQCClosestReachHexSearch : public VNQCHexAreaWalker {
+class VNQCClosestReachHexSearch : public VNQCRangeHexSearch {
 public:
     VNQCClosestReachHexSearch(VNQCGame& game, int country, int troop, const VNQCMoveRange& range);
     int bestCol() const { return bestCol_; }
@@ -195,7 +217,6 @@ protected:
     void visit(int col, int row) override;
 
 private:
-    const VNQCMoveRange& range_;
     int country_;
     int troop_;
     int layer_ = 0;
@@ -208,7 +229,7 @@ private:
 // Where the troop can refuel (or rearm): a carrier with supply on the hex
 // (aircraft, VTOL, helicopters), a supply unit on or next to it, or a
 // facility. Ends at the first find.
-class VNQCResupplyHexSearch : public VNQCHexAreaWalker {
+class VNQCResupplyHexSearch : public VNQCRangeHexSearch {
 public:
     enum Kind { KindNeighbourSupply = 0, KindFacility = 1, KindCarrier = 2 };
     VNQCResupplyHexSearch(VNQCCommandSession& session, int country, int troop, const VNQCMoveRange& range,
@@ -227,7 +248,6 @@ private:
     void answer(int col, int row, int kind);
 
     VNQCCommandSession& session_;
-    const VNQCMoveRange& range_;
     int country_;
     int troop_;
     int costLimit_;
@@ -243,7 +263,7 @@ private:
 // Cheap safe hexes in list order (never the centre): a hex joins when the
 // list is empty or it beats the first hit's cost, or equals it with a
 // smaller start distance. Value: cost, extra: start distance (class 1).
-class VNQCLowCostHexSearch : public VNQCHexAreaWalker {
+class VNQCLowCostHexSearch : public VNQCRangeHexSearch {
 public:
     VNQCLowCostHexSearch(VNQCGame& game, int country, const VNQCMoveRange& range);
 
@@ -252,7 +272,6 @@ protected:
 
 private:
     int country_;
-    const VNQCMoveRange& range_;
 };
 
 // Where troops A and B meet soonest: a base for A's unit type that both
@@ -295,7 +314,7 @@ protected:
 
 // A reachable hex without a facility scored by its start distance (class 1)
 // plus a random 0-10; the lowest score wins.
-class VNQCRandomNearHexSearch : public VNQCHexAreaWalker {
+class VNQCRandomNearHexSearch : public VNQCRangeHexSearch {
 public:
     VNQCRandomNearHexSearch(VNQCGame& game, int country, int movementClass, int minRadius, const VNQCMoveRange& range);
     int bestCol() const { return bestCol_; }
@@ -307,7 +326,6 @@ protected:
 
 private:
     int country_;
-    const VNQCMoveRange& range_;
     int bestCol_ = -1;
     int bestRow_ = -1;
     int bestScore_ = kNoSearchValue;
@@ -315,7 +333,7 @@ private:
 
 // The reachable hexes with the smallest start distance (unsigned, so -1
 // ranks last); one of them chosen at random.
-class VNQCNearestToStartHexSearch : public VNQCHexAreaWalker {
+class VNQCNearestToStartHexSearch : public VNQCRangeHexSearch {
 public:
     VNQCNearestToStartHexSearch(VNQCGame& game, int country, int movementClass, const VNQCMoveRange& range);
     int chosenCol() const { return chosenCol_; }
@@ -328,16 +346,15 @@ protected:
 private:
     int country_;
     int movementClass_;
-    const VNQCMoveRange& range_;
     unsigned smallest_ = 0xFFFFFFFFu;
     int chosenCol_ = -1;
     int chosenRow_ = 0;
 };
 
 // Every reachable, unclosed hex; one chosen at random.
-class VNQCRandomReachHexSearch : public VNQCHexAreaWalker {
+class VNQCRandomReachHexSearch : public VNQCRangeHexSearch {
 public:
-    VNQCRandomReachHexSearch(VNQCGame& game, const VNQCMoveRange& range) : VNQCHexAreaWalker(game), range_(range) {}
+    VNQCRandomReachHexSearch(VNQCGame& game, const VNQCMoveRange& range) : VNQCRangeHexSearch(game, range) {}
     int chosenCol() const { return chosenCol_; }
     int chosenRow() const { return chosenRow_; }
 
@@ -346,30 +363,27 @@ protected:
     void result() override { pickRandomHit(chosenCol_, chosenRow_); }
 
 private:
-    const VNQCMoveRange& range_;
     int chosenCol_ = -1;
     int chosenRow_ = -1;
 };
 
 // Reachable hexes where the troop may build a temporary base, cheapest first.
-class VNQCTemporaryBaseSiteSearch : public VNQCHexAreaWalker {
+class VNQCTemporaryBaseSiteSearch : public VNQCSortedRangeHexSearch {
 public:
     VNQCTemporaryBaseSiteSearch(VNQCCommandSession& session, int country, int troop, const VNQCMoveRange& range,
                                 bool stopAfterRing);
 
 protected:
     void visit(int col, int row) override;
-    void result() override { sortHitsByValue(); }
 
 private:
     VNQCCommandSession& session_;
     int country_;
     int troop_;
-    const VNQCMoveRange& range_;
 };
 
 // Reachable open hexes where the unit type can be based, in ring order.
-class VNQCBaseSiteSearch : public VNQCHexAreaWalker {
+class VNQCBaseSiteSearch : public VNQCRangeHexSearch {
 public:
     VNQCBaseSiteSearch(VNQCGame& game, const VNQCThinkMap& map, int country, const UnitTypeRecord& type,
                        const VNQCMoveRange& range, bool stopAfterRing);
@@ -381,30 +395,27 @@ private:
     const VNQCThinkMap& map_;
     int country_;
     const UnitTypeRecord& type_;
-    const VNQCMoveRange& range_;
 };
 
 // Marked hexes within the cost limit, cheapest first.
-class VNQCMarkedReachHexSearch : public VNQCHexAreaWalker {
+class VNQCMarkedReachHexSearch : public VNQCSortedRangeHexSearch {
 public:
     VNQCMarkedReachHexSearch(VNQCGame& game, int country, int costLimit, const VNQCMoveRange& range)
-        : VNQCHexAreaWalker(game), costLimit_(costLimit), range_(range)
+        : VNQCSortedRangeHexSearch(game, range), costLimit_(costLimit)
     {
     }
 
 protected:
     void visit(int col, int row) override;
-    void result() override { sortHitsByValue(); }
 
 private:
     int costLimit_;
-    const VNQCMoveRange& range_;
 };
 
 // The first reachable hex of the walk.
-class VNQCFirstReachableHexProbe : public VNQCHexAreaWalker {
+class VNQCFirstReachableHexProbe : public VNQCRangeHexSearch {
 public:
-    VNQCFirstReachableHexProbe(VNQCGame& game, const VNQCMoveRange& range) : VNQCHexAreaWalker(game), range_(range) {}
+    VNQCFirstReachableHexProbe(VNQCGame& game, const VNQCMoveRange& range) : VNQCRangeHexSearch(game, range) {}
     int foundCol() const { return foundCol_; }
     int foundRow() const { return foundRow_; }
 
@@ -412,16 +423,15 @@ protected:
     void visit(int col, int row) override;
 
 private:
-    const VNQCMoveRange& range_;
     int foundCol_ = -1;
     int foundRow_ = -1;
 };
 
 // Reachable hexes within the limit in ring order; extra: the cost.
-class VNQCReachWithinHexSearch : public VNQCHexAreaWalker {
+class VNQCReachWithinHexSearch : public VNQCRangeHexSearch {
 public:
     VNQCReachWithinHexSearch(VNQCGame& game, const VNQCMoveRange& range, int costLimit = 65535)
-        : VNQCHexAreaWalker(game), range_(range), costLimit(costLimit)
+        : VNQCRangeHexSearch(game, range), costLimit(costLimit)
     {
     }
 
@@ -429,7 +439,6 @@ protected:
     void visit(int col, int row) override;
 
 private:
-    const VNQCMoveRange& range_;
 
 public:
     int costLimit;

@@ -356,15 +356,49 @@ void VNQCOccupationNotice::drawAnimatedGauge(HDC dc, HBITMAP source)
 
 // ---- Facilities ----
 
-VNQCBuildingNotice::VNQCBuildingNotice(VNQCMainWindow* mainWindow, const FacilityRecord& after,
-                                       const FacilityRecord& before, bool restore, bool reinforce)
-    : VNQCCaptureNotice(mainWindow), plateRow_(plateRowFor(restore, reinforce)), after_(after), before_(before)
+VNQCDurabilityNotice::VNQCDurabilityNotice(VNQCMainWindow* mainWindow, CaptureNoticeAction action)
+    : VNQCCaptureNotice(mainWindow),
+      plateRow_(plateRowFor(action == NoticeRestored, action == NoticeReinforced)),
+      countsUp_(action == NoticeRestored || action == NoticeReinforced)
 {
-    const int capacity = durabilityCapacity(terrainOf(before_.terrainType));
-    start_ = percentOfCapacity(before_.durability, capacity);
-    target_ = percentOfCapacity(after_.durability, capacity);
+}
+
+void VNQCDurabilityNotice::setDurabilities(int before, int after, int capacity)
+{
+    start_ = percentOfCapacity(before, capacity);
+    target_ = percentOfCapacity(after, capacity);
     shown_ = start_;
     final_ = target_;
+}
+
+void VNQCDurabilityNotice::startTimers()
+{
+    if (start_ != target_) {
+        startAnimation();
+    } else {
+        startClosing();
+    }
+}
+
+int VNQCDurabilityNotice::valueAfterSteps(int) const
+{
+    // The count of steps taken so far moves the gauge, one percent a step.
+    const int value = countsUp_ ? start_ + steps_ : start_ - steps_;
+    return start_ > target_ ? std::max(value, target_) : std::min(value, target_);
+}
+
+void VNQCDurabilityNotice::drawAnimatedGauge(HDC dc, HBITMAP source)
+{
+    drawGauge(dc, source, false, shown_, true);
+}
+
+// ---- Facilities ----
+
+VNQCBuildingNotice::VNQCBuildingNotice(VNQCMainWindow* mainWindow, const FacilityRecord& after,
+                                       const FacilityRecord& before, CaptureNoticeAction action)
+    : VNQCDurabilityNotice(mainWindow, action), after_(after), before_(before)
+{
+    setDurabilities(before_.durability, after_.durability, durabilityCapacity(terrainOf(before_.terrainType)));
 }
 
 void VNQCBuildingNotice::drawContents(HDC dc, HBITMAP source)
@@ -384,39 +418,14 @@ void VNQCBuildingNotice::drawContents(HDC dc, HBITMAP source)
     drawCaption(dc, after_.col, after_.row);
 }
 
-void VNQCBuildingNotice::startTimers()
-{
-    if (start_ != target_) {
-        startAnimation();
-    } else {
-        startClosing();
-    }
-}
-
-int VNQCBuildingNotice::valueAfterSteps(int steps) const
-{
-    (void)steps;  // the count the display formula reads
-    const int value = displayedValue();
-    return start_ > target_ ? std::max(value, target_) : std::min(value, target_);
-}
-
-void VNQCBuildingNotice::drawAnimatedGauge(HDC dc, HBITMAP source)
-{
-    drawGauge(dc, source, false, shown_, true);
-}
-
 // ---- Map objects ----
 
 VNQCUnitBuildingNotice::VNQCUnitBuildingNotice(VNQCMainWindow* mainWindow, int kind, int col, int row, int after,
-                                               int before, bool restore, bool reinforce)
-    : VNQCCaptureNotice(mainWindow), kind_(kind), plateRow_(plateRowFor(restore, reinforce)), col_(col), row_(row)
+                                               int before, CaptureNoticeAction action)
+    : VNQCDurabilityNotice(mainWindow, action), kind_(kind), col_(col), row_(row)
 {
-    const int capacity = durabilityCapacity(terrainOf(kind_ == kOverlayObjectKind ? kOverlayTerrainRow
-                                                                                  : kPillboxTerrainRow));
-    start_ = percentOfCapacity(before, capacity);
-    target_ = percentOfCapacity(after, capacity);
-    shown_ = start_;
-    final_ = target_;
+    setDurabilities(before, after,
+                    durabilityCapacity(terrainOf(kind_ == kOverlayObjectKind ? kOverlayTerrainRow : kPillboxTerrainRow)));
 }
 
 void VNQCUnitBuildingNotice::drawContents(HDC dc, HBITMAP source)
@@ -430,24 +439,4 @@ void VNQCUnitBuildingNotice::drawContents(HDC dc, HBITMAP source)
     drawIndicator(dc, source, false);
     drawPlate(dc, source, plateRow_);
     drawCaption(dc, col_, row_);
-}
-
-void VNQCUnitBuildingNotice::startTimers()
-{
-    if (start_ != target_) {
-        startAnimation();
-    } else {
-        startClosing();
-    }
-}
-
-int VNQCUnitBuildingNotice::valueAfterSteps(int) const
-{
-    const int value = displayedValue();
-    return start_ > target_ ? std::max(value, target_) : std::min(value, target_);
-}
-
-void VNQCUnitBuildingNotice::drawAnimatedGauge(HDC dc, HBITMAP source)
-{
-    drawGauge(dc, source, false, shown_, true);
 }

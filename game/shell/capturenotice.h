@@ -7,6 +7,7 @@
 #pragma once
 
 #include "game/data/facility.h"
+#include "game/rules/windowservices.h"
 #include "game/shell/noticewindow.h"
 
 class VNQCMainWindow;
@@ -89,79 +90,49 @@ private:
     FacilityRecord before_;
 };
 
-// A facility destroyed; the restoration and reinforcement count up.
-class VNQCBuildingNotice : public VNQCCaptureNotice {
-public:
-    VNQCBuildingNotice(VNQCMainWindow* mainWindow, const FacilityRecord& after, const FacilityRecord& before,
-                       bool restore, bool reinforce);
-
+// A durability gauge that runs from the old value (start_) to the new
+// (target_): down for a destruction, up for a restoration or reinforcement,
+// with the action's plate.
+class VNQCDurabilityNotice : public VNQCCaptureNotice {
 protected:
-    void drawContents(HDC dc, HBITMAP source) override;
+    VNQCDurabilityNotice(VNQCMainWindow* mainWindow, CaptureNoticeAction action);
+    // The gauge's percentages of the two durabilities.
+    void setDurabilities(int before, int after, int capacity);
+
     void startTimers() override;
     int valueAfterSteps(int steps) const override;
     void drawAnimatedGauge(HDC dc, HBITMAP source) override;
-    virtual int displayedValue() const { return start_ - steps_; }
 
     int start_ = 0;
     int target_ = 0;
     int plateRow_;
+    bool countsUp_;
+};
+
+// A facility destroyed, restored or reinforced.
+class VNQCBuildingNotice : public VNQCDurabilityNotice {
+public:
+    VNQCBuildingNotice(VNQCMainWindow* mainWindow, const FacilityRecord& after, const FacilityRecord& before,
+                       CaptureNoticeAction action);
+
+protected:
+    void drawContents(HDC dc, HBITMAP source) override;
+
     FacilityRecord after_;
     FacilityRecord before_;
 };
 
-class VNQCBuildingRestoreNotice : public VNQCBuildingNotice {
-public:
-    VNQCBuildingRestoreNotice(VNQCMainWindow* mainWindow, const FacilityRecord& after, const FacilityRecord& before)
-        : VNQCBuildingNotice(mainWindow, after, before, true, false) {}
-
-protected:
-    int displayedValue() const override { return start_ + steps_; }
-};
-
-class VNQCBuildingReinforceNotice : public VNQCBuildingNotice {
-public:
-    VNQCBuildingReinforceNotice(VNQCMainWindow* mainWindow, const FacilityRecord& after, const FacilityRecord& before)
-        : VNQCBuildingNotice(mainWindow, after, before, false, true) {}
-
-protected:
-    int displayedValue() const override { return start_ + steps_; }
-};
-
-// A pillbox (kind 7) or an overlay-terrain object (kind 10) destroyed.
-class VNQCUnitBuildingNotice : public VNQCCaptureNotice {
+// A pillbox (kind 7) or an overlay-terrain object (kind 10) destroyed,
+// restored or reinforced.
+class VNQCUnitBuildingNotice : public VNQCDurabilityNotice {
 public:
     VNQCUnitBuildingNotice(VNQCMainWindow* mainWindow, int kind, int col, int row, int after, int before,
-                           bool restore, bool reinforce);
+                           CaptureNoticeAction action);
 
 protected:
     void drawContents(HDC dc, HBITMAP source) override;
-    void startTimers() override;
-    int valueAfterSteps(int steps) const override;
-    void drawAnimatedGauge(HDC dc, HBITMAP source) override;
-    virtual int displayedValue() const { return start_ - steps_; }
 
-    int start_ = 0;
-    int target_ = 0;
     int kind_;
-    int plateRow_;
     int col_;
     int row_;
-};
-
-class VNQCUnitRestoreNotice : public VNQCUnitBuildingNotice {
-public:
-    VNQCUnitRestoreNotice(VNQCMainWindow* mainWindow, int kind, int col, int row, int after, int before)
-        : VNQCUnitBuildingNotice(mainWindow, kind, col, row, after, before, true, false) {}
-
-protected:
-    int displayedValue() const override { return start_ + steps_; }
-};
-
-class VNQCUnitReinforceNotice : public VNQCUnitBuildingNotice {
-public:
-    VNQCUnitReinforceNotice(VNQCMainWindow* mainWindow, int kind, int col, int row, int after, int before)
-        : VNQCUnitBuildingNotice(mainWindow, kind, col, row, after, before, false, true) {}
-
-protected:
-    int displayedValue() const override { return start_ + steps_; }
 };

@@ -107,6 +107,22 @@ HBITMAP makeBitmap(ktCBitmap& holder, int width, int height)
     return holder.handle();
 }
 
+// A control's picture, compatible with the control's window.
+void makeControlBitmap(HWND hwnd, ktCBitmap& bitmap, int width, int height)
+{
+    HDC dc = GetDC(hwnd);
+    bitmap.createCompatible(dc, width, height);
+    ReleaseDC(hwnd, dc);
+}
+
+void fillBitmap(ktCBitmap& bitmap, int width, int height, COLORREF colour)
+{
+    ktCMemoryDC dc(nullptr);
+    dc.select(bitmap.handle());
+    dc.fillRect(0, 0, width, height, colour);
+    dc.deselect();
+}
+
 }  // namespace
 
 PreviewGeometry previewGeometry(int width, int height, bool liveSource)
@@ -305,9 +321,7 @@ VNQCMapPreviewButton::VNQCMapPreviewButton(ktCWindow* parentWindow, int controlI
 {
     createAt({atX, atY, kSize, kSize});
     EnableWindow(hwnd, FALSE);
-    HDC dc = GetDC(hwnd);
-    bitmap_.createCompatible(dc, kSize, kSize);
-    ReleaseDC(hwnd, dc);
+    makeControlBitmap(hwnd, bitmap_, kSize, kSize);
     clear();
 }
 
@@ -315,10 +329,7 @@ VNQCMapPreviewButton::~VNQCMapPreviewButton() = default;
 
 void VNQCMapPreviewButton::clear()
 {
-    ktCMemoryDC dc(nullptr);
-    dc.select(bitmap_.handle());
-    dc.fillRect(0, 0, kSize, kSize, RGB(0, 0, 0));
-    dc.deselect();
+    fillBitmap(bitmap_, kSize, kSize, RGB(0, 0, 0));
 }
 
 void VNQCMapPreviewButton::drawPreview()
@@ -331,17 +342,26 @@ void VNQCMapPreviewButton::drawPreview()
     }
 }
 
-void VNQCMapPreviewButton::drawRecord()
+namespace {
+
+// What one thumbnail cell shows: a terrain, and over a facility the owner's
+// building mark (withBuilding false: nothing where a facility stands).
+struct PreviewCell {
+    int terrain = 0;
+    bool withBuilding = false;
+    int owner = 0;
+};
+
+// Paints the thumbnail cell by cell; cellAt(c, r) picks what stands for
+// the hexes from (c, r) that one cell covers.
+template <class CellAt>
+void paintPreview(HBITMAP target, const PreviewGeometry& g, int viewMode, const std::vector<TerrainRecord>& terrain,
+                  CellAt cellAt)
 {
-    int width = 0, height = 0;
-    VNQCGame* game = theGame();
-    if (!game || !sourceSize(source, width, height)) return;
-    const std::vector<TerrainRecord>& terrain = game->masterData().terrain();
-    const PreviewGeometry g = previewGeometry(width, height, false);
     VNQCPreviewSheets& sheets = VNQCPreviewSheets::instance();
     ktCMemoryDC dc(nullptr);
-    dc.select(bitmap_.handle());
-    dc.fillRect(0, 0, kSize, kSize, RGB(0, 0, 0));
+    dc.select(target);
+    dc.fillRect(0, 0, VNQCMapPreviewButton::kSize, VNQCMapPreviewButton::kSize, RGB(0, 0, 0));
     const int f = g.cell;
     const int v = viewMode == 1 ? f : 0;
     // The sheets stay selected for the whole map: a DC made per hex costs
@@ -350,6 +370,35 @@ void VNQCMapPreviewButton::drawRecord()
     terrainSheet.select(sheets.terrainSheet(f));
     ktCMemoryDC buildingSheet(dc.hdc);
     buildingSheet.select(sheets.buildingSheet(f));
+    for (int j = 0; j < g.rows; ++j) {
+        for (int i = 0; i < g.columns; ++i) {
+            const PreviewCell shown = cellAt(g.step * i, g.step * j);
+            const int t = shown.terrain;
+            const int category = categoryOf(terrain, t);
+            const int x = g.x0 + f * i, y = g.y0 + f * j;
+            if (category < 0) continue;
+            if (category <= TerrainBuilding) {
+                const int k = colourColumnOf(terrain, t);
+                if (k < 0 || k >= VNQCPreviewSheets::kColumns) continue;
+                BitBlt(dc.hdc, x, y, f, f, terrainSheet.hdc, f * k, v, SRCCOPY);
+            } else if (shown.withBuilding) {
+                const int b = f * ownerColumn(shown.owner);
+                BitBlt(dc.hdc, x, y, f, f, buildingSheet.hdc, b, 0, SRCCOPY);
+            }
+        }
+    }
+    dc.deselect();
+}
+
+}  // namespace
+
+void VNQCMapPreviewButton::drawRecord()
+{
+    int width = 0, height = 0;
+    VNQCGame* game = theGame();
+    if (!game || !sourceSize(source, width, height)) return;
+    const std::vector<TerrainRecord>& terrain = game->masterData().terrain();
+    const PreviewGeometry g = previewGeometry(width, height, false);
     auto riverAware = [](const HexView& hex) -> int {
         if ((hex.river() & 0x3F) == 0) return hex.terrain();
         switch (hex.river() >> 6) {
@@ -358,38 +407,24 @@ void VNQCMapPreviewButton::drawRecord()
         default: return 14;
         }
     };
-    for (int j = 0; j < g.rows; ++j) {
-        for (int i = 0; i < g.columns; ++i) {
-            const int c = g.step * i, r = g.step * j;
-            const HexView hex = hexOf(source, width, c, r);
-            int t = riverAware(hex);
-            if (g.step == 2 && categoryOf(terrain, t) < TerrainBuilding) {
-                // A facility in the skipped hexes shows in place of the ground.
-                const int right = c + 1 < width ? hexOf(source, width, c + 1, r).terrain() : -1;
-                const int below = r + 1 < height ? hexOf(source, width, c, r + 1).terrain() : -1;
-                const int diagonal = c + 1 < width && r + 1 < height ? hexOf(source, width, c + 1, r + 1).terrain() : -1;
-                if (categoryOf(terrain, right) >= TerrainBuilding) {
-                    t = right;
-                } else if (categoryOf(terrain, below) >= TerrainBuilding) {
-                    t = below;
-                } else if (categoryOf(terrain, diagonal) > TerrainBuilding) {
-                    t = diagonal;
-                }
-            }
-            const int category = categoryOf(terrain, t);
-            const int x = g.x0 + f * i, y = g.y0 + f * j;
-            if (category < 0) continue;
-            if (category <= TerrainBuilding) {
-                const int k = colourColumnOf(terrain, t);
-                if (k < 0 || k >= VNQCPreviewSheets::kColumns) continue;
-                BitBlt(dc.hdc, x, y, f, f, terrainSheet.hdc, f * k, v, SRCCOPY);
-            } else {
-                const int b = f * ownerColumn(hex.owner());
-                BitBlt(dc.hdc, x, y, f, f, buildingSheet.hdc, b, 0, SRCCOPY);
+    paintPreview(bitmap_.handle(), g, viewMode, terrain, [&](int c, int r) {
+        const HexView hex = hexOf(source, width, c, r);
+        int t = riverAware(hex);
+        if (g.step == 2 && categoryOf(terrain, t) < TerrainBuilding) {
+            // A facility in the skipped hexes shows in place of the ground.
+            const int right = c + 1 < width ? hexOf(source, width, c + 1, r).terrain() : -1;
+            const int below = r + 1 < height ? hexOf(source, width, c, r + 1).terrain() : -1;
+            const int diagonal = c + 1 < width && r + 1 < height ? hexOf(source, width, c + 1, r + 1).terrain() : -1;
+            if (categoryOf(terrain, right) >= TerrainBuilding) {
+                t = right;
+            } else if (categoryOf(terrain, below) >= TerrainBuilding) {
+                t = below;
+            } else if (categoryOf(terrain, diagonal) > TerrainBuilding) {
+                t = diagonal;
             }
         }
-    }
-    dc.deselect();
+        return PreviewCell{t, true, hex.owner()};
+    });
 }
 
 void VNQCMapPreviewButton::drawLive()
@@ -400,16 +435,6 @@ void VNQCMapPreviewButton::drawLive()
     const std::vector<TerrainRecord>& terrain = game->masterData().terrain();
     const TerrainIndexes& special = game->masterData().terrainIndexes();
     const PreviewGeometry g = previewGeometry(width, height, true);
-    VNQCPreviewSheets& sheets = VNQCPreviewSheets::instance();
-    ktCMemoryDC dc(nullptr);
-    dc.select(bitmap_.handle());
-    dc.fillRect(0, 0, kSize, kSize, RGB(0, 0, 0));
-    const int f = g.cell;
-    const int v = viewMode == 1 ? f : 0;
-    ktCMemoryDC terrainSheet(dc.hdc);
-    terrainSheet.select(sheets.terrainSheet(f));
-    ktCMemoryDC buildingSheet(dc.hdc);
-    buildingSheet.select(sheets.buildingSheet(f));
     auto terrainAt = [&](int c, int r) -> int {
         const HexCell& cell = game->hexCell(c, r);
         if ((cell.river & 0x3F) == 0) return cell.terrainType;
@@ -419,37 +444,23 @@ void VNQCMapPreviewButton::drawLive()
         default: return special.river;
         }
     };
-    for (int j = 0; j < g.rows; ++j) {
-        for (int i = 0; i < g.columns; ++i) {
-            const int c = g.step * i, r = g.step * j;
-            int t = terrainAt(c, r);
-            const FacilityRecord* facility = game->facilityAt(c, r);
-            if (g.step == 2) {
-                const int around[3][2] = {{c + 1, r}, {c, r + 1}, {c + 1, r + 1}};
-                for (const auto& p : around) {
-                    if (p[0] >= width || p[1] >= height) continue;
-                    const int other = terrainAt(p[0], p[1]);
-                    if (categoryOf(terrain, other) > TerrainBuilding) {
-                        t = other;
-                        facility = game->facilityAt(p[0], p[1]);
-                        break;
-                    }
+    paintPreview(bitmap_.handle(), g, viewMode, terrain, [&](int c, int r) {
+        int t = terrainAt(c, r);
+        const FacilityRecord* facility = game->facilityAt(c, r);
+        if (g.step == 2) {
+            const int around[3][2] = {{c + 1, r}, {c, r + 1}, {c + 1, r + 1}};
+            for (const auto& p : around) {
+                if (p[0] >= width || p[1] >= height) continue;
+                const int other = terrainAt(p[0], p[1]);
+                if (categoryOf(terrain, other) > TerrainBuilding) {
+                    t = other;
+                    facility = game->facilityAt(p[0], p[1]);
+                    break;
                 }
             }
-            const int category = categoryOf(terrain, t);
-            const int x = g.x0 + f * i, y = g.y0 + f * j;
-            if (category < 0) continue;
-            if (category <= TerrainBuilding) {
-                const int k = colourColumnOf(terrain, t);
-                if (k < 0 || k >= VNQCPreviewSheets::kColumns) continue;
-                BitBlt(dc.hdc, x, y, f, f, terrainSheet.hdc, f * k, v, SRCCOPY);
-            } else if (facility) {
-                const int b = f * ownerColumn(facility->owner);
-                BitBlt(dc.hdc, x, y, f, f, buildingSheet.hdc, b, 0, SRCCOPY);
-            }
         }
-    }
-    dc.deselect();
+        return PreviewCell{t, facility != nullptr, facility ? int(facility->owner) : 0};
+    });
 }
 
 void VNQCMapPreviewButton::onDrawItem(DRAWITEMSTRUCT* item)
@@ -466,9 +477,7 @@ VNQCBuildingCountTable::VNQCBuildingCountTable(ktCWindow* parentWindow, int cont
 {
     createAt({atX, atY, kWidth, kHeight});
     EnableWindow(hwnd, FALSE);
-    HDC dc = GetDC(hwnd);
-    bitmap_.createCompatible(dc, kWidth, kHeight);
-    ReleaseDC(hwnd, dc);
+    makeControlBitmap(hwnd, bitmap_, kWidth, kHeight);
     drawEmptyTable();
 }
 
@@ -562,13 +571,8 @@ VNQCFileListButton::VNQCFileListButton(ktCWindow* parentWindow, int controlId, i
     : ktCControl("Button", parentWindow, controlId, style)
 {
     createAt({atX, atY, kWidth, kHeight});
-    HDC dc = GetDC(hwnd);
-    bitmap_.createCompatible(dc, kWidth, kHeight);
-    ReleaseDC(hwnd, dc);
-    ktCMemoryDC memory(nullptr);
-    memory.select(bitmap_.handle());
-    memory.fillRect(0, 0, kWidth, kHeight, RGB(0, 0, 0));
-    memory.deselect();
+    makeControlBitmap(hwnd, bitmap_, kWidth, kHeight);
+    fillBitmap(bitmap_, kWidth, kHeight, RGB(0, 0, 0));
 }
 
 VNQCFileListButton::~VNQCFileListButton() = default;

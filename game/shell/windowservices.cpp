@@ -224,11 +224,7 @@ void VNQCShellWindowServices::showFacilityNotice(const FacilityRecord& after, co
 {
     VNQCMainWindow* window = main();
     if (!window) return;
-    switch (action) {
-    case NoticeRestored: VNQCBuildingRestoreNotice(window, after, before).run(); break;
-    case NoticeReinforced: VNQCBuildingReinforceNotice(window, after, before).run(); break;
-    default: VNQCBuildingNotice(window, after, before, false, false).run(); break;
-    }
+    VNQCBuildingNotice(window, after, before, action).run();
 }
 
 void VNQCShellWindowServices::showMapObjectNotice(int kind, int col, int row, int durabilityAfter,
@@ -236,15 +232,7 @@ void VNQCShellWindowServices::showMapObjectNotice(int kind, int col, int row, in
 {
     VNQCMainWindow* window = main();
     if (!window) return;
-    switch (action) {
-    case NoticeRestored: VNQCUnitRestoreNotice(window, kind, col, row, durabilityAfter, durabilityBefore).run(); break;
-    case NoticeReinforced:
-        VNQCUnitReinforceNotice(window, kind, col, row, durabilityAfter, durabilityBefore).run();
-        break;
-    default:
-        VNQCUnitBuildingNotice(window, kind, col, row, durabilityAfter, durabilityBefore, false, false).run();
-        break;
-    }
+    VNQCUnitBuildingNotice(window, kind, col, row, durabilityAfter, durabilityBefore, action).run();
 }
 
 void VNQCShellWindowServices::showGameEndNotice(int country, int reason)

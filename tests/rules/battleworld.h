@@ -10,25 +10,16 @@
 #pragma once
 
 #include "framework/file.h"
-#include "game/data/armament.h"
 #include "game/data/hexgrid.h"
-#include "game/data/rulenumbers.h"
-#include "tests/data/worldmap.h"
+#include "tests/rules/testworld.h"
 #include "tests/support/tempdir.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-class BattleWorld {
+class BattleWorld : public RulesTestWorld {
 public:
-    static constexpr int kAirMovement = 0;
-    static constexpr int kTrackMovement = 3;
-    static constexpr int kFootMovement = 14;
-    static constexpr int kShipMovement = 17;
-
     static constexpr int kTank = 10201;
     static constexpr int kArtillery = 10202;
     static constexpr int kAircraft = 10203;
@@ -47,7 +38,7 @@ public:
     // What a fallen capital becomes.
     static constexpr int kBigCity = 15;
 
-    BattleWorld(int width = 12, int height = 8) : world_(width, height, PlayNormal, editTerrain)
+    BattleWorld(int width = 12, int height = 8) : RulesTestWorld(width, height, editTerrain)
     {
         const int cannon = addArmament(1, 8, ArmamentDirect | ArmamentOnAttack | ArmamentOnDefence, WeaponCannon,
                                        {{TargetHardArmour, 60}, {TargetSoftArmour, 70}});
@@ -114,26 +105,17 @@ public:
         for (int row = 0; row < game().mapHeight(); ++row)
             for (int col = 0; col < game().mapWidth(); ++col)
                 cell(col, row).terrainType = static_cast<uint8_t>(row >= game().mapHeight() - 2 ? kOpenSea : kOpenGround);
-        for (int n = 0; n < kCountryCount; ++n) {
-            game().country(n).allianceMask = static_cast<uint8_t>(1 << n);
-            game().country(n).peaceMask = 0;
-        }
+        separateCountries(true);
     }
-
-    VNQCGame& game() { return world_.game(); }
-    WorldMap& world() { return world_; }
-    HexCell& cell(int col, int row) { return world_.cell(col, row); }
 
     // A troop on the map in its hex slot, with every member at full
     // strength and full ammunition.
     int place(int list, int type, int col, int row)
     {
-        const int index = game().troopCount(list);
-        TroopRecord& t = world_.addTroop(list, index, type, col, row);
+        const int index = RulesTestWorld::place(list, type, col, row);
+        TroopRecord& t = game().troop(list, index);
         const UnitTypeRecord* u = game().masterData().unitType(type);
-        for (int i = 0; i < weaponSlotCount; ++i) t.ammunition[i] = u->packs[0].ammunition[i];
         for (int k = 0; k < 10; ++k) t.strengths[k] = k < u->formationSize ? u->durability : 0;
-        game().setUnitAt(col, row, u->layer(), hexSlotValue(list), index);
         return index;
     }
     HexPoint neighbour(HexPoint from, int direction)
@@ -142,17 +124,6 @@ public:
         hexNeighbour(n, from.col, from.row, direction, game().mapWidth(), game().mapHeight());
         return n;
     }
-    void ally(int a, int b)
-    {
-        game().country(a).allianceMask |= static_cast<uint8_t>(1 << b);
-        game().country(b).allianceMask |= static_cast<uint8_t>(1 << a);
-    }
-    void makePeace(int a, int b)
-    {
-        game().country(a).peaceMask |= static_cast<uint8_t>(1 << b);
-        game().country(b).peaceMask |= static_cast<uint8_t>(1 << a);
-    }
-
     void scriptPool(const std::vector<int>& script)
     {
         std::vector<uint8_t> bytes(1 + VNQCRandomPool::kPoolBytes + 16, 0);
@@ -175,19 +146,6 @@ private:
         if (type == WtCity) change.evasion[kFootMovement] = 50;
         if (type == kBigCity) change.category = TerrainLargeCity;
     }
-    static UnitTypeRecord basicType(int id, int layer, int movementType, int code, int formation, int durability)
-    {
-        UnitTypeRecord u{};
-        u.id = static_cast<uint16_t>(id);
-        u.enabled = 1;
-        u.layerByte = static_cast<uint8_t>(layer);
-        u.movementType = static_cast<uint8_t>(movementType);
-        u.code = static_cast<uint8_t>(code);
-        u.formationSize = static_cast<uint8_t>(formation);
-        u.durability = static_cast<uint8_t>(durability);
-        std::fill(std::begin(u.sight), std::end(u.sight), 1);
-        return u;
-    }
     static void arm(UnitTypeRecord& u, int slot, int armament, int attacks, int ammunition)
     {
         u.weapons[slot].armamentId = static_cast<uint16_t>(armament);
@@ -195,7 +153,6 @@ private:
         std::copy_n("weapon", 6, u.weapons[slot].name);
         u.packs[0].ammunition[slot] = static_cast<uint8_t>(ammunition);
     }
-    void addType(const UnitTypeRecord& u) { game().masterData().addUnitType(u); }
     struct Rate {
         int targetClass, rate;
     };
@@ -209,10 +166,8 @@ private:
         a.weaponType = static_cast<uint8_t>(weaponType);
         a.flags = static_cast<uint8_t>(flags);
         a.supplyPrice = 10;
-        EXPECT_TRUE(game().masterData().addUserArmament(a));
-        return ArmamentIds::userFirst - 1 + static_cast<int>(game().masterData().userArmaments().size());
+        return RulesTestWorld::addArmament(a);
     }
 
-    WorldMap world_;
     TempDir folder_;
 };

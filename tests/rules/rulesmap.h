@@ -7,22 +7,13 @@
 //   aircraft: every hex 1.
 #pragma once
 
-#include "game/data/armament.h"
-#include "game/data/rulenumbers.h"
-#include "tests/data/worldmap.h"
-
-#include <gtest/gtest.h>
+#include "tests/rules/testworld.h"
 
 #include <algorithm>
 #include <vector>
 
-class RulesMap {
+class RulesMap : public RulesTestWorld {
 public:
-    static constexpr int kAirMovement = 0;
-    static constexpr int kTrackMovement = 3;
-    static constexpr int kFootMovement = 14;
-    static constexpr int kShipMovement = 17;
-
     static constexpr int kTank = 10101;
     static constexpr int kInfantry = 10102;
     static constexpr int kShip = 10103;
@@ -36,7 +27,7 @@ public:
 
     // extra changes the test's own terrain further.
     RulesMap(int width, int height, const WorldTerrainEdit& extra = {})
-        : world_(width, height, PlayNormal, [extra](int type, WorldTerrainChange& change) {
+        : RulesTestWorld(width, height, [extra](int type, WorldTerrainChange& change) {
               editTerrain(type, change);
               if (extra) extra(type, change);
           })
@@ -54,52 +45,25 @@ public:
         aa.weapons[0].armamentId = static_cast<uint16_t>(antiAirGun);
         aa.weapons[1].armamentId = static_cast<uint16_t>(antiAirRocket);
         aa.packs[0].ammunition[0] = aa.packs[0].ammunition[1] = 10;
-        game().masterData().addUnitType(aa);
+        addType(aa);
         UnitTypeRecord stealthy = basicType(kStealthy, 3, kTrackMovement, 19);
         stealthy.stealthRank = 2;
-        game().masterData().addUnitType(stealthy);
+        addType(stealthy);
         UnitTypeRecord hider = basicType(kHider, 3, kFootMovement, UnitCodeInfantry);
         hider.concealmentRank = 2;
-        game().masterData().addUnitType(hider);
+        addType(hider);
         UnitTypeRecord jammer = basicType(kJammer, 3, kTrackMovement, 19);
         jammer.ecmRank = 1;
-        game().masterData().addUnitType(jammer);
+        addType(jammer);
         UnitTypeRecord scout = basicType(kScout, 3, kTrackMovement, 19);
         std::fill(std::begin(scout.sight), std::end(scout.sight), 3);
-        game().masterData().addUnitType(scout);
-        for (int n = 0; n < kCountryCount; ++n) {
-            game().country(n).allianceMask = 0;
-            game().country(n).peaceMask = 0;
-        }
+        addType(scout);
+        separateCountries(false);
     }
 
     int antiAirGun = 0;
     int antiAirRocket = 0;
 
-    VNQCGame& game() { return world_.game(); }
-    WorldMap& world() { return world_; }
-    HexCell& cell(int col, int row) { return world_.cell(col, row); }
-
-    // A troop standing on the map in its hex slot.
-    int place(int list, int type, int col, int row)
-    {
-        const int index = game().troopCount(list);
-        TroopRecord& t = world_.addTroop(list, index, type, col, row);
-        const UnitTypeRecord* u = game().masterData().unitType(type);
-        for (int i = 0; i < weaponSlotCount; ++i) t.ammunition[i] = u->packs[0].ammunition[i];
-        game().setUnitAt(col, row, u->layer(), hexSlotValue(list), index);
-        return index;
-    }
-    void ally(int a, int b)
-    {
-        game().country(a).allianceMask |= static_cast<uint8_t>(1 << b);
-        game().country(b).allianceMask |= static_cast<uint8_t>(1 << a);
-    }
-    void makePeace(int a, int b)
-    {
-        game().country(a).peaceMask |= static_cast<uint8_t>(1 << b);
-        game().country(b).peaceMask |= static_cast<uint8_t>(1 << a);
-    }
     void fillTerrain(int type)
     {
         for (int row = 0; row < game().mapHeight(); ++row)
@@ -124,21 +88,10 @@ private:
     }
     static UnitTypeRecord basicType(int id, int layer, int movementType, int code)
     {
-        UnitTypeRecord u{};
-        u.id = static_cast<uint16_t>(id);
-        u.enabled = 1;
-        u.layerByte = static_cast<uint8_t>(layer);
-        u.movementType = static_cast<uint8_t>(movementType);
-        u.code = static_cast<uint8_t>(code);
-        u.formationSize = 1;
-        u.durability = 10;
-        std::fill(std::begin(u.sight), std::end(u.sight), 1);
-        return u;
+        return RulesTestWorld::basicType(id, layer, movementType, code, 1, 10);
     }
-    void addType(int id, int layer, int movementType, int code)
-    {
-        game().masterData().addUnitType(basicType(id, layer, movementType, code));
-    }
+    void addType(int id, int layer, int movementType, int code) { addType(basicType(id, layer, movementType, code)); }
+    using RulesTestWorld::addType;
     int addArmament(int range, int flags, int targetClass)
     {
         ArmamentRecord a{};
@@ -148,9 +101,6 @@ private:
         a.hitRate[targetClass] = 50;
         a.weaponType = WeaponNormal;
         a.flags = static_cast<uint8_t>(flags);
-        EXPECT_TRUE(game().masterData().addUserArmament(a));
-        return ArmamentIds::userFirst - 1 + static_cast<int>(game().masterData().userArmaments().size());
+        return RulesTestWorld::addArmament(a);
     }
-
-    WorldMap world_;
 };

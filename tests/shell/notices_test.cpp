@@ -179,6 +179,68 @@ TEST_F(Notices, ACaptureNoticeAndTheGameEndNoticeOfAScriptedGameCloseByThemselve
     h.close();
 }
 
+namespace {
+
+// Reads a durability notice's gauge after a number of animation steps,
+// without running the dialog.
+template <class Notice>
+class GaugeReader : public Notice {
+public:
+    using Notice::Notice;
+    int after(int steps)
+    {
+        this->steps_ = steps;
+        return this->valueAfterSteps(steps);
+    }
+};
+
+}  // namespace
+
+// The gauge starts at the old percentage and moves one percent a step
+// towards the new one, where it stops: down for a destruction, up for a
+// restoration or a reinforcement. Worked by hand from full (100 %) and
+// empty (0 %) durabilities.
+TEST(DurabilityNotices, TheGaugeRunsDownForADestructionAndUpForARestorationOrReinforcement)
+{
+    GameHarness h;
+    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
+    h.game().setRule(47, 0);  // the capacity is the destruction durability
+    const int type = occupiableFacility(h.game());
+    ASSERT_GE(type, 0);
+    const int full = h.game().masterData().terrain()[type].destructionDurability;
+    ASSERT_GT(full, 0);
+    struct Case {
+        CaptureNoticeAction action;
+        int before, after;  // durabilities
+        int shown, last, afterFive, afterMany;
+    };
+    const Case cases[] = {
+        {NoticeDestroyed, full, 0, 100, 0, 95, 0},
+        {NoticeRestored, 0, full, 0, 100, 5, 100},
+        {NoticeReinforced, 0, full, 0, 100, 5, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.action));
+        FacilityRecord before{};
+        before.terrainType = static_cast<uint8_t>(type);
+        before.durability = static_cast<uint8_t>(c.before);
+        FacilityRecord after = before;
+        after.durability = static_cast<uint8_t>(c.after);
+        GaugeReader<VNQCBuildingNotice> facility(nullptr, after, before, c.action);
+        EXPECT_EQ(facility.shownValue(), c.shown);
+        EXPECT_EQ(facility.finalValue(), c.last);
+        EXPECT_EQ(facility.after(5), c.afterFive);
+        EXPECT_EQ(facility.after(150), c.afterMany);
+        // A pillbox: durabilities far above any capacity count as full.
+        GaugeReader<VNQCUnitBuildingNotice> pillbox(nullptr, 7, 3, 4, c.after ? 10000 : 0, c.before ? 10000 : 0,
+                                                    c.action);
+        EXPECT_EQ(pillbox.shownValue(), c.shown);
+        EXPECT_EQ(pillbox.finalValue(), c.last);
+        EXPECT_EQ(pillbox.after(5), c.afterFive);
+        EXPECT_EQ(pillbox.after(150), c.afterMany);
+    }
+}
+
 TEST(NoticeTexts, TheGameEndReasonsPickTheirPictureParticleAndText)
 {
     struct Case {
