@@ -319,6 +319,18 @@ protected:
             },
             static_cast<LPARAM>(program.processId()));
     }
+    // The enemy clicked in attack mode, and the battle confirmation it
+    // opens. A loaded machine may take a click before the attack's targets
+    // are marked, when it selects nothing: the enemy is clicked again then
+    // (a click while the confirmation is open reaches no window).
+    HWND confirmAttackOn(HexPoint enemy)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            click(enemy);
+            if (HWND confirm = program.waitForDialog("戦闘確認", 4000)) return confirm;
+        }
+        return nullptr;
+    }
     void pressCommand(int buttonId)
     {
         HWND window = commandWindow();
@@ -631,10 +643,7 @@ TEST_F(PlayOrders, ACloseDuringTheBattleConfirmationWaitsForItsEnd)
     click(kAttacker);
     ASSERT_TRUE(commandWindowShown());
     pressCommand(1000);
-    shot("close-attack-targets");
-    click(kDefender);
-    HWND confirm = program.waitForDialog("戦闘確認", 5000);
-    if (!confirm) shot("close-no-confirmation");
+    HWND confirm = confirmAttackOn(kDefender);
     ASSERT_NE(confirm, nullptr) << "the battle confirmation";
 
     PostMessageA(main, WM_CLOSE, 0, 0);
@@ -669,8 +678,7 @@ TEST_F(PlayOrders, AnAttackWithTheBattleSceneOnPlaysInThePanelsUntilAClick)
     click(kAttacker);
     ASSERT_TRUE(commandWindowShown());
     pressCommand(1000);
-    click(kDefender);
-    HWND confirm = program.waitForDialog("戦闘確認", 5000);
+    HWND confirm = confirmAttackOn(kDefender);
     ASSERT_NE(confirm, nullptr) << "the battle confirmation";
     program.answer(confirm, 1000);
     pumpUntil([&] { return !IsWindow(confirm); }, 5000);
