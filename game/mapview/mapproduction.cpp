@@ -1,8 +1,9 @@
 // Production and deployment at a building: the production-phase click that
-// opens the production dialog (or, for a country with carried-over troops,
-// the deployment dialog), the refresh after a troop was placed, the report
-// at the production limit, and deploy mode, in which a click places the
-// carried troop the campaign deployment window has chosen.
+// opens the production dialog (or, in a transferred campaign, the chooser
+// that leads to the deployment of stored troops), the refresh after a troop
+// was placed, the report at the production limit, and deploy mode, in which
+// a click places the carried troop the campaign deployment window has
+// chosen.
 #include "game/mapview/mapwindow.h"
 
 #include "game/data/game.h"
