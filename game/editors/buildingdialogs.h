@@ -4,6 +4,7 @@
 // through the functions installed here.
 #pragma once
 
-// Puts both dialogs behind the map's production clicks; a dialog another
-// part of the program has installed already is kept.
+// Puts both dialogs, the chooser at the hex and the deploy-or-store question
+// behind the map's clicks; one that another part of the program has
+// installed already is kept.
 void installBuildingDialogs();

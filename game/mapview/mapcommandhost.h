@@ -139,7 +139,14 @@ struct TroopCommandPlace {
 struct VNQCBuildingDialogs {
     std::function<bool(ktCWindow* mapWindow, int col, int row)> production;
     std::function<bool(ktCWindow* mapWindow, int col, int row)> deploy;
+    // The small chooser at screen point (x, y) before either dialog: a
+    // BuildingChoice; with deployOnly it offers the deployment alone.
+    std::function<int(ktCWindow* mapWindow, int x, int y, bool deployOnly)> chooser;
+    // Where a carried troop goes when the hex takes it both ways: true onto
+    // the map, false into the facility.
+    std::function<bool(ktCWindow* mapWindow)> deployOntoMap;
 };
+enum BuildingChoice { BuildingChoiceNone = 0, BuildingChoiceProduce = 1, BuildingChoiceDeploy = 2 };
 void setBuildingDialogs(VNQCBuildingDialogs dialogs);
 const VNQCBuildingDialogs& buildingDialogs();
 
@@ -190,6 +197,12 @@ public:
     // base runs the installed building dialogs.
     virtual bool runProductionDialog(ktCWindow* mapWindow, int col, int row);
     virtual bool runDeployDialog(ktCWindow* mapWindow, int col, int row);
+    // The chooser of a building click (a BuildingChoice) and the
+    // deploy-or-store question of a deploy click; without an installed one
+    // the chooser takes the deployment when it is offered alone and the
+    // question answers onto the map.
+    virtual int runBuildingChooser(ktCWindow* mapWindow, int x, int y, bool deployOnly);
+    virtual bool askDeployOntoMap(ktCWindow* mapWindow);
     virtual bool runMergeDialog(int /*list*/, int /*index*/, int /*partner*/, int /*col*/, int /*row*/,
                                 int& /*members*/)
     {

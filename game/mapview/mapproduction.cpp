@@ -1,8 +1,9 @@
 // Production and deployment at a building: the production-phase click that
-// opens the production dialog (or, for a country with carried-over troops,
-// the deployment dialog), the refresh after a troop was placed, the report
-// at the production limit, and deploy mode, in which a click places the
-// carried troop the campaign deployment window has chosen.
+// opens the production dialog (or, in a transferred campaign, the chooser
+// that leads to the deployment of stored troops), the refresh after a troop
+// was placed, the report at the production limit, and deploy mode, in which
+// a click places the carried troop the campaign deployment window has
+// chosen.
 #include "game/mapview/mapwindow.h"
 
 #include "game/data/game.h"
@@ -35,6 +36,19 @@ bool VNQCMapCommandHost::runDeployDialog(ktCWindow* mapWindow, int col, int row)
     return dialog && dialog(mapWindow, col, row);
 }
 
+int VNQCMapCommandHost::runBuildingChooser(ktCWindow* mapWindow, int x, int y, bool deployOnly)
+{
+    const auto& chooser = buildingDialogs().chooser;
+    if (chooser) return chooser(mapWindow, x, y, deployOnly);
+    return deployOnly ? BuildingChoiceDeploy : BuildingChoiceProduce;
+}
+
+bool VNQCMapCommandHost::askDeployOntoMap(ktCWindow* mapWindow)
+{
+    const auto& ask = buildingDialogs().deployOntoMap;
+    return !ask || ask(mapWindow);
+}
+
 void VNQCMapWindow::onProductionClick(int col, int row)
 {
     VNQCGame* game = theGame();
@@ -43,10 +57,15 @@ void VNQCMapWindow::onProductionClick(int col, int row)
     if (country >= kCountryCount || game->canProduceAt(col, row, country, true, false) == 0) return;
     const uint8_t input = game->exchangeInputFlag(0);
     bool placed = false;
-    // A country with carried-over troops deploys one of them here; the
-    // deployment dialog offers them.
-    if (game->isTransferredCampaign() && game->carriedTroopCount() > 0) placed = commandHost_->runDeployDialog(this, col, row);
-    else placed = commandHost_->runProductionDialog(this, col, row);
+    // In a transferred campaign the country's stored troops take the place
+    // of production: the chooser at the hex offers their deployment.
+    if (game->isTransferredCampaign()) {
+        const POINT at = popupScreenPositionForHex(col, row);
+        if (commandHost_->runBuildingChooser(this, at.x, at.y, true) == BuildingChoiceDeploy)
+            placed = commandHost_->runDeployDialog(this, col, row);
+    } else {
+        placed = commandHost_->runProductionDialog(this, col, row);
+    }
     game->setInputFlag(input);
     if (!placed) return;
     if (game->isRunning()) {
@@ -103,7 +122,7 @@ void VNQCMapWindow::onDeployClick(int col, int row)
     }
     bool store = intoFacility && !onMap;
     if (onMap && intoFacility)
-        store = askUser("マップ上に配置しますか？それとも収納しますか？\n(はい: 配置　いいえ: 収納)", "確認", MB_YESNO) != IDYES;
+        store = !commandHost_->askDeployOntoMap(this);
     game->deployCarriedTroop(game->campaignUserCountry(), n, col, row, store);
     endDeployMode(true);
 }

@@ -155,7 +155,8 @@ bool VNQCMainWindow::startGameFromFile(const std::string& path, int fileKind, bo
         // The briefing opens when the campaign has texts and the briefing
         // dialog is there; otherwise its map settings list.
         bool goOn = false;
-        if (game->hasScenarioTexts() && hasBriefingStep()) {
+        // In world mode the briefing is where the user's side is chosen.
+        if ((game->hasScenarioTexts() || game->isTransferredCampaign()) && hasBriefingStep()) {
             goOn = runBriefing(this);
         } else {
             goOn = runMapSettingsList(this, 1, 0).ok;
@@ -169,8 +170,9 @@ bool VNQCMainWindow::startGameFromFile(const std::string& path, int fileKind, bo
         game->setGameKind(GameKind::Scenario);
         game->setLastSavePath("");
         game->clearCampaignState();
-        // A scenario without texts has no briefing to show.
-        const bool goOn = !game->hasScenarioTexts() || runBriefing(this);
+        // A scenario without texts has no briefing to show, except in world
+        // mode, where the briefing lets the user choose a side.
+        const bool goOn = (!game->hasScenarioTexts() && !game->isTransferredCampaign()) || runBriefing(this);
         if (!goOn) return fail();
         break;
     }

@@ -117,6 +117,16 @@ public:
         MapOrderDialogScope scope(main_);
         return VNQCMapCommandHost::runDeployDialog(mapWindow, col, row);
     }
+    int runBuildingChooser(ktCWindow* mapWindow, int x, int y, bool deployOnly) override
+    {
+        MapOrderDialogScope scope(main_);
+        return VNQCMapCommandHost::runBuildingChooser(mapWindow, x, y, deployOnly);
+    }
+    bool askDeployOntoMap(ktCWindow* mapWindow) override
+    {
+        MapOrderDialogScope scope(main_);
+        return VNQCMapCommandHost::askDeployOntoMap(mapWindow);
+    }
     void refreshAfterProduction() override
     {
         VNQCWindowServices& windows = shellWindowServices();

@@ -45,6 +45,26 @@ bool bringRunningInstanceToFront()
     return true;
 }
 
+bool asksWorldMode(const char* commandLine)
+{
+    if (!commandLine) return false;
+    const std::string line(commandLine);
+    const std::string word(kWorldModeWord);
+    size_t at = 0;
+    while (at < line.size()) {
+        const size_t begin = line.find_first_not_of(" \t", at);
+        if (begin == std::string::npos) break;
+        size_t end = line.find_first_of(" \t", begin);
+        if (end == std::string::npos) end = line.size();
+        if (end - begin == word.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, line.c_str() + begin,
+                                                         static_cast<int>(word.size()), word.c_str(),
+                                                         static_cast<int>(word.size())) == CSTR_EQUAL)
+            return true;
+        at = end;
+    }
+    return false;
+}
+
 bool isScreenLargeEnough(int width, int height)
 {
     return width >= kMinimumScreenWidth && height >= kMinimumScreenHeight;

@@ -8,6 +8,14 @@ inline constexpr const char* kTerrainSelectorMutexName = "VNQ3_BMP_SELECTOR";
 inline constexpr int kMinimumScreenWidth = 800;
 inline constexpr int kMinimumScreenHeight = 600;
 inline constexpr const char* kRestartCommandLine = "restart";
+// The word of the command line that starts the program in world mode: every
+// game is a transferred campaign, in which the user's stored troops join a
+// side the briefing lets the user choose.
+inline constexpr const char* kWorldModeWord = "world";
+
+// True when one of the command line's space-separated words is the
+// world-mode word (letter case aside); a null line holds none.
+bool asksWorldMode(const char* commandLine);
 
 // True when a mutex of that name exists.
 bool isMutexPresent(const char* name);

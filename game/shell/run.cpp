@@ -85,6 +85,7 @@ void runGame(ktCApp& app)
 {
     VNQCGame* game = startGame(app);
     if (!game) return;
+    game->setTransferredCampaign(asksWorldMode(app.commandLine));
     // The weapon list starts with every unit type of every layer, in
     // the order of the first key.
     game->setWeaponLayerFilter(kEveryLayerMask);

@@ -60,7 +60,38 @@ public:
         return battleAnswer;
     }
 
+    bool runProductionDialog(ktCWindow*, int col, int row) override
+    {
+        productions.push_back({col, row});
+        return false;
+    }
+    bool runDeployDialog(ktCWindow*, int col, int row) override
+    {
+        deploys.push_back({col, row});
+        return deployPlaces;
+    }
+    int runBuildingChooser(ktCWindow*, int x, int y, bool deployOnly) override
+    {
+        choosers.push_back({x, y, deployOnly});
+        return chooserAnswer;
+    }
+    bool askDeployOntoMap(ktCWindow*) override
+    {
+        ++deployQuestions;
+        return deployOntoMap;
+    }
+    struct ChooserCall {
+        int x, y;
+        bool deployOnly;
+    };
+
     VNQCCommandSession* session = nullptr;
+    std::vector<HexPoint> productions, deploys;
+    std::vector<ChooserCall> choosers;
+    int chooserAnswer = BuildingChoiceNone;
+    bool deployPlaces = false;
+    int deployQuestions = 0;
+    bool deployOntoMap = true;
     int locks = 0, unlocks = 0;
     std::vector<TroopCommandPlace> places;
     std::vector<bool> shows;
@@ -85,8 +116,8 @@ protected:
         VNQCMapSource source(h->game().masterData());
         std::string text = reinterpret_cast<const char*>(
             u8"size 10 8\nturns 20\ncountry 0 青の国 user funds=1000 peace=1\n"
-            u8"country 1 赤の国 user funds=1000 peace=0\nlegend . 平地\nterrain\n");
-        for (int r = 0; r < 8; ++r) text += "..........\n";
+            u8"country 1 赤の国 user funds=1000 peace=0\nlegend . 平地\nlegend c 都市\nterrain\n");
+        for (int r = 0; r < 8; ++r) text += terrainRow(r) + "\n";
         text += "territory\n";
         for (int r = 0; r < 8; ++r) text += "1111111222\n";
         text += "troop 0 302 2 3\ntroop 0 302 5 5\ntroop 1 302 6 5\n";
@@ -121,6 +152,8 @@ protected:
         h.reset();
     }
 
+    // Row r of the terrain ("." plain, "c" a city).
+    virtual std::string terrainRow(int) const { return ".........."; }
     VNQCMapWindow& map() { return *main_->mapWindow(); }
     VNQCGame& game() { return h->game(); }
     const MapCommandState& state() { return map().commandState(); }
@@ -432,4 +465,112 @@ TEST_F(MapOrders, TheChooserCapsEachListAtItsIdsAndReturnsThePickedRow)
         EXPECT_FALSE(map().runUnitChooser(ChooserTarget, rows, {}, picked));
     }
     EXPECT_EQ(VNQCUnitChooserPopup::innermost(), nullptr);
+}
+
+namespace {
+
+// The same field with a city of country 0 at (1, 1).
+class MapBuildingClicks : public MapOrders {
+protected:
+    std::string terrainRow(int r) const override { return r == 1 ? ".c........" : ".........."; }
+};
+
+}  // namespace
+
+// A production click on a building opens the production dialog; in a
+// transferred campaign it opens the chooser at the hex offering the
+// deployment alone, and only the deploy choice leads to the deployment of
+// stored troops, with or without carried troops.
+TEST_F(MapBuildingClicks, TheTransferredCampaignDeploysThroughTheChooserAndOthersProduce)
+{
+    constexpr HexPoint kCity{1, 1};
+    game().setRule(RuleProductionAnywhere, 1);
+    ASSERT_EQ(game().progress().currentCountry, 0);
+    ASSERT_EQ(game().carriedTroopCount(), 0);
+    ASSERT_NE(game().canProduceAt(kCity.col, kCity.row, 0, true, false), 0);
+    ASSERT_EQ(game().canProduceAt(4, 4, 0, true, false), 0) << "a plain hex serves no production";
+
+    map().onProductionClick(kCity.col, kCity.row);
+    ASSERT_EQ(host->productions.size(), 1u);
+    EXPECT_EQ(host->productions[0].col, kCity.col);
+    EXPECT_EQ(host->productions[0].row, kCity.row);
+    EXPECT_TRUE(host->choosers.empty());
+    EXPECT_TRUE(host->deploys.empty());
+
+    game().setTransferredCampaign(true);
+    struct Case {
+        int answer;
+        size_t deploys;
+    };
+    for (const Case& k : {Case{BuildingChoiceNone, 0}, Case{BuildingChoiceDeploy, 1}}) {
+        host->choosers.clear();
+        host->deploys.clear();
+        host->chooserAnswer = k.answer;
+        map().onProductionClick(kCity.col, kCity.row);
+        ASSERT_EQ(host->choosers.size(), 1u) << k.answer;
+        EXPECT_TRUE(host->choosers[0].deployOnly);
+        const POINT at = map().popupScreenPositionForHex(kCity.col, kCity.row);
+        EXPECT_EQ(host->choosers[0].x, at.x);
+        EXPECT_EQ(host->choosers[0].y, at.y);
+        EXPECT_EQ(host->deploys.size(), k.deploys) << k.answer;
+        EXPECT_EQ(host->productions.size(), 1u) << "no production in a transferred campaign";
+        EXPECT_EQ(game().inputFlag(), 1);
+    }
+    ASSERT_EQ(host->deploys.size(), 1u);
+    EXPECT_EQ(host->deploys[0].col, kCity.col);
+    EXPECT_EQ(host->deploys[0].row, kCity.row);
+
+    // A hex that serves no production opens nothing.
+    host->choosers.clear();
+    map().onProductionClick(4, 4);
+    EXPECT_TRUE(host->choosers.empty());
+    game().setTransferredCampaign(false);
+}
+
+// A deploy click on a hex that takes the carried troop both ways asks the
+// deploy-or-store question; its answer puts the troop on the hex or into
+// the city, and a hex that takes it only one way asks nothing.
+TEST_F(MapBuildingClicks, ADeployClickOnAHexThatTakesTheTroopBothWaysAsksWhereItGoes)
+{
+    constexpr HexPoint kCity{1, 1};
+    game().setRule(RuleStorage, 1);
+    game().campaignState().userCountry = 0;
+    const TroopRecord tank = game().troop(0, 0);
+    const UnitTypeRecord* type = game().masterData().unitType(tank.unitTypeId);
+    ASSERT_NE(type, nullptr);
+    struct Case {
+        bool ontoMap;
+        HexPoint hex;
+        int asked;
+        bool standing;
+    };
+    for (const Case& k : {Case{true, kCity, 1, true}, Case{false, kCity, 1, false}, Case{false, HexPoint{4, 4}, 0, true}}) {
+        SCOPED_TRACE(k.ontoMap ? "onto the map" : "stored");
+        game().carriedTroop(0) = tank;
+        game().markCarriedWaiting(0);
+        game().setCarriedTroopCount(1);
+        ASSERT_EQ(VNQCGame::carriedMarker(game().carriedTroop(0)), 1000);
+        ASSERT_FALSE(game().hasUnitAt(k.hex.col, k.hex.row, type->layer()));
+        ASSERT_EQ(game().canDeployIntoFacility(0, k.hex.col, k.hex.row), k.hex.col == kCity.col && k.hex.row == kCity.row);
+        host->deployQuestions = 0;
+        host->deployOntoMap = k.ontoMap;
+        // A free record of the list for the troop.
+        if (game().freeTroopSlot(0) < 0) ASSERT_GE(game().takeTroopSlot(0), 0);
+        map().beginDeployMode(0);
+        game().setHexFlags(k.hex.col, k.hex.row, HexMarkRange);
+        map().onDeployClick(k.hex.col, k.hex.row);
+        EXPECT_EQ(host->deployQuestions, k.asked);
+        EXPECT_EQ(state().deployMode, 0);
+        int placed = -1;
+        for (int i = 0; i < game().troopCount(0); ++i) {
+            const TroopRecord& t = game().troop(0, i);
+            if (t.used == 1 && t.col == k.hex.col && t.row == k.hex.row) placed = i;
+        }
+        ASSERT_GE(placed, 0) << "the troop was placed";
+        ASSERT_EQ(VNQCGame::carriedMarker(game().carriedTroop(0)), 1) << "the carried troop is marked placed";
+        EXPECT_EQ(game().hasUnitAt(k.hex.col, k.hex.row, type->layer()), k.standing);
+        // Clear the hex for the next case.
+        game().troop(0, placed).used = 0;
+        game().setUnitAt(k.hex.col, k.hex.row, type->layer(), 0, 0);
+    }
 }

@@ -67,6 +67,47 @@ HWND startProgram(GameProgram& program, const ProgramCopy& copy)
     return program.waitForMainWindow(15000);
 }
 
+// 新規ゲーム, the campaigns, ours chosen and accepted; false when a step did
+// not come.
+bool chooseOurCampaign(GameProgram& program, HWND main, const char* shot)
+{
+    PostMessageA(main, WM_COMMAND, ID_NEW_GAME, 0);
+    HWND files = program.waitForDialog("新規ゲーム", 15000);
+    if (!files) return false;
+    PostMessageA(GetDlgItem(files, IDC_GF_KIND_CAMPAIGN), BM_CLICK, 0, 0);
+    // The campaigns are listed by their names.
+    HWND ours = nullptr;
+    const bool listed = pumpUntil([&] {
+        for (int i = 0; i < static_cast<int>(VNQCGameFileDialog::kFileButtons) && !ours; ++i) {
+            const std::string text = textOf(GetDlgItem(files, IDC_GF_FIRST_FILE + i));
+            if (text == "二つの海" || text == "twoseas.dc3") ours = GetDlgItem(files, IDC_GF_FIRST_FILE + i);
+        }
+        return ours != nullptr;
+    }, 10000);
+    if (!listed) {
+        shoot(files, "program_00_list_failed");
+        ADD_FAILURE() << "no button of our campaign";
+        return false;
+    }
+    PostMessageA(ours, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageA(ours, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    if (!pumpUntil([&] { return IsWindowEnabled(GetDlgItem(files, IDC_GF_ACCEPT)) != FALSE; }, 10000)) return false;
+    pumpFor(500);
+    shoot(files, shot);
+    click(files, IDC_GF_ACCEPT);
+    return true;
+}
+
+// The close asks once, answered No, and the program ends.
+void closeProgram(GameProgram& program, HWND main)
+{
+    PostMessageA(main, WM_CLOSE, 0, 0);
+    ProgramBox question = program.waitForBox("確認", 15000);
+    ASSERT_NE(question.window, nullptr);
+    program.answer(question.window, IDNO);
+    EXPECT_EQ(program.waitForExit(20000), 0);
+}
+
 // Turns the briefing's pages until its OK shows, then starts.
 bool briefThrough(HWND briefing, const char* shot)
 {
@@ -119,25 +160,7 @@ TEST(CampaignProgram, TheCampaignStartsFromNewGameThroughItsBriefing)
     ASSERT_NE(main, nullptr);
 
     // 新規ゲーム, the campaigns, ours chosen.
-    PostMessageA(main, WM_COMMAND, ID_NEW_GAME, 0);
-    HWND files = program.waitForDialog("新規ゲーム", 15000);
-    ASSERT_NE(files, nullptr);
-    PostMessageA(GetDlgItem(files, IDC_GF_KIND_CAMPAIGN), BM_CLICK, 0, 0);
-    // The campaigns are listed by their names.
-    HWND ours = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        for (int i = 0; i < static_cast<int>(VNQCGameFileDialog::kFileButtons) && !ours; ++i) {
-            const std::string text = textOf(GetDlgItem(files, IDC_GF_FIRST_FILE + i));
-            if (text == "二つの海" || text == "twoseas.dc3") ours = GetDlgItem(files, IDC_GF_FIRST_FILE + i);
-        }
-        return ours != nullptr;
-    }, 10000)) << (shoot(files, "program_00_list_failed"), "no button of our campaign");
-    PostMessageA(ours, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
-    PostMessageA(ours, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(files, IDC_GF_ACCEPT)) != FALSE; }, 10000));
-    pumpFor(500);
-    shoot(files, "program_01_campaign_list");
-    click(files, IDC_GF_ACCEPT);
+    ASSERT_TRUE(chooseOurCampaign(program, main, "program_01_campaign_list"));
 
     // The briefing of the first map, before play.
     HWND briefing = program.waitForDialog("指令書", 15000);
@@ -167,11 +190,7 @@ TEST(CampaignProgram, TheCampaignStartsFromNewGameThroughItsBriefing)
     shoot(main, "program_07_first_map");
 
     // The close asks once and ends the program.
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    ProgramBox question = program.waitForBox("確認", 15000);
-    ASSERT_NE(question.window, nullptr);
-    program.answer(question.window, IDNO);
-    EXPECT_EQ(program.waitForExit(20000), 0);
+    closeProgram(program, main);
 }
 
 // The first map's last turn, prepared in this process from the campaign as
@@ -397,9 +416,102 @@ TEST(CampaignProgram, TheFirstMapWonLeadsThroughItsNewsAndBriefingToTheDeploymen
         EXPECT_GE(standing, placed);
     }
 
-    PostMessageA(main, WM_CLOSE, 0, 0);
-    ProgramBox question = program.waitForBox("確認", 15000);
-    ASSERT_NE(question.window, nullptr);
-    program.answer(question.window, IDNO);
-    EXPECT_EQ(program.waitForExit(20000), 0);
+    closeProgram(program, main);
+}
+
+namespace {
+
+// A visible dialog of the process whose client area is w by h.
+HWND findDialogOfSize(DWORD processId, int w, int h)
+{
+    struct Search {
+        DWORD process;
+        int w, h;
+        HWND found;
+    } search{processId, w, h, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            char cls[32] = {};
+            GetClassNameA(window, cls, sizeof cls);
+            RECT r{};
+            GetClientRect(window, &r);
+            if (owner == s->process && IsWindowVisible(window) && std::string(cls) == "#32770" &&
+                r.right == s->w && r.bottom == s->h) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace
+
+// Started in world mode, the program makes our campaign a transferred one:
+// its briefing does not start from the orders' last page but goes on to the
+// side choice, whose side buttons pick the side the user's own army joins,
+// and the game then opens with the notice of the side joined.
+TEST(CampaignProgram, WorldModeOffersTheSideChoiceAndTheUsersArmyJoinsTheChosenSide)
+{
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.isComplete());
+    quietSettings(copy);
+    GameProgram program;
+    ASSERT_TRUE(program.startWith(copy.programFile(), "\"" + copy.programFile() + "\" world"));
+    HWND main = program.waitForMainWindow(15000);
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(chooseOurCampaign(program, main, "world_01_campaign_list"));
+
+    HWND briefing = program.waitForDialog("指令書", 15000);
+    ASSERT_NE(briefing, nullptr);
+    // Next leads through every page to the side choice; OK shows only there.
+    constexpr int kFirstSide = 1004;
+    auto sideShown = [&] {
+        for (int id = kFirstSide; id < kFirstSide + 8; ++id)
+            if (visible(briefing, id)) return true;
+        return false;
+    };
+    int pages = 0;
+    for (; pages < 12 && !sideShown(); ++pages) {
+        pumpFor(400);
+        if (sideShown()) break;
+        EXPECT_FALSE(visible(briefing, kOk)) << "OK before the side choice, page " << pages;
+        ASSERT_TRUE(visible(briefing, kNext)) << pages;
+        click(briefing, kNext);
+    }
+    ASSERT_TRUE(pumpUntil(sideShown, 5000)) << (shoot(briefing, "world_02_no_side_choice"), "no side choice");
+    EXPECT_TRUE(visible(briefing, kOk));
+    EXPECT_FALSE(visible(briefing, kNext));
+    // The second side of the map, when there is one, else the first.
+    int side = -1;
+    for (int id = kFirstSide; id < kFirstSide + 8; ++id)
+        if (visible(briefing, id)) {
+            side = id;
+            if (id != kFirstSide) break;
+        }
+    ASSERT_GE(side, kFirstSide);
+    click(briefing, side);
+    pumpFor(500);
+    shoot(briefing, "world_03_side_choice");
+    click(briefing, kOk);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(briefing); }, 10000));
+
+    // The notice of the side joined opens the game.
+    HWND entry = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (entry = findDialogOfSize(program.processId(), 320, 140)) != nullptr; }, 20000))
+        << describeWindowsOf(program.processId());
+    pumpFor(500);
+    shoot(entry, "world_04_country_entry");
+    click(entry, 1000);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(entry); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return textOf(main).find("-新規ゲーム") != std::string::npos; }, 20000))
+        << textOf(main);
+    pumpFor(1500);
+    shoot(main, "world_05_first_map");
+
+    closeProgram(program, main);
 }

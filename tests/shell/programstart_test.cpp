@@ -87,3 +87,19 @@ TEST(ProgramStart, TheDirectXProbeFindsVersionSixOnThisSystem)
     EXPECT_EQ(platform, static_cast<DWORD>(DirectXPlatformNT));
     EXPECT_TRUE(boxes.boxes().empty());
 }
+
+// World mode is asked for by the word alone, in any letter case and among
+// other words; a word that only contains it, or no line at all, is not it.
+TEST(ProgramStart, WorldModeIsTheWordWorldOnTheCommandLine)
+{
+    struct Case {
+        const char* line;
+        bool world;
+    };
+    for (const Case& k : {Case{"world", true}, Case{"WORLD", true}, Case{"restart world", true},
+                          Case{"  world\t", true}, Case{"", false}, Case{"restart", false}, Case{"worlds", false},
+                          Case{"oldworld", false}, Case{"worl", false}, Case{"-world", false}}) {
+        EXPECT_EQ(asksWorldMode(k.line), k.world) << '"' << k.line << '"';
+    }
+    EXPECT_FALSE(asksWorldMode(nullptr));
+}
