@@ -205,14 +205,11 @@ TEST(ThinkProgressProgram, TheButtonPausesAndResumesTheComputersTurn)
             const std::vector<COLORREF> px = grab(think, w, h);
             writeShot(px, w, h, shots + "\\think_running.bmp");
         }
-        // Pause: the button takes the resume face and stays so. A click
-        // while a battle is shown is not taken: the button still shows the
-        // running face then, and is clicked again.
-        for (int click = 0; click < 3 && IsWindow(think) && !shows(faces.paused); ++click) {
-            if (click > 0 && !shows(faces.running)) break;
-            clickButton(think);
-            pumpUntil([&] { return !IsWindow(think) || shows(faces.paused); }, 2500);
-        }
+        // Pause: the button takes the resume face and stays so. (A click
+        // while a battle is shown is not taken: the next turn's window is
+        // tried then.)
+        clickButton(think);
+        pumpUntil([&] { return !IsWindow(think) || shows(faces.paused); }, 8000);
         pausedSeen = shows(faces.paused);
     }
     ASSERT_TRUE(pausedSeen);
