@@ -770,8 +770,18 @@ TEST_F(MainWindowGame, AProgressValueWithoutAWaitMovesTheRealProgressBar)
     const std::vector<COLORREF> empty = barRow();
     shellWindowServices().forwardToThinkWindow(40, false);
     ASSERT_TRUE(showWithin(40));
-    Sleep(150);  // one more poll step has copied the bar to the window
-    const std::vector<COLORREF> forty = barRow();
+    // A poll step of the window copies the bar to the screen: a loaded
+    // machine may take longer than one step.
+    auto barAfterChange = [&](const std::vector<COLORREF>& before) {
+        std::vector<COLORREF> row = barRow();
+        for (const DWORD until = GetTickCount() + 3000; row == before && GetTickCount() < until; row = barRow()) {
+            pumpPosted();
+            Sleep(50);
+        }
+        Sleep(150);  // the copy may still be under way
+        return barRow();
+    };
+    const std::vector<COLORREF> forty = barAfterChange(empty);
     writeWindowShot(think->hwnd, "think_progress_40");
     // The number is written over the bar from x 167 to 207: its columns
     // change with the value and are left out.
@@ -785,8 +795,7 @@ TEST_F(MainWindowGame, AProgressValueWithoutAWaitMovesTheRealProgressBar)
     // 100: the whole 200 pixels.
     shellWindowServices().forwardToThinkWindow(100, false);
     ASSERT_TRUE(showWithin(100));
-    Sleep(150);
-    const std::vector<COLORREF> full = barRow();
+    const std::vector<COLORREF> full = barAfterChange(forty);
     writeWindowShot(think->hwnd, "think_progress_100");
     int changed = 0, counted = 0;
     for (int x = 0; x < 200; ++x) {
