@@ -23,14 +23,16 @@ namespace {
 constexpr int kRoot = 7;
 constexpr int kNode = 4;
 
-// Two computer countries with a few troops each, many turns.
+// Two computer countries with a few troops each, many turns, at peace: a
+// click while a battle is shown is not taken, and this turn is about its
+// pauses, not its battles.
 std::vector<uint8_t> busyScenario()
 {
     VNQCMasterData master;
     master.loadAll(false);
     VNQCMapSource source(master);
     std::string text = reinterpret_cast<const char*>(
-        u8"name 観戦 二国\nsize 16 12\nturns 30\ncountry 0 青の国 comp funds=1000\ncountry 1 赤の国 comp funds=1000\n"
+        u8"name 観戦 二国\nsize 16 12\nturns 30\ncountry 0 青の国 comp funds=1000 peace=1\ncountry 1 赤の国 comp funds=1000 peace=0\n"
         u8"legend . 平地\nlegend C 首都\nterrain\n");
     for (int r = 0; r < 12; ++r) text += r == 6 ? "..C..........C..\n" : "................\n";
     text += "territory\n";
