@@ -33,6 +33,10 @@ enum : std::uint32_t {
     LockReadOnly = 0x10,
     TriangleList = 4,
     TriangleStrip = 5,
+    FormatIndex16 = 101,
+    FormatIndex32 = 102,
+    UsageWriteOnly = 0x08,
+    UsageSoftwareProcessing = 0x10,
 };
 
 // Vertex formats.
@@ -57,6 +61,7 @@ enum : std::uint32_t {
     RsNormalizeNormals = 143,
     RsDiffuseMaterialSource = 145,
     RsAmbientMaterialSource = 147,
+    RsSoftwareVertexProcessing = 153,
     FillSolid = 3,
     CullNone = 1,
     CullCcw = 3,
@@ -157,10 +162,13 @@ enum Direct3DSlot : int {
 
 // Slots of IDirect3DDevice8.
 enum DeviceSlot : int {
+    DevGetDeviceCaps = 7,
     DevReset = 14,
     DevPresent = 15,
     DevGetBackBuffer = 16,
     DevCreateTexture = 20,
+    DevCreateVertexBuffer = 23,
+    DevCreateIndexBuffer = 24,
     DevCreateImageSurface = 27,
     DevCopyRects = 28,
     DevBeginScene = 34,
@@ -173,13 +181,22 @@ enum DeviceSlot : int {
     DevSetRenderState = 50,
     DevSetTexture = 61,
     DevSetTextureStageState = 63,
+    DevDrawPrimitive = 70,
+    DevDrawIndexedPrimitive = 71,
     DevDrawPrimitiveUP = 72,
+    DevCreateVertexShader = 75,
     DevSetVertexShader = 76,
+    DevDeleteVertexShader = 78,
+    DevSetVertexShaderConstant = 79,
+    DevSetStreamSource = 83,
+    DevSetIndices = 85,
 };
 
 // Slots of IDirect3DSurface8 and IDirect3DTexture8.
 enum SurfaceSlot : int { SurfGetDesc = 8, SurfLockRect = 9, SurfUnlockRect = 10 };
 enum TextureSlot : int { TexLockRect = 16, TexUnlockRect = 17 };
+// Slots of IDirect3DVertexBuffer8 and IDirect3DIndexBuffer8 (the same).
+enum BufferSlot : int { BufLock = 11, BufUnlock = 12 };
 
 // d3d8.dll's entry, loaded once; null when the library or entry is missing.
 void* create();

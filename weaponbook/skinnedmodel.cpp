@@ -4,7 +4,9 @@
 #include "framework/error.h"
 #include "framework/file.h"
 #include "weaponbook/bookdata.h"
+#include "weaponbook/blendedmesh.h"
 #include "weaponbook/d3d8api.h"
+#include "weaponbook/shaderasm.h"
 
 #include <algorithm>
 #include <cctype>
@@ -664,25 +666,12 @@ void combine(ModelFrame& f, const Matrix& parent)
     for (auto& c : f.children) combine(*c, f.combinedMatrix);
 }
 
-struct LitVertex {
-    float x, y, z;
-    DWORD colour;
-    float u, v;
-};
-static_assert(sizeof(LitVertex) == 24);
-
 struct ScreenVertex {
     float x, y, z, rhw;
     DWORD colour;
     float u, v;
 };
 static_assert(sizeof(ScreenVertex) == 28);
-
-DWORD packColour(float r, float g, float b)
-{
-    auto c = [](float v) { return static_cast<DWORD>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-    return 0xFF000000u | (c(r) << 16) | (c(g) << 8) | c(b);
-}
 
 }  // namespace
 
@@ -750,28 +739,131 @@ VNQCSkinnedModel& theModel()
     return model;
 }
 
+struct ModelMeshContainer {
+    const ModelMesh* source = nullptr;
+    const ModelFrame* frame = nullptr;
+    bool skinned = false;
+    // 3 once converted for drawing, 4 after the device objects went.
+    int method = 4;
+    int maxFaceInfluences = 1;
+    std::unique_ptr<vnqskin::BlendedMesh> mesh;
+    void* vertexBuffer = nullptr;
+    void* indexBuffer = nullptr;
+
+    void release()
+    {
+        d3d8::release(vertexBuffer);
+        d3d8::release(indexBuffer);
+        vertexBuffer = indexBuffer = nullptr;
+        method = 4;
+    }
+};
+
+namespace {
+
+constexpr int kMethodIndexedShader = 3;
+constexpr DWORD kQuadFvf = d3d8::FvfXyzRhw | d3d8::FvfDiffuse | d3d8::FvfTex1;
+constexpr DWORD kRigidFvf = vnqskin::FvfXyz | vnqskin::FvfNormal | vnqskin::FvfTex1;
+
+void setConstant(void* device, DWORD reg, const float* values, DWORD count)
+{
+    d3d8::call(device, d3d8::DevSetVertexShaderConstant, reg, static_cast<const void*>(values), count);
+}
+
+// A buffer of the device filled with bytes; null when it cannot be made.
+void* filledBuffer(void* device, int createSlot, const void* bytes, UINT size, DWORD usage, std::uint32_t formatOrFvf,
+                   std::uint32_t pool)
+{
+    void* buffer = nullptr;
+    if (FAILED(d3d8::call(device, createSlot, size, usage, formatOrFvf, pool, &buffer)) || !buffer) return nullptr;
+    BYTE* at = nullptr;
+    if (FAILED(d3d8::call(buffer, d3d8::BufLock, 0u, size, &at, DWORD{0})) || !at) {
+        d3d8::release(buffer);
+        return nullptr;
+    }
+    std::memcpy(at, bytes, size);
+    d3d8::call(buffer, d3d8::BufUnlock);
+    return buffer;
+}
+
+}  // namespace
+
 VNQCSkinnedModel::VNQCSkinnedModel() = default;
 VNQCSkinnedModel::~VNQCSkinnedModel() = default;
 
-HRESULT VNQCSkinnedModel::init(DWORD startTime, void* device)
+HRESULT VNQCSkinnedModel::init(DWORD startTime, void* device, DWORD vertexShaderVersion)
 {
+    using namespace d3d8;
     startTime_ = startTime;
     device_ = device;
     if (!device_) return E_FAIL;
     void* back = nullptr;
-    if (SUCCEEDED(d3d8::call(device_, d3d8::DevGetBackBuffer, 0u, 0u, &back)) && back) {
-        d3d8::SurfaceDesc desc{};
-        if (SUCCEEDED(d3d8::call(back, d3d8::SurfGetDesc, &desc))) {
+    if (SUCCEEDED(call(device_, DevGetBackBuffer, 0u, 0u, &back)) && back) {
+        SurfaceDesc desc{};
+        if (SUCCEEDED(call(back, SurfGetDesc, &desc))) {
             backWidth_ = desc.width;
             backHeight_ = desc.height;
         }
-        d3d8::release(back);
+        release(back);
     }
+    if (vertexShaderVersion == kShaderVersionOfDevice) {
+        alignas(8) unsigned char caps[kCapsSize] = {};
+        vertexShaderVersion = 0;
+        if (SUCCEEDED(call(device_, DevGetDeviceCaps, static_cast<void*>(caps))))
+            std::memcpy(&vertexShaderVersion, caps + kCapsVertexShaderVersion, sizeof vertexShaderVersion);
+    }
+    shaderVersion_ = vertexShaderVersion;
+    softwareProcessing_ = shaderVersion_ < vnqshader::kVersion11 ? 1 : 0;
+    restoreDeviceObjects();
+
+    // The background fills the view; pixel centres so that texel (i, j)
+    // lands on pixel (i, j).
+    const float r = static_cast<float>(backWidth_) - 0.5f, b = static_cast<float>(backHeight_) - 0.5f;
+    const ScreenVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                  {r, -0.5f, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                                  {-0.5f, b, 0.5f, 1, 0xFFFFFFFFu, 0, 1},
+                                  {r, b, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
+    release(backgroundQuad_);
+    backgroundQuad_ = filledBuffer(device_, DevCreateVertexBuffer, quad, sizeof quad, 0, kQuadFvf, PoolDefault);
+    if (!backgroundQuad_) {
+        error_ = "背景の頂点バッファーを作れません";
+        return E_FAIL;
+    }
+    release(backgroundTexture_);
+    backgroundTexture_ = nullptr;
     if (VNQCWeaponBookData* book = theBook()) {
         UINT w = 0, h = 0;
         backgroundTexture_ = textureFromPicture(book->dataFile("info_heiki2.bmp", BookFolderBitmap), w, h);
     }
-    setRenderStates();
+    const HRESULT hr = createVertexShaders();
+    // A model loaded before the device came is converted now.
+    if (element_) {
+        releaseContainers();
+        makeContainers(*element_->root);
+    }
+    return hr;
+}
+
+HRESULT VNQCSkinnedModel::createVertexShaders()
+{
+    for (int i = 0; i < 4; ++i) {
+        vertexShaders_[i] = 0;
+        std::vector<std::uint32_t> code;
+        std::string why;
+        if (FAILED(vnqshader::assemble(vnqskin::skinningShaderText(i + 1), code, why))) {
+            error_ = "頂点シェーダー " + std::to_string(i) + ": " + why;
+            return E_FAIL;
+        }
+        const std::vector<std::uint32_t> declaration = vnqskin::skinningDeclaration(i + 1);
+        DWORD handle = 0;
+        const DWORD usage = softwareProcessing_ ? DWORD{d3d8::UsageSoftwareProcessing} : DWORD{0};
+        const HRESULT hr = d3d8::call(device_, d3d8::DevCreateVertexShader, declaration.data(), code.data(), &handle, usage);
+        if (FAILED(hr)) {
+            error_ = "頂点シェーダー " + std::to_string(i) + " を作れません";
+            return hr;
+        }
+        vertexShaders_[i] = handle;
+    }
     return S_OK;
 }
 
@@ -853,17 +945,48 @@ void VNQCSkinnedModel::clearPhotograph()
     photoShown_ = false;
 }
 
-void VNQCSkinnedModel::setRenderStates()
+Vec3 VNQCSkinnedModel::towardsLight()
+{
+    // From behind the camera, a little above and to the left.
+    return normalize(Vec3{-0.3f, 0.5f, -1.0f});
+}
+
+HRESULT VNQCSkinnedModel::restoreDeviceObjects()
 {
     using namespace d3d8;
+    if (!device_) return E_FAIL;
     call(device_, DevSetRenderState, std::uint32_t{RsDitherEnable}, DWORD{1});
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{1});
     call(device_, DevSetRenderState, std::uint32_t{RsSpecularEnable}, DWORD{0});
+    call(device_, DevSetRenderState, std::uint32_t{RsNormalizeNormals}, DWORD{1});
+    // The models are not wound one way throughout: both sides are drawn and
+    // lit alike.
     call(device_, DevSetRenderState, std::uint32_t{RsCullMode}, DWORD{CullNone});
-    // The vertices carry their own light (worked out per frame below).
-    call(device_, DevSetRenderState, std::uint32_t{RsLighting}, DWORD{0});
+    call(device_, DevSetRenderState, std::uint32_t{RsLighting}, DWORD{1});
+    call(device_, DevSetRenderState, std::uint32_t{RsAmbient}, DWORD{0});
     call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssMagFilter}, DWORD{TexfLinear});
     call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssMinFilter}, DWORD{TexfLinear});
+    call(device_, DevSetRenderState, std::uint32_t{RsColorVertex}, DWORD{0});
+    setProjection();
+    // Light 0 shines from where the shaders' light is; light 1, the same
+    // light turned round, lights the faces wound the other way as the
+    // shaders do (|n · l|).
+    const Vec3 l = towardsLight();
+    for (DWORD i = 0; i < 2; ++i) {
+        Light light{};
+        light.type = LightDirectional;
+        light.diffuse = {1, 1, 1, 0};
+        light.ambient = i == 0 ? Colour{0.25f, 0.25f, 0.25f, 0} : Colour{0, 0, 0, 0};
+        const float sign = i == 0 ? -1.0f : 1.0f;
+        light.direction[0] = sign * l.x;
+        light.direction[1] = sign * l.y;
+        light.direction[2] = sign * l.z;
+        if (FAILED(call(device_, DevSetLight, i, &light))) return E_FAIL;
+        if (FAILED(call(device_, DevLightEnable, i, BOOL{TRUE}))) return E_FAIL;
+    }
+    const float towards[4] = {l.x, l.y, l.z, 0};
+    setConstant(device_, 1, towards, 1);
+    return S_OK;
 }
 
 void VNQCSkinnedModel::setProjection()
@@ -872,7 +995,98 @@ void VNQCSkinnedModel::setProjection()
     const float r = element_->radius > 0 ? element_->radius : 1.0f;
     const float aspect = backHeight_ ? static_cast<float>(backWidth_) / backHeight_ : 2.4f;
     const Matrix p = perspectiveFovLH(0.7853982f, aspect, r / 64.0f, r * 200.0f);
-    d3d8::call(device_, d3d8::DevSetTransform, std::uint32_t{d3d8::TsProjection}, &p);
+    if (FAILED(d3d8::call(device_, d3d8::DevSetTransform, std::uint32_t{d3d8::TsProjection}, &p))) return;
+    float transposed[16];
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) transposed[4 * row + col] = p.m[col][row];
+    setConstant(device_, 2, transposed, 4);
+}
+
+void VNQCSkinnedModel::makeContainers(const ModelFrame& frame)
+{
+    for (const ModelMesh& mesh : frame.meshes) {
+        auto c = std::make_unique<ModelMeshContainer>();
+        c->source = &mesh;
+        c->frame = &frame;
+        c->skinned = !mesh.bones.empty();
+        if (device_) generateMesh(*c);
+        containers_.push_back(std::move(c));
+    }
+    for (const auto& child : frame.children) makeContainers(*child);
+}
+
+void VNQCSkinnedModel::releaseContainers()
+{
+    for (auto& c : containers_) c->release();
+    containers_.clear();
+}
+
+ModelMeshContainer* VNQCSkinnedModel::containerOf(const ModelMesh& mesh)
+{
+    for (auto& c : containers_)
+        if (c->source == &mesh) return c.get();
+    return nullptr;
+}
+
+const vnqskin::BlendedMesh* VNQCSkinnedModel::blendedMesh(std::size_t i) const
+{
+    return i < containers_.size() ? containers_[i]->mesh.get() : nullptr;
+}
+
+bool VNQCSkinnedModel::meshIsSkinned(std::size_t i) const { return i < containers_.size() && containers_[i]->skinned; }
+
+int VNQCSkinnedModel::shaderOf(std::size_t i) const
+{
+    if (i >= containers_.size() || !containers_[i]->skinned) return -1;
+    return containers_[i]->maxFaceInfluences - 1;
+}
+
+HRESULT VNQCSkinnedModel::generateMesh(ModelMeshContainer& c)
+{
+    using namespace d3d8;
+    if (!device_) return E_FAIL;
+    c.release();
+    vnqskin::BlendedMesh converted;
+    std::string why;
+    if (!vnqskin::convertToIndexedBlended(*c.source, vnqskin::kMaxPalette, converted, why)) {
+        error_ = "メッシュ " + c.source->name + ": " + why;
+        return E_FAIL;
+    }
+    c.maxFaceInfluences = vnqskin::influencesOf(converted.fvf);
+    // Skinned meshes keep their blend slots for the shaders; rigid ones
+    // drop them for the fixed-function pipeline.
+    const std::uint32_t wanted = c.skinned ? (converted.fvf & vnqskin::FvfPositionMask) | vnqskin::FvfNormal |
+                                                 vnqskin::FvfTex1 | vnqskin::FvfLastBetaUByte4
+                                           : kRigidFvf;
+    if (converted.fvf != wanted && !vnqskin::cloneToFvf(converted, wanted, converted)) return E_FAIL;
+    if (converted.vertexCount == 0) {
+        c.mesh = std::make_unique<vnqskin::BlendedMesh>(std::move(converted));
+        c.method = kMethodIndexedShader;
+        return S_OK;
+    }
+    const bool software = softwareProcessing_ != 0;
+    const DWORD usage = UsageWriteOnly | (software ? DWORD{UsageSoftwareProcessing} : DWORD{0});
+    const std::uint32_t pool = software ? PoolSystemMem : PoolManaged;
+    c.vertexBuffer = filledBuffer(device_, DevCreateVertexBuffer, converted.vertices.data(),
+                                  static_cast<UINT>(converted.vertices.size()), usage, c.skinned ? 0u : kRigidFvf, pool);
+    const bool wide = converted.vertexCount > 0xFFFF;
+    std::vector<std::uint16_t> narrow;
+    if (!wide) narrow.assign(converted.indices.begin(), converted.indices.end());
+    const void* indexBytes = wide ? static_cast<const void*>(converted.indices.data()) : narrow.data();
+    const UINT indexSize = static_cast<UINT>(converted.indices.size() * (wide ? 4 : 2));
+    c.indexBuffer = filledBuffer(device_, DevCreateIndexBuffer, indexBytes, indexSize, usage,
+                                 wide ? std::uint32_t{FormatIndex32} : std::uint32_t{FormatIndex16}, pool);
+    if (!c.vertexBuffer || !c.indexBuffer) {
+        c.release();
+        error_ = "メッシュ " + c.source->name + " のバッファーを作れません";
+        return E_OUTOFMEMORY;
+    }
+    // The vertices now live on the device; the table of combinations stays.
+    converted.vertices.clear();
+    converted.vertices.shrink_to_fit();
+    c.mesh = std::make_unique<vnqskin::BlendedMesh>(std::move(converted));
+    c.method = kMethodIndexedShader;
+    return S_OK;
 }
 
 HRESULT VNQCSkinnedModel::load(const char* file)
@@ -908,9 +1122,12 @@ HRESULT VNQCSkinnedModel::load(const char* file)
         return hr;
     }
     releaseTextures();
+    releaseContainers();
     element_ = std::make_unique<ModelDrawElement>(std::move(loaded));
     element_->currentTime = 0;
-    setProjection();
+    // Converted once here; per frame only the constants change.
+    makeContainers(*element_->root);
+    if (device_) restoreDeviceObjects();
     return S_OK;
 }
 
@@ -970,9 +1187,31 @@ void VNQCSkinnedModel::updateFrames()
     combine(*element_->root, identity());
 }
 
+void VNQCSkinnedModel::setTextureStage(void* texture)
+{
+    using namespace d3d8;
+    // A texture is tinted by the lit colour; without one the colour shows.
+    call(device_, DevSetTexture, DWORD{0}, texture);
+    call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorOp}, DWORD{texture ? TopModulate : TopSelectArg1});
+    call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{texture ? TaTexture : TaDiffuse});
+    call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg2}, DWORD{TaDiffuse});
+}
+
 void VNQCSkinnedModel::drawBackground()
 {
-    drawQuad(backgroundTexture_, 0, 0, static_cast<float>(backWidth_), static_cast<float>(backHeight_));
+    using namespace d3d8;
+    if (!backgroundQuad_) {
+        drawQuad(backgroundTexture_, 0, 0, static_cast<float>(backWidth_), static_cast<float>(backHeight_));
+        return;
+    }
+    call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{0});
+    call(device_, DevSetRenderState, std::uint32_t{RsFillMode}, DWORD{FillSolid});
+    setTextureStage(backgroundTexture_);
+    call(device_, DevSetVertexShader, kQuadFvf);
+    call(device_, DevSetStreamSource, 0u, backgroundQuad_, static_cast<UINT>(sizeof(ScreenVertex)));
+    call(device_, DevDrawPrimitive, std::uint32_t{TriangleStrip}, 0u, 2u);
+    setTextureStage(nullptr);
+    call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{1});
 }
 
 void VNQCSkinnedModel::drawQuad(void* texture, float left, float top, float right, float bottom)
@@ -987,91 +1226,108 @@ void VNQCSkinnedModel::drawQuad(void* texture, float left, float top, float righ
                                   {r, b, 0.5f, 1, tint, 1, 1}};
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{0});
     call(device_, DevSetRenderState, std::uint32_t{RsFillMode}, DWORD{FillSolid});
-    call(device_, DevSetTexture, DWORD{0}, texture);
-    call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorOp},
-         DWORD{texture ? TopModulate : TopSelectArg1});
-    call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{TaTexture});
-    call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg2}, DWORD{TaDiffuse});
-    if (!texture) call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{TaDiffuse});
-    call(device_, DevSetVertexShader, DWORD{FvfXyzRhw | FvfDiffuse | FvfTex1});
+    setTextureStage(texture);
+    call(device_, DevSetVertexShader, kQuadFvf);
     call(device_, DevDrawPrimitiveUP, std::uint32_t{TriangleStrip}, 2u, static_cast<const void*>(quad),
          static_cast<UINT>(sizeof(ScreenVertex)));
-    call(device_, DevSetTexture, DWORD{0}, static_cast<void*>(nullptr));
-    call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorOp}, DWORD{TopSelectArg1});
-    call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{TaDiffuse});
+    setTextureStage(nullptr);
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{1});
+}
+
+HRESULT VNQCSkinnedModel::drawSkinned(ModelMeshContainer& c, const ModelFrame& frame)
+{
+    using namespace d3d8;
+    const vnqskin::BlendedMesh& m = *c.mesh;
+    if (m.combinations.empty()) return S_OK;
+    float c0[4] = {1.0f, 0, 0, 765.01f};
+    if (softwareProcessing_) call(device_, DevSetRenderState, std::uint32_t{RsSoftwareVertexProcessing}, DWORD{1});
+    HRESULT hr = call(device_, DevSetStreamSource, 0u, c.vertexBuffer, static_cast<UINT>(m.vertexSize));
+    if (SUCCEEDED(hr)) hr = call(device_, DevSetIndices, c.indexBuffer, 0u);
+    if (SUCCEEDED(hr)) hr = call(device_, DevSetVertexShader, vertexShaders_[c.maxFaceInfluences - 1]);
+    if (SUCCEEDED(hr) && vertexShaders_[c.maxFaceInfluences - 1] == 0) hr = E_FAIL;
+    const ModelMesh& mesh = *c.source;
+    const bool mapped = mesh.textureCoords.size() == 2 * mesh.positions.size();
+    for (std::size_t k = 0; SUCCEEDED(hr) && k < m.combinations.size(); ++k) {
+        const vnqskin::BoneCombination& bc = m.combinations[k];
+        for (std::uint32_t i = 0; i < m.paletteSize && i < bc.boneId.size(); ++i) {
+            const std::uint32_t id = bc.boneId[i];
+            if (id == vnqskin::kUnusedBone) continue;
+            // The bone's offset and frame, or for the vertices no bone pulls
+            // the frame that holds the mesh.
+            const Matrix bone = id < mesh.bones.size() && mesh.bones[id].frame
+                                    ? multiply(mesh.bones[id].offset, mesh.bones[id].frame->combinedMatrix)
+                                    : frame.combinedMatrix;
+            const Matrix p = multiply(bone, view);
+            float rows[12];
+            for (int r = 0; r < 3; ++r)
+                for (int col = 0; col < 4; ++col) rows[4 * r + col] = p.m[col][r];
+            setConstant(device_, static_cast<DWORD>(vnqskin::kPaletteRegister + 3 * i), rows, 3);
+        }
+        const ModelMaterial& mat = mesh.materials[bc.attribId < mesh.materials.size() ? bc.attribId : 0];
+        // The material's ambient colour is its diffuse one.
+        const float ambient[4] = {mat.diffuse[0] * 0.25f + mat.emissive[0], mat.diffuse[1] * 0.25f + mat.emissive[1],
+                                  mat.diffuse[2] * 0.25f + mat.emissive[2], mat.diffuse[3]};
+        setConstant(device_, 8, mat.diffuse, 1);
+        setConstant(device_, 7, ambient, 1);
+        c0[1] = mat.power;
+        setConstant(device_, 0, c0, 1);
+        setTextureStage(mapped ? textureFor(mat.textureFile) : nullptr);
+        hr = call(device_, DevDrawIndexedPrimitive, std::uint32_t{TriangleList}, static_cast<UINT>(bc.vertexStart),
+                  static_cast<UINT>(bc.vertexCount), static_cast<UINT>(bc.faceStart * 3), static_cast<UINT>(bc.faceCount));
+    }
+    setTextureStage(nullptr);
+    if (softwareProcessing_) call(device_, DevSetRenderState, std::uint32_t{RsSoftwareVertexProcessing}, DWORD{0});
+    return hr;
+}
+
+HRESULT VNQCSkinnedModel::drawRigid(ModelMeshContainer& c)
+{
+    using namespace d3d8;
+    const vnqskin::BlendedMesh& m = *c.mesh;
+    if (m.combinations.empty()) return S_OK;
+    if (softwareProcessing_) call(device_, DevSetRenderState, std::uint32_t{RsSoftwareVertexProcessing}, DWORD{1});
+    call(device_, DevSetVertexShader, DWORD{kRigidFvf});
+    HRESULT hr = call(device_, DevSetStreamSource, 0u, c.vertexBuffer, static_cast<UINT>(m.vertexSize));
+    if (SUCCEEDED(hr)) hr = call(device_, DevSetIndices, c.indexBuffer, 0u);
+    const ModelMesh& mesh = *c.source;
+    const bool mapped = mesh.textureCoords.size() == 2 * mesh.positions.size();
+    for (std::size_t k = 0; SUCCEEDED(hr) && k < m.combinations.size(); ++k) {
+        const vnqskin::BoneCombination& bc = m.combinations[k];
+        const ModelMaterial& mat = mesh.materials[bc.attribId < mesh.materials.size() ? bc.attribId : 0];
+        Material material{};
+        material.diffuse = {mat.diffuse[0], mat.diffuse[1], mat.diffuse[2], mat.diffuse[3]};
+        material.ambient = material.diffuse;
+        material.specular = {mat.specular[0], mat.specular[1], mat.specular[2], 1};
+        material.emissive = {mat.emissive[0], mat.emissive[1], mat.emissive[2], 0};
+        material.power = mat.power;
+        call(device_, DevSetMaterial, &material);
+        setTextureStage(mapped ? textureFor(mat.textureFile) : nullptr);
+        hr = call(device_, DevDrawIndexedPrimitive, std::uint32_t{TriangleList}, static_cast<UINT>(bc.vertexStart),
+                  static_cast<UINT>(bc.vertexCount), static_cast<UINT>(bc.faceStart * 3), static_cast<UINT>(bc.faceCount));
+    }
+    setTextureStage(nullptr);
+    if (softwareProcessing_) call(device_, DevSetRenderState, std::uint32_t{RsSoftwareVertexProcessing}, DWORD{0});
+    return hr;
 }
 
 HRESULT VNQCSkinnedModel::drawFrame(const ModelFrame& frame)
 {
     using namespace d3d8;
     if (!frame.meshes.empty()) {
-        HRESULT hr = S_OK;
-        // A light from behind the camera and a little above, in world space.
-        const Vec3 light = normalize(Vec3{-0.3f, 0.5f, -1.0f});
-        std::vector<LitVertex> vertices;
-        std::vector<Vec3> posed;
-        std::vector<void*> textureOfTriangle;
-        const Matrix worldIdentity = identity();
+        HRESULT hr = call(device_, DevSetTransform, std::uint32_t{TsWorld}, &frame.combinedMatrix);
+        if (FAILED(hr)) return hr;
         for (const ModelMesh& mesh : frame.meshes) {
-            // A skinned mesh is posed here in world space; a rigid one is
-            // placed by the device with its frame's matrix.
-            const bool skinned = !mesh.bones.empty();
-            if (skinned) posedPositions(mesh, frame.combinedMatrix, posed);
-            const std::vector<Vec3>& points = skinned ? posed : mesh.positions;
-            const Matrix& world = skinned ? worldIdentity : frame.combinedMatrix;
-            hr = call(device_, DevSetTransform, std::uint32_t{TsWorld}, &world);
-            if (FAILED(hr)) return hr;
-            vertices.clear();
-            vertices.reserve(mesh.triangles.size());
-            textureOfTriangle.clear();
-            for (std::size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
-                const Vec3& a = points[mesh.triangles[t]];
-                const Vec3& b = points[mesh.triangles[t + 1]];
-                const Vec3& c = points[mesh.triangles[t + 2]];
-                // Clockwise faces as the form has them: the normal of a left-handed system.
-                const Vec3 n = normalize(transformNormal(
-                    cross({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - a.x, c.y - a.y, c.z - a.z}), world));
-                const float lit = 0.35f + 0.65f * std::fabs(dot(n, light));
-                const ModelMaterial& m = mesh.materials[mesh.triangleMaterial[t / 3]];
-                const DWORD colour = packColour(m.diffuse[0] * lit + m.emissive[0], m.diffuse[1] * lit + m.emissive[1],
-                                                m.diffuse[2] * lit + m.emissive[2]);
-                const bool mapped = mesh.textureCoords.size() == 2 * mesh.positions.size();
-                for (int k = 0; k < 3; ++k) {
-                    const std::uint32_t i = mesh.triangles[t + k];
-                    const Vec3& p = points[i];
-                    vertices.push_back({p.x, p.y, p.z, colour, mapped ? mesh.textureCoords[2 * i] : 0.0f,
-                                        mapped ? mesh.textureCoords[2 * i + 1] : 0.0f});
-                }
-                textureOfTriangle.push_back(mapped ? textureFor(m.textureFile) : nullptr);
-            }
-            if (vertices.empty()) continue;
-            call(device_, DevSetVertexShader, DWORD{FvfXyz | FvfDiffuse | FvfTex1});
-            // Runs of triangles with one texture, each drawn in one call; the
-            // texture is tinted by the lit colour of the material.
-            for (std::size_t first = 0; first < textureOfTriangle.size();) {
-                std::size_t end = first + 1;
-                while (end < textureOfTriangle.size() && textureOfTriangle[end] == textureOfTriangle[first]) ++end;
-                void* texture = textureOfTriangle[first];
-                call(device_, DevSetTexture, DWORD{0}, texture);
-                call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorOp},
-                     DWORD{texture ? TopModulate : TopSelectArg1});
-                call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1},
-                     DWORD{texture ? TaTexture : TaDiffuse});
-                call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg2}, DWORD{TaDiffuse});
-                hr = call(device_, DevDrawPrimitiveUP, std::uint32_t{TriangleList}, static_cast<UINT>(end - first),
-                          static_cast<const void*>(vertices.data() + 3 * first), static_cast<UINT>(sizeof(LitVertex)));
-                if (FAILED(hr)) break;
-                first = end;
-            }
-            call(device_, DevSetTexture, DWORD{0}, static_cast<void*>(nullptr));
-            call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorOp}, DWORD{TopSelectArg1});
-            call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssColorArg1}, DWORD{TaDiffuse});
+            ModelMeshContainer* c = containerOf(mesh);
+            if (!c) continue;
+            // A mesh whose device objects went is made again first.
+            if (c->method != kMethodIndexedShader) generateMesh(*c);
+            if (c->method != kMethodIndexedShader || !c->mesh) continue;
+            hr = c->skinned ? drawSkinned(*c, frame) : drawRigid(*c);
             if (FAILED(hr)) return hr;
         }
     }
-    for (const auto& c : frame.children) {
-        const HRESULT hr = drawFrame(*c);
+    for (const auto& child : frame.children) {
+        const HRESULT hr = drawFrame(*child);
         if (FAILED(hr)) return hr;
     }
     return S_OK;
@@ -1099,10 +1355,15 @@ HRESULT VNQCSkinnedModel::render()
 
 void VNQCSkinnedModel::releaseAll()
 {
+    releaseContainers();
     element_.reset();
     d3d8::release(backgroundTexture_);
     backgroundTexture_ = nullptr;
+    d3d8::release(backgroundQuad_);
+    backgroundQuad_ = nullptr;
     clearPhotograph();
     releaseTextures();
+    // The shaders go with the device, which the view releases next.
+    for (DWORD& s : vertexShaders_) s = 0;
     device_ = nullptr;
 }

@@ -51,8 +51,14 @@ struct ModelMesh {
 // The positions of a mesh in world space for the frames' current combined
 // matrices: a rigid mesh (or a vertex no bone pulls) follows the matrix of
 // the frame that holds it, a skinned vertex the weighted sum of its bones.
-// Worked out on the CPU: the device's vertex blending is not relied upon.
+// Worked out on the CPU for measuring; drawing blends on the device.
 void posedPositions(const ModelMesh& mesh, const vnq3d::Matrix& frameCombined, std::vector<vnq3d::Vec3>& out);
+
+namespace vnqskin {
+struct BlendedMesh;
+}
+// A mesh of the loaded model as the device draws it; made once a load.
+struct ModelMeshContainer;
 
 struct ModelFrame {
     std::string name;
@@ -112,9 +118,14 @@ public:
     VNQCSkinnedModel();
     ~VNQCSkinnedModel();
 
-    // Device objects: the background picture; startTime is the origin of
-    // the animation clock.
-    HRESULT init(DWORD startTime, void* device);
+    // Device objects: the background quad and picture and the skinning
+    // shaders; startTime is the origin of the animation clock. The
+    // vertex-shader version is the device's own unless given (0xFFFE0101 for
+    // 1.1); below 1.1 the meshes are blended in software.
+    static constexpr DWORD kShaderVersionOfDevice = 0xFFFFFFFFu;
+    HRESULT init(DWORD startTime, void* device, DWORD vertexShaderVersion = kShaderVersionOfDevice);
+    // Render states, the light and the projection's constants.
+    HRESULT restoreDeviceObjects();
     // Reads the file; on failure the model keeps what it held.
     HRESULT load(const char* path);
     // Poses every animated frame for the timeGetTime value now.
@@ -132,6 +143,18 @@ public:
     void clearPhotograph();
     bool showsPhotograph() const { return photoShown_; }
 
+    // The meshes of the loaded model as converted for the device, in frame
+    // order; the blended mesh is null until converted.
+    std::size_t meshCount() const { return containers_.size(); }
+    const vnqskin::BlendedMesh* blendedMesh(std::size_t i) const;
+    bool meshIsSkinned(std::size_t i) const;
+    // The shader (0 to 3) a skinned mesh is drawn with, -1 for a rigid one.
+    int shaderOf(std::size_t i) const;
+    bool softwareProcessing() const { return softwareProcessing_ != 0; }
+    bool hasShaders() const { return vertexShaders_[0] != 0; }
+    // The direction towards the light in view space.
+    static vnq3d::Vec3 towardsLight();
+
     bool hasElement() const { return element_ != nullptr; }
     const ModelDrawElement* element() const { return element_.get(); }
     float radius() const { return element_ ? element_->radius : 1.0f; }
@@ -144,9 +167,16 @@ public:
 
 private:
     void setProjection();
-    void setRenderStates();
+    HRESULT createVertexShaders();
+    void makeContainers(const ModelFrame& frame);
+    HRESULT generateMesh(ModelMeshContainer& container);
+    void releaseContainers();
     void drawBackground();
+    void setTextureStage(void* texture);
     HRESULT drawFrame(const ModelFrame& frame);
+    HRESULT drawSkinned(ModelMeshContainer& container, const ModelFrame& frame);
+    HRESULT drawRigid(ModelMeshContainer& container);
+    ModelMeshContainer* containerOf(const ModelMesh& mesh);
     // A managed A8R8G8B8 texture of a picture file; null when the file is
     // missing, unreadable or larger than 2048 pixels a side.
     void* textureFromPicture(const std::string& path, UINT& width, UINT& height);
@@ -157,6 +187,11 @@ private:
     DWORD startTime_ = 0;
     std::unique_ptr<ModelDrawElement> element_;
     void* backgroundTexture_ = nullptr;
+    void* backgroundQuad_ = nullptr;
+    DWORD vertexShaders_[4] = {0, 0, 0, 0};
+    DWORD shaderVersion_ = 0;
+    int softwareProcessing_ = 0;
+    std::vector<std::unique_ptr<ModelMeshContainer>> containers_;
     void* photoTexture_ = nullptr;
     // The textures of the loaded model's materials by file name (null where
     // the picture could not be read: drawn untextured).
