@@ -448,11 +448,10 @@ void VNQCModelView::reloadModel()
     UpdateWindow(hwnd);
 }
 
-bool VNQCModelView::readBackBuffer(std::vector<std::uint32_t>& pixels, int& width, int& height)
+bool readDeviceBackBuffer(void* device, std::vector<std::uint32_t>& pixels, int& width, int& height)
 {
     using namespace d3d8;
-    if (deviceReady != 1) return false;
-    if (renderThread) renderThread->lockAnswering();
+    if (!device) return false;
     bool done = false;
     void* back = nullptr;
     if (SUCCEEDED(call(device, DevGetBackBuffer, 0u, std::uint32_t{BackBufferMono}, &back)) && back) {
@@ -492,6 +491,14 @@ bool VNQCModelView::readBackBuffer(std::vector<std::uint32_t>& pixels, int& widt
         }
         release(back);
     }
+    return done;
+}
+
+bool VNQCModelView::readBackBuffer(std::vector<std::uint32_t>& pixels, int& width, int& height)
+{
+    if (deviceReady != 1) return false;
+    if (renderThread) renderThread->lockAnswering();
+    const bool done = readDeviceBackBuffer(device, pixels, width, height);
     if (renderThread) renderThread->unlock();
     return done;
 }

@@ -70,6 +70,10 @@ public:
 
 class VNQCModelView;
 
+// A copy of a device's back buffer, 0x00RRGGBB per pixel (the front buffer
+// cannot be read back everywhere); false when it cannot be read.
+bool readDeviceBackBuffer(void* device, std::vector<std::uint32_t>& pixels, int& width, int& height);
+
 // Holds the render lock while the user-interface thread shows or destroys a
 // top-level window, so that no frame is being presented meanwhile.
 class VNQCRenderPause {
