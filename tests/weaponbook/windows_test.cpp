@@ -629,6 +629,18 @@ TEST(BookModelView, TheSkinnedSoldiersAreDrawnAndStep)
     f.panel().currentEntry = soldiers;
     f.panel().showCurrentEntry();
     ASSERT_NE(theModel().path().find("007.x"), std::string::npos);
+    // The skinned meshes were converted at load and are blended by a shader.
+    VNQCSkinnedModel& model = theModel();
+    EXPECT_TRUE(model.hasShaders()) << model.lastError();
+    int skinned = 0;
+    for (std::size_t i = 0; i < model.meshCount(); ++i) {
+        if (!model.meshIsSkinned(i)) continue;
+        ++skinned;
+        ASSERT_NE(model.blendedMesh(i), nullptr) << i;
+        EXPECT_GE(model.shaderOf(i), 0);
+        EXPECT_FALSE(model.blendedMesh(i)->combinations.empty());
+    }
+    EXPECT_GT(skinned, 0);
     auto capture = [&](std::vector<std::uint32_t>& pixels) {
         const int drawn = view.framesDrawn();
         EXPECT_TRUE(pumpUntil([&] { return view.framesDrawn() > drawn + 2; }, 3000));
@@ -655,46 +667,3 @@ TEST(BookModelView, TheSkinnedSoldiersAreDrawnAndStep)
     EXPECT_GT(changedLow, changedHigh) << "the upper bodies moved more than the legs";
 }
 
-TEST(BookModelView, TheSoldiersAreBlendedOnTheDeviceAndStep)
-{
-    OpenFrame f;
-    VNQCModelView& view = *f.panel().modelView;
-    ASSERT_EQ(view.deviceReady, 1) << "no Direct3D device";
-    const int soldiers = entryOfType(411);
-    ASSERT_GE(soldiers, 0);
-    f.panel().currentEntry = soldiers;
-    f.panel().showCurrentEntry();
-    VNQCSkinnedModel& model = theModel();
-    ASSERT_NE(model.path().find("007.x"), std::string::npos) << model.path();
-    EXPECT_TRUE(model.hasShaders()) << model.lastError();
-    // Every skinned mesh was converted at load and has its shader.
-    int skinned = 0;
-    for (std::size_t i = 0; i < model.meshCount(); ++i) {
-        if (!model.meshIsSkinned(i)) continue;
-        ++skinned;
-        ASSERT_NE(model.blendedMesh(i), nullptr) << i;
-        EXPECT_GE(model.shaderOf(i), 0);
-        EXPECT_FALSE(model.blendedMesh(i)->combinations.empty());
-    }
-    EXPECT_GT(skinned, 0);
-    // Two frames a stride apart: the soldiers' legs have moved between them.
-    auto grab = [&](std::vector<std::uint32_t>& pixels) {
-        const int drawn = view.framesDrawn();
-        EXPECT_TRUE(pumpUntil([&] { return view.framesDrawn() > drawn + 2; }, 3000));
-        int w = 0, h = 0;
-        EXPECT_TRUE(view.readBackBuffer(pixels, w, h));
-        EXPECT_EQ(w, 360);
-        return w;
-    };
-    std::vector<std::uint32_t> first, later;
-    const int w = grab(first);
-    writeBackBufferShot(first, w, 150, "soldiers_backbuffer");
-    pumpFor(300);
-    grab(later);
-    ASSERT_EQ(first.size(), later.size());
-    int moved = 0;
-    for (std::size_t i = 0; i < first.size(); ++i) moved += first[i] != later[i];
-    EXPECT_GT(moved, 20) << "the skinned legs did not move";
-    // and the view is not black: the background and the soldiers are drawn.
-    EXPECT_LT(std::count(first.begin(), first.end(), 0u), static_cast<long>(first.size() / 20));
-}
