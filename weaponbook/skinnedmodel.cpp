@@ -1234,73 +1234,68 @@ void VNQCSkinnedModel::drawQuad(void* texture, float left, float top, float righ
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{1});
 }
 
-HRESULT VNQCSkinnedModel::drawSkinned(ModelMeshContainer& c, const ModelFrame& frame)
+void VNQCSkinnedModel::setPalette(const ModelMeshContainer& c, const vnqskin::BoneCombination& bc, const ModelFrame& frame)
+{
+    const ModelMesh& mesh = *c.source;
+    for (std::uint32_t i = 0; i < c.mesh->paletteSize && i < bc.boneId.size(); ++i) {
+        const std::uint32_t id = bc.boneId[i];
+        if (id == vnqskin::kUnusedBone) continue;
+        // The bone's offset and frame, or for the vertices no bone pulls the
+        // frame that holds the mesh.
+        const Matrix bone = id < mesh.bones.size() && mesh.bones[id].frame
+                                ? multiply(mesh.bones[id].offset, mesh.bones[id].frame->combinedMatrix)
+                                : frame.combinedMatrix;
+        const Matrix p = multiply(bone, view);
+        float rows[12];
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 4; ++col) rows[4 * r + col] = p.m[col][r];
+        setConstant(device_, static_cast<DWORD>(vnqskin::kPaletteRegister + 3 * i), rows, 3);
+    }
+}
+
+void VNQCSkinnedModel::setMaterialOf(const ModelMeshContainer& c, const ModelMaterial& mat)
 {
     using namespace d3d8;
-    const vnqskin::BlendedMesh& m = *c.mesh;
-    if (m.combinations.empty()) return S_OK;
-    float c0[4] = {1.0f, 0, 0, 765.01f};
-    if (softwareProcessing_) call(device_, DevSetRenderState, std::uint32_t{RsSoftwareVertexProcessing}, DWORD{1});
-    HRESULT hr = call(device_, DevSetStreamSource, 0u, c.vertexBuffer, static_cast<UINT>(m.vertexSize));
-    if (SUCCEEDED(hr)) hr = call(device_, DevSetIndices, c.indexBuffer, 0u);
-    if (SUCCEEDED(hr)) hr = call(device_, DevSetVertexShader, vertexShaders_[c.maxFaceInfluences - 1]);
-    if (SUCCEEDED(hr) && vertexShaders_[c.maxFaceInfluences - 1] == 0) hr = E_FAIL;
-    const ModelMesh& mesh = *c.source;
-    const bool mapped = mesh.textureCoords.size() == 2 * mesh.positions.size();
-    for (std::size_t k = 0; SUCCEEDED(hr) && k < m.combinations.size(); ++k) {
-        const vnqskin::BoneCombination& bc = m.combinations[k];
-        for (std::uint32_t i = 0; i < m.paletteSize && i < bc.boneId.size(); ++i) {
-            const std::uint32_t id = bc.boneId[i];
-            if (id == vnqskin::kUnusedBone) continue;
-            // The bone's offset and frame, or for the vertices no bone pulls
-            // the frame that holds the mesh.
-            const Matrix bone = id < mesh.bones.size() && mesh.bones[id].frame
-                                    ? multiply(mesh.bones[id].offset, mesh.bones[id].frame->combinedMatrix)
-                                    : frame.combinedMatrix;
-            const Matrix p = multiply(bone, view);
-            float rows[12];
-            for (int r = 0; r < 3; ++r)
-                for (int col = 0; col < 4; ++col) rows[4 * r + col] = p.m[col][r];
-            setConstant(device_, static_cast<DWORD>(vnqskin::kPaletteRegister + 3 * i), rows, 3);
-        }
-        const ModelMaterial& mat = mesh.materials[bc.attribId < mesh.materials.size() ? bc.attribId : 0];
+    if (c.skinned) {
         // The material's ambient colour is its diffuse one.
         const float ambient[4] = {mat.diffuse[0] * 0.25f + mat.emissive[0], mat.diffuse[1] * 0.25f + mat.emissive[1],
                                   mat.diffuse[2] * 0.25f + mat.emissive[2], mat.diffuse[3]};
+        const float c0[4] = {1.0f, mat.power, 0, 765.01f};
         setConstant(device_, 8, mat.diffuse, 1);
         setConstant(device_, 7, ambient, 1);
-        c0[1] = mat.power;
         setConstant(device_, 0, c0, 1);
-        setTextureStage(mapped ? textureFor(mat.textureFile) : nullptr);
-        hr = call(device_, DevDrawIndexedPrimitive, std::uint32_t{TriangleList}, static_cast<UINT>(bc.vertexStart),
-                  static_cast<UINT>(bc.vertexCount), static_cast<UINT>(bc.faceStart * 3), static_cast<UINT>(bc.faceCount));
+        return;
     }
-    setTextureStage(nullptr);
-    if (softwareProcessing_) call(device_, DevSetRenderState, std::uint32_t{RsSoftwareVertexProcessing}, DWORD{0});
-    return hr;
+    Material material{};
+    material.diffuse = {mat.diffuse[0], mat.diffuse[1], mat.diffuse[2], mat.diffuse[3]};
+    material.ambient = material.diffuse;
+    material.specular = {mat.specular[0], mat.specular[1], mat.specular[2], 1};
+    material.emissive = {mat.emissive[0], mat.emissive[1], mat.emissive[2], 0};
+    material.power = mat.power;
+    call(device_, DevSetMaterial, &material);
 }
 
-HRESULT VNQCSkinnedModel::drawRigid(ModelMeshContainer& c)
+HRESULT VNQCSkinnedModel::drawMesh(ModelMeshContainer& c, const ModelFrame& frame)
 {
     using namespace d3d8;
     const vnqskin::BlendedMesh& m = *c.mesh;
     if (m.combinations.empty()) return S_OK;
     if (softwareProcessing_) call(device_, DevSetRenderState, std::uint32_t{RsSoftwareVertexProcessing}, DWORD{1});
-    call(device_, DevSetVertexShader, DWORD{kRigidFvf});
     HRESULT hr = call(device_, DevSetStreamSource, 0u, c.vertexBuffer, static_cast<UINT>(m.vertexSize));
     if (SUCCEEDED(hr)) hr = call(device_, DevSetIndices, c.indexBuffer, 0u);
+    if (SUCCEEDED(hr)) {
+        // Skinned meshes by the shader for their bones a vertex (none made:
+        // not drawn), rigid ones by their vertex format.
+        const DWORD shader = c.skinned ? vertexShaders_[c.maxFaceInfluences - 1] : kRigidFvf;
+        hr = shader ? call(device_, DevSetVertexShader, shader) : E_FAIL;
+    }
     const ModelMesh& mesh = *c.source;
     const bool mapped = mesh.textureCoords.size() == 2 * mesh.positions.size();
     for (std::size_t k = 0; SUCCEEDED(hr) && k < m.combinations.size(); ++k) {
         const vnqskin::BoneCombination& bc = m.combinations[k];
+        if (c.skinned) setPalette(c, bc, frame);
         const ModelMaterial& mat = mesh.materials[bc.attribId < mesh.materials.size() ? bc.attribId : 0];
-        Material material{};
-        material.diffuse = {mat.diffuse[0], mat.diffuse[1], mat.diffuse[2], mat.diffuse[3]};
-        material.ambient = material.diffuse;
-        material.specular = {mat.specular[0], mat.specular[1], mat.specular[2], 1};
-        material.emissive = {mat.emissive[0], mat.emissive[1], mat.emissive[2], 0};
-        material.power = mat.power;
-        call(device_, DevSetMaterial, &material);
+        setMaterialOf(c, mat);
         setTextureStage(mapped ? textureFor(mat.textureFile) : nullptr);
         hr = call(device_, DevDrawIndexedPrimitive, std::uint32_t{TriangleList}, static_cast<UINT>(bc.vertexStart),
                   static_cast<UINT>(bc.vertexCount), static_cast<UINT>(bc.faceStart * 3), static_cast<UINT>(bc.faceCount));
@@ -1322,7 +1317,7 @@ HRESULT VNQCSkinnedModel::drawFrame(const ModelFrame& frame)
             // A mesh whose device objects went is made again first.
             if (c->method != kMethodIndexedShader) generateMesh(*c);
             if (c->method != kMethodIndexedShader || !c->mesh) continue;
-            hr = c->skinned ? drawSkinned(*c, frame) : drawRigid(*c);
+            hr = drawMesh(*c, frame);
             if (FAILED(hr)) return hr;
         }
     }

@@ -56,6 +56,7 @@ void posedPositions(const ModelMesh& mesh, const vnq3d::Matrix& frameCombined, s
 
 namespace vnqskin {
 struct BlendedMesh;
+struct BoneCombination;
 }
 // A mesh of the loaded model as the device draws it; made once a load.
 struct ModelMeshContainer;
@@ -174,8 +175,10 @@ private:
     void drawBackground();
     void setTextureStage(void* texture);
     HRESULT drawFrame(const ModelFrame& frame);
-    HRESULT drawSkinned(ModelMeshContainer& container, const ModelFrame& frame);
-    HRESULT drawRigid(ModelMeshContainer& container);
+    HRESULT drawMesh(ModelMeshContainer& container, const ModelFrame& frame);
+    void setPalette(const ModelMeshContainer& container, const vnqskin::BoneCombination& combination,
+                    const ModelFrame& frame);
+    void setMaterialOf(const ModelMeshContainer& container, const ModelMaterial& material);
     ModelMeshContainer* containerOf(const ModelMesh& mesh);
     // A managed A8R8G8B8 texture of a picture file; null when the file is
     // missing, unreadable or larger than 2048 pixels a side.

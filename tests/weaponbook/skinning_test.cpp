@@ -223,6 +223,19 @@ std::string modelText(const TestMesh& m)
     return s;
 }
 
+ModelMesh readMesh(const TestMesh& m, ModelDrawElement& e);
+
+// The test mesh read from its text and converted for the whole palette.
+bool converted(const TestMesh& t, vnqskin::BlendedMesh& b)
+{
+    ModelDrawElement e;
+    const ModelMesh mesh = readMesh(t, e);
+    std::string error;
+    const bool done = vnqskin::convertToIndexedBlended(mesh, vnqskin::kMaxPalette, b, error);
+    EXPECT_TRUE(done) << error;
+    return done;
+}
+
 ModelMesh readMesh(const TestMesh& m, ModelDrawElement& e)
 {
     std::string error;
@@ -333,11 +346,8 @@ TEST(BlendedMesh, EachVertexKeepsItsBonesAndWeights)
 {
     for (int n = 1; n <= 4; ++n) {
         const TestMesh t = blendedGrid(n);
-        ModelDrawElement e;
-        const ModelMesh mesh = readMesh(t, e);
         vnqskin::BlendedMesh b;
-        std::string error;
-        ASSERT_TRUE(vnqskin::convertToIndexedBlended(mesh, vnqskin::kMaxPalette, b, error)) << error;
+        ASSERT_TRUE(converted(t, b));
         // XYZB1..4 with the index bytes last, a normal, no texture.
         EXPECT_EQ(b.fvf, (0x6u + 2u * static_cast<unsigned>(n - 1)) | 0x1000u | 0x10u) << n;
         EXPECT_EQ(b.vertexSize, 12u + 4u * static_cast<unsigned>(n) + 12u) << n;
@@ -375,11 +385,8 @@ TEST(BlendedMesh, AVertexKeepsItsFourHeaviestBones)
     t.colours = {{1, 1, 1}};
     const float w[5] = {0.05f, 0.3f, 0.1f, 0.4f, 0.15f};  // the lightest (bone 0) is dropped
     for (int b = 0; b < 5; ++b) t.bones.push_back({"B" + std::to_string(b), identity(), {0, 1, 2, 3}, {w[b], w[b], w[b], w[b]}});
-    ModelDrawElement e;
-    const ModelMesh mesh = readMesh(t, e);
     vnqskin::BlendedMesh b;
-    std::string error;
-    ASSERT_TRUE(vnqskin::convertToIndexedBlended(mesh, vnqskin::kMaxPalette, b, error)) << error;
+    ASSERT_TRUE(converted(t, b));
     EXPECT_EQ(vnqskin::influencesOf(b.fvf), 4);
     Vec3 p;
     const std::vector<Slot> slots = slotsOf(b, 0, 4, p);
@@ -392,11 +399,8 @@ TEST(BlendedMesh, AVertexKeepsItsFourHeaviestBones)
 TEST(BlendedMesh, MoreBonesThanThePaletteAreSplitIntoCombinations)
 {
     const TestMesh t = staircase(40);
-    ModelDrawElement e;
-    const ModelMesh mesh = readMesh(t, e);
     vnqskin::BlendedMesh b;
-    std::string error;
-    ASSERT_TRUE(vnqskin::convertToIndexedBlended(mesh, vnqskin::kMaxPalette, b, error)) << error;
+    ASSERT_TRUE(converted(t, b));
     EXPECT_EQ(b.paletteSize, 28u);
     ASSERT_EQ(b.combinations.size(), 2u);  // 40 bones: 28 and 12
     std::uint32_t faces = 0;
@@ -439,11 +443,8 @@ TEST(BlendedMesh, AFaceNeedingMoreBonesThanThePaletteIsRefused)
 TEST(BlendedMesh, CloneAddsTextureCoordinatesAndDropsBlending)
 {
     const TestMesh t = blendedGrid(2);
-    ModelDrawElement e;
-    const ModelMesh mesh = readMesh(t, e);
     vnqskin::BlendedMesh b;
-    std::string error;
-    ASSERT_TRUE(vnqskin::convertToIndexedBlended(mesh, vnqskin::kMaxPalette, b, error)) << error;
+    ASSERT_TRUE(converted(t, b));
     const std::uint32_t textured = b.fvf | vnqskin::FvfTex1;
     vnqskin::BlendedMesh c;
     ASSERT_TRUE(vnqskin::cloneToFvf(b, textured, c));
