@@ -102,6 +102,21 @@ struct PresentParameters {
     UINT fullScreenPresentationInterval;
 };
 
+// A windowed back buffer of the window's size with a 16-bit depth buffer,
+// copied to the window when presented.
+inline PresentParameters windowedParameters(std::uint32_t format, HWND window)
+{
+    PresentParameters p{};
+    p.backBufferFormat = format;
+    p.backBufferCount = 1;
+    p.swapEffect = SwapEffectCopy;
+    p.deviceWindow = window;
+    p.windowed = TRUE;
+    p.enableAutoDepthStencil = TRUE;
+    p.autoDepthStencilFormat = FormatD16;
+    return p;
+}
+
 struct SurfaceDesc {
     std::uint32_t format, type;
     DWORD usage;

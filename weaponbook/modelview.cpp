@@ -328,14 +328,7 @@ HRESULT VNQCModelView::createDevice()
     std::memcpy(&shaderVersion, caps + kCapsVertexShaderVersion, sizeof shaderVersion);
 
     PresentParameters& p = viewState().presentParameters;
-    p = {};
-    p.backBufferFormat = mode.format;
-    p.backBufferCount = 1;
-    p.swapEffect = SwapEffectCopy;
-    p.deviceWindow = hwnd;
-    p.windowed = TRUE;
-    p.enableAutoDepthStencil = TRUE;
-    p.autoDepthStencilFormat = FormatD16;
+    p = windowedParameters(mode.format, hwnd);
 
     static const DWORD order[3] = {CreateHardwareVertexProcessing, CreateMixedVertexProcessing,
                                    CreateSoftwareVertexProcessing};

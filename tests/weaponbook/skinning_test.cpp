@@ -490,16 +490,7 @@ struct TestDevice {
         if (!direct3D || !window) return;
         DisplayMode mode{};
         if (FAILED(call(direct3D, D3DGetAdapterDisplayMode, 0u, &mode))) return;
-        PresentParameters p{};
-        p.backBufferWidth = kW;
-        p.backBufferHeight = kH;
-        p.backBufferFormat = mode.format;
-        p.backBufferCount = 1;
-        p.swapEffect = SwapEffectCopy;
-        p.deviceWindow = window;
-        p.windowed = TRUE;
-        p.enableAutoDepthStencil = TRUE;
-        p.autoDepthStencilFormat = FormatD16;
+        PresentParameters p = windowedParameters(mode.format, window);
         // Mixed processing: the same device blends in hardware or software.
         call(direct3D, D3DCreateDevice, 0u, std::uint32_t{DeviceHal}, window,
              DWORD{CreateMixedVertexProcessing | CreateMultithreaded}, &p, &device);
