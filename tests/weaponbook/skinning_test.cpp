@@ -427,17 +427,33 @@ TEST(BlendedMesh, MoreBonesThanThePaletteAreSplitIntoCombinations)
     EXPECT_EQ(bonesSeen.size(), 40u);
 }
 
-TEST(BlendedMesh, AFaceNeedingMoreBonesThanThePaletteIsRefused)
+TEST(BlendedMesh, MeshesThatCannotBeConvertedAreRefusedAndLeaveTheTargetAlone)
 {
     const TestMesh t = blendedGrid(3);  // each face: up to 4 bones
     ModelDrawElement e;
-    const ModelMesh mesh = readMesh(t, e);
-    vnqskin::BlendedMesh b;
-    b.vertexCount = 77;
-    std::string error;
-    EXPECT_FALSE(vnqskin::convertToIndexedBlended(mesh, 2, b, error));
-    EXPECT_NE(error.find("パレット"), std::string::npos) << error;
-    EXPECT_EQ(b.vertexCount, 77u);  // untouched
+    const ModelMesh good = readMesh(t, e);
+    ModelMesh outOfRange = good, shortMaterials = good;
+    outOfRange.triangles[4] = static_cast<std::uint32_t>(good.positions.size());
+    shortMaterials.triangleMaterial.pop_back();
+    struct Case {
+        const char* what;
+        const ModelMesh* mesh;
+        std::uint32_t palette;
+        const char* named;
+    } cases[] = {
+        {"a face needs more bones than the palette", &good, 2, "パレット"},
+        {"a corner past the vertices", &outOfRange, vnqskin::kMaxPalette, "範囲外"},
+        {"materials for fewer faces", &shortMaterials, vnqskin::kMaxPalette, "材質"},
+    };
+    for (const Case& c : cases) {
+        vnqskin::BlendedMesh b;
+        b.vertexCount = 77;
+        std::string error;
+        EXPECT_FALSE(vnqskin::convertToIndexedBlended(*c.mesh, c.palette, b, error)) << c.what;
+        EXPECT_NE(error.find(c.named), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(b.vertexCount, 77u) << c.what;
+        EXPECT_TRUE(b.combinations.empty()) << c.what;
+    }
 }
 
 TEST(BlendedMesh, CloneAddsTextureCoordinatesAndDropsBlending)
