@@ -261,6 +261,7 @@ std::string skinningShaderText(int bones)
          "rsq r5.w, r5.w\n"
          "mul r5.xyz, r5.xyz, r5.w           ; unit normal\n"
          "dp3 r1.x, r5.xyz, c1.xyz\n"
+         "max r1.x, r1.x, -r1.x             ; both sides lit alike\n"
          "lit r1, r1                        ; r1.y: the diffuse share\n"
          "mov r2, c7\n"
          "mad r0, r1.y, c8, r2\n"

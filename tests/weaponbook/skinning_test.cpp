@@ -270,7 +270,9 @@ Vec3 posedByHand(const TestMesh& m, std::uint32_t v)
     if (total == 0) {
         const Matrix& h = m.holder;
         const Vec3& p = m.positions[v];
-        return {p.x + h.m[3][0], p.y + h.m[3][1], p.z + h.m[3][2]};
+        return {p.x * h.m[0][0] + p.y * h.m[1][0] + p.z * h.m[2][0] + h.m[3][0],
+                p.x * h.m[0][1] + p.y * h.m[1][1] + p.z * h.m[2][1] + h.m[3][1],
+                p.x * h.m[0][2] + p.y * h.m[1][2] + p.z * h.m[2][2] + h.m[3][2]};
     }
     return sum;
 }
@@ -675,6 +677,16 @@ void drawAndCompare(const DrawCase& c)
     }
 }
 
+// A rigid panel of two cells placed by its frame.
+TestMesh rigidPanel(const Matrix& holder)
+{
+    TestMesh m;
+    grid(m, 2, 1, 0.6f, 0.6f, -0.6f, -0.3f, false);
+    m.colours = {{0.2f, 0.9f, 0.5f}};
+    m.holder = holder;
+    return m;
+}
+
 TEST(SkinnedDrawing, BlendedPosesMatchTheirReckoningOnTheDevice)
 {
     const DWORD hardware = vnqshader::kVersion11, software = 0;
@@ -685,15 +697,15 @@ TEST(SkinnedDrawing, BlendedPosesMatchTheirReckoningOnTheDevice)
         {"four", [] { return blendedGrid(4); }, 3, 1, hardware},
         {"stairs", [] { return staircase(40); }, 0, 2, hardware, {3, 17, 30, 38}},
         {"software", [] { return blendedGrid(3); }, 2, 1, software},
-        {"rigid",
-         [] {
-             TestMesh m;
-             grid(m, 2, 1, 0.6f, 0.6f, -0.6f, -0.3f, false);
-             m.colours = {{0.2f, 0.9f, 0.5f}};
-             m.holder = translation(0.3f, 0.2f, 0.5f);
+        {"rigid", [] { return rigidPanel(translation(0.3f, 0.2f, 0.5f)); }, -1, 1, hardware},
+        // Mirrored in depth, the faces turn their backs to the camera: both
+        // sides are lit alike, by the shaders and by the fixed lights.
+        {"turned", [] {
+             TestMesh m = blendedGrid(2);
+             m.holder = scaling(1, 1, -1);
              return m;
-         },
-         -1, 1, hardware},
+         }, 1, 1, hardware},
+        {"turnedRigid", [] { return rigidPanel(scaling(1, 1, -1)); }, -1, 1, hardware},
     };
     for (const DrawCase& c : cases) {
         SCOPED_TRACE(c.name);
