@@ -77,9 +77,11 @@ void VNQCWeaponBookFrame::closeSelection()
 void VNQCWeaponBookFrame::closeAll()
 {
     closeSelection();
-    // The render thread ends first: a frame presented while the windows are
-    // being destroyed can block the destruction.
-    if (panel && panel->modelView) panel->modelView->stopRendering();
+    // The render thread ends and the device is released first, which waits
+    // for the frames it has queued: a frame presented while the windows are
+    // being destroyed blocked the destruction (the frame's own end, which
+    // gives the screen saver back, then waited for ever).
+    if (panel && panel->modelView) panel->modelView->releaseDevice();
     destroy();
 }
 

@@ -251,14 +251,21 @@ void VNQCModelView::stopRendering()
     renderThread = nullptr;
 }
 
-VNQCModelView::~VNQCModelView()
+void VNQCModelView::releaseDevice()
 {
     stopRendering();
     renderingView = nullptr;
+    deviceReady = 0;
     theModel().releaseAll();
+    // The device's last release waits until the frames it has queued are
+    // presented: after it, nothing draws into the windows any more.
     d3d8::release(device);
+    device = nullptr;
     d3d8::release(direct3D);
+    direct3D = nullptr;
 }
+
+VNQCModelView::~VNQCModelView() { releaseDevice(); }
 
 bool VNQCModelView::hasModel() const
 {

@@ -105,6 +105,10 @@ public:
     // both threads.
     void startRendering();
     void stopRendering();
+    // Ends the rendering and releases the device and every model resource;
+    // the view then shows nothing. Called again (by the destructor), it
+    // does nothing.
+    void releaseDevice();
 
     void setModelIndex(int index) { viewState().entryIndex = index; }
     // False for an entry shown by its photograph (model number 0): the view

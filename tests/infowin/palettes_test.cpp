@@ -53,12 +53,16 @@ int countPosted(const TestHostWindow& host, UINT message, WPARAM wParam)
     return n;
 }
 
-// A real click on a button: the press is drawn, the release reports it.
+// A real click on a button: its press and release report it.
 void clickButton(HWND button)
 {
-    PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-    pumpFor(60);
-    PostMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    // The press and the release go to the button's own handlers one right
+    // after the other: the press takes the focus and the mouse capture, and
+    // a focus change the display reports late (on a loaded machine, between
+    // the two when they were queued apart) made the button drop the press
+    // and lose the click. The press's face is drawn on the pump after.
+    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     pumpFor(60);
 }
 

@@ -45,9 +45,13 @@ void dropQuit()
 
 void clickButton(HWND button)
 {
-    PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
-    pumpFor(60);
-    PostMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+    // The press and the release go to the button's own handlers one right
+    // after the other: the press takes the focus and the mouse capture, and
+    // a focus change the display reports late (on a loaded machine, between
+    // the two when they were queued apart) made the button drop the press
+    // and lose the click. The press's face is drawn on the pump after.
+    SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
     pumpFor(60);
 }
 
@@ -214,7 +218,11 @@ TEST_F(GameWindows, TheAutoMovePaletteSetsUpARouteAndRunsTheMoves)
     // buttons meanwhile.
     clickButton(palette->button(AutoMoveBegin)->hwnd);
     ASSERT_TRUE(pumpUntil([&] { return game().isRouteSettingRunning(); }));
-    pumpFor(100);
+    // The palette and the tool window follow on their own messages.
+    EXPECT_TRUE(pumpUntil([&] {
+        return palette->button(AutoMoveBegin)->latched() && IsWindowEnabled(palette->button(AutoMoveEnd)->hwnd) &&
+               !IsWindowEnabled(tool->button(ToolEndTurn)->hwnd);
+    }));
     EXPECT_TRUE(palette->button(AutoMoveBegin)->latched());
     EXPECT_TRUE(IsWindowEnabled(palette->button(AutoMoveEnd)->hwnd));
     EXPECT_FALSE(IsWindowEnabled(tool->button(ToolEndTurn)->hwnd));
@@ -227,8 +235,7 @@ TEST_F(GameWindows, TheAutoMovePaletteSetsUpARouteAndRunsTheMoves)
     // The destination step.
     clickButton(palette->button(AutoMoveDestination)->hwnd);
     ASSERT_TRUE(pumpUntil([&] { return session->isRouteInputOff(); }));
-    pumpFor(100);
-    EXPECT_TRUE(IsWindowEnabled(palette->button(AutoMoveStore)->hwnd));
+    EXPECT_TRUE(pumpUntil([&] { return IsWindowEnabled(palette->button(AutoMoveStore)->hwnd) != FALSE; }));
     // The map stores the route for the group: the destination three hexes east.
     session->beginMoveCommand(0, 0, true);
     session->addRouteWaypoint(4, 2);
@@ -238,7 +245,7 @@ TEST_F(GameWindows, TheAutoMovePaletteSetsUpARouteAndRunsTheMoves)
     // End: the group is emptied, the phase buttons come back.
     clickButton(palette->button(AutoMoveEnd)->hwnd);
     ASSERT_TRUE(pumpUntil([&] { return !game().isRouteSettingRunning(); }));
-    pumpFor(100);
+    EXPECT_TRUE(pumpUntil([&] { return session->groupSize() == 0 && IsWindowEnabled(tool->button(ToolEndTurn)->hwnd); }));
     EXPECT_EQ(session->groupSize(), 0);
     EXPECT_TRUE(IsWindowEnabled(tool->button(ToolEndTurn)->hwnd));
 
@@ -247,11 +254,12 @@ TEST_F(GameWindows, TheAutoMovePaletteSetsUpARouteAndRunsTheMoves)
     ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(palette->button(AutoMoveRun)->hwnd) != FALSE; }));
     const int startCol = game().troop(0, 0).col;
     clickButton(palette->button(AutoMoveRun)->hwnd);
-    ASSERT_TRUE(pumpUntil([&] { return game().troop(0, 0).col != startCol; }));
+    // The move is played hex by hex on the phase thread: a loaded machine
+    // takes seconds.
+    ASSERT_TRUE(pumpUntil([&] { return game().troop(0, 0).col != startCol; }, 20000));
     EXPECT_GT(game().troop(0, 0).col, startCol);
     EXPECT_FALSE(game().hasAutoMoveTroopPending());
-    pumpFor(100);
-    EXPECT_FALSE(IsWindowEnabled(palette->button(AutoMoveRun)->hwnd));
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindowEnabled(palette->button(AutoMoveRun)->hwnd); }));
     // Toggling closes the palette.
     PostMessageA(window, WMUS_AUTOMOVE_TOGGLE, 0, 0);
     EXPECT_TRUE(pumpUntil([&] { return !main->toolWindows().isOpen(SlotAutoMove); }));

@@ -767,7 +767,18 @@ TEST_F(MainWindowGame, AProgressValueWithoutAWaitMovesTheRealProgressBar)
     };
     shellWindowServices().forwardToThinkWindow(0, false);
     ASSERT_TRUE(showWithin(0));
-    const std::vector<COLORREF> empty = barRow();
+    // The window's paint puts up its background, the next poll step (every
+    // 100 ms) its empty bar: the empty row is taken once two looks more
+    // than a poll step apart agree, so that it is the bar's and not the
+    // bare background's.
+    std::vector<COLORREF> empty = barRow();
+    for (const DWORD until = GetTickCount() + 3000; GetTickCount() < until;) {
+        pumpPosted();
+        Sleep(150);
+        std::vector<COLORREF> again = barRow();
+        if (again == empty) break;
+        empty = std::move(again);
+    }
     shellWindowServices().forwardToThinkWindow(40, false);
     ASSERT_TRUE(showWithin(40));
     // A poll step of the window copies the bar to the screen: a loaded

@@ -80,12 +80,15 @@ TEST_F(MainWindowSound, TheStartMusicPlaysAndThePostedMusicRequestsAreFollowed)
 
 // The real program: its start music and every music message of the phase
 // thread and the game-end notice pass without a box, and it still ends at once.
+// It runs from a copy of the program folder: the program tests of another
+// test program, running at the same time, use the folder's own settings.
 TEST(ProgramSound, TheMusicMessagesPassQuietlyAndTheProgramStillEnds)
 {
-    DeleteFileA(programSettings().c_str());
-    storePlayMode(2);
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.isComplete());
+    copy.storePlayMode(2);
     GameProgram program;
-    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
     HWND main = program.waitForMainWindow(10000);
     ASSERT_NE(main, nullptr);
     const struct {
@@ -99,5 +102,4 @@ TEST(ProgramSound, TheMusicMessagesPassQuietlyAndTheProgramStillEnds)
     EXPECT_EQ(countWindowsOfProcess("#32770", program.processId()), 0);
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.waitForExit(10000), 0);
-    DeleteFileA(programSettings().c_str());
 }

@@ -30,6 +30,10 @@
 
 namespace {
 
+// The longest wait for one step of the program: a move or a battle plays
+// its animation on the program's threads, which a loaded machine slows
+// several times over. Steps that end sooner are not waited on any longer.
+constexpr DWORD kSlowStepMs = 15000;
 constexpr int kRoot = 7;
 constexpr int kNode = 4;
 constexpr const char* kGameTitle = "Varnokクォーラント3.0 [対局]-新規ゲーム";
@@ -255,11 +259,11 @@ protected:
         pumpUntil([&] {
             chooser = program.waitForDialog(nullptr, 0);
             return chooser && GetDlgItem(chooser, 1100);
-        }, 3000);
+        }, kSlowStepMs);
         return chooser && GetDlgItem(chooser, 1100) ? chooser : nullptr;
     }
-    bool commandWindowShown() { return pumpUntil([&] { return commandWindow() != nullptr; }, 3000); }
-    bool commandWindowGone() { return pumpUntil([&] { return commandWindow() == nullptr; }, 3000); }
+    bool commandWindowShown() { return pumpUntil([&] { return commandWindow() != nullptr; }, kSlowStepMs); }
+    bool commandWindowGone() { return pumpUntil([&] { return commandWindow() == nullptr; }, kSlowStepMs); }
     // The display as the user sees it.
     void shot(const std::string& name)
     {
@@ -427,7 +431,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     // The third click on the target: the move without a command.
     click(kMoveTarget);
     EXPECT_TRUE(commandWindowGone());
-    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 3000)) << "the move ended the command";
+    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the move ended the command";
     shot("orders-04-moved");
 
     // Attack: the own hex twice opens the window at once, 攻撃, the enemy.
@@ -437,13 +441,13 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     pressCommand(1000);
     shot("orders-05-attack-targets");
     click(kDefender);
-    HWND confirm = program.waitForDialog("戦闘確認", 5000);
+    HWND confirm = program.waitForDialog("戦闘確認", kSlowStepMs);
     ASSERT_NE(confirm, nullptr) << "the battle confirmation";
     shot("orders-06-battle-confirmation");
     program.answer(confirm, 1000);  // 攻撃
     pumpUntil([&] { return !IsWindow(confirm); }, 5000);
     // The defender is played here too: it is asked whether it fires back.
-    HWND counter = program.waitForDialog("戦闘確認", 5000);
+    HWND counter = program.waitForDialog("戦闘確認", kSlowStepMs);
     EXPECT_NE(counter, nullptr) << "the counter-attack confirmation";
     if (counter) {
         shot("orders-06b-counter-attack");
@@ -452,7 +456,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     }
     answerBoxes(1500);
     shot("orders-07-battle-result");
-    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 3000)) << "the attack ended the command";
+    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
 
     // The infantry onto the city, and 占領 there.
     click(kInfantry);
@@ -469,7 +473,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     ASSERT_NE(chooser, nullptr) << "the unit chooser";
     shot("orders-10-chooser");
     clickControl(GetDlgItem(chooser, 1100));
-    pumpUntil([&] { return !IsWindow(chooser); }, 3000);
+    pumpUntil([&] { return !IsWindow(chooser); }, kSlowStepMs);
     pumpFor(400);
     shot("orders-11-chooser-picked");
     // The picked helicopter takes the order: its range, the target twice
@@ -483,7 +487,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     // The helicopter flies into the enemy's anti-aircraft cover: its
     // interception is asked of the other player on the way.
     answerBoxes(5000);
-    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 3000)) << "the helicopter's move ended the command";
+    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the helicopter's move ended the command";
     shot("orders-12-helicopter-moved");
 
     // F12 ends the phase, the tool window the turn.
@@ -491,7 +495,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     answerBoxes(2000);
     shot("orders-14-after-f12");
     EXPECT_FALSE(toolButtonEnabled(ToolEndAction)) << "the action phase has ended";
-    ASSERT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndTurn); }, 5000)) << "the production phase waits";
+    ASSERT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndTurn); }, kSlowStepMs)) << "the production phase waits";
     clickControl(GetDlgItem(toolWindow(), ToolEndTurn));
     answerBoxes(2000);
     // Country 1's turn: its tank takes orders.
@@ -504,12 +508,12 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     // Escape cancels the command: the range goes and nothing stays locked.
     pressKey(main, VK_ESCAPE);
     pumpFor(500);
-    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 3000)) << "Escape ended the command: nothing stays locked";
+    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "Escape ended the command: nothing stays locked";
     shot("orders-17-second-player-escaped");
 
     // Country 1 ends its turn the same way; country 0's second turn.
     pressKey(main, VK_F12);
-    ASSERT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndTurn); }, 5000)) << "country 1's production phase";
+    ASSERT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndTurn); }, kSlowStepMs)) << "country 1's production phase";
     clickControl(GetDlgItem(toolWindow(), ToolEndTurn));
     ASSERT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndAction); }, 15000)) << "country 0's second turn";
     // The end of its action phase: the helicopter stands beside country
@@ -558,7 +562,7 @@ TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)
     click(kVersusTarget);
     ASSERT_TRUE(commandWindowShown());
     click(kVersusTarget);
-    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 3000)) << "the move ended the command";
+    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the move ended the command";
     shot("versus-01-user-moved");
     RECT mapRect{};
     GetWindowRect(mapWindow(), &mapRect);

@@ -226,7 +226,9 @@ TEST(ThinkProgressProgram, TheButtonPausesAndResumesTheComputersTurn)
     // not compared: in full runs the display showed neither face there at
     // times, while the window and the turn behaved.)
     clickButton(think);
-    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(think); }, 30000));
+    // The rest of the turn pauses after each of its many actions: on a
+    // loaded machine it runs well past half a minute.
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(think); }, 120000));
 
     PostMessageA(main, WM_CLOSE, 0, 0);
     // The close asks whether to save the running game first: No ends it
