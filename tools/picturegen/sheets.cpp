@@ -82,7 +82,7 @@ void bridgeSheet(const SheetContext& c, Canvas& sheet) {
     for (int r = 0; r < 8; ++r)
         for (int cell = 0; cell < kBridgeCells; ++cell) {
             Canvas tile(d, d);
-            drawBridge(tile, cell % 3, rows[r].style, rows[r].ownerColoured, rows[r].destroyed);
+            drawBridge(tile, cell, rows[r].style, rows[r].ownerColoured, rows[r].destroyed);
             if (rows[r].framed) frameOver(tile, 0, 0, d, frameColour());
             sheet.paste(tile, d * cell, d * r);
         }
