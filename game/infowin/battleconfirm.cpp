@@ -26,6 +26,7 @@ constexpr COLORREF kLightGreen = 0x02000000 | RGB(64, 255, 64);
 constexpr COLORREF kDarkGreen = 0x02000000 | RGB(32, 128, 32);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr COLORREF kHighlightStrip = 0x02000000 | RGB(24, 64, 24);
+constexpr COLORREF kCaption = 0x02000000 | RGB(200, 212, 232);
 constexpr const char* kPlacementName = "SelAttackArms";
 constexpr int kDialogFont = 8;
 constexpr int kEncirclementRule = 21;
@@ -71,6 +72,37 @@ const char* questionOf(int mode)
     default: return "";
     }
 }
+
+// What a troop side's figures are, each clear of the figure it names (x
+// within the side's half): row captions left of their figures, column
+// headings above them. Over the weapon rows' narrow figures one sign each.
+struct PanelCaption {
+    const char* text;
+    RECT rect;
+    UINT format;
+};
+constexpr PanelCaption kSideCaptions[] = {
+    {"兵種", {14, 52, 62, 64}, 0},
+    {"練度", {164, 52, 188, 64}, 0},
+    {"損害予想", {14, 76, 66, 88}, 0},
+    {"武装", {36, 134, 96, 146}, 0},
+    {"命", {236, 134, 248, 146}, DT_CENTER},
+    {"威", {256, 134, 268, 146}, DT_CENTER},
+    {"弾", {276, 134, 288, 146}, DT_CENTER},
+    {"打撃力", {14, 276, 50, 288}, 0},
+    {"発射数", {104, 276, 142, 288}, 0},
+    {"夜間", {184, 276, 210, 288}, 0},
+    {"基本", {100, 294, 124, 306}, DT_CENTER},
+    {"ECM", {144, 294, 168, 306}, DT_CENTER},
+    {"妨害", {192, 294, 216, 306}, DT_CENTER},
+    {"補正", {240, 294, 264, 306}, DT_CENTER},
+    {"命中", {14, 310, 50, 322}, 0},
+    {"基本", {100, 328, 124, 340}, DT_CENTER},
+    {"地形", {144, 328, 168, 340}, DT_CENTER},
+    {"包囲", {192, 328, 216, 340}, DT_CENTER},
+    {"補正", {240, 328, 264, 340}, DT_CENTER},
+    {"回避", {14, 344, 50, 356}, 0},
+};
 
 std::string fieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
@@ -256,13 +288,45 @@ void VNQCBattleConfirmDialog::computeLosses(int a)
 
 // ---- Painting ----
 
+namespace {
+
+void drawPlainText(HDC dc, const char* t, RECT r, COLORREF colour, UINT format)
+{
+    SetTextColor(dc, colour);
+    DrawTextA(dc, t, -1, &r, DT_NOPREFIX | format);
+}
+
+}  // namespace
+
 void VNQCBattleConfirmDialog::text(HDC dc, const char* t, int left, int top, int right, int bottom, COLORREF colour,
                                    UINT format)
 {
-    RECT r{left, top, right, bottom};
-    SetTextColor(dc, colour);
-    DrawTextA(dc, t, -1, &r, DT_NOPREFIX | format);
+    const RECT r{left, top, right, bottom};
+    drawPlainText(dc, t, r, colour, format);
     if (textLog_) textLog_->push_back({t, r, colour, format});
+}
+
+void VNQCBattleConfirmDialog::drawCaptions(int a)
+{
+    // Into the clean picture as well: the figures are redrawn over its
+    // pieces, and their captions must stay.
+    for (ktCBitmap* picture : {panel_.get(), clean_.get()}) {
+        if (!picture) continue;
+        ktCMemoryDC dc(nullptr);
+        dc.select(picture->handle());
+        SetBkMode(dc.hdc, TRANSPARENT);
+        HGDIOBJ oldFont = SelectObject(dc.hdc, game_->font(kDialogFont));
+        for (const PanelCaption& c : kSideCaptions) {
+            const RECT& r = c.rect;
+            const int x = 300 * a;
+            if (picture == panel_.get())
+                text(dc.hdc, c.text, x + r.left, r.top, x + r.right, r.bottom, kCaption, c.format);
+            else
+                drawPlainText(dc.hdc, c.text, {x + r.left, r.top, x + r.right, r.bottom}, kCaption, c.format);
+        }
+        SelectObject(dc.hdc, oldFont);
+        dc.deselect();
+    }
 }
 
 void VNQCBattleConfirmDialog::drawPanel()
@@ -270,6 +334,8 @@ void VNQCBattleConfirmDialog::drawPanel()
     computeLosses(1);
     computeLosses(0);
     if (!panel_ || !game_) return;
+    for (int a = 0; a < 2; ++a)
+        if (pair_.side[a].hasTroop()) drawCaptions(a);
     drawSide(0);
     drawSide(1);
     drawLosses(1);

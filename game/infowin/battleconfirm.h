@@ -101,10 +101,13 @@ public:
     // Whether side may fire with slot at the other side now.
     bool weaponSelectable(int side, int slot) const;
     void setTextLog(VNQCTextLog* log) { textLog_ = log; }
+    // The picture the dialog paints; none without "panel_fig1.bmp".
+    const ktCBitmap* picture() const { return panel_.get(); }
 
 private:
     void computeLosses(int side);
     void drawPanel();
+    void drawCaptions(int side);
     void drawSide(int side);
     void drawOdds(int side);
     void drawLosses(int side);

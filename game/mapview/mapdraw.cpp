@@ -138,11 +138,17 @@ void VNQCMapWindow::drawHex(int col, int row, int alreadyLocked)
         drawHexLayers(p.x, p.y, col, row);
         if (isHexVisible(col, row)) game->dirtyHexes()->clear(col, row);
         const int cols = coveringHexCounts(d, viewWidth, viewHeight).cx;
+        // Labels reach past their row: a capital's holder name under its
+        // caption runs two rows down at 16 pixels, and the row below starts
+        // inside this hex. Their labels are drawn again over the new hex,
+        // in the order of the full drawing.
         beginTextDC();
-        for (int pass = 0; pass < 3; ++pass) {
-            int x = (row & 1) * (d / 2) - d;
-            for (int j = -1; j <= cols - 1; ++j, x += d) drawHexLabels(x, p.y, view_->originCol + j, row, pass);
-        }
+        for (int pass = 0; pass < 3; ++pass)
+            for (int r = row - 2; r <= row + 1; ++r) {
+                const int y = hexToPixel(col, r).y;
+                int x = (r & 1) * (d / 2) - d;
+                for (int j = -1; j <= cols - 1; ++j, x += d) drawHexLabels(x, y, view_->originCol + j, r, pass);
+            }
         endTextDC();
     }
     if (!alreadyLocked) unlock("drawHex");

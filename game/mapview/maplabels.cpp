@@ -90,7 +90,7 @@ void VNQCMapWindow::drawLabelText(int x, int y, int col, int, const char* text, 
     SelectObject(dc, previousFont);
 }
 
-void VNQCMapWindow::drawCapitalName(int x, int y, int col, int country, int h)
+void VNQCMapWindow::drawCapitalName(int x, int y, int col, int country, int h, int below)
 {
     HDC dc = textDC();
     VNQCGame* game = theGame();
@@ -102,7 +102,7 @@ void VNQCMapWindow::drawCapitalName(int x, int y, int col, int country, int h)
     h = labelHeight(d, h);
     const int w = length * (h / 2 + 1);
     const int left = labelLeft(x, col, w);
-    const int top = y + d / 2 - h / 2;
+    const int top = y + d / 2 - h / 2 + below;
     HGDIOBJ previousFont = SelectObject(dc, labelFont(h));
     const COLORREF previousColour = GetTextColor(dc);
     auto draw = [&](int dx, int dy, COLORREF colour) {
@@ -128,17 +128,26 @@ void VNQCMapWindow::drawHexLabels(int x, int y, int col, int row, int pass)
     const int owner = facility ? facility->owner : 0;
     const int victoryHeight = heightOfSize(*game, OptMapOnWinLabelSize);
 
+    // The hex's place caption, when it is shown, and the pass it is drawn in.
+    const ScenarioHexPicture* caption = nullptr;
+    int captionPass = 0, captionHeight = 0;
+    if (const int index = game->hexPictureIndex(col, row) - 1; index >= 0) {
+        const ScenarioHexPicture& record = game->hexPictures().record(index);
+        captionPass = record.objective != 0 ? 1 : 0;
+        if (record.caption[0] && (captionPass ? victoryNames : placeNames)) {
+            caption = &record;
+            captionHeight = heightOfSize(*game, captionPass ? OptMapOnWinLabelSize : OptMapOnLabelSize);
+        }
+    }
     const bool capital = facility && game->terrainRecord(facility->terrainType).category == TerrainCapital;
     if (pass == kVictoryPass && victoryNames && capital) {
-        // The owner byte is the country + 1: a capital nobody holds has no name.
-        if (isCountrySide(owner - 1)) drawCapitalName(x, y, col, owner - 1, victoryHeight);
-    } else if (const int index = game->hexPictureIndex(col, row) - 1; index >= 0) {
-        const ScenarioHexPicture& record = game->hexPictures().record(index);
-        const int kind = record.objective != 0 ? 1 : 0;
-        if (record.caption[0] && pass == kind && (kind ? victoryNames : placeNames)) {
-            const int h = heightOfSize(*game, kind ? OptMapOnWinLabelSize : OptMapOnLabelSize);
-            drawLabelText(x, y, col, row, record.caption, record.objective, h, sideColourIndex(owner - 1));
-        }
+        // The owner byte is the country + 1: a capital nobody holds has no
+        // name. Under a caption of its own hex the name goes on the next
+        // line, so that both read.
+        const int below = caption ? labelHeight(hexSize(), captionHeight) : 0;
+        if (isCountrySide(owner - 1)) drawCapitalName(x, y, col, owner - 1, victoryHeight, below);
+    } else if (caption && pass == captionPass) {
+        drawLabelText(x, y, col, row, caption->caption, caption->objective, captionHeight, sideColourIndex(owner - 1));
     }
     if (pass != kVictoryPass || !victoryNames) return;
 

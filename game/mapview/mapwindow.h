@@ -342,7 +342,8 @@ private:
     void drawProductionCountdown(int x, int y, int turns);
     // Labels: the left edge of a label w pixels wide, kept on the map.
     int labelLeft(int x, int col, int w) const;
-    void drawCapitalName(int x, int y, int col, int country, int h);
+    // below: pixels the name is moved down from the hex's middle.
+    void drawCapitalName(int x, int y, int col, int country, int h, int below);
     bool bridgeDeckCell(int col, int row, int& sheet, RECT& cell);
     // Icon sheet n of a colour band into surface id (48-pixel cells made
     // from the 32-pixel file when the 48-pixel one is missing).

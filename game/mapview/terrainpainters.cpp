@@ -31,15 +31,10 @@ RECT cellRect(int d, int c, int r)
 
 constexpr int kFrozenRiverClass = 2;
 
-// The ground under a river picture. Every river hex carries the plain
-// ground's graphic, which under a frozen river would draw green banks in
-// the snow: a frozen river lies on the ground most of its dry neighbours
-// show (the first of them on a tie), or the plain ground when none is dry.
-int riverGroundGraphic(VNQCGame& game, int col, int row, int graphic)
+// The ground most of the hex's dry neighbours show (the first of them on a
+// tie), or fallback when none is dry.
+int dryNeighbourGround(VNQCGame& game, int col, int row, int fallback)
 {
-    const HexCell& hex = game.hexCell(col, row);
-    if ((hex.river & 0x3F) == 0 || (hex.river >> 6) != kFrozenRiverClass) return graphic;
-    if (game.terrainRecord(hex.terrainType).category > TerrainFrozenRiver) return graphic;
     int graphics[6] = {}, counts[6] = {}, kinds = 0;
     const int width = game.mapWidth(), height = game.mapHeight();
     for (int i = 0; i < 6; ++i) {
@@ -60,7 +55,46 @@ int riverGroundGraphic(VNQCGame& game, int col, int row, int graphic)
     int best = -1;
     for (int k = 0; k < kinds; ++k)
         if (best < 0 || counts[k] > counts[best]) best = k;
-    return best < 0 ? graphic : graphics[best];
+    return best < 0 ? fallback : graphics[best];
+}
+
+// The ground under a river picture. Every river hex carries the plain
+// ground's graphic, which under a frozen river would draw green banks in
+// the snow: a frozen river lies on the ground of its dry neighbours.
+int riverGroundGraphic(VNQCGame& game, int col, int row, int graphic)
+{
+    const HexCell& hex = game.hexCell(col, row);
+    if ((hex.river & 0x3F) == 0 || (hex.river >> 6) != kFrozenRiverClass) return graphic;
+    if (game.terrainRecord(hex.terrainType).category > TerrainFrozenRiver) return graphic;
+    return dryNeighbourGround(game, col, row, graphic);
+}
+
+// The river a bridge spans, from the river hexes beside it: the sides
+// towards them (the water runs straight through where only one side has
+// it), 0 when none is beside it. riverClass is the frozen class when one
+// of them is frozen, else the class of the first; riverGraphic the plain
+// ground graphic that hex carries.
+int riverSidesUnderBridge(VNQCGame& game, int col, int row, int& riverClass, int& riverGraphic)
+{
+    int sides = 0;
+    for (int i = 0; i < 6; ++i) {
+        HexPoint n{};
+        hexNeighbour(n, col, row, i, game.mapWidth(), game.mapHeight());
+        if (n.col < 0) continue;
+        const HexCell& next = game.hexCell(n.col, n.row);
+        if ((next.river & 0x3F) == 0) continue;
+        const int kind = next.river >> 6;
+        if (sides == 0 || (kind == kFrozenRiverClass && riverClass != kFrozenRiverClass)) {
+            riverClass = kind;
+            riverGraphic = next.graphic;
+        }
+        sides |= 1 << i;
+    }
+    if (sides != 0 && (sides & (sides - 1)) == 0) {
+        for (int i = 0; i < 6; ++i)
+            if (sides == 1 << i) sides |= 1 << oppositeDirection(i);
+    }
+    return sides;
 }
 
 }  // namespace
@@ -88,8 +122,20 @@ void VNQCMapWindow::drawHexTerrain(int x, int y, int col, int row)
         blitToBack(x, y, fog ? SurfTemporaryBridgesDim : SurfTemporaryBridges, cellRect(d, g, gridRow));
     } else if (cat == TerrainBridge && facility) {
         const int owner = facility->owner + (facility->state == 1 ? kDestroyedRows : 0);
-        const TerrainRecord& ground = game->terrainRecord(terrain.number);
-        blitToBack(x, y, fog ? SurfFacilitiesDim : SurfFacilities, cellRect(d, ground.graphic, owner));
+        // The bridge's own picture has one ground, grass and open water
+        // across it: over a river it lies on the river's own picture
+        // instead, the water running as the river does, and a frozen
+        // river on its dry neighbours' ground.
+        int riverClass = 0, riverGraphic = 0;
+        if (const int sides = riverSidesUnderBridge(*game, col, row, riverClass, riverGraphic)) {
+            const int ground =
+                riverClass == kFrozenRiverClass ? dryNeighbourGround(*game, col, row, riverGraphic) : riverGraphic;
+            blitToBack(x, y, fog ? SurfTerrainDim : SurfTerrain, cellRect(d, ground, gridRow));
+            drawHexRiver(x, y, col, row, sides, riverClass);
+        } else {
+            const TerrainRecord& ground = game->terrainRecord(terrain.number);
+            blitToBack(x, y, fog ? SurfFacilitiesDim : SurfFacilities, cellRect(d, ground.graphic, owner));
+        }
         int sheet = 0;
         RECT deck{};
         if (bridgeDeckCell(col, row, sheet, deck)) blitToBack(x, y, sheet, deck);

@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,23 @@ COLORREF backgroundPixel(const char* name, int x, int y)
     const COLORREF c = pixelOf(b.handle(), x, y);
     b.release();
     return c;
+}
+
+// Rows of the scrolled view's buffer right of its picture (x 220 to 590)
+// where less than a third of the pixels show the paper: a seam or edge of
+// the background crossing the text, not letters on the paper.
+std::vector<int> rowsWithoutPaper(HBITMAP buffer, COLORREF paper)
+{
+    std::vector<int> rows;
+    ktCMemoryDC dc(nullptr);
+    dc.select(buffer);
+    for (int y = 0; y < 336; ++y) {
+        int onPaper = 0;
+        for (int x = 220; x < 590; ++x) onPaper += GetPixel(dc.hdc, x, y) == paper;
+        if (onPaper < 370 / 3) rows.push_back(y);
+    }
+    dc.deselect();
+    return rows;
 }
 
 // The sides text's lines as the scenario holds them.
@@ -156,17 +174,23 @@ TEST(Briefing, TheScrolledFormsScrollTheirLayersAndFifteenOrdersLinesPushTheSide
     bool storyView = false, missionView = false, minimapHanded = false;
     std::vector<std::string> orders1, orders2;
     int ordersPages = -1;
+    // The story's text scrolls over one sheet of the background: no row of
+    // the view, at the top or scrolled, is without its paper.
+    const COLORREF paper = backgroundPixel("news3.bmp", 320, 400);
+    std::vector<int> bareRows[2] = {{-1}, {-1}};
     auto next = [](HWND w) { clickDialogItem(w, VNQCBriefingDialog::NextButton); };
     DialogScript script("指令書", {
         [&](HWND w) {
             storyView = d.view() && IsWindowVisible(d.view()->hwnd);
             storyRange = d.view() ? d.view()->rangeMaximum() : -1;
             writeCampaignShot(w, "briefing_story_scrolled_top");
+            if (d.view()) bareRows[0] = rowsWithoutPaper(d.view()->buffer(), paper);
             if (d.view()) SendMessageA(d.view()->hwnd, WM_VSCROLL, SB_PAGEDOWN, 0);
             storyMoved = d.view() ? d.view()->position() : -1;
         },
         [&](HWND w) {
             writeCampaignShot(w, "briefing_story_scrolled_down");
+            if (d.view()) bareRows[1] = rowsWithoutPaper(d.view()->buffer(), paper);
             next(w);
         },
         [&](HWND w) {
@@ -198,6 +222,8 @@ TEST(Briefing, TheScrolledFormsScrollTheirLayersAndFifteenOrdersLinesPushTheSide
     // The range is the layer's height: 336 and 24 a scrolled line.
     EXPECT_EQ(storyRange, 336 + 24 * storyScroll - 1);
     EXPECT_EQ(storyMoved, 336 * 3 / 4);
+    EXPECT_EQ(bareRows[0], std::vector<int>{}) << "at the top";
+    EXPECT_EQ(bareRows[1], std::vector<int>{}) << "scrolled";
     EXPECT_TRUE(missionView);
     EXPECT_EQ(missionRange, 504 + 30 * d.missionPages().scrollLines - 1);
     EXPECT_TRUE(minimapHanded);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -255,6 +257,135 @@ TEST_F(BattleConfirmTest, TheButtonsNameTheirActionByMode)
         EXPECT_EQ(go, c.go) << c.mode;
         EXPECT_EQ(stop, "中止") << c.mode;
         EXPECT_EQ(animate, c.animate) << c.mode;
+    }
+}
+
+// Pixels of the screen rectangle r (client coordinates of window) near
+// colour, each channel within 8 (the display may round).
+int pixelsNear(HWND window, RECT r, COLORREF colour)
+{
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    const ScreenPicture shot = grabScreenRect(r);
+    int n = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const uint8_t* p = &shot.rows[static_cast<size_t>(y) * shot.stride() + x * 3];
+            if (std::abs(p[2] - GetRValue(colour)) <= 8 && std::abs(p[1] - GetGValue(colour)) <= 8 &&
+                std::abs(p[0] - GetBValue(colour)) <= 8)
+                ++n;
+        }
+    return n;
+}
+
+bool intersect(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+constexpr COLORREF kCaptionColour = RGB(200, 212, 232);
+
+// Every figure of a troop side has its caption: each caption stands clear
+// of every figure the dialog writes, on both sides, and is still on the
+// screen after a weapon change has redrawn the odds rows from the clean
+// picture.
+TEST_F(BattleConfirmTest, EveryFigureIsCaptionedClearOfTheFiguresAndStaysAfterARedraw)
+{
+    VNQCBattleOdds pair;
+    if (!findPair(1, 0, 2, pair)) GTEST_SKIP() << "no attacker of the map has two weapons at distance 1";
+    VNQCTextLog log;
+    VNQCBattleConfirmDialog dialog(&*host, pair, oddsFor, 0, VNQCBattleConfirmDialog::ModeAttack);
+    dialog.setTextLog(&log);
+    // The odds rows' captions, where a redraw of the rows could lose them.
+    const RECT oddsCaptions[] = {{14, 276, 50, 288}, {104, 276, 142, 288}, {14, 310, 50, 322}, {14, 344, 50, 356},
+                                 {144, 294, 168, 306}, {192, 328, 216, 340}};
+    std::vector<int> before, after;
+    auto count = [&](HWND d, std::vector<int>& into) {
+        settleWindow(d, 150);
+        for (int side = 0; side < 2; ++side)
+            for (RECT r : oddsCaptions) {
+                OffsetRect(&r, 300 * side, 0);
+                into.push_back(pixelsNear(d, r, kCaptionColour));
+            }
+    };
+    DialogScript script("戦闘確認", {[&](HWND d) {
+                                        count(d, before);
+                                        clickDialogItem(d, 1002 + selectable[1]);
+                                    },
+                                    [&](HWND d) {
+                                        count(d, after);
+                                        writeWindowShotTo(windowShotsFolder(), d, "battleconfirm_captions", 150);
+                                        clickDialogItem(d, 1001);
+                                    }});
+    EXPECT_EQ(dialog.run(), 0);
+    ASSERT_TRUE(script.finished());
+    ASSERT_EQ(dialog.pair().side[0].slot, selectable[1]);
+    std::vector<VNQCDrawnText> captions, figures;
+    for (const VNQCDrawnText& t : log) ((t.colour & 0xFFFFFF) == kCaptionColour ? captions : figures).push_back(t);
+    // Each side: three heading rows, the weapon columns, the odds rows.
+    for (const char* text : {"兵種", "練度", "武装", "命", "威", "弾", "打撃力", "発射数", "夜間", "命中", "回避", "ECM",
+                             "妨害", "地形", "包囲"})
+        for (int side = 0; side < 2; ++side) {
+            const bool found = std::any_of(captions.begin(), captions.end(), [&](const VNQCDrawnText& c) {
+                return c.text == text && (c.rect.left >= 300) == (side == 1);
+            });
+            EXPECT_TRUE(found) << text << " side " << side;
+        }
+    ASSERT_FALSE(figures.empty());
+    for (const VNQCDrawnText& c : captions)
+        for (const VNQCDrawnText& f : figures)
+            EXPECT_FALSE(intersect(c.rect, f.rect))
+                << c.text << " (" << c.rect.left << "," << c.rect.top << ") over " << f.text << " (" << f.rect.left
+                << "," << f.rect.top << ")";
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_GT(before[i], 10) << i;
+        EXPECT_EQ(after[i], before[i]) << i;
+    }
+}
+
+// The weapon buttons show which weapon is chosen: the chosen one's face
+// holds the gold pointer, every other one the pale pointer, and a choice
+// moves the gold to the new button.
+TEST_F(BattleConfirmTest, TheChosenWeaponsButtonShowsTheGoldPointer)
+{
+    VNQCBattleOdds pair;
+    if (!findPair(1, 0, 2, pair)) GTEST_SKIP() << "no attacker of the map has two weapons at distance 1";
+    const COLORREF gold = RGB(240, 200, 64), pale = RGB(208, 216, 232);
+    struct Faces {
+        std::vector<int> gold, pale;
+    };
+    auto read = [&](HWND d) {
+        settleWindow(d, 150);
+        Faces f;
+        for (int slot : selectable) {
+            const RECT r{12, 148 + 22 * slot, 32, 168 + 22 * slot};
+            f.gold.push_back(pixelsNear(d, r, gold));
+            f.pale.push_back(pixelsNear(d, r, pale));
+        }
+        return f;
+    };
+    Faces first, second;
+    VNQCBattleConfirmDialog dialog(&*host, pair, oddsFor, 0, VNQCBattleConfirmDialog::ModeAttack);
+    DialogScript script("戦闘確認", {[&](HWND d) {
+                                        first = read(d);
+                                        clickDialogItem(d, 1002 + selectable[1]);
+                                    },
+                                    [&](HWND d) {
+                                        second = read(d);
+                                        writeWindowShotTo(windowShotsFolder(), d, "battleconfirm_choice", 150);
+                                        clickDialogItem(d, 1001);
+                                    }});
+    EXPECT_EQ(dialog.run(), 0);
+    ASSERT_TRUE(script.finished());
+    ASSERT_EQ(first.gold.size(), selectable.size());
+    ASSERT_EQ(second.gold.size(), selectable.size());
+    // The pointer is a triangle of about 60 pixels.
+    for (size_t i = 0; i < selectable.size(); ++i) {
+        const bool chosenFirst = i == 0, chosenSecond = i == 1;
+        EXPECT_EQ(first.gold[i] > 30, chosenFirst) << i << ": " << first.gold[i];
+        EXPECT_EQ(first.pale[i] > 30, !chosenFirst) << i << ": " << first.pale[i];
+        EXPECT_EQ(second.gold[i] > 30, chosenSecond) << i << ": " << second.gold[i];
+        EXPECT_EQ(second.pale[i] > 30, !chosenSecond) << i << ": " << second.pale[i];
     }
 }
 

@@ -254,6 +254,61 @@ TEST_F(MapUnits, ACapitalShowsItsHoldersNameInItsColourAndNoNameWithoutOne)
     EXPECT_FALSE(ownerless == noLabels);  // the facility itself changed its band
 }
 
+// The strait's eastern capital carries a place caption of its own hex
+// (data/maps/strait.txt). Made a plain caption (white, no stars) for the
+// test, its letters must stay white where the holder's name (red, no
+// white) is drawn too, and the name must still be drawn: below it, where
+// redraws of the hexes under it keep it.
+TEST_F(MapUnits, ACapitalsHolderNameStandsClearOfItsPlaceCaption)
+{
+    constexpr int col = 20, row = 8;
+    VNQCMapWindow& map = start(1);
+    const int index = game->hexPictureIndex(col, row) - 1;
+    ASSERT_GE(index, 0) << "the capital has no caption record";
+    ScenarioHexPicture& record = game->hexPictures().record(index);
+    ASSERT_NE(record.caption[0], 0);
+    record.objective = 0;
+    ASSERT_EQ(game->facilityAt(col, row)->owner, 2);  // country 1
+    const COLORREF white = RGB(255, 255, 255), red = RGB(224, 0, 0);
+    for (int sizeCode : {0, 1, 2}) {
+        SCOPED_TRACE("size code " + std::to_string(sizeCode));
+        game->setHexSizeCode(sizeCode);
+        map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        SendMessageA(map.hwnd, WMUS_NOTIFY_RELOAD_BITMAP_UNIT, 0, 0);
+        game->options().set(OptMapOnLabel, 1);
+        game->options().set(OptMapOnWinLabel, 0);
+        const Image captionOnly = drawCell(map, col, row, 64);
+        game->options().set(OptMapOnWinLabel, 1);
+        const Image both = drawCell(map, col, row, 64);
+        const auto count = [](const Image& i, COLORREF c) { return std::count(i.pixels.begin(), i.pixels.end(), c); };
+        EXPECT_GT(count(captionOnly, white), 40);
+        EXPECT_EQ(count(both, white), count(captionOnly, white)) << "the name covers the caption";
+        EXPECT_GT(count(both, red), count(captionOnly, red) + 20) << "no name";
+        // Every red pixel the name added lies below the caption's white.
+        int lowestWhite = -1, highestNewRed = 1 << 30;
+        for (int y = 0; y < both.height; ++y)
+            for (int x = 0; x < both.width; ++x) {
+                const size_t i = static_cast<size_t>(y) * both.width + x;
+                if (captionOnly.pixels[i] == white) lowestWhite = std::max(lowestWhite, y);
+                if (both.pixels[i] == red && captionOnly.pixels[i] != red) highestNewRed = std::min(highestNewRed, y);
+            }
+        EXPECT_GT(highestNewRed, lowestWhite);
+        // A redraw of each hex the name reaches down into leaves the labels
+        // as the full drawing drew them.
+        for (int below : {row + 1, row + 2}) {
+            for (int c = col - 1; c <= col + 1; ++c) {
+                game->dirtyHexes()->set(c, below);
+                map.drawHex(c, below, 0);
+            }
+            const POINT p = map.hexToPixel(col, row);
+            const int d = map.hexSize();
+            const Image again =
+                readRect(map, RECT{std::max(0L, p.x - 64), std::max(0L, p.y - 64), p.x + d + 64, p.y + d + 64});
+            EXPECT_TRUE(again == both) << "after redrawing row " << below;
+        }
+    }
+}
+
 TEST_F(MapUnits, VictoryTroopsAndTransportGoalsAreLabelledInTheirSidesColours)
 {
     VNQCMapWindow& map = start(1);

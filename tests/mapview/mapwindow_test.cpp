@@ -404,6 +404,91 @@ TEST_F(MapWindow, AFrozenRiverInTheSnowLiesOnSnowNotOnGrass)
     EXPECT_GT(greenPixels(frozen.front()), 0);
 }
 
+// A bridge over a frozen river lies on the ground of the frozen river
+// beside it, not on its own grass-and-water picture: no green pixel (as
+// above) in a bridge hex whose river neighbours are frozen and whose dry
+// neighbours are all snow fields, and the frozen water still runs under
+// its deck. Beside an ordinary river the same bridge lies on the plain
+// ground that river hexes carry, grass that the check sees.
+TEST_F(MapWindow, ABridgeOverAFrozenRiverLiesOnSnowNotOnGrass)
+{
+    VNQCMapWindow& map = open("tundra.dm3");
+    game->setHexSizeCode(1);
+    map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    map.loadTerrainSheets(0, 1);
+    const int width = game->mapWidth(), height = game->mapHeight();
+    std::vector<HexPoint> bridges;
+    for (int row = 1; row + 1 < height; ++row)
+        for (int col = 1; col + 1 < width; ++col) {
+            if (game->terrainRecord(game->effectiveTerrainType(col, row)).category != TerrainBridge) continue;
+            if (!game->facilityAt(col, row)) continue;
+            int frozen = 0, snow = 0, other = 0;
+            for (int i = 0; i < 6; ++i) {
+                HexPoint n{};
+                hexNeighbour(n, col, row, i, width, height);
+                if (n.col < 0) continue;
+                const HexCell& next = game->hexCell(n.col, n.row);
+                const int category = game->terrainRecord(game->effectiveTerrainType(n.col, n.row)).category;
+                if (next.river & 0x3F) {
+                    frozen += (next.river >> 6) == 2;
+                    other += (next.river >> 6) != 2;
+                } else if (category == TerrainSnowField) {
+                    ++snow;
+                } else if (category != TerrainBridge) {
+                    ++other;
+                }
+            }
+            if (frozen >= 1 && snow >= 2 && other == 0) bridges.push_back({col, row});
+        }
+    ASSERT_GE(bridges.size(), 1u) << "the tundra has a bridge over a frozen river in the snow";
+    char folderBuffer[MAX_PATH] = {};
+    const std::string folder = GetEnvironmentVariableA("VNQ_MAP_SHOTS", folderBuffer, MAX_PATH) ? folderBuffer : "";
+    auto draw = [&](HexPoint hex, int& green) {
+        map.view()->setOrigin(std::max(0, hex.col - 3), std::max(0, hex.row - 3));
+        game->dirtyHexes()->fill();
+        map.drawMap(0);
+        const POINT p = map.hexToPixel(hex.col, hex.row);
+        const int d = map.hexSize();
+        Image cell{d, d, {}};
+        green = 0;
+        HDC dc = map.display()->getBackBufferDC(0);
+        EXPECT_NE(dc, nullptr);
+        if (!dc) return cell;
+        for (int y = p.y; y < p.y + d; ++y)
+            for (int x = p.x; x < p.x + d; ++x) {
+                const COLORREF c = GetPixel(dc, x, y) & 0xFFFFFF;
+                cell.pixels.push_back(c);
+                green += GetGValue(c) > GetBValue(c) + 30 && GetGValue(c) > GetRValue(c) + 10;
+            }
+        map.display()->releaseBackBufferDC(0, dc);
+        return cell;
+    };
+    for (const HexPoint& hex : bridges) {
+        int green = -1;
+        const Image bridge = draw(hex, green);
+        EXPECT_EQ(green, 0) << hex.col << "," << hex.row;
+        if (!folder.empty())
+            writeBmp(folder + "\\frozen_bridge_" + std::to_string(hex.col) + "_" + std::to_string(hex.row) + ".bmp",
+                     readBack(map, map.viewRect().right, map.viewRect().bottom));
+        // The river beside it thawed.
+        std::vector<std::pair<HexCell*, uint16_t>> saved;
+        for (int i = 0; i < 6; ++i) {
+            HexPoint n{};
+            hexNeighbour(n, hex.col, hex.row, i, width, height);
+            if (n.col < 0) continue;
+            HexCell& next = game->hexCell(n.col, n.row);
+            if ((next.river >> 6) == 2) {
+                saved.push_back({&next, next.river});
+                next.river = static_cast<uint16_t>(next.river & 0x3F);
+            }
+        }
+        int plainGreen = 0;
+        EXPECT_FALSE(draw(hex, plainGreen) == bridge) << hex.col << "," << hex.row;
+        EXPECT_GT(plainGreen, 0) << "the check sees the grass under an ordinary river";
+        for (auto& [cell, river] : saved) cell->river = river;
+    }
+}
+
 // Screenshots of the large bundled map for a person to look at: set
 // VNQ_MAP_SHOTS to a folder and run this test alone.
 TEST_F(MapWindow, ScreenshotsOfTheContinentWhenAsked)

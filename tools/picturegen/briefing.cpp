@@ -58,13 +58,11 @@ void headedSheet(Canvas& c, int bodyTop) {
 void story(Canvas& c) {
     board(c);
     titleBand(c);
-    // The picture box (20, 88)-(620, 328), on paper too: the scrolled
-    // story repeats its rows below the text, and the text sheet below it.
-    const Pen p(c, 0, 0, 1);
-    p.fillRect(16, 84, 608, 1, kInk);
-    p.fillRect(16, 84, 608, 252, kPaper);
-    p.fillRect(16, 84, 608, 1, kInk);
-    paper(c, 12, 332, 616, 306);
+    // One sheet of paper from (12, 84) down to 638 holds the picture box
+    // (20, 88)-(620, 328) and the text below it: the scrolled story moves
+    // its text over the whole sheet and repeats the sheet's rows below,
+    // so no edge may cross it.
+    paper(c, 12, 84, 616, 554);
 }
 
 void mission(Canvas& c) {

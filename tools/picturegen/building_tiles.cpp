@@ -339,35 +339,41 @@ void drawBuilding(Canvas& baseTile, Canvas& ownerTile, BuildingKind kind, bool d
     maskToHex(ownerTile);
 }
 
-void drawBridge(Canvas& cell, int axis, BridgeStyle style, bool ownerColoured, bool destroyed) {
+void drawBridge(Canvas& cell, int way, BridgeStyle style, bool ownerColoured, bool destroyed) {
     const Pen p(cell, 0, 0, cell.width() / 32.0);
-    // Axis 0 runs west-east; 1 and 2 are the two slanted hex axes.
-    const double angle = axis == 0 ? 0 : axis == 1 ? -60 * M_PI / 180 : 60 * M_PI / 180;
-    const double ca = std::cos(angle), sa = std::sin(angle);
-    auto at = [&](double u, double v) { return Pt{16 + u * ca - v * sa, 16 + u * sa + v * ca}; };
-    auto quad = [&](double u0, double u1, double v0, double v1) {
-        return std::vector<Pt>{at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v1)};
-    };
+    // The sides each way leaves by, as the game's connection table has them
+    // (three straight ways, then six bends), and the middle of each side of
+    // the 32-unit cell: west, south-west, south-east, east, north-east,
+    // north-west.
+    static const int kWaySides[kBridgeWays] = {0x12, 0x24, 0x09, 0x22, 0x11, 0x28, 0x14, 0x0A, 0x05};
+    static const Pt kSideMiddles[6] = {{0, 16}, {8, 28}, {24, 28}, {32, 16}, {24, 4}, {8, 4}};
     const Rgb rail = ownerColoured ? colour::owner : colour::grey20;
-    const double half = 16;
     const Rgb deck = style == BridgeStyle::Pontoon ? Rgb{140, 120, 88} : colour::grey55;
-    auto span = [&](double u0, double u1) {
+    const int sides = kWaySides[way >= 0 && way < kBridgeWays ? way : 0];
+    // Each side's half of the deck runs from the middle of the cell (u 0)
+    // out to the middle of that side; a broken bridge lacks the part near
+    // the middle.
+    for (int side = 0; side < 6; ++side) {
+        if (!(sides >> side & 1)) continue;
+        const double dx = kSideMiddles[side].x - 16, dy = kSideMiddles[side].y - 16;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        const double ca = dx / length, sa = dy / length;
+        auto at = [&](double u, double v) { return Pt{16 + u * ca - v * sa, 16 + u * sa + v * ca}; };
+        auto quad = [&](double u0, double u1, double v0, double v1) {
+            return std::vector<Pt>{at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v1)};
+        };
+        const double u0 = destroyed ? 5 : -3, u1 = length;
         p.fillPolygon(quad(u0, u1, -3, 3), deck);
         p.fillPolygon(quad(u0, u1, -4, -2.8), rail);
         p.fillPolygon(quad(u0, u1, 2.8, 4), rail);
         if (style == BridgeStyle::Pontoon)
             for (double u = u0 + 2; u < u1; u += 6) p.fillPolygon(quad(u, u + 3, -5, 5), colour::grey40);
         if (style == BridgeStyle::Truss)
-            for (double u = u0; u + 4 <= u1; u += 4) {
+            for (double u = std::max(u0, 0.0); u + 4 <= u1; u += 4) {
                 const Pt a = at(u, -3.4), b = at(u + 4, 3.4);
                 p.line(a.x, a.y, b.x, b.y, colour::grey20);
             }
-    };
-    if (destroyed) {
-        span(-half, -4);
-        span(5, half);
-        p.fillCircle(at(0, 0).x, at(0, 0).y, 2.5, colour::grey40);
-    } else {
-        span(-half, half);
     }
+    // The halves overlap in the middle; a broken bridge leaves rubble there.
+    if (destroyed) p.fillCircle(16, 16, 2.5, colour::grey40);
 }

@@ -137,6 +137,34 @@ void dots(const Pen& p, int x, int y, int n, Rgb col) {
 
 }  // namespace
 
+// The battle confirmation's weapon buttons, 20 x 20 at x 480 (its only
+// cell; the civil side's phase cells take the next two): the same pointer
+// as the markers of the side that does not choose. Normal (y 72): raised,
+// a pale pointer. Pressed (y 112): sunk, the pointer one pixel down and
+// right. Disabled (y 92) is the weapon now chosen: sunk, the pointer gold.
+void weaponChoiceFaces(Canvas& sheet, Rgb gold) {
+    const Pen p(sheet, 0, 0, 1);
+    struct Face {
+        int y;
+        bool sunk;
+        Rgb face, pointer;
+        int shift;
+    };
+    const Face faces[3] = {{72, false, {84, 100, 132}, {208, 216, 232}, 0},
+                           {112, true, {60, 72, 96}, {208, 216, 232}, 1},
+                           {92, true, {44, 52, 72}, gold, 0}};
+    for (const Face& f : faces) {
+        const Rgb light = colour::grey85, dark = colour::grey20;
+        p.fillRect(480, f.y, 20, 20, f.face);
+        p.fillRect(480, f.y, 20, 1, f.sunk ? dark : light);
+        p.fillRect(480, f.y, 1, 20, f.sunk ? dark : light);
+        p.fillRect(480, f.y + 19, 20, 1, f.sunk ? light : dark);
+        p.fillRect(499, f.y, 1, 20, f.sunk ? light : dark);
+        const double x = 486 + f.shift, y = f.y + 4 + f.shift;
+        p.fillPolygon({{x, y}, {x + 10, y + 6}, {x, y + 12}}, f.pointer);
+    }
+}
+
 // The cells the panel painters and the battle confirmation copy out of
 // "panel_btn.bmp", where the button faces leave room for them.
 void panelPainterCells(Canvas& sheet) {
@@ -220,4 +248,5 @@ void panelPainterCells(Canvas& sheet) {
     p.fillPolygon({{414, 58}, {424, 64}, {414, 70}}, gold);
     p.line(430, 58, 442, 70, {255, 48, 48}, 2);
     p.line(442, 58, 430, 70, {255, 48, 48}, 2);
+    weaponChoiceFaces(sheet, gold);
 }

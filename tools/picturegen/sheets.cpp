@@ -82,7 +82,7 @@ void bridgeSheet(const SheetContext& c, Canvas& sheet) {
     for (int r = 0; r < 8; ++r)
         for (int cell = 0; cell < kBridgeCells; ++cell) {
             Canvas tile(d, d);
-            drawBridge(tile, cell % 3, rows[r].style, rows[r].ownerColoured, rows[r].destroyed);
+            drawBridge(tile, cell, rows[r].style, rows[r].ownerColoured, rows[r].destroyed);
             if (rows[r].framed) frameOver(tile, 0, 0, d, frameColour());
             sheet.paste(tile, d * cell, d * r);
         }
@@ -242,7 +242,9 @@ void drawStrips(Canvas& sheet, const std::vector<ButtonStrip>& strips) {
 void experienceMarks(Canvas& sheet, int right, int y) {
     for (int level = 0; level < 6; ++level) {
         const Pen p(sheet, right - 16 * level, y, 1);
-        p.fillRect(0, 0, 16, 16, colour::black);
+        // A framed slot, so that level 0 reads as an empty mark, not a hole.
+        p.fillRect(0, 0, 16, 16, {18, 22, 34});
+        p.frameRect(0, 0, 15, 15, {64, 80, 112});
         for (int k = 0; k < std::min(level, 3); ++k) p.polyline({{3, 12.0 - 3 * k}, {8, 8.0 - 3 * k}, {13, 12.0 - 3 * k}}, {240, 200, 64});
         if (level > 3) p.fillCircle(8, 4, level - 2.5, {240, 200, 64});
     }

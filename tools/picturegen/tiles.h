@@ -21,4 +21,6 @@ enum class BridgeStyle { Girder, Pontoon, Truss };
 // A bridge deck along hex axis `axis` (0 west-east, 1 southwest-northeast,
 // 2 southeast-northwest). `ownerColoured` draws the railings in the owner
 // blue, otherwise grey.
-void drawBridge(Canvas& cell, int axis, BridgeStyle style, bool ownerColoured, bool destroyed);
+// A bridge deck along way 0-8 (the facility's direction byte - 1).
+constexpr int kBridgeWays = 9;
+void drawBridge(Canvas& cell, int way, BridgeStyle style, bool ownerColoured, bool destroyed);
