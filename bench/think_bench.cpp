@@ -7,6 +7,7 @@
 // of the 256 x 256 map.
 #include "bench/benchgame.h"
 #include "bench/benchtiming.h"
+#include "bench/sampler.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkpacing.h"
 #include "game/ai/thinkturn.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <cstdio>
 #include <vector>
@@ -123,6 +125,15 @@ bool measureWholeTurn(const char* mapFile, int runs, int countries)
             total += t1 - t0;
         }
         whole.push_back(total);
+        // What the turn left, for comparing builds: the same game must end the same.
+        std::uint64_t hash = 1469598103934665603ull;
+        const auto mix = [&](const void* bytes, size_t n) {
+            for (size_t k = 0; k < n; ++k) hash = (hash ^ static_cast<const unsigned char*>(bytes)[k]) * 1099511628211ull;
+        };
+        for (int list = 0; list <= kCivilList; ++list)
+            for (int i = 0; i < game->troopCount(list); ++i) mix(&game->troop(list, i), sizeof(TroopRecord));
+        for (std::uint32_t i = 0; i < game->historyCount(); ++i) mix(game->historyEntry(i), sizeof(HistoryEntry));
+        std::printf("  (run %d: state after the turn %016llx)\n", run, static_cast<unsigned long long>(hash));
         setTheGame(nullptr);
     }
     for (int c = 0; c < kCountryCount; ++c) {
@@ -144,7 +155,17 @@ int main(int argc, char** argv)
     if (argc > 1 && std::string(argv[1]) == "whole") {
         const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
         const int countries = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, kCountryCount) : kCountryCount;
-        return measureWholeTurn("continent.dm3", runs, countries) ? 0 : 1;
+        // VNQ_BENCH_SAMPLES=file: the case sampled (see bench/sampler.h).
+        const char* samples = std::getenv("VNQ_BENCH_SAMPLES");
+        std::unique_ptr<VNQCBenchSampler> sampler;
+        if (samples && *samples) sampler = std::make_unique<VNQCBenchSampler>();
+        const bool done = measureWholeTurn("continent.dm3", runs, countries);
+        if (sampler) {
+            sampler->stop();
+            if (!sampler->write(samples)) std::fprintf(stderr, "cannot write %s\n", samples);
+            std::printf("  (%zu samples in %s)\n", sampler->sampleCount(), samples);
+        }
+        return done ? 0 : 1;
     }
     Measured small, large;
     if (!measure("archipelago.dm3", "64 x 48", small)) return 1;

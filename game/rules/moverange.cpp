@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <mutex>
 
 // ---- The queue ----
 
@@ -74,6 +75,46 @@ void markNeighbours(std::uint32_t* flags, int col, int row, int width, int heigh
 
 // The search's neighbour order: W, E, NW, SW, NE, SE.
 constexpr int kSearchOrder[6] = {0, 3, 5, 1, 4, 2};
+
+// The per-hex arrays of a finished range, laid out for a map of width x
+// height, with the hexes that may still hold its values. The computer
+// player builds thousands of ranges a turn, most of them over a small part
+// of the map: a range that takes these clears what the last one touched,
+// not the whole map.
+struct KeptArrays {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> costBytes, directionMasks, openSides;
+    std::vector<std::uint32_t> flags;
+    std::vector<std::int32_t> normal, alternative;
+    std::vector<int> ring;
+    std::vector<std::uint32_t> packed;
+    int arraysTouched[4];
+    int flagsTouched[4];
+    bool alternativeTouched = false;
+};
+
+struct KeptArraysPool {
+    std::mutex lock;
+    std::vector<KeptArrays> spare;
+};
+
+// More than the ranges alive at once are let go. Shared by every thread and
+// never destroyed, like the scratch arrays.
+constexpr size_t kMaxKeptArrays = 16;
+
+KeptArraysPool& keptArraysPool()
+{
+    static KeptArraysPool* const pool = new KeptArraysPool();
+    return *pool;
+}
+
+template <typename T>
+void fillRect(std::vector<T>& v, int width, const int (&r)[4], T value)
+{
+    for (int row = r[1]; row <= r[3]; ++row)
+        std::fill(v.begin() + (r[0] + row * width), v.begin() + (r[2] + 1 + row * width), value);
+}
 
 }  // namespace
 
@@ -153,15 +194,7 @@ void VNQCMoveRange::compute()
     width_ = game_.mapWidth();
     height_ = game_.mapHeight();
     stacking_ = game_.rule(RuleStacking) != 0;
-    const size_t hexes = static_cast<size_t>(width_) * height_;
-    for (std::vector<std::uint8_t>* v : {&costBytes_, &directionMasks_, &openSides_})
-        if (v->capacity() == 0) *v = takeScratchVector<std::uint8_t>();
-    if (flags_.capacity() == 0) flags_ = takeScratchVector<std::uint32_t>();
-    costBytes_.assign(hexes, 0);
-    flags_.assign(hexes, 0);
-    directionMasks_.assign(hexes, 0xFF);
-    openSides_.assign(hexes, 0x3F);
-    alternative_.clear();
+    takeArrays();
     for (int i = 0; i < startCount_; ++i)
         if (onMap(starts_[i].col, starts_[i].row)) flags_[index(starts_[i].col, starts_[i].row)] |= MoveStartHex;
     std::uint8_t plain[256];
@@ -169,11 +202,98 @@ void VNQCMoveRange::compute()
     if (mode_ != 1) game_.terrainMoveTables(movementType_, plain, roaded);
     limit_ = points_;
     chooseWindow(plain, roaded);
+    // What the build writes besides the troops' marks: the window, its
+    // closed sides one and two hexes out, and the start hexes in it.
+    // (Without a start on the map the window is empty and the sides of the
+    // corner hex are still read: the same bounds hold it.)
+    arraysTouched_ = {std::max(0, window_.x0 - 2), std::max(0, window_.y0 - 2), std::min(width_ - 1, window_.x1 + 2),
+                      std::min(height_ - 1, window_.y1 + 2)};
+    flagsTouched_ = arraysTouched_;
     fillCostBytes(plain, roaded);
     if (markUnits_) markUnitsAndZones();
     if (secondPass_ || avoidMinefields_) markKnownMinefields();
     search(0);
-    if (secondPass_) search(1);
+    computed_ = true;
+    if (secondPass_) {
+        alternativeTouched_ = true;
+        search(1);
+        hasAlternative_ = true;
+    }
+}
+
+void VNQCMoveRange::takeArrays()
+{
+    const size_t hexes = static_cast<size_t>(width_) * height_;
+    const bool laidOut = costBytes_.size() == hexes && flags_.size() == hexes && normal_.size() == hexes &&
+                         alternative_.size() == hexes && directionMasks_.size() == hexes && openSides_.size() == hexes;
+    if (!laidOut) {
+        release();
+        KeptArraysPool& pool = keptArraysPool();
+        KeptArrays kept;
+        {
+            std::lock_guard<std::mutex> hold(pool.lock);
+            // One laid out for this map's size, else any (its blocks are reused).
+            for (size_t k = pool.spare.size(); k-- > 0;)
+                if (pool.spare[k].width == width_ && pool.spare[k].height == height_) {
+                    std::swap(pool.spare[k], pool.spare.back());
+                    break;
+                }
+            if (!pool.spare.empty()) {
+                kept = std::move(pool.spare.back());
+                pool.spare.pop_back();
+            }
+        }
+        costBytes_ = std::move(kept.costBytes);
+        directionMasks_ = std::move(kept.directionMasks);
+        openSides_ = std::move(kept.openSides);
+        flags_ = std::move(kept.flags);
+        normal_ = std::move(kept.normal);
+        alternative_ = std::move(kept.alternative);
+        ring_ = std::move(kept.ring);
+        packed_ = std::move(kept.packed);
+        if (kept.width == width_ && kept.height == height_ && costBytes_.size() == hexes) {
+            arraysTouched_ = {kept.arraysTouched[0], kept.arraysTouched[1], kept.arraysTouched[2], kept.arraysTouched[3]};
+            flagsTouched_ = {kept.flagsTouched[0], kept.flagsTouched[1], kept.flagsTouched[2], kept.flagsTouched[3]};
+            alternativeTouched_ = kept.alternativeTouched;
+        } else {
+            costBytes_.assign(hexes, 0);
+            flags_.assign(hexes, 0);
+            directionMasks_.assign(hexes, 0xFF);
+            openSides_.assign(hexes, 0x3F);
+            normal_.assign(hexes, -1);
+            alternative_.assign(hexes, -1);
+            arraysTouched_ = flagsTouched_ = {0, 0, -1, -1};
+            alternativeTouched_ = false;
+        }
+    }
+    // Back to the clear values where an earlier build wrote.
+    const int a[4] = {arraysTouched_.x0, arraysTouched_.y0, arraysTouched_.x1, arraysTouched_.y1};
+    fillRect<std::uint8_t>(costBytes_, width_, a, 0);
+    fillRect<std::uint8_t>(directionMasks_, width_, a, 0xFF);
+    fillRect<std::uint8_t>(openSides_, width_, a, 0x3F);
+    fillRect<std::int32_t>(normal_, width_, a, -1);
+    if (alternativeTouched_) fillRect<std::int32_t>(alternative_, width_, a, -1);
+    const int f[4] = {flagsTouched_.x0, flagsTouched_.y0, flagsTouched_.x1, flagsTouched_.y1};
+    fillRect<std::uint32_t>(flags_, width_, f, 0);
+    arraysTouched_ = flagsTouched_ = {0, 0, -1, -1};
+    alternativeTouched_ = false;
+    computed_ = false;
+    hasAlternative_ = false;
+}
+
+void VNQCMoveRange::touchFlags(int col, int row, int radius)
+{
+    // A hex within radius steps lies within radius columns and rows.
+    const int x0 = std::max(0, col - radius), y0 = std::max(0, row - radius);
+    const int x1 = std::min(width_ - 1, col + radius), y1 = std::min(height_ - 1, row + radius);
+    if (flagsTouched_.x1 < 0) {
+        flagsTouched_ = {x0, y0, x1, y1};
+        return;
+    }
+    flagsTouched_.x0 = std::min(flagsTouched_.x0, x0);
+    flagsTouched_.y0 = std::min(flagsTouched_.y0, y0);
+    flagsTouched_.x1 = std::max(flagsTouched_.x1, x1);
+    flagsTouched_.y1 = std::max(flagsTouched_.y1, y1);
 }
 
 void VNQCMoveRange::chooseWindow(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256])
@@ -347,6 +467,7 @@ void VNQCMoveRange::markUnit(int list, int i, int relation)
     static constexpr std::uint32_t kAnyLayerBits[3] = {MoveOwnAnyLayer, MoveAlliedAnyLayer, MoveEnemyAnyLayer};
     static constexpr std::uint32_t kLayerBase[3] = {MoveOwnUnit, MoveAlliedUnit, MoveEnemyUnit};
     const int here = index(t.col, t.row);
+    touchFlags(t.col, t.row, 1);
     flags_[here] |= kAnyLayerBits[relation] | (stacking_ ? kLayerBase[relation] << unitLayer : kLayerBase[relation]);
     if (relation != RelationEnemy || isReserveList(list)) return;
 
@@ -367,6 +488,7 @@ void VNQCMoveRange::markInterception(const TroopRecord& enemy, const UnitTypeRec
     int t = std::min(maxWeaponRangeAgainst(game_, enemy, layer_, &direct), reach);
     if (stealthCap_ > 0) t = std::min(t, stealthCap_);
     if (t <= 0) return;
+    touchFlags(enemy.col, enemy.row, t + 1);
     VNQCMoveFlagMarker marker(game_, flags_.data(), MoveInterceptArea);
     marker.setMinRadius(direct ? 0 : 2);
     marker.run(enemy.col, enemy.row, t);
@@ -420,8 +542,6 @@ void VNQCMoveRange::search(int pass)
     const std::uint32_t refused = pass == 1 ? (MoveInterceptArea | MoveKnownMinefield) : 0;
     const std::uint32_t enemyHere = stacking_ ? (MoveEnemyUnit << layer_) : ~0u;
     std::vector<std::int32_t>& cost = pass == 0 ? normal_ : alternative_;
-    if (cost.capacity() == 0) cost = takeScratchVector<std::int32_t>();
-    if (packed_.capacity() == 0) packed_ = takeScratchVector<std::uint32_t>();
     // Half the memory while every cost fits in 16 bits.
     if (limit_ < 0xFFFF) {
         searchPacked(refused, enemyHere, cost, packed_);
@@ -442,11 +562,8 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
     // or rows from a start, is reached: the search works in that box.
     const Window starts = startBounds();
     int x0 = starts.x0, y0 = starts.y0, x1 = starts.x1, y1 = starts.y1;
-    cost.resize(static_cast<size_t>(width_) * height_);
-    if (x1 < 0) {
-        std::fill(cost.begin(), cost.end(), -1);
-        return;
-    }
+    // Every cost is -1 (the arrays come cleared) but those of the box.
+    if (x1 < 0) return;
     const int reach = std::min(std::max(limit_, 0), reachHexes_);
     x0 = std::max(0, x0 - std::min(reach, width_));
     y0 = std::max(0, y0 - std::min(reach, height_));
@@ -457,7 +574,7 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
     const auto local = [&](int col, int row) { return (col - x0) + (row - y0) * boxWidth; };
 
     // Kept at its size between searches: no clearing, every word is written here.
-    packed.resize(static_cast<size_t>(boxWidth) * boxHeight);
+    if (packed.size() < static_cast<size_t>(boxWidth) * boxHeight) packed.resize(static_cast<size_t>(boxWidth) * boxHeight);
     Word* const box = packed.data();
     for (int row = y0; row <= y1; ++row) {
         const int from = index(x0, row);
@@ -494,7 +611,6 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
     }
 
     // The queue: a ring of hexes by their place in the box.
-    if (ring_.capacity() == 0) ring_ = takeScratchVector<int>();
     if (ring_.size() < static_cast<size_t>(VNQCFifo<int>::kInitialCapacity))
         ring_.resize(std::max<size_t>(VNQCFifo<int>::kInitialCapacity, std::bit_floor(ring_.capacity())));
     int* ring = ring_.data();
@@ -563,7 +679,11 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
     }
     limit_ = limit;
 
-    if (boxWidth != width_ || boxHeight != height_) std::fill(cost.begin(), cost.end(), -1);
+    // Inside what the build touched, so that the next one clears it.
+    arraysTouched_.x0 = std::min(arraysTouched_.x1 < 0 ? x0 : arraysTouched_.x0, x0);
+    arraysTouched_.y0 = std::min(arraysTouched_.x1 < 0 ? y0 : arraysTouched_.y0, y0);
+    arraysTouched_.y1 = std::max(arraysTouched_.y1, y1);
+    arraysTouched_.x1 = std::max(arraysTouched_.x1, x1);
     for (int row = y0; row <= y1; ++row) {
         const Word* in = box + local(x0, row);
         std::int32_t* out = cost.data() + index(x0, row);
@@ -578,13 +698,13 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
 
 int VNQCMoveRange::normalCostAt(int col, int row) const
 {
-    if (!onMap(col, row) || normal_.empty()) return -1;
+    if (!onMap(col, row) || !computed_) return -1;
     return normal_[index(col, row)];
 }
 
 int VNQCMoveRange::alternativeCostAt(int col, int row) const
 {
-    if (!onMap(col, row) || alternative_.empty()) return -1;
+    if (!onMap(col, row) || !hasAlternative_) return -1;
     return alternative_[index(col, row)];
 }
 
@@ -597,7 +717,7 @@ int VNQCMoveRange::costAt(int col, int row, int budget) const
 
 void VNQCMoveRange::copyCostMap(std::int32_t* buffer) const
 {
-    if (!normal_.empty()) std::copy(normal_.begin(), normal_.end(), buffer);
+    if (computed_) std::copy(normal_.begin(), normal_.end(), buffer);
 }
 
 bool VNQCMoveRange::isOccupiedInLayer(int col, int row, int layer) const
@@ -614,7 +734,7 @@ bool VNQCMoveRange::isSideOpen(int col, int row, int direction) const
 bool VNQCMoveRange::tracePath(int col, int row, std::vector<HexPoint>& path, int budget) const
 {
     path.clear();
-    if (!onMap(col, row) || normal_.empty()) return false;
+    if (!onMap(col, row) || !computed_) return false;
     const int safe = alternativeCostAt(col, row);
     const bool useSafe = safe >= 0 && (budget == -1 || safe <= budget);
     const std::vector<std::int32_t>& cost = useSafe ? alternative_ : normal_;
@@ -737,12 +857,39 @@ void VNQCMoveRange::clearBlockedDisplay()
 
 void VNQCMoveRange::release()
 {
-    giveBackScratchVector(costBytes_);
-    giveBackScratchVector(flags_);
-    giveBackScratchVector(directionMasks_);
-    giveBackScratchVector(normal_);
-    giveBackScratchVector(alternative_);
-    giveBackScratchVector(openSides_);
-    giveBackScratchVector(ring_);
-    giveBackScratchVector(packed_);
+    computed_ = false;
+    hasAlternative_ = false;
+    const size_t hexes = static_cast<size_t>(width_) * height_;
+    const bool laidOut = hexes > 0 && costBytes_.size() == hexes && flags_.size() == hexes && normal_.size() == hexes &&
+                         alternative_.size() == hexes && directionMasks_.size() == hexes && openSides_.size() == hexes;
+    if (laidOut) {
+        KeptArrays kept;
+        kept.width = width_;
+        kept.height = height_;
+        kept.costBytes = std::move(costBytes_);
+        kept.directionMasks = std::move(directionMasks_);
+        kept.openSides = std::move(openSides_);
+        kept.flags = std::move(flags_);
+        kept.normal = std::move(normal_);
+        kept.alternative = std::move(alternative_);
+        kept.ring = std::move(ring_);
+        kept.packed = std::move(packed_);
+        const Window a = arraysTouched_, f = flagsTouched_;
+        const int at[4] = {a.x0, a.y0, a.x1, a.y1}, ft[4] = {f.x0, f.y0, f.x1, f.y1};
+        std::copy(std::begin(at), std::end(at), kept.arraysTouched);
+        std::copy(std::begin(ft), std::end(ft), kept.flagsTouched);
+        kept.alternativeTouched = alternativeTouched_;
+        KeptArraysPool& pool = keptArraysPool();
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (pool.spare.size() < kMaxKeptArrays) pool.spare.push_back(std::move(kept));
+    }
+    // Whatever was not laid out for the map (or was given back just now).
+    for (std::vector<std::uint8_t>* v : {&costBytes_, &directionMasks_, &openSides_}) *v = {};
+    flags_ = {};
+    normal_ = {};
+    alternative_ = {};
+    ring_ = {};
+    packed_ = {};
+    arraysTouched_ = flagsTouched_ = {0, 0, -1, -1};
+    alternativeTouched_ = false;
 }

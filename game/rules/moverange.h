@@ -147,7 +147,7 @@ public:
     int pathCostAt(int col, int row, int budget) const { return costAt(col, row, budget); }
     int normalCostAt(int col, int row) const;
     int alternativeCostAt(int col, int row) const;
-    bool hasAlternativeMap() const { return !alternative_.empty(); }
+    bool hasAlternativeMap() const { return hasAlternative_; }
     void copyCostMap(std::int32_t* buffer) const;
 
     std::uint32_t flagsAt(int col, int row) const { return flags_[index(col, row)]; }
@@ -186,6 +186,11 @@ private:
     void chooseWindow(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256]);
     bool nearWindow(int col, int row, int distance) const;
     struct Window;
+    // Lays the per-hex arrays out for the map with every hex at its clear
+    // value, from the arrays of an earlier range where there are some.
+    void takeArrays();
+    // Widens flagsTouched_ by the hexes within radius of (col, row).
+    void touchFlags(int col, int row, int radius);
     // The columns and rows the start hexes on the map span; x1 -1 for none.
     Window startBounds() const;
     void fillCostBytes(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256]);
@@ -236,7 +241,21 @@ private:
     };
     Window window_{0, 0, -1, -1};
     int reachHexes_ = 0;
+    // normal_ (and, with hasAlternative_, alternative_) hold this build's costs.
+    bool computed_ = false;
+    bool hasAlternative_ = false;
 
+    // The per-hex arrays hold a value for every hex of the map, outside the
+    // hexes a build touched each at its clear value (cost bytes 0, flags 0,
+    // direction masks 0xFF, open sides 0x3F, costs -1). A build touches its
+    // window and a little more, and the flags of the troops it marks:
+    // arrays kept from an earlier range are cleared only there, not over
+    // the whole map. arraysTouched_: every array but the flags;
+    // flagsTouched_: the flags; alternativeTouched_: whether the
+    // alternative costs were written at all.
+    Window arraysTouched_{0, 0, -1, -1};
+    Window flagsTouched_{0, 0, -1, -1};
+    bool alternativeTouched_ = false;
     std::vector<std::uint8_t> costBytes_;
     std::vector<std::uint32_t> flags_;
     std::vector<std::uint8_t> directionMasks_;
