@@ -342,7 +342,7 @@ bool VNQCMoveRange::nearWindow(int col, int row, int distance) const
 
 void VNQCMoveRange::fillCostBytes(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256])
 {
-    const HexCell* cells = game_.hexLayerA();
+    const HexCell* const cells = game_.hexLayerA();
     const auto terrainOf = [&](int i) {
         const HexCell& cell = cells[i];
         return (cell.river & 0x3F) == 0 ? cell.terrainType : game_.effectiveTerrainType(i % width_, i / width_);
@@ -351,19 +351,30 @@ void VNQCMoveRange::fillCostBytes(const std::uint8_t (&plain)[256], const std::u
     // and wiped-out commands, read in the same pass over the cells.
     const unsigned battleMark = markUnits_ && layer_ >= 0 && layer_ < 8 ? 1u << layer_ : 0u;
     const VNQCThinkMap* think = thinkMapFilter_ && mode_ != 1 ? game_.thinkMap() : nullptr;
+    // The step by terrain code and road: for a torpedo run 1 on the water it runs through.
+    std::uint8_t steps[2][256];
+    if (mode_ == 1) {
+        std::fill(std::begin(steps[0]), std::end(steps[0]), 0);
+        for (int code : kTorpedoTerrains) steps[0][code] = 1;
+        std::copy(std::begin(steps[0]), std::end(steps[0]), steps[1]);
+    } else {
+        std::copy(std::begin(plain), std::end(plain), steps[0]);
+        std::copy(std::begin(roaded), std::end(roaded), steps[1]);
+    }
+    // The arrays through plain pointers: a write of a byte could be any
+    // object to the compiler, and every member would be read again after it.
+    std::uint8_t* const bytes = costBytes_.data();
+    std::uint32_t* const flags = flags_.data();
+    const int width = width_;
+    const bool road = mode_ != 1;
     for (int row = window_.y0; row <= window_.y1; ++row) {
-        for (int col = window_.x0; col <= window_.x1; ++col) {
-            const int i = index(col, row);
+        for (int col = window_.x0, i = col + row * width; col <= window_.x1; ++col, ++i) {
             const HexCell& cell = cells[i];
-            if (mode_ == 1) {
-                const int code = terrainOf(i);
-                costBytes_[i] = std::find(std::begin(kTorpedoTerrains), std::end(kTorpedoTerrains), code) !=
-                                std::end(kTorpedoTerrains);
-            } else {
-                costBytes_[i] = cell.roadMask != 0 ? roaded[terrainOf(i)] : plain[terrainOf(i)];
-                if (think && !think->isOpenHex(col, row)) costBytes_[i] = 0;
-            }
-            if ((cell.marks13 | cell.marks15) & battleMark) flags_[i] |= MoveInterceptArea;
+            const int code = (cell.river & 0x3F) == 0 ? cell.terrainType : terrainOf(i);
+            std::uint8_t step = steps[road && cell.roadMask != 0][code];
+            if (think && !think->isOpenHex(col, row)) step = 0;
+            bytes[i] = step;
+            if ((cell.marks13 | cell.marks15) & battleMark) flags[i] |= MoveInterceptArea;
         }
     }
     // Closed borders: a side closed from either hex is closed for both, so
@@ -435,12 +446,36 @@ void VNQCMoveRange::markKnownMinefields()
 
 void VNQCMoveRange::markUnitsAndZones()
 {
+    // With the marks in the window only, a troop further from it than any
+    // type's interception area marks nothing there: most troops of a large
+    // map are passed over on their position alone (the test markUnit makes
+    // with the troop's own type is the narrower one).
+    int farthest = -1;
+    if (marksInWindowOnly_) {
+        farthest = 1;
+        if (layer_ >= 0 && layer_ < kAltitudeLayers) {
+            const VNQCMasterData& master = game_.masterData();
+            for (const std::vector<UnitTypeRecord>* types :
+                 {&master.standardUnitTypes(), &master.scenarioUnitTypes(), &master.userUnitTypes()})
+                for (const UnitTypeRecord& type : *types) farthest = std::max(farthest, static_cast<int>(type.intercept[layer_]));
+        }
+    }
+    const int x0 = window_.x0 - farthest, y0 = window_.y0 - farthest;
+    const int x1 = window_.x1 + farthest, y1 = window_.y1 + farthest;
     for (int c = 0; c <= kCivilSide; ++c) {
         if (c < kCivilSide && !game_.isTakingPart(c)) continue;
         const int relation = c == country_ ? RelationOwn : game_.isAllied(c, country_) ? RelationAllied : RelationEnemy;
         const int lists[2] = {c, kReserveListBase + c};
-        for (int k = 0; k < (c < kCivilSide ? 2 : 1); ++k)
-            for (int i = 0; i < game_.troopCount(lists[k]); ++i) markUnit(lists[k], i, relation);
+        for (int k = 0; k < (c < kCivilSide ? 2 : 1); ++k) {
+            const int count = game_.troopCount(lists[k]);
+            if (count <= 0) continue;
+            const TroopRecord* records = &game_.troop(lists[k], 0);
+            for (int i = 0; i < count; ++i) {
+                const TroopRecord& t = records[i];
+                if (farthest >= 0 && (t.col < x0 || t.col > x1 || t.row < y0 || t.row > y1)) continue;
+                markUnit(lists[k], i, relation);
+            }
+        }
     }
 }
 
@@ -524,14 +559,21 @@ constexpr int kEnemyAnyLayerBit = 25;
 static_assert(MoveEnemyAnyLayer == 1u << kEnemyAnyLayerBit);
 
 // The sides of a hex that lead out of the columns x0..x1 and rows y0..y1.
+// Directions 0 W, 1 SW, 2 SE, 3 E, 4 NE, 5 NW; odd rows sit half a hex to
+// the right of the rows above and below.
 unsigned sidesLeaving(int col, int row, int x0, int y0, int x1, int y1)
 {
+    const int odd = row & 1;
+    const bool westOut = col - 1 < x0, eastOut = col + 1 > x1;
+    const bool lowerWestOut = col - 1 + odd < x0, upperEastOut = col + odd > x1;
+    const bool above = row - 1 < y0, below = row + 1 > y1;
     unsigned sides = 0;
-    for (int d = 0; d < 6; ++d) {
-        HexPoint n{};
-        hexNeighbour(n, col, row, d, x1 + 1, y1 + 1);
-        if (n.col < x0 || n.row < y0) sides |= 1u << d;
-    }
+    if (westOut) sides |= 1u << 0;
+    if (below || lowerWestOut) sides |= 1u << 1;
+    if (below || upperEastOut) sides |= 1u << 2;
+    if (eastOut) sides |= 1u << 3;
+    if (above || upperEastOut) sides |= 1u << 4;
+    if (above || lowerWestOut) sides |= 1u << 5;
     return sides;
 }
 
