@@ -89,9 +89,8 @@ struct KeptArrays {
     std::vector<std::int32_t> normal, alternative;
     std::vector<int> ring;
     std::vector<std::uint32_t> packed;
-    int arraysTouched[4];
-    int flagsTouched[4];
-    bool alternativeTouched = false;
+    // By TouchedArray: x0, y0, x1, y1.
+    int touched[6][4];
 };
 
 struct KeptArraysPool {
@@ -107,13 +106,6 @@ KeptArraysPool& keptArraysPool()
 {
     static KeptArraysPool* const pool = new KeptArraysPool();
     return *pool;
-}
-
-template <typename T>
-void fillRect(std::vector<T>& v, int width, const int (&r)[4], T value)
-{
-    for (int row = r[1]; row <= r[3]; ++row)
-        std::fill(v.begin() + (r[0] + row * width), v.begin() + (r[2] + 1 + row * width), value);
 }
 
 }  // namespace
@@ -202,20 +194,17 @@ void VNQCMoveRange::compute()
     if (mode_ != 1) game_.terrainMoveTables(movementType_, plain, roaded);
     limit_ = points_;
     chooseWindow(plain, roaded);
-    // What the build writes besides the troops' marks: the window, its
-    // closed sides one and two hexes out, and the start hexes in it.
-    // (Without a start on the map the window is empty and the sides of the
-    // corner hex are still read: the same bounds hold it.)
-    arraysTouched_ = {std::max(0, window_.x0 - 2), std::max(0, window_.y0 - 2), std::min(width_ - 1, window_.x1 + 2),
-                      std::min(height_ - 1, window_.y1 + 2)};
-    flagsTouched_ = arraysTouched_;
+    // The cost bytes and flags of the window (the start hexes are in it);
+    // the rest is touched where it is written.
+    if (window_.x1 >= 0) {
+        touched_[TouchedCostBytes] = window_;
+        touched_[TouchedFlags] = window_;
+    }
     fillCostBytes(plain, roaded);
     if (markUnits_) markUnitsAndZones();
-    if (secondPass_ || avoidMinefields_) markKnownMinefields();
     search(0);
     computed_ = true;
     if (secondPass_) {
-        alternativeTouched_ = true;
         search(1);
         hasAlternative_ = true;
     }
@@ -252,9 +241,8 @@ void VNQCMoveRange::takeArrays()
         ring_ = std::move(kept.ring);
         packed_ = std::move(kept.packed);
         if (kept.width == width_ && kept.height == height_ && costBytes_.size() == hexes) {
-            arraysTouched_ = {kept.arraysTouched[0], kept.arraysTouched[1], kept.arraysTouched[2], kept.arraysTouched[3]};
-            flagsTouched_ = {kept.flagsTouched[0], kept.flagsTouched[1], kept.flagsTouched[2], kept.flagsTouched[3]};
-            alternativeTouched_ = kept.alternativeTouched;
+            for (int k = 0; k < kTouchedArrays; ++k)
+                touched_[k] = {kept.touched[k][0], kept.touched[k][1], kept.touched[k][2], kept.touched[k][3]};
         } else {
             costBytes_.assign(hexes, 0);
             flags_.assign(hexes, 0);
@@ -262,38 +250,40 @@ void VNQCMoveRange::takeArrays()
             openSides_.assign(hexes, 0x3F);
             normal_.assign(hexes, -1);
             alternative_.assign(hexes, -1);
-            arraysTouched_ = flagsTouched_ = {0, 0, -1, -1};
-            alternativeTouched_ = false;
+            for (Window& w : touched_) w = {0, 0, -1, -1};
         }
     }
     // Back to the clear values where an earlier build wrote.
-    const int a[4] = {arraysTouched_.x0, arraysTouched_.y0, arraysTouched_.x1, arraysTouched_.y1};
-    fillRect<std::uint8_t>(costBytes_, width_, a, 0);
-    fillRect<std::uint8_t>(directionMasks_, width_, a, 0xFF);
-    fillRect<std::uint8_t>(openSides_, width_, a, 0x3F);
-    fillRect<std::int32_t>(normal_, width_, a, -1);
-    if (alternativeTouched_) fillRect<std::int32_t>(alternative_, width_, a, -1);
-    const int f[4] = {flagsTouched_.x0, flagsTouched_.y0, flagsTouched_.x1, flagsTouched_.y1};
-    fillRect<std::uint32_t>(flags_, width_, f, 0);
-    arraysTouched_ = flagsTouched_ = {0, 0, -1, -1};
-    alternativeTouched_ = false;
+    const auto clear = [&](auto& array, TouchedArray which, auto value) {
+        const Window& w = touched_[which];
+        for (int row = w.y0; row <= w.y1; ++row)
+            std::fill(array.begin() + (w.x0 + row * width_), array.begin() + (w.x1 + 1 + row * width_), value);
+        touched_[which] = {0, 0, -1, -1};
+    };
+    clear(costBytes_, TouchedCostBytes, std::uint8_t{0});
+    clear(flags_, TouchedFlags, std::uint32_t{0});
+    clear(directionMasks_, TouchedMasks, std::uint8_t{0xFF});
+    clear(openSides_, TouchedSides, std::uint8_t{0x3F});
+    clear(normal_, TouchedNormal, std::int32_t{-1});
+    clear(alternative_, TouchedAlternative, std::int32_t{-1});
     computed_ = false;
     hasAlternative_ = false;
 }
 
-void VNQCMoveRange::touchFlags(int col, int row, int radius)
+void VNQCMoveRange::touch(TouchedArray array, int col, int row, int radius)
 {
     // A hex within radius steps lies within radius columns and rows.
     const int x0 = std::max(0, col - radius), y0 = std::max(0, row - radius);
     const int x1 = std::min(width_ - 1, col + radius), y1 = std::min(height_ - 1, row + radius);
-    if (flagsTouched_.x1 < 0) {
-        flagsTouched_ = {x0, y0, x1, y1};
+    Window& w = touched_[array];
+    if (w.x1 < 0) {
+        w = {x0, y0, x1, y1};
         return;
     }
-    flagsTouched_.x0 = std::min(flagsTouched_.x0, x0);
-    flagsTouched_.y0 = std::min(flagsTouched_.y0, y0);
-    flagsTouched_.x1 = std::max(flagsTouched_.x1, x1);
-    flagsTouched_.y1 = std::max(flagsTouched_.y1, y1);
+    w.x0 = std::min(w.x0, x0);
+    w.y0 = std::min(w.y0, y0);
+    w.x1 = std::max(w.x1, x1);
+    w.y1 = std::max(w.y1, y1);
 }
 
 void VNQCMoveRange::chooseWindow(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256])
@@ -361,12 +351,36 @@ void VNQCMoveRange::fillCostBytes(const std::uint8_t (&plain)[256], const std::u
         std::copy(std::begin(plain), std::end(plain), steps[0]);
         std::copy(std::begin(roaded), std::end(roaded), steps[1]);
     }
+    // Known minefields of the mover's kind, with the safe map or when the
+    // mover keeps off them: marked here, closed after the facility rules
+    // (which open a bridge's sides only where its hex can be entered).
+    int mineKind = 0;
+    if ((secondPass_ || avoidMinefields_) && country_ >= 0 && country_ < kCountryCount) {
+        if (layer_ == kGroundLayer) mineKind = MinesLand;
+        else if (layer_ == kSeaLayer) mineKind = MinesSea;
+    }
+    const unsigned knownBit = mineKind != 0 ? 1u << country_ : 0u;
+    std::vector<int> mined;
+    // Closed borders: a side closed from either hex is closed for both, so
+    // the hexes just outside the window close their sides towards it.
+    const auto closeSides = [&](int col, int row, int i) {
+        if (!(cells[i].borders[0] | cells[i].borders[1] | cells[i].borders[2])) return;
+        for (int d = 0; d < 6; ++d) {
+            if (game_.isHexSideOpen(col, row, d)) continue;
+            openSides_[i] = static_cast<std::uint8_t>(openSides_[i] & ~(1 << d));
+            touch(TouchedSides, col, row, 1);
+            HexPoint n{};
+            if (hexNeighbour(n, col, row, d, width_, height_).col >= 0)
+                openSides_[index(n.col, n.row)] &= static_cast<std::uint8_t>(~(1 << ((d + 3) % 6)));
+        }
+    };
     // The arrays through plain pointers: a write of a byte could be any
     // object to the compiler, and every member would be read again after it.
     std::uint8_t* const bytes = costBytes_.data();
     std::uint32_t* const flags = flags_.data();
     const int width = width_;
     const bool road = mode_ != 1;
+    // One pass over the window's cells.
     for (int row = window_.y0; row <= window_.y1; ++row) {
         for (int col = window_.x0, i = col + row * width; col <= window_.x1; ++col, ++i) {
             const HexCell& cell = cells[i];
@@ -374,27 +388,28 @@ void VNQCMoveRange::fillCostBytes(const std::uint8_t (&plain)[256], const std::u
             std::uint8_t step = steps[road && cell.roadMask != 0][code];
             if (think && !think->isOpenHex(col, row)) step = 0;
             bytes[i] = step;
-            if ((cell.marks13 | cell.marks15) & battleMark) flags[i] |= MoveInterceptArea;
+            std::uint32_t mark = (cell.marks13 | cell.marks15) & battleMark ? MoveInterceptArea : 0u;
+            if (cell.mineKind == mineKind && (cell.minesKnownBy & knownBit)) {
+                mark |= MoveKnownMinefield;
+                if (avoidMinefields_) mined.push_back(i);
+            }
+            flags[i] |= mark;
+            if (cell.borders[0] | cell.borders[1] | cell.borders[2]) closeSides(col, row, i);
         }
     }
-    // Closed borders: a side closed from either hex is closed for both, so
-    // the hexes just outside the window close their sides towards it.
+    // The ring just outside the window (with no window, the corner hex).
     const int bx0 = std::max(0, window_.x0 - 1), by0 = std::max(0, window_.y0 - 1);
     const int bx1 = std::min(width_ - 1, window_.x1 + 1), by1 = std::min(height_ - 1, window_.y1 + 1);
     for (int row = by0; row <= by1; ++row) {
-        for (int col = bx0; col <= bx1; ++col) {
-            const int i = index(col, row);
-            if (!(cells[i].borders[0] | cells[i].borders[1] | cells[i].borders[2])) continue;
-            for (int d = 0; d < 6; ++d) {
-                if (game_.isHexSideOpen(col, row, d)) continue;
-                openSides_[i] = static_cast<std::uint8_t>(openSides_[i] & ~(1 << d));
-                HexPoint n{};
-                if (hexNeighbour(n, col, row, d, width_, height_).col >= 0)
-                    openSides_[index(n.col, n.row)] &= static_cast<std::uint8_t>(~(1 << ((d + 3) % 6)));
-            }
+        if (row < window_.y0 || row > window_.y1) {
+            for (int col = bx0; col <= bx1; ++col) closeSides(col, row, index(col, row));
+        } else {
+            if (bx0 < window_.x0) closeSides(bx0, row, index(bx0, row));
+            if (bx1 > window_.x1) closeSides(bx1, row, index(bx1, row));
         }
     }
     applyFacilityRules();
+    for (int i : mined) bytes[i] = 0;
 }
 
 void VNQCMoveRange::applyFacilityRules()
@@ -427,21 +442,6 @@ void VNQCMoveRange::applyFacilityRules()
         if (!onMap(o.col, o.row) || !nearWindow(o.col, o.row, 0)) continue;
         if (costBytes_[index(o.col, o.row)] > 0) setDirectionMask(o.col, o.row, game_.hexConnectionMask(o.col, o.row));
     }
-}
-
-void VNQCMoveRange::markKnownMinefields()
-{
-    int kind = 0;
-    if (layer_ == kGroundLayer) kind = MinesLand;
-    else if (layer_ == kSeaLayer) kind = MinesSea;
-    if (kind == 0 || country_ < 0 || country_ >= kCountryCount) return;
-    const HexCell* cells = game_.hexLayerA();
-    for (int row = window_.y0; row <= window_.y1; ++row)
-        for (int i = index(window_.x0, row), end = index(window_.x1, row); i <= end; ++i) {
-            if (cells[i].mineKind != kind || !(cells[i].minesKnownBy & (1 << country_))) continue;
-            flags_[i] |= MoveKnownMinefield;
-            if (avoidMinefields_) costBytes_[i] = 0;
-        }
 }
 
 void VNQCMoveRange::markUnitsAndZones()
@@ -502,7 +502,7 @@ void VNQCMoveRange::markUnit(int list, int i, int relation)
     static constexpr std::uint32_t kAnyLayerBits[3] = {MoveOwnAnyLayer, MoveAlliedAnyLayer, MoveEnemyAnyLayer};
     static constexpr std::uint32_t kLayerBase[3] = {MoveOwnUnit, MoveAlliedUnit, MoveEnemyUnit};
     const int here = index(t.col, t.row);
-    touchFlags(t.col, t.row, 1);
+    touch(TouchedFlags, t.col, t.row, 1);
     flags_[here] |= kAnyLayerBits[relation] | (stacking_ ? kLayerBase[relation] << unitLayer : kLayerBase[relation]);
     if (relation != RelationEnemy || isReserveList(list)) return;
 
@@ -523,7 +523,7 @@ void VNQCMoveRange::markInterception(const TroopRecord& enemy, const UnitTypeRec
     int t = std::min(maxWeaponRangeAgainst(game_, enemy, layer_, &direct), reach);
     if (stealthCap_ > 0) t = std::min(t, stealthCap_);
     if (t <= 0) return;
-    touchFlags(enemy.col, enemy.row, t + 1);
+    touch(TouchedFlags, enemy.col, enemy.row, t + 1);
     VNQCMoveFlagMarker marker(game_, flags_.data(), MoveInterceptArea);
     marker.setMinRadius(direct ? 0 : 2);
     marker.run(enemy.col, enemy.row, t);
@@ -721,17 +721,23 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
     }
     limit_ = limit;
 
-    // Inside what the build touched, so that the next one clears it.
-    arraysTouched_.x0 = std::min(arraysTouched_.x1 < 0 ? x0 : arraysTouched_.x0, x0);
-    arraysTouched_.y0 = std::min(arraysTouched_.x1 < 0 ? y0 : arraysTouched_.y0, y0);
-    arraysTouched_.y1 = std::max(arraysTouched_.y1, y1);
-    arraysTouched_.x1 = std::max(arraysTouched_.x1, x1);
+    // Only the reached hexes: the others are -1 already. The next build
+    // clears the box they lie in.
+    const TouchedArray which = &cost == &normal_ ? TouchedNormal : TouchedAlternative;
     for (int row = y0; row <= y1; ++row) {
         const Word* in = box + local(x0, row);
         std::int32_t* out = cost.data() + index(x0, row);
+        int first = -1, last = -1;
         for (int c = 0; c < boxWidth; ++c) {
             const unsigned known = W::cost(in[c]);
-            out[c] = known == W::cost(W::kUnreached) ? -1 : static_cast<std::int32_t>(known);
+            if (known == W::cost(W::kUnreached)) continue;
+            out[c] = static_cast<std::int32_t>(known);
+            if (first < 0) first = c;
+            last = c;
+        }
+        if (first >= 0) {
+            touch(which, x0 + first, row);
+            touch(which, x0 + last, row);
         }
     }
 }
@@ -820,19 +826,23 @@ bool VNQCMoveRange::canBoardOrStoreAt(int col, int row) const
     if (troop_ < 0) return false;
     const UnitTypeRecord* type = moverType();
     if (!type) return false;
-    const TroopRecord& mover = game_.troop(country_, troop_);
-    const int members = mover.memberCount();
+    return canBoardOrStoreAt(col, row, *type, game_.troop(country_, troop_).memberCount());
+}
+
+bool VNQCMoveRange::canBoardOrStoreAt(int col, int row, const UnitTypeRecord& type, int members) const
+{
     // Every hex of an own troop in the range is asked: a troop whose type has
     // no hangar for the mover at all, full or empty, is passed over before
-    // its cargo is counted.
+    // its cargo is counted. A mover that boards nothing is not looked for
+    // in any hangar.
     const auto couldHold = [&](const HexOccupant& u) {
         const UnitTypeRecord* carrier = game_.masterData().unitType(game_.troop(u.list, u.index).unitTypeId);
         if (!carrier) return false;
         for (int h = 0; h < unitHangarSlots; ++h)
-            if ((carrier->hangarMask[h] & type->boardingMask) && carrier->hangarCapacity[h] >= members) return true;
+            if ((carrier->hangarMask[h] & type.boardingMask) && carrier->hangarCapacity[h] >= members) return true;
         return false;
     };
-    const int layers = stacking_ ? kAltitudeLayers : 1;
+    const int layers = type.boardingMask == 0 ? 0 : stacking_ ? kAltitudeLayers : 1;
     for (int layer = 0; layer < layers; ++layer) {
         HexOccupant u{};
         if (!game_.unitAt(col, row, layer, u)) continue;
@@ -840,12 +850,16 @@ bool VNQCMoveRange::canBoardOrStoreAt(int col, int row) const
             return true;
     }
     const FacilityRecord* f = game_.facilityAt(col, row);
-    return f && f->acceptsUnit(game_, country_, type->mobilityClass()) && f->hasFreeSlot(game_);
+    return f && f->acceptsUnit(game_, country_, type.mobilityClass()) && f->hasFreeSlot(game_);
 }
 
 void VNQCMoveRange::markTargets(bool ownAlways)
 {
     const int shift = stacking_ ? layer_ : 0;
+    // The mover, looked up once for every hex of a friendly troop.
+    const UnitTypeRecord* type = moverType();
+    const int members = type ? game_.troop(country_, troop_).memberCount() : 0;
+    const auto canBoard = [&](int col, int row) { return type && canBoardOrStoreAt(col, row, *type, members); };
     // Nothing outside the window is reached.
     for (int row = window_.y0; row <= window_.y1; ++row) {
         for (int col = window_.x0; col <= window_.x1; ++col) {
@@ -854,8 +868,8 @@ void VNQCMoveRange::markTargets(bool ownAlways)
             const std::uint32_t e = flags_[i];
             bool target;
             if (e & MoveStartHex) target = true;
-            else if (e & (MoveOwnUnit << shift)) target = ownAlways || canBoardOrStoreAt(col, row);
-            else if (e & (MoveAlliedUnit << shift)) target = !ownAlways && canBoardOrStoreAt(col, row);
+            else if (e & (MoveOwnUnit << shift)) target = ownAlways || canBoard(col, row);
+            else if (e & (MoveAlliedUnit << shift)) target = !ownAlways && canBoard(col, row);
             else target = !(e & (MoveEnemyUnit << shift));
             if (target) flags_[i] |= MoveValidTarget;
         }
@@ -916,11 +930,13 @@ void VNQCMoveRange::release()
         kept.alternative = std::move(alternative_);
         kept.ring = std::move(ring_);
         kept.packed = std::move(packed_);
-        const Window a = arraysTouched_, f = flagsTouched_;
-        const int at[4] = {a.x0, a.y0, a.x1, a.y1}, ft[4] = {f.x0, f.y0, f.x1, f.y1};
-        std::copy(std::begin(at), std::end(at), kept.arraysTouched);
-        std::copy(std::begin(ft), std::end(ft), kept.flagsTouched);
-        kept.alternativeTouched = alternativeTouched_;
+        for (int k = 0; k < kTouchedArrays; ++k) {
+            const Window& w = touched_[k];
+            kept.touched[k][0] = w.x0;
+            kept.touched[k][1] = w.y0;
+            kept.touched[k][2] = w.x1;
+            kept.touched[k][3] = w.y1;
+        }
         KeptArraysPool& pool = keptArraysPool();
         std::lock_guard<std::mutex> hold(pool.lock);
         if (pool.spare.size() < kMaxKeptArrays) pool.spare.push_back(std::move(kept));
@@ -932,6 +948,5 @@ void VNQCMoveRange::release()
     alternative_ = {};
     ring_ = {};
     packed_ = {};
-    arraysTouched_ = flagsTouched_ = {0, 0, -1, -1};
-    alternativeTouched_ = false;
+    for (Window& w : touched_) w = {0, 0, -1, -1};
 }
