@@ -4,7 +4,8 @@
 // loaded map (the loading is not timed). The floor: one movement range of
 // every troop of the country, the least a think that looks at each troop
 // once must compute. Then one whole computer turn of all eight countries
-// of the 256 x 256 map.
+// of the 256 x 256 map. Between them the ranges of every troop as the
+// think builds them (the window's marks only, the safe map, the targets).
 #include "bench/benchgame.h"
 #include "bench/benchtiming.h"
 #include "bench/sampler.h"
@@ -59,12 +60,13 @@ void prepareTurn(VNQCGame& game, int country)
 struct Measured {
     BenchFigures think;
     BenchFigures floor;
+    BenchFigures ranges;
     int troops = 0;
 };
 
-bool measure(const char* mapFile, const char* label, Measured& out)
+bool measure(const char* mapFile, const char* label, Measured& out, bool withThink = true)
 {
-    std::vector<double> think, floor;
+    std::vector<double> think, floor, ranges;
     static VNQCWindowServices noWindows;
     for (int run = 0; run < kRuns + 1; ++run) {
         std::unique_ptr<VNQCGame> game = startBenchGame(mapFile);
@@ -84,16 +86,41 @@ bool measure(const char* mapFile, const char* label, Measured& out)
         }
         double t1 = nowUs();
         if (run > 0) floor.push_back(t1 - t0);
-        std::shared_ptr<VNQCCommandSession> session = installCommandSession(*game, noWindows);
+        // The same ranges as the computer player's think builds them for a
+        // troop: the troops marked in the window only, the safe map, known
+        // minefields kept off, its map analysis, the targets marked.
         t0 = nowUs();
-        runThinkTurn(*game, *session, noWindows, country, nullptr);
+        for (int i = 0; i < game->troopCount(country); ++i) {
+            const TroopRecord& t = game->troop(country, i);
+            if (t.used != 1 || (t.flags & TroopInProduction)) continue;
+            VNQCMoveRange range(*game, country, i);
+            range.setMovementPoints(t.fuel);
+            range.setMarkUnits(true);
+            range.setMarksInWindowOnly(true);
+            range.setSecondPass(true);
+            range.setAvoidMinefields(true);
+            range.setThinkMapFilter(true);
+            range.compute();
+            range.markTargets(false);
+        }
         t1 = nowUs();
-        if (run > 0) think.push_back(t1 - t0);
+        if (run > 0) ranges.push_back(t1 - t0);
+        if (withThink) {
+            std::shared_ptr<VNQCCommandSession> session = installCommandSession(*game, noWindows);
+            t0 = nowUs();
+            runThinkTurn(*game, *session, noWindows, country, nullptr);
+            t1 = nowUs();
+            if (run > 0) think.push_back(t1 - t0);
+        }
         setTheGame(nullptr);
     }
     char name[160];
     std::snprintf(name, sizeof name, "floor: one range per troop, %s", label);
     out.floor = figures(floor, name);
+    std::snprintf(name, sizeof name, "think ranges: one per troop as the think builds them, %s", label);
+    out.ranges = figures(ranges, name);
+    benchRatio(name, out.ranges, out.floor);
+    if (!withThink) return true;
     std::snprintf(name, sizeof name, "think: one country's Action phase, %s", label);
     out.think = figures(think, name);
     benchRatio(name, out.think, out.floor);
@@ -146,31 +173,40 @@ bool measureWholeTurn(const char* mapFile, int runs, int countries)
     return true;
 }
 
-}  // namespace
 
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
-    VNQCThinkPacing::instance().setZero();
     // "whole [runs [countries]]": the whole-turn case alone.
     if (argc > 1 && std::string(argv[1]) == "whole") {
         const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
         const int countries = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, kCountryCount) : kCountryCount;
-        // VNQ_BENCH_SAMPLES=file: the case sampled (see bench/sampler.h).
-        const char* samples = std::getenv("VNQ_BENCH_SAMPLES");
-        std::unique_ptr<VNQCBenchSampler> sampler;
-        if (samples && *samples) sampler = std::make_unique<VNQCBenchSampler>();
-        const bool done = measureWholeTurn("continent.dm3", runs, countries);
-        if (sampler) {
-            sampler->stop();
-            if (!sampler->write(samples)) std::fprintf(stderr, "cannot write %s\n", samples);
-            std::printf("  (%zu samples in %s)\n", sampler->sampleCount(), samples);
-        }
-        return done ? 0 : 1;
+        return measureWholeTurn("continent.dm3", runs, countries) ? 0 : 1;
     }
     Measured small, large;
+    // "ranges": the floor and the think's ranges alone.
+    if (argc > 1 && std::string(argv[1]) == "ranges")
+        return measure("archipelago.dm3", "64 x 48", small, false) && measure("continent.dm3", "256 x 256", large, false) ? 0 : 1;
     if (!measure("archipelago.dm3", "64 x 48", small)) return 1;
     std::printf("  (%d troops of country 0 on the map)\n", small.troops);
     if (!measure("continent.dm3", "256 x 256", large)) return 1;
     std::printf("  (%d troops of country 0 on the map)\n", large.troops);
     return measureWholeTurn("continent.dm3", 1, kCountryCount) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    VNQCThinkPacing::instance().setZero();
+    // VNQ_BENCH_SAMPLES=file: the run sampled (see bench/sampler.h).
+    const char* samples = std::getenv("VNQ_BENCH_SAMPLES");
+    std::unique_ptr<VNQCBenchSampler> sampler;
+    if (samples && *samples) sampler = std::make_unique<VNQCBenchSampler>();
+    const int status = run(argc, argv);
+    if (sampler) {
+        sampler->stop();
+        if (!sampler->write(samples)) std::fprintf(stderr, "cannot write %s\n", samples);
+        std::printf("  (%zu samples in %s)\n", sampler->sampleCount(), samples);
+    }
+    return status;
 }

@@ -485,19 +485,18 @@ void VNQCMoveRange::markUnit(int list, int i, int relation)
     if (!VNQCGame::isTroopPresent(t) || (t.flags & kNotStandingFlags)) return;
     if (list == country_ && i == troop_) return;
     if (!onMap(t.col, t.row)) return;
+    const UnitTypeRecord* type = game_.masterData().unitType(t.unitTypeId);
     if (marksInWindowOnly_) {
         // What a troop marks lies on its hex, the hexes around it and, for
         // an enemy, its interception area: one far from the window marks
         // nothing in it.
         int reachOut = 1;
-        if (relation == RelationEnemy && !isReserveList(list) && layer_ >= 0 && layer_ < kAltitudeLayers)
-            if (const UnitTypeRecord* type = game_.masterData().unitType(t.unitTypeId))
-                reachOut = std::max(reachOut, static_cast<int>(type->intercept[layer_]));
+        if (type && relation == RelationEnemy && !isReserveList(list) && layer_ >= 0 && layer_ < kAltitudeLayers)
+            reachOut = std::max(reachOut, static_cast<int>(type->intercept[layer_]));
         if (!nearWindow(t.col, t.row, reachOut)) return;
     }
     if (relation == RelationEnemy && !game_.canCountrySeeTroop(country_, list, i)) return;
     if (spareTarget_ && t.col == targetCol_ && t.row == targetRow_) return;
-    const UnitTypeRecord* type = game_.masterData().unitType(t.unitTypeId);
     const int unitLayer = type ? type->layer() : 0;
     static constexpr std::uint32_t kAnyLayerBits[3] = {MoveOwnAnyLayer, MoveAlliedAnyLayer, MoveEnemyAnyLayer};
     static constexpr std::uint32_t kLayerBase[3] = {MoveOwnUnit, MoveAlliedUnit, MoveEnemyUnit};
