@@ -57,6 +57,29 @@ void prepareTurn(VNQCGame& game, int country)
     if (VNQCThinkMap* map = game.thinkMap()) map->update(game, country);
 }
 
+// One range of every troop of the country: the floor's plain one, or as the
+// computer player's think builds it for a troop (the troops marked in the
+// window only, the safe map, known minefields kept off, its map analysis,
+// the targets marked).
+void rangeOfEveryTroop(VNQCGame& game, int country, bool asTheThink)
+{
+    for (int i = 0; i < game.troopCount(country); ++i) {
+        const TroopRecord& t = game.troop(country, i);
+        if (t.used != 1 || (t.flags & TroopInProduction)) continue;
+        VNQCMoveRange range(game, country, i);
+        range.setMovementPoints(t.fuel);
+        range.setMarkUnits(true);
+        if (asTheThink) {
+            range.setMarksInWindowOnly(true);
+            range.setSecondPass(true);
+            range.setAvoidMinefields(true);
+            range.setThinkMapFilter(true);
+        }
+        range.compute();
+        if (asTheThink) range.markTargets(false);
+    }
+}
+
 struct Measured {
     BenchFigures think;
     BenchFigures floor;
@@ -76,33 +99,11 @@ bool measure(const char* mapFile, const char* label, Measured& out, bool withThi
         prepareTurn(*game, country);
         out.troops = game->onMapTroopCount(country);
         double t0 = nowUs();
-        for (int i = 0; i < game->troopCount(country); ++i) {
-            const TroopRecord& t = game->troop(country, i);
-            if (t.used != 1 || (t.flags & TroopInProduction)) continue;
-            VNQCMoveRange range(*game, country, i);
-            range.setMovementPoints(t.fuel);
-            range.setMarkUnits(true);
-            range.compute();
-        }
+        rangeOfEveryTroop(*game, country, false);
         double t1 = nowUs();
         if (run > 0) floor.push_back(t1 - t0);
-        // The same ranges as the computer player's think builds them for a
-        // troop: the troops marked in the window only, the safe map, known
-        // minefields kept off, its map analysis, the targets marked.
         t0 = nowUs();
-        for (int i = 0; i < game->troopCount(country); ++i) {
-            const TroopRecord& t = game->troop(country, i);
-            if (t.used != 1 || (t.flags & TroopInProduction)) continue;
-            VNQCMoveRange range(*game, country, i);
-            range.setMovementPoints(t.fuel);
-            range.setMarkUnits(true);
-            range.setMarksInWindowOnly(true);
-            range.setSecondPass(true);
-            range.setAvoidMinefields(true);
-            range.setThinkMapFilter(true);
-            range.compute();
-            range.markTargets(false);
-        }
+        rangeOfEveryTroop(*game, country, true);
         t1 = nowUs();
         if (run > 0) ranges.push_back(t1 - t0);
         if (withThink) {
