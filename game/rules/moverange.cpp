@@ -380,21 +380,28 @@ void VNQCMoveRange::fillCostBytes(const std::uint8_t (&plain)[256], const std::u
     std::uint32_t* const flags = flags_.data();
     const int width = width_;
     const bool road = mode_ != 1;
-    // One pass over the window's cells.
+    // One pass over the window's cells. The steps of a row go to the stack
+    // first: a byte stored into the array could be any object to the
+    // compiler, and the think map's bits would be read again after each.
+    std::uint8_t rowSteps[256];
     for (int row = window_.y0; row <= window_.y1; ++row) {
-        for (int col = window_.x0, i = col + row * width; col <= window_.x1; ++col, ++i) {
-            const HexCell& cell = cells[i];
-            const int code = (cell.river & 0x3F) == 0 ? cell.terrainType : terrainOf(i);
-            std::uint8_t step = steps[road && cell.roadMask != 0][code];
-            if (think && !think->isOpenHex(col, row)) step = 0;
-            bytes[i] = step;
-            std::uint32_t mark = (cell.marks13 | cell.marks15) & battleMark ? MoveInterceptArea : 0u;
-            if (cell.mineKind == mineKind && (cell.minesKnownBy & knownBit)) {
-                mark |= MoveKnownMinefield;
-                if (avoidMinefields_) mined.push_back(i);
+        for (int from = window_.x0; from <= window_.x1; from += 256) {
+            const int to = std::min(window_.x1, from + 255);
+            for (int col = from, i = col + row * width; col <= to; ++col, ++i) {
+                const HexCell& cell = cells[i];
+                const int code = (cell.river & 0x3F) == 0 ? cell.terrainType : terrainOf(i);
+                std::uint8_t step = steps[road && cell.roadMask != 0][code];
+                if (think && !think->isOpenHex(col, row)) step = 0;
+                rowSteps[col - from] = step;
+                std::uint32_t mark = (cell.marks13 | cell.marks15) & battleMark ? MoveInterceptArea : 0u;
+                if (cell.mineKind == mineKind && (cell.minesKnownBy & knownBit)) {
+                    mark |= MoveKnownMinefield;
+                    if (avoidMinefields_) mined.push_back(i);
+                }
+                if (mark) flags[i] |= mark;
+                if (cell.borders[0] | cell.borders[1] | cell.borders[2]) closeSides(col, row, i);
             }
-            flags[i] |= mark;
-            if (cell.borders[0] | cell.borders[1] | cell.borders[2]) closeSides(col, row, i);
+            std::copy(rowSteps, rowSteps + (to - from + 1), bytes + from + row * width);
         }
     }
     // The ring just outside the window (with no window, the corner hex).
