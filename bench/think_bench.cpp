@@ -4,9 +4,11 @@
 // loaded map (the loading is not timed). The floor: one movement range of
 // every troop of the country, the least a think that looks at each troop
 // once must compute. Then one whole computer turn of all eight countries
-// of the 256 x 256 map.
+// of the 256 x 256 map. Between them the ranges of every troop as the
+// think builds them (the window's marks only, the safe map, the targets).
 #include "bench/benchgame.h"
 #include "bench/benchtiming.h"
+#include "bench/sampler.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkpacing.h"
 #include "game/ai/thinkturn.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <cstdio>
 #include <vector>
@@ -54,15 +57,39 @@ void prepareTurn(VNQCGame& game, int country)
     if (VNQCThinkMap* map = game.thinkMap()) map->update(game, country);
 }
 
+// One range of every troop of the country: the floor's plain one, or as the
+// computer player's think builds it for a troop (the troops marked in the
+// window only, the safe map, known minefields kept off, its map analysis,
+// the targets marked).
+void rangeOfEveryTroop(VNQCGame& game, int country, bool asTheThink)
+{
+    for (int i = 0; i < game.troopCount(country); ++i) {
+        const TroopRecord& t = game.troop(country, i);
+        if (t.used != 1 || (t.flags & TroopInProduction)) continue;
+        VNQCMoveRange range(game, country, i);
+        range.setMovementPoints(t.fuel);
+        range.setMarkUnits(true);
+        if (asTheThink) {
+            range.setMarksInWindowOnly(true);
+            range.setSecondPass(true);
+            range.setAvoidMinefields(true);
+            range.setThinkMapFilter(true);
+        }
+        range.compute();
+        if (asTheThink) range.markTargets(false);
+    }
+}
+
 struct Measured {
     BenchFigures think;
     BenchFigures floor;
+    BenchFigures ranges;
     int troops = 0;
 };
 
-bool measure(const char* mapFile, const char* label, Measured& out)
+bool measure(const char* mapFile, const char* label, Measured& out, bool withThink = true)
 {
-    std::vector<double> think, floor;
+    std::vector<double> think, floor, ranges;
     static VNQCWindowServices noWindows;
     for (int run = 0; run < kRuns + 1; ++run) {
         std::unique_ptr<VNQCGame> game = startBenchGame(mapFile);
@@ -72,26 +99,29 @@ bool measure(const char* mapFile, const char* label, Measured& out)
         prepareTurn(*game, country);
         out.troops = game->onMapTroopCount(country);
         double t0 = nowUs();
-        for (int i = 0; i < game->troopCount(country); ++i) {
-            const TroopRecord& t = game->troop(country, i);
-            if (t.used != 1 || (t.flags & TroopInProduction)) continue;
-            VNQCMoveRange range(*game, country, i);
-            range.setMovementPoints(t.fuel);
-            range.setMarkUnits(true);
-            range.compute();
-        }
+        rangeOfEveryTroop(*game, country, false);
         double t1 = nowUs();
         if (run > 0) floor.push_back(t1 - t0);
-        std::shared_ptr<VNQCCommandSession> session = installCommandSession(*game, noWindows);
         t0 = nowUs();
-        runThinkTurn(*game, *session, noWindows, country, nullptr);
+        rangeOfEveryTroop(*game, country, true);
         t1 = nowUs();
-        if (run > 0) think.push_back(t1 - t0);
+        if (run > 0) ranges.push_back(t1 - t0);
+        if (withThink) {
+            std::shared_ptr<VNQCCommandSession> session = installCommandSession(*game, noWindows);
+            t0 = nowUs();
+            runThinkTurn(*game, *session, noWindows, country, nullptr);
+            t1 = nowUs();
+            if (run > 0) think.push_back(t1 - t0);
+        }
         setTheGame(nullptr);
     }
     char name[160];
     std::snprintf(name, sizeof name, "floor: one range per troop, %s", label);
     out.floor = figures(floor, name);
+    std::snprintf(name, sizeof name, "think ranges: one per troop as the think builds them, %s", label);
+    out.ranges = figures(ranges, name);
+    benchRatio(name, out.ranges, out.floor);
+    if (!withThink) return true;
     std::snprintf(name, sizeof name, "think: one country's Action phase, %s", label);
     out.think = figures(think, name);
     benchRatio(name, out.think, out.floor);
@@ -123,6 +153,15 @@ bool measureWholeTurn(const char* mapFile, int runs, int countries)
             total += t1 - t0;
         }
         whole.push_back(total);
+        // What the turn left, for comparing builds: the same game must end the same.
+        std::uint64_t hash = 1469598103934665603ull;
+        const auto mix = [&](const void* bytes, size_t n) {
+            for (size_t k = 0; k < n; ++k) hash = (hash ^ static_cast<const unsigned char*>(bytes)[k]) * 1099511628211ull;
+        };
+        for (int list = 0; list <= kCivilList; ++list)
+            for (int i = 0; i < game->troopCount(list); ++i) mix(&game->troop(list, i), sizeof(TroopRecord));
+        for (std::uint32_t i = 0; i < game->historyCount(); ++i) mix(game->historyEntry(i), sizeof(HistoryEntry));
+        std::printf("  (run %d: state after the turn %016llx)\n", run, static_cast<unsigned long long>(hash));
         setTheGame(nullptr);
     }
     for (int c = 0; c < kCountryCount; ++c) {
@@ -135,11 +174,9 @@ bool measureWholeTurn(const char* mapFile, int runs, int countries)
     return true;
 }
 
-}  // namespace
 
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
-    VNQCThinkPacing::instance().setZero();
     // "whole [runs [countries]]": the whole-turn case alone.
     if (argc > 1 && std::string(argv[1]) == "whole") {
         const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
@@ -147,9 +184,30 @@ int main(int argc, char** argv)
         return measureWholeTurn("continent.dm3", runs, countries) ? 0 : 1;
     }
     Measured small, large;
+    // "ranges": the floor and the think's ranges alone.
+    if (argc > 1 && std::string(argv[1]) == "ranges")
+        return measure("archipelago.dm3", "64 x 48", small, false) && measure("continent.dm3", "256 x 256", large, false) ? 0 : 1;
     if (!measure("archipelago.dm3", "64 x 48", small)) return 1;
     std::printf("  (%d troops of country 0 on the map)\n", small.troops);
     if (!measure("continent.dm3", "256 x 256", large)) return 1;
     std::printf("  (%d troops of country 0 on the map)\n", large.troops);
     return measureWholeTurn("continent.dm3", 1, kCountryCount) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    VNQCThinkPacing::instance().setZero();
+    // VNQ_BENCH_SAMPLES=file: the run sampled (see bench/sampler.h).
+    const char* samples = std::getenv("VNQ_BENCH_SAMPLES");
+    std::unique_ptr<VNQCBenchSampler> sampler;
+    if (samples && *samples) sampler = std::make_unique<VNQCBenchSampler>();
+    const int status = run(argc, argv);
+    if (sampler) {
+        sampler->stop();
+        if (!sampler->write(samples)) std::fprintf(stderr, "cannot write %s\n", samples);
+        std::printf("  (%zu samples in %s)\n", sampler->sampleCount(), samples);
+    }
+    return status;
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <mutex>
 
 // ---- The queue ----
 
@@ -74,6 +75,38 @@ void markNeighbours(std::uint32_t* flags, int col, int row, int width, int heigh
 
 // The search's neighbour order: W, E, NW, SW, NE, SE.
 constexpr int kSearchOrder[6] = {0, 3, 5, 1, 4, 2};
+
+// The per-hex arrays of a finished range, laid out for a map of width x
+// height, with the hexes that may still hold its values. The computer
+// player builds thousands of ranges a turn, most of them over a small part
+// of the map: a range that takes these clears what the last one touched,
+// not the whole map.
+struct KeptArrays {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> costBytes, directionMasks, openSides;
+    std::vector<std::uint32_t> flags;
+    std::vector<std::int32_t> normal, alternative;
+    std::vector<int> ring;
+    std::vector<std::uint32_t> packed;
+    // By TouchedArray: x0, y0, x1, y1.
+    int touched[6][4];
+};
+
+struct KeptArraysPool {
+    std::mutex lock;
+    std::vector<KeptArrays> spare;
+};
+
+// More than the ranges alive at once are let go. Shared by every thread and
+// never destroyed, like the scratch arrays.
+constexpr size_t kMaxKeptArrays = 16;
+
+KeptArraysPool& keptArraysPool()
+{
+    static KeptArraysPool* const pool = new KeptArraysPool();
+    return *pool;
+}
 
 }  // namespace
 
@@ -153,15 +186,7 @@ void VNQCMoveRange::compute()
     width_ = game_.mapWidth();
     height_ = game_.mapHeight();
     stacking_ = game_.rule(RuleStacking) != 0;
-    const size_t hexes = static_cast<size_t>(width_) * height_;
-    for (std::vector<std::uint8_t>* v : {&costBytes_, &directionMasks_, &openSides_})
-        if (v->capacity() == 0) *v = takeScratchVector<std::uint8_t>();
-    if (flags_.capacity() == 0) flags_ = takeScratchVector<std::uint32_t>();
-    costBytes_.assign(hexes, 0);
-    flags_.assign(hexes, 0);
-    directionMasks_.assign(hexes, 0xFF);
-    openSides_.assign(hexes, 0x3F);
-    alternative_.clear();
+    takeArrays();
     for (int i = 0; i < startCount_; ++i)
         if (onMap(starts_[i].col, starts_[i].row)) flags_[index(starts_[i].col, starts_[i].row)] |= MoveStartHex;
     std::uint8_t plain[256];
@@ -169,11 +194,96 @@ void VNQCMoveRange::compute()
     if (mode_ != 1) game_.terrainMoveTables(movementType_, plain, roaded);
     limit_ = points_;
     chooseWindow(plain, roaded);
+    // The cost bytes and flags of the window (the start hexes are in it);
+    // the rest is touched where it is written.
+    if (window_.x1 >= 0) {
+        touched_[TouchedCostBytes] = window_;
+        touched_[TouchedFlags] = window_;
+    }
     fillCostBytes(plain, roaded);
     if (markUnits_) markUnitsAndZones();
-    if (secondPass_ || avoidMinefields_) markKnownMinefields();
     search(0);
-    if (secondPass_) search(1);
+    computed_ = true;
+    if (secondPass_) {
+        search(1);
+        hasAlternative_ = true;
+    }
+}
+
+void VNQCMoveRange::takeArrays()
+{
+    const size_t hexes = static_cast<size_t>(width_) * height_;
+    const bool laidOut = costBytes_.size() == hexes && flags_.size() == hexes && normal_.size() == hexes &&
+                         alternative_.size() == hexes && directionMasks_.size() == hexes && openSides_.size() == hexes;
+    if (!laidOut) {
+        release();
+        KeptArraysPool& pool = keptArraysPool();
+        KeptArrays kept;
+        {
+            std::lock_guard<std::mutex> hold(pool.lock);
+            // One laid out for this map's size, else any (its blocks are reused).
+            for (size_t k = pool.spare.size(); k-- > 0;)
+                if (pool.spare[k].width == width_ && pool.spare[k].height == height_) {
+                    std::swap(pool.spare[k], pool.spare.back());
+                    break;
+                }
+            if (!pool.spare.empty()) {
+                kept = std::move(pool.spare.back());
+                pool.spare.pop_back();
+            }
+        }
+        costBytes_ = std::move(kept.costBytes);
+        directionMasks_ = std::move(kept.directionMasks);
+        openSides_ = std::move(kept.openSides);
+        flags_ = std::move(kept.flags);
+        normal_ = std::move(kept.normal);
+        alternative_ = std::move(kept.alternative);
+        ring_ = std::move(kept.ring);
+        packed_ = std::move(kept.packed);
+        if (kept.width == width_ && kept.height == height_ && costBytes_.size() == hexes) {
+            for (int k = 0; k < kTouchedArrays; ++k)
+                touched_[k] = {kept.touched[k][0], kept.touched[k][1], kept.touched[k][2], kept.touched[k][3]};
+        } else {
+            costBytes_.assign(hexes, 0);
+            flags_.assign(hexes, 0);
+            directionMasks_.assign(hexes, 0xFF);
+            openSides_.assign(hexes, 0x3F);
+            normal_.assign(hexes, -1);
+            alternative_.assign(hexes, -1);
+            for (Window& w : touched_) w = {0, 0, -1, -1};
+        }
+    }
+    // Back to the clear values where an earlier build wrote.
+    const auto clear = [&](auto& array, TouchedArray which, auto value) {
+        const Window& w = touched_[which];
+        for (int row = w.y0; row <= w.y1; ++row)
+            std::fill(array.begin() + (w.x0 + row * width_), array.begin() + (w.x1 + 1 + row * width_), value);
+        touched_[which] = {0, 0, -1, -1};
+    };
+    clear(costBytes_, TouchedCostBytes, std::uint8_t{0});
+    clear(flags_, TouchedFlags, std::uint32_t{0});
+    clear(directionMasks_, TouchedMasks, std::uint8_t{0xFF});
+    clear(openSides_, TouchedSides, std::uint8_t{0x3F});
+    clear(normal_, TouchedNormal, std::int32_t{-1});
+    clear(alternative_, TouchedAlternative, std::int32_t{-1});
+    computed_ = false;
+    hasAlternative_ = false;
+}
+
+void VNQCMoveRange::touch(TouchedArray array, int col, int row, int radius)
+{
+    // A hex within radius steps lies within radius columns and rows.
+    const int x0 = std::max(0, col - radius), y0 = std::max(0, row - radius);
+    const int x1 = std::min(width_ - 1, col + radius), y1 = std::min(height_ - 1, row + radius);
+    Window& w = touched_[array];
+    if (w.x1 < 0) {
+        w = {x0, y0, x1, y1};
+        return;
+    }
+    w.x0 = std::min(w.x0, x0);
+    w.y0 = std::min(w.y0, y0);
+    w.x1 = std::max(w.x1, x1);
+    w.y1 = std::max(w.y1, y1);
 }
 
 void VNQCMoveRange::chooseWindow(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256])
@@ -222,7 +332,7 @@ bool VNQCMoveRange::nearWindow(int col, int row, int distance) const
 
 void VNQCMoveRange::fillCostBytes(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256])
 {
-    const HexCell* cells = game_.hexLayerA();
+    const HexCell* const cells = game_.hexLayerA();
     const auto terrainOf = [&](int i) {
         const HexCell& cell = cells[i];
         return (cell.river & 0x3F) == 0 ? cell.terrainType : game_.effectiveTerrainType(i % width_, i / width_);
@@ -231,39 +341,82 @@ void VNQCMoveRange::fillCostBytes(const std::uint8_t (&plain)[256], const std::u
     // and wiped-out commands, read in the same pass over the cells.
     const unsigned battleMark = markUnits_ && layer_ >= 0 && layer_ < 8 ? 1u << layer_ : 0u;
     const VNQCThinkMap* think = thinkMapFilter_ && mode_ != 1 ? game_.thinkMap() : nullptr;
-    for (int row = window_.y0; row <= window_.y1; ++row) {
-        for (int col = window_.x0; col <= window_.x1; ++col) {
-            const int i = index(col, row);
-            const HexCell& cell = cells[i];
-            if (mode_ == 1) {
-                const int code = terrainOf(i);
-                costBytes_[i] = std::find(std::begin(kTorpedoTerrains), std::end(kTorpedoTerrains), code) !=
-                                std::end(kTorpedoTerrains);
-            } else {
-                costBytes_[i] = cell.roadMask != 0 ? roaded[terrainOf(i)] : plain[terrainOf(i)];
-                if (think && !think->isOpenHex(col, row)) costBytes_[i] = 0;
-            }
-            if ((cell.marks13 | cell.marks15) & battleMark) flags_[i] |= MoveInterceptArea;
-        }
+    // The step by terrain code and road: for a torpedo run 1 on the water it runs through.
+    std::uint8_t steps[2][256];
+    if (mode_ == 1) {
+        std::fill(std::begin(steps[0]), std::end(steps[0]), 0);
+        for (int code : kTorpedoTerrains) steps[0][code] = 1;
+        std::copy(std::begin(steps[0]), std::end(steps[0]), steps[1]);
+    } else {
+        std::copy(std::begin(plain), std::end(plain), steps[0]);
+        std::copy(std::begin(roaded), std::end(roaded), steps[1]);
     }
+    // Known minefields of the mover's kind, with the safe map or when the
+    // mover keeps off them: marked here, closed after the facility rules
+    // (which open a bridge's sides only where its hex can be entered).
+    int mineKind = 0;
+    if ((secondPass_ || avoidMinefields_) && country_ >= 0 && country_ < kCountryCount) {
+        if (layer_ == kGroundLayer) mineKind = MinesLand;
+        else if (layer_ == kSeaLayer) mineKind = MinesSea;
+    }
+    const unsigned knownBit = mineKind != 0 ? 1u << country_ : 0u;
+    std::vector<int> mined;
     // Closed borders: a side closed from either hex is closed for both, so
     // the hexes just outside the window close their sides towards it.
+    const auto closeSides = [&](int col, int row, int i) {
+        if (!(cells[i].borders[0] | cells[i].borders[1] | cells[i].borders[2])) return;
+        for (int d = 0; d < 6; ++d) {
+            if (game_.isHexSideOpen(col, row, d)) continue;
+            openSides_[i] = static_cast<std::uint8_t>(openSides_[i] & ~(1 << d));
+            touch(TouchedSides, col, row, 1);
+            HexPoint n{};
+            if (hexNeighbour(n, col, row, d, width_, height_).col >= 0)
+                openSides_[index(n.col, n.row)] &= static_cast<std::uint8_t>(~(1 << ((d + 3) % 6)));
+        }
+    };
+    // The arrays through plain pointers: a write of a byte could be any
+    // object to the compiler, and every member would be read again after it.
+    std::uint8_t* const bytes = costBytes_.data();
+    std::uint32_t* const flags = flags_.data();
+    const int width = width_;
+    const bool road = mode_ != 1;
+    // One pass over the window's cells. The steps of a row go to the stack
+    // first: a byte stored into the array could be any object to the
+    // compiler, and the think map's bits would be read again after each.
+    std::uint8_t rowSteps[256];
+    for (int row = window_.y0; row <= window_.y1; ++row) {
+        for (int from = window_.x0; from <= window_.x1; from += 256) {
+            const int to = std::min(window_.x1, from + 255);
+            for (int col = from, i = col + row * width; col <= to; ++col, ++i) {
+                const HexCell& cell = cells[i];
+                const int code = (cell.river & 0x3F) == 0 ? cell.terrainType : terrainOf(i);
+                std::uint8_t step = steps[road && cell.roadMask != 0][code];
+                if (think && !think->isOpenHex(col, row)) step = 0;
+                rowSteps[col - from] = step;
+                std::uint32_t mark = (cell.marks13 | cell.marks15) & battleMark ? MoveInterceptArea : 0u;
+                if (cell.mineKind == mineKind && (cell.minesKnownBy & knownBit)) {
+                    mark |= MoveKnownMinefield;
+                    if (avoidMinefields_) mined.push_back(i);
+                }
+                if (mark) flags[i] |= mark;
+                if (cell.borders[0] | cell.borders[1] | cell.borders[2]) closeSides(col, row, i);
+            }
+            std::copy(rowSteps, rowSteps + (to - from + 1), bytes + from + row * width);
+        }
+    }
+    // The ring just outside the window (with no window, the corner hex).
     const int bx0 = std::max(0, window_.x0 - 1), by0 = std::max(0, window_.y0 - 1);
     const int bx1 = std::min(width_ - 1, window_.x1 + 1), by1 = std::min(height_ - 1, window_.y1 + 1);
     for (int row = by0; row <= by1; ++row) {
-        for (int col = bx0; col <= bx1; ++col) {
-            const int i = index(col, row);
-            if (!(cells[i].borders[0] | cells[i].borders[1] | cells[i].borders[2])) continue;
-            for (int d = 0; d < 6; ++d) {
-                if (game_.isHexSideOpen(col, row, d)) continue;
-                openSides_[i] = static_cast<std::uint8_t>(openSides_[i] & ~(1 << d));
-                HexPoint n{};
-                if (hexNeighbour(n, col, row, d, width_, height_).col >= 0)
-                    openSides_[index(n.col, n.row)] &= static_cast<std::uint8_t>(~(1 << ((d + 3) % 6)));
-            }
+        if (row < window_.y0 || row > window_.y1) {
+            for (int col = bx0; col <= bx1; ++col) closeSides(col, row, index(col, row));
+        } else {
+            if (bx0 < window_.x0) closeSides(bx0, row, index(bx0, row));
+            if (bx1 > window_.x1) closeSides(bx1, row, index(bx1, row));
         }
     }
     applyFacilityRules();
+    for (int i : mined) bytes[i] = 0;
 }
 
 void VNQCMoveRange::applyFacilityRules()
@@ -298,29 +451,38 @@ void VNQCMoveRange::applyFacilityRules()
     }
 }
 
-void VNQCMoveRange::markKnownMinefields()
-{
-    int kind = 0;
-    if (layer_ == kGroundLayer) kind = MinesLand;
-    else if (layer_ == kSeaLayer) kind = MinesSea;
-    if (kind == 0 || country_ < 0 || country_ >= kCountryCount) return;
-    const HexCell* cells = game_.hexLayerA();
-    for (int row = window_.y0; row <= window_.y1; ++row)
-        for (int i = index(window_.x0, row), end = index(window_.x1, row); i <= end; ++i) {
-            if (cells[i].mineKind != kind || !(cells[i].minesKnownBy & (1 << country_))) continue;
-            flags_[i] |= MoveKnownMinefield;
-            if (avoidMinefields_) costBytes_[i] = 0;
-        }
-}
-
 void VNQCMoveRange::markUnitsAndZones()
 {
+    // With the marks in the window only, a troop further from it than any
+    // type's interception area marks nothing there: most troops of a large
+    // map are passed over on their position alone (the test markUnit makes
+    // with the troop's own type is the narrower one).
+    int farthest = -1;
+    if (marksInWindowOnly_) {
+        farthest = 1;
+        if (layer_ >= 0 && layer_ < kAltitudeLayers) {
+            const VNQCMasterData& master = game_.masterData();
+            for (const std::vector<UnitTypeRecord>* types :
+                 {&master.standardUnitTypes(), &master.scenarioUnitTypes(), &master.userUnitTypes()})
+                for (const UnitTypeRecord& type : *types) farthest = std::max(farthest, static_cast<int>(type.intercept[layer_]));
+        }
+    }
+    const int x0 = window_.x0 - farthest, y0 = window_.y0 - farthest;
+    const int x1 = window_.x1 + farthest, y1 = window_.y1 + farthest;
     for (int c = 0; c <= kCivilSide; ++c) {
         if (c < kCivilSide && !game_.isTakingPart(c)) continue;
         const int relation = c == country_ ? RelationOwn : game_.isAllied(c, country_) ? RelationAllied : RelationEnemy;
         const int lists[2] = {c, kReserveListBase + c};
-        for (int k = 0; k < (c < kCivilSide ? 2 : 1); ++k)
-            for (int i = 0; i < game_.troopCount(lists[k]); ++i) markUnit(lists[k], i, relation);
+        for (int k = 0; k < (c < kCivilSide ? 2 : 1); ++k) {
+            const int count = game_.troopCount(lists[k]);
+            if (count <= 0) continue;
+            const TroopRecord* records = &game_.troop(lists[k], 0);
+            for (int i = 0; i < count; ++i) {
+                const TroopRecord& t = records[i];
+                if (farthest >= 0 && (t.col < x0 || t.col > x1 || t.row < y0 || t.row > y1)) continue;
+                markUnit(lists[k], i, relation);
+            }
+        }
     }
 }
 
@@ -330,23 +492,23 @@ void VNQCMoveRange::markUnit(int list, int i, int relation)
     if (!VNQCGame::isTroopPresent(t) || (t.flags & kNotStandingFlags)) return;
     if (list == country_ && i == troop_) return;
     if (!onMap(t.col, t.row)) return;
+    const UnitTypeRecord* type = game_.masterData().unitType(t.unitTypeId);
     if (marksInWindowOnly_) {
         // What a troop marks lies on its hex, the hexes around it and, for
         // an enemy, its interception area: one far from the window marks
         // nothing in it.
         int reachOut = 1;
-        if (relation == RelationEnemy && !isReserveList(list) && layer_ >= 0 && layer_ < kAltitudeLayers)
-            if (const UnitTypeRecord* type = game_.masterData().unitType(t.unitTypeId))
-                reachOut = std::max(reachOut, static_cast<int>(type->intercept[layer_]));
+        if (type && relation == RelationEnemy && !isReserveList(list) && layer_ >= 0 && layer_ < kAltitudeLayers)
+            reachOut = std::max(reachOut, static_cast<int>(type->intercept[layer_]));
         if (!nearWindow(t.col, t.row, reachOut)) return;
     }
     if (relation == RelationEnemy && !game_.canCountrySeeTroop(country_, list, i)) return;
     if (spareTarget_ && t.col == targetCol_ && t.row == targetRow_) return;
-    const UnitTypeRecord* type = game_.masterData().unitType(t.unitTypeId);
     const int unitLayer = type ? type->layer() : 0;
     static constexpr std::uint32_t kAnyLayerBits[3] = {MoveOwnAnyLayer, MoveAlliedAnyLayer, MoveEnemyAnyLayer};
     static constexpr std::uint32_t kLayerBase[3] = {MoveOwnUnit, MoveAlliedUnit, MoveEnemyUnit};
     const int here = index(t.col, t.row);
+    touch(TouchedFlags, t.col, t.row, 1);
     flags_[here] |= kAnyLayerBits[relation] | (stacking_ ? kLayerBase[relation] << unitLayer : kLayerBase[relation]);
     if (relation != RelationEnemy || isReserveList(list)) return;
 
@@ -367,6 +529,7 @@ void VNQCMoveRange::markInterception(const TroopRecord& enemy, const UnitTypeRec
     int t = std::min(maxWeaponRangeAgainst(game_, enemy, layer_, &direct), reach);
     if (stealthCap_ > 0) t = std::min(t, stealthCap_);
     if (t <= 0) return;
+    touch(TouchedFlags, enemy.col, enemy.row, t + 1);
     VNQCMoveFlagMarker marker(game_, flags_.data(), MoveInterceptArea);
     marker.setMinRadius(direct ? 0 : 2);
     marker.run(enemy.col, enemy.row, t);
@@ -402,14 +565,21 @@ constexpr int kEnemyAnyLayerBit = 25;
 static_assert(MoveEnemyAnyLayer == 1u << kEnemyAnyLayerBit);
 
 // The sides of a hex that lead out of the columns x0..x1 and rows y0..y1.
+// Directions 0 W, 1 SW, 2 SE, 3 E, 4 NE, 5 NW; odd rows sit half a hex to
+// the right of the rows above and below.
 unsigned sidesLeaving(int col, int row, int x0, int y0, int x1, int y1)
 {
+    const int odd = row & 1;
+    const bool westOut = col - 1 < x0, eastOut = col + 1 > x1;
+    const bool lowerWestOut = col - 1 + odd < x0, upperEastOut = col + odd > x1;
+    const bool above = row - 1 < y0, below = row + 1 > y1;
     unsigned sides = 0;
-    for (int d = 0; d < 6; ++d) {
-        HexPoint n{};
-        hexNeighbour(n, col, row, d, x1 + 1, y1 + 1);
-        if (n.col < x0 || n.row < y0) sides |= 1u << d;
-    }
+    if (westOut) sides |= 1u << 0;
+    if (below || lowerWestOut) sides |= 1u << 1;
+    if (below || upperEastOut) sides |= 1u << 2;
+    if (eastOut) sides |= 1u << 3;
+    if (above || upperEastOut) sides |= 1u << 4;
+    if (above || lowerWestOut) sides |= 1u << 5;
     return sides;
 }
 
@@ -420,8 +590,6 @@ void VNQCMoveRange::search(int pass)
     const std::uint32_t refused = pass == 1 ? (MoveInterceptArea | MoveKnownMinefield) : 0;
     const std::uint32_t enemyHere = stacking_ ? (MoveEnemyUnit << layer_) : ~0u;
     std::vector<std::int32_t>& cost = pass == 0 ? normal_ : alternative_;
-    if (cost.capacity() == 0) cost = takeScratchVector<std::int32_t>();
-    if (packed_.capacity() == 0) packed_ = takeScratchVector<std::uint32_t>();
     // Half the memory while every cost fits in 16 bits.
     if (limit_ < 0xFFFF) {
         searchPacked(refused, enemyHere, cost, packed_);
@@ -442,11 +610,8 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
     // or rows from a start, is reached: the search works in that box.
     const Window starts = startBounds();
     int x0 = starts.x0, y0 = starts.y0, x1 = starts.x1, y1 = starts.y1;
-    cost.resize(static_cast<size_t>(width_) * height_);
-    if (x1 < 0) {
-        std::fill(cost.begin(), cost.end(), -1);
-        return;
-    }
+    // Every cost is -1 (the arrays come cleared) but those of the box.
+    if (x1 < 0) return;
     const int reach = std::min(std::max(limit_, 0), reachHexes_);
     x0 = std::max(0, x0 - std::min(reach, width_));
     y0 = std::max(0, y0 - std::min(reach, height_));
@@ -457,7 +622,7 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
     const auto local = [&](int col, int row) { return (col - x0) + (row - y0) * boxWidth; };
 
     // Kept at its size between searches: no clearing, every word is written here.
-    packed.resize(static_cast<size_t>(boxWidth) * boxHeight);
+    if (packed.size() < static_cast<size_t>(boxWidth) * boxHeight) packed.resize(static_cast<size_t>(boxWidth) * boxHeight);
     Word* const box = packed.data();
     for (int row = y0; row <= y1; ++row) {
         const int from = index(x0, row);
@@ -494,7 +659,6 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
     }
 
     // The queue: a ring of hexes by their place in the box.
-    if (ring_.capacity() == 0) ring_ = takeScratchVector<int>();
     if (ring_.size() < static_cast<size_t>(VNQCFifo<int>::kInitialCapacity))
         ring_.resize(std::max<size_t>(VNQCFifo<int>::kInitialCapacity, std::bit_floor(ring_.capacity())));
     int* ring = ring_.data();
@@ -563,13 +727,23 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
     }
     limit_ = limit;
 
-    if (boxWidth != width_ || boxHeight != height_) std::fill(cost.begin(), cost.end(), -1);
+    // Only the reached hexes: the others are -1 already. The next build
+    // clears the box they lie in.
+    const TouchedArray which = &cost == &normal_ ? TouchedNormal : TouchedAlternative;
     for (int row = y0; row <= y1; ++row) {
         const Word* in = box + local(x0, row);
         std::int32_t* out = cost.data() + index(x0, row);
+        int first = -1, last = -1;
         for (int c = 0; c < boxWidth; ++c) {
             const unsigned known = W::cost(in[c]);
-            out[c] = known == W::cost(W::kUnreached) ? -1 : static_cast<std::int32_t>(known);
+            if (known == W::cost(W::kUnreached)) continue;
+            out[c] = static_cast<std::int32_t>(known);
+            if (first < 0) first = c;
+            last = c;
+        }
+        if (first >= 0) {
+            touch(which, x0 + first, row);
+            touch(which, x0 + last, row);
         }
     }
 }
@@ -578,13 +752,13 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
 
 int VNQCMoveRange::normalCostAt(int col, int row) const
 {
-    if (!onMap(col, row) || normal_.empty()) return -1;
+    if (!onMap(col, row) || !computed_) return -1;
     return normal_[index(col, row)];
 }
 
 int VNQCMoveRange::alternativeCostAt(int col, int row) const
 {
-    if (!onMap(col, row) || alternative_.empty()) return -1;
+    if (!onMap(col, row) || !hasAlternative_) return -1;
     return alternative_[index(col, row)];
 }
 
@@ -597,7 +771,7 @@ int VNQCMoveRange::costAt(int col, int row, int budget) const
 
 void VNQCMoveRange::copyCostMap(std::int32_t* buffer) const
 {
-    if (!normal_.empty()) std::copy(normal_.begin(), normal_.end(), buffer);
+    if (computed_) std::copy(normal_.begin(), normal_.end(), buffer);
 }
 
 bool VNQCMoveRange::isOccupiedInLayer(int col, int row, int layer) const
@@ -614,7 +788,7 @@ bool VNQCMoveRange::isSideOpen(int col, int row, int direction) const
 bool VNQCMoveRange::tracePath(int col, int row, std::vector<HexPoint>& path, int budget) const
 {
     path.clear();
-    if (!onMap(col, row) || normal_.empty()) return false;
+    if (!onMap(col, row) || !computed_) return false;
     const int safe = alternativeCostAt(col, row);
     const bool useSafe = safe >= 0 && (budget == -1 || safe <= budget);
     const std::vector<std::int32_t>& cost = useSafe ? alternative_ : normal_;
@@ -658,19 +832,23 @@ bool VNQCMoveRange::canBoardOrStoreAt(int col, int row) const
     if (troop_ < 0) return false;
     const UnitTypeRecord* type = moverType();
     if (!type) return false;
-    const TroopRecord& mover = game_.troop(country_, troop_);
-    const int members = mover.memberCount();
+    return canBoardOrStoreAt(col, row, *type, game_.troop(country_, troop_).memberCount());
+}
+
+bool VNQCMoveRange::canBoardOrStoreAt(int col, int row, const UnitTypeRecord& type, int members) const
+{
     // Every hex of an own troop in the range is asked: a troop whose type has
     // no hangar for the mover at all, full or empty, is passed over before
-    // its cargo is counted.
+    // its cargo is counted. A mover that boards nothing is not looked for
+    // in any hangar.
     const auto couldHold = [&](const HexOccupant& u) {
         const UnitTypeRecord* carrier = game_.masterData().unitType(game_.troop(u.list, u.index).unitTypeId);
         if (!carrier) return false;
         for (int h = 0; h < unitHangarSlots; ++h)
-            if ((carrier->hangarMask[h] & type->boardingMask) && carrier->hangarCapacity[h] >= members) return true;
+            if ((carrier->hangarMask[h] & type.boardingMask) && carrier->hangarCapacity[h] >= members) return true;
         return false;
     };
-    const int layers = stacking_ ? kAltitudeLayers : 1;
+    const int layers = type.boardingMask == 0 ? 0 : stacking_ ? kAltitudeLayers : 1;
     for (int layer = 0; layer < layers; ++layer) {
         HexOccupant u{};
         if (!game_.unitAt(col, row, layer, u)) continue;
@@ -678,12 +856,16 @@ bool VNQCMoveRange::canBoardOrStoreAt(int col, int row) const
             return true;
     }
     const FacilityRecord* f = game_.facilityAt(col, row);
-    return f && f->acceptsUnit(game_, country_, type->mobilityClass()) && f->hasFreeSlot(game_);
+    return f && f->acceptsUnit(game_, country_, type.mobilityClass()) && f->hasFreeSlot(game_);
 }
 
 void VNQCMoveRange::markTargets(bool ownAlways)
 {
     const int shift = stacking_ ? layer_ : 0;
+    // The mover, looked up once for every hex of a friendly troop.
+    const UnitTypeRecord* type = moverType();
+    const int members = type ? game_.troop(country_, troop_).memberCount() : 0;
+    const auto canBoard = [&](int col, int row) { return type && canBoardOrStoreAt(col, row, *type, members); };
     // Nothing outside the window is reached.
     for (int row = window_.y0; row <= window_.y1; ++row) {
         for (int col = window_.x0; col <= window_.x1; ++col) {
@@ -692,8 +874,8 @@ void VNQCMoveRange::markTargets(bool ownAlways)
             const std::uint32_t e = flags_[i];
             bool target;
             if (e & MoveStartHex) target = true;
-            else if (e & (MoveOwnUnit << shift)) target = ownAlways || canBoardOrStoreAt(col, row);
-            else if (e & (MoveAlliedUnit << shift)) target = !ownAlways && canBoardOrStoreAt(col, row);
+            else if (e & (MoveOwnUnit << shift)) target = ownAlways || canBoard(col, row);
+            else if (e & (MoveAlliedUnit << shift)) target = !ownAlways && canBoard(col, row);
             else target = !(e & (MoveEnemyUnit << shift));
             if (target) flags_[i] |= MoveValidTarget;
         }
@@ -737,12 +919,40 @@ void VNQCMoveRange::clearBlockedDisplay()
 
 void VNQCMoveRange::release()
 {
-    giveBackScratchVector(costBytes_);
-    giveBackScratchVector(flags_);
-    giveBackScratchVector(directionMasks_);
-    giveBackScratchVector(normal_);
-    giveBackScratchVector(alternative_);
-    giveBackScratchVector(openSides_);
-    giveBackScratchVector(ring_);
-    giveBackScratchVector(packed_);
+    computed_ = false;
+    hasAlternative_ = false;
+    const size_t hexes = static_cast<size_t>(width_) * height_;
+    const bool laidOut = hexes > 0 && costBytes_.size() == hexes && flags_.size() == hexes && normal_.size() == hexes &&
+                         alternative_.size() == hexes && directionMasks_.size() == hexes && openSides_.size() == hexes;
+    if (laidOut) {
+        KeptArrays kept;
+        kept.width = width_;
+        kept.height = height_;
+        kept.costBytes = std::move(costBytes_);
+        kept.directionMasks = std::move(directionMasks_);
+        kept.openSides = std::move(openSides_);
+        kept.flags = std::move(flags_);
+        kept.normal = std::move(normal_);
+        kept.alternative = std::move(alternative_);
+        kept.ring = std::move(ring_);
+        kept.packed = std::move(packed_);
+        for (int k = 0; k < kTouchedArrays; ++k) {
+            const Window& w = touched_[k];
+            kept.touched[k][0] = w.x0;
+            kept.touched[k][1] = w.y0;
+            kept.touched[k][2] = w.x1;
+            kept.touched[k][3] = w.y1;
+        }
+        KeptArraysPool& pool = keptArraysPool();
+        std::lock_guard<std::mutex> hold(pool.lock);
+        if (pool.spare.size() < kMaxKeptArrays) pool.spare.push_back(std::move(kept));
+    }
+    // Whatever was not laid out for the map (or was given back just now).
+    for (std::vector<std::uint8_t>* v : {&costBytes_, &directionMasks_, &openSides_}) *v = {};
+    flags_ = {};
+    normal_ = {};
+    alternative_ = {};
+    ring_ = {};
+    packed_ = {};
+    for (Window& w : touched_) w = {0, 0, -1, -1};
 }

@@ -147,7 +147,7 @@ public:
     int pathCostAt(int col, int row, int budget) const { return costAt(col, row, budget); }
     int normalCostAt(int col, int row) const;
     int alternativeCostAt(int col, int row) const;
-    bool hasAlternativeMap() const { return !alternative_.empty(); }
+    bool hasAlternativeMap() const { return hasAlternative_; }
     void copyCostMap(std::int32_t* buffer) const;
 
     std::uint32_t flagsAt(int col, int row) const { return flags_[index(col, row)]; }
@@ -166,7 +166,11 @@ public:
         return !(flagsAt(col, row) & MoveZoneEffective);
     }
     int directionMask(int col, int row) const { return directionMasks_[index(col, row)]; }
-    void setDirectionMask(int col, int row, int mask) { directionMasks_[index(col, row)] = static_cast<std::uint8_t>(mask); }
+    void setDirectionMask(int col, int row, int mask)
+    {
+        touch(TouchedMasks, col, row);
+        directionMasks_[index(col, row)] = static_cast<std::uint8_t>(mask);
+    }
     bool isSideOpen(int col, int row, int direction) const;
 
     // Display flags of the user's range.
@@ -186,11 +190,18 @@ private:
     void chooseWindow(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256]);
     bool nearWindow(int col, int row, int distance) const;
     struct Window;
+    // Lays the per-hex arrays out for the map with every hex at its clear
+    // value, from the arrays of an earlier range where there are some.
+    void takeArrays();
+    // The arrays whose touched hexes are kept apart (see touched_).
+    enum TouchedArray { TouchedCostBytes, TouchedFlags, TouchedMasks, TouchedSides, TouchedNormal, TouchedAlternative };
+    static constexpr int kTouchedArrays = 6;
+    // Widens what the array touched by the hexes within radius of (col, row).
+    void touch(TouchedArray array, int col, int row, int radius = 0);
     // The columns and rows the start hexes on the map span; x1 -1 for none.
     Window startBounds() const;
     void fillCostBytes(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256]);
     void applyFacilityRules();
-    void markKnownMinefields();
     void markUnitsAndZones();
     void markUnit(int list, int index, int relation);
     void markInterception(const TroopRecord& enemy, const UnitTypeRecord& type);
@@ -199,6 +210,7 @@ private:
     void searchPacked(std::uint32_t refused, std::uint32_t enemyHere, std::vector<std::int32_t>& cost,
                       std::vector<Word>& packed);
     bool canBoardOrStoreAt(int col, int row) const;
+    bool canBoardOrStoreAt(int col, int row, const UnitTypeRecord& type, int members) const;
 
     VNQCGame& game_;
     int width_ = 0;
@@ -236,7 +248,20 @@ private:
     };
     Window window_{0, 0, -1, -1};
     int reachHexes_ = 0;
+    // normal_ (and, with hasAlternative_, alternative_) hold this build's costs.
+    bool computed_ = false;
+    bool hasAlternative_ = false;
 
+    // The per-hex arrays hold a value for every hex of the map, outside the
+    // hexes a build touched each at its clear value (cost bytes 0, flags 0,
+    // direction masks 0xFF, open sides 0x3F, costs -1). A build touches its
+    // window (the costs only where they are reached, the direction masks
+    // and open sides only at bridges and closed borders), and the flags of
+    // the troops it marks: arrays kept from an earlier range are cleared
+    // only there, not over the whole map. touched_: by TouchedArray, the
+    // columns and rows each array may differ from its clear values in.
+    Window touched_[kTouchedArrays] = {{0, 0, -1, -1}, {0, 0, -1, -1}, {0, 0, -1, -1},
+                                       {0, 0, -1, -1}, {0, 0, -1, -1}, {0, 0, -1, -1}};
     std::vector<std::uint8_t> costBytes_;
     std::vector<std::uint32_t> flags_;
     std::vector<std::uint8_t> directionMasks_;

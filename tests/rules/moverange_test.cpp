@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -707,4 +708,185 @@ TEST(MoveRangeWindow, MarksInTheWindowOnlyKeepEveryMarkTheSearchSees)
     // Far beyond the window only the whole-map marking has the zone.
     EXPECT_TRUE(whole.isInZoneOfControl(19, 1));
     EXPECT_FALSE(windowed.isInZoneOfControl(19, 1));
+}
+
+namespace {
+
+// Everything a built range answers about every hex of the map.
+struct RangeAnswers {
+    Grid normal, alternative, flags, costBytes, directionMasks;
+    bool hasAlternative = false;
+    std::vector<Path> paths;
+    bool operator==(const RangeAnswers&) const = default;
+};
+
+RangeAnswers answersOf(const VNQCMoveRange& range, int width, int height)
+{
+    RangeAnswers a;
+    a.normal = normalCosts(range, width, height);
+    a.alternative = alternativeCosts(range, width, height);
+    a.flags = a.costBytes = a.directionMasks = Grid(height, std::vector<int>(width));
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            a.flags[row][col] = static_cast<int>(range.flagsAt(col, row));
+            a.costBytes[row][col] = range.costByte(col, row);
+            a.directionMasks[row][col] = range.directionMask(col, row);
+        }
+    a.hasAlternative = range.hasAlternativeMap();
+    // The paths to a few reached hexes, the farthest ones included.
+    for (int row = 0; row < height; row += 3)
+        for (int col = row % 2; col < width; col += 5) {
+            Path p;
+            if (range.tracePath(col, row, p, -1)) a.paths.push_back(p);
+        }
+    return a;
+}
+
+}  // namespace
+
+// A range keeps the per-hex arrays of an earlier one and clears only the
+// hexes that one touched. Each build of the table, made after each other
+// build (of a wider or narrower window, with or without the troops' marks
+// over the whole map, with or without the safe map), must answer every hex
+// as the same build made on arrays new to it; the same holds for a range
+// built again from another start.
+TEST(MoveRangeWindow, ArraysKeptFromAnEarlierBuildAnswerAsNewOnes)
+{
+    constexpr int kWidth = 48, kHeight = 36;
+    RulesMap map{kWidth, kHeight};
+    VNQCGame& game = map.game();
+    game.setRule(RuleZoneOfControl, 1);
+    game.setRule(RuleInterception, 1);
+    std::uint32_t seed = 4242;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    const int kinds[] = {WtPlain, WtPlain, WtPlain, WtRiver, WtMountain, WtRoad};
+    for (int row = 0; row < kHeight; ++row)
+        for (int col = 0; col < kWidth; ++col) {
+            HexCell& cell = map.cell(col, row);
+            cell.terrainType = static_cast<std::uint8_t>(kinds[next() % 6]);
+            if (next() % 4 == 0) cell.roadMask = 0x3F;
+            if (next() % 23 == 0) {
+                cell.mineKind = MinesLand;
+                cell.minesKnownBy = 0x01;
+            }
+            cell.territory = col < kWidth / 2 ? 1 : 2;
+        }
+    // A closed stretch of the border between the two territories.
+    for (int row = 4; row < 20; ++row) map.cell(kWidth / 2 - 1, row).setBorderKind(HexEast, 3);
+    game.updateBorderMasks();
+    // Enemies with zones and interceptors spread over rows 0-29, and own
+    // troops; one interceptor below them all, whose area reaches two rows
+    // further than any troop's hex and zone.
+    for (int k = 0; k < 14; ++k) {
+        const int col = static_cast<int>(next() % kWidth), row = static_cast<int>(next() % 30);
+        map.cell(col, row).terrainType = WtPlain;
+        map.place(k % 7 == 0 ? 0 : 1, k % 3 == 0 ? RulesMap::kAntiAir : RulesMap::kTank, col, row);
+    }
+    map.cell(20, 31).terrainType = WtPlain;
+    map.place(1, RulesMap::kAntiAir, 20, 31);
+    struct Build {
+        int type;
+        HexPoint start;
+        int points;
+        bool marks, windowOnly, secondPass, avoidMines;
+    };
+    const Build builds[] = {
+        {RulesMap::kAircraft, {24, 18}, 30, true, false, true, false},  // nearly the whole map, every troop marked
+        {RulesMap::kTank, {2, 2}, 6, true, true, true, false},           // a corner window
+        {RulesMap::kTank, {45, 26}, 14, true, true, false, true},        // the far side, mines avoided
+        {RulesMap::kAircraft, {10, 28}, 8, true, true, true, false},
+        {RulesMap::kTank, {30, 10}, 20, false, false, true, true},       // no troops marked
+        {RulesMap::kAircraft, {40, 5}, 3, true, false, false, false},    // a small window, marks everywhere
+    };
+    std::vector<int> movers;
+    for (const Build& b : builds) {
+        map.cell(b.start.col, b.start.row).terrainType = WtPlain;
+        movers.push_back(map.place(0, b.type, b.start.col, b.start.row));
+    }
+    const auto build = [&](size_t k, VNQCMoveRange& range) {
+        const Build& b = builds[k];
+        range.setMovementPoints(b.points);
+        range.setMarkUnits(b.marks);
+        range.setMarksInWindowOnly(b.windowOnly);
+        range.setSecondPass(b.secondPass);
+        range.setAvoidMinefields(b.avoidMines);
+        range.compute();
+        range.markTargets(false);
+    };
+    // New arrays: more ranges alive than the kept arrays ever number, so
+    // that the last one built finds none to take.
+    std::vector<RangeAnswers> fresh;
+    for (size_t k = 0; k < std::size(builds); ++k) {
+        std::vector<std::unique_ptr<VNQCMoveRange>> holders;
+        for (int h = 0; h < 24; ++h) {
+            holders.push_back(std::make_unique<VNQCMoveRange>(game, 0, movers[0]));
+            holders.back()->setMovementPoints(1);
+            holders.back()->compute();
+        }
+        VNQCMoveRange range(game, 0, movers[k]);
+        build(k, range);
+        fresh.push_back(answersOf(range, kWidth, kHeight));
+    }
+    // The fixture gives every kind of mark and a real search somewhere.
+    int reached = 0, zones = 0, intercepts = 0, mines = 0;
+    for (const RangeAnswers& a : fresh)
+        for (int row = 0; row < kHeight; ++row)
+            for (int col = 0; col < kWidth; ++col) {
+                reached += a.normal[row][col] > 0;
+                zones += (a.flags[row][col] & MoveZoneEffective) != 0;
+                intercepts += (a.flags[row][col] & MoveInterceptArea) != 0;
+                mines += (a.flags[row][col] & MoveKnownMinefield) != 0;
+            }
+    EXPECT_GT(reached, 200);
+    EXPECT_GT(zones, 20);
+    EXPECT_GT(intercepts, 5);
+    EXPECT_GT(mines, 5);
+    for (size_t before = 0; before < std::size(builds); ++before)
+        for (size_t k = 0; k < std::size(builds); ++k) {
+            {
+                VNQCMoveRange earlier(game, 0, movers[before]);
+                build(before, earlier);
+            }
+            VNQCMoveRange range(game, 0, movers[k]);
+            build(k, range);
+            EXPECT_TRUE(answersOf(range, kWidth, kHeight) == fresh[k]) << "build " << k << " after build " << before;
+        }
+    // One range object built again for another troop's start and budget.
+    for (size_t before = 0; before < std::size(builds); ++before) {
+        const size_t k = (before + 1) % std::size(builds);
+        VNQCMoveRange range(game, 0, movers[k]);
+        range.addStartHex(builds[before].start.col, builds[before].start.row, false);
+        build(before, range);
+        range.addStartHex(builds[k].start.col, builds[k].start.row, false);
+        build(k, range);
+        EXPECT_TRUE(answersOf(range, kWidth, kHeight) == fresh[k]) << "build " << k << " again after build " << before;
+    }
+    // The closed sides an earlier build read just outside its window are
+    // not left for a later one after the border opens. The aircraft's
+    // window (one hex a point) ends a column short of the border.
+    const int shortOfBorder = map.place(0, RulesMap::kAircraft, 16, 10);
+    const int onBorder = map.place(0, RulesMap::kAircraft, kWidth / 2, 10);
+    {
+        VNQCMoveRange earlier(game, 0, shortOfBorder);
+        earlier.setMovementPoints(5);
+        earlier.compute();
+        VNQCMoveRange closed(game, 0, onBorder);
+        closed.setMovementPoints(1);
+        closed.compute();
+        ASSERT_EQ(closed.normalCostAt(kWidth / 2 - 1, 10), -1) << "the fixture's border must close the side";
+    }
+    for (int row = 4; row < 20; ++row) map.cell(kWidth / 2 - 1, row).setBorderKind(HexEast, 0);
+    game.updateBorderMasks();
+    {
+        VNQCMoveRange earlier(game, 0, shortOfBorder);
+        earlier.setMovementPoints(5);
+        earlier.compute();
+    }
+    VNQCMoveRange opened(game, 0, onBorder);
+    opened.setMovementPoints(1);
+    opened.compute();
+    EXPECT_EQ(opened.normalCostAt(kWidth / 2 - 1, 10), 1);
 }
