@@ -7,6 +7,7 @@
 // of the 256 x 256 map.
 #include "bench/benchgame.h"
 #include "bench/benchtiming.h"
+#include "bench/sampleprofiler.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkpacing.h"
 #include "game/ai/thinkturn.h"
@@ -84,7 +85,10 @@ bool measure(const char* mapFile, const char* label, Measured& out)
         if (run > 0) floor.push_back(t1 - t0);
         std::shared_ptr<VNQCCommandSession> session = installCommandSession(*game, noWindows);
         t0 = nowUs();
-        runThinkTurn(*game, *session, noWindows, country, nullptr);
+        {
+            vnqprofile::Measured profiled;
+            runThinkTurn(*game, *session, noWindows, country, nullptr);
+        }
         t1 = nowUs();
         if (run > 0) think.push_back(t1 - t0);
         setTheGame(nullptr);
@@ -117,7 +121,10 @@ bool measureWholeTurn(const char* mapFile, int runs, int countries)
             if (!game->isTakingPart(c)) continue;
             prepareTurn(*game, c);
             const double t0 = nowUs();
-            runThinkTurn(*game, *session, noWindows, c, nullptr);
+            {
+                vnqprofile::Measured profiled;
+                runThinkTurn(*game, *session, noWindows, c, nullptr);
+            }
             const double t1 = nowUs();
             perCountry[c].push_back(t1 - t0);
             total += t1 - t0;
@@ -140,6 +147,7 @@ bool measureWholeTurn(const char* mapFile, int runs, int countries)
 int main(int argc, char** argv)
 {
     VNQCThinkPacing::instance().setZero();
+    vnqprofile::startIfAsked();
     // "whole [runs [countries]]": the whole-turn case alone.
     if (argc > 1 && std::string(argv[1]) == "whole") {
         const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
