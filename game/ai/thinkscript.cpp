@@ -33,9 +33,24 @@ constexpr std::size_t kRangeCacheBytes = 48u << 20;
 }  // namespace
 
 // The three ranges of one troop, kept for its position within a pass;
-// ranges B and C are built when an action first asks for them.
+// each is built when an action first asks for it.
 struct VNQCThinkProc::RangeSet : VNQCThinkRangeProvider {
     RangeSet(VNQCGame& game, int country, int troop) : a(game, country, troop), b(game, country, troop), c(game, country, troop) {}
+    VNQCMoveRange* rangeA() override
+    {
+        if (!builtA) {
+            a.setMovementPoints(fuel);
+            a.setMarkUnits(true);
+            a.setMarksInWindowOnly(true);
+            a.setSecondPass(true);
+            a.setAvoidMinefields(true);
+            a.setThinkMapFilter(true);
+            a.compute();
+            a.markTargets(false);
+            builtA = true;
+        }
+        return &a;
+    }
     VNQCMoveRange* rangeB() override
     {
         if (!builtB) {
@@ -61,7 +76,7 @@ struct VNQCThinkProc::RangeSet : VNQCThinkRangeProvider {
         return &c;
     }
     VNQCMoveRange a, b, c;
-    bool builtB = false, builtC = false;
+    bool builtA = false, builtB = false, builtC = false;
     int troop = -1;
     int col = -1, row = -1;
     int fuel = -1;
@@ -188,15 +203,6 @@ VNQCThinkProc::RangeSet* VNQCThinkProc::rangesFor(int troop, int pass)
         ranges_.erase(oldest);
     }
     fresh = std::make_unique<RangeSet>(game_, country_, troop);
-    VNQCMoveRange& a = fresh->a;
-    a.setMovementPoints(t.fuel);
-    a.setMarkUnits(true);
-    a.setMarksInWindowOnly(true);
-    a.setSecondPass(true);
-    a.setAvoidMinefields(true);
-    a.setThinkMapFilter(true);
-    a.compute();
-    a.markTargets(false);
     fresh->troop = troop;
     fresh->col = t.col;
     fresh->row = t.row;
@@ -241,7 +247,7 @@ void VNQCThinkProc::runRowForTroop(const ThinkScriptRow& row, int troop, int pas
                     ranges = rangesFor(troop, pass);
                     computeAirServiceState(troop, *ranges);
                 }
-                action->setRanges(&ranges->a, ranges);
+                action->setRanges(ranges);
             }
             finished = action->run(pass == 2);
             ++actionsBuilt_;
