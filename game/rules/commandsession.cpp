@@ -314,6 +314,7 @@ void VNQCCommandSession::postRefreshes(EndKind kind, int listKind, bool decided)
 
 void VNQCCommandSession::finishCommand(EndKind kind, int listKind)
 {
+    ++finishedCommands_;
     bool decided = false;
     if (commandFlags_) {
         decided = execution_->checkVictory(game_, commandFlags_);

@@ -126,6 +126,9 @@ public:
     VNQCBattleHook& battle() { return *battle_; }
     VNQCCommandWindows& commandWindows() { return *commandWindows_; }
     VNQCWindowServices& windowServices() { return windows_; }
+    // Commands ended so far: what a command may change (troops, marks,
+    // minefields, terrain) changes only with this count.
+    std::uint64_t finishedCommands() const { return finishedCommands_; }
 
     VNQCGame& game() { return game_; }
 
@@ -385,6 +388,7 @@ private:
     // reset); one for the session, since an event is a call to the system
     // to make and the computer ends a thousand commands a turn.
     ktCEvent redrawn_;
+    std::uint64_t finishedCommands_ = 0;
     std::shared_ptr<VNQCBattleHook> battle_;
     std::shared_ptr<VNQCCommandWindows> commandWindows_;
     std::shared_ptr<VNQCCommandExecution> execution_;
