@@ -27,6 +27,18 @@ namespace {
 
 constexpr int kRuns = 5;
 
+// The main thread's processor time: the machine is shared, and a loaded
+// one stretches the wall clock but not this.
+double cpuUs()
+{
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto us = [](const FILETIME& f) {
+        return double((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 10.0;
+    };
+    return us(kernel) + us(user);
+}
+
 double nowUs()
 {
     LARGE_INTEGER f, t;
@@ -55,6 +67,19 @@ void prepareTurn(VNQCGame& game, int country)
     if (VNQCThinkMap* map = game.thinkMap()) map->update(game, country);
 }
 
+// The floor: one movement range of every troop of the country.
+void oneRangePerTroop(VNQCGame& game, int country)
+{
+    for (int i = 0; i < game.troopCount(country); ++i) {
+        const TroopRecord& t = game.troop(country, i);
+        if (t.used != 1 || (t.flags & TroopInProduction)) continue;
+        VNQCMoveRange range(game, country, i);
+        range.setMovementPoints(t.fuel);
+        range.setMarkUnits(true);
+        range.compute();
+    }
+}
+
 struct Measured {
     BenchFigures think;
     BenchFigures floor;
@@ -73,14 +98,7 @@ bool measure(const char* mapFile, const char* label, Measured& out)
         prepareTurn(*game, country);
         out.troops = game->onMapTroopCount(country);
         double t0 = nowUs();
-        for (int i = 0; i < game->troopCount(country); ++i) {
-            const TroopRecord& t = game->troop(country, i);
-            if (t.used != 1 || (t.flags & TroopInProduction)) continue;
-            VNQCMoveRange range(*game, country, i);
-            range.setMovementPoints(t.fuel);
-            range.setMarkUnits(true);
-            range.compute();
-        }
+        oneRangePerTroop(*game, country);
         double t1 = nowUs();
         if (run > 0) floor.push_back(t1 - t0);
         std::shared_ptr<VNQCCommandSession> session = installCommandSession(*game, noWindows);
@@ -103,42 +121,61 @@ bool measure(const char* mapFile, const char* label, Measured& out)
 }
 
 // A whole computer turn: all eight countries of the 256 x 256 map one
-// after the other in one game, as the phase thread plays them, each timed;
+// after the other in one game, as the phase thread plays them, each timed
+// against its floor measured just before it (and in processor time);
 // countries below eight times only the first ones (for profiling).
 bool measureWholeTurn(const char* mapFile, int runs, int countries)
 {
     static VNQCWindowServices noWindows;
     std::vector<double> whole;
-    std::vector<std::vector<double>> perCountry(kCountryCount);
-    std::vector<double> floorUs;
+    std::vector<std::vector<double>> perCountry(kCountryCount), perCountryCpu(kCountryCount);
+    std::vector<double> wholeCpu;
+    std::vector<std::vector<double>> perCountryFloor(kCountryCount);
+    std::vector<double> wholeFloor;
     for (int run = 0; run < runs; ++run) {
         std::unique_ptr<VNQCGame> game = startBenchGame(mapFile);
         if (!game) return false;
         for (int c = 0; c < kCountryCount; ++c) game->country(c).control = ControlComputer;
         std::shared_ptr<VNQCCommandSession> session = installCommandSession(*game, noWindows);
-        double total = 0;
+        double total = 0, totalCpu = 0, totalFloor = 0;
         for (int c = 0; c < countries; ++c) {
             if (!game->isTakingPart(c)) continue;
             prepareTurn(*game, c);
-            const double t0 = nowUs();
+            const double f0 = nowUs();
+            oneRangePerTroop(*game, c);
+            const double f1 = nowUs();
+            perCountryFloor[c].push_back(f1 - f0);
+            totalFloor += f1 - f0;
+            const double t0 = nowUs(), c0 = cpuUs();
             {
                 vnqprofile::Measured profiled;
                 runThinkTurn(*game, *session, noWindows, c, nullptr);
             }
-            const double t1 = nowUs();
+            const double t1 = nowUs(), c1 = cpuUs();
             perCountry[c].push_back(t1 - t0);
+            perCountryCpu[c].push_back(c1 - c0);
             total += t1 - t0;
+            totalCpu += c1 - c0;
         }
         whole.push_back(total);
+        wholeCpu.push_back(totalCpu);
+        wholeFloor.push_back(totalFloor);
         setTheGame(nullptr);
     }
     for (int c = 0; c < kCountryCount; ++c) {
         if (perCountry[c].empty()) continue;
         char name[120];
+        std::snprintf(name, sizeof name, "  floor of country %d: one range per troop", c);
+        const BenchFigures floor = figures(perCountryFloor[c], name);
         std::snprintf(name, sizeof name, "whole turn, country %d, 256 x 256", c);
-        figures(perCountry[c], name);
+        benchRatio(name, figures(perCountry[c], name), floor);
+        std::snprintf(name, sizeof name, "  processor time of country %d", c);
+        figures(perCountryCpu[c], name);
     }
-    figures(whole, "whole turn: all eight countries, 256 x 256");
+    const BenchFigures floor = figures(wholeFloor, "  floor of the whole turn: one range per troop");
+    benchRatio("whole turn: all eight countries, 256 x 256",
+               figures(whole, "whole turn: all eight countries, 256 x 256"), floor);
+    figures(wholeCpu, "  processor time of the whole turn");
     return true;
 }
 
