@@ -8,7 +8,7 @@
 // think builds them (the window's marks only, the safe map, the targets).
 #include "bench/benchgame.h"
 #include "bench/benchtiming.h"
-#include "bench/sampler.h"
+#include "bench/sampleprofiler.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkpacing.h"
 #include "game/ai/thinkturn.h"
@@ -35,6 +35,18 @@ double nowUs()
     QueryPerformanceFrequency(&f);
     QueryPerformanceCounter(&t);
     return double(t.QuadPart) * 1e6 / double(f.QuadPart);
+}
+
+// The main thread's processor time: the machine is shared, and a loaded
+// one stretches the wall clock but not this.
+double cpuUs()
+{
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto us = [](const FILETIME& f) {
+        return double((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 10.0;
+    };
+    return us(kernel) + us(user);
 }
 
 BenchFigures figures(std::vector<double> us, const char* name)
@@ -109,7 +121,10 @@ bool measure(const char* mapFile, const char* label, Measured& out, bool withThi
         if (withThink) {
             std::shared_ptr<VNQCCommandSession> session = installCommandSession(*game, noWindows);
             t0 = nowUs();
-            runThinkTurn(*game, *session, noWindows, country, nullptr);
+            {
+                vnqprofile::Measured profiled;
+                runThinkTurn(*game, *session, noWindows, country, nullptr);
+            }
             t1 = nowUs();
             if (run > 0) think.push_back(t1 - t0);
         }
@@ -129,30 +144,45 @@ bool measure(const char* mapFile, const char* label, Measured& out, bool withThi
 }
 
 // A whole computer turn: all eight countries of the 256 x 256 map one
-// after the other in one game, as the phase thread plays them, each timed;
+// after the other in one game, as the phase thread plays them, each timed
+// against its floor measured just before it (and in processor time);
 // countries below eight times only the first ones (for profiling).
 bool measureWholeTurn(const char* mapFile, int runs, int countries)
 {
     static VNQCWindowServices noWindows;
     std::vector<double> whole;
-    std::vector<std::vector<double>> perCountry(kCountryCount);
-    std::vector<double> floorUs;
+    std::vector<std::vector<double>> perCountry(kCountryCount), perCountryCpu(kCountryCount);
+    std::vector<double> wholeCpu;
+    std::vector<std::vector<double>> perCountryFloor(kCountryCount);
+    std::vector<double> wholeFloor;
     for (int run = 0; run < runs; ++run) {
         std::unique_ptr<VNQCGame> game = startBenchGame(mapFile);
         if (!game) return false;
         for (int c = 0; c < kCountryCount; ++c) game->country(c).control = ControlComputer;
         std::shared_ptr<VNQCCommandSession> session = installCommandSession(*game, noWindows);
-        double total = 0;
+        double total = 0, totalCpu = 0, totalFloor = 0;
         for (int c = 0; c < countries; ++c) {
             if (!game->isTakingPart(c)) continue;
             prepareTurn(*game, c);
-            const double t0 = nowUs();
-            runThinkTurn(*game, *session, noWindows, c, nullptr);
-            const double t1 = nowUs();
+            const double f0 = nowUs();
+            rangeOfEveryTroop(*game, c, false);
+            const double f1 = nowUs();
+            perCountryFloor[c].push_back(f1 - f0);
+            totalFloor += f1 - f0;
+            const double t0 = nowUs(), c0 = cpuUs();
+            {
+                vnqprofile::Measured profiled;
+                runThinkTurn(*game, *session, noWindows, c, nullptr);
+            }
+            const double t1 = nowUs(), c1 = cpuUs();
             perCountry[c].push_back(t1 - t0);
+            perCountryCpu[c].push_back(c1 - c0);
             total += t1 - t0;
+            totalCpu += c1 - c0;
         }
         whole.push_back(total);
+        wholeCpu.push_back(totalCpu);
+        wholeFloor.push_back(totalFloor);
         // What the turn left, for comparing builds: the same game must end the same.
         std::uint64_t hash = 1469598103934665603ull;
         const auto mix = [&](const void* bytes, size_t n) {
@@ -167,10 +197,17 @@ bool measureWholeTurn(const char* mapFile, int runs, int countries)
     for (int c = 0; c < kCountryCount; ++c) {
         if (perCountry[c].empty()) continue;
         char name[120];
+        std::snprintf(name, sizeof name, "  floor of country %d: one range per troop", c);
+        const BenchFigures floor = figures(perCountryFloor[c], name);
         std::snprintf(name, sizeof name, "whole turn, country %d, 256 x 256", c);
-        figures(perCountry[c], name);
+        benchRatio(name, figures(perCountry[c], name), floor);
+        std::snprintf(name, sizeof name, "  processor time of country %d", c);
+        figures(perCountryCpu[c], name);
     }
-    figures(whole, "whole turn: all eight countries, 256 x 256");
+    const BenchFigures floor = figures(wholeFloor, "  floor of the whole turn: one range per troop");
+    benchRatio("whole turn: all eight countries, 256 x 256",
+               figures(whole, "whole turn: all eight countries, 256 x 256"), floor);
+    figures(wholeCpu, "  processor time of the whole turn");
     return true;
 }
 
@@ -199,15 +236,7 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     VNQCThinkPacing::instance().setZero();
-    // VNQ_BENCH_SAMPLES=file: the run sampled (see bench/sampler.h).
-    const char* samples = std::getenv("VNQ_BENCH_SAMPLES");
-    std::unique_ptr<VNQCBenchSampler> sampler;
-    if (samples && *samples) sampler = std::make_unique<VNQCBenchSampler>();
-    const int status = run(argc, argv);
-    if (sampler) {
-        sampler->stop();
-        if (!sampler->write(samples)) std::fprintf(stderr, "cannot write %s\n", samples);
-        std::printf("  (%zu samples in %s)\n", sampler->sampleCount(), samples);
-    }
-    return status;
+    // VNQ_PROFILE=file: the measured parts sampled (see bench/sampleprofiler.h).
+    vnqprofile::startIfAsked();
+    return run(argc, argv);
 }

@@ -99,7 +99,7 @@ bool VNQCThinkProcAction::holdPosition()
         return true;
     }
     VNQCThinkProcActionMoveTo move(context_, country, troop, policy);
-    if (provider_) move.setRanges(rangeA, provider_);
+    if (provider_) move.setRanges(provider_);
     else move.setRanges(rangeA, rangeB_, rangeC_);
     move.targetCol = t.col;
     move.targetRow = t.row;

@@ -67,13 +67,39 @@ enum ThinkOrderKind : std::uint8_t {
     OrderHomeGuard = 34,
 };
 
-// Builds a troop's ranges B and C when an action first asks for them: most
-// actions measure on range A alone, and a range of a large map is dear.
+// Builds a troop's ranges when an action first asks for them: many rows
+// end in a precondition that looks at no range, most actions measure on
+// range A alone, and a range of a large map is dear.
 class VNQCThinkRangeProvider {
 public:
     virtual ~VNQCThinkRangeProvider() = default;
+    virtual VNQCMoveRange* rangeA() = 0;
     virtual VNQCMoveRange* rangeB() = 0;
     virtual VNQCMoveRange* rangeC() = 0;
+};
+
+// An action's range A: either a range given outright or the provider's,
+// built at the first use. Asking whether there is one builds nothing.
+class VNQCThinkRangeRef {
+public:
+    VNQCThinkRangeRef() = default;
+    VNQCThinkRangeRef(VNQCMoveRange* range) : range_(range) {}
+    explicit VNQCThinkRangeRef(VNQCThinkRangeProvider* provider) : provider_(provider) {}
+
+    VNQCMoveRange* get() const
+    {
+        if (!range_ && provider_) range_ = provider_->rangeA();
+        return range_;
+    }
+    VNQCMoveRange* operator->() const { return get(); }
+    VNQCMoveRange& operator*() const { return *get(); }
+    operator VNQCMoveRange*() const { return get(); }
+    explicit operator bool() const { return range_ || provider_; }
+    bool operator!() const { return !range_ && !provider_; }
+
+private:
+    mutable VNQCMoveRange* range_ = nullptr;
+    VNQCThinkRangeProvider* provider_ = nullptr;
 };
 
 class VNQCThinkProcAction {
@@ -90,11 +116,12 @@ public:
         rangeC_ = c;
         provider_ = nullptr;
     }
-    void setRanges(VNQCMoveRange* a, VNQCThinkRangeProvider* others)
+    // All three from the provider, each built when first asked for.
+    void setRanges(VNQCThinkRangeProvider* ranges)
     {
-        rangeA = a;
+        rangeA = VNQCThinkRangeRef(ranges);
         rangeB_ = rangeC_ = nullptr;
-        provider_ = others;
+        provider_ = ranges;
     }
     VNQCMoveRange* rangeB() { return provider_ ? provider_->rangeB() : rangeB_; }
     VNQCMoveRange* rangeC() { return provider_ ? provider_->rangeC() : rangeC_; }
@@ -108,7 +135,7 @@ public:
     std::uint8_t delegated = 0;
     std::uint8_t finished = 0;
     std::uint8_t lastPass = 1;
-    VNQCMoveRange* rangeA = nullptr;
+    VNQCThinkRangeRef rangeA;
     std::uint8_t layerMask = 0;
 
 protected:

@@ -472,7 +472,7 @@ bool VNQCThinkProcAction::tryAreaAttack(int list, int index, int col, int row, i
         }
     }
     if (bestScore <= 0) return false;
-    VNQCMoveRange* range0 = rangeA && rangeA->normalCostAt(col, row) >= 0 ? rangeA : rangeB();
+    VNQCMoveRange* range0 = rangeA && rangeA->normalCostAt(col, row) >= 0 ? rangeA.get() : rangeB();
     if (!range0 || range0->normalCostAt(col, row) < 0) return false;
     const TroopRecord& t = self();
     const bool moved = col != t.col || row != t.row;

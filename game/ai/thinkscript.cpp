@@ -5,6 +5,7 @@
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkobjective.h"
 #include "game/ai/thinkpacing.h"
+#include "game/ai/thinkranges.h"
 #include "game/data/game.h"
 #include "game/data/utility.h"
 #include "game/rules/commandsession.h"
@@ -31,44 +32,6 @@ constexpr std::size_t kRangeCacheBytes = 48u << 20;
 }
 
 }  // namespace
-
-// The three ranges of one troop, kept for its position within a pass;
-// ranges B and C are built when an action first asks for them.
-struct VNQCThinkProc::RangeSet : VNQCThinkRangeProvider {
-    RangeSet(VNQCGame& game, int country, int troop) : a(game, country, troop), b(game, country, troop), c(game, country, troop) {}
-    VNQCMoveRange* rangeB() override
-    {
-        if (!builtB) {
-            b.setMovementPoints(fuel);
-            b.setMarkUnits(true);
-            b.setMarksInWindowOnly(true);
-            b.setSecondPass(true);
-            b.setAvoidMinefields(true);
-            b.compute();
-            builtB = true;
-        }
-        return &b;
-    }
-    VNQCMoveRange* rangeC() override
-    {
-        if (!builtC) {
-            c.setMovementPoints(fuel);
-            c.setSecondPass(true);
-            c.setAvoidMinefields(true);
-            c.compute();
-            builtC = true;
-        }
-        return &c;
-    }
-    VNQCMoveRange a, b, c;
-    bool builtB = false, builtC = false;
-    int troop = -1;
-    int col = -1, row = -1;
-    int fuel = -1;
-    int unitTypeId = -1;
-    int pass = -1;
-    std::uint64_t lastUse = 0;
-};
 
 VNQCThinkProc::VNQCThinkProc(VNQCThinkContext& context, int country, int policy)
     : context_(context), game_(context.game), country_(country), policy_(policy)
@@ -142,7 +105,7 @@ void VNQCThinkProc::checkAbort()
     if (context_.stop && *context_.stop) abortThink(3);
 }
 
-void VNQCThinkProc::computeAirServiceState(int troop, RangeSet& ranges)
+void VNQCThinkProc::computeAirServiceState(int troop, VNQCThinkRangeSet& ranges)
 {
     VNQCThinkWork& work = context_.work;
     work.airServiceState = 0;
@@ -170,42 +133,24 @@ void VNQCThinkProc::computeAirServiceState(int troop, RangeSet& ranges)
     if (supplier) work.airServiceState = 3;
 }
 
-VNQCThinkProc::RangeSet* VNQCThinkProc::rangesFor(int troop, int pass)
+VNQCThinkRangeSet* VNQCThinkProc::rangesFor(int troop, int pass)
 {
-    const TroopRecord& t = game_.troop(country_, troop);
     ++rangeClock_;
     for (auto& set : ranges_)
-        if (set->troop == troop && set->col == t.col && set->row == t.row && set->fuel == t.fuel &&
-            set->unitTypeId == t.unitTypeId && set->pass == pass) {
+        if (set->fits(troop, pass)) {
             set->lastUse = rangeClock_;
+            set->dropOutdated();
             return set.get();
         }
-    std::unique_ptr<RangeSet> fresh;
     if (ranges_.size() >= rangeLimit_) {
         auto oldest = std::min_element(ranges_.begin(), ranges_.end(),
                                        [](const auto& x, const auto& y) { return x->lastUse < y->lastUse; });
         oldest->reset();
         ranges_.erase(oldest);
     }
-    fresh = std::make_unique<RangeSet>(game_, country_, troop);
-    VNQCMoveRange& a = fresh->a;
-    a.setMovementPoints(t.fuel);
-    a.setMarkUnits(true);
-    a.setMarksInWindowOnly(true);
-    a.setSecondPass(true);
-    a.setAvoidMinefields(true);
-    a.setThinkMapFilter(true);
-    a.compute();
-    a.markTargets(false);
-    fresh->troop = troop;
-    fresh->col = t.col;
-    fresh->row = t.row;
-    fresh->fuel = t.fuel;
-    fresh->unitTypeId = t.unitTypeId;
-    fresh->pass = pass;
-    fresh->lastUse = rangeClock_;
+    ranges_.push_back(std::make_unique<VNQCThinkRangeSet>(game_, context_.session, country_, troop, pass));
+    ranges_.back()->lastUse = rangeClock_;
     ++rangeSetsBuilt_;
-    ranges_.push_back(std::move(fresh));
     return ranges_.back().get();
 }
 
@@ -226,7 +171,7 @@ void VNQCThinkProc::pace(int& counter)
 
 void VNQCThinkProc::runRowForTroop(const ThinkScriptRow& row, int troop, int pass, int& counter)
 {
-    RangeSet* ranges = nullptr;
+    VNQCThinkRangeSet* ranges = nullptr;
     for (int k = 0; k < 13; ++k) {
         const int code = row.actions[k];
         if (code == 0) break;
@@ -240,8 +185,10 @@ void VNQCThinkProc::runRowForTroop(const ThinkScriptRow& row, int troop, int pas
                 if (!ranges) {
                     ranges = rangesFor(troop, pass);
                     computeAirServiceState(troop, *ranges);
+                } else {
+                    ranges->dropOutdated();
                 }
-                action->setRanges(&ranges->a, ranges);
+                action->setRanges(ranges);
             }
             finished = action->run(pass == 2);
             ++actionsBuilt_;
@@ -255,10 +202,7 @@ void VNQCThinkProc::runRowForTroop(const ThinkScriptRow& row, int troop, int pas
         pace(counter);
         checkAbort();
         // A troop that moved has new ranges.
-        if (ranges) {
-            const TroopRecord& t = game_.troop(country_, troop);
-            if (t.col != ranges->col || t.row != ranges->row || t.fuel != ranges->fuel) ranges = nullptr;
-        }
+        if (ranges && ranges->hasMoved()) ranges = nullptr;
     }
 }
 

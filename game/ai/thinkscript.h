@@ -53,6 +53,8 @@ std::unique_ptr<VNQCThinkProcAction> createThinkAction(VNQCThinkContext& context
 // Whether the factory builds a class for the code.
 bool hasThinkActionClass(int code);
 
+class VNQCThinkRangeSet;
+
 class VNQCThinkProc {
 public:
     VNQCThinkProc(VNQCThinkContext& context, int country, int policy);
@@ -71,9 +73,8 @@ public:
     int rangeSetsBuilt() const { return rangeSetsBuilt_; }
 
 private:
-    struct RangeSet;
-    RangeSet* rangesFor(int troop, int pass);
-    void computeAirServiceState(int troop, RangeSet& ranges);
+    VNQCThinkRangeSet* rangesFor(int troop, int pass);
+    void computeAirServiceState(int troop, VNQCThinkRangeSet& ranges);
     void runRowForTroop(const ThinkScriptRow& row, int troop, int pass, int& counter);
     void pace(int& counter);
     bool launchAtRandomTarget(int facility, const std::vector<HexPoint>& hits);
@@ -87,7 +88,7 @@ private:
     int sleepInterval_ = 50;
     int sleepTime_ = 100;
     int afterTroopMs_ = 50;
-    std::vector<std::unique_ptr<RangeSet>> ranges_;
+    std::vector<std::unique_ptr<VNQCThinkRangeSet>> ranges_;
     std::size_t rangeLimit_ = 2;
     std::uint64_t rangeClock_ = 0;
     int actionsBuilt_ = 0;

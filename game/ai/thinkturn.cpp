@@ -212,6 +212,9 @@ int VNQCThinkTurn::run()
     } catch (const VNQCThinkProcActionExp& e) {
         result = e.code;
     }
+    // The turn's last commands may have left the areas for their next
+    // reader: the phases after the think and the map find them current.
+    game.refreshZones();
     if (result == 0) {
         bringMainWindowToFront();
         showProgress(100);

@@ -861,10 +861,33 @@ public:
     void releaseSightLayers();
     VNQCSightingLayers* sightingLayers() { return sighting_.get(); }
     const VNQCSightingLayers* sightingLayers() const { return sighting_.get(); }
-    VNQCInterceptLayers* interceptLayers() { return intercept_.get(); }
-    const VNQCInterceptLayers* interceptLayers() const { return intercept_.get(); }
-    VNQCEcmLayers* ecmLayers() { return ecm_.get(); }
-    const VNQCEcmLayers* ecmLayers() const { return ecm_.get(); }
+    // The interception and jamming areas, worked out again first when a
+    // computer command left them stale.
+    VNQCInterceptLayers* interceptLayers()
+    {
+        refreshInterceptAreas();
+        return intercept_.get();
+    }
+    const VNQCInterceptLayers* interceptLayers() const
+    {
+        const_cast<VNQCGame*>(this)->refreshInterceptAreas();
+        return intercept_.get();
+    }
+    VNQCEcmLayers* ecmLayers()
+    {
+        refreshEcmAreas();
+        return ecm_.get();
+    }
+    const VNQCEcmLayers* ecmLayers() const
+    {
+        const_cast<VNQCGame*>(this)->refreshEcmAreas();
+        return ecm_.get();
+    }
+    // The areas as they stand, for the map's painting on the window's
+    // thread: only the phase thread works them out (a redraw that a
+    // computer command asks for refreshes them first).
+    const VNQCInterceptLayers* paintedInterceptLayers() const { return intercept_.get(); }
+    const VNQCEcmLayers* paintedEcmLayers() const { return ecm_.get(); }
     // Fog of war: whether country sees troop (list, index). A carried or
     // stationed troop is seen by its own side and allies only; otherwise the
     // answer is that of canCountrySeeTroopAt at the troop's hex.
@@ -900,7 +923,27 @@ public:
     void markTroopSighting(int col, int row, int list, int index, bool markDirty);
     // The interception and jamming areas and the transport-goal marks.
     void recomputeZones();
-    void markTroopZones(int list, int index);
+    // A computer turn ends a thousand commands on the largest map, most of
+    // which no area is read after: they only mark the areas stale, and the
+    // next reader (or the end of the turn) works them out. The jamming areas,
+    // which the computer's choice of hexes reads after every move, are
+    // worked out apart from the dearer interception areas.
+    void markZonesStale() { interceptStale_ = ecmStale_ = true; }
+    void refreshZones()
+    {
+        refreshInterceptAreas();
+        refreshEcmAreas();
+    }
+    void refreshInterceptAreas()
+    {
+        if (interceptStale_) recomputeAreas(true, false);
+    }
+    void refreshEcmAreas()
+    {
+        if (ecmStale_) recomputeAreas(false, true);
+    }
+    bool areZonesStale() const { return interceptStale_ || ecmStale_; }
+    void markTroopZones(int list, int index) { markTroopAreas(list, index, true, true); }
     // The start of a country's phase ends its jamming: its bit leaves the
     // jammed mask of every troop on the map.
     void clearSeenBit(int country);
@@ -1573,6 +1616,12 @@ private:
     std::unique_ptr<VNQCSightingLayers> sighting_;
     std::unique_ptr<VNQCInterceptLayers> intercept_;
     std::unique_ptr<VNQCEcmLayers> ecm_;
+    bool interceptStale_ = false;
+    bool ecmStale_ = false;
+    // The interception areas (with the transport-goal marks), the jamming
+    // areas or both, worked out afresh.
+    void recomputeAreas(bool intercept, bool ecm);
+    void markTroopAreas(int list, int index, bool intercept, bool ecm);
 
     // ---- Save-game file, campaign flow and action log: members ----
     void readSaveSections(VNQCSaveReader& in, bool network);

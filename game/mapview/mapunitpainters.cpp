@@ -147,8 +147,8 @@ void VNQCMapWindow::drawAreaEdges(int x, int y, int col, int row, const VNQCArea
 void VNQCMapWindow::drawHexAreas(int x, int y, int col, int row)
 {
     VNQCGame* game = theGame();
-    if (const VNQCEcmLayers* ecm = game->ecmLayers()) drawAreaEdges(x, y, col, row, *ecm, game->ecmAreaMask(), 3, 2);
-    if (const VNQCInterceptLayers* intercept = game->interceptLayers(); intercept && game->rule(RuleInterception))
+    if (const VNQCEcmLayers* ecm = game->paintedEcmLayers()) drawAreaEdges(x, y, col, row, *ecm, game->ecmAreaMask(), 3, 2);
+    if (const VNQCInterceptLayers* intercept = game->paintedInterceptLayers(); intercept && game->rule(RuleInterception))
         drawAreaEdges(x, y, col, row, *intercept, game->interceptionAreaMask(), 1, 0);
     if (game->hexFlags(col, row) & HexMarkPathPreview) blitToBack(x, y, SurfEffects, cellRect(hexSize(), 8, 0));
 }

@@ -279,7 +279,7 @@ void VNQCCommandSession::postRefreshes(EndKind kind, int listKind, bool decided)
     }
     windows_.refreshInfoPanel();
     if (waits) {
-        ktCEvent drawn;
+        ktCEvent& drawn = redrawn_;
         windows_.requestRedraw(&drawn);
         windows_.refreshPanelTroop();
         windows_.notifyTroopListsChanged(kind == EndTroop && listKind == 10 ? 1 : 0);
@@ -314,6 +314,7 @@ void VNQCCommandSession::postRefreshes(EndKind kind, int listKind, bool decided)
 
 void VNQCCommandSession::finishCommand(EndKind kind, int listKind)
 {
+    ++finishedCommands_;
     bool decided = false;
     if (commandFlags_) {
         decided = execution_->checkVictory(game_, commandFlags_);
@@ -324,7 +325,10 @@ void VNQCCommandSession::finishCommand(EndKind kind, int listKind)
     if (kind == EndComputer) currentRange_ = nullptr;
     else if (kind != EndAndWait) releaseOwnedRange();
     currentRange_ = nullptr;
-    game_.recomputeZones();
+    // A computer command shown on the map has its areas drawn at once;
+    // without a map its areas wait for their next reader.
+    if (kind == EndComputer && !windows_.mapWindow()) game_.markZonesStale();
+    else game_.recomputeZones();
     if (game_.isSupplyDirty()) game_.updateSupplyConnections(game_.progress().currentCountry);
     if (VNQCHexBitSet* dirty = game_.dirtyHexes()) dirty->fill();
     postRefreshes(kind, listKind, decided);

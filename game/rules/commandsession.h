@@ -12,6 +12,7 @@
 // target collectors of the commands and the automatic moves.
 #pragma once
 
+#include "framework/event.h"
 #include "game/data/hexgrid.h"
 #include "game/data/hexoccupancy.h"
 #include "game/data/troopref.h"
@@ -125,6 +126,9 @@ public:
     VNQCBattleHook& battle() { return *battle_; }
     VNQCCommandWindows& commandWindows() { return *commandWindows_; }
     VNQCWindowServices& windowServices() { return windows_; }
+    // Commands ended so far: what a command may change (troops, marks,
+    // minefields, terrain) changes only with this count.
+    std::uint64_t finishedCommands() const { return finishedCommands_; }
 
     VNQCGame& game() { return game_; }
 
@@ -380,6 +384,11 @@ private:
 
     VNQCGame& game_;
     VNQCWindowServices& windows_;
+    // Set by the map once a waited redraw is on the screen (an automatic
+    // reset); one for the session, since an event is a call to the system
+    // to make and the computer ends a thousand commands a turn.
+    ktCEvent redrawn_;
+    std::uint64_t finishedCommands_ = 0;
     std::shared_ptr<VNQCBattleHook> battle_;
     std::shared_ptr<VNQCCommandWindows> commandWindows_;
     std::shared_ptr<VNQCCommandExecution> execution_;

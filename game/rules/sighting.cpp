@@ -126,22 +126,33 @@ void VNQCGame::markTroopSighting(int col, int row, int list, int index, bool mar
 
 void VNQCGame::recomputeZones()
 {
-    for (int i = 0; i < mapWidth_ * mapHeight_; ++i) hexOccupancy_[i].transportGoals = 0;
-    if (intercept_) intercept_->clear();
-    if (ecm_) ecm_->clear();
+    recomputeAreas(true, true);
+}
+
+void VNQCGame::recomputeAreas(bool intercept, bool ecm)
+{
+    // The markers below reach the layers through their refreshing accessors.
+    if (intercept) interceptStale_ = false;
+    if (ecm) ecmStale_ = false;
+    if (intercept) {
+        for (int i = 0; i < mapWidth_ * mapHeight_; ++i) hexOccupancy_[i].transportGoals = 0;
+        if (intercept_) intercept_->clear();
+    }
+    if (ecm && ecm_) ecm_->clear();
     for (int c = 0; c <= kCivilSide; ++c) {
         if (c < kCivilSide && !isTakingPart(c)) continue;
-        for (int i = 0; i < troopCounts_[c]; ++i) markTroopZones(c, i);
+        for (int i = 0; i < troopCounts_[c]; ++i) markTroopAreas(c, i, intercept, ecm);
     }
 }
 
-void VNQCGame::markTroopZones(int list, int index)
+void VNQCGame::markTroopAreas(int list, int index, bool intercept, bool ecm)
 {
     const TroopRecord& t = troop(list, index);
     if (!isTroopPresent(t) || (t.flags & TroopInProduction)) return;
     const int country = listCountry(list);
     if (!(t.flags & kOffMapFlags) && country < kCountryCount && isOnMap(t.col, t.row)) {
         const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+        if (ecm && !intercept && (!type || type->ecmRank <= 0)) return;
         const int viewer = progress_.viewingCountry;
         const bool noViewer = viewer < 0 || viewer >= kCountryCount;
         const int relation = country == viewer ? 0 : noViewer ? 2 : isAllied(viewer, country) ? 1 : 2;
@@ -153,17 +164,19 @@ void VNQCGame::markTroopZones(int list, int index)
                                            hasDirectFireWeaponAgainst(*this, t, targetClass), relation);
             marker.run(t.col, t.row, range);
         };
-        if (type) {
+        if (type && intercept) {
             for (int layer = 0; layer < kAltitudeLayers; ++layer)
                 if (type->intercept[layer] > 0) markArea(layer, layer, type->intercept[layer]);
             for (const WarheadArea& w : kWarheadAreas)
                 if (type->intercept[w.rangeLayer] > 0) markArea(w.areaLayer, w.targetClass, type->intercept[w.rangeLayer]);
+        }
+        if (type && ecm) {
             if (type->ecmRank > 0) {
                 VNQCEcmAreaMarker marker(*this, country, outline, relation);
                 marker.run(t.col, t.row, type->ecmRank);
             }
         }
     }
-    if ((t.victoryMarks & VictoryMarkTransport) && isOnMap(t.goalCol, t.goalRow))
+    if (intercept && (t.victoryMarks & VictoryMarkTransport) && isOnMap(t.goalCol, t.goalRow))
         hexOccupancy(t.goalCol, t.goalRow).transportGoals = static_cast<uint16_t>(1 << country);
 }
