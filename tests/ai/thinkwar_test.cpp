@@ -506,6 +506,18 @@ TEST(WarActions, ThePackChooserTakesThePackForTheTargetCountrysLayers)
     EXPECT_EQ(VNQCPackChooser(game, 0, troop, -1).choosePack(), -1);
 }
 
+// One member left of the troop's formation; the formation size.
+int leaveOneMember(VNQCGame& game, int troop)
+{
+    TroopRecord& t = game.troop(0, troop);
+    const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
+    if (!type) return 0;
+    std::uint8_t members[10] = {};
+    members[0] = 10;
+    game.setMembers(0, troop, members, -1);
+    return t.formationSize(*type);
+}
+
 struct ReplenishCase {
     const char* name;
     int fullMembers;
@@ -530,15 +542,10 @@ TEST_P(Replenishment, OnlyATroopWithInitialMembersGoesToBeReplenished)
     ASSERT_NE(city, nullptr);
     city->owner = 1;
     const int infantry = findTroop(game, 0, kInfantry);
-    TroopRecord& t = game.troop(0, infantry);
-    const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
-    ASSERT_NE(type, nullptr);
-    const int formation = t.formationSize(*type);
+    ASSERT_GE(infantry, 0);
+    const int formation = leaveOneMember(game, infantry);
     ASSERT_GT(formation, 2);
-    std::uint8_t members[10] = {};
-    members[0] = 10;  // one member left of the formation
-    game.setMembers(0, infantry, members, -1);
-    t.fullMemberCount = static_cast<std::uint8_t>(c.fullMembers < 0 ? formation : c.fullMembers);
+    game.troop(0, infantry).fullMemberCount = static_cast<std::uint8_t>(c.fullMembers < 0 ? formation : c.fullMembers);
     h.setControl(1, ControlAbsent);
     h.start();
     int kind = -1;
@@ -591,10 +598,7 @@ TEST_P(ReplenishStop, ATroopBoundForAFarCityStopsAtAReplenishingCityWithinItsMov
     TroopRecord& t = game.troop(0, infantry);
     const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
     ASSERT_NE(type, nullptr);
-    std::uint8_t members[10] = {};
-    members[0] = 10;  // one member left of the formation
-    game.setMembers(0, infantry, members, -1);
-    t.fullMemberCount = static_cast<std::uint8_t>(t.formationSize(*type));
+    t.fullMemberCount = static_cast<std::uint8_t>(leaveOneMember(game, infantry));
     ASSERT_TRUE(farFacility->canReplenish(game, 0, *type));
     ASSERT_EQ(nearFacility->canReplenish(game, 0, *type), c.nearCityServes);
     // The near city is two plain hexes off, within the infantry's move; the
