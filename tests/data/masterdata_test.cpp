@@ -142,9 +142,9 @@ TEST_F(BundledMasterData, TerrainRowsAreNumberedByPositionWithTheirPinnedCategor
     EXPECT_EQ(indexes.river, 14);
     EXPECT_EQ(indexes.deepRiver, 15);
     EXPECT_EQ(indexes.frozenRiver, 26);
-    // The open sea is a water of the torpedo's run (29), not the seaside
-    // land before it (28).
-    EXPECT_EQ(indexes.sea, 29);
+    // The open sea is a water of the torpedo's run and no ground target
+    // (30), not the seaside land (28).
+    EXPECT_EQ(indexes.sea, 30);
     EXPECT_EQ(indexes.shallows, 17);
     EXPECT_EQ(indexes.missileBase, 56);
     EXPECT_EQ(indexes.road, 16);
@@ -234,7 +234,7 @@ TEST_F(BundledMasterData, RecordsHoldTheirColumnsFieldByField)
     EXPECT_EQ(capital.refuel, 0x3F - 0x10);  // every class but ships
     EXPECT_EQ(capital.flags, TerrainConcealment | TerrainAirfield | TerrainVtolLanding | TerrainHelicopterLanding);
     EXPECT_EQ(capital.suppliesCapacity, 2000);
-    EXPECT_EQ(data.terrain()[29].mineFlags, TerrainSeaMines);  // the open sea
+    EXPECT_EQ(data.terrain()[30].mineFlags, TerrainSeaMines);  // the open sea
 
     const ArmamentRecord* gun = data.armament(1);
     ASSERT_NE(gun, nullptr);
