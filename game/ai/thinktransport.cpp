@@ -274,8 +274,10 @@ bool VNQCThinkProcActionTransportPlan::planShortSeaLeg()
             region = r;
             firstValue = h.value;
         }
-        // The landing hexes of that shore within a little of the nearest.
-        if (r == region && h.value <= firstValue + kShortLegSlack) landing.push_back({h.col, h.row});
+        // The landing hexes of that shore within a little of the nearest;
+        // the hits come cheapest first.
+        if (h.value > firstValue + kShortLegSlack) break;
+        if (r == region) landing.push_back({h.col, h.row});
     }
     if (landing.empty()) return false;
     const HexPoint pick = landing[g.randomInt(0, static_cast<int>(landing.size()) - 1)];
