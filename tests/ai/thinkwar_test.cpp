@@ -687,16 +687,21 @@ std::string archipelagoWithoutTroops()
 }
 
 // Land that meets the open sea with no coast between: the sea parts the
-// two shores, it does not join them into one region.
+// two shores, it does not join them into one region. The tidal flats on
+// the western shore are land of its region, the coastal waters on the
+// eastern one water like the sea.
 TEST(WarActions, TheOpenSeaPartsTwoShoresIntoRegionsOfTheirOwn)
 {
     GameHarness h(PlayNormal);
     Field f(12, 6);
-    for (std::string& row : f.rows)
+    for (std::string& row : f.rows) {
         for (int c = 5; c <= 6; ++c) row[c] = 'S';
+        row[4] = 'F';
+        row[7] = 'K';
+    }
     std::string text = f.text();
     const std::string legend = u8(u8"legend . 平地\n");
-    text.insert(text.find(legend), u8(u8"legend S 海\n"));
+    text.insert(text.find(legend), u8(u8"legend S 海\nlegend F 干潟\nlegend K 沿岸\n"));
     ASSERT_TRUE(load(h, text));
     VNQCGame& game = h.game();
     ASSERT_EQ(game.effectiveTerrain(5, 2).category, TerrainSea) << "the fixture's sea is not the open sea";
@@ -710,6 +715,10 @@ TEST(WarActions, TheOpenSeaPartsTwoShoresIntoRegionsOfTheirOwn)
     EXPECT_NE(west, east);
     EXPECT_EQ(regions.regionAt(5, 2), 0);
     EXPECT_EQ(regions.regionAt(6, 4), 0);
+    for (int r = 0; r < 6; ++r) {
+        EXPECT_EQ(regions.regionAt(4, r), west) << "row " << r;
+        EXPECT_EQ(regions.regionAt(7, r), 0) << "row " << r;
+    }
 }
 
 TEST(WarActions, ATransportAircraftCarriesInfantryToAnotherIslandWhereItGetsOff)
