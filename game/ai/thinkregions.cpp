@@ -26,13 +26,11 @@ constexpr int kCorridorMovementType = 14;
 constexpr int kCorridorLayer = 3;
 constexpr int kCorridorPoints = 10000;
 
-// The open sea is in terrain set B, but it parts islands rather than
-// joining them: with it every island of a sea map would be one region.
-constexpr int kOpenSeaType = 28;
-
+// The regions are the land of terrain set B: the open sea and the coastal
+// waters lie outside it and part the islands.
 bool isRegionTerrain(const VNQCGame& game, int col, int row)
 {
-    return game.terrainSetB(col, row) && game.effectiveTerrainType(col, row) != kOpenSeaType;
+    return game.terrainSetB(col, row);
 }
 
 void bump(std::uint8_t& count)

@@ -1,6 +1,7 @@
 #include "game/ai/thinksupplyactions.h"
 
 #include "game/ai/destinationsearches.h"
+#include "game/ai/rangesearches.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
 #include "game/data/utility.h"
@@ -447,12 +448,35 @@ void VNQCThinkProcActionReplenish::commit()
     if (f < 0 || f >= static_cast<int>(g.facilities().size())) return;
     const FacilityRecord& fac = g.facility(f);
     int goal = GoalMove, argA = 0, argB = 0;
-    if (isReachableThisTurn(fac.col, fac.row) && g.rule(RuleStorage)) {
+    HexPoint target{fac.col, fac.row};
+    if (!isReachableThisTurn(fac.col, fac.row)) {
+        // The ordered facility lies beyond this turn's move: a nearer one
+        // that can take the troop within the move serves this turn instead.
+        const HexPoint stop = replenishStopThisTurn();
+        if (g.isOnMap(stop.col, stop.row)) target = stop;
+        if (isReachableThisTurn(target.col, target.row)) {
+            if (g.rule(RuleStorage)) goal = GoalStore;
+            thinkPackCheckAtFacility(g, country, troop, target, goal, argA, argB);
+        }
+    } else if (g.rule(RuleStorage)) {
         goal = GoalStore;
         if (fac.acceptsUnit(g, country, selfType()->mobilityClass()))
-            thinkPackCheckAtFacility(g, country, troop, {fac.col, fac.row}, goal, argA, argB);
+            thinkPackCheckAtFacility(g, country, troop, target, goal, argA, argB);
     }
-    moveAndAct(fac.col, fac.row, goal, 0, argA, argB);
+    moveAndAct(target.col, target.row, goal, 0, argA, argB);
+}
+
+HexPoint VNQCThinkProcActionReplenish::replenishStopThisTurn()
+{
+    VNQCGame& g = game();
+    // Its own range, built with the move allowance as points: only what
+    // the troop reaches this turn counts.
+    VNQCReplenishSiteSearch search(g, country, troop, g.moveAllowance(self()), nullptr);
+    search.cheapestOnly = true;
+    search.enterFacility = 1;
+    search.runFromTroop();
+    if (search.resultCount() == 0) return {-1, -1};
+    return {search.hit(0).col, search.hit(0).row};
 }
 
 // ---- Code 32: supply own troops ----

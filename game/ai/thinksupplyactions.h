@@ -85,6 +85,11 @@ protected:
     // The replenishment need: below the whole formation (keep) or below half
     // of it (start), with the price of the missing members affordable.
     virtual bool kindFilter(int keep);
+
+private:
+    // The cheapest replenishing facility within this turn's move that can
+    // take the troop, (-1, -1) for none.
+    HexPoint replenishStopThisTurn();
 };
 
 class VNQCThinkProcActionSupply : public VNQCThinkProcAction {

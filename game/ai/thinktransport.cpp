@@ -14,6 +14,10 @@ namespace {
 
 constexpr int kAirLayerLast = 2;
 constexpr int kSeaLayer = 4;
+constexpr int kUnderwaterLayer = 5;
+// How much dearer than the nearest landing hex of a shore a short sea leg's
+// landing hex may be.
+constexpr int kShortLegSlack = 10;
 constexpr int kAircraftClass = 0;
 constexpr int kShipClass = 4;
 constexpr int kInfantryBoarding = 2;
@@ -189,6 +193,11 @@ bool VNQCThinkProcActionTransportPlan::planB()
     const UnitTypeRecord* type = selfType();
     if (!map || !type || !rangeA) return false;
     if (!canStopAt(g, country, troop, t.col, t.row) && !(t.flags & TroopCarriesCargo)) return false;
+    // A landing craft first looks for the nearest shore with facilities to
+    // take; the leg it writes is taken up by plan A in the next pass.
+    if ((type->layer() == kSeaLayer || type->layer() == kUnderwaterLayer) && (type->abilities & AbilityLanding) &&
+        planShortSeaLeg())
+        return false;
     const VNQCThinkRegionMap& regions = map->regionMap();
     const int kind = thinkTransportKind(*type);
     std::vector<int> list;
@@ -240,6 +249,40 @@ bool VNQCThinkProcActionTransportPlan::planB()
         return true;
     }
     return false;
+}
+
+bool VNQCThinkProcActionTransportPlan::planShortSeaLeg()
+{
+    VNQCGame& g = game();
+    VNQCThinkMap* map = g.thinkMap();
+    const TroopRecord& t = self();
+    const VNQCThinkRegionMap& regions = map->regionMap();
+    const int radius = std::min<int>(t.fuel, thinkFuelCapacity(g, t) / 2);
+    VNQCBaseSiteSearch sites(g, *map, country, *selfType(), *rangeA, false);
+    sites.run(t.col, t.row, radius);
+    std::vector<HexAreaHit> hits(sites.results(), sites.results() + sites.resultCount());
+    std::stable_sort(hits.begin(), hits.end(), [](const HexAreaHit& a, const HexAreaHit& b) { return a.value < b.value; });
+    const int own = transportStopRegion(g, t.col, t.row);
+    int region = 0, firstValue = 0;
+    std::vector<HexPoint> landing;
+    for (const HexAreaHit& h : hits) {
+        const int r = transportStopRegion(g, h.col, h.row);
+        if (region == 0) {
+            if (r <= 0 || r == own || r > regions.regionCount()) continue;
+            const ThinkRegionInfo& info = regions.regionInfo(r - 1);
+            if (info.otherFacilities == 0 && info.unownedFacilities == 0) continue;
+            region = r;
+            firstValue = h.value;
+        }
+        // The landing hexes of that shore within a little of the nearest;
+        // the hits come cheapest first.
+        if (h.value > firstValue + kShortLegSlack) break;
+        if (r == region) landing.push_back({h.col, h.row});
+    }
+    if (landing.empty()) return false;
+    const HexPoint pick = landing[g.randomInt(0, static_cast<int>(landing.size()) - 1)];
+    writeOrder(OrderTransportLeg, 0, 0, packHexBytes(pick.col, pick.row), 0, 0);
+    return true;
 }
 
 void VNQCThinkProcActionTransportPlan::commit()

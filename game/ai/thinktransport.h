@@ -18,6 +18,11 @@ protected:
     bool planA() override;
     bool planB() override;
     void commit() override;
+
+private:
+    // The leg to the nearest other shore with facilities to take, within
+    // half the fuel capacity; whether an order was written.
+    bool planShortSeaLeg();
 };
 
 class VNQCThinkProcActionBoardTransport : public VNQCThinkProcAction {

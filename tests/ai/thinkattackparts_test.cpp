@@ -38,12 +38,13 @@ std::string troop(int list, int type, int col, int row)
 // terrains of the coast, reefs, ports, locks and bridges) cut by a land
 // spit along row 5 from column 0 to 3; plains east of it with both capitals. Both countries
 // are the user's, so the thread waits in country 0's Action phase.
-std::string field(const std::string& troops)
+std::string field(const std::string& troops, const char8_t* water = u8"沿岸")
 {
     std::string text = reinterpret_cast<const char*>(u8"size 16 12\nturns 30\n");
     text += std::string("country 0 ") + reinterpret_cast<const char*>(u8"青の国 user funds=0\n");
     text += std::string("country 1 ") + reinterpret_cast<const char*>(u8"赤の国 user funds=0\n");
-    text += reinterpret_cast<const char*>(u8"legend . 平地\nlegend ~ 沿岸\nlegend C 首都\nterrain\n");
+    text += reinterpret_cast<const char*>(u8"legend . 平地\nlegend ~ ") + std::string(reinterpret_cast<const char*>(water)) +
+            reinterpret_cast<const char*>(u8"\nlegend C 首都\nterrain\n");
     for (int r = 0; r < 12; ++r) {
         std::string row = "~~~~~~..........";
         if (r == 5) row.replace(0, 4, "....");
@@ -67,10 +68,10 @@ public:
 
 class AttackParts : public testing::Test {
 protected:
-    void start(const std::string& troops)
+    void start(const std::string& troops, const char8_t* water = u8"沿岸")
     {
         VNQCMapSource source(h.game().masterData());
-        source.parse(field(troops));
+        source.parse(field(troops, water));
         ASSERT_TRUE(h.loadMapImage(source.build().image()));
         g().setRule(RuleProduction, 0);
         g().setRule(RuleFogOfWar, 0);
@@ -101,9 +102,15 @@ protected:
     std::unique_ptr<VNQCThinkContext> context;
 };
 
-TEST_F(AttackParts, ATorpedoReachesOnlyAlongWater)
+// The coastal waters and the open sea of the bundled terrain alike.
+class TorpedoWaters : public AttackParts, public testing::WithParamInterface<const char8_t*> {};
+
+TEST_P(TorpedoWaters, ATorpedoReachesOnlyAlongWater)
 {
-    start(troop(0, kSubmarine, 2, 3) + troop(1, kShip, 2, 7) + troop(1, kShip, 5, 3));
+    start(troop(0, kSubmarine, 2, 3) + troop(1, kShip, 2, 7) + troop(1, kShip, 5, 3), GetParam());
+    // The water is water for ships and not land of a region.
+    ASSERT_GT(g().effectiveTerrain(3, 3).moveCost[17], 0);
+    ASSERT_EQ(g().effectiveTerrain(3, 3).moveCost[3], 0);
     const int sub = indexOf(0, kSubmarine);
     ASSERT_GE(sub, 0);
     const int torpedo = slotOfKind(kSubmarine, WeaponTorpedo);
@@ -123,6 +130,11 @@ TEST_F(AttackParts, ATorpedoReachesOnlyAlongWater)
     for (int s = 0; s < weaponSlotCount; ++s)
         if (s != torpedo) EXPECT_TRUE(thinkTorpedoReaches(g(), 0, t, s, 2, 3, 2, 7)) << "slot " << s;
 }
+
+INSTANTIATE_TEST_SUITE_P(BundledWaters, TorpedoWaters, testing::Values(u8"沿岸", u8"海"),
+                         [](const testing::TestParamInfo<const char8_t*>& info) {
+                             return std::string(info.index == 0 ? "Coast" : "OpenSea");
+                         });
 
 TEST_F(AttackParts, AnAreaCountsTheVisibleEnemiesOnAndAroundAHex)
 {

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -41,6 +42,7 @@ constexpr int kSupplyVehicle = 401;  // code 36
 constexpr int kInfantry = 411;       // code 37, occupies
 constexpr int kEngineer = 421;       // code 38, builds
 constexpr int kTransportPlane = 111; // code 10, carries vehicles and infantry
+constexpr int kLandingShip = 661;    // code 50, a landing craft at sea
 constexpr int kTemporaryBridge = 53;
 
 std::string u8(const char8_t* s)
@@ -201,6 +203,55 @@ TEST(WarActions, ACarrierStopsWaitingForAPassengerThatCannotBoard)
     EXPECT_LT(longestWait, VNQCThinkProcActionCarryInfantry::kPickUpWaitTurns);
 }
 
+// One action of the script run on its own on the test's thread (the phase
+// thread is not started), for country 0 in its Action phase of turn 1,
+// with the three movement ranges the think gives a troop.
+class DirectActions {
+public:
+    explicit DirectActions(VNQCGame& game) : game_(game)
+    {
+        GameProgress& p = game.progress();
+        p.turn = 1;
+        p.currentCountry = 0;
+        p.phase = PhaseAction;
+        game.recomputeSighting();
+        game.recomputeZones();
+        if (VNQCThinkMap* map = game.thinkMap()) map->update(game, 0);
+        static VNQCWindowServices noWindows;
+        session_ = installCommandSession(game, noWindows);
+        work_.beginTurn(game, 0);
+        context_ = std::make_unique<VNQCThinkContext>(VNQCThinkContext{game, *session_, work_, nullptr});
+    }
+    // Whether the action of the code was made and run.
+    bool run(int code, int troop)
+    {
+        const TroopRecord& t = game_.troop(0, troop);
+        VNQCMoveRange a(game_, 0, troop), b(game_, 0, troop), c(game_, 0, troop);
+        for (VNQCMoveRange* r : {&a, &b, &c}) {
+            r->setMovementPoints(t.fuel);
+            r->setMarkUnits(r != &c);
+            r->setSecondPass(true);
+            r->setAvoidMinefields(true);
+        }
+        a.setThinkMapFilter(true);
+        for (VNQCMoveRange* r : {&a, &b, &c}) r->compute();
+        a.markTargets(false);
+        std::unique_ptr<VNQCThinkProcAction> action =
+            createThinkAction(*context_, code, 0, troop, game_.country(0).thinkMode);
+        EXPECT_NE(action, nullptr) << "code " << code;
+        if (!action) return false;
+        action->setRanges(&a, &b, &c);
+        action->run(false);
+        return true;
+    }
+
+private:
+    VNQCGame& game_;
+    std::shared_ptr<VNQCCommandSession> session_;
+    VNQCThinkWork work_;
+    std::unique_ptr<VNQCThinkContext> context_;
+};
+
 // ---- Escort ----
 
 // The escort action of a tank at the side of an infantry troop, run on its
@@ -231,33 +282,8 @@ EscortRun runEscort(bool withEnemy)
     t.order = TroopOrder{};
     t.order.kind = OrderEscortInfantry;
     t.order.words[2] = static_cast<std::uint16_t>(infantry);
-    GameProgress& p = game.progress();
-    p.turn = 1;
-    p.currentCountry = 0;
-    p.phase = PhaseAction;
-    game.recomputeSighting();
-    game.recomputeZones();
-    if (VNQCThinkMap* map = game.thinkMap()) map->update(game, 0);
-    static VNQCWindowServices noWindows;
-    std::shared_ptr<VNQCCommandSession> session = installCommandSession(game, noWindows);
-    VNQCThinkWork work;
-    work.beginTurn(game, 0);
-    VNQCThinkContext context{game, *session, work, nullptr};
-    VNQCMoveRange a(game, 0, tank), b(game, 0, tank), c(game, 0, tank);
-    for (VNQCMoveRange* r : {&a, &b, &c}) {
-        r->setMovementPoints(t.fuel);
-        r->setMarkUnits(r != &c);
-        r->setSecondPass(true);
-        r->setAvoidMinefields(true);
-    }
-    a.setThinkMapFilter(true);
-    for (VNQCMoveRange* r : {&a, &b, &c}) r->compute();
-    a.markTargets(false);
-    std::unique_ptr<VNQCThinkProcAction> action = createThinkAction(context, 6, 0, tank, game.country(0).thinkMode);
-    EXPECT_NE(action, nullptr);
-    if (!action) return out;
-    action->setRanges(&a, &b, &c);
-    action->run(false);
+    DirectActions direct(game);
+    if (!direct.run(6, tank)) return out;
     for (uint32_t k = 0; k < game.historyCount(); ++k) {
         const HistoryEntry& e = *game.historyEntry(k);
         if (e.kind != HistBattle || e.side0 != 0) continue;
@@ -480,6 +506,18 @@ TEST(WarActions, ThePackChooserTakesThePackForTheTargetCountrysLayers)
     EXPECT_EQ(VNQCPackChooser(game, 0, troop, -1).choosePack(), -1);
 }
 
+// One member left of the troop's formation; the formation size.
+int leaveOneMember(VNQCGame& game, int troop)
+{
+    TroopRecord& t = game.troop(0, troop);
+    const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
+    if (!type) return 0;
+    std::uint8_t members[10] = {};
+    members[0] = 10;
+    game.setMembers(0, troop, members, -1);
+    return t.formationSize(*type);
+}
+
 struct ReplenishCase {
     const char* name;
     int fullMembers;
@@ -504,15 +542,10 @@ TEST_P(Replenishment, OnlyATroopWithInitialMembersGoesToBeReplenished)
     ASSERT_NE(city, nullptr);
     city->owner = 1;
     const int infantry = findTroop(game, 0, kInfantry);
-    TroopRecord& t = game.troop(0, infantry);
-    const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
-    ASSERT_NE(type, nullptr);
-    const int formation = t.formationSize(*type);
+    ASSERT_GE(infantry, 0);
+    const int formation = leaveOneMember(game, infantry);
     ASSERT_GT(formation, 2);
-    std::uint8_t members[10] = {};
-    members[0] = 10;  // one member left of the formation
-    game.setMembers(0, infantry, members, -1);
-    t.fullMemberCount = static_cast<std::uint8_t>(c.fullMembers < 0 ? formation : c.fullMembers);
+    game.troop(0, infantry).fullMemberCount = static_cast<std::uint8_t>(c.fullMembers < 0 ? formation : c.fullMembers);
     h.setControl(1, ControlAbsent);
     h.start();
     int kind = -1;
@@ -528,6 +561,76 @@ TEST_P(Replenishment, OnlyATroopWithInitialMembersGoesToBeReplenished)
 INSTANTIATE_TEST_SUITE_P(InitialMembers, Replenishment,
                          testing::Values(ReplenishCase{"Formation", -1, true}, ReplenishCase{"NoInitialMembers", 0, false}),
                          [](const testing::TestParamInfo<ReplenishCase>& info) { return std::string(info.param.name); });
+
+// A troop ordered to a replenishing city beyond this turn's move: when a
+// nearer city of its own that can take it lies within the move, it goes
+// there this turn; without one it heads for the ordered city.
+struct ReplenishStopCase {
+    const char* name;
+    bool nearCityServes;
+};
+
+class ReplenishStop : public testing::TestWithParam<ReplenishStopCase> {};
+
+TEST_P(ReplenishStop, ATroopBoundForAFarCityStopsAtAReplenishingCityWithinItsMove)
+{
+    const ReplenishStopCase c = GetParam();
+    GameHarness h(PlayNormal);
+    Field f(30, 9);
+    // Both cities inside country 0's western third (columns 0-9).
+    const HexPoint start{5, 4}, nearCity{5, 6}, farCity{9, 4};
+    f.rows[nearCity.row][nearCity.col] = 'T';
+    f.rows[farCity.row][farCity.col] = 'T';
+    f.troop(0, kInfantry, start.col, start.row);
+    ASSERT_TRUE(load(h, f.text()));
+    VNQCGame& game = h.game();
+    game.setRule(RuleReplenishment, 1);
+    FacilityRecord* nearFacility = game.facilityAt(nearCity.col, nearCity.row);
+    FacilityRecord* farFacility = game.facilityAt(farCity.col, farCity.row);
+    ASSERT_NE(nearFacility, nullptr);
+    ASSERT_NE(farFacility, nullptr);
+    farFacility->owner = 1;
+    // Unowned, the near city replenishes nobody.
+    nearFacility->owner = c.nearCityServes ? 1 : 0;
+    game.updateSupplyConnections(0);
+    const int infantry = findTroop(game, 0, kInfantry);
+    ASSERT_GE(infantry, 0);
+    TroopRecord& t = game.troop(0, infantry);
+    const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
+    ASSERT_NE(type, nullptr);
+    t.fullMemberCount = static_cast<std::uint8_t>(leaveOneMember(game, infantry));
+    ASSERT_TRUE(farFacility->canReplenish(game, 0, *type));
+    ASSERT_EQ(nearFacility->canReplenish(game, 0, *type), c.nearCityServes);
+    // The near city is two plain hexes off, within the infantry's move; the
+    // ordered one four, beyond it.
+    const int allowance = game.moveAllowance(t);
+    ASSERT_GE(allowance, hexDistance(start, nearCity));
+    ASSERT_LT(allowance, hexDistance(start, farCity));
+    t.order = TroopOrder{};
+    t.order.kind = OrderReplenish;
+    t.order.words[0] = static_cast<std::uint16_t>(farCity.col);
+    t.order.words[1] = static_cast<std::uint16_t>(farCity.row);
+    t.order.words[2] = static_cast<std::uint16_t>(farFacility - game.facilities().data() + 1);
+    DirectActions direct(game);
+    ASSERT_TRUE(direct.run(22, infantry));
+    const TroopRecord& after = game.troop(0, infantry);
+    const HexPoint at{after.col, after.row};
+    if (c.nearCityServes) {
+        EXPECT_EQ(at.col, nearCity.col);
+        EXPECT_EQ(at.row, nearCity.row);
+    } else {
+        EXPECT_LT(hexDistance(at, farCity), hexDistance(start, farCity)) << "not on its way to the ordered city";
+        EXPECT_FALSE(at.col == nearCity.col && at.row == nearCity.row);
+    }
+    // The order stands: the far city is still where it is bound.
+    EXPECT_EQ(after.order.kind, OrderReplenish);
+    const std::vector<std::string> faults = troopInvariantFaults(game);
+    EXPECT_TRUE(faults.empty()) << faults.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(NearCity, ReplenishStop,
+                         testing::Values(ReplenishStopCase{"Serves", true}, ReplenishStopCase{"Unowned", false}),
+                         [](const testing::TestParamInfo<ReplenishStopCase>& info) { return std::string(info.param.name); });
 
 // ---- Engineering ----
 
@@ -584,19 +687,26 @@ std::string archipelagoWithoutTroops()
 }
 
 // Land that meets the open sea with no coast between: the sea parts the
-// two shores, it does not join them into one region.
+// two shores, it does not join them into one region. The tidal flats on
+// the western shore are land of its region, the coastal waters on the
+// eastern one water like the sea.
 TEST(WarActions, TheOpenSeaPartsTwoShoresIntoRegionsOfTheirOwn)
 {
     GameHarness h(PlayNormal);
     Field f(12, 6);
-    for (std::string& row : f.rows)
+    for (std::string& row : f.rows) {
         for (int c = 5; c <= 6; ++c) row[c] = 'S';
+        row[4] = 'F';
+        row[7] = 'K';
+    }
     std::string text = f.text();
     const std::string legend = u8(u8"legend . 平地\n");
-    text.insert(text.find(legend), u8(u8"legend S 海\n"));
+    text.insert(text.find(legend), u8(u8"legend S 海\nlegend F 干潟\nlegend K 沿岸\n"));
     ASSERT_TRUE(load(h, text));
     VNQCGame& game = h.game();
-    ASSERT_EQ(game.effectiveTerrainType(5, 2), 28) << "the fixture's sea is not the open sea";
+    ASSERT_EQ(game.effectiveTerrain(5, 2).category, TerrainSea) << "the fixture's sea is not the open sea";
+    // The open sea is water, not land of a region.
+    EXPECT_FALSE(game.terrainSetB(5, 2));
     game.thinkMap()->update(game, 0);
     const VNQCThinkRegionMap& regions = game.thinkMap()->regionMap();
     const int west = regions.regionAt(3, 2), east = regions.regionAt(8, 2);
@@ -605,6 +715,10 @@ TEST(WarActions, TheOpenSeaPartsTwoShoresIntoRegionsOfTheirOwn)
     EXPECT_NE(west, east);
     EXPECT_EQ(regions.regionAt(5, 2), 0);
     EXPECT_EQ(regions.regionAt(6, 4), 0);
+    for (int r = 0; r < 6; ++r) {
+        EXPECT_EQ(regions.regionAt(4, r), west) << "row " << r;
+        EXPECT_EQ(regions.regionAt(7, r), 0) << "row " << r;
+    }
 }
 
 TEST(WarActions, ATransportAircraftCarriesInfantryToAnotherIslandWhereItGetsOff)
@@ -662,6 +776,64 @@ TEST(WarActions, ATransportAircraftCarriesInfantryToAnotherIslandWhereItGetsOff)
     EXPECT_TRUE(aboard) << "the infantry never boarded";
     EXPECT_TRUE(ashore) << "the infantry never got off on another island";
     EXPECT_EQ(landedRegion, target);
+}
+
+// Three islands parted by the open sea, each with shallows on a shore
+// where a landing craft can put in: country 0's in the west, a near one
+// (rows 3-8, the sea open round it) with an unowned town and a far one
+// with another town and country 1's capital. A landing ship on the western island's shore takes the short sea leg
+// to the nearest shore with facilities to take, whatever the draw: its
+// landing hex lies off the near island.
+TEST(WarActions, ALandingShipTakesTheShortSeaLegToTheNearestShoreWithFacilities)
+{
+    GameHarness h(PlayNormal);
+    Field f(40, 12);
+    for (int r = 0; r < 12; ++r)
+        for (int c = 8; c < 30; ++c) {
+            const bool nearLand = c >= 14 && c <= 17 && r >= 3 && r <= 8;
+            if (!nearLand) f.rows[r][c] = c == 8 || c == 29 || (c == 13 && r >= 3 && r <= 8) ? 'W' : 'S';
+        }
+    f.rows[6][16] = 'T';
+    f.rows[6][34] = 'T';
+    f.troop(0, kLandingShip, 8, 6);  // in the shallows of its own shore, where it may stop
+    std::string text = f.text();
+    const std::string legend = u8(u8"legend . 平地\n");
+    text.insert(text.find(legend), u8(u8"legend S 海\nlegend W 浅瀬\n"));
+    ASSERT_TRUE(load(h, text));
+    VNQCGame& game = h.game();
+    const int ship = findTroop(game, 0, kLandingShip);
+    ASSERT_GE(ship, 0);
+    const UnitTypeRecord* type = game.masterData().unitType(kLandingShip);
+    ASSERT_NE(type, nullptr);
+    ASSERT_TRUE(type->abilities & AbilityLanding);
+    ASSERT_EQ(type->layer(), 4);
+    game.country(0).targetCountry = 1;
+    game.thinkMap()->update(game, 0);
+    const VNQCThinkRegionMap& regions = game.thinkMap()->regionMap();
+    const int home = regions.regionAt(3, 6), nearIsland = regions.regionAt(16, 6), farIsland = regions.regionAt(34, 6);
+    ASSERT_GT(home, 0);
+    ASSERT_GT(nearIsland, 0);
+    ASSERT_GT(farIsland, 0);
+    ASSERT_NE(nearIsland, farIsland);
+    ASSERT_NE(home, nearIsland);
+    // Both other islands hold facilities to take: a plan that drew among
+    // them would go to the far one about every other time.
+    ASSERT_GT(regions.regionInfo(farIsland - 1).unownedFacilities + regions.regionInfo(farIsland - 1).otherFacilities, 0);
+    ASSERT_GT(regions.regionInfo(nearIsland - 1).unownedFacilities, 0);
+    DirectActions direct(game);
+    for (int draw = 0; draw < 8; ++draw) {
+        TroopRecord& t = game.troop(0, ship);
+        t.order = TroopOrder{};
+        ASSERT_TRUE(direct.run(27, ship));
+        const TroopOrder& o = game.troop(0, ship).order;
+        ASSERT_EQ(o.kind, OrderTransportLeg) << "draw " << draw;
+        const HexPoint landing = unpackHexBytes(o.words[2]);
+        EXPECT_EQ(transportStopRegion(game, landing.col, landing.row), nearIsland)
+            << "draw " << draw << ": (" << landing.col << ", " << landing.row << ")";
+        game.randomInt(0, 99);  // another draw for the next round
+    }
+    const std::vector<std::string> faults = troopInvariantFaults(game);
+    EXPECT_TRUE(faults.empty()) << faults.front();
 }
 
 // A passenger that never comes: a carrier vehicle without fuel is told to

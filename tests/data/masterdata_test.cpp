@@ -130,6 +130,8 @@ TEST_F(BundledMasterData, TerrainRowsAreNumberedByPositionWithTheirPinnedCategor
         EXPECT_GT(terrain[type].moveCost[17], 0) << type;
         EXPECT_EQ(terrain[type].moveCost[3], 0) << type;
     }
+    // The seaside land of both terrain sets: foot troops cross it.
+    EXPECT_GT(terrain[28].moveCost[14], 0);
     EXPECT_GT(terrain[41].ammunition, 0);
     EXPECT_NE(terrain[53].moveCost[3], 0);
     const TerrainIndexes& indexes = data.terrainIndexes();
@@ -140,7 +142,9 @@ TEST_F(BundledMasterData, TerrainRowsAreNumberedByPositionWithTheirPinnedCategor
     EXPECT_EQ(indexes.river, 14);
     EXPECT_EQ(indexes.deepRiver, 15);
     EXPECT_EQ(indexes.frozenRiver, 26);
-    EXPECT_EQ(indexes.sea, 28);
+    // The open sea is a water of the torpedo's run and no ground target
+    // (30), not the seaside land (28).
+    EXPECT_EQ(indexes.sea, 30);
     EXPECT_EQ(indexes.shallows, 17);
     EXPECT_EQ(indexes.missileBase, 56);
     EXPECT_EQ(indexes.road, 16);
@@ -230,7 +234,7 @@ TEST_F(BundledMasterData, RecordsHoldTheirColumnsFieldByField)
     EXPECT_EQ(capital.refuel, 0x3F - 0x10);  // every class but ships
     EXPECT_EQ(capital.flags, TerrainConcealment | TerrainAirfield | TerrainVtolLanding | TerrainHelicopterLanding);
     EXPECT_EQ(capital.suppliesCapacity, 2000);
-    EXPECT_EQ(data.terrain()[28].mineFlags, TerrainSeaMines);
+    EXPECT_EQ(data.terrain()[30].mineFlags, TerrainSeaMines);  // the open sea
 
     const ArmamentRecord* gun = data.armament(1);
     ASSERT_NE(gun, nullptr);
