@@ -387,8 +387,7 @@ void VNQCMoveRange::fillCostBytes(const std::uint8_t (&plain)[256], const std::u
                 openSides_[index(n.col, n.row)] &= static_cast<std::uint8_t>(~(1 << ((d + 3) % 6)));
         }
     };
-    // The arrays through plain pointers: a write of a byte could be any
-    // object to the compiler, and every member would be read again after it.
+    // The arrays through plain pointers, the members read once.
     std::uint8_t* const bytes = costBytes_.data();
     std::uint32_t* const flags = flags_.data();
     const int width = width_;
