@@ -202,10 +202,23 @@ void VNQCMoveRange::compute()
     }
     fillCostBytes(plain, roaded);
     if (markUnits_) markUnitsAndZones();
+    const int points = limit_;
     search(0);
     computed_ = true;
     if (secondPass_) {
-        search(1);
+        // The safe pass refuses the hexes of interception areas and known
+        // minefields. With none in the search's box, and the budget not cut
+        // to a target's cost, it would search the same words with the same
+        // budget: its costs are the normal ones.
+        if (!(boxFlagsSeen_ & (MoveInterceptArea | MoveKnownMinefield)) && limit_ == points) {
+            const Window& reached = touched_[TouchedNormal];
+            for (int row = reached.y0; row <= reached.y1; ++row)
+                std::copy(normal_.begin() + index(reached.x0, row), normal_.begin() + index(reached.x1, row) + 1,
+                          alternative_.begin() + index(reached.x0, row));
+            touched_[TouchedAlternative] = reached;
+        } else {
+            search(1);
+        }
         hasAlternative_ = true;
     }
 }
@@ -374,8 +387,7 @@ void VNQCMoveRange::fillCostBytes(const std::uint8_t (&plain)[256], const std::u
                 openSides_[index(n.col, n.row)] &= static_cast<std::uint8_t>(~(1 << ((d + 3) % 6)));
         }
     };
-    // The arrays through plain pointers: a write of a byte could be any
-    // object to the compiler, and every member would be read again after it.
+    // The arrays through plain pointers, the members read once.
     std::uint8_t* const bytes = costBytes_.data();
     std::uint32_t* const flags = flags_.data();
     const int width = width_;
@@ -611,6 +623,7 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
     const Window starts = startBounds();
     int x0 = starts.x0, y0 = starts.y0, x1 = starts.x1, y1 = starts.y1;
     // Every cost is -1 (the arrays come cleared) but those of the box.
+    boxFlagsSeen_ = 0;
     if (x1 < 0) return;
     const int reach = std::min(std::max(limit_, 0), reachHexes_);
     x0 = std::max(0, x0 - std::min(reach, width_));
@@ -621,6 +634,7 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
     const int boxHeight = y1 - y0 + 1;
     const auto local = [&](int col, int row) { return (col - x0) + (row - y0) * boxWidth; };
 
+    std::uint32_t seen = 0;
     // Kept at its size between searches: no clearing, every word is written here.
     if (packed.size() < static_cast<size_t>(boxWidth) * boxHeight) packed.resize(static_cast<size_t>(boxWidth) * boxHeight);
     Word* const box = packed.data();
@@ -636,6 +650,7 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
             // Arithmetic only, no branch, so that the compiler can do
             // several hexes at once.
             const std::uint32_t e = flags[c];
+            seen |= e;
             // Refused by the pass, or an enemy in the mover's layer.
             const std::uint32_t enemy = 0u - ((e >> kEnemyAnyLayerBit) & 1u);
             const std::uint32_t blocked = ((e & refused) | (e & enemyHere & enemy)) != 0;
@@ -644,6 +659,7 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
             out[c] = W::unreached(step, bits);
         }
     }
+    boxFlagsSeen_ = seen;
     // No side leads out of the box, so the loop needs no bounds test.
     const auto closeEdge = [&](int col, int row) {
         const Word leaving = static_cast<Word>(sidesLeaving(col, row, x0, y0, x1, y1));

@@ -251,6 +251,8 @@ private:
     // normal_ (and, with hasAlternative_, alternative_) hold this build's costs.
     bool computed_ = false;
     bool hasAlternative_ = false;
+    // Every flag bit of the last search's box, ORed.
+    std::uint32_t boxFlagsSeen_ = 0;
 
     // The per-hex arrays hold a value for every hex of the map, outside the
     // hexes a build touched each at its clear value (cost bytes 0, flags 0,

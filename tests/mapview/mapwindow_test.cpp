@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -342,17 +343,54 @@ TEST_F(MapWindow, ArrowKeysReachTheMapOnlyWhileTheMainWindowIsActive)
     DestroyWindow(dialog);
 }
 
-// Every river hex carries the plain ground's graphic; a frozen river in
-// the snow must not show green banks. Grass here is a green-dominant pixel
-// (green above blue by 30 and above red by 10: the plain ground is about
-// (160, 184, 120)); snow (about (236, 240, 244)), ice and the frozen water
-// are not.
-TEST_F(MapWindow, AFrozenRiverInTheSnowLiesOnSnowNotOnGrass)
+namespace {
+
+// The tundra at 32 pixels, as the snow tests look at it.
+VNQCMapWindow& openTundra(VNQCGame& game, const std::function<VNQCMapWindow&(const char*)>& open)
 {
     VNQCMapWindow& map = open("tundra.dm3");
-    game->setHexSizeCode(1);
+    game.setHexSizeCode(1);
     map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     map.loadTerrainSheets(0, 1);
+    return map;
+}
+
+// Grass is a green-dominant pixel (green above blue by 30 and above red by
+// 10: the plain ground is about (160, 184, 120)); snow (about (236, 240,
+// 244)), ice and frozen water are not.
+bool isGrass(COLORREF c) { return GetGValue(c) > GetBValue(c) + 30 && GetGValue(c) > GetRValue(c) + 10; }
+
+// The hex's cell after a full drawing of a view that has it near its top
+// left; grass counts its grass pixels.
+Image drawnHexCell(VNQCMapWindow& map, VNQCGame& game, HexPoint hex, int& grass)
+{
+    map.view()->setOrigin(std::max(0, hex.col - 3), std::max(0, hex.row - 3));
+    game.dirtyHexes()->fill();
+    map.drawMap(0);
+    const POINT p = map.hexToPixel(hex.col, hex.row);
+    const int d = map.hexSize();
+    Image cell{d, d, {}};
+    grass = 0;
+    HDC dc = map.display()->getBackBufferDC(0);
+    EXPECT_NE(dc, nullptr);
+    if (!dc) return cell;
+    for (int y = p.y; y < p.y + d; ++y)
+        for (int x = p.x; x < p.x + d; ++x) {
+            const COLORREF c = GetPixel(dc, x, y) & 0xFFFFFF;
+            cell.pixels.push_back(c);
+            grass += isGrass(c);
+        }
+    map.display()->releaseBackBufferDC(0, dc);
+    return cell;
+}
+
+}  // namespace
+
+// Every river hex carries the plain ground's graphic; a frozen river in
+// the snow must not show green banks.
+TEST_F(MapWindow, AFrozenRiverInTheSnowLiesOnSnowNotOnGrass)
+{
+    VNQCMapWindow& map = openTundra(*game, [&](const char* file) -> VNQCMapWindow& { return open(file); });
     const int width = game->mapWidth(), height = game->mapHeight();
     auto troopAt = [&](int col, int row) {
         for (int list = 0; list < VNQCGame::kMapLists; ++list)
@@ -379,22 +417,9 @@ TEST_F(MapWindow, AFrozenRiverInTheSnowLiesOnSnowNotOnGrass)
         }
     ASSERT_GE(frozen.size(), 3u) << "the tundra has frozen rivers in the snow";
     auto greenPixels = [&](HexPoint hex) {
-        map.view()->setOrigin(hex.col - 3, hex.row - 3);
-        game->dirtyHexes()->fill();
-        map.drawMap(0);
-        const POINT p = map.hexToPixel(hex.col, hex.row);
-        const int d = map.hexSize();
-        int green = 0;
-        HDC dc = map.display()->getBackBufferDC(0);
-        EXPECT_NE(dc, nullptr);
-        if (!dc) return -1;
-        for (int y = p.y; y < p.y + d; ++y)
-            for (int x = p.x; x < p.x + d; ++x) {
-                const COLORREF c = GetPixel(dc, x, y);
-                green += GetGValue(c) > GetBValue(c) + 30 && GetGValue(c) > GetRValue(c) + 10;
-            }
-        map.display()->releaseBackBufferDC(0, dc);
-        return green;
+        int grass = -1;
+        drawnHexCell(map, *game, hex, grass);
+        return grass;
     };
     for (const HexPoint& hex : frozen) EXPECT_EQ(greenPixels(hex), 0) << hex.col << "," << hex.row;
     // An ordinary river keeps the plain ground under it: the check sees
@@ -405,17 +430,14 @@ TEST_F(MapWindow, AFrozenRiverInTheSnowLiesOnSnowNotOnGrass)
 }
 
 // A bridge over a frozen river lies on the ground of the frozen river
-// beside it, not on its own grass-and-water picture: no green pixel (as
-// above) in a bridge hex whose river neighbours are frozen and whose dry
+// beside it, not on its own grass-and-water picture: no grass pixel in a
+// bridge hex whose river neighbours are frozen and whose dry
 // neighbours are all snow fields, and the frozen water still runs under
 // its deck. Beside an ordinary river the same bridge lies on the plain
 // ground that river hexes carry, grass that the check sees.
 TEST_F(MapWindow, ABridgeOverAFrozenRiverLiesOnSnowNotOnGrass)
 {
-    VNQCMapWindow& map = open("tundra.dm3");
-    game->setHexSizeCode(1);
-    map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    map.loadTerrainSheets(0, 1);
+    VNQCMapWindow& map = openTundra(*game, [&](const char* file) -> VNQCMapWindow& { return open(file); });
     const int width = game->mapWidth(), height = game->mapHeight();
     std::vector<HexPoint> bridges;
     for (int row = 1; row + 1 < height; ++row)
@@ -443,26 +465,7 @@ TEST_F(MapWindow, ABridgeOverAFrozenRiverLiesOnSnowNotOnGrass)
     ASSERT_GE(bridges.size(), 1u) << "the tundra has a bridge over a frozen river in the snow";
     char folderBuffer[MAX_PATH] = {};
     const std::string folder = GetEnvironmentVariableA("VNQ_MAP_SHOTS", folderBuffer, MAX_PATH) ? folderBuffer : "";
-    auto draw = [&](HexPoint hex, int& green) {
-        map.view()->setOrigin(std::max(0, hex.col - 3), std::max(0, hex.row - 3));
-        game->dirtyHexes()->fill();
-        map.drawMap(0);
-        const POINT p = map.hexToPixel(hex.col, hex.row);
-        const int d = map.hexSize();
-        Image cell{d, d, {}};
-        green = 0;
-        HDC dc = map.display()->getBackBufferDC(0);
-        EXPECT_NE(dc, nullptr);
-        if (!dc) return cell;
-        for (int y = p.y; y < p.y + d; ++y)
-            for (int x = p.x; x < p.x + d; ++x) {
-                const COLORREF c = GetPixel(dc, x, y) & 0xFFFFFF;
-                cell.pixels.push_back(c);
-                green += GetGValue(c) > GetBValue(c) + 30 && GetGValue(c) > GetRValue(c) + 10;
-            }
-        map.display()->releaseBackBufferDC(0, dc);
-        return cell;
-    };
+    auto draw = [&](HexPoint hex, int& green) { return drawnHexCell(map, *game, hex, green); };
     for (const HexPoint& hex : bridges) {
         int green = -1;
         const Image bridge = draw(hex, green);

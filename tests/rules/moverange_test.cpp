@@ -335,6 +335,38 @@ TEST_F(MoveStrip, TemporaryBridgeTakesTheMaskOfItsPicture)
     EXPECT_EQ(range.normalCostAt(4, 1), 10);
 }
 
+// The safe map of a range with no interception area or minefield is the
+// normal one, unless reaching the target cut the budget: from (0, 1) the
+// queue takes the river (1, 1) first (5), reaches the target (2, 0) over it
+// for 7 and costs (2, 1) at 7 before the plain (1, 0) brings the target
+// down to 4 ((2, 2) is 4 by (1, 2)). The safe pass runs with the budget
+// of 4 alone: the river and (2, 1) lie beyond it.
+TEST_F(MoveStrip, SafeMapOfARangeCutToItsTargetKeepsToTheCutBudget)
+{
+    map.cell(1, 1).terrainType = WtRiver;
+    VNQCMoveRange range = rangeOf(RulesMap::kTank, 20);
+    range.setTarget(2, 0);
+    range.setSecondPass(true);
+    range.compute();
+    EXPECT_EQ(range.normalCostAt(2, 0), 4);
+    EXPECT_EQ(range.normalCostAt(1, 1), 5);
+    EXPECT_EQ(range.normalCostAt(2, 1), 7);
+    EXPECT_EQ(range.normalCostAt(2, 2), 4);
+    ASSERT_TRUE(range.hasAlternativeMap());
+    EXPECT_EQ(range.alternativeCostAt(2, 0), 4);
+    EXPECT_EQ(range.alternativeCostAt(1, 0), 2);
+    EXPECT_EQ(range.alternativeCostAt(1, 1), -1);
+    EXPECT_EQ(range.alternativeCostAt(2, 1), -1);
+    EXPECT_EQ(range.alternativeCostAt(2, 2), 4);
+    // Without a target the two maps are one.
+    VNQCMoveRange open = rangeOf(RulesMap::kTank, 20);
+    open.setSecondPass(true);
+    open.compute();
+    EXPECT_EQ(alternativeCosts(open, kWidth, kHeight), normalCosts(open, kWidth, kHeight));
+    // Round the river along row 0: seven steps of 2.
+    EXPECT_EQ(open.normalCostAt(7, 0), 14);
+}
+
 TEST_F(MoveStrip, ClosedBorderShutsOneSide)
 {
     for (int row = 0; row < kHeight; ++row)
