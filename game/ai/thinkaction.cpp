@@ -266,7 +266,7 @@ int VNQCMoveAndAct::goalCommand(int type, int c, int r, int argA, int argB, bool
 void VNQCMoveAndAct::buildReturnCostMap()
 {
     std::vector<std::int32_t>& map = work_.returnCostMap();
-    if (work_.airServiceState == 0) {
+    if (work_.airServiceState() == 0) {
         std::fill(map.begin(), map.end(), 0);
         return;
     }

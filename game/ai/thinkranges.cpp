@@ -34,54 +34,27 @@ void VNQCThinkRangeSet::dropOutdated()
         if (kept->commandsSeen != session_.finishedCommands()) kept->built = false;
 }
 
-void VNQCThinkRangeSet::built(Kept& kept)
+VNQCMoveRange* VNQCThinkRangeSet::build(Kept& kept, bool withUnits, bool forThink)
 {
+    if (kept.built) return &kept.range;
+    VNQCMoveRange& r = kept.range;
+    r.setMovementPoints(fuel_);
+    // Range C looks past the troops: no unit marks.
+    r.setMarkUnits(withUnits);
+    r.setMarksInWindowOnly(withUnits);
+    r.setSecondPass(true);
+    r.setAvoidMinefields(true);
+    r.setThinkMapFilter(forThink);
+    r.compute();
+    if (forThink) r.markTargets(false);
     kept.built = true;
     kept.commandsSeen = session_.finishedCommands();
     ++computations_;
+    return &r;
 }
 
-VNQCMoveRange* VNQCThinkRangeSet::rangeA()
-{
-    if (!a_.built) {
-        VNQCMoveRange& a = a_.range;
-        a.setMovementPoints(fuel_);
-        a.setMarkUnits(true);
-        a.setMarksInWindowOnly(true);
-        a.setSecondPass(true);
-        a.setAvoidMinefields(true);
-        a.setThinkMapFilter(true);
-        a.compute();
-        a.markTargets(false);
-        built(a_);
-    }
-    return &a_.range;
-}
-
-VNQCMoveRange* VNQCThinkRangeSet::rangeB()
-{
-    if (!b_.built) {
-        VNQCMoveRange& b = b_.range;
-        b.setMovementPoints(fuel_);
-        b.setMarkUnits(true);
-        b.setMarksInWindowOnly(true);
-        b.setSecondPass(true);
-        b.setAvoidMinefields(true);
-        b.compute();
-        built(b_);
-    }
-    return &b_.range;
-}
-
-VNQCMoveRange* VNQCThinkRangeSet::rangeC()
-{
-    if (!c_.built) {
-        VNQCMoveRange& c = c_.range;
-        c.setMovementPoints(fuel_);
-        c.setSecondPass(true);
-        c.setAvoidMinefields(true);
-        c.compute();
-        built(c_);
-    }
-    return &c_.range;
-}
+// A: what the troop reaches through the map analysis' open hexes, with its
+// targets marked; B: the same over every hex; C: B without the troops.
+VNQCMoveRange* VNQCThinkRangeSet::rangeA() { return build(a_, true, true); }
+VNQCMoveRange* VNQCThinkRangeSet::rangeB() { return build(b_, true, false); }
+VNQCMoveRange* VNQCThinkRangeSet::rangeC() { return build(c_, false, false); }

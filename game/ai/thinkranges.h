@@ -44,7 +44,10 @@ private:
         bool built = false;
         std::uint64_t commandsSeen = 0;
     };
-    void built(Kept& kept);
+    // Builds the range unless it is built: units marked (in the range's
+    // window only) or not; the map analysis' filter and the target marks of
+    // the think's range A or not.
+    VNQCMoveRange* build(Kept& kept, bool withUnits, bool forThink);
 
     VNQCGame& game_;
     const VNQCCommandSession& session_;

@@ -57,7 +57,11 @@ VNQCThinkProc::VNQCThinkProc(VNQCThinkContext& context, int country, int policy)
     }
 }
 
-VNQCThinkProc::~VNQCThinkProc() = default;
+VNQCThinkProc::~VNQCThinkProc()
+{
+    // The source names this think's range sets.
+    context_.work.setAirServiceSource(nullptr);
+}
 
 bool VNQCThinkProc::matchesCondition(int troop, int code) const
 {
@@ -105,32 +109,26 @@ void VNQCThinkProc::checkAbort()
     if (context_.stop && *context_.stop) abortThink(3);
 }
 
-void VNQCThinkProc::computeAirServiceState(int troop, VNQCThinkRangeSet& ranges)
+int VNQCThinkProc::airServiceState(int troop, VNQCThinkRangeSet& ranges)
 {
-    VNQCThinkWork& work = context_.work;
-    work.airServiceState = 0;
     const TroopRecord& t = game_.troop(country_, troop);
     const UnitTypeRecord* type = game_.masterData().unitType(t.unitTypeId);
-    if (!type || type->layer() > kAirLayerLast) return;
+    if (!type || type->layer() > kAirLayerLast) return 0;
     const VNQCMoveRange& c = *ranges.rangeC();
     const int mobility = type->mobilityClass();
     for (const FacilityRecord& f : game_.facilities())
         if (game_.isOnMap(f.col, f.row) && c.normalCostAt(f.col, f.row) >= 0 && f.canRefuel(game_, country_, mobility)) {
-            work.airServiceState = 1;
-            return;
+            return 1;
         }
     bool supplier = false;
     for (int i = 0; i < game_.troopCount(country_); ++i) {
         if (i == troop) continue;
         const TroopRecord& o = game_.troop(country_, i);
         if (!isThinkTroopOnMap(o) || !game_.isOnMap(o.col, o.row) || c.normalCostAt(o.col, o.row) < 0) continue;
-        if (game_.canCarry(o, country_, troop) && game_.supplyStock(o) > 0) {
-            work.airServiceState = 2;
-            return;
-        }
+        if (game_.canCarry(o, country_, troop) && game_.supplyStock(o) > 0) return 2;
         supplier = supplier || game_.canSupply(o, country_, troop, -1, -1);
     }
-    if (supplier) work.airServiceState = 3;
+    return supplier ? 3 : 0;
 }
 
 VNQCThinkRangeSet* VNQCThinkProc::rangesFor(int troop, int pass)
@@ -184,7 +182,8 @@ void VNQCThinkProc::runRowForTroop(const ThinkScriptRow& row, int troop, int pas
                 // Rows whose codes build nothing build no ranges either.
                 if (!ranges) {
                     ranges = rangesFor(troop, pass);
-                    computeAirServiceState(troop, *ranges);
+                    context_.work.setAirServiceSource(
+                        [this, troop, ranges] { return airServiceState(troop, *ranges); });
                 } else {
                     ranges->dropOutdated();
                 }
@@ -239,6 +238,7 @@ void VNQCThinkProc::run()
                 runRowForTroop(row, h, pass, counter);
             }
         }
+        context_.work.setAirServiceSource(nullptr);
         ranges_.clear();
     }
     if (country_ >= kCountryCount) return;

@@ -74,7 +74,8 @@ public:
 
 private:
     VNQCThinkRangeSet* rangesFor(int troop, int pass);
-    void computeAirServiceState(int troop, VNQCThinkRangeSet& ranges);
+    // What VNQCThinkWork::airServiceState answers for the troop.
+    int airServiceState(int troop, VNQCThinkRangeSet& ranges);
     void runRowForTroop(const ThinkScriptRow& row, int troop, int pass, int& counter);
     void pace(int& counter);
     bool launchAtRandomTarget(int facility, const std::vector<HexPoint>& hits);

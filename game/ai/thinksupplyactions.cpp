@@ -189,7 +189,7 @@ bool VNQCThinkProcActionResupply::planB()
             }
         }
     }
-    const int state = context().work.airServiceState;
+    const int state = context().work.airServiceState();
     if (state == 2 || state == 3) {
         int best = -1, bestCost = static_cast<int>(t.fuel) + 1;
         for (int i = 0; i < g.troopCount(country); ++i) {

@@ -11,7 +11,8 @@ void VNQCThinkWork::beginTurn(VNQCGame& game, int country)
     clearDoneFlags();
     claims_.clear();
     claimIndex_.clear();
-    airServiceState = 0;
+    airServiceSource_ = nullptr;
+    airServiceState_ = 0;
     orderHolders_.clear();
     if (country < 0 || country >= VNQCGame::kMapLists) return;
     const int n = std::min(game.troopCount(country), kTroopSlots);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -50,8 +51,19 @@ public:
     const ThinkTargetClaim& claimRecord(int i) const { return claims_[i]; }
 
     // Air service of the troop being searched (0 none, 1 a refuelling
-    // facility, 2 a carrier with stock, 3 a supplier within reach).
-    int airServiceState = 0;
+    // facility, 2 a carrier with stock, 3 a supplier within reach): worked
+    // out by the source the think set for the troop when first read, since
+    // it needs the troop's range C and most troops' actions never ask.
+    int airServiceState()
+    {
+        if (airServiceState_ < 0) airServiceState_ = airServiceSource_ ? airServiceSource_() : 0;
+        return airServiceState_;
+    }
+    void setAirServiceSource(std::function<int()> source)
+    {
+        airServiceSource_ = std::move(source);
+        airServiceState_ = -1;
+    }
     // Row x 256 + column: the cost back to the nearest refuelling source,
     // -1 unreachable.
     std::vector<std::int32_t>& returnCostMap();
@@ -79,6 +91,8 @@ private:
     void addHolder(int troop, const TroopOrder& order);
 
     int country_ = 0;
+    int airServiceState_ = 0;
+    std::function<int()> airServiceSource_;
     std::uint8_t done_[kTroopSlots] = {};
     std::vector<ThinkTargetClaim> claims_;
     std::unordered_map<std::uint32_t, int> claimIndex_;

@@ -279,8 +279,10 @@ void VNQCCommandSession::postRefreshes(EndKind kind, int listKind, bool decided)
     }
     windows_.refreshInfoPanel();
     if (waits) {
-        ktCEvent& drawn = redrawn_;
-        windows_.requestRedraw(&drawn);
+        // Without a map nothing is drawn to wait for: no event goes round
+        // the system's server for each of the computer's commands.
+        ktCEvent* drawn = map ? &redrawn_ : nullptr;
+        windows_.requestRedraw(drawn);
         windows_.refreshPanelTroop();
         windows_.notifyTroopListsChanged(kind == EndTroop && listKind == 10 ? 1 : 0);
         windows_.refreshPanelHex();
@@ -294,7 +296,7 @@ void VNQCCommandSession::postRefreshes(EndKind kind, int listKind, bool decided)
         }
         game_.setStatisticsChanged(false);
         windows_.notifyConditionTableChanged();
-        drawn.wait(INFINITE);
+        if (drawn) drawn->wait(INFINITE);
         return;
     }
     windows_.requestRedraw(nullptr);

@@ -48,8 +48,9 @@ std::uint64_t gameHash(VNQCGame& game)
 // Every country the computer's; the think's closing hand-shake is held
 // after each computer turn so that the records are read while the phase
 // thread waits, and the game-end notice is held so that the final state is
-// read before the game is reset. maxTurns 0: to the game's own end.
-GameRun playComputerGame(const char* map, int maxTurns, DWORD timeoutMs)
+// read before the game is reset. maxTurns 0: to the game's own end;
+// maxComputerTurns above 0 stops after that many countries' turns.
+GameRun playComputerGame(const char* map, int maxTurns, DWORD timeoutMs, int maxComputerTurns = 0)
 {
     GameRun run;
     GameHarness h(PlayNormal);
@@ -108,6 +109,7 @@ GameRun playComputerGame(const char* map, int maxTurns, DWORD timeoutMs)
         snapshot();
         countMoves();
         if (maxTurns > 0 && game.progress().turn > maxTurns) break;
+        if (maxComputerTurns > 0 && run.computerTurns >= maxComputerTurns) break;
         h.release(GameHarness::AnswerThinkClose);
         h.hold(GameHarness::AnswerThinkClose);
     }
@@ -136,6 +138,7 @@ struct MapCase {
     const char* file;
     int maxTurns;  // 0: to the end
     DWORD timeoutMs;
+    int maxComputerTurns = 0;  // above 0: that many countries' turns only
 };
 
 class ComputerGame : public testing::TestWithParam<MapCase> {};
@@ -143,16 +146,18 @@ class ComputerGame : public testing::TestWithParam<MapCase> {};
 TEST_P(ComputerGame, PlaysWithoutAnImpossibleTroopAndTheSameTwice)
 {
     const MapCase c = GetParam();
-    const GameRun first = playComputerGame(c.file, c.maxTurns, c.timeoutMs);
+    const GameRun first = playComputerGame(c.file, c.maxTurns, c.timeoutMs, c.maxComputerTurns);
     EXPECT_EQ(first.faultyTurns, 0) << first.firstFault;
     EXPECT_GT(first.computerTurns, 0);
     EXPECT_TRUE(first.anyMoved);
-    if (c.maxTurns == 0) {
+    if (c.maxComputerTurns > 0) {
+        EXPECT_EQ(first.computerTurns, c.maxComputerTurns);
+    } else if (c.maxTurns == 0) {
         EXPECT_TRUE(first.ended) << "the game did not reach its end";
     } else {
         EXPECT_GT(first.turnsPlayed, c.maxTurns);
     }
-    const GameRun second = playComputerGame(c.file, c.maxTurns, c.timeoutMs);
+    const GameRun second = playComputerGame(c.file, c.maxTurns, c.timeoutMs, c.maxComputerTurns);
     EXPECT_EQ(first.hash, second.hash);
     EXPECT_EQ(first.turnsPlayed, second.turnsPlayed);
 }
@@ -162,11 +167,13 @@ INSTANTIATE_TEST_SUITE_P(BundledMaps, ComputerGame,
                                          MapCase{"Archipelago64x48", "archipelago.dm3", 0, 300000}),
                          [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 
-// Ten turns of all eight countries on the 256 x 256 map take about eight
-// minutes a game (a whole computer turn is some 45 s there), and the case
-// plays two: left out of the suite's run, played with
-// --gtest_also_run_disabled_tests; the suite's time on that map is the
-// think benchmark's whole-turn case.
+// On the 256 x 256 map (1,000 troops a country) one country's turn takes
+// some 5-12 s on the phase thread with the map shown: the suite plays the
+// first two countries' turns there, twice; ten turns of all eight are
+// played with --gtest_also_run_disabled_tests.
+INSTANTIATE_TEST_SUITE_P(LargeMap, ComputerGame,
+                         testing::Values(MapCase{"Continent256x256TwoCountries", "continent.dm3", 1, 600000, 2}),
+                         [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(DISABLED_LargeMap, ComputerGame,
                          testing::Values(MapCase{"Continent256x256", "continent.dm3", 10, 3600000}),
                          [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
