@@ -299,13 +299,20 @@ TEST_F(BattleConfirmTest, EveryFigureIsCaptionedClearOfTheFiguresAndStaysAfterAR
     const RECT oddsCaptions[] = {{14, 276, 50, 288}, {104, 276, 142, 288}, {14, 310, 50, 322}, {14, 344, 50, 356},
                                  {144, 294, 168, 306}, {192, 328, 216, 340}};
     std::vector<int> before, after;
+    // The screen is read until every caption shows: on a loaded machine the
+    // dialog can be painted (or uncovered) well after it is shown.
     auto count = [&](HWND d, std::vector<int>& into) {
-        settleWindow(d, 150);
-        for (int side = 0; side < 2; ++side)
-            for (RECT r : oddsCaptions) {
-                OffsetRect(&r, 300 * side, 0);
-                into.push_back(pixelsNear(d, r, kCaptionColour));
-            }
+        const DWORD start = GetTickCount();
+        do {
+            settleWindow(d, 150);
+            into.clear();
+            for (int side = 0; side < 2; ++side)
+                for (RECT r : oddsCaptions) {
+                    OffsetRect(&r, 300 * side, 0);
+                    into.push_back(pixelsNear(d, r, kCaptionColour));
+                }
+        } while (std::any_of(into.begin(), into.end(), [](int n) { return n <= 10; }) &&
+                 GetTickCount() - start < 5000);
     };
     DialogScript script("戦闘確認", {[&](HWND d) {
                                         count(d, before);
@@ -354,14 +361,23 @@ TEST_F(BattleConfirmTest, TheChosenWeaponsButtonShowsTheGoldPointer)
     struct Faces {
         std::vector<int> gold, pale;
     };
+    // Read until every button shows a pointer of either colour: a loaded
+    // machine can paint the dialog late.
     auto read = [&](HWND d) {
-        settleWindow(d, 150);
+        const DWORD start = GetTickCount();
         Faces f;
-        for (int slot : selectable) {
-            const RECT r{12, 148 + 22 * slot, 32, 168 + 22 * slot};
-            f.gold.push_back(pixelsNear(d, r, gold));
-            f.pale.push_back(pixelsNear(d, r, pale));
-        }
+        bool drawn = false;
+        do {
+            settleWindow(d, 150);
+            f = Faces{};
+            drawn = true;
+            for (int slot : selectable) {
+                const RECT r{12, 148 + 22 * slot, 32, 168 + 22 * slot};
+                f.gold.push_back(pixelsNear(d, r, gold));
+                f.pale.push_back(pixelsNear(d, r, pale));
+                drawn = drawn && (f.gold.back() > 30 || f.pale.back() > 30);
+            }
+        } while (!drawn && GetTickCount() - start < 5000);
         return f;
     };
     Faces first, second;
