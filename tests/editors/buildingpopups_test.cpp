@@ -67,7 +67,7 @@ TEST_F(BuildingPopups, TheChooserOffersItsButtonsAtThePointAndAnswersTheChoice)
         std::string deployText;
         RECT deploy{};
         DialogScript script("", {[&](HWND d) {
-                                GetWindowRect(d, &frame);
+                                frame = placeOnceSettled(d, [](const RECT& r) { return r.left == 120 && r.top == 90; });
                                 produceShown = GetDlgItem(d, Popup::ItemProduce) != nullptr;
                                 deployText = textOf(GetDlgItem(d, Popup::ItemDeploy));
                                 deploy = clientOnScreen(d, Popup::ItemDeploy);

@@ -196,8 +196,9 @@ TEST_F(GameWindows, TheToolWindowEndsThePhaseAndTheTurnOfTheRealGame)
     ASSERT_TRUE(IsWindowEnabled(tool->button(ToolEndTurn)->hwnd));
     writeWindowShot(tool->hwnd, "tool_window_production_phase");
     clickButton(tool->button(ToolEndTurn)->hwnd);
-    // The computer's turn follows, then the user's second turn.
-    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction, 20000));
+    // The computer's turn follows, then the user's second turn (a loaded
+    // machine takes the computer's turn well past its usual seconds).
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction, 60000));
     EXPECT_EQ(h.progress().turn, 2);
 }
 

@@ -140,6 +140,19 @@ void clickAt(HWND window, POINT client, bool right = false)
     PostMessageA(window, right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, at);
 }
 
+// Waits until the program has taken the messages just posted to window:
+// each sent message it answers means its thread came back to its queue
+// once more, and it dispatches one posted message between two such
+// returns. (The program's input-idle state, which the settling waits on
+// too, is no help under Wine: it stays set once the program first waited.)
+void waitUntilTaken(HWND window, int posted)
+{
+    for (int k = 0; k <= posted; ++k) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, kSlowStepMs, &answer);
+    }
+}
+
 // A click in the middle of a child control.
 void clickControl(HWND control)
 {
@@ -214,6 +227,9 @@ protected:
         PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
         ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000));
         PostMessageA(main, WM_COMMAND, ID_SCALE_MEDIUM, 0);
+        // The scale command and the map's reload it posts are taken before
+        // the first click, which is placed at the new scale.
+        waitUntilTaken(main, 2);
         SetForegroundWindow(main);
     }
     HWND mapWindow() { return FindWindowExA(main, nullptr, kMapWindowClassName, nullptr); }
@@ -241,6 +257,7 @@ protected:
     void click(HexPoint hex, bool right = false)
     {
         clickAt(mapWindow(), hexCentre(hex), right);
+        waitUntilTaken(mapWindow(), 3);
         settle();
     }
     // The program has taken what was posted to it and waits for more.
@@ -409,7 +426,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     // Select: a command runs (the phase buttons lock) and the range is marked.
     ASSERT_TRUE(phaseButtonsFree());
     click(kMover);
-    EXPECT_FALSE(phaseButtonsFree()) << "a command runs";
+    EXPECT_TRUE(pumpUntil([&] { return !phaseButtonsFree(); }, kSlowStepMs)) << "a command runs";
     shot("orders-01-selected");
     // The route: one leg, then the end of the route, clicked twice.
     click(kMoveVia);
@@ -478,7 +495,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     shot("orders-11-chooser-picked");
     // The picked helicopter takes the order: its range, the target twice
     // (the command window), a third time (the move alone).
-    EXPECT_FALSE(phaseButtonsFree()) << "the picked troop takes a command";
+    EXPECT_TRUE(pumpUntil([&] { return !phaseButtonsFree(); }, kSlowStepMs)) << "the picked troop takes a command";
     click(kHelicopterTarget);
     click(kHelicopterTarget);
     ASSERT_TRUE(commandWindowShown());
@@ -503,7 +520,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     pumpFor(500);
     shot("orders-15-second-player");
     click(kRedTank);
-    EXPECT_FALSE(phaseButtonsFree()) << "country 1's troop takes a command";
+    EXPECT_TRUE(pumpUntil([&] { return !phaseButtonsFree(); }, kSlowStepMs)) << "country 1's troop takes a command";
     shot("orders-16-second-player-selected");
     // Escape cancels the command: the range goes and nothing stays locked.
     pressKey(main, VK_ESCAPE);

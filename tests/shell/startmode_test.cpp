@@ -61,20 +61,12 @@ TEST_F(StartModeTest, ItOpensCentredInTheWorkArea)
     RECT area{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
     DialogScript script("設定確認", {[&](HWND d) {
-        // The window manager reports the place of a newly shown window a
-        // moment later, on a loaded machine at times first an interim
-        // one: the place is read once it is the centred one, or after a
-        // few seconds (and then fails below).
-        const DWORD until = GetTickCount() + 5000;
-        for (;;) {
-            GetWindowRect(d, &placed);
-            const int w = placed.right - placed.left, h = placed.bottom - placed.top;
-            const bool centred = placed.left == ((area.right - area.left) - w) / 2 &&
-                                 placed.top == ((area.bottom - area.top) - h) / 2;
-            if (centred || GetTickCount() >= until) break;
-            // Waiting with the queue's input lets the display's events in.
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        }
+        // Read once it is the centred place, or after a few seconds (and
+        // then it fails below).
+        placed = placeOnceSettled(d, [&](const RECT& r) {
+            return r.left == ((area.right - area.left) - (r.right - r.left)) / 2 &&
+                   r.top == ((area.bottom - area.top) - (r.bottom - r.top)) / 2;
+        });
         clickDialogItem(d, IDC_MODE_NORMAL);
     }});
     runStartModeDialog();

@@ -49,6 +49,21 @@ private:
     UINT_PTR timer_ = 0;
 };
 
+// A newly shown window's place as the window manager leaves it: on a loaded
+// machine it reports an interim place first, a moment later the real one.
+// Waits (letting the display's events in) until placed(rect) holds or
+// timeoutMs passes, and answers the last place read.
+inline RECT placeOnceSettled(HWND window, const std::function<bool(const RECT&)>& placed, DWORD timeoutMs = 5000)
+{
+    RECT r{};
+    const DWORD until = GetTickCount() + timeoutMs;
+    for (;;) {
+        GetWindowRect(window, &r);
+        if (placed(r) || GetTickCount() >= until) return r;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
 // Posts a button click of the dialog's item id.
 inline void clickDialogItem(HWND dialog, int id)
 {
