@@ -69,6 +69,14 @@ TEST_F(PhaseGuideTest, ShowsTheMessageWithItsControlsCentredOnTheOwner)
     std::string check;
     RECT client{}, ok{}, text{}, box{}, placed{};
     DialogScript script("行動フェイズ", {[&](HWND d) {
+        // The window manager can report an interim place and size first.
+        placeOnceSettled(d, [&](const RECT& r) {
+            RECT o = clientOf(owner.hwnd);
+            MapWindowPoints(owner.hwnd, nullptr, reinterpret_cast<POINT*>(&o), 2);
+            return clientOf(d).bottom == 104 &&
+                   r.left == o.left + ((o.right - o.left) - (r.right - r.left)) / 2 &&
+                   r.top == o.top + ((o.bottom - o.top) - (r.bottom - r.top)) / 2;
+        });
         message = itemText(d, IDC_MESSAGE_TEXT);
         check = itemText(d, IDC_GUIDE_HIDE);
         client = clientOf(d);
@@ -166,6 +174,7 @@ TEST(TimedMessage, OneButtonIsCentredAndTheCloseBoxAnswersZero)
     std::string ok;
     bool hasNo = true;
     DialogScript script("報告", {[&](HWND d) {
+        placeOnceSettled(d, [&](const RECT&) { return clientOf(d).right == 128 + 16; });
         ok = itemText(d, IDOK);
         hasNo = GetDlgItem(d, IDCANCEL) != nullptr;
         GetWindowRect(d, &frame);
