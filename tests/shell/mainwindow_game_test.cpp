@@ -768,13 +768,14 @@ TEST_F(MainWindowGame, AProgressValueWithoutAWaitMovesTheRealProgressBar)
     shellWindowServices().forwardToThinkWindow(0, false);
     ASSERT_TRUE(showWithin(0));
     // The window's paint puts up its background, the next poll step (every
-    // 100 ms) its empty bar: the empty row is taken once two looks more
-    // than a poll step apart agree, so that it is the bar's and not the
-    // bare background's.
+    // 100 ms) its empty bar: the empty row is taken once two looks several
+    // poll steps apart agree (a loaded machine delays the steps), so that
+    // it is the bar's and not the bare background's.
     std::vector<COLORREF> empty = barRow();
-    for (const DWORD until = GetTickCount() + 3000; GetTickCount() < until;) {
+    for (const DWORD until = GetTickCount() + 5000; GetTickCount() < until;) {
         pumpPosted();
-        Sleep(150);
+        Sleep(450);
+        pumpPosted();
         std::vector<COLORREF> again = barRow();
         if (again == empty) break;
         empty = std::move(again);
