@@ -212,8 +212,15 @@ bool VNQCThinkProcActionResupply::planB()
         }
         return false;
     }
-    int cost = -1;
-    const int f = findServiceFacility(g, country, troop, *rangeA, t.fuel, ammo && !g.rule(RuleStorage), &cost);
+    // The range of a large map is dear and most troops want none here: a
+    // troop with no facility of the kind within its fuel even along the
+    // cheapest steps has none to go to, and one standing on such a facility
+    // has it at no cost.
+    const bool rearm = ammo && !g.rule(RuleStorage);
+    const ServiceFacilityEstimate estimate = estimateServiceFacility(g, country, troop, t.fuel, rearm);
+    if (!estimate.anyWithin) return false;
+    int cost = 0;
+    const int f = estimate.here >= 0 ? estimate.here : findServiceFacility(g, country, troop, *rangeA, t.fuel, rearm, &cost);
     if (f < 0) return false;
     const FacilityRecord& fac = g.facility(f);
     if (!ammo && cost + fuelMargin(packNormalMove(*type, t.pack), 0) < static_cast<int>(t.fuel)) {

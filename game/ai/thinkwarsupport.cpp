@@ -115,6 +115,16 @@ std::vector<int> hostileCountriesShuffled(VNQCGame& game, int country)
     return out;
 }
 
+namespace {
+
+bool servesTroop(VNQCGame& game, const FacilityRecord& fac, int country, int mobility, bool rearm)
+{
+    return game.isOnMap(fac.col, fac.row) && fac.canRefuel(game, country, mobility) &&
+           (!rearm || fac.canRearm(game, country, mobility));
+}
+
+}  // namespace
+
 int findServiceFacility(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int points, bool rearm,
                         int* cost)
 {
@@ -126,8 +136,7 @@ int findServiceFacility(VNQCGame& game, int country, int troop, const VNQCMoveRa
     const std::vector<FacilityRecord>& all = game.facilities();
     for (int f = 0; f < static_cast<int>(all.size()); ++f) {
         const FacilityRecord& fac = all[f];
-        if (!game.isOnMap(fac.col, fac.row) || !fac.canRefuel(game, country, mobility)) continue;
-        if (rearm && !fac.canRearm(game, country, mobility)) continue;
+        if (!servesTroop(game, fac, country, mobility, rearm)) continue;
         const int c = range.normalCostAt(fac.col, fac.row);
         if (c < 0 || c >= bestCost) continue;
         best = f;
@@ -135,6 +144,42 @@ int findServiceFacility(VNQCGame& game, int country, int troop, const VNQCMoveRa
     }
     if (cost) *cost = best >= 0 ? bestCost : -1;
     return best;
+}
+
+int cheapestMoveStep(const VNQCGame& game, int movementType)
+{
+    std::uint8_t plain[256], roaded[256];
+    game.terrainMoveTables(movementType, plain, roaded);
+    int cheapest = 0;
+    for (int t = 0; t < 256; ++t)
+        for (int step : {plain[t], roaded[t]})
+            if (step > 0 && (cheapest == 0 || step < cheapest)) cheapest = step;
+    return cheapest;
+}
+
+ServiceFacilityEstimate estimateServiceFacility(VNQCGame& game, int country, int troop, int points, bool rearm)
+{
+    ServiceFacilityEstimate out;
+    const TroopRecord& t = game.troop(country, troop);
+    const UnitTypeRecord* type = thinkUnitType(game, t);
+    // Off the map the range reaches nothing.
+    if (!type || !game.isOnMap(t.col, t.row) || points < 0) return out;
+    const int mobility = type->mobilityClass();
+    const int step = cheapestMoveStep(game, type->movementType);
+    const HexPoint from{t.col, t.row};
+    const std::vector<FacilityRecord>& all = game.facilities();
+    for (int f = 0; f < static_cast<int>(all.size()); ++f) {
+        const FacilityRecord& fac = all[f];
+        const int d = hexDistance(from, {fac.col, fac.row});
+        if (d > 0 && (step == 0 || d > points / step)) continue;
+        if (!servesTroop(game, fac, country, mobility, rearm)) continue;
+        out.anyWithin = true;
+        if (d == 0) {
+            out.here = f;
+            break;
+        }
+    }
+    return out;
 }
 
 bool carriedAirMayAct(VNQCGame& game, int country, int troop)

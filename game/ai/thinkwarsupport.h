@@ -111,6 +111,20 @@ std::vector<int> hostileCountriesShuffled(VNQCGame& game, int country);
 // troop can refuel (and rearm when asked); -1 none. cost gets its cost.
 int findServiceFacility(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int points, bool rearm,
                         int* cost = nullptr);
+// The least one step of the movement type costs on any terrain, with a
+// road or without: no path of k steps costs less than k times it (0: the
+// type steps nowhere).
+int cheapestMoveStep(const VNQCGame& game, int movementType);
+// What can be told of findServiceFacility's answer before the troop's range
+// is built: whether any facility of the kind can lie within the points (hex
+// distance times the cheapest step, a cost no path undercuts), and the
+// first such facility on the troop's own hex, the cheapest of all at cost 0
+// (-1: none there).
+struct ServiceFacilityEstimate {
+    bool anyWithin = false;
+    int here = -1;
+};
+ServiceFacilityEstimate estimateServiceFacility(VNQCGame& game, int country, int troop, int points, bool rearm);
 // Whether a carried aircraft may leave its carrier to act: only when the
 // carrier runs short of fuel or is not an aircraft carrier at all.
 bool carriedAirMayAct(VNQCGame& game, int country, int troop);

@@ -668,6 +668,149 @@ TEST(WarActions, AnEngineerBridgesTheRiverBetweenTwoRegions)
     EXPECT_EQ(game.thinkMap()->regionMap().regionAt(5, 4), game.thinkMap()->regionMap().regionAt(13, 5));
 }
 
+// ---- Finding a service facility before the range ----
+
+// A tank in the east of a 40 x 9 forest whose only facility within its
+// fuel is country 0's city 18 hexes west, joined to it by a road along the
+// row: the road makes the way cheaper than any estimate from the forest's
+// step, so only the cheapest step of every terrain (with a road or without)
+// bounds it from below.
+struct RoadCase {
+    const char* name;
+    int tankCol;       // the city stands at column 12 of row 4
+    int fuelLessRoad;  // fuel below the road's cost to the city
+    bool reachable;    // the range reaches the city within the fuel
+};
+
+class ServiceEstimate : public testing::TestWithParam<RoadCase> {};
+
+TEST_P(ServiceEstimate, TheEstimateNeverPassesOverAFacilityTheRangeReaches)
+{
+    const RoadCase& p = GetParam();
+    GameHarness h(PlayNormal);
+    Field f(40, 9);
+    // Forest all round, dearer to cross than the road through it.
+    for (std::string& row : f.rows)
+        for (char& c : row)
+            if (c == '.') c = 'F';
+    f.rows[4][12] = 'T';
+    std::string text = f.text();
+    const std::string legend = "legend R ";
+    ASSERT_NE(text.find(legend), std::string::npos);
+    text.insert(text.find(legend), u8(u8"legend F 森林\n"));
+    text += "roads\n";
+    for (int r = 0; r < f.height; ++r) {
+        std::string line(f.width, '.');
+        if (r == 4)
+            for (int c = 12; c <= 30; ++c) line[c] = '+';
+        text += line + "\n";
+    }
+    text += "troop 0 " + std::to_string(kTank) + " " + std::to_string(p.tankCol) + " 4\n";
+    ASSERT_TRUE(load(h, text));
+    VNQCGame& game = h.game();
+    // The facilities' links to their supply network, as a turn starts.
+    game.updateSupplyConnections(0);
+    const int tank = findTroop(game, 0, kTank);
+    ASSERT_GE(tank, 0);
+    const FacilityRecord* city = game.facilityAt(12, 4);
+    ASSERT_NE(city, nullptr);
+    const int cityIndex = static_cast<int>(city - game.facilities().data());
+    const UnitTypeRecord* type = game.masterData().unitType(kTank);
+    ASSERT_NE(type, nullptr);
+    ASSERT_TRUE(city->canRefuel(game, 0, type->mobilityClass())) << "the fixture's city serves no tank";
+    // The field's own step and the road's: the road must be the cheaper for
+    // the fixture to show anything.
+    std::uint8_t plain[256], roaded[256];
+    game.terrainMoveTables(type->movementType, plain, roaded);
+    const int terrain = game.hexCell(20, 4).terrainType;
+    const int roadStep = roaded[terrain], fieldStep = plain[terrain];
+    ASSERT_GT(roadStep, 0);
+    ASSERT_LT(roadStep, fieldStep);
+    ASSERT_LE(cheapestMoveStep(game, type->movementType), roadStep);
+    const int distance = p.tankCol - 12;
+    // Worked by hand: one road step per hex along the row.
+    const int roadCost = distance * roadStep;
+    const int fuel = roadCost - p.fuelLessRoad;
+    ASSERT_GE(fuel, 0);
+    // The forest's own step would put the city out of reach.
+    if (distance > 0) {
+        ASSERT_GT(distance * fieldStep, fuel);
+    }
+    game.troop(0, tank).fuel = static_cast<std::uint16_t>(fuel);
+
+    VNQCMoveRange range(game, 0, tank);
+    range.setMovementPoints(fuel);
+    range.setMarkUnits(true);
+    range.compute();
+    int cost = -1;
+    const int found = findServiceFacility(game, 0, tank, range, fuel, false, &cost);
+    const ServiceFacilityEstimate estimate = estimateServiceFacility(game, 0, tank, fuel, false);
+    if (p.reachable) {
+        EXPECT_EQ(found, cityIndex);
+        EXPECT_EQ(cost, roadCost);
+        EXPECT_TRUE(estimate.anyWithin) << "the estimate passed over the city the road reaches";
+    } else {
+        EXPECT_EQ(found, -1);
+    }
+    EXPECT_EQ(estimate.here, distance == 0 ? cityIndex : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(WarActions, ServiceEstimate,
+                         testing::Values(RoadCase{"ByTheRoadWithJustTheFuel", 30, 0, true},
+                                         RoadCase{"ByTheRoadOneShort", 30, 1, false},
+                                         RoadCase{"StandingOnTheCity", 12, 0, true}),
+                         [](const testing::TestParamInfo<RoadCase>& i) { return std::string(i.param.name); });
+
+// On the bundled 64 x 48 map, for every troop on it with its own fuel: no
+// hex its range reaches costs less than the hex distance times the type's
+// cheapest step, and the estimate agrees with the facility the range finds
+// (with and without rearming).
+TEST(WarActions, TheServiceEstimateIsALowerBoundOnTheBundledArchipelago)
+{
+    GameHarness h(PlayNormal);
+    ASSERT_TRUE(h.loadBundledMap("archipelago.dm3"));
+    VNQCGame& game = h.game();
+    game.updateSupplyConnections(0);
+    int troops = 0, found = 0;
+    for (int c = 0; c < kCountryCount; ++c) {
+        if (!game.isTakingPart(c)) continue;
+        for (int i = 0; i < game.troopCount(c); ++i) {
+            const TroopRecord& t = game.troop(c, i);
+            const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
+            if (t.used != 1 || !type || !game.isOnMap(t.col, t.row)) continue;
+            ++troops;
+            const int step = cheapestMoveStep(game, type->movementType);
+            VNQCMoveRange range(game, c, i);
+            range.setMovementPoints(t.fuel);
+            range.setMarkUnits(true);
+            range.compute();
+            for (int r = 0; r < game.mapHeight(); ++r)
+                for (int col = 0; col < game.mapWidth(); ++col) {
+                    const int cost = range.normalCostAt(col, r);
+                    if (cost < 0) continue;
+                    ASSERT_GE(cost, hexDistance({t.col, t.row}, {col, r}) * step)
+                        << "troop " << c << "/" << i << " at (" << col << ", " << r << ")";
+                }
+            for (bool rearm : {false, true}) {
+                int cost = -1;
+                const int f = findServiceFacility(game, c, i, range, t.fuel, rearm, &cost);
+                const ServiceFacilityEstimate estimate = estimateServiceFacility(game, c, i, t.fuel, rearm);
+                if (f >= 0) {
+                    ++found;
+                    EXPECT_TRUE(estimate.anyWithin) << "troop " << c << "/" << i;
+                }
+                if (estimate.here >= 0) {
+                    EXPECT_EQ(f, estimate.here) << "troop " << c << "/" << i;
+                    EXPECT_EQ(cost, 0);
+                }
+            }
+        }
+    }
+    // The map must give the comparison something to compare.
+    EXPECT_GT(troops, 20);
+    EXPECT_GT(found, 0);
+}
+
 // ---- Regional transport ----
 
 // The bundled archipelago without its generated troops: the computer's
