@@ -768,9 +768,8 @@ TEST_F(MainWindowGame, AProgressValueWithoutAWaitMovesTheRealProgressBar)
     shellWindowServices().forwardToThinkWindow(0, false);
     ASSERT_TRUE(showWithin(0));
     // The window's paint puts up its background, the next poll step (every
-    // 100 ms) its empty bar: the empty row is taken once two looks several
-    // poll steps apart agree (a loaded machine delays the steps), so that
-    // it is the bar's and not the bare background's.
+    // 100 ms) its empty bar: the row is taken once two looks several poll
+    // steps apart agree, as the state the value of 40 must change.
     std::vector<COLORREF> empty = barRow();
     for (const DWORD until = GetTickCount() + 5000; GetTickCount() < until;) {
         pumpPosted();
@@ -795,26 +794,28 @@ TEST_F(MainWindowGame, AProgressValueWithoutAWaitMovesTheRealProgressBar)
     };
     const std::vector<COLORREF> forty = barAfterChange(empty);
     writeWindowShot(think->hwnd, "think_progress_40");
-    // The number is written over the bar from x 167 to 207: its columns
-    // change with the value and are left out.
-    int changedInside = 0, changedOutside = 0;
-    for (int x = 0; x < 200; ++x) {
-        if (x + 80 >= 166 && x + 80 < 209) continue;
-        (x < 80 ? changedInside : changedOutside) += forty[x] != empty[x];
-    }
-    EXPECT_GT(changedInside, 60) << "the 80 filled pixels show the country's bar";
-    EXPECT_EQ(changedOutside, 0) << "the rest stays empty";
     // 100: the whole 200 pixels.
     shellWindowServices().forwardToThinkWindow(100, false);
     ASSERT_TRUE(showWithin(100));
     const std::vector<COLORREF> full = barAfterChange(forty);
     writeWindowShot(think->hwnd, "think_progress_100");
-    int changed = 0, counted = 0;
+    // Back to 0: the empty bar, read from a window that has long been on
+    // the screen (a loaded machine can map a new window after its first
+    // paints, so the first look may not show the bar yet).
+    shellWindowServices().forwardToThinkWindow(0, false);
+    ASSERT_TRUE(showWithin(0));
+    const std::vector<COLORREF> emptyAgain = barAfterChange(full);
+    // The number is written over the bar from x 167 to 207: its columns
+    // change with the value and are left out.
+    int changedInside = 0, changedOutside = 0, changed = 0, counted = 0;
     for (int x = 0; x < 200; ++x) {
         if (x + 80 >= 166 && x + 80 < 209) continue;
+        (x < 80 ? changedInside : changedOutside) += forty[x] != emptyAgain[x];
         ++counted;
-        changed += full[x] != empty[x];
+        changed += full[x] != emptyAgain[x];
     }
+    EXPECT_GT(changedInside, 60) << "the 80 filled pixels show the country's bar";
+    EXPECT_EQ(changedOutside, 0) << "the rest stays empty";
     EXPECT_GT(changed, counted * 3 / 4) << "the bar is filled to its right end";
     PostMessageA(main.hwnd, WMUS_CLOSE_THINKPROGRESS, 0, 0);
     pumpPosted();
