@@ -755,6 +755,9 @@ TEST_F(MainWindowGame, AProgressValueWithoutAWaitMovesTheRealProgressBar)
         }
         return think->shownValue() == value;
     };
+    // The bar is read off the screen: no window an earlier test left (or
+    // one still closing on a loaded machine) may lie over it.
+    SetWindowPos(think->hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // A row of the bar as the screen shows it.
     auto barRow = [&] {
         RECT r{};
