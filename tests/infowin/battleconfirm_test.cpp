@@ -302,6 +302,8 @@ TEST_F(BattleConfirmTest, EveryFigureIsCaptionedClearOfTheFiguresAndStaysAfterAR
     // The screen is read until every caption shows: on a loaded machine the
     // dialog can be painted (or uncovered) well after it is shown.
     auto count = [&](HWND d, std::vector<int>& into) {
+        // Read off the screen: no window left by an earlier test may lie over it.
+        SetWindowPos(d, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         const DWORD start = GetTickCount();
         do {
             settleWindow(d, 150);
@@ -364,6 +366,7 @@ TEST_F(BattleConfirmTest, TheChosenWeaponsButtonShowsTheGoldPointer)
     // Read until every button shows a pointer of either colour: a loaded
     // machine can paint the dialog late.
     auto read = [&](HWND d) {
+        SetWindowPos(d, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         const DWORD start = GetTickCount();
         Faces f;
         bool drawn = false;
