@@ -7,6 +7,7 @@
 #include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
 #include "game/rules/windowservices.h"
+#include "tests/ai/actionphase.h"
 #include "tests/support/gameharness.h"
 #include "tools/mapwriter/mapsource.h"
 
@@ -47,13 +48,7 @@ TEST(ThinkRanges, ARangeOutdatedByAnotherTroopsMoveIsBuiltAgainForTheNextAction)
     source.parse(plainsWithTanks());
     ASSERT_TRUE(h.loadMapImage(source.build().image()));
     VNQCGame& game = h.game();
-    GameProgress& progress = game.progress();
-    progress.turn = 1;
-    progress.currentCountry = 0;
-    progress.phase = PhaseAction;
-    game.recomputeZones();
-    static VNQCWindowServices noWindows;
-    std::shared_ptr<VNQCCommandSession> session = installCommandSession(game, noWindows);
+    std::shared_ptr<VNQCCommandSession> session = beginActionPhase(game, 0);
     ASSERT_EQ(game.troopCount(0), 2);
     const int watcher = game.troop(0, 0).col == 3 ? 0 : 1;
     const int mover = 1 - watcher;

@@ -23,6 +23,7 @@
 #include "game/rules/moverange.h"
 #include "game/rules/windowservices.h"
 #include "tests/ai/troopinvariants.h"
+#include "tests/ai/actionphase.h"
 #include "tests/support/gameharness.h"
 #include "tools/mapwriter/mapsource.h"
 
@@ -479,13 +480,7 @@ TEST(WarActions, ThePackChooserTakesThePackForTheTargetCountrysLayers)
     // Carried out with storing off: the troop changes its pack on the
     // capital and stands there, its hex naming it.
     game.setRule(RuleStorage, 0);
-    GameProgress& progress = game.progress();
-    progress.turn = 1;
-    progress.currentCountry = 0;
-    progress.phase = PhaseAction;
-    game.recomputeZones();
-    static VNQCWindowServices noWindows;
-    std::shared_ptr<VNQCCommandSession> session = installCommandSession(game, noWindows);
+    std::shared_ptr<VNQCCommandSession> session = beginActionPhase(game, 0);
     VNQCMoveRange range(game, 0, troop);
     range.setMovementPoints(game.troop(0, troop).fuel);
     range.setMarkUnits(true);

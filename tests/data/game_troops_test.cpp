@@ -211,14 +211,7 @@ protected:
     // Every type moves 10 hexes: half of it is 5, a quarter 2.
     void addType(int id, int layer, int movementType, int code)
     {
-        UnitTypeRecord u{};
-        u.id = static_cast<uint16_t>(id);
-        u.enabled = 1;
-        u.layerByte = static_cast<uint8_t>(layer);
-        u.movementType = static_cast<uint8_t>(movementType);
-        u.code = static_cast<uint8_t>(code);
-        u.formationSize = 1;
-        u.durability = 10;
+        UnitTypeRecord u = plainUnitType(id, layer, movementType, code, 1, 10);
         u.packs[0].normalMove = 10;
         u.packs[0].fuel = 100;
         ASSERT_TRUE(game.masterData().addUnitType(u));

@@ -28,6 +28,20 @@ struct WorldTerrainChange {
 };
 using WorldTerrainEdit = std::function<void(int type, WorldTerrainChange& change)>;
 
+// A unit type built from a few numbers, everything else zero.
+inline UnitTypeRecord plainUnitType(int id, int layer, int movementType, int code, int formation, int durability)
+{
+    UnitTypeRecord u{};
+    u.id = static_cast<std::uint16_t>(id);
+    u.enabled = 1;
+    u.layerByte = static_cast<std::uint8_t>(layer);
+    u.movementType = static_cast<std::uint8_t>(movementType);
+    u.code = static_cast<std::uint8_t>(code);
+    u.formationSize = static_cast<std::uint8_t>(formation);
+    u.durability = static_cast<std::uint8_t>(durability);
+    return u;
+}
+
 class WorldMap {
 public:
     // A map of width x height plain hexes, rules all off.

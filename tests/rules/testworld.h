@@ -58,14 +58,7 @@ protected:
     }
     static UnitTypeRecord basicType(int id, int layer, int movementType, int code, int formation, int durability)
     {
-        UnitTypeRecord u{};
-        u.id = static_cast<uint16_t>(id);
-        u.enabled = 1;
-        u.layerByte = static_cast<uint8_t>(layer);
-        u.movementType = static_cast<uint8_t>(movementType);
-        u.code = static_cast<uint8_t>(code);
-        u.formationSize = static_cast<uint8_t>(formation);
-        u.durability = static_cast<uint8_t>(durability);
+        UnitTypeRecord u = plainUnitType(id, layer, movementType, code, formation, durability);
         std::fill(std::begin(u.sight), std::end(u.sight), 1);
         return u;
     }

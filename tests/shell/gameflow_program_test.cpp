@@ -26,10 +26,7 @@ constexpr const char* kGameTitle = "Varnokクォーラント3.0 [決闘]-新規�
 // ends by itself after its last turn.
 std::vector<uint8_t> duelScenario(int turns)
 {
-    VNQCMasterData master;
-    master.loadAll(false);
-    VNQCMapSource source(master);
-    source.parse(std::string(reinterpret_cast<const char*>(u8"name 決闘 二国\nsize 8 6\nturns ")) +
+    return scenarioImage(std::string(reinterpret_cast<const char*>(u8"name 決闘 二国\nsize 8 6\nturns ")) +
                  std::to_string(turns) +
                  reinterpret_cast<const char*>(
                      u8"\ncountry 0 青の国 comp funds=1000\ncountry 1 赤の国 comp funds=1000\n"
@@ -37,7 +34,6 @@ std::vector<uint8_t> duelScenario(int turns)
                      u8"terrain\n........\n........\n........\n........\n........\n........\n"
                      u8"territory\n1111....\n1111....\n1111....\n....2222\n....2222\n....2222\n"
                      u8"troop 0 302 1 1\ntroop 1 302 6 4\n"));
-    return source.build().image();
 }
 
 std::vector<uint8_t> bytesOf(const std::string& text)

@@ -1,7 +1,9 @@
 #include "tests/shell/gameprogram.h"
 
 #include "game/shell/mainwindow.h"
+#include "game/data/masterdata.h"
 #include "tests/support/pump.h"
+#include "tools/mapwriter/mapsource.h"
 
 #include <vector>
 
@@ -82,6 +84,15 @@ std::string programPath()
     dir.resize(dir.find_last_of('\\'));
     dir.resize(dir.find_last_of('\\') + 1);
     return dir + "program\\wargame.exe";
+}
+
+std::vector<uint8_t> scenarioImage(const std::string& text)
+{
+    VNQCMasterData master;
+    master.loadAll(false);
+    VNQCMapSource source(master);
+    source.parse(text);
+    return source.build().image();
 }
 
 std::string programSettings()

@@ -13,6 +13,9 @@
 // The program file and its settings file beside the tests' folder.
 std::string programPath();
 std::string programSettings();
+// The scenario file a map text describes (the map writer's form), read
+// against the bundled master data.
+std::vector<uint8_t> scenarioImage(const std::string& text);
 
 struct ProgramBox {
     HWND window = nullptr;

@@ -55,10 +55,7 @@ constexpr HexPoint kHelicopterTarget{5, 2};
 
 std::vector<uint8_t> twoPlayerScenario()
 {
-    VNQCMasterData master;
-    master.loadAll(false);
-    VNQCMapSource source(master);
-    source.parse(reinterpret_cast<const char*>(
+    return scenarioImage(reinterpret_cast<const char*>(
         u8"name 対局 二人\nsize 12 8\nturns 30\nrule 17\nrule 31\nrule 33\n"
         u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 user funds=3000\n"
         u8"legend . 平地\nlegend C 都市\n"
@@ -68,7 +65,6 @@ std::vector<uint8_t> twoPlayerScenario()
         u8"111111222222\n111111222222\n111111222222\n111111222222\n"
         u8"troop 0 302 2 2\ntroop 0 302 6 4\ntroop 0 411 6 6\ntroop 0 302 3 5\ntroop 0 201 3 5\n"
         u8"troop 1 302 7 4\ntroop 1 302 10 1\ntroop 1 331 6 2\n"));
-    return source.build().image();
 }
 
 // A user in the west against a computer country in the east on a 24 x 18
@@ -79,9 +75,6 @@ constexpr HexPoint kVersusTarget{9, 8};
 
 std::vector<uint8_t> versusScenario()
 {
-    VNQCMasterData master;
-    master.loadAll(false);
-    VNQCMapSource source(master);
     std::string text = reinterpret_cast<const char*>(
         u8"name 対局 対戦\nsize 24 18\nturns 30\n"
         u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 comp funds=8000\n"
@@ -92,8 +85,7 @@ std::vector<uint8_t> versusScenario()
     for (const char* troop : {"0 302 8 8", "0 302 8 10", "0 411 3 9", "1 302 14 8", "1 302 14 10", "1 411 20 9",
                               "1 305 18 5"})
         text += std::string("troop ") + troop + "\n";
-    source.parse(text);
-    return source.build().image();
+    return scenarioImage(text);
 }
 
 std::string titleOf(HWND window)

@@ -28,9 +28,6 @@ constexpr int kNode = 4;
 // pauses, not its battles.
 std::vector<uint8_t> busyScenario()
 {
-    VNQCMasterData master;
-    master.loadAll(false);
-    VNQCMapSource source(master);
     std::string text = reinterpret_cast<const char*>(
         u8"name 観戦 二国\nsize 16 12\nturns 30\ncountry 0 青の国 comp funds=1000 peace=1\ncountry 1 赤の国 comp funds=1000 peace=0\n"
         u8"legend . 平地\nlegend C 首都\nterrain\n");
@@ -44,8 +41,7 @@ std::vector<uint8_t> busyScenario()
     }
     for (const char* troop : {"0 391 2 10", "0 302 3 6", "1 391 13 10", "1 302 12 6"})
         text += std::string("troop ") + troop + "\n";
-    source.parse(text);
-    return source.build().image();
+    return scenarioImage(text);
 }
 
 std::vector<uint8_t> bytesOf(const std::string& text)
