@@ -5,6 +5,15 @@
 #include "game/data/settingkeys.h"
 
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The generator's own start: a first game draws the pool it drew before the
+// seed was set here, so its figures compare with those of earlier builds.
+constexpr unsigned kBenchRandomSeed = 1;
+
+}  // namespace
 
 std::unique_ptr<VNQCGame> startBenchGame(const char* mapFile)
 {
@@ -20,5 +29,10 @@ std::unique_ptr<VNQCGame> startBenchGame(const char* mapFile)
         setTheGame(nullptr);
         return nullptr;
     }
+    // The load fills the pool from the run-time generator, which goes on
+    // from wherever the process left it: a pool made from a fixed seed is
+    // the same in every run of every build.
+    std::srand(kBenchRandomSeed);
+    game->randomPool().refill();
     return game;
 }
