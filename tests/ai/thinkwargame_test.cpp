@@ -49,11 +49,11 @@ std::uint64_t gameHash(VNQCGame& game)
 // after each computer turn so that the records are read while the phase
 // thread waits, and the game-end notice is held so that the final state is
 // read before the game is reset. maxTurns 0: to the game's own end;
-// maxComputerTurns above 0 stops after that many countries' turns.
-GameRun playComputerGame(const char* map, int maxTurns, DWORD timeoutMs, int maxComputerTurns = 0)
+// maxComputerTurns above 0 stops after that many countries' turns. The
+// map is read into the harness's game object, whatever it played before.
+GameRun playComputerGameIn(GameHarness& h, const char* map, int maxTurns, DWORD timeoutMs, int maxComputerTurns = 0)
 {
     GameRun run;
-    GameHarness h(PlayNormal);
     EXPECT_TRUE(h.loadBundledMap(map)) << map;
     VNQCGame& game = h.game();
     std::vector<HexPoint> start;
@@ -133,6 +133,13 @@ GameRun playComputerGame(const char* map, int maxTurns, DWORD timeoutMs, int max
     return run;
 }
 
+// A game of its own: a new game object.
+GameRun playComputerGame(const char* map, int maxTurns, DWORD timeoutMs, int maxComputerTurns = 0)
+{
+    GameHarness h(PlayNormal);
+    return playComputerGameIn(h, map, maxTurns, timeoutMs, maxComputerTurns);
+}
+
 struct MapCase {
     const char* name;
     const char* file;
@@ -177,5 +184,22 @@ INSTANTIATE_TEST_SUITE_P(LargeMap, ComputerGame,
 INSTANTIATE_TEST_SUITE_P(DISABLED_LargeMap, ComputerGame,
                          testing::Values(MapCase{"Continent256x256", "continent.dm3", 10, 3600000}),
                          [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
+
+// The program keeps one game object from its start to its exit and reads
+// every new game into it: what a played game leaves in the object (the
+// think's map analysis, the sighting and interception layers) or in the
+// work arrays the process keeps for the searches must not change how the
+// next game plays. The games of their own above start from a new object.
+TEST(ComputerGameInTheSameObject, ASecondGameReadIntoTheObjectPlaysAsTheFirst)
+{
+    GameHarness h(PlayNormal);
+    const GameRun first = playComputerGameIn(h, "archipelago.dm3", 10, 120000);
+    ASSERT_GT(first.turnsPlayed, 10);
+    ASSERT_TRUE(first.anyMoved);
+    const GameRun second = playComputerGameIn(h, "archipelago.dm3", 10, 120000);
+    EXPECT_EQ(second.faultyTurns, 0) << second.firstFault;
+    EXPECT_EQ(first.computerTurns, second.computerTurns);
+    EXPECT_EQ(first.hash, second.hash);
+}
 
 }  // namespace
