@@ -1,6 +1,9 @@
 #include "game/ai/hexareawalker.h"
 
 #include "game/data/game.h"
+#include "game/data/hexgrid.h"
+
+#include <algorithm>
 
 #include <cstring>
 #include <utility>
@@ -21,6 +24,14 @@ void VNQCHexAreaWalker::run(int col, int row, int radius)
 }
 
 void VNQCHexAreaWalker::visit(int, int) {}
+
+int VNQCHexAreaWalker::lastRingWithBox(int col, int row, int c0, int r0, int c1, int r1)
+{
+    int last = 0;
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) last = std::max(last, hexDistance({col, row}, {c, r}));
+    return last;
+}
 
 bool VNQCHexAreaWalker::resultAt(int i, int& col, int& row) const
 {

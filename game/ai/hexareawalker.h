@@ -44,6 +44,10 @@ public:
     template <typename Visit>
     void walk(int col, int row, int radius, Visit&& visitHex);
 
+    // The last ring of a walk from (col, row) that holds a hex of the box
+    // [c0, c1] x [r0, r1] (the distance of its farthest hex; 0 for an empty box).
+    static int lastRingWithBox(int col, int row, int c0, int r0, int c1, int r1);
+
     // Rings below it are not visited; 0 also visits the centre.
     void setMinRadius(int r) { minRadius_ = r; }
     // The walk ends after a ring in which no visitor asked to go on.
