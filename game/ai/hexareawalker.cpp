@@ -9,8 +9,11 @@
 #include <utility>
 
 VNQCHexAreaWalker::VNQCHexAreaWalker(VNQCGame& game)
-    : game_(game), items_(std::make_unique<HexAreaHit[]>(kGrowth)), width_(game.mapWidth()), height_(game.mapHeight())
+    : game_(game), width_(game.mapWidth()), height_(game.mapHeight())
 {
+    // The list's first block is taken at the first hit: most walkers keep
+    // none (area markers, probes), and the computer player builds
+    // thousands of them a turn.
 }
 
 void VNQCHexAreaWalker::run(int col, int row, int radius)

@@ -55,6 +55,7 @@ public:
 
     int resultCount() const { return count_; }
     int resultCapacity() const { return capacity_; }
+    // nullptr while the list has never held a hit.
     const HexAreaHit* results() const { return items_.get(); }
     const HexAreaHit& hit(int i) const { return items_[i]; }
     // False when i is not below the count (the outputs are left alone).
@@ -76,7 +77,8 @@ protected:
 
     void stop() { stop_ = true; }
     void continueRing() { continueRing_ = true; }
-    // The list grows by kGrowth items when full; earlier items keep their values.
+    // The list takes its first kGrowth items at the first hit and grows by
+    // kGrowth when full; earlier items keep their values.
     void addHit(int col, int row, std::int32_t value, std::int32_t extra);
     void swapHits(int a, int b);
     // Empties the list, keeping its room.

@@ -191,6 +191,16 @@ TEST_F(Walker, HitListGrowsPastItsFirstBlock)
     EXPECT_FALSE(w.resultAt(21, col, row));
     EXPECT_EQ(col, 7);
     EXPECT_EQ(w.hit(0).packedHex(), 0x00010000u);
+
+    // A released list takes a fresh first block at its next hit.
+    w.releaseResults();
+    EXPECT_EQ(w.resultCount(), 0);
+    EXPECT_FALSE(w.resultAt(0, col, row));
+    w.addHit(3, 4, 5, 6);
+    ASSERT_EQ(w.resultCount(), 1);
+    EXPECT_EQ(w.resultCapacity(), 10);
+    EXPECT_EQ(w.hit(0).packedHex(), 0x00040003u);
+    EXPECT_EQ(w.hit(0).extra, 6);
 }
 
 TEST_F(Walker, SortsTakeTheLastOfEqualItemsFirst)
