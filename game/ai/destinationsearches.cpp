@@ -166,6 +166,14 @@ void VNQCNearestOpenHexSearch::visit(int col, int row)
     if (ring < best_.ring || (ring == best_.ring && cost < best_.cost)) best_ = {col, row, ring, cost};
 }
 
+bool VNQCNearestOpenHexSearch::runForBox(int c0, int r0, int c1, int r1, int radius)
+{
+    const int col = (c0 + c1) / 2;
+    const int row = (r0 + r1) / 2;
+    run(col, row, std::min(radius, lastRingWithBox(col, row, c0, r0, c1, r1)));
+    return best_.found() && best_.col >= c0 && best_.col <= c1 && best_.row >= r0 && best_.row <= r1;
+}
+
 VNQCCheapestOpenHexSearch::VNQCCheapestOpenHexSearch(VNQCGame& game, const VNQCMoveRange& range)
     : VNQCRangeHexSearch(game, range)
 {

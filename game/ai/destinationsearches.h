@@ -175,6 +175,11 @@ public:
     bool zocAllowed = false;
     bool alternativeCosts = false;
     const SearchBest& best() const { return best_; }
+    // The walk from the middle of the box, within the radius: true when the
+    // nearest hex lies in the box [c0, c1] x [r0, r1]. The walk ends at the
+    // box's last ring: a nearest hex of a ring past it lies outside the box,
+    // so the rings past it never change the answer.
+    bool runForBox(int c0, int r0, int c1, int r1, int radius);
 
 protected:
     void visit(int col, int row) override;

@@ -1,13 +1,19 @@
 #include "game/ai/hexareawalker.h"
 
 #include "game/data/game.h"
+#include "game/data/hexgrid.h"
+
+#include <algorithm>
 
 #include <cstring>
 #include <utility>
 
 VNQCHexAreaWalker::VNQCHexAreaWalker(VNQCGame& game)
-    : game_(game), items_(std::make_unique<HexAreaHit[]>(kGrowth)), width_(game.mapWidth()), height_(game.mapHeight())
+    : game_(game), width_(game.mapWidth()), height_(game.mapHeight())
 {
+    // The list's first block is taken at the first hit: most walkers keep
+    // none (area markers, probes), and the computer player builds
+    // thousands of them a turn.
 }
 
 void VNQCHexAreaWalker::run(int col, int row, int radius)
@@ -21,6 +27,14 @@ void VNQCHexAreaWalker::run(int col, int row, int radius)
 }
 
 void VNQCHexAreaWalker::visit(int, int) {}
+
+int VNQCHexAreaWalker::lastRingWithBox(int col, int row, int c0, int r0, int c1, int r1)
+{
+    int last = 0;
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) last = std::max(last, hexDistance({col, row}, {c, r}));
+    return last;
+}
 
 bool VNQCHexAreaWalker::resultAt(int i, int& col, int& row) const
 {

@@ -44,6 +44,10 @@ public:
     template <typename Visit>
     void walk(int col, int row, int radius, Visit&& visitHex);
 
+    // The last ring of a walk from (col, row) that holds a hex of the box
+    // [c0, c1] x [r0, r1] (the distance of its farthest hex; 0 for an empty box).
+    static int lastRingWithBox(int col, int row, int c0, int r0, int c1, int r1);
+
     // Rings below it are not visited; 0 also visits the centre.
     void setMinRadius(int r) { minRadius_ = r; }
     // The walk ends after a ring in which no visitor asked to go on.
@@ -51,6 +55,7 @@ public:
 
     int resultCount() const { return count_; }
     int resultCapacity() const { return capacity_; }
+    // nullptr while the list has never held a hit.
     const HexAreaHit* results() const { return items_.get(); }
     const HexAreaHit& hit(int i) const { return items_[i]; }
     // False when i is not below the count (the outputs are left alone).
@@ -72,7 +77,8 @@ protected:
 
     void stop() { stop_ = true; }
     void continueRing() { continueRing_ = true; }
-    // The list grows by kGrowth items when full; earlier items keep their values.
+    // The list takes its first kGrowth items at the first hit and grows by
+    // kGrowth when full; earlier items keep their values.
     void addHit(int col, int row, std::int32_t value, std::int32_t extra);
     void swapHits(int a, int b);
     // Empties the list, keeping its room.

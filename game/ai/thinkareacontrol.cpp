@@ -77,9 +77,8 @@ bool VNQCThinkProcActionFrontSector::planB()
         map->sectorHexBounds(s.col, s.row, c0, r0, c1, r1);
         VNQCNearestOpenHexSearch closest(g, *map, *rangeA);
         closest.zocAllowed = true;
-        closest.run((c0 + c1) / 2, (r0 + r1) / 2, t.fuel);
+        if (!closest.runForBox(c0, r0, c1, r1, t.fuel)) continue;
         const SearchBest& b = closest.best();
-        if (!b.found() || b.col < c0 || b.col > c1 || b.row < r0 || b.row > r1) continue;
         writeOrder(OrderFrontSector, b.col, b.row, packHexBytes(s.col, s.row), 0, 0);
         return true;
     }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 class Destinations : public testing::Test {
@@ -90,6 +92,50 @@ TEST_F(Destinations, NearestOpenHexKeepsToTheOpenHexes)
     VNQCNearestOpenHexSearch closed(game(), think(), range);
     closed.run(9, 5, 6);
     EXPECT_FALSE(closed.best().found());
+}
+
+TEST_F(Destinations, NearestOpenHexOfABoxDecidesAsTheWholeWalk)
+{
+    // Country 2's land (columns 8-11) is not open; the range reaches about
+    // four hexes from (5,5). Each box is asked with the walk cut at its last
+    // ring and with the whole walk, whose nearest hex is then tested
+    // against the box: they must agree on the answer and the hex.
+    for (int row = 0; row < 12; ++row)
+        for (int col = 8; col < 12; ++col) map.cell(col, row).territory = 3;
+    think().updateHexMaps(game(), 0);
+    const VNQCMoveRange range = rangeFrom(5, 5, 8);
+    struct Box {
+        int c0, r0, c1, r1;
+    };
+    const Box boxes[] = {
+        {0, 0, 3, 3}, {4, 4, 7, 7}, {0, 4, 3, 7}, {4, 0, 7, 3}, {8, 0, 11, 3}, {8, 4, 11, 7},
+        {2, 6, 5, 9}, {6, 8, 9, 11}, {0, 8, 3, 11}, {5, 5, 5, 5}, {6, 2, 6, 2}, {9, 9, 11, 11},
+        {1, 1, 2, 2}, {3, 9, 4, 10}, {7, 3, 10, 6},
+    };
+    int inBox = 0, outside = 0, none = 0;
+    for (const Box& b : boxes)
+        for (int radius : {30, 2, 0}) {
+            VNQCNearestOpenHexSearch whole(game(), think(), range);
+            whole.zocAllowed = true;
+            whole.run((b.c0 + b.c1) / 2, (b.r0 + b.r1) / 2, radius);
+            const SearchBest& w = whole.best();
+            const bool wholeInBox = w.found() && w.col >= b.c0 && w.col <= b.c1 && w.row >= b.r0 && w.row <= b.r1;
+            (wholeInBox ? inBox : w.found() ? outside : none) += 1;
+            VNQCNearestOpenHexSearch cut(game(), think(), range);
+            cut.zocAllowed = true;
+            const std::string box = "box " + std::to_string(b.c0) + "," + std::to_string(b.r0) + " radius " +
+                                    std::to_string(radius);
+            ASSERT_EQ(cut.runForBox(b.c0, b.r0, b.c1, b.r1, radius), wholeInBox) << box;
+            if (!wholeInBox) continue;
+            EXPECT_EQ(cut.best().col, w.col) << box;
+            EXPECT_EQ(cut.best().row, w.row) << box;
+            EXPECT_EQ(cut.best().cost, w.cost) << box;
+        }
+    // The table holds each answer: a hex in the box, a nearest hex outside
+    // it (turned down), and no hex at all.
+    EXPECT_GT(inBox, 0);
+    EXPECT_GT(outside, 0);
+    EXPECT_GT(none, 0);
 }
 
 TEST_F(Destinations, CheapestOpenHexOfTheWholeArea)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -125,6 +127,47 @@ TEST_F(Walker, MinimumRadiusAndEarlyEnds)
     EXPECT_EQ(goOn.ringCounter(), 2);
 }
 
+TEST_F(Walker, LastRingWithABoxIsTheRingOfItsFarthestHex)
+{
+    // Around (5,5) the box (4,4)-(6,6) ends in ring 2 at its corners (4,4)
+    // and (4,6) (see kAroundFiveFive); a box of the centre alone is ring 0.
+    EXPECT_EQ(VNQCHexAreaWalker::lastRingWithBox(5, 5, 4, 4, 6, 6), 2);
+    EXPECT_EQ(VNQCHexAreaWalker::lastRingWithBox(5, 5, 5, 5, 5, 5), 0);
+    struct Case {
+        HexPoint centre;
+        int c0, r0, c1, r1;
+    };
+    // Centres on odd and even rows, inside, on the edge of and away from
+    // boxes of several shapes, some against the map's edges.
+    const Case cases[] = {
+        {{3, 3}, 0, 0, 7, 7}, {{4, 4}, 0, 0, 7, 7}, {{3, 4}, 0, 0, 7, 7}, {{0, 0}, 0, 0, 3, 3},
+        {{11, 9}, 4, 2, 11, 9}, {{6, 2}, 8, 5, 11, 9}, {{9, 8}, 0, 0, 3, 3}, {{2, 7}, 5, 1, 6, 8},
+        {{10, 1}, 1, 6, 9, 6}, {{5, 5}, 3, 2, 8, 3},
+    };
+    for (const Case& c : cases) {
+        // Which ring the walk visits each hex of the box in.
+        class RingRecorder : public VNQCHexAreaWalker {
+        public:
+            using VNQCHexAreaWalker::VNQCHexAreaWalker;
+            int c0 = 0, r0 = 0, c1 = 0, r1 = 0, last = -1, seen = 0;
+
+        protected:
+            void visit(int col, int row) override
+            {
+                if (col < c0 || col > c1 || row < r0 || row > r1) return;
+                last = std::max(last, ringCounter());
+                ++seen;
+            }
+        } w(game());
+        w.c0 = c.c0, w.r0 = c.r0, w.c1 = c.c1, w.r1 = c.r1;
+        w.run(c.centre.col, c.centre.row, 30);
+        const std::string where = "from " + std::to_string(c.centre.col) + "," + std::to_string(c.centre.row);
+        ASSERT_EQ(w.seen, (c.c1 - c.c0 + 1) * (c.r1 - c.r0 + 1)) << where;
+        EXPECT_EQ(VNQCHexAreaWalker::lastRingWithBox(c.centre.col, c.centre.row, c.c0, c.r0, c.c1, c.r1), w.last)
+            << where;
+    }
+}
+
 TEST_F(Walker, HitListGrowsPastItsFirstBlock)
 {
     Recorder w(game());
@@ -148,6 +191,16 @@ TEST_F(Walker, HitListGrowsPastItsFirstBlock)
     EXPECT_FALSE(w.resultAt(21, col, row));
     EXPECT_EQ(col, 7);
     EXPECT_EQ(w.hit(0).packedHex(), 0x00010000u);
+
+    // A released list takes a fresh first block at its next hit.
+    w.releaseResults();
+    EXPECT_EQ(w.resultCount(), 0);
+    EXPECT_FALSE(w.resultAt(0, col, row));
+    w.addHit(3, 4, 5, 6);
+    ASSERT_EQ(w.resultCount(), 1);
+    EXPECT_EQ(w.resultCapacity(), 10);
+    EXPECT_EQ(w.hit(0).packedHex(), 0x00040003u);
+    EXPECT_EQ(w.hit(0).extra, 6);
 }
 
 TEST_F(Walker, SortsTakeTheLastOfEqualItemsFirst)
