@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -217,25 +218,39 @@ bool VNQCThinkProcAction::findAttack(int& outList, int& outIndex, int& outCol, i
     const VNQCThinkMap* map = g.thinkMap();
     const bool misfireRule = g.rule(RuleMisfireFriendlyDamage) != 0;
     int direct[kTargetClasses], afterMove[kTargetClasses];
+    // The farthest hex distance at which any target class is in reach, from
+    // here or after a move; -1 when none is.
+    int reach = -1;
     for (int c = 0; c < kTargetClasses; ++c) {
         direct[c] = g.longestStationaryWeaponRange(t, c);
         afterMove[c] = g.longestAfterMoveWeaponRange(t, c);
+        if (direct[c] > 0) reach = std::max(reach, direct[c]);
+        if (afterMove[c] > 0) reach = std::max(reach, allowance + afterMove[c]);
     }
+    if (reach < 0) return false;
     const int ownCount = g.troopCount(country);
     for (int other = 0; other <= kCivilSide; ++other) {
         if (!countsAsHostile(g, country, other, delegated)) continue;
-        const int theirCount = g.usedTroopCount(other);
-        // A side without troops has nothing to attack and divides nothing.
-        if (theirCount <= 0) continue;
-        const int threshold = theirCount < ownCount ? -(ownCount / theirCount) : 0;
+        // Counted at the side's first troop in reach: counting walks the
+        // whole list, and a side with none in reach yields nothing anyway.
+        int threshold = 0;
+        bool counted = false, empty = false;
         int best = INT_MIN;
         int bestIsolation = 2;
         bool chosen = false;
         const int lists[2] = {other, other < kCountryCount ? kReserveListBase + other : -1};
         for (int list : lists) {
             if (list < 0) continue;
-            for (int i = 0; i < g.troopCount(list); ++i) {
-                const TroopRecord& x = g.troop(list, i);
+            const int count = g.troopCount(list);
+            if (count <= 0) continue;
+            // A list's records lie side by side: the scan reads them in place.
+            const TroopRecord* records = &g.troop(list, 0);
+            for (int i = 0; i < count; ++i) {
+                const TroopRecord& x = records[i];
+                // The hex distance is at least the column and the row
+                // difference: a troop outside the square of the reach is
+                // passed over before its record is looked into further.
+                if (std::abs(x.col - t.col) > reach || std::abs(x.row - t.row) > reach) continue;
                 if (!isAliveTarget(x) || (x.flags & kOffMapFlags)) continue;
                 const UnitTypeRecord* xt = g.masterData().unitType(x.unitTypeId);
                 if (!xt) continue;
@@ -247,6 +262,16 @@ bool VNQCThinkProcAction::findAttack(int& outList, int& outIndex, int& outCol, i
                 // here and after a move is passed over before any dearer look.
                 const bool inReach = (rangeDirect > 0 && rangeDirect >= dist) || (rangeMove > 0 && allowance + rangeMove >= dist);
                 if (!inReach) continue;
+                if (!counted) {
+                    counted = true;
+                    const int theirCount = g.usedTroopCount(other);
+                    // A side without troops has nothing to attack and divides nothing.
+                    if (theirCount <= 0) {
+                        empty = true;
+                        break;
+                    }
+                    threshold = theirCount < ownCount ? -(ownCount / theirCount) : 0;
+                }
                 if (!g.canCountrySeeTroop(country, list, i)) continue;
                 if (map && !map->isWatchedHex(x.col, x.row)) continue;
                 const int bonus = thinkTargetBonus(g, list, i);
@@ -301,6 +326,7 @@ bool VNQCThinkProcAction::findAttack(int& outList, int& outIndex, int& outCol, i
                     }
                 }
             }
+            if (empty) break;
         }
         if (chosen) return true;
     }

@@ -1,7 +1,8 @@
 // Parts of the computer's attack search on small fixtures, asked directly
 // while the game waits for the user: the torpedo's run along water, the
-// count of enemies an area weapon would catch around a hex, and the
-// self-destruct attack of a troop armed with nothing but its charge.
+// count of enemies an area weapon would catch around a hex, the
+// self-destruct attack of a troop armed with nothing but its charge, and
+// how far the search reaches for an enemy.
 #include "game/ai/thinkaction.h"
 #include "game/ai/thinkattackactions.h"
 #include "game/ai/thinkwork.h"
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -238,5 +241,79 @@ TEST_F(SelfDestruct, AnEnemyOutOfReachIsLeftAlone)
 {
     EXPECT_FALSE(findWith(troop(1, kEnemyTank, 10, 10), {10, 1}).found);
 }
+
+}  // namespace
+
+namespace {
+
+// How far the attack search reaches: a tank with little fuel, one enemy
+// tank placed at the hex; the search must find a target at the very edge
+// of its reach in every direction, and nothing a hex beyond.
+class AttackReach : public AttackParts {
+protected:
+    static constexpr HexPoint kAttacker{10, 3};
+    static constexpr int kFuel = 2;
+    struct Seen {
+        int reach = -1;
+        int distance = -1;
+        bool found = false;
+        int list = -1, index = -1;
+    };
+    Seen findAt(HexPoint enemy)
+    {
+        Seen s;
+        start(troop(0, kOwnTank, kAttacker.col, kAttacker.row) + troop(0, kOwnTank, 7, 0) +
+              troop(1, kEnemyTank, enemy.col, enemy.row));
+        const int tank = indexOf(0, kOwnTank);
+        TroopRecord& t = g().troop(0, tank);
+        t.fuel = kFuel;
+        const int enemyIndex = indexOf(1, kEnemyTank);
+        const UnitTypeRecord* et = g().masterData().unitType(kEnemyTank);
+        const int cls = et ? et->targetClass() : 0;
+        const int direct = g().longestStationaryWeaponRange(t, cls);
+        const int moved = g().longestAfterMoveWeaponRange(t, cls);
+        s.reach = std::max(direct > 0 ? direct : -1, moved > 0 ? g().moveAllowance(t) + moved : -1);
+        s.distance = hexDistance(kAttacker, enemy);
+        auto range = std::make_unique<VNQCMoveRange>(g(), 0, tank);
+        range->setMovementPoints(g().moveAllowance(t));
+        range->setSecondPass(true);
+        range->compute();
+        range->markTargets(false);
+        Probe action(*context, 0, tank, 11);
+        action.setRanges(range.get(), nullptr, nullptr);
+        int col = -1, row = -1, kind = -1;
+        s.found = action.findAttack(s.list, s.index, col, row, kind);
+        if (s.found) EXPECT_EQ(s.index, enemyIndex);
+        return s;
+    }
+};
+
+// An enemy hex and how far past the reach it lies: 0 at the very edge, 1
+// a hex beyond. The edge is met straight along a row, straight down the
+// rows and slanting; the hexes beyond include ones whose column and row
+// differences are both within the reach.
+struct ReachCase {
+    HexPoint enemy;
+    int past;
+};
+
+class AttackReachAt : public AttackReach, public testing::WithParamInterface<ReachCase> {};
+
+TEST_P(AttackReachAt, AnEnemyAtTheEdgeOfTheReachIsFoundAndOneBeyondIsNot)
+{
+    const ReachCase c = GetParam();
+    const Seen s = findAt(c.enemy);
+    // Fuel 2 and the tank's gun: 3 hexes.
+    ASSERT_EQ(s.reach, 3);
+    ASSERT_EQ(s.distance, s.reach + c.past);
+    EXPECT_EQ(s.found, c.past == 0);
+    if (s.found) EXPECT_EQ(s.list, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundTheTank, AttackReachAt,
+                         testing::Values(ReachCase{{13, 3}, 0}, ReachCase{{7, 3}, 0}, ReachCase{{10, 6}, 0},
+                                         ReachCase{{11, 0}, 0}, ReachCase{{12, 6}, 0}, ReachCase{{12, 5}, 0},
+                                         ReachCase{{14, 3}, 1}, ReachCase{{6, 3}, 1}, ReachCase{{10, 7}, 1},
+                                         ReachCase{{13, 6}, 1}, ReachCase{{8, 6}, 1}));
 
 }  // namespace
