@@ -2,6 +2,7 @@
 
 #include "game/ai/goalranges.h"
 #include "game/ai/hexareawalker.h"
+#include "game/ai/neighboursupply.h"
 #include "game/ai/thinkattackactions.h"
 #include "game/ai/thinkmap.h"
 #include "game/data/game.h"
@@ -10,6 +11,7 @@
 #include "game/rules/windowrequests.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -417,10 +419,12 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
     ThinkAttackChoice attackChoice;
     const int threshold = attack ? thinkAttackThreshold(game_, a_.country, a_.delegated != 0) : 0;
     const bool selfDestruct = attack && a_.isSelfDestructMode();
+    std::optional<VNQCNeighbourSupply> supply;
+    if (isSupplier_ || needsSupply_) supply.emplace(game_, a_.country, a_.troop, candidates);
     for (const HexPoint& h : candidates) {
         const int c = h.col, r = h.row;
-        if (isSupplier_ && game_.canSupplyAdjacentTroop(c, r, a_.country, a_.troop)) continue;
-        if (needsSupply_ && game_.hasAdjacentSupplier(c, r, a_.country, a_.troop)) continue;
+        if (isSupplier_ && supply->canSupplyNeighbour(c, r)) continue;
+        if (needsSupply_ && supply->hasNeighbourSupplier(c, r)) continue;
         if (!a_.lastPass)
             if (const ThinkTargetClaim* claim = work_.claimAt(c, r, layer); claim && claim->troop != a_.troop) continue;
         const bool moved = c != t.col || r != t.row;
