@@ -1,6 +1,8 @@
 #include "game/ai/thinkaction.h"
 
+#include "game/ai/goalranges.h"
 #include "game/ai/hexareawalker.h"
+#include "game/ai/neighboursupply.h"
 #include "game/ai/thinkattackactions.h"
 #include "game/ai/thinkmap.h"
 #include "game/data/game.h"
@@ -9,6 +11,7 @@
 #include "game/rules/windowrequests.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -18,9 +21,13 @@ constexpr int kAirLayerLast = 2;
 constexpr std::uint16_t kPassedFlag = 0x2000;
 constexpr int kUnitCodeBomber = 5;
 constexpr int kAlternativeBonus = 500;
-constexpr int kGoalPoints = 10000;
+constexpr int kGoalPoints = kGoalRangePoints;
 constexpr int kGoalMargin = 20;
 constexpr int kNoGoalDistance = 100;
+// Above the troop's cost to the goal and to its dearest asked hex: what a
+// way back may cost more than the way there before the goal range's first
+// budget falls short.
+constexpr int kSnugMargin = 2;
 
 // Only the troop's own walk: a candidate walker that visits nothing itself.
 class CandidateWalker : public VNQCHexAreaWalker {
@@ -298,6 +305,41 @@ void VNQCMoveAndAct::buildReturnCostMap()
         for (int c = 0; c < game_.mapWidth(); ++c) map[r * VNQCThinkWork::kMapSide + c] = range.normalCostAt(c, r);
 }
 
+std::unique_ptr<VNQCMoveRange> buildGoalRange(VNQCGame& game, int country, int troop, HexPoint goal, int reachCost,
+                                              int dearest, int bound, const std::vector<HexPoint>& asked)
+{
+    // A range with a budget answers exactly every hex whose cost lies
+    // within it and leaves the rest unreached, so the smallest budget that
+    // reaches the asked hexes answers them as the whole budget would; its
+    // box, filled and cleared hex by hex, is a fraction of the bound's.
+    const HexPoint self{game.troop(country, troop).col, game.troop(country, troop).row};
+    std::unique_ptr<VNQCMoveRange> range;
+    const auto build = [&](int points) {
+        range = std::make_unique<VNQCMoveRange>(game, country, troop);
+        range->addStartHex(goal.col, goal.row, false);
+        range->setMovementPoints(points);
+        range->setThinkMapFilter(true);
+        range->compute();
+    };
+    const auto answersAll = [&] {
+        if (range->normalCostAt(self.col, self.row) < 0) return false;
+        for (const HexPoint& h : asked)
+            if (range->normalCostAt(h.col, h.row) < 0) return false;
+        return true;
+    };
+    bound = std::min(bound, kGoalRangePoints);
+    if (reachCost >= 0 && bound < kGoalRangePoints) {
+        const int snug = reachCost + dearest + kSnugMargin;
+        if (snug < bound) {
+            build(snug);
+            if (answersAll()) return range;
+        }
+    }
+    build(bound);
+    if (bound < kGoalRangePoints && !answersAll()) build(kGoalRangePoints);
+    return range;
+}
+
 void advanceThinkProgress(VNQCThinkContext& context)
 {
     const int value = context.game.advanceProgress();
@@ -340,33 +382,12 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         fast = wantsFastMove(gc, gr);
     int allowance = fast ? game_.fastMoveAllowance(t) : game_.moveAllowance(t);
 
-    // Distance to the goal of every hex: a range from the goal. A goal the
-    // troop reaches within its fuel needs only a range that covers the way
-    // back to it and this turn's reach around it; the full range is built
-    // when that one leaves a hex of the question unanswered.
-    std::unique_ptr<VNQCMoveRange> toGoal;
-    auto buildToGoal = [&](int points) {
-        toGoal = std::make_unique<VNQCMoveRange>(game_, a_.country, a_.troop);
-        toGoal->addStartHex(gc, gr, false);
-        toGoal->setMovementPoints(points);
-        toGoal->setThinkMapFilter(true);
-        toGoal->compute();
-        toGoal->markTargets(false);
-    };
-    bool boundedToGoal = false;
-    if (hasGoal) {
-        const int reachCost = a_.rangeA->normalCostAt(gc, gr);
-        const int bound = reachCost >= 0 ? 2 * reachCost + 4 * allowance + kGoalMargin : kGoalPoints;
-        boundedToGoal = bound < kGoalPoints;
-        buildToGoal(boundedToGoal ? bound : kGoalPoints);
-        if (toGoal->normalCostAt(t.col, t.row) < 0 && boundedToGoal) {
-            boundedToGoal = false;
-            buildToGoal(kGoalPoints);
-        }
-        if (toGoal->normalCostAt(t.col, t.row) < 0) return;
-    }
-
     const VNQCMoveRange& A = *a_.rangeA;
+    // The goal range's budget for a goal the troop reaches within its fuel:
+    // one that covers the way back to it and this turn's reach around it.
+    const int reachCost = hasGoal ? A.normalCostAt(gc, gr) : -1;
+    const int bound = reachCost >= 0 ? std::min(2 * reachCost + 4 * allowance + kGoalMargin, kGoalPoints) : kGoalPoints;
+
     std::vector<HexPoint> candidates;
     auto collect = [&](int radius) {
         candidates.clear();
@@ -382,12 +403,14 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         collect(allowance);
     }
 
-    if (boundedToGoal)
-        for (const HexPoint& h : candidates)
-            if (toGoal->normalCostAt(h.col, h.row) < 0) {
-                buildToGoal(kGoalPoints);
-                break;
-            }
+    // Distance to the goal of every hex the troop may move to.
+    std::unique_ptr<VNQCMoveRange> toGoal;
+    if (hasGoal) {
+        int dearest = 0;
+        for (const HexPoint& h : candidates) dearest = std::max(dearest, A.normalCostAt(h.col, h.row));
+        toGoal = buildGoalRange(game_, a_.country, a_.troop, {gc, gr}, reachCost, dearest, bound, candidates);
+        if (toGoal->normalCostAt(t.col, t.row) < 0) return;
+    }
 
     const int layer = type_->layer();
     int best = 0;
@@ -396,10 +419,12 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
     ThinkAttackChoice attackChoice;
     const int threshold = attack ? thinkAttackThreshold(game_, a_.country, a_.delegated != 0) : 0;
     const bool selfDestruct = attack && a_.isSelfDestructMode();
+    std::optional<VNQCNeighbourSupply> supply;
+    if (isSupplier_ || needsSupply_) supply.emplace(game_, a_.country, a_.troop, candidates);
     for (const HexPoint& h : candidates) {
         const int c = h.col, r = h.row;
-        if (isSupplier_ && game_.canSupplyAdjacentTroop(c, r, a_.country, a_.troop)) continue;
-        if (needsSupply_ && game_.hasAdjacentSupplier(c, r, a_.country, a_.troop)) continue;
+        if (isSupplier_ && supply->canSupplyNeighbour(c, r)) continue;
+        if (needsSupply_ && supply->hasNeighbourSupplier(c, r)) continue;
         if (!a_.lastPass)
             if (const ThinkTargetClaim* claim = work_.claimAt(c, r, layer); claim && claim->troop != a_.troop) continue;
         const bool moved = c != t.col || r != t.row;

@@ -71,13 +71,33 @@ bool VNQCThinkProcActionBridge::planA()
     return cost < 0 || cost > kHardToReach;
 }
 
+bool VNQCThinkProcActionBridge::mayBridgeWithin(VNQCGame& game, int country, int troop, int points)
+{
+    const TroopRecord& t = game.troop(country, troop);
+    const UnitTypeRecord* type = thinkUnitType(game, t);
+    if (!type || !game.isOnMap(t.col, t.row)) return true;
+    const int step = cheapestMoveStep(game, type->movementType);
+    // The banks lie within points / step hexes (the troop's own hex alone
+    // when no step is open), the bridged hexes one further.
+    const int reach = (step > 0 ? std::max(points, 0) / step : 0) + 1;
+    const HexPoint from{t.col, t.row};
+    for (int row = std::max(0, t.row - reach); row <= std::min(game.mapHeight() - 1, t.row + reach); ++row)
+        for (int col = std::max(0, t.col - reach); col <= std::min(game.mapWidth() - 1, t.col + reach); ++col)
+            if ((game.effectiveTerrain(col, row).flags & TerrainBridging) && hexDistance(from, {col, row}) <= reach)
+                return true;
+    return false;
+}
+
 bool VNQCThinkProcActionBridge::planB()
 {
     if (ridesToGoal(game(), country, troop)) return false;
     VNQCGame& g = game();
     VNQCThinkMap* map = g.thinkMap();
     const TroopRecord& t = self();
-    if (!map || !rangeA || !rangeC() || g.engineerAmmunition(t) < kBridgeAmmunition) return false;
+    if (!map || !rangeA || g.engineerAmmunition(t) < kBridgeAmmunition) return false;
+    // Most engineers have no river near enough to bridge: their ranges and
+    // the site search are spared.
+    if (!mayBridgeWithin(g, country, troop, t.fuel) || !rangeC()) return false;
     VNQCActionBridge bridge(g, context().session, country, troop);
     VNQCBridgeSiteSearch search(g, map->regionMap(), *rangeA, *rangeC(), thinkRegionAt(g, t.col, t.row), country, troop,
                                 [&bridge](int c, int r) { return bridge.canBridgeAt(c, r); });

@@ -12,6 +12,11 @@ public:
     using VNQCThinkProcAction::VNQCThinkProcAction;
     // Whether a bridge from the work hex to the far side serves the policy.
     static bool passesRegionTest(VNQCGame& game, int country, int policy, HexPoint work, HexPoint far);
+    // Whether a hex of bridging terrain lies next to a hex the troop may
+    // reach with the points, by the lower bound of hex distance times its
+    // movement's cheapest step. The bridge site search bridges only such
+    // hexes from a bank its range reaches: false, and it finds no site.
+    static bool mayBridgeWithin(VNQCGame& game, int country, int troop, int points);
 
 protected:
     bool planA() override;

@@ -6,6 +6,7 @@
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkobjective.h"
 #include "game/ai/thinkscript.h"
+#include "game/ai/thinkwarsupport.h"
 #include "game/data/game.h"
 #include "game/data/hexgrid.h"
 #include "game/rules/commandsession.h"
@@ -17,8 +18,6 @@
 namespace {
 
 constexpr int kNoTurns = 999;
-// The standing order of a troop that rides a carrier to a facility.
-constexpr std::uint8_t OrderRideToFacility = 4;
 constexpr int kNoCapture = 57;
 constexpr int kOrderPassengerOfTransport = 23;
 constexpr int kSectorRings = 100;
@@ -474,9 +473,17 @@ bool VNQCThinkProcActionOccupyNearest::planB()
     const UnitTypeRecord* type = selfType();
     if (!type || !(type->abilities & AbilityOccupation) || t.order.kind == kOrderPassengerOfTransport || !rangeA) return false;
     const int allowance = g.moveAllowance(t);
+    // No path costs less than its hexes times the movement's cheapest
+    // step: the range is asked only about facilities that bound leaves
+    // within the move. Most troops have none, and then need no range here.
+    const int step = cheapestMoveStep(g, type->movementType);
+    const auto mayBeWithinMove = [&](const FacilityRecord& f) {
+        const int d = hexDistance({t.col, t.row}, {f.col, f.row});
+        return d == 0 || (step > 0 && d * step <= allowance);
+    };
     if (t.objective != 0 && t.objective - 1 < static_cast<int>(g.facilities().size())) {
         const FacilityRecord& f = g.facility(t.objective - 1);
-        const int cost = rangeA->normalCostAt(f.col, f.row);
+        const int cost = mayBeWithinMove(f) ? rangeA->normalCostAt(f.col, f.row) : -1;
         if (cost >= 0 && cost <= allowance) {
             chosenCol = f.col;
             chosenRow = f.row;
@@ -489,7 +496,7 @@ bool VNQCThinkProcActionOccupyNearest::planB()
         const FacilityRecord& f = g.facility(i);
         if (!g.isOnMap(f.col, f.row) || !isFacilityWelcome(g, i + 1, country, delegated != 0)) continue;
         const TerrainRecord& terrain = g.terrainRecord(f.terrainType);
-        if (terrain.number == kNoCapture) continue;
+        if (terrain.number == kNoCapture || !mayBeWithinMove(f)) continue;
         const int cost = rangeA->normalCostAt(f.col, f.row);
         if (cost < 0 || cost > allowance) continue;
         const int bonus = (terrain.production ? 10 : 0) + (f.hasOwner() ? 5 : 0);
