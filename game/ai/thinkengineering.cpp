@@ -76,10 +76,9 @@ bool VNQCThinkProcActionBridge::mayBridgeWithin(VNQCGame& game, int country, int
     const TroopRecord& t = game.troop(country, troop);
     const UnitTypeRecord* type = thinkUnitType(game, t);
     if (!type || !game.isOnMap(t.col, t.row)) return true;
-    const int step = cheapestMoveStep(game, type->movementType);
-    // The banks lie within points / step hexes (the troop's own hex alone
-    // when no step is open), the bridged hexes one further.
-    const int reach = (step > 0 ? std::max(points, 0) / step : 0) + 1;
+    // The banks lie within the hexes the points cross (the troop's own hex
+    // alone when no step is open), the bridged hexes one further.
+    const int reach = hexesWithin(cheapestMoveStep(game, type->movementType), points) + 1;
     const HexPoint from{t.col, t.row};
     for (int row = std::max(0, t.row - reach); row <= std::min(game.mapHeight() - 1, t.row + reach); ++row)
         for (int col = std::max(0, t.col - reach); col <= std::min(game.mapWidth() - 1, t.col + reach); ++col)

@@ -476,10 +476,9 @@ bool VNQCThinkProcActionOccupyNearest::planB()
     // No path costs less than its hexes times the movement's cheapest
     // step: the range is asked only about facilities that bound leaves
     // within the move. Most troops have none, and then need no range here.
-    const int step = cheapestMoveStep(g, type->movementType);
+    const int reach = hexesWithin(cheapestMoveStep(g, type->movementType), allowance);
     const auto mayBeWithinMove = [&](const FacilityRecord& f) {
-        const int d = hexDistance({t.col, t.row}, {f.col, f.row});
-        return d == 0 || (step > 0 && d * step <= allowance);
+        return hexDistance({t.col, t.row}, {f.col, f.row}) <= reach;
     };
     if (t.objective != 0 && t.objective - 1 < static_cast<int>(g.facilities().size())) {
         const FacilityRecord& f = g.facility(t.objective - 1);

@@ -165,13 +165,13 @@ ServiceFacilityEstimate estimateServiceFacility(VNQCGame& game, int country, int
     // Off the map the range reaches nothing.
     if (!type || !game.isOnMap(t.col, t.row) || points < 0) return out;
     const int mobility = type->mobilityClass();
-    const int step = cheapestMoveStep(game, type->movementType);
+    const int reach = hexesWithin(cheapestMoveStep(game, type->movementType), points);
     const HexPoint from{t.col, t.row};
     const std::vector<FacilityRecord>& all = game.facilities();
     for (int f = 0; f < static_cast<int>(all.size()); ++f) {
         const FacilityRecord& fac = all[f];
         const int d = hexDistance(from, {fac.col, fac.row});
-        if (d > 0 && (step == 0 || d > points / step)) continue;
+        if (d > reach) continue;
         if (!servesTroop(game, fac, country, mobility, rearm)) continue;
         out.anyWithin = true;
         if (d == 0) {

@@ -115,6 +115,13 @@ int findServiceFacility(VNQCGame& game, int country, int troop, const VNQCMoveRa
 // road or without: no path of k steps costs less than k times it (0: the
 // type steps nowhere).
 int cheapestMoveStep(const VNQCGame& game, int movementType);
+// The most hexes a path within the points can cross at that step's cost
+// (0 when the type steps nowhere or the points are spent): a hex further
+// away is out of reach whatever the terrain between.
+inline int hexesWithin(int cheapestStep, int points)
+{
+    return cheapestStep > 0 ? (points > 0 ? points : 0) / cheapestStep : 0;
+}
 // What can be told of findServiceFacility's answer before the troop's range
 // is built: whether any facility of the kind can lie within the points (hex
 // distance times the cheapest step, a cost no path undercuts), and the
