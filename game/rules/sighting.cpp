@@ -137,11 +137,54 @@ void VNQCGame::recomputeAreas(bool intercept, bool ecm)
     if (intercept) {
         for (int i = 0; i < mapWidth_ * mapHeight_; ++i) hexOccupancy_[i].transportGoals = 0;
         if (intercept_) intercept_->clear();
+        for (int c = 0; c <= kCivilSide; ++c) {
+            if (c < kCivilSide && !isTakingPart(c)) continue;
+            for (int i = 0; i < troopCounts_[c]; ++i) markTroopAreas(c, i, true, false);
+        }
     }
-    if (ecm && ecm_) ecm_->clear();
-    for (int c = 0; c <= kCivilSide; ++c) {
-        if (c < kCivilSide && !isTakingPart(c)) continue;
-        for (int i = 0; i < troopCounts_[c]; ++i) markTroopAreas(c, i, intercept, ecm);
+    // A command moves a troop or two: the jamming areas of the others stay
+    // as they were marked.
+    if (ecm && ecm_) {
+        collectEcmSources(areaSources_);
+        ecm_->update(areaSources_, [this](const VNQCAreaLayers::Source& s) {
+            VNQCEcmAreaMarker marker(*this, listCountry(s.list), s.outline, s.relation);
+            marker.run(s.col, s.row, s.reach);
+        });
+    }
+}
+
+namespace {
+
+// How the viewer sees the troop's areas: 0 its own, 1 an ally's, 2 an
+// enemy's (and everybody's without a viewer); outlined only where the viewer
+// sees the troop.
+void areaViewOf(const VNQCGame& game, int viewer, int list, int index, int& relation, bool& outline)
+{
+    const int country = listCountry(list);
+    const bool noViewer = viewer < 0 || viewer >= kCountryCount;
+    relation = country == viewer ? 0 : noViewer ? 2 : game.isAllied(viewer, country) ? 1 : 2;
+    outline = !noViewer && game.canCountrySeeTroop(viewer, list, index);
+}
+
+}  // namespace
+
+void VNQCGame::collectEcmSources(std::vector<VNQCAreaLayers::Source>& sources) const
+{
+    sources.clear();
+    for (int c = 0; c < kCivilSide; ++c) {
+        if (!isTakingPart(c)) continue;
+        for (int i = 0; i < troopCounts_[c]; ++i) {
+            const TroopRecord& t = mapLists_[c][i];
+            if (!isTroopPresent(t) || (t.flags & (TroopInProduction | kOffMapFlags)) || !isOnMap(t.col, t.row)) continue;
+            const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+            if (!type || type->ecmRank <= 0) continue;
+            int relation = 0;
+            bool outline = false;
+            areaViewOf(*this, progress_.viewingCountry, c, i, relation, outline);
+            sources.push_back({static_cast<std::int16_t>(c), static_cast<std::int16_t>(i), static_cast<std::int16_t>(t.col),
+                               static_cast<std::int16_t>(t.row), static_cast<std::int16_t>(type->ecmRank), 0,
+                               static_cast<std::int8_t>(relation), outline, true});
+        }
     }
 }
 
@@ -153,10 +196,9 @@ void VNQCGame::markTroopAreas(int list, int index, bool intercept, bool ecm)
     if (!(t.flags & kOffMapFlags) && country < kCountryCount && isOnMap(t.col, t.row)) {
         const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
         if (ecm && !intercept && (!type || type->ecmRank <= 0)) return;
-        const int viewer = progress_.viewingCountry;
-        const bool noViewer = viewer < 0 || viewer >= kCountryCount;
-        const int relation = country == viewer ? 0 : noViewer ? 2 : isAllied(viewer, country) ? 1 : 2;
-        const bool outline = !noViewer && canCountrySeeTroop(viewer, list, index);
+        int relation = 0;
+        bool outline = false;
+        areaViewOf(*this, progress_.viewingCountry, list, index, relation, outline);
         const auto markArea = [&](int areaLayer, int targetClass, int reach) {
             const int range = std::min(maxWeaponRangeAgainst(*this, t, targetClass), reach);
             if (range <= 0) return;
