@@ -129,30 +129,6 @@ void VNQCGame::recomputeZones()
     recomputeAreas(true, true);
 }
 
-void VNQCGame::recomputeAreas(bool intercept, bool ecm)
-{
-    // The markers below reach the layers through their refreshing accessors.
-    if (intercept) interceptStale_ = false;
-    if (ecm) ecmStale_ = false;
-    if (intercept) {
-        for (int i = 0; i < mapWidth_ * mapHeight_; ++i) hexOccupancy_[i].transportGoals = 0;
-        if (intercept_) intercept_->clear();
-        for (int c = 0; c <= kCivilSide; ++c) {
-            if (c < kCivilSide && !isTakingPart(c)) continue;
-            for (int i = 0; i < troopCounts_[c]; ++i) markTroopAreas(c, i, true, false);
-        }
-    }
-    // A command moves a troop or two: the jamming areas of the others stay
-    // as they were marked.
-    if (ecm && ecm_) {
-        collectEcmSources(areaSources_);
-        ecm_->update(areaSources_, [this](const VNQCAreaLayers::Source& s) {
-            VNQCEcmAreaMarker marker(*this, listCountry(s.list), s.outline, s.relation);
-            marker.run(s.col, s.row, s.reach);
-        });
-    }
-}
-
 namespace {
 
 // How the viewer sees the troop's areas: 0 its own, 1 an ally's, 2 an
@@ -166,7 +142,74 @@ void areaViewOf(const VNQCGame& game, int viewer, int list, int index, int& rela
     outline = !noViewer && game.canCountrySeeTroop(viewer, list, index);
 }
 
+// The interception areas of the troop on the map, by class.
+void addInterceptSources(const VNQCGame& game, int viewer, int list, int index,
+                         std::vector<VNQCAreaLayers::Source>& sources)
+{
+    const TroopRecord& t = game.troop(list, index);
+    const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
+    if (!type) return;
+    bool viewKnown = false;
+    int relation = 0;
+    bool outline = false;
+    const auto add = [&](int areaLayer, int targetClass, int reach) {
+        const int range = std::min(maxWeaponRangeAgainst(game, t, targetClass), reach);
+        if (range <= 0) return;
+        if (!viewKnown) {
+            areaViewOf(game, viewer, list, index, relation, outline);
+            viewKnown = true;
+        }
+        sources.push_back({static_cast<std::int16_t>(list), static_cast<std::int16_t>(index),
+                           static_cast<std::int16_t>(t.col), static_cast<std::int16_t>(t.row),
+                           static_cast<std::int16_t>(range), static_cast<std::int8_t>(areaLayer),
+                           static_cast<std::int8_t>(relation), outline, hasDirectFireWeaponAgainst(game, t, targetClass)});
+    };
+    for (int layer = 0; layer < kAltitudeLayers; ++layer)
+        if (type->intercept[layer] > 0) add(layer, layer, type->intercept[layer]);
+    for (const WarheadArea& w : kWarheadAreas)
+        if (type->intercept[w.rangeLayer] > 0) add(w.areaLayer, w.targetClass, type->intercept[w.rangeLayer]);
+}
+
 }  // namespace
+
+void VNQCGame::recomputeAreas(bool intercept, bool ecm)
+{
+    // The markers below reach the layers through their refreshing accessors.
+    if (intercept) interceptStale_ = false;
+    if (ecm) ecmStale_ = false;
+    // A command moves a troop or two: the areas of the others stay as they
+    // were marked.
+    if (intercept) {
+        for (int i = 0; i < mapWidth_ * mapHeight_; ++i) hexOccupancy_[i].transportGoals = 0;
+        areaSources_.clear();
+        const int viewer = progress_.viewingCountry;
+        for (int c = 0; c <= kCivilSide; ++c) {
+            if (c < kCivilSide && !isTakingPart(c)) continue;
+            const int country = listCountry(c);
+            for (int i = 0; i < troopCounts_[c]; ++i) {
+                const TroopRecord& t = mapLists_[c][i];
+                if (!isTroopPresent(t) || (t.flags & TroopInProduction)) continue;
+                if (!(t.flags & kOffMapFlags) && country < kCountryCount && isOnMap(t.col, t.row))
+                    addInterceptSources(*this, viewer, c, i, areaSources_);
+                if ((t.victoryMarks & VictoryMarkTransport) && isOnMap(t.goalCol, t.goalRow))
+                    hexOccupancy(t.goalCol, t.goalRow).transportGoals = static_cast<uint16_t>(1 << country);
+            }
+        }
+        if (intercept_) {
+            intercept_->update(areaSources_, [this](const VNQCAreaLayers::Source& s) {
+                VNQCInterceptAreaMarker marker(*this, listCountry(s.list), s.k, s.outline, s.nearRings, s.relation);
+                marker.run(s.col, s.row, s.reach);
+            });
+        }
+    }
+    if (ecm && ecm_) {
+        collectEcmSources(areaSources_);
+        ecm_->update(areaSources_, [this](const VNQCAreaLayers::Source& s) {
+            VNQCEcmAreaMarker marker(*this, listCountry(s.list), s.outline, s.relation);
+            marker.run(s.col, s.row, s.reach);
+        });
+    }
+}
 
 void VNQCGame::collectEcmSources(std::vector<VNQCAreaLayers::Source>& sources) const
 {

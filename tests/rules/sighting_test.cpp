@@ -274,19 +274,24 @@ TEST_F(Fog, JammingAreaAndTransportGoal)
 
 namespace {
 
-// Everything the jamming layers hold at every hex: the area and outline bits
-// and the painter's edge bits by relation.
-std::vector<std::int64_t> ecmContents(const VNQCGame& game)
+// Everything area layers hold at every hex: the area bits of each class, the
+// outline bits and the painter's edge bits by relation.
+std::vector<std::int64_t> areaContents(const VNQCAreaLayers& layers, int classes)
 {
-    const VNQCEcmLayers& ecm = *game.paintedEcmLayers();
     std::vector<std::int64_t> out;
-    for (int row = 0; row < ecm.height(); ++row)
-        for (int col = 0; col < ecm.width(); ++col) {
-            out.push_back(ecm.areaBits(col, row) | ecm.flagBitsAt(col, row) << 8);
+    for (int row = 0; row < layers.height(); ++row)
+        for (int col = 0; col < layers.width(); ++col) {
+            for (int k = 0; k < classes; ++k) out.push_back(layers.areaBits(col, row, k));
+            out.push_back(layers.flagBitsAt(col, row));
             for (int relation = 0; relation < VNQCAreaLayers::kRelations; ++relation)
-                out.push_back(ecm.valueAt(col, row, relation));
+                out.push_back(layers.valueAt(col, row, relation));
         }
     return out;
+}
+
+std::vector<std::int64_t> ecmContents(const VNQCGame& game)
+{
+    return areaContents(*game.paintedEcmLayers(), 1);
 }
 
 }  // namespace
@@ -388,6 +393,69 @@ TEST_F(Fog, JammingAreasAfterEachChangeMatchAFreshMarking)
         game().ecmLayers();
         EXPECT_TRUE(ecmContents(game()) == kept) << step.what;
     }
+}
+
+// The interception areas too: after each change the next reader gets what a
+// fresh marking of every troop gives.
+TEST_F(Fog, InterceptionAreasAfterEachChangeMatchAFreshMarking)
+{
+    game().progress().viewingCountry = 0;
+    const int first = map.place(1, RulesMap::kAntiAir, 6, 6);
+    const int second = map.place(1, RulesMap::kAntiAir, 8, 7);  // overlapping the first
+    const int third = map.place(2, RulesMap::kAntiAir, 2, 9);
+    const int own = map.place(0, RulesMap::kAntiAir, 3, 3);
+    const int carrier = map.place(2, RulesMap::kTank, 9, 9);
+    game().troop(2, carrier).victoryMarks = VictoryMarkTransport;
+    game().troop(2, carrier).goalCol = 1;
+    game().troop(2, carrier).goalRow = 10;
+    game().recomputeZones();
+    const auto moveTo = [&](int list, int index, int col, int row) {
+        game().troop(list, index).col = static_cast<std::uint8_t>(col);
+        game().troop(list, index).row = static_cast<std::uint8_t>(row);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool changesNothing = false;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, true},
+        {"a gun moves past another's area", [&] { moveTo(1, first, 7, 5); }},
+        {"a gun moves onto the map's corner", [&] { moveTo(2, third, 0, 11); }},
+        {"the direct gun runs dry", [&] { game().troop(1, second).ammunition[0] = 0; }},
+        {"nothing is loaded", [&] { game().troop(1, second).ammunition[1] = 0; }},
+        {"it is loaded again", [&] {
+             game().troop(1, second).ammunition[0] = 5;
+             game().troop(1, second).ammunition[1] = 5;
+         }},
+        {"a gun goes", [&] { game().troop(0, own).used = 0; }},
+        {"a gun comes", [&] { map.place(3, RulesMap::kAntiAir, 5, 10); }},
+        {"another viewer", [&] { game().progress().viewingCountry = 2; }},
+        {"an alliance", [&] { map.ally(1, 2); }},
+        {"the transport goal moves", [&] { game().troop(2, carrier).goalCol = 4; }},
+        {"a stray mark in the layers", [&] { game().interceptLayers()->markArea(5, 0, 0, 1, true, 1, 2); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const std::uint64_t before = game().paintedInterceptLayers()->revision();
+        game().markZonesStale();
+        const VNQCInterceptLayers& areas = *game().interceptLayers();
+        if (step.changesNothing) {
+            EXPECT_EQ(areas.revision(), before) << "nothing was written";
+        }
+        EXPECT_EQ(areas.areaBits(0, 0, 1) & 0x20, 0) << step.what;
+        const std::vector<std::int64_t> kept = areaContents(areas, VNQCInterceptLayers::kClasses);
+        const int goalCol = game().troop(2, carrier).goalCol;
+        EXPECT_EQ(game().hexOccupancy(goalCol, 10).transportGoals, 0x04) << step.what;
+        int covered = 0;
+        for (int row = 0; row < 12; ++row)
+            for (int col = 0; col < 12; ++col) covered += areas.areaBits(col, row, 1) != 0;
+        EXPECT_GT(covered, 10) << step.what;
+        game().interceptLayers()->clear();  // the next refresh marks every area afresh
+        game().markZonesStale();
+        EXPECT_TRUE(areaContents(*game().interceptLayers(), VNQCInterceptLayers::kClasses) == kept) << step.what;
+    }
+    EXPECT_EQ(game().hexOccupancy(1, 10).transportGoals, 0) << "the old goal is cleared";
 }
 
 // ---- The outline bits of the area markers ----
