@@ -7,6 +7,7 @@
 #include "game/rules/weaponrange.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -214,18 +215,30 @@ void VNQCGame::recomputeAreas(bool intercept, bool ecm)
 void VNQCGame::collectEcmSources(std::vector<VNQCAreaLayers::Source>& sources) const
 {
     sources.clear();
+    // Most troops share their type with many others: the jamming reach of
+    // the types met so far, by the low byte of the id.
+    struct Reach {
+        std::uint16_t typeId;
+        std::uint8_t rank;
+        bool known;
+    };
+    std::array<Reach, 256> reaches{};
     for (int c = 0; c < kCivilSide; ++c) {
         if (!isTakingPart(c)) continue;
         for (int i = 0; i < troopCounts_[c]; ++i) {
             const TroopRecord& t = mapLists_[c][i];
             if (!isTroopPresent(t) || (t.flags & (TroopInProduction | kOffMapFlags)) || !isOnMap(t.col, t.row)) continue;
-            const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
-            if (!type || type->ecmRank <= 0) continue;
+            Reach& reach = reaches[t.unitTypeId & 0xFF];
+            if (!reach.known || reach.typeId != t.unitTypeId) {
+                const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+                reach = {t.unitTypeId, static_cast<std::uint8_t>(type ? type->ecmRank : 0), true};
+            }
+            if (reach.rank == 0) continue;
             int relation = 0;
             bool outline = false;
             areaViewOf(*this, progress_.viewingCountry, c, i, relation, outline);
             sources.push_back({static_cast<std::int16_t>(c), static_cast<std::int16_t>(i), static_cast<std::int16_t>(t.col),
-                               static_cast<std::int16_t>(t.row), static_cast<std::int16_t>(type->ecmRank), 0,
+                               static_cast<std::int16_t>(t.row), static_cast<std::int16_t>(reach.rank), 0,
                                static_cast<std::int8_t>(relation), outline, true});
         }
     }
