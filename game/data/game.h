@@ -1619,9 +1619,12 @@ private:
     bool interceptStale_ = false;
     bool ecmStale_ = false;
     // The interception areas (with the transport-goal marks), the jamming
-    // areas or both, worked out afresh.
+    // areas or both, brought up to date.
     void recomputeAreas(bool intercept, bool ecm);
     void markTroopAreas(int list, int index, bool intercept, bool ecm);
+    // The jamming areas of the troops as they stand, in list and index order.
+    void collectEcmSources(std::vector<VNQCAreaLayers::Source>& sources) const;
+    std::vector<VNQCAreaLayers::Source> areaSources_;
 
     // ---- Save-game file, campaign flow and action log: members ----
     void readSaveSections(VNQCSaveReader& in, bool network);

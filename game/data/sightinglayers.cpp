@@ -122,6 +122,7 @@ int VNQCAreaLayers::cell(int col, int row) const
 
 void VNQCAreaLayers::markArea(int country, int col, int row, int k, bool outline, int edgeBits, int relation)
 {
+    ++revision_;
     const int c = cell(col, row);
     if (c < 0 || k < 0 || k >= classes_ || country < 0 || country >= kCivil) return;
     const auto bit = static_cast<std::uint8_t>(1u << country);
@@ -133,9 +134,88 @@ void VNQCAreaLayers::markArea(int country, int col, int row, int k, bool outline
 
 void VNQCAreaLayers::clear()
 {
+    ++revision_;
     for (auto& layer : areas_) std::fill(layer.begin(), layer.end(), 0);
     for (auto& layer : flags_) std::fill(layer.begin(), layer.end(), 0);
     for (auto& values : values_) std::fill(values.begin(), values.end(), 0);
+}
+
+void VNQCAreaLayers::clearRect(int col0, int row0, int col1, int row1)
+{
+    ++revision_;
+    col0 = std::max(col0, 0);
+    row0 = std::max(row0, 0);
+    col1 = std::min(col1, width_ - 1);
+    row1 = std::min(row1, height_ - 1);
+    if (col0 > col1 || row0 > row1) return;
+    const size_t n = static_cast<size_t>(col1 - col0 + 1);
+    for (int row = row0; row <= row1; ++row) {
+        const size_t first = static_cast<size_t>(col0 + row * width_);
+        for (auto& layer : areas_) std::fill_n(layer.begin() + first, n, 0);
+        for (auto& layer : flags_) std::fill_n(layer.begin() + first, n, 0);
+        for (auto& values : values_) std::fill_n(values.begin() + first, n, 0);
+    }
+}
+
+namespace {
+
+// The order in which update expects its sources.
+bool comesBefore(const VNQCAreaLayers::Source& a, const VNQCAreaLayers::Source& b)
+{
+    if (a.list != b.list) return a.list < b.list;
+    if (a.index != b.index) return a.index < b.index;
+    return a.k < b.k;
+}
+
+}  // namespace
+
+void VNQCAreaLayers::update(std::vector<Source>& sources, const std::function<void(const Source&)>& mark)
+{
+    // Every hex of an area lies within its reach of the centre in both
+    // columns and rows: the rectangle holds the area.
+    const auto rectOf = [](const Source& s) {
+        return Rect{s.col - s.reach, s.row - s.reach, s.col + s.reach, s.row + s.reach};
+    };
+    const bool inOrder = std::is_sorted(sources.begin(), sources.end(), comesBefore);
+    if (!marked_ || !inOrder || revision_ != markedRevision_) {
+        clear();
+        for (const Source& s : sources) mark(s);
+    } else {
+        cleared_.clear();
+        remark_.assign(sources.size(), 0);
+        size_t o = 0;
+        size_t n = 0;
+        while (o < sources_.size() || n < sources.size()) {
+            if (n == sources.size() || (o < sources_.size() && comesBefore(sources_[o], sources[n]))) {
+                cleared_.push_back(rectOf(sources_[o++]));  // gone
+            } else if (o == sources_.size() || comesBefore(sources[n], sources_[o])) {
+                remark_[n++] = 1;  // new
+            } else {
+                if (!(sources_[o] == sources[n])) {
+                    cleared_.push_back(rectOf(sources_[o]));
+                    remark_[n] = 1;
+                }
+                ++o;
+                ++n;
+            }
+        }
+        for (const Rect& r : cleared_) clearRect(r.col0, r.row0, r.col1, r.row1);
+        for (size_t i = 0; i < sources.size(); ++i) {
+            bool again = remark_[i] != 0;
+            if (!again) {
+                const Rect a = rectOf(sources[i]);
+                for (const Rect& r : cleared_)
+                    if (a.col0 <= r.col1 && r.col0 <= a.col1 && a.row0 <= r.row1 && r.row0 <= a.row1) {
+                        again = true;
+                        break;
+                    }
+            }
+            if (again) mark(sources[i]);
+        }
+    }
+    sources_.swap(sources);
+    markedRevision_ = revision_;
+    marked_ = inOrder;
 }
 
 std::uint8_t VNQCAreaLayers::areaBits(int col, int row, int k) const

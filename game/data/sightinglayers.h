@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class VNQCGame;
@@ -62,9 +63,40 @@ public:
 
     VNQCAreaLayers(const VNQCGame& game, int width, int height, int classes);
 
+    // One area as its owner marks it: the troop, the class, the centre and
+    // reach, whether the centre and ring 1 belong to it, and how its outline
+    // is drawn for the viewer.
+    struct Source {
+        std::int16_t list;
+        std::int16_t index;
+        std::int16_t col;
+        std::int16_t row;
+        std::int16_t reach;
+        std::int8_t k;
+        std::int8_t relation;
+        bool outline;
+        bool nearRings;
+
+        bool operator==(const Source&) const = default;
+    };
+
     // Ignored for a class, relation, position or country out of range.
     void markArea(int country, int col, int row, int k, bool outline, int edgeBits, int relation);
     void clear();
+    // Every class in columns col0..col1 and rows row0..row1, clipped to the map.
+    void clearRect(int col0, int row0, int col1, int row1);
+    // Grows with every mark and clear: whoever remembers what the layers were
+    // marked from can tell whether anybody wrote them since.
+    std::uint64_t revision() const { return revision_; }
+    // Brings the layers to the areas of the sources, which come in order of
+    // list, index and class; mark paints one. A mark only sets bits, so when
+    // nothing but the last update wrote the layers, only the old rectangles
+    // of the areas that changed or went are cleared, and the new areas and
+    // the kept ones that reach into a cleared rectangle are marked again: the
+    // rest hold what a fresh marking gives. Otherwise the layers are cleared
+    // and every area is marked. The sources are kept; the vector gets the
+    // previous ones back, for its room.
+    void update(std::vector<Source>& sources, const std::function<void(const Source&)>& mark);
     std::uint8_t areaBits(int col, int row, int k) const;
     // Bits of the flag layers of every class at the hex.
     std::uint8_t flagBitsAt(int col, int row) const;
@@ -86,6 +118,17 @@ private:
     std::vector<std::int32_t> values_[kRelations];
     int width_;
     int height_;
+    std::uint64_t revision_ = 0;
+    // The sources of the last update and the revision it left, valid while
+    // marked_ is set.
+    std::vector<Source> sources_;
+    std::uint64_t markedRevision_ = 0;
+    bool marked_ = false;
+    struct Rect {
+        int col0, row0, col1, row1;
+    };
+    std::vector<Rect> cleared_;
+    std::vector<std::uint8_t> remark_;
 };
 
 // Interception areas by target class: 0-5 the altitude layers of the

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 class Fog : public testing::Test {
@@ -267,6 +270,192 @@ TEST_F(Fog, JammingAreaAndTransportGoal)
     EXPECT_TRUE(ecm.isInArea(2, 4, 3));
     EXPECT_FALSE(ecm.isInArea(2, 5, 3));
     EXPECT_EQ(game().hexOccupancy(1, 10).transportGoals, 0x04);
+}
+
+namespace {
+
+// Everything area layers hold at every hex: the area bits of each class, the
+// outline bits and the painter's edge bits by relation.
+std::vector<std::int64_t> areaContents(const VNQCAreaLayers& layers, int classes)
+{
+    std::vector<std::int64_t> out;
+    for (int row = 0; row < layers.height(); ++row)
+        for (int col = 0; col < layers.width(); ++col) {
+            for (int k = 0; k < classes; ++k) out.push_back(layers.areaBits(col, row, k));
+            out.push_back(layers.flagBitsAt(col, row));
+            for (int relation = 0; relation < VNQCAreaLayers::kRelations; ++relation)
+                out.push_back(layers.valueAt(col, row, relation));
+        }
+    return out;
+}
+
+std::vector<std::int64_t> ecmContents(const VNQCGame& game)
+{
+    return areaContents(*game.paintedEcmLayers(), 1);
+}
+
+}  // namespace
+
+TEST_F(Fog, ClearingARectangleOfTheAreasClearsItsHexesAloneAndStopsAtTheMapsEdges)
+{
+    VNQCInterceptLayers& areas = *game().interceptLayers();
+    for (int row = 0; row < 12; ++row)
+        for (int col = 0; col < 12; ++col)
+            for (int k = 0; k < 8; ++k) areas.markArea(k, col, row, k, true, 0x40 + k, k % 3);
+    areas.clearRect(-3, 9, 1, 20);  // columns 0-1 of rows 9-11 on the map
+    for (int row = 0; row < 12; ++row)
+        for (int col = 0; col < 12; ++col) {
+            const bool inside = col <= 1 && row >= 9;
+            std::uint8_t bits = 0;
+            for (int k = 0; k < 8; ++k) bits |= areas.areaBits(col, row, k);
+            EXPECT_EQ(bits, inside ? 0 : 0xFF) << col << "," << row;
+            EXPECT_EQ(areas.flagBitsAt(col, row), inside ? 0 : 0xFF) << col << "," << row;
+            // Classes 2 and 5 are of relation 2.
+            EXPECT_EQ(areas.valueAt(col, row, 2), inside ? 0 : 0x42 | 0x45) << col << "," << row;
+        }
+    areas.clearRect(12, 0, 15, 11);  // wholly off the map
+    EXPECT_EQ(areas.areaBits(11, 0, 0), 0x01);
+    EXPECT_EQ(areas.areaBits(11, 11, 7), 0x80);
+}
+
+// A computer command leaves the areas stale and most commands move one troop:
+// the next reader gets the areas a fresh marking of every troop would give,
+// whatever changed, and a refresh after a command that changed nothing
+// writes nothing.
+TEST_F(Fog, JammingAreasAfterEachChangeMatchAFreshMarking)
+{
+    UnitTypeRecord& jammerType = *game().masterData().unitType(RulesMap::kJammer);
+    jammerType.ecmRank = 2;
+    game().progress().viewingCountry = 0;
+    const int own = map.place(0, RulesMap::kJammer, 3, 3);
+    const int closeBy = map.place(1, RulesMap::kJammer, 6, 4);  // its area overlaps the first one's
+    const int distant = map.place(1, RulesMap::kJammer, 9, 9);
+    const int third = map.place(2, RulesMap::kJammer, 6, 8);
+    const int scout = map.place(0, RulesMap::kScout, 5, 6);
+    game().recomputeZones();
+    const auto moveTo = [&](int list, int index, int col, int row) {
+        game().troop(list, index).col = static_cast<std::uint8_t>(col);
+        game().troop(list, index).row = static_cast<std::uint8_t>(row);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool changesNothing = false;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, true},
+        {"a lone jammer moves", [&] { moveTo(1, distant, 10, 10); }},
+        {"a jammer moves beside another's area", [&] { moveTo(0, own, 4, 3); }},
+        {"a jammer moves onto the map's edge", [&] { moveTo(1, closeBy, 11, 0); }},
+        {"a jammer goes", [&] { game().troop(2, third).used = 0; }},
+        {"a jammer comes", [&] { map.place(3, RulesMap::kJammer, 1, 10); }},
+        {"a jammer goes into production", [&] { game().troop(1, distant).flags |= TroopInProduction; }},
+        {"it comes back", [&] { game().troop(1, distant).flags &= ~TroopInProduction; }},
+        {"the viewer sees an enemy's jammer", [&] {
+             moveTo(0, scout, 9, 9);
+             game().recomputeSighting();
+             ASSERT_TRUE(game().canCountrySeeTroop(0, 1, distant));
+         }},
+        {"another viewer", [&] { game().progress().viewingCountry = 1; }},
+        {"an alliance", [&] { map.ally(1, 3); }},
+        {"no viewer", [&] { game().progress().viewingCountry = -1; }},
+        {"the jammers' reach", [&] {
+             jammerType.ecmRank = 1;
+             game().progress().viewingCountry = 0;
+         }},
+        {"a stray mark in the layers", [&] { game().ecmLayers()->markArea(5, 0, 0, true, 1, 2); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const std::uint64_t before = game().paintedEcmLayers()->revision();
+        game().markZonesStale();
+        const VNQCEcmLayers& ecm = *game().ecmLayers();
+        if (step.changesNothing) {
+            EXPECT_EQ(ecm.revision(), before) << "nothing was written";
+        }
+        int covered = 0;
+        for (int row = 0; row < 12; ++row)
+            for (int col = 0; col < 12; ++col) {
+                std::uint8_t expected = 0;
+                for (int c = 0; c < 8; ++c)
+                    for (int i = 0; i < game().troopCount(c); ++i) {
+                        const TroopRecord& t = game().troop(c, i);
+                        if (t.used != 1 || (t.flags & TroopInProduction) || t.unitTypeId != RulesMap::kJammer) continue;
+                        if (hexDistance({t.col, t.row}, {col, row}) <= jammerType.ecmRank) expected |= 1 << c;
+                    }
+                covered += expected != 0;
+                ASSERT_EQ(ecm.areaBits(col, row), expected) << step.what << " at " << col << "," << row;
+            }
+        EXPECT_GT(covered, 10) << step.what;
+        const std::vector<std::int64_t> kept = ecmContents(game());
+        game().ecmLayers()->clear();  // the next refresh marks every area afresh
+        game().markZonesStale();
+        game().ecmLayers();
+        EXPECT_TRUE(ecmContents(game()) == kept) << step.what;
+    }
+}
+
+// The interception areas too: after each change the next reader gets what a
+// fresh marking of every troop gives.
+TEST_F(Fog, InterceptionAreasAfterEachChangeMatchAFreshMarking)
+{
+    game().progress().viewingCountry = 0;
+    const int first = map.place(1, RulesMap::kAntiAir, 6, 6);
+    const int second = map.place(1, RulesMap::kAntiAir, 8, 7);  // overlapping the first
+    const int third = map.place(2, RulesMap::kAntiAir, 2, 9);
+    const int own = map.place(0, RulesMap::kAntiAir, 3, 3);
+    const int carrier = map.place(2, RulesMap::kTank, 9, 9);
+    game().troop(2, carrier).victoryMarks = VictoryMarkTransport;
+    game().troop(2, carrier).goalCol = 1;
+    game().troop(2, carrier).goalRow = 10;
+    game().recomputeZones();
+    const auto moveTo = [&](int list, int index, int col, int row) {
+        game().troop(list, index).col = static_cast<std::uint8_t>(col);
+        game().troop(list, index).row = static_cast<std::uint8_t>(row);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool changesNothing = false;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, true},
+        {"a gun moves past another's area", [&] { moveTo(1, first, 7, 5); }},
+        {"a gun moves onto the map's corner", [&] { moveTo(2, third, 0, 11); }},
+        {"the direct gun runs dry", [&] { game().troop(1, second).ammunition[0] = 0; }},
+        {"nothing is loaded", [&] { game().troop(1, second).ammunition[1] = 0; }},
+        {"it is loaded again", [&] {
+             game().troop(1, second).ammunition[0] = 5;
+             game().troop(1, second).ammunition[1] = 5;
+         }},
+        {"a gun goes", [&] { game().troop(0, own).used = 0; }},
+        {"a gun comes", [&] { map.place(3, RulesMap::kAntiAir, 5, 10); }},
+        {"another viewer", [&] { game().progress().viewingCountry = 2; }},
+        {"an alliance", [&] { map.ally(1, 2); }},
+        {"the transport goal moves", [&] { game().troop(2, carrier).goalCol = 4; }},
+        {"a stray mark in the layers", [&] { game().interceptLayers()->markArea(5, 0, 0, 1, true, 1, 2); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const std::uint64_t before = game().paintedInterceptLayers()->revision();
+        game().markZonesStale();
+        const VNQCInterceptLayers& areas = *game().interceptLayers();
+        if (step.changesNothing) {
+            EXPECT_EQ(areas.revision(), before) << "nothing was written";
+        }
+        EXPECT_EQ(areas.areaBits(0, 0, 1) & 0x20, 0) << step.what;
+        const std::vector<std::int64_t> kept = areaContents(areas, VNQCInterceptLayers::kClasses);
+        const int goalCol = game().troop(2, carrier).goalCol;
+        EXPECT_EQ(game().hexOccupancy(goalCol, 10).transportGoals, 0x04) << step.what;
+        int covered = 0;
+        for (int row = 0; row < 12; ++row)
+            for (int col = 0; col < 12; ++col) covered += areas.areaBits(col, row, 1) != 0;
+        EXPECT_GT(covered, 10) << step.what;
+        game().interceptLayers()->clear();  // the next refresh marks every area afresh
+        game().markZonesStale();
+        EXPECT_TRUE(areaContents(*game().interceptLayers(), VNQCInterceptLayers::kClasses) == kept) << step.what;
+    }
+    EXPECT_EQ(game().hexOccupancy(1, 10).transportGoals, 0) << "the old goal is cleared";
 }
 
 // ---- The outline bits of the area markers ----
