@@ -415,6 +415,55 @@ TEST_F(MoveStrip, TargetsLeaveOutEnemyHexes)
     EXPECT_TRUE(range.isMarked(1, 0));
 }
 
+// Own troops' hexes are targets of a mover that boards when the troop's
+// type has a hangar that takes it, room enough for its members. Carriers
+// of several types lie along the strip, two of them with type ids that
+// differ by 64, so that whatever the type's answer is kept under is shared.
+TEST_F(MoveStrip, OwnCarriersAreTargetsWhenTheirHangarsTakeTheMover)
+{
+    constexpr int kRider = 10150, kCarrier = 10151, kSmallCarrier = 10152, kOtherCarrier = kCarrier + 64;
+    VNQCMasterData& data = game().masterData();
+    UnitTypeRecord rider = *data.unitType(RulesMap::kInfantry);
+    rider.id = kRider;
+    rider.boardingMask = 0x02;
+    data.addUnitType(rider);
+    UnitTypeRecord carrier = *data.unitType(RulesMap::kTank);
+    carrier.id = kCarrier;
+    carrier.hangarMask[0] = 0x02;
+    carrier.hangarCapacity[0] = 4;
+    data.addUnitType(carrier);
+    UnitTypeRecord small = carrier;
+    small.id = kSmallCarrier;
+    small.hangarCapacity[0] = 0;
+    data.addUnitType(small);
+    UnitTypeRecord other = carrier;
+    other.id = kOtherCarrier;
+    other.hangarMask[0] = 0x01;
+    data.addUnitType(other);
+    struct Placed {
+        int type;
+        HexPoint at;
+        bool target;
+    };
+    // In the order the hexes are read: row by row, west to east.
+    const Placed placed[] = {{kOtherCarrier, {1, 0}, false}, {kCarrier, {4, 0}, true},   {kOtherCarrier, {6, 0}, false},
+                             {kCarrier, {2, 1}, true},       {kOtherCarrier, {3, 1}, false}, {kSmallCarrier, {5, 1}, false},
+                             {kCarrier, {1, 2}, true},       {kOtherCarrier, {2, 2}, false}};
+    for (const Placed& p : placed) map.place(0, p.type, p.at.col, p.at.row);
+    VNQCMoveRange range = rangeOf(kRider, 20);
+    range.compute();
+    range.markTargets(false);
+    for (const Placed& p : placed) {
+        ASSERT_GE(range.normalCostAt(p.at.col, p.at.row), 0) << p.at.col << "," << p.at.row;
+        EXPECT_EQ(range.isMarked(p.at.col, p.at.row), p.target) << p.at.col << "," << p.at.row;
+    }
+    EXPECT_TRUE(range.isMarked(0, 1));  // the start
+    EXPECT_TRUE(range.isMarked(7, 1));  // an empty hex
+    // Every own troop's hex when own troops are always targets.
+    range.markTargets(true);
+    for (const Placed& p : placed) EXPECT_TRUE(range.isMarked(p.at.col, p.at.row)) << p.at.col << "," << p.at.row;
+}
+
 TEST_F(MoveStrip, DisplayFlagsOfTheUserRange)
 {
     game().setRule(RuleInterception, 1);
