@@ -747,6 +747,53 @@ TEST(MoveRangeWindow, NarrowedWindowLosesNoReachableHex)
     }
 }
 
+// The safe pass refuses known minefields; when its budget and words would
+// be the normal pass's it is not searched again. A tank walled into a
+// pocket, its budget's box the whole map: a known minefield far off, one
+// just beyond the wall and one inside the pocket. Both maps must equal the
+// least costs over the game's own terrain costs, the safe one without the
+// mined hex; the pocket is laid on even and on odd rows.
+TEST(MoveRangeWindow, SafeMapIsExactWhereverTheKnownMinefieldLies)
+{
+    constexpr int kWidth = 40, kHeight = 40;
+    struct Case {
+        int shift;  // rows the pocket is moved down
+        HexPoint mine;
+    };
+    for (const Case c : {Case{0, {20, 5}}, Case{0, {10, 20}}, Case{0, {22, 20}}, Case{1, {20, 34}},
+                         Case{1, {10, 21}}, Case{1, {18, 20}}}) {
+        RulesMap map{kWidth, kHeight};
+        VNQCGame& game = map.game();
+        const int top = 18 + c.shift, bottom = 22 + c.shift;
+        for (int row = top; row <= bottom; ++row)
+            for (int col = 14; col <= 26; ++col)
+                if (row == top || row == bottom || col == 14 || col == 26) map.cell(col, row).terrainType = WtMountain;
+        map.cell(c.mine.col, c.mine.row).mineKind = MinesLand;
+        map.cell(c.mine.col, c.mine.row).minesKnownBy = 0x01;
+        const HexPoint start{20, 20 + c.shift};
+        const int mover = map.place(0, RulesMap::kTank, start.col, start.row);
+        VNQCMoveRange range(game, 0, mover);
+        range.setMovementPoints(40);
+        range.setSecondPass(true);
+        range.compute();
+        std::uint8_t plain[256], roaded[256];
+        game.terrainMoveTables(RulesMap::kTrackMovement, plain, roaded);
+        const auto step = [&](HexPoint n) { return int(plain[game.effectiveTerrainType(n.col, n.row)]); };
+        const Grid normal = leastCosts(kWidth, kHeight, start, 40, step, [](HexPoint) { return false; });
+        const Grid safe = leastCosts(
+            kWidth, kHeight, start, 40,
+            [&](HexPoint n) { return n.col == c.mine.col && n.row == c.mine.row ? 0 : step(n); },
+            [](HexPoint) { return false; });
+        int reached = 0;
+        for (const auto& row : normal)
+            for (int v : row) reached += v >= 0;
+        EXPECT_EQ(reached, 3 * 11) << "the pocket holds the tank";
+        EXPECT_EQ(normalCosts(range, kWidth, kHeight), normal) << "mine at " << c.mine.col << "," << c.mine.row;
+        EXPECT_EQ(alternativeCosts(range, kWidth, kHeight), safe) << "mine at " << c.mine.col << "," << c.mine.row;
+        EXPECT_EQ(range.isClosedHex(c.mine.col, c.mine.row), true);
+    }
+}
+
 // The computer player's ranges mark troops only in their window. An enemy
 // just outside it still marks its zone on the window's edge and an
 // interceptor two hexes beyond still lays its area over it; inside the
