@@ -485,6 +485,8 @@ void VNQCMoveRange::markUnitsAndZones()
                 for (const UnitTypeRecord& type : *types) farthest = std::max(farthest, static_cast<int>(type.intercept[layer_]));
         }
     }
+    const int x0 = window_.x0 - farthest, y0 = window_.y0 - farthest;
+    const int x1 = window_.x1 + farthest, y1 = window_.y1 + farthest;
     for (int c = 0; c <= kCivilSide; ++c) {
         if (c < kCivilSide && !game_.isTakingPart(c)) continue;
         const int relation = c == country_ ? RelationOwn : game_.isAllied(c, country_) ? RelationAllied : RelationEnemy;
@@ -492,15 +494,10 @@ void VNQCMoveRange::markUnitsAndZones()
         for (int k = 0; k < (c < kCivilSide ? 2 : 1); ++k) {
             const int count = game_.troopCount(lists[k]);
             if (count <= 0) continue;
-            // Only an enemy on the map lays an interception area: the others
-            // mark their hex and the hexes around it.
-            const int reach = farthest < 0 ? -1 : relation == RelationEnemy && !isReserveList(lists[k]) ? farthest : 1;
-            const int x0 = window_.x0 - reach, y0 = window_.y0 - reach;
-            const int x1 = window_.x1 + reach, y1 = window_.y1 + reach;
             const TroopRecord* records = &game_.troop(lists[k], 0);
             for (int i = 0; i < count; ++i) {
                 const TroopRecord& t = records[i];
-                if (reach >= 0 && (t.col < x0 || t.col > x1 || t.row < y0 || t.row > y1)) continue;
+                if (farthest >= 0 && (t.col < x0 || t.col > x1 || t.row < y0 || t.row > y1)) continue;
                 markUnit(lists[k], i, relation);
             }
         }
@@ -513,18 +510,16 @@ void VNQCMoveRange::markUnit(int list, int i, int relation)
     if (!VNQCGame::isTroopPresent(t) || (t.flags & kNotStandingFlags)) return;
     if (list == country_ && i == troop_) return;
     if (!onMap(t.col, t.row)) return;
-    const UnitTypeRecord* type = nullptr;
-    bool typeRead = false;
-    if (marksInWindowOnly_ && !nearWindow(t.col, t.row, 1)) {
+    const UnitTypeRecord* type = game_.masterData().unitType(t.unitTypeId);
+    if (marksInWindowOnly_) {
         // What a troop marks lies on its hex, the hexes around it and, for
         // an enemy, its interception area: one far from the window marks
         // nothing in it.
-        if (relation != RelationEnemy || isReserveList(list) || layer_ < 0 || layer_ >= kAltitudeLayers) return;
-        type = game_.masterData().unitType(t.unitTypeId);
-        typeRead = true;
-        if (!type || !nearWindow(t.col, t.row, std::max(1, static_cast<int>(type->intercept[layer_])))) return;
+        int reachOut = 1;
+        if (type && relation == RelationEnemy && !isReserveList(list) && layer_ >= 0 && layer_ < kAltitudeLayers)
+            reachOut = std::max(reachOut, static_cast<int>(type->intercept[layer_]));
+        if (!nearWindow(t.col, t.row, reachOut)) return;
     }
-    if (!typeRead) type = game_.masterData().unitType(t.unitTypeId);
     if (relation == RelationEnemy && !game_.canCountrySeeTroop(country_, list, i)) return;
     if (spareTarget_ && t.col == targetCol_ && t.row == targetRow_) return;
     const int unitLayer = type ? type->layer() : 0;
