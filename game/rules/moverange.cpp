@@ -3,6 +3,7 @@
 #include "game/ai/areamarkers.h"
 #include "game/ai/thinkmap.h"
 #include "game/data/game.h"
+#include "game/data/hexoccupancy.h"
 #include "game/data/rulenumbers.h"
 #include "game/rules/scratchvectors.h"
 #include "game/rules/weaponrange.h"
@@ -98,9 +99,14 @@ struct KeptArraysPool {
     std::vector<KeptArrays> spare;
 };
 
-// More than the ranges alive at once are let go. Shared by every thread and
-// never destroyed, like the scratch arrays.
-constexpr size_t kMaxKeptArrays = 16;
+// Shared by every thread and never destroyed, like the scratch arrays. The
+// computer player keeps the ranges of its last troops (48 on the largest
+// map) and lets them all go when its turn ends: the next country's ranges
+// would lay out and clear new arrays over the whole map unless about as
+// many are kept. What the pool holds is bounded by hexes, not by count, so
+// a small map keeps more.
+constexpr size_t kMaxKeptArrays = 256;
+constexpr size_t kMaxKeptHexes = size_t{4} << 20;
 
 KeptArraysPool& keptArraysPool()
 {
@@ -853,21 +859,38 @@ bool VNQCMoveRange::canBoardOrStoreAt(int col, int row) const
 
 bool VNQCMoveRange::canBoardOrStoreAt(int col, int row, const UnitTypeRecord& type, int members) const
 {
+    HoldAnswers answers;
+    return canBoardOrStoreAt(col, row, type, members, answers);
+}
+
+bool VNQCMoveRange::canBoardOrStoreAt(int col, int row, const UnitTypeRecord& type, int members,
+                                      HoldAnswers& answers) const
+{
     // Every hex of an own troop in the range is asked: a troop whose type has
     // no hangar for the mover at all, full or empty, is passed over before
     // its cargo is counted. A mover that boards nothing is not looked for
-    // in any hangar.
+    // in any hangar. Whether a type has such a hangar depends on the two
+    // types alone: it is worked out once for each carrier type a caller
+    // meets (answers, kept by the caller for one mover).
     const auto couldHold = [&](const HexOccupant& u) {
-        const UnitTypeRecord* carrier = game_.masterData().unitType(game_.troop(u.list, u.index).unitTypeId);
-        if (!carrier) return false;
-        for (int h = 0; h < unitHangarSlots; ++h)
-            if ((carrier->hangarMask[h] & type.boardingMask) && carrier->hangarCapacity[h] >= members) return true;
-        return false;
+        const int id = game_.troop(u.list, u.index).unitTypeId;
+        HoldAnswers::Slot& slot = answers.slots[static_cast<unsigned>(id) % HoldAnswers::kSlots];
+        if (slot.id == id) return slot.holds;
+        bool holds = false;
+        if (const UnitTypeRecord* carrier = game_.masterData().unitType(id))
+            for (int h = 0; h < unitHangarSlots && !holds; ++h)
+                holds = (carrier->hangarMask[h] & type.boardingMask) && carrier->hangarCapacity[h] >= members;
+        slot = {id, holds};
+        return holds;
     };
     const int layers = type.boardingMask == 0 ? 0 : stacking_ ? kAltitudeLayers : 1;
+    // The hex's troops by layer, as the game's unitAt reads them.
+    const HexOccupancy& here = game_.hexOccupancy(col, row);
+    const bool slotPerLayer = layers > 0 && game_.rule(RuleStacking) != 0;
     for (int layer = 0; layer < layers; ++layer) {
         HexOccupant u{};
-        if (!game_.unitAt(col, row, layer, u)) continue;
+        const int slot = slotPerLayer ? layer : 0;
+        if (!decodeHexSlot(here.slotValues[slot], here.slotTroops[slot], u)) continue;
         if (u.list < kCivilSide && couldHold(u) && game_.canLoadTroop(country_, troop_, u.list, u.index, col, row, false))
             return true;
     }
@@ -881,19 +904,28 @@ void VNQCMoveRange::markTargets(bool ownAlways)
     // The mover, looked up once for every hex of a friendly troop.
     const UnitTypeRecord* type = moverType();
     const int members = type ? game_.troop(country_, troop_).memberCount() : 0;
-    const auto canBoard = [&](int col, int row) { return type && canBoardOrStoreAt(col, row, *type, members); };
-    // Nothing outside the window is reached.
-    for (int row = window_.y0; row <= window_.y1; ++row) {
-        for (int col = window_.x0; col <= window_.x1; ++col) {
-            const int i = index(col, row);
-            if (normal_[i] < 0) continue;
-            const std::uint32_t e = flags_[i];
+    HoldAnswers answers;
+    const auto canBoard = [&](int col, int row) {
+        return type && canBoardOrStoreAt(col, row, *type, members, answers);
+    };
+    // Nothing outside the hexes the search reached is marked: every other
+    // cost is -1.
+    if (!computed_) return;
+    const Window& reached = touched_[TouchedNormal];
+    const int x0 = std::max(reached.x0, window_.x0), x1 = std::min(reached.x1, window_.x1);
+    const int y0 = std::max(reached.y0, window_.y0), y1 = std::min(reached.y1, window_.y1);
+    std::uint32_t* const flags = flags_.data();
+    const std::int32_t* const costs = normal_.data();
+    for (int row = y0; row <= y1; ++row) {
+        for (int col = x0, i = index(x0, row); col <= x1; ++col, ++i) {
+            if (costs[i] < 0) continue;
+            const std::uint32_t e = flags[i];
             bool target;
             if (e & MoveStartHex) target = true;
             else if (e & (MoveOwnUnit << shift)) target = ownAlways || canBoard(col, row);
             else if (e & (MoveAlliedUnit << shift)) target = !ownAlways && canBoard(col, row);
             else target = !(e & (MoveEnemyUnit << shift));
-            if (target) flags_[i] |= MoveValidTarget;
+            if (target) flags[i] |= MoveValidTarget;
         }
     }
 }
@@ -961,7 +993,8 @@ void VNQCMoveRange::release()
         }
         KeptArraysPool& pool = keptArraysPool();
         std::lock_guard<std::mutex> hold(pool.lock);
-        if (pool.spare.size() < kMaxKeptArrays) pool.spare.push_back(std::move(kept));
+        if (pool.spare.size() < kMaxKeptArrays && (pool.spare.size() + 1) * hexes <= kMaxKeptHexes)
+            pool.spare.push_back(std::move(kept));
     }
     // Whatever was not laid out for the map (or was given back just now).
     for (std::vector<std::uint8_t>* v : {&costBytes_, &directionMasks_, &openSides_}) *v = {};

@@ -211,6 +211,16 @@ private:
                       std::vector<Word>& packed);
     bool canBoardOrStoreAt(int col, int row) const;
     bool canBoardOrStoreAt(int col, int row, const UnitTypeRecord& type, int members) const;
+    // Whether a carrier type has a hangar that takes the mover, by type id.
+    struct HoldAnswers {
+        static constexpr int kSlots = 64;
+        struct Slot {
+            int id = -1;
+            bool holds = false;
+        };
+        Slot slots[kSlots];
+    };
+    bool canBoardOrStoreAt(int col, int row, const UnitTypeRecord& type, int members, HoldAnswers& answers) const;
 
     VNQCGame& game_;
     int width_ = 0;

@@ -415,6 +415,55 @@ TEST_F(MoveStrip, TargetsLeaveOutEnemyHexes)
     EXPECT_TRUE(range.isMarked(1, 0));
 }
 
+// Own troops' hexes are targets of a mover that boards when the troop's
+// type has a hangar that takes it, room enough for its members. Carriers
+// of several types lie along the strip, two of them with type ids that
+// differ by 64, so that whatever the type's answer is kept under is shared.
+TEST_F(MoveStrip, OwnCarriersAreTargetsWhenTheirHangarsTakeTheMover)
+{
+    constexpr int kRider = 10150, kCarrier = 10151, kSmallCarrier = 10152, kOtherCarrier = kCarrier + 64;
+    VNQCMasterData& data = game().masterData();
+    UnitTypeRecord rider = *data.unitType(RulesMap::kInfantry);
+    rider.id = kRider;
+    rider.boardingMask = 0x02;
+    data.addUnitType(rider);
+    UnitTypeRecord carrier = *data.unitType(RulesMap::kTank);
+    carrier.id = kCarrier;
+    carrier.hangarMask[0] = 0x02;
+    carrier.hangarCapacity[0] = 4;
+    data.addUnitType(carrier);
+    UnitTypeRecord small = carrier;
+    small.id = kSmallCarrier;
+    small.hangarCapacity[0] = 0;
+    data.addUnitType(small);
+    UnitTypeRecord other = carrier;
+    other.id = kOtherCarrier;
+    other.hangarMask[0] = 0x01;
+    data.addUnitType(other);
+    struct Placed {
+        int type;
+        HexPoint at;
+        bool target;
+    };
+    // In the order the hexes are read: row by row, west to east.
+    const Placed placed[] = {{kOtherCarrier, {1, 0}, false}, {kCarrier, {4, 0}, true},   {kOtherCarrier, {6, 0}, false},
+                             {kCarrier, {2, 1}, true},       {kOtherCarrier, {3, 1}, false}, {kSmallCarrier, {5, 1}, false},
+                             {kCarrier, {1, 2}, true},       {kOtherCarrier, {2, 2}, false}};
+    for (const Placed& p : placed) map.place(0, p.type, p.at.col, p.at.row);
+    VNQCMoveRange range = rangeOf(kRider, 20);
+    range.compute();
+    range.markTargets(false);
+    for (const Placed& p : placed) {
+        ASSERT_GE(range.normalCostAt(p.at.col, p.at.row), 0) << p.at.col << "," << p.at.row;
+        EXPECT_EQ(range.isMarked(p.at.col, p.at.row), p.target) << p.at.col << "," << p.at.row;
+    }
+    EXPECT_TRUE(range.isMarked(0, 1));  // the start
+    EXPECT_TRUE(range.isMarked(7, 1));  // an empty hex
+    // Every own troop's hex when own troops are always targets.
+    range.markTargets(true);
+    for (const Placed& p : placed) EXPECT_TRUE(range.isMarked(p.at.col, p.at.row)) << p.at.col << "," << p.at.row;
+}
+
 TEST_F(MoveStrip, DisplayFlagsOfTheUserRange)
 {
     game().setRule(RuleInterception, 1);
@@ -695,6 +744,53 @@ TEST(MoveRangeWindow, NarrowedWindowLosesNoReachableHex)
         // No interception or minefield here: the safe map is the normal one.
         EXPECT_EQ(alternativeCosts(range, kWidth, kHeight), expected);
         game.troop(0, mover).used = 0;
+    }
+}
+
+// The safe pass refuses known minefields; when its budget and words would
+// be the normal pass's it is not searched again. A tank walled into a
+// pocket, its budget's box the whole map: a known minefield far off, one
+// just beyond the wall and one inside the pocket. Both maps must equal the
+// least costs over the game's own terrain costs, the safe one without the
+// mined hex; the pocket is laid on even and on odd rows.
+TEST(MoveRangeWindow, SafeMapIsExactWhereverTheKnownMinefieldLies)
+{
+    constexpr int kWidth = 40, kHeight = 40;
+    struct Case {
+        int shift;  // rows the pocket is moved down
+        HexPoint mine;
+    };
+    for (const Case c : {Case{0, {20, 5}}, Case{0, {10, 20}}, Case{0, {22, 20}}, Case{1, {20, 34}},
+                         Case{1, {10, 21}}, Case{1, {18, 20}}}) {
+        RulesMap map{kWidth, kHeight};
+        VNQCGame& game = map.game();
+        const int top = 18 + c.shift, bottom = 22 + c.shift;
+        for (int row = top; row <= bottom; ++row)
+            for (int col = 14; col <= 26; ++col)
+                if (row == top || row == bottom || col == 14 || col == 26) map.cell(col, row).terrainType = WtMountain;
+        map.cell(c.mine.col, c.mine.row).mineKind = MinesLand;
+        map.cell(c.mine.col, c.mine.row).minesKnownBy = 0x01;
+        const HexPoint start{20, 20 + c.shift};
+        const int mover = map.place(0, RulesMap::kTank, start.col, start.row);
+        VNQCMoveRange range(game, 0, mover);
+        range.setMovementPoints(40);
+        range.setSecondPass(true);
+        range.compute();
+        std::uint8_t plain[256], roaded[256];
+        game.terrainMoveTables(RulesMap::kTrackMovement, plain, roaded);
+        const auto step = [&](HexPoint n) { return int(plain[game.effectiveTerrainType(n.col, n.row)]); };
+        const Grid normal = leastCosts(kWidth, kHeight, start, 40, step, [](HexPoint) { return false; });
+        const Grid safe = leastCosts(
+            kWidth, kHeight, start, 40,
+            [&](HexPoint n) { return n.col == c.mine.col && n.row == c.mine.row ? 0 : step(n); },
+            [](HexPoint) { return false; });
+        int reached = 0;
+        for (const auto& row : normal)
+            for (int v : row) reached += v >= 0;
+        EXPECT_EQ(reached, 3 * 11) << "the pocket holds the tank";
+        EXPECT_EQ(normalCosts(range, kWidth, kHeight), normal) << "mine at " << c.mine.col << "," << c.mine.row;
+        EXPECT_EQ(alternativeCosts(range, kWidth, kHeight), safe) << "mine at " << c.mine.col << "," << c.mine.row;
+        EXPECT_EQ(range.isClosedHex(c.mine.col, c.mine.row), true);
     }
 }
 
