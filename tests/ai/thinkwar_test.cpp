@@ -28,10 +28,13 @@
 #include "tools/mapwriter/mapsource.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -805,6 +808,63 @@ TEST(WarActions, TheServiceEstimateIsALowerBoundOnTheBundledArchipelago)
     EXPECT_GT(troops, 20);
     EXPECT_GT(found, 0);
 }
+
+// ---- The land regions of the bundled maps ----
+
+// Every kind of ground the bundled maps lay where a foot soldier walks
+// belongs to the land of the regions, so an island or a continent is one
+// region between its rivers, not cut apart by its hills, fields or snow.
+// Only the rivers (crossed by bridges, which lie outside the set too), the
+// sea ice of the polar shores and the dune seas stand outside.
+class LandRegions : public testing::TestWithParam<const char*> {};
+
+TEST_P(LandRegions, EveryLandKindTheMapLaysIsLandOfARegion)
+{
+    GameHarness h(PlayNormal);
+    ASSERT_TRUE(h.loadBundledMap(GetParam()));
+    VNQCGame& game = h.game();
+    game.thinkMap()->update(game, 0);
+    const VNQCThinkRegionMap& regions = game.thinkMap()->regionMap();
+    constexpr int kFoot = 14;
+    // The game's names are in the game's code page.
+    const auto gameText = [](const char8_t* text) {
+        const std::string utf8 = u8(text);
+        wchar_t wide[64] = {};
+        MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide, 64);
+        char local[64] = {};
+        WideCharToMultiByte(932, 0, wide, -1, local, sizeof local, nullptr, nullptr);
+        return std::string(local);
+    };
+    const std::set<std::string> outside = {gameText(u8"橋"), gameText(u8"氷原"), gameText(u8"砂丘")};
+    std::map<std::string, int> strays;
+    int walkable = 0, inRegions = 0;
+    for (int r = 0; r < game.mapHeight(); ++r)
+        for (int c = 0; c < game.mapWidth(); ++c) {
+            if (game.terrainMoveValue(c, r, kFoot) <= 0) continue;
+            ++walkable;
+            const TerrainRecord& t = game.effectiveTerrain(c, r);
+            if (regions.regionAt(c, r) > 0) {
+                ++inRegions;
+                continue;
+            }
+            if (t.category == TerrainRiver || t.category == TerrainDeepRiver || t.category == TerrainFrozenRiver) continue;
+            if (outside.count(t.name)) continue;
+            ++strays[std::to_string(game.effectiveTerrainType(c, r))];
+        }
+    std::string listed;
+    for (const auto& [type, count] : strays) listed += "type " + type + " x" + std::to_string(count) + " ";
+    EXPECT_TRUE(strays.empty()) << "walkable ground outside every region: " << listed;
+    // The map gives the test ground to look at.
+    EXPECT_GT(inRegions, 200) << inRegions << " of " << walkable;
+}
+
+INSTANTIATE_TEST_SUITE_P(BundledMaps, LandRegions,
+                         testing::Values("strait.dm3", "archipelago.dm3", "channel.dm3", "continent.dm3", "delta.dm3",
+                                         "dunes.dm3", "front.dm3", "oceania.dm3", "ridge.dm3", "tundra.dm3"),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                             std::string name = i.param;
+                             return name.substr(0, name.find('.'));
+                         });
 
 // ---- Regional transport ----
 

@@ -145,7 +145,9 @@ TEST_F(BundledMasterData, TerrainRowsAreNumberedByPositionWithTheirPinnedCategor
     // The open sea is a water of the torpedo's run and no ground target
     // (30), not the seaside land (28).
     EXPECT_EQ(indexes.sea, 30);
-    EXPECT_EQ(indexes.shallows, 17);
+    // Shallows are water between regions (5), hills land of one (17).
+    EXPECT_EQ(indexes.shallows, 5);
+    EXPECT_EQ(terrain[17].category, TerrainBasic);
     EXPECT_EQ(indexes.missileBase, 56);
     EXPECT_EQ(indexes.road, 16);
     EXPECT_EQ(indexes.snowField, 54);
