@@ -174,15 +174,12 @@ INSTANTIATE_TEST_SUITE_P(BundledMaps, ComputerGame,
                                          MapCase{"Archipelago64x48", "archipelago.dm3", 0, 300000}),
                          [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 
-// On the 256 x 256 map (1,000 troops a country) one country's turn takes
-// some 5-12 s on the phase thread with the map shown: the suite plays the
-// first two countries' turns there, twice; ten turns of all eight are
-// played with --gtest_also_run_disabled_tests.
+// On the 256 x 256 map (1,000 troops a country) a whole turn of all eight
+// countries takes some 10 s on the phase thread with the map shown: the
+// first two countries' turns, then ten whole turns, each game twice.
 INSTANTIATE_TEST_SUITE_P(LargeMap, ComputerGame,
-                         testing::Values(MapCase{"Continent256x256TwoCountries", "continent.dm3", 1, 600000, 2}),
-                         [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(DISABLED_LargeMap, ComputerGame,
-                         testing::Values(MapCase{"Continent256x256", "continent.dm3", 10, 3600000}),
+                         testing::Values(MapCase{"Continent256x256TwoCountries", "continent.dm3", 1, 600000, 2},
+                                         MapCase{"Continent256x256", "continent.dm3", 10, 600000}),
                          [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 
 // The program keeps one game object from its start to its exit and reads
