@@ -528,8 +528,20 @@ void VNQCGame::clearHexFlags(int col, int row, uint16_t bits)
 
 void VNQCGame::clearHexFlagsEverywhere(uint16_t bits)
 {
-    for (int row = 0; row < mapHeight_; ++row)
-        for (int col = 0; col < mapWidth_; ++col) clearHexFlags(col, row, bits);
+    // Every command ends with such a clear, and nearly always nothing is
+    // set: a run of hexes is looked at as one word first, and only a run
+    // that holds some of the bits is cleared hex by hex.
+    constexpr int kRun = 64;
+    const int hexes = mapWidth_ * mapHeight_;
+    const uint16_t* flags = hexFlags_.data();
+    for (int start = 0; start < hexes; start += kRun) {
+        const int end = std::min(hexes, start + kRun);
+        uint16_t seen = 0;
+        for (int i = start; i < end; ++i) seen = static_cast<uint16_t>(seen | flags[i]);
+        if (!(seen & bits)) continue;
+        for (int i = start; i < end; ++i)
+            if (flags[i] & bits) clearHexFlags(i % mapWidth_, i / mapWidth_, bits);
+    }
 }
 
 void VNQCGame::markDestroyedTroopHex(int col, int row, int side, int index)

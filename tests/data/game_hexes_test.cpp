@@ -490,6 +490,31 @@ TEST_F(GameHexes, DisplayFlagsMarkChangedHexesDirty)
     EXPECT_EQ(game.destroyedTroopIndex(), 77);
 }
 
+// On a map of many runs of hexes: the first and the last hex, hexes on
+// both sides of a run's end, and a hex holding only bits that stay.
+TEST(GameHexFlags, ClearingEverywhereReachesEveryHexOfALargeMap)
+{
+    WorldMap map(100, 30);
+    VNQCGame& game = map.game();
+    game.createDirtyHexSet();
+    VNQCHexBitSet& dirty = *game.dirtyHexes();
+    const HexPoint marked[] = {{0, 0}, {63, 0}, {64, 0}, {27, 1}, {28, 1}, {50, 17}, {99, 29}};
+    for (const HexPoint& h : marked) game.setHexFlags(h.col, h.row, 0x0003);
+    game.setHexFlags(10, 20, 0x0100);
+    dirty.clearAll();
+    game.clearHexFlagsEverywhere(0x0001);
+    for (const HexPoint& h : marked) {
+        EXPECT_EQ(game.hexFlags(h.col, h.row), 0x0002) << h.col << "," << h.row;
+        EXPECT_TRUE(dirty.test(h.col, h.row)) << h.col << "," << h.row;
+    }
+    EXPECT_EQ(game.hexFlags(10, 20), 0x0100);
+    EXPECT_FALSE(dirty.test(10, 20));
+    int dirtied = 0;
+    for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 100; ++c) dirtied += dirty.test(c, r) ? 1 : 0;
+    EXPECT_EQ(dirtied, 7);
+}
+
 TEST_F(GameHexes, LayerMarksAreClearedEverywhere)
 {
     map.cell(0, 0).marks13 = 0x08;
