@@ -24,6 +24,18 @@ protected:
         game().setRule(RuleFogOfWar, 1);
     }
     bool sees(int country, int list, int index) { return game().canCountrySeeTroop(country, list, index); }
+    // A troop set down elsewhere without a command, as the area tests' steps do.
+    void moveTo(int list, int index, int col, int row)
+    {
+        game().troop(list, index).col = static_cast<std::uint8_t>(col);
+        game().troop(list, index).row = static_cast<std::uint8_t>(row);
+    }
+    // One change of an area test and whether it leaves the areas as they were.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool changesNothing = false;
+    };
 };
 
 }  // namespace
@@ -333,15 +345,6 @@ TEST_F(Fog, JammingAreasAfterEachChangeMatchAFreshMarking)
     const int third = map.place(2, RulesMap::kJammer, 6, 8);
     const int scout = map.place(0, RulesMap::kScout, 5, 6);
     game().recomputeZones();
-    const auto moveTo = [&](int list, int index, int col, int row) {
-        game().troop(list, index).col = static_cast<std::uint8_t>(col);
-        game().troop(list, index).row = static_cast<std::uint8_t>(row);
-    };
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-        bool changesNothing = false;
-    };
     const Step steps[] = {
         {"nothing", [] {}, true},
         {"a lone jammer moves", [&] { moveTo(1, distant, 10, 10); }},
@@ -409,15 +412,6 @@ TEST_F(Fog, InterceptionAreasAfterEachChangeMatchAFreshMarking)
     game().troop(2, carrier).goalCol = 1;
     game().troop(2, carrier).goalRow = 10;
     game().recomputeZones();
-    const auto moveTo = [&](int list, int index, int col, int row) {
-        game().troop(list, index).col = static_cast<std::uint8_t>(col);
-        game().troop(list, index).row = static_cast<std::uint8_t>(row);
-    };
-    struct Step {
-        const char* what;
-        std::function<void()> change;
-        bool changesNothing = false;
-    };
     const Step steps[] = {
         {"nothing", [] {}, true},
         {"a gun moves past another's area", [&] { moveTo(1, first, 7, 5); }},
