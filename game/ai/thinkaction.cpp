@@ -21,7 +21,6 @@ constexpr int kAirLayerLast = 2;
 constexpr std::uint16_t kPassedFlag = 0x2000;
 constexpr int kUnitCodeBomber = 5;
 constexpr int kAlternativeBonus = 500;
-constexpr int kGoalPoints = kGoalRangePoints;
 constexpr int kGoalMargin = 20;
 constexpr int kNoGoalDistance = 100;
 // Above the troop's cost to the goal and to its dearest asked hex: what a
@@ -279,7 +278,7 @@ void VNQCMoveAndAct::buildReturnCostMap()
     }
     std::fill(map.begin(), map.end(), -1);
     VNQCMoveRange range(game_, a_.country, a_.troop);
-    range.setMovementPoints(kGoalPoints);
+    range.setMovementPoints(kGoalRangePoints);
     range.setThinkMapFilter(true);
     range.addStartHex(0, 0, false);
     int starts = 0;
@@ -386,7 +385,7 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
     // The goal range's budget for a goal the troop reaches within its fuel:
     // one that covers the way back to it and this turn's reach around it.
     const int reachCost = hasGoal ? A.normalCostAt(gc, gr) : -1;
-    const int bound = reachCost >= 0 ? std::min(2 * reachCost + 4 * allowance + kGoalMargin, kGoalPoints) : kGoalPoints;
+    const int bound = reachCost >= 0 ? std::min(2 * reachCost + 4 * allowance + kGoalMargin, kGoalRangePoints) : kGoalRangePoints;
 
     std::vector<HexPoint> candidates;
     auto collect = [&](int radius) {

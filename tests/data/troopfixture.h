@@ -7,6 +7,7 @@
 #include "game/data/game.h"
 #include "game/data/settingkeys.h"
 #include "tests/data/datafiles.h"
+#include "tests/data/worldmap.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +46,7 @@ protected:
     static UnitTypeRecord basicType(int id, int layer, int movementType, int code, int size, int durability,
                                     int move = 0, int fuel = 0)
     {
-        UnitTypeRecord u{};
-        u.id = static_cast<std::uint16_t>(id);
-        u.enabled = 1;
-        u.layerByte = static_cast<std::uint8_t>(layer);
-        u.movementType = static_cast<std::uint8_t>(movementType);
-        u.code = static_cast<std::uint8_t>(code);
-        u.formationSize = static_cast<std::uint8_t>(size);
-        u.durability = static_cast<std::uint8_t>(durability);
+        UnitTypeRecord u = plainUnitType(id, layer, movementType, code, size, durability);
         u.packs[0].normalMove = static_cast<std::uint8_t>(move);
         u.packs[0].fuel = static_cast<std::uint16_t>(fuel);
         return u;
