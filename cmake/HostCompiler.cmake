@@ -12,9 +12,10 @@ endif()
 # runs them side by side) and the objects are linked. Every object follows
 # all of the group's headers: the generators are small, and a missed header
 # change would leave a stale picture behind.
-#   vnq_host_program(OUTPUT exe SOURCES a.cpp b.cpp HEADERS a.h FLAGS -O2)
+# LIBS are given to the link alone.
+#   vnq_host_program(OUTPUT exe SOURCES a.cpp b.cpp HEADERS a.h FLAGS -O2 LIBS -lz)
 function(vnq_host_program)
-  cmake_parse_arguments(H "" "OUTPUT" "SOURCES;HEADERS;FLAGS" ${ARGN})
+  cmake_parse_arguments(H "" "OUTPUT" "SOURCES;HEADERS;FLAGS;LIBS" ${ARGN})
   get_filename_component(name ${H_OUTPUT} NAME)
   set(object_dir ${CMAKE_BINARY_DIR}/host/${name}.objects)
   set(objects)
@@ -32,7 +33,7 @@ function(vnq_host_program)
   endforeach()
   add_custom_command(
     OUTPUT ${H_OUTPUT}
-    COMMAND ${VNQ_HOST_CXX} ${H_FLAGS} -o ${H_OUTPUT} ${objects}
+    COMMAND ${VNQ_HOST_CXX} ${H_FLAGS} -o ${H_OUTPUT} ${objects} ${H_LIBS}
     DEPENDS ${objects}
     COMMENT "Linking the host ${name}"
     VERBATIM)
