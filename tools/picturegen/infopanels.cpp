@@ -1,15 +1,24 @@
 // The information panel's backgrounds (one per play mode, with the strip
 // tiled below them), the moves badge and the battle confirmation's panel.
-// Only frames and value slots: the texts are drawn by the program.
+// The information panel carries the captions beside its value slots; the
+// battle confirmation writes its own captions, so its panel has frames and
+// slots only. The values are drawn by the program.
 #include "panels.h"
 
 #include "colours.h"
 #include "draw.h"
+#include "text.h"
 
 namespace {
 
 const Rgb kBody{30, 38, 58}, kRim{156, 176, 208}, kRimDark{14, 18, 28};
 const Rgb kSlot{18, 22, 34}, kSection{64, 80, 112}, kLabel{96, 116, 150};
+const Rgb kCaption{168, 186, 216};
+
+// A caption in the panel's 12-pixel text, its cell's top at y.
+void caption(Canvas& c, int x, int y, const char* words, Align align = Align::Left) {
+    drawText(c, x, y, words, kCaption, kTextSize, align);
+}
 
 void fill(Canvas& c, Rgb col) { Pen(c, 0, 0, 1).fillRect(0, 0, c.width(), c.height(), col); }
 
@@ -24,9 +33,6 @@ void section(const Pen& p, int top, int bottom) {
     p.frameRect(3, top, 209, bottom - top - 1, kSection);
     p.fillRect(4, top + 1, 208, 1, kLabel);
 }
-
-// A small label mark (a bar) in front of a value slot.
-void mark(const Pen& p, int x, int y) { p.fillRect(x, y + 3, 6, 6, kLabel); }
 
 struct Layout {
     int summary, troop, hex, bottom;  // section tops and the last bottom
@@ -44,34 +50,56 @@ void infoPanel(Canvas& c, const Layout& l) {
     slot(p, 8, 8, 128, 128);
     // The summary: turn, day or night, phase, funds, price, country row.
     section(p, l.summary, l.troop - 4);
-    mark(p, 12, 206 + l.dt), slot(p, 52, 206 + l.dt, 42, 12);
-    mark(p, 12, 226 + l.dt), slot(p, 52, 226 + l.dt, 60, 12);
-    if (l.full) mark(p, 150, 226), slot(p, 168, 226, 24, 12);
+    caption(c, 12, 206 + l.dt, "ターン"), slot(p, 52, 206 + l.dt, 42, 12);
+    caption(c, 12, 226 + l.dt, "資金"), slot(p, 52, 226 + l.dt, 60, 12);
+    if (l.full) caption(c, 140, 226, "相場"), slot(p, 168, 226, 24, 12);
     // The troop sheet.
     section(p, l.troop, l.hex - 4);
     const int t = l.troopShift;
     slot(p, 12, 272 + t, 192, 12);
     slot(p, 32, 292 + t, 96, 12), slot(p, 172, 292 + t, 30, 12);
+    caption(c, 144, 292 + t, "員数");
     slot(p, 108, 312 + t, 42, 12), slot(p, 138, 332 + t, 12, 12);
-    if (l.full) slot(p, 190, 312, 12, 12);
+    caption(c, 82, 312 + t, "燃料");
+    // Normal play lays the move label cell of the button sheet here.
+    if (!l.full) caption(c, 110, 332 + t, "移動");
+    if (l.full) caption(c, 162, 312, "疲労"), slot(p, 190, 312, 12, 12);
+    // The members' strength: the unit type's durability in the first
+    // column, each live member's in the grid.
+    caption(c, 12, 352 + t, "耐久");
     for (int i = 0; i < 10; ++i) {
         const int x = 49 + 31 * (i % 5), y = 348 + t + 20 * (i / 5);
         p.fillRect(x, y + 17, 29, 1, kSection);
     }
     slot(p, 50, 390 + t, 64, 10);
+    caption(c, 118, 389 + t, "経験");
+    // The weapon rows' headings.
+    const int head = l.weaponTop - 17;
+    caption(c, 12, head, "兵器");
+    caption(c, 128, head, "用途", Align::Centre);
+    caption(c, 162, head, "射程", Align::Centre);
+    caption(c, 194, head, "弾数", Align::Centre);
+    p.fillRect(10, head + 13, 194, 1, kLabel);
     for (int i = 0; i < 5; ++i) p.fillRect(10, l.weaponTop + 16 * i + 13, 194, 1, kSection);
     // The hex sheet.
     section(p, l.hex, l.bottom);
     slot(p, 40, 552, 96, 12), slot(p, 176, 552, 24, 12);
+    caption(c, 12, 552, "地形"), caption(c, 150, 552, "収入");
     slot(p, 12, 574, 32, 32);
     slot(p, 104, 572, 66, 12);
+    caption(c, 52, 572, "索敵");
     slot(p, 104, 592, 96, 12);
+    caption(c, 52, 592, "回避");
     if (l.full) {
         slot(p, 76, 612, 42, 12), slot(p, 124, 613, 64, 10);
+        caption(c, 48, 612, "占領");
         slot(p, 76, 632, 42, 12), slot(p, 124, 633, 64, 10);
+        caption(c, 48, 632, "耐久");
         slot(p, 40, 652, 162, 12);
+        caption(c, 12, 652, "座標");
     } else {
         slot(p, 56, 612, 72, 12);
+        caption(c, 14, 612, "座標");
     }
 }
 
@@ -90,6 +118,8 @@ void infoPanelStrategic(const SheetContext& c, Canvas& sheet) {
     // The strategic screen's switch sits in the HQ map's column.
     const Pen p(sheet, 0, 0, 1);
     p.frameRect(142, 6, 67, 31, kRim);
+    // A facility's stock beside the coordinates.
+    caption(sheet, 130, 652, "物資");
 }
 
 // The strip tiled below a background that is shorter than the panel.
