@@ -11,6 +11,7 @@
 #include "setupdialogs.h"
 #include "unitdialogs.h"
 #include "draw.h"
+#include "text.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -28,6 +29,8 @@ struct CellGroup {
     bool plain = false;  // no glyph: the window writes the label
     // Or each cell's own glyph.
     std::vector<int> glyphs = {};
+    // Or each cell's own word, the short name of what the button does.
+    std::vector<const char*> words = {};
 };
 
 enum class Face { Normal, Pressed, Disabled, Focus };
@@ -71,7 +74,8 @@ void glyph(const Pen& p, int index, double cx, double cy, double r, Rgb col) {
     }
 }
 
-void drawFace(Canvas& c, int x, int y, int w, int h, int index, Face face, Rgb tone, bool keyed, bool plain) {
+void drawFace(Canvas& c, int x, int y, int w, int h, int index, Face face, Rgb tone, bool keyed, bool plain,
+              const char* word = nullptr) {
     const Pen p(c, 0, 0, 1);
     const bool pressed = face == Face::Pressed;
     const Rgb fill = face == Face::Disabled ? Rgb{92, 94, 100} : pressed ? shade(tone, 70) : face == Face::Focus ? shade(tone, 125) : tone;
@@ -92,6 +96,14 @@ void drawFace(Canvas& c, int x, int y, int w, int h, int index, Face face, Rgb t
     if (plain) return;
     const Rgb ink = face == Face::Disabled ? colour::grey55 : colour::grey85;
     const double shift = pressed ? 1 : 0;
+    if (word) {
+        // Pressed, the word sinks a pixel; it keeps off the right bevel.
+        const int tx = x + w / 2, ty = y + (h - kTextSize) / 2 + int(shift);
+        // Not pure white: the count some faces carry is drawn in white over them.
+        const Rgb wordInk = face == Face::Disabled ? colour::grey55 : Rgb{240, 244, 232};
+        drawText(c, tx, ty, word, wordInk, kTextSize, Align::Centre);
+        return;
+    }
     const double r = std::min(w, h) * 0.28;
     glyph(p, index, x + w / 2.0 + shift, y + h / 2.0 + shift, r, ink);
 }
@@ -110,8 +122,9 @@ void drawGroups(Canvas& c, const StripSpec& s) {
                 if (rows[k] + g.h > c.height()) throw std::runtime_error(std::string(s.file) + ": a row lies outside the strip");
                 const int glyphIndex = i < static_cast<int>(g.glyphs.size()) ? g.glyphs[static_cast<size_t>(i)]
                                                                              : g.firstGlyph + g.glyphStep * i;
+                const char* word = i < static_cast<int>(g.words.size()) ? g.words[static_cast<size_t>(i)] : nullptr;
                 drawFace(c, x, rows[k], g.w, g.h, glyphIndex, faces[k], s.tone, s.keyedFaces,
-                         s.plainFaces || g.plain);
+                         s.plainFaces || g.plain, word);
             }
         }
 }
@@ -151,7 +164,14 @@ const std::vector<StripSpec>& stripTable() {
         {"btn96x20.bmp", 768, 40, kSteel, {{0, 96, 8, 96, 20, 0, 20, 20, -1}}, false, true},
         {"btn228x20.bmp", 912, 40, kSteel, {{0, 228, 4, 228, 20, 0, 20, 20, -1}}, false, true},
         {"btn272x20.bmp", 1088, 40, kSteel, {{0, 272, 4, 272, 20, 0, 20, 20, -1}}, false, true},
-        {"Q3-com_btn.bmp", 1176, 72, kOlive, {{0, 24, 25, 24, 24, 0, 24, 48, -1}, {600, 72, 8, 72, 24, 0, 24, 48, -1}}},
+        // The troop commands' faces carry their short names, in the order of
+        // the command window's cells; the two wide ones end the action and
+        // cancel.
+        {"Q3-com_btn.bmp", 1176, 72, kOlive,
+         {{0, 24, 25, 24, 24, 0, 24, 48, -1, 0, 1, false, {},
+           {"攻撃", "射撃", "破壊", "自爆", "換装", "占領", "修復", "補強", "収納", "変形", "基地", "ﾄｰﾁｶ", "架橋",
+            "道路", "補給", "妨害", "除雷", "掃海", "搭載", "空挺", "輸送", "降車", "合流", "分散", "解散"}},
+          {600, 72, 8, 72, 24, 0, 24, 48, -1, 0, 1, false, {}, {"行動終了", "キャンセル"}}}},
         // Plain faces: the environment window writes their labels.
         {"env_btn.bmp", 320, 72, kSlate, {{0, 80, 2, 80, 24, 0, 48, 48, 24}, {160, 0, 1, 160, 24, 0, 48, 0, 24}}, false, true},
         // Previous (pointing left) and next; the close and OK button is
