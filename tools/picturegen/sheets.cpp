@@ -10,6 +10,7 @@
 #include "overlays.h"
 #include "panels.h"
 #include "symbols.h"
+#include "text.h"
 #include "tiles.h"
 
 #include <algorithm>
@@ -266,15 +267,87 @@ void panelButtonSheet(const SheetContext&, Canvas& sheet) {
     panelPainterCells(sheet);
 }
 
+// A 60 x 24 ability icon of the data sheets: a plate with the ability's
+// name.
+void abilityIcon(Canvas& sheet, int x, int y, const std::string& words, Rgb plate) {
+    const Pen p(sheet, 0, 0, 1);
+    p.fillRect(x, y, 60, 24, shade(plate, 45));
+    p.fillRect(x + 2, y + 2, 56, 20, plate);
+    p.frameRect(x + 2, y + 2, 55, 19, shade(plate, 160));
+    drawText(sheet, x + 30, y + 6, words, colour::white, kTextSize, Align::Centre);
+}
+
+// A 56 x 18 tag of the detail windows (boarding and hangar kinds, the
+// sighting and layer marks).
+void tag(Canvas& sheet, int x, int y, const char* words, Rgb plate) {
+    const Pen p(sheet, 0, 0, 1);
+    p.fillRect(x, y, 56, 18, plate);
+    p.frameRect(x, y, 55, 17, shade(plate, 170));
+    drawText(sheet, x + 28, y + 3, words, colour::white, kTextSize, Align::Centre);
+}
+
+void abilityIcons(Canvas& sheet) {
+    const Rgb night{56, 64, 120}, hide{60, 96, 80}, armour{110, 96, 64}, gear{70, 90, 130}, work{120, 84, 56};
+    // Row 144: night fighting levels 1-10, stealth 1-2.
+    for (int k = 0; k < 10; ++k) abilityIcon(sheet, 60 * k, 144, "夜戦" + std::to_string(k + 1), night);
+    for (int v = 1; v <= 2; ++v) abilityIcon(sheet, 60 * (v + 9), 144, "ｽﾃﾙｽ" + std::to_string(v), hide);
+    // Row 168: stealth 3-9, concealment 1-5; row 192: concealment 6-9,
+    // underwater concealment 1-8; row 216 underwater 9.
+    for (int v = 3; v <= 9; ++v) abilityIcon(sheet, 60 * (v - 3), 168, "ｽﾃﾙｽ" + std::to_string(v), hide);
+    for (int v = 1; v <= 9; ++v) {
+        const int x = v <= 5 ? 60 * (v + 6) : 60 * (v - 6), y = v <= 5 ? 168 : 192;
+        abilityIcon(sheet, x, y, "隠蔽" + std::to_string(v), hide);
+    }
+    for (int v = 1; v <= 9; ++v) {
+        const int x = v <= 8 ? 60 * (v + 3) : 0, y = v <= 8 ? 192 : 216;
+        abilityIcon(sheet, x, y, "潜伏" + std::to_string(v), hide);
+    }
+    abilityIcon(sheet, 60, 216, "装甲硬", armour);
+    abilityIcon(sheet, 120, 216, "装甲軟", armour);
+    abilityIcon(sheet, 180, 216, "格納", gear);
+    abilityIcon(sheet, 240, 216, "揚陸", gear);
+    abilityIcon(sheet, 300, 216, "迎撃", gear);
+    // ECM ranks 1-6 on row 216, 7-9 on row 240.
+    for (int v = 1; v <= 9; ++v) {
+        const int x = v <= 6 ? 60 * (v + 5) : 60 * (v - 7), y = v <= 6 ? 216 : 240;
+        abilityIcon(sheet, x, y, "ECM" + std::to_string(v), night);
+    }
+    const struct {
+        int x, y;
+        const char* words;
+    } singles[] = {{180, 240, "電子戦"}, {240, 240, "ﾐｻｲﾙ"}, {300, 240, "自爆"}, {360, 240, "変形"},
+                   {420, 240, "空挺"},   {480, 240, "補給"}, {540, 240, "占領"}, {600, 240, "工兵"},
+                   {660, 240, "破壊"},   {540, 72, "架橋"},  {600, 72, "道路"},  {660, 72, "ﾄｰﾁｶ"},
+                   {540, 96, "仮設基地"}, {600, 96, "除雷"}, {660, 96, "掃海"},  {540, 120, "給油機"},
+                   {600, 120, "補給車"}, {660, 120, "補給艦"}};
+    for (const auto& a : singles) abilityIcon(sheet, a.x, a.y, a.words, a.y < 144 ? work : gear);
+}
+
 void infoButtonSheet(const SheetContext&, Canvas& sheet) {
     panelBackground(sheet);
-    drawStrips(sheet, {{0, 56, 24, 4, {0, 24, 48}},
-                       {344, 48, 16, 6, {54, 70, -1}},
-                       {0, 56, 24, 1, {72, 96, 120}},
-                       {56, 72, 24, 8, {72, 96, -1}},
-                       {0, 80, 24, 8, {264, 288, 312}},
-                       {0, 80, 24, 8, {336, -1, -1}}});
+    const std::vector<ButtonStrip> strips = {{0, 56, 24, 4, {0, 24, 48}},
+                                             {344, 48, 16, 6, {54, 70, -1}},
+                                             {0, 56, 24, 1, {72, 96, 120}},
+                                             {56, 72, 24, 8, {72, 96, -1}},
+                                             // Normal, pressed, disabled; the focus row
+                                             // looks normal.
+                                             {0, 80, 24, 8, {264, 312, 336}},
+                                             {0, 80, 24, 8, {288, -1, -1}}};
+    drawStrips(sheet, strips);
     experienceMarks(sheet, 320, 54);
+    // Boarding kinds (row 0) and hangar kinds (row 18) by the first set bit
+    // from bit 7 down; sighting (240, 36) unseen, (296, 36) seen; the
+    // layers from (352, 36).
+    const char* const kinds[8] = {"艦載機", "VTOL", "ヘリ", "重車両", "車両", "軽車両", "歩兵", "ﾎﾊﾞｰｸﾗﾌﾄ"};
+    for (int n = 0; n < 8; ++n) {
+        tag(sheet, 240 + 56 * n, 0, kinds[n], {72, 88, 60});
+        tag(sheet, 240 + 56 * n, 18, kinds[n], {60, 72, 104});
+    }
+    tag(sheet, 240, 36, "未発見", {56, 64, 72});
+    tag(sheet, 296, 36, "発見済", {140, 60, 52});
+    const char* const layers[6] = {"超高空", "高空", "低空", "地上", "海上", "海中"};
+    for (int l = 0; l < 6; ++l) tag(sheet, 352 + 56 * l, 36, layers[l], {52, 80, 120});
+    abilityIcons(sheet);
     const Pen p(sheet, 0, 0, 1);
     for (int i = 0; i < 5; ++i) p.fillRect(0, 360 + 24 * i, 703, 20, {56, 72, 104});
     p.fillRect(0, 480, 704, 188, {24, 28, 36});
@@ -315,6 +388,9 @@ void cargoPageSheet(const SheetContext&, Canvas& sheet) {
     p.fillRect(8, 8, 256, 20, {56, 72, 104});
     p.fillRect(8, 36, 256, 16, {44, 52, 70});
     for (int k = 0; k < 8; ++k) p.fillRect(8, 58 + 20 * k, 256, 18, {24, 28, 36});
+    drawText(sheet, 136, 12, "搭載部隊", colour::white, kTextSize, Align::Centre);
+    drawText(sheet, 32, 38, "部隊名", colour::grey85);
+    drawText(sheet, 245, 38, "員数", colour::grey85, kTextSize, Align::Centre);
 }
 
 // The description scroll bar of the detail windows: the up arrow cell at
