@@ -2,6 +2,7 @@
 
 #include "colours.h"
 #include "draw.h"
+#include "text.h"
 
 #include <cmath>
 
@@ -9,6 +10,7 @@ namespace {
 
 const Rgb kBody{30, 38, 58}, kBodyAlt{36, 45, 68}, kRim{156, 176, 208}, kRimDark{14, 18, 28};
 const Rgb kSlot{18, 22, 34}, kSection{64, 80, 112};
+const Rgb kCaptionInk{168, 186, 216};
 
 // A panel body filling (0, 0, w, h) with rounded corners left in the key.
 void body(Canvas& c, int w, int h) {
@@ -66,9 +68,13 @@ void landSection(Canvas& c, int y) {
     p.fillRect(108, y + 17, 160, 1, kSection);
     const int marks[3] = {88, 156, 248};
     for (int k = 0; k < 3; ++k) slot(p, marks[k], y + 22, 16, 16);
-    flagSign(p.at(68, y + 22, 1), kRim);
-    helicopter(p.at(136, y + 22, 1), kRim);
-    jet(p.at(228, y + 22, 1), kRim);
+    // What each mark answers: airborne landing, helicopters, VTOL craft.
+    flagSign(p.at(48, y + 22, 1), kRim);
+    drawText(c, 84, y + 24, "空挺", kCaptionInk, kTextSize, Align::Right);
+    helicopter(p.at(112, y + 22, 1), kRim);
+    drawText(c, 152, y + 24, "ヘリ", kCaptionInk, kTextSize, Align::Right);
+    jet(p.at(204, y + 22, 1), kRim);
+    drawText(c, 244, y + 24, "VTOL", kCaptionInk, kTextSize, Align::Right);
 }
 
 // The two small icons: acted (a check mark) and carries cargo (a crate).
