@@ -41,6 +41,10 @@ public:
     {
         pos_ = 16;
         while (skipSpace()) {
+            if (atWord("template")) {
+                if (!skipTemplate()) return fail(error, problem_);
+                continue;
+            }
             XNode node;
             if (!object(node, 0)) return fail(error, problem_);
             top.push_back(std::move(node));
@@ -67,6 +71,38 @@ private:
             }
             return pos_ < s_.size();
         }
+    }
+
+    bool atWord(const char* word) const
+    {
+        const std::size_t n = std::strlen(word);
+        return s_.compare(pos_, n, word) == 0 && (pos_ + n >= s_.size() || !isNameChar(s_[pos_ + n]));
+    }
+
+    // A template declaration describes a form of data and holds none: its
+    // members, identifier and restrictions are passed over whole.
+    bool skipTemplate()
+    {
+        const std::size_t open = s_.find('{', pos_);
+        if (open == std::string::npos) return problemAt("テンプレートの { がありません");
+        int depth = 0;
+        for (pos_ = open; pos_ < s_.size(); ++pos_) {
+            if (s_[pos_] == '{') ++depth;
+            if (s_[pos_] == '}' && --depth == 0) {
+                ++pos_;
+                return true;
+            }
+        }
+        return problemAt("テンプレートの } がないままファイルが終わっています");
+    }
+
+    // An identifier "<...>" that an object or a reference may carry.
+    bool skipGuid()
+    {
+        const std::size_t end = s_.find('>', pos_);
+        if (end == std::string::npos || end - pos_ > 40) return problemAt("識別子 <...> が閉じていません");
+        pos_ = end + 1;
+        return true;
     }
 
     static bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'; }
@@ -104,11 +140,17 @@ private:
                 ++pos_;
                 return true;
             }
-            if (c == '{') {
+            if (c == '<') {
+                if (!skipGuid()) return false;
+            } else if (c == '{') {
                 ++pos_;
                 skipSpace();
                 std::string ref = name();
                 skipSpace();
+                if (pos_ < s_.size() && s_[pos_] == '<') {
+                    if (!skipGuid()) return false;
+                    skipSpace();
+                }
                 if (pos_ >= s_.size() || s_[pos_] != '}' || ref.empty()) return problemAt("参照の書き方が正しくありません");
                 ++pos_;
                 node.references.push_back(ref);
@@ -385,7 +427,7 @@ private:
             frame->name = n.name;
             for (const XNode& c : n.children)
                 if (!add(*frame, c)) return false;
-            parent.children.push_back(std::move(frame));
+            addChild(parent, std::move(frame));
         } else if (n.type == "FrameTransformMatrix") {
             if (n.numbers.size() != 16) return fail("FrameTransformMatrix の値が 16 個ではありません");
             Matrix m{};
@@ -395,9 +437,18 @@ private:
         } else if (n.type == "Mesh") {
             ModelMesh mesh;
             if (!readMesh(n, mesh)) return false;
-            parent.meshes.push_back(std::move(mesh));
+            // A frame's meshes stand in the reverse of their order in the file.
+            parent.meshes.insert(parent.meshes.begin(), std::move(mesh));
         }
         return true;
+    }
+
+    // The first child loaded stays first; each later one goes right after
+    // it, so children loaded as A, B, C stand as A, C, B.
+    static void addChild(ModelFrame& parent, std::unique_ptr<ModelFrame> child)
+    {
+        const auto at = parent.children.empty() ? parent.children.end() : parent.children.begin() + 1;
+        parent.children.insert(at, std::move(child));
     }
 
     static bool count(const std::vector<double>& v, std::size_t at, std::size_t& out)
@@ -599,8 +650,11 @@ private:
         std::size_t at = 2;
         std::uint32_t lastTime = 0;
         for (std::size_t k = 0; k < keyCount; ++k) {
-            std::size_t time = 0, n2 = 0;
-            if (!count(v, at, time) || !count(v, at + 1, n2) || n2 != values[type] || at + 2 + n2 > v.size())
+            // Each record is read with the size of its key type; the value
+            // count the record gives is not looked at.
+            const std::size_t n2 = values[type];
+            std::size_t time = 0;
+            if (!count(v, at, time) || at + 2 + n2 > v.size())
                 return fail("AnimationKey のキー " + std::to_string(k) + " が正しくありません");
             if (k > 0 && time < lastTime) return fail("AnimationKey の時刻が順に並んでいません");
             lastTime = static_cast<std::uint32_t>(time);

@@ -597,3 +597,71 @@ TEST(ModelReader, TheBundledTankWearsItsCamouflage)
     EXPECT_EQ(camo.getSize().cx, 128);
     EXPECT_EQ(camo.getSize().cy, 128);
 }
+
+TEST(ModelReader, TextWithTemplatesReadsLikeWithout)
+{
+    // Templates declared ahead of the data, identifiers on objects and
+    // references, as files written by modelling programs carry them.
+    const std::string declared =
+        "xof 0302txt 0032\n"
+        "template Header {\n <3D82AB43-62DA-11cf-AB39-0020AF71E433>\n WORD major;\n WORD minor;\n DWORD flags;\n}\n"
+        "template Frame {\n <3D82AB46-62DA-11cf-AB39-0020AF71E433>\n [...]\n}\n"
+        "template Marker { <11111111-2222-3333-4444-555555555555> array FLOAT values[2]; [Frame <3D82AB46-62DA-11cf-AB39-0020AF71E433>] }\n"
+        "Header { 1; 0; 1; }\n" +
+        squareModel().substr(17) +
+        "AnimationSet S { Animation { <01234567-89AB-CDEF-0123-456789ABCDEF> { Part <3D82AB46-62DA-11cf-AB39-0020AF71E433> }"
+        " AnimationKey { 2; 1; 0;3;0,0,0;;; } } }\n";
+    ModelDrawElement plain, withTemplates;
+    std::string error;
+    ASSERT_EQ(parse(squareModel(), plain, error), S_OK) << error;
+    ASSERT_EQ(parse(declared, withTemplates, error), S_OK) << error;
+    ASSERT_EQ(withTemplates.root->children.size(), 1u);
+    EXPECT_EQ(withTemplates.root->children[0]->name, "Part");
+    EXPECT_EQ(withTemplates.root->children[0]->meshes[0].triangles, plain.root->children[0]->meshes[0].triangles);
+    EXPECT_FLOAT_EQ(withTemplates.radius, plain.radius);
+    ASSERT_EQ(withTemplates.animations.size(), 1u);
+    EXPECT_EQ(withTemplates.animations[0].target, withTemplates.root->children[0].get());
+    // A template that never closes is refused with its reason.
+    ModelDrawElement cut;
+    EXPECT_TRUE(FAILED(parse(declared.substr(0, 60), cut, error)));
+    EXPECT_NE(error.find("テンプレート"), std::string::npos) << error;
+}
+
+TEST(ModelReader, KeyRecordsHaveTheSizeOfTheirType)
+{
+    // The value counts say 9 and 1: the records are read as rotations of
+    // four values and positions of three all the same.
+    const std::string keys =
+        "AnimationSet S { Animation { {Part}"
+        " AnimationKey { 0; 2; 0;9;1,0,0,0;;, 1000;9;0,0,1,0;;; }"
+        " AnimationKey { 2; 2; 0;1;1,2,3;;, 500;1;4,5,6;;; } } }\n";
+    ModelDrawElement e;
+    std::string error;
+    ASSERT_EQ(parse(squareModel("", keys), e, error), S_OK) << error;
+    ASSERT_EQ(e.animations.size(), 1u);
+    const ModelAnimation& a = e.animations[0];
+    ASSERT_EQ(a.rotationKeys.size(), 2u);
+    EXPECT_EQ(a.rotationKeys[1].time, 1000u);
+    EXPECT_FLOAT_EQ(a.rotationKeys[1].value.y, 1.0f);  // w, x, y, z in the file
+    EXPECT_FLOAT_EQ(a.rotationKeys[1].value.w, 0.0f);
+    ASSERT_EQ(a.positionKeys.size(), 2u);
+    EXPECT_EQ(a.positionKeys[1].time, 500u);
+    EXPECT_FLOAT_EQ(a.positionKeys[1].value.z, 6.0f);
+}
+
+TEST(ModelReader, ChildrenStandAfterTheFirstInReverse)
+{
+    const std::string model = "xof 0302txt 0032\n"
+                              "Frame Top { Frame A {} Frame B {} Frame C {} Frame D {} }\n"
+                              "Frame Second {}\nFrame Third {}\n";
+    ModelDrawElement e;
+    std::string error;
+    ASSERT_EQ(parse(model, e, error), S_OK) << error;
+    auto names = [](const ModelFrame& f) {
+        std::string out;
+        for (const auto& c : f.children) out += c->name + " ";
+        return out;
+    };
+    EXPECT_EQ(names(*e.root), "Top Third Second ");
+    EXPECT_EQ(names(*e.root->children[0]), "A D C B ");
+}
