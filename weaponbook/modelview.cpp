@@ -310,6 +310,9 @@ void VNQCModelView::createView()
     ShowWindow(hwnd, deviceReady ? SW_SHOW : SW_HIDE);
     UpdateWindow(hwnd);
     renderThread = new VNQCModelRenderThread(device, deviceReady);
+    std::string problem;
+    problem.swap(pendingProblem_);
+    reportLoadProblem(problem);
 }
 
 void VNQCModelView::startRendering()
@@ -396,7 +399,7 @@ void VNQCModelView::setUpScene()
         if (VNQCWeaponBookData* book = theBook())
             if (viewState().entryIndex >= 0 && viewState().entryIndex < book->entryCount())
                 viewState().modelScale = book->entry(viewState().entryIndex).modelScale;
-        loadEntry();
+        pendingProblem_ = loadEntry();
     }
     theArcBall().setWindow(kWidth, kHeight, 0.85f);
 }
@@ -443,13 +446,12 @@ void VNQCModelView::renderModelFrame()
     model.render();
 }
 
-void VNQCModelView::loadEntry()
+std::string VNQCModelView::loadEntry()
 {
     VNQCSkinnedModel& model = theModel();
     VNQCWeaponBookData* book = theBook();
     if (!hasModel()) {
-        // The view stays shown (a Direct3D window hidden and shown again
-        // may no longer reach the screen) and draws the photograph.
+        // The view stays shown and draws the photograph.
         std::string photo;
         if (book) {
             char name[32];
@@ -457,25 +459,44 @@ void VNQCModelView::loadEntry()
                           static_cast<unsigned>(book->entry(viewState().entryIndex).unitTypeId));
             photo = book->dataFile(name, BookFolderModel);
         }
-        if (!model.showPhotograph(photo)) OutputDebugStringA(("写真 " + photo + " を読めません\n").c_str());
-        return;
+        std::string why;
+        if (!model.showPhotograph(photo, &why)) return "写真 " + photo + " を読めません (" + why + ")。";
+        return "";
     }
     model.clearPhotograph();
     const std::string path = modelPath();
-    if (FAILED(model.load(path.c_str()))) OutputDebugStringA((model.lastError() + "\n").c_str());
+    std::string problem;
+    if (FAILED(model.load(path.c_str())))
+        problem = "3D モデルを読めないため、前の表示のままにします。\n" + model.lastError();
+    else if (!model.textureFaults().empty()) {
+        problem = "次のテクスチャを読めないため、その面はテクスチャなしで描きます。";
+        for (const std::string& f : model.textureFaults()) problem += "\n" + f;
+    }
     theArcBall().setWindow(kWidth, kHeight, 0.85f);
+    return problem;
+}
+
+void VNQCModelView::reportLoadProblem(const std::string& problem)
+{
+    if (problem.empty()) return;
+    // Named to the user, who can go on to another entry.
+    HWND owner = theApp.mainWindow && theApp.mainWindow->hwnd ? theApp.mainWindow->hwnd : GetAncestor(hwnd, GA_ROOT);
+    MessageBoxA(owner, problem.c_str(), "警告", MB_OK | MB_ICONWARNING);
 }
 
 void VNQCModelView::reloadModel()
 {
     if (renderThread) renderThread->lockAnswering();
-    if (deviceReady == 1) loadEntry();
+    std::string problem;
+    if (deviceReady == 1) problem = loadEntry();
     if (VNQCWeaponBookData* book = theBook())
         if (viewState().entryIndex >= 0 && viewState().entryIndex < book->entryCount())
             viewState().modelScale = book->entry(viewState().entryIndex).modelScale;
     if (renderThread) renderThread->unlock();
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
+    // Outside the lock: frames go on while the box is open.
+    reportLoadProblem(problem);
 }
 
 namespace {

@@ -154,8 +154,11 @@ private:
     void setUpScene();
     void drawFrame();
     std::string modelPath() const;
-    // The model of the entry, or its photograph when it has none.
-    void loadEntry();
+    // The model of the entry, or its photograph when it has none; the text
+    // for the user of what could not be read, empty when all was.
+    std::string loadEntry();
+    void reportLoadProblem(const std::string& problem);
+    std::string pendingProblem_;
     void handleMouse(WindowMessage& m);
     HWND createDeviceWindow();
     void paintFrame();

@@ -6,6 +6,7 @@
 #include "weaponbook/bookdata.h"
 #include "weaponbook/blendedmesh.h"
 #include "weaponbook/d3d8api.h"
+#include "weaponbook/picturefile.h"
 #include "weaponbook/shaderasm.h"
 
 #include <algorithm>
@@ -887,7 +888,7 @@ HRESULT VNQCSkinnedModel::init(DWORD startTime, void* device, DWORD vertexShader
     backgroundTexture_ = nullptr;
     if (VNQCWeaponBookData* book = theBook()) {
         UINT w = 0, h = 0;
-        backgroundTexture_ = textureFromPicture(book->dataFile("info_heiki2.bmp", BookFolderBitmap), w, h);
+        backgroundTexture_ = textureFromPicture(book->dataFile("info_heiki2.bmp", BookFolderBitmap), w, h, nullptr);
     }
     const HRESULT hr = createVertexShaders();
     // A model loaded before the device came is converted now.
@@ -921,46 +922,35 @@ HRESULT VNQCSkinnedModel::createVertexShaders()
     return S_OK;
 }
 
-void* VNQCSkinnedModel::textureFromPicture(const std::string& file, UINT& width, UINT& height)
+void* VNQCSkinnedModel::textureFromPicture(const std::string& file, UINT& width, UINT& height, std::string* reason)
 {
-    if (!device_ || !fileExists(file)) return nullptr;
-    ktCBitmap picture;
-    try {
-        picture.loadFile(file.c_str());
-    } catch (ktCError* e) {
-        delete e;  // the quad is drawn untextured
+    std::string why;
+    PictureImage picture;
+    if (!device_) return nullptr;
+    if (!readPictureFile(file, picture, why)) {
+        if (reason) *reason = why;
         return nullptr;
     }
-    const SIZE size = picture.getSize();
-    if (size.cx <= 0 || size.cy <= 0 || size.cx > 2048 || size.cy > 2048) return nullptr;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.cx) * size.cy);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = size.cx;
-    info.bmiHeader.biHeight = -size.cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    HDC screen = GetDC(nullptr);
-    const int rows = GetDIBits(screen, picture.handle(), 0, size.cy, pixels.data(), &info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    if (rows != size.cy) return nullptr;
     void* texture = nullptr;
-    if (FAILED(d3d8::call(device_, d3d8::DevCreateTexture, static_cast<UINT>(size.cx), static_cast<UINT>(size.cy), 1u,
-                          DWORD{0}, std::uint32_t{d3d8::FormatA8R8G8B8}, std::uint32_t{d3d8::PoolManaged}, &texture)) ||
-        !texture)
+    if (FAILED(d3d8::call(device_, d3d8::DevCreateTexture, static_cast<UINT>(picture.width), static_cast<UINT>(picture.height),
+                          1u, DWORD{0}, std::uint32_t{d3d8::FormatA8R8G8B8}, std::uint32_t{d3d8::PoolManaged}, &texture)) ||
+        !texture) {
+        if (reason) *reason = "テクスチャを作れません";
         return nullptr;
+    }
     d3d8::LockedRect locked{};
     if (FAILED(d3d8::call(texture, d3d8::TexLockRect, 0u, &locked, static_cast<const RECT*>(nullptr), DWORD{0}))) {
         d3d8::release(texture);
+        if (reason) *reason = "テクスチャを作れません";
         return nullptr;
     }
-    for (int row = 0; row < size.cy; ++row) {
-        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<char*>(locked.bits) + row * locked.pitch);
-        for (int col = 0; col < size.cx; ++col) out[col] = 0xFF000000u | pixels[row * size.cx + col];
-    }
+    for (int row = 0; row < picture.height; ++row)
+        std::memcpy(static_cast<char*>(locked.bits) + row * locked.pitch,
+                    picture.pixels.data() + static_cast<std::size_t>(row) * picture.width,
+                    static_cast<std::size_t>(picture.width) * 4);
     d3d8::call(texture, d3d8::TexUnlockRect, 0u);
-    width = static_cast<UINT>(size.cx);
-    height = static_cast<UINT>(size.cy);
+    width = static_cast<UINT>(picture.width);
+    height = static_cast<UINT>(picture.height);
     return texture;
 }
 
@@ -972,10 +962,23 @@ void* VNQCSkinnedModel::textureFor(const std::string& file)
     void* texture = nullptr;
     if (VNQCWeaponBookData* book = theBook()) {
         UINT w = 0, h = 0;
-        texture = textureFromPicture(book->dataFile(file.c_str(), BookFolderModel), w, h);
+        const std::string path = book->dataFile(file.c_str(), BookFolderModel);
+        std::string why;
+        texture = textureFromPicture(path, w, h, &why);
+        if (!texture && device_) textureFaults_.push_back(path + " (" + why + ")");
     }
     textures_.emplace_back(file, texture);
     return texture;
+}
+
+void VNQCSkinnedModel::loadTextures(const ModelFrame& frame)
+{
+    for (const ModelMesh& mesh : frame.meshes) {
+        // Only a mesh with texture coordinates is drawn textured.
+        if (mesh.textureCoords.size() != 2 * mesh.positions.size()) continue;
+        for (const ModelMaterial& m : mesh.materials) textureFor(m.textureFile);
+    }
+    for (const auto& child : frame.children) loadTextures(*child);
 }
 
 void VNQCSkinnedModel::releaseTextures()
@@ -984,11 +987,11 @@ void VNQCSkinnedModel::releaseTextures()
     textures_.clear();
 }
 
-bool VNQCSkinnedModel::showPhotograph(const std::string& file)
+bool VNQCSkinnedModel::showPhotograph(const std::string& file, std::string* reason)
 {
     clearPhotograph();
     photoShown_ = true;
-    photoTexture_ = textureFromPicture(file, photoWidth_, photoHeight_);
+    photoTexture_ = textureFromPicture(file, photoWidth_, photoHeight_, reason);
     return photoTexture_ != nullptr;
 }
 
@@ -1145,6 +1148,7 @@ HRESULT VNQCSkinnedModel::generateMesh(ModelMeshContainer& c)
 
 HRESULT VNQCSkinnedModel::load(const char* file)
 {
+    textureFaults_.clear();
     path_ = file ? file : "";
     if (path_.size() > 259) path_.resize(259);
     error_.clear();
@@ -1179,8 +1183,11 @@ HRESULT VNQCSkinnedModel::load(const char* file)
     releaseContainers();
     element_ = std::make_unique<ModelDrawElement>(std::move(loaded));
     element_->currentTime = 0;
-    // Converted once here; per frame only the constants change.
+    // Converted once here; per frame only the constants change. The
+    // textures are read here too, so that the one that cannot be is known
+    // at once.
     makeContainers(*element_->root);
+    loadTextures(*element_->root);
     if (device_) restoreDeviceObjects();
     return S_OK;
 }

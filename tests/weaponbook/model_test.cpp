@@ -590,8 +590,11 @@ TEST(ModelReader, TheBundledTankWearsItsCamouflage)
     std::string error;
     ASSERT_EQ(parse(std::string(bytes.begin(), bytes.end()), e, error), S_OK) << error;
     const ModelMesh& hull = e.root->children[0]->meshes[0];
-    EXPECT_EQ(hull.materials[0].textureFile, "camo.bmp");
+    // The hull's picture is a PNG, the turret's the same camouflage as a BMP.
+    EXPECT_EQ(hull.materials[0].textureFile, "camo.png");
     EXPECT_EQ(hull.textureCoords.size(), 2 * hull.positions.size());
+    ASSERT_EQ(e.root->children[0]->children.size(), 1u);
+    EXPECT_EQ(e.root->children[0]->children[0]->meshes[0].materials[0].textureFile, "camo.bmp");
     ktCBitmap camo;
     camo.loadFile(bundledBook().dataFile("camo.bmp", BookFolderModel).c_str());
     EXPECT_EQ(camo.getSize().cx, 128);

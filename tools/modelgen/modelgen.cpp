@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include <jpeglib.h>
+#include <png.h>
+
 namespace {
 
 [[noreturn]] void fail(const std::string& text) { throw std::runtime_error(text); }
@@ -55,26 +58,71 @@ void writeBmp(const std::string& path, int W, int H, const std::vector<unsigned 
     if (!o) fail("cannot write " + path);
 }
 
-// The tank's camouflage: olive ground with blotches of dark green and
-// brown, tiling seamlessly (the blotches come from whole periods of sines).
-void writeCamouflage(const std::string& path)
+// A picture (rgb top row first, three bytes a pixel) as a PNG and as a
+// JPEG, written with the image libraries of the build machine.
+void writePng(const std::string& path, int W, int H, const std::vector<unsigned char>& rgb)
 {
-    const int W = 128, H = 128;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = W;
+    image.height = H;
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) fail("cannot write " + path);
+}
+
+void writeJpeg(const std::string& path, int W, int H, const std::vector<unsigned char>& rgb)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) fail("cannot write " + path);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    info.image_width = W;
+    info.image_height = H;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 92, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(&rgb[static_cast<std::size_t>(info.next_scanline) * W * 3]);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    if (std::fclose(out) != 0) fail("cannot write " + path);
+}
+
+// A camouflage of three colours over a ground colour, tiling seamlessly
+// (the blotches come from whole periods of sines).
+std::vector<unsigned char> camouflage(int W, int H, const unsigned char ground[3], const unsigned char first[3],
+                                      const unsigned char second[3])
+{
     std::vector<unsigned char> rgb(W * H * 3);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const double u = 2 * M_PI * x / W, v = 2 * M_PI * y / H;
             const double a = std::sin(u * 2 + std::sin(v * 3)) + std::sin(v * 2 + 1.3 * std::sin(u));
             const double b = std::sin(u * 3 + 2.0 + std::cos(v * 2)) + std::cos(v * 3 - std::sin(u * 2));
-            unsigned char c[3] = {104, 112, 70};  // olive
-            if (a > 0.9) {
-                c[0] = 52; c[1] = 70; c[2] = 40;  // dark green
-            } else if (b > 1.1) {
-                c[0] = 112; c[1] = 86; c[2] = 56;  // brown
-            }
+            const unsigned char* c = a > 0.9 ? first : b > 1.1 ? second : ground;
             for (int k = 0; k < 3; ++k) rgb[(y * W + x) * 3 + k] = c[k];
         }
-    writeBmp(path, W, H, rgb);
+    return rgb;
+}
+
+// The tank's camouflage: olive ground with blotches of dark green and
+// brown, as a BMP (the turret's) and a PNG (the hull's). The truck's
+// cover: sand with blotches of rust orange and earth, as a JPEG.
+void writeTextures(const std::string& folder)
+{
+    const unsigned char olive[3] = {104, 112, 70}, darkGreen[3] = {52, 70, 40}, brown[3] = {112, 86, 56};
+    const std::vector<unsigned char> tank = camouflage(128, 128, olive, darkGreen, brown);
+    writeBmp(folder + "/camo.bmp", 128, 128, tank);
+    writePng(folder + "/camo.png", 128, 128, tank);
+    const unsigned char sand[3] = {176, 160, 112}, rust[3] = {200, 110, 50}, earth[3] = {120, 96, 64};
+    writeJpeg(folder + "/cover.jpg", 128, 128, camouflage(128, 128, sand, rust, earth));
 }
 
 struct V {
@@ -424,7 +472,7 @@ Frame tank()
     Frame f{"Tank"};
     Mesh& m = f.mesh;
     const int green = m.material(0.32, 0.40, 0.22), track = m.material(0.12, 0.12, 0.10);
-    m.texture = "camo.bmp";
+    m.texture = "camo.png";
     m.box({0, 0.45, 0}, {2.0, 0.6, 3.8}, green, 0.9, 0.85);
     m.box({1.05, 0.25, 0}, {0.5, 0.55, 4.0}, track);
     m.box({-1.05, 0.25, 0}, {0.5, 0.55, 4.0}, track);
@@ -445,11 +493,14 @@ Frame truck()
 {
     Frame f{"Vehicle"};
     Mesh& m = f.mesh;
+    // Material 0 is the cargo cover, wearing its picture.
+    m.texture = "cover.jpg";
+    const int cover = m.material(0.55, 0.55, 0.40);
     const int olive = m.material(0.42, 0.44, 0.30), dark = m.material(0.1, 0.1, 0.1), glass = m.material(0.2, 0.3, 0.45);
     m.box({0, 0.9, 1.5}, {1.8, 1.1, 1.2}, olive, 1, 0.9);
     m.box({0, 1.1, 2.05}, {1.6, 0.45, 0.12}, glass);
     m.box({0, 0.7, -0.6}, {1.9, 0.3, 3.2}, olive);
-    m.box({0, 1.2, -0.7}, {1.5, 0.7, 2.6}, m.material(0.55, 0.55, 0.40));
+    m.box({0, 1.2, -0.7}, {1.5, 0.7, 2.6}, cover);
     m.cylinder({0, 1.6, -1.6}, 2.0, 2, 0.18, 0.18, dark, 8);
     for (double z : {1.4, -0.4, -1.5}) {
         m.cylinder({0.9, 0.35, z}, 0.3, 0, 0.35, 0.35, dark, 12);
@@ -562,7 +613,7 @@ Frame missile()
 void writeModels(const std::string& folder)
 {
     const Frame models[8] = {jet(), helicopter(), tank(), truck(), ship(), submarine(), infantry(), missile()};
-    writeCamouflage(folder + "/camo.bmp");
+    writeTextures(folder);
     for (int i = 0; i < 8; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%03d.x", i + 1);
