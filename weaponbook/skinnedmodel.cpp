@@ -16,6 +16,8 @@
 #include <cstring>
 #include <map>
 
+#include <zlib.h>
+
 using namespace vnq3d;
 
 namespace {
@@ -378,12 +380,86 @@ private:
     std::string problem_;
 };
 
-bool parseTree(const std::string& s, std::vector<XNode>& top, std::string& error)
+// The compressed forms: after the header, the size of the whole file once
+// expanded (header included), then blocks of at most 32 KB, each a u16 of
+// its expanded size, a u16 of its stored size and the stored bytes: "CK"
+// and a deflate stream that may look back into the blocks before it.
+bool expandBlocks(const std::string& s, std::string& out, std::string& error)
 {
-    if (s.size() < 16 || s.compare(0, 4, "xof ") != 0) {
+    auto u16At = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(s[at])) |
+                                              static_cast<unsigned>(static_cast<unsigned char>(s[at + 1])) << 8; };
+    if (s.size() < 20) {
+        error = "圧縮された .x ファイルが短すぎます";
+        return false;
+    }
+    std::uint32_t whole = 0;
+    std::memcpy(&whole, s.data() + 16, 4);
+    if (whole < 16 || whole > kMaxModelBytes) {
+        error = "圧縮された .x ファイルの展開後の大きさ " + std::to_string(whole) + " が正しくありません";
+        return false;
+    }
+    out.assign(s, 0, 16);
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+        error = "展開の用意ができません";
+        return false;
+    }
+    std::size_t at = 20;
+    bool ok = true;
+    while (ok && at < s.size()) {
+        if (at + 6 > s.size()) {
+            error = "圧縮ブロックの見出しの途中でファイルが終わっています";
+            ok = false;
+            break;
+        }
+        const unsigned expanded = u16At(at), stored = u16At(at + 2);
+        at += 4;
+        if (stored < 2 || stored > s.size() - at || s.compare(at, 2, "CK") != 0 || expanded == 0 || expanded > 32768 ||
+            out.size() + expanded > whole) {
+            error = "圧縮ブロックが壊れています (" + std::to_string(at) + " バイト目)";
+            ok = false;
+            break;
+        }
+        const std::size_t start = out.size();
+        out.resize(start + expanded);
+        inflateReset(&z);
+        if (start > 16) {
+            const std::size_t look = std::min<std::size_t>(start - 16, 32768);
+            inflateSetDictionary(&z, reinterpret_cast<const Bytef*>(out.data() + start - look), static_cast<uInt>(look));
+        }
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(s.data() + at + 2));
+        z.avail_in = stored - 2;
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + start);
+        z.avail_out = expanded;
+        const int r = inflate(&z, Z_FINISH);
+        if (r != Z_STREAM_END || z.avail_out != 0) {
+            error = "圧縮ブロックを展開できません (" + std::to_string(at) + " バイト目)";
+            ok = false;
+        }
+        at += stored;
+    }
+    inflateEnd(&z);
+    if (ok && out.size() != whole) {
+        error = "圧縮された .x ファイルの展開後の大きさが合いません";
+        ok = false;
+    }
+    return ok;
+}
+
+bool parseTree(const std::string& compressedOrPlain, std::vector<XNode>& top, std::string& error)
+{
+    const std::string& in = compressedOrPlain;
+    if (in.size() < 16 || in.compare(0, 4, "xof ") != 0) {
         error = "ファイルの形式が .x ではありません";
         return false;
     }
+    std::string expanded;
+    const std::string packed = in.substr(8, 4);
+    if (packed == "tzip" || packed == "bzip") {
+        if (!expandBlocks(in, expanded, error)) return false;
+        expanded.replace(8, 4, packed == "tzip" ? "txt " : "bin ");
+    }
+    const std::string& s = expanded.empty() ? in : expanded;
     const std::string format = s.substr(8, 4), floats = s.substr(12, 4);
     if (format == "txt ") return XReader(s).parse(top, error);
     if (format == "bin ") {
@@ -393,7 +469,7 @@ bool parseTree(const std::string& s, std::vector<XNode>& top, std::string& error
         }
         return XBinaryReader(s, floats == "0064").parse(top, error);
     }
-    error = "形式 " + format + " の .x ファイルは読めません (テキストかバイナリだけです)";
+    error = "形式 " + format + " の .x ファイルは読めません (テキストかバイナリ、その圧縮形式だけです)";
     return false;
 }
 

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include <zlib.h>
 
 using namespace vnq3d;
 
@@ -667,4 +670,69 @@ TEST(ModelReader, ChildrenStandAfterTheFirstInReverse)
     };
     EXPECT_EQ(names(*e.root), "Top Third Second ");
     EXPECT_EQ(names(*e.root->children[0]), "A D C B ");
+}
+
+namespace {
+
+// A file in the compressed form of its kind, cut into blocks of `block`
+// bytes (small blocks look back into the ones before them).
+std::string compressed(const std::string& file, std::size_t block, std::uint32_t declared = 0)
+{
+    std::string out = file.substr(0, 16);
+    out.replace(8, 4, file.compare(8, 4, "txt ") == 0 ? "tzip" : "bzip");
+    const std::uint32_t whole = declared ? declared : static_cast<std::uint32_t>(file.size());
+    out.append(reinterpret_cast<const char*>(&whole), 4);
+    const std::string body = file.substr(16);
+    for (std::size_t at = 0; at < body.size(); at += block) {
+        const std::size_t n = std::min(block, body.size() - at);
+        z_stream z{};
+        deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        if (at) deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(at));
+        std::string packed(deflateBound(&z, static_cast<uLong>(n)) + 16, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data() + at));
+        z.avail_in = static_cast<uInt>(n);
+        z.next_out = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_out = static_cast<uInt>(packed.size());
+        EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        const std::uint16_t sizes[2] = {static_cast<std::uint16_t>(n), static_cast<std::uint16_t>(packed.size() + 2)};
+        out.append(reinterpret_cast<const char*>(sizes), 4);
+        out += "CK" + packed;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ModelReader, CompressedFormsReadLikeTheirPlainOnes)
+{
+    const std::string text = squareModel("", "AnimationSet S { Animation { {Part} AnimationKey { 2; 1; 0;3;0,0,0;;; } } }\n");
+    ModelDrawElement plain, fromText, fromBinary;
+    std::string error;
+    ASSERT_EQ(parse(text, plain, error), S_OK) << error;
+    ASSERT_EQ(parse(compressed(text, 64), fromText, error), S_OK) << error;
+    ASSERT_EQ(parse(compressed(binarySquare(), 40), fromBinary, error), S_OK) << error;
+    for (const ModelDrawElement* e : {&fromText, &fromBinary}) {
+        ASSERT_EQ(e->root->children.size(), 1u);
+        EXPECT_EQ(e->root->children[0]->name, "Part");
+        EXPECT_EQ(e->root->children[0]->meshes[0].triangles, plain.root->children[0]->meshes[0].triangles);
+        EXPECT_FLOAT_EQ(e->radius, plain.radius);
+    }
+    EXPECT_EQ(fromText.animations.size(), 1u);
+    // Damaged compressed files are refused with their reason.
+    const std::string good = compressed(text, 64);
+    std::string noSignature = good;
+    noSignature[24] = 'X';  // the first block's "CK"
+    std::string badStream = good;
+    for (std::size_t i = 26; i < 40; ++i) badStream[i] = static_cast<char>(0xFF);
+    expectAllRefused({
+        {"cut in a block", good.substr(0, good.size() - 10), "圧縮ブロック"},
+        {"cut in a block head", good.substr(0, 22), "圧縮"},
+        {"no signature", noSignature, "圧縮ブロック"},
+        {"bad stream", badStream, "展開"},
+        {"size too large", compressed(text, 64, static_cast<std::uint32_t>(text.size() + 100)), "合いません"},
+        {"size too small", compressed(text, 64, 100), "圧縮ブロック"},
+        {"absurd size", compressed(text, 64, 0x7FFFFFFF), "大きさ"},
+    });
 }

@@ -1,5 +1,6 @@
 // The encyclopedia's generator, run on the build machine: writes our own 3D
-// models as ".x" files (text, and one in the binary form) (simple but recognisable shapes built from
+// models as ".x" files (text, binary and their compressed forms) and their
+// textures (BMP, PNG and JPEG) (simple but recognisable shapes built from
 // boxes, prisms and cylinders, with turning rotors and turrets), the entry
 // list of the encyclopedia from the unit-type table, and the description
 // texts cut from one readable source.
@@ -21,6 +22,7 @@
 
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 namespace {
 
@@ -300,17 +302,61 @@ void collectAnimations(std::ostream& o, const Frame& f)
     for (const Frame& c : f.children) collectAnimations(o, c);
 }
 
-void writeModel(const std::string& path, const Frame& root)
+// A file's bytes in the compressed form of its kind ("tzip" for text,
+// "bzip" for binary): the size of the whole file once expanded, then
+// blocks of at most 32 KB of what follows the header, each a deflate
+// stream that may look back into the blocks before it, stored as its
+// expanded size, its stored size and "CK" before the stream.
+std::string compressedForm(const std::string& file)
+{
+    const std::string body = file.substr(16);
+    std::string out = file.substr(0, 16);
+    out.replace(8, 4, file.compare(8, 4, "txt ") == 0 ? "tzip" : "bzip");
+    auto put16 = [&](unsigned v) { out += static_cast<char>(v & 255); out += static_cast<char>(v >> 8 & 255); };
+    const std::uint32_t whole = static_cast<std::uint32_t>(file.size());
+    for (int k = 0; k < 4; ++k) out += static_cast<char>(whole >> (8 * k) & 255);
+    for (std::size_t at = 0; at < body.size(); at += 32768) {
+        const std::size_t n = std::min<std::size_t>(32768, body.size() - at);
+        z_stream z{};
+        if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) fail("deflate");
+        if (at > 0) {
+            const std::size_t look = std::min<std::size_t>(at, 32768);
+            deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(body.data() + at - look), static_cast<uInt>(look));
+        }
+        std::string packed(deflateBound(&z, static_cast<uLong>(n)), '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data() + at));
+        z.avail_in = static_cast<uInt>(n);
+        z.next_out = reinterpret_cast<Bytef*>(&packed[0]);
+        z.avail_out = static_cast<uInt>(packed.size());
+        if (deflate(&z, Z_FINISH) != Z_STREAM_END) fail("deflate");
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        if (packed.size() + 2 > 0xFFFF) fail("a block does not pack");
+        put16(static_cast<unsigned>(n));
+        put16(static_cast<unsigned>(packed.size() + 2));
+        out += "CK";
+        out += packed;
+    }
+    return out;
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream o(path, std::ios::binary);
+    o << bytes;
     if (!o) fail("cannot write " + path);
+}
+
+std::string textModel(const Frame& root)
+{
+    std::ostringstream o;
     o << "xof 0302txt 0032\n";
     o << "// " << root.name << ": drawn by the project's model generator\n";
     writeFrame(o, root, "");
     std::ostringstream animations;
     collectAnimations(animations, root);
     if (!animations.str().empty()) o << "AnimationSet Motion {\n" << animations.str() << "}\n";
-    if (!o) fail("cannot write " + path);
+    return o.str();
 }
 
 // ---- The binary form: the same objects as 16-bit tokens (names with
@@ -415,7 +461,7 @@ void binaryAnimations(BinaryOut& o, const Frame& f)
     for (const Frame& c : f.children) binaryAnimations(o, c);
 }
 
-void writeBinaryModel(const std::string& path, const Frame& root)
+std::string binaryModel(const Frame& root)
 {
     BinaryOut o;
     binaryFrame(o, root);
@@ -427,9 +473,7 @@ void writeBinaryModel(const std::string& path, const Frame& root)
         o.s += animations.s;
         o.close();
     }
-    std::ofstream file(path, std::ios::binary);
-    file << o.s;
-    if (!file) fail("cannot write " + path);
+    return o.s;
 }
 
 Frame jet()
@@ -617,11 +661,11 @@ void writeModels(const std::string& folder)
     for (int i = 0; i < 8; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%03d.x", i + 1);
-        // The helicopter is kept in the binary form: the program reads both.
-        if (i == 1)
-            writeBinaryModel(folder + "/" + name, models[i]);
-        else
-            writeModel(folder + "/" + name, models[i]);
+        // The program reads every form: the helicopter is kept in the
+        // binary one, the submarine in the compressed text form and the
+        // missile in the compressed binary form.
+        const std::string bytes = i == 1 || i == 7 ? binaryModel(models[i]) : textModel(models[i]);
+        writeFile(folder + "/" + name, i == 5 || i == 7 ? compressedForm(bytes) : bytes);
     }
 }
 
