@@ -1080,8 +1080,8 @@ void VNQCSkinnedModel::clearPhotograph()
 
 Vec3 VNQCSkinnedModel::towardsLight()
 {
-    // From behind the camera, a little above and to the left.
-    return normalize(Vec3{-0.3f, 0.5f, -1.0f});
+    // Along the line of sight, on the far side of the model.
+    return Vec3{0.0f, 0.0f, 1.0f};
 }
 
 HRESULT VNQCSkinnedModel::restoreDeviceObjects()
@@ -1092,18 +1092,19 @@ HRESULT VNQCSkinnedModel::restoreDeviceObjects()
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{1});
     call(device_, DevSetRenderState, std::uint32_t{RsSpecularEnable}, DWORD{0});
     call(device_, DevSetRenderState, std::uint32_t{RsNormalizeNormals}, DWORD{1});
-    // The models are not wound one way throughout: both sides are drawn and
-    // lit alike.
-    call(device_, DevSetRenderState, std::uint32_t{RsCullMode}, DWORD{CullNone});
+    // Front faces are wound clockwise as the camera sees them.
+    call(device_, DevSetRenderState, std::uint32_t{RsCullMode}, DWORD{CullCcw});
     call(device_, DevSetRenderState, std::uint32_t{RsLighting}, DWORD{1});
     call(device_, DevSetRenderState, std::uint32_t{RsAmbient}, DWORD{0});
     call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssMagFilter}, DWORD{TexfLinear});
     call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssMinFilter}, DWORD{TexfLinear});
     call(device_, DevSetRenderState, std::uint32_t{RsColorVertex}, DWORD{0});
     setProjection();
-    // Light 0 shines from where the shaders' light is; light 1, the same
-    // light turned round, lights the faces wound the other way as the
-    // shaders do (|n · l|).
+    // Light 0 shines from where the shaders' light is: from beyond the
+    // model, towards the camera, so that alone it would light only the
+    // faces turned away (and culled). Light 1, the same light turned round,
+    // lights the faces turned to the camera alike, as the shaders light
+    // both sides (|n · l|).
     const Vec3 l = towardsLight();
     for (DWORD i = 0; i < 2; ++i) {
         Light light{};
@@ -1341,6 +1342,7 @@ void VNQCSkinnedModel::drawBackground()
         drawQuad(backgroundTexture_, 0, 0, static_cast<float>(backWidth_), static_cast<float>(backHeight_));
         return;
     }
+    call(device_, DevSetRenderState, std::uint32_t{RsCullMode}, DWORD{CullNone});
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{0});
     call(device_, DevSetRenderState, std::uint32_t{RsFillMode}, DWORD{FillSolid});
     setTextureStage(backgroundTexture_);
@@ -1349,6 +1351,7 @@ void VNQCSkinnedModel::drawBackground()
     call(device_, DevDrawPrimitive, std::uint32_t{TriangleStrip}, 0u, 2u);
     setTextureStage(nullptr);
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{1});
+    call(device_, DevSetRenderState, std::uint32_t{RsCullMode}, DWORD{CullCcw});
 }
 
 void VNQCSkinnedModel::drawQuad(void* texture, float left, float top, float right, float bottom)
@@ -1361,6 +1364,7 @@ void VNQCSkinnedModel::drawQuad(void* texture, float left, float top, float righ
                                   {r, t, 0.5f, 1, tint, 1, 0},
                                   {l, b, 0.5f, 1, tint, 0, 1},
                                   {r, b, 0.5f, 1, tint, 1, 1}};
+    call(device_, DevSetRenderState, std::uint32_t{RsCullMode}, DWORD{CullNone});
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{0});
     call(device_, DevSetRenderState, std::uint32_t{RsFillMode}, DWORD{FillSolid});
     setTextureStage(texture);
@@ -1369,6 +1373,7 @@ void VNQCSkinnedModel::drawQuad(void* texture, float left, float top, float righ
          static_cast<UINT>(sizeof(ScreenVertex)));
     setTextureStage(nullptr);
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{1});
+    call(device_, DevSetRenderState, std::uint32_t{RsCullMode}, DWORD{CullCcw});
 }
 
 void VNQCSkinnedModel::setPalette(const ModelMeshContainer& c, const vnqskin::BoneCombination& bc, const ModelFrame& frame)

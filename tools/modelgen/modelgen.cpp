@@ -165,10 +165,35 @@ struct Mesh {
         faceMaterial.push_back(m);
     }
 
+    // Turns the faces from `first` on so that each is wound clockwise as
+    // seen from outside its shape (centred at c): the program culls the
+    // faces wound the other way.
+    void orientFrom(std::size_t first, V c)
+    {
+        for (std::size_t i = first; i < faces.size(); ++i) {
+            std::vector<int>& f = faces[i];
+            const V& a = vertices[f[0]];
+            V n{0, 0, 0}, mid{0, 0, 0};
+            // The face's normal as the program reckons it for a clockwise
+            // face, summed over its fan (a cone's point may close a triangle).
+            for (std::size_t k = 1; k + 1 < f.size(); ++k) {
+                const V& b = vertices[f[k]];
+                const V& d = vertices[f[k + 1]];
+                const V u{b.x - a.x, b.y - a.y, b.z - a.z}, w{d.x - a.x, d.y - a.y, d.z - a.z};
+                n = {n.x + u.y * w.z - u.z * w.y, n.y + u.z * w.x - u.x * w.z, n.z + u.x * w.y - u.y * w.x};
+            }
+            for (int v : f) mid = {mid.x + vertices[v].x, mid.y + vertices[v].y, mid.z + vertices[v].z};
+            const double count = static_cast<double>(f.size());
+            const V out{mid.x / count - c.x, mid.y / count - c.y, mid.z / count - c.z};
+            if (n.x * out.x + n.y * out.y + n.z * out.z < 0) std::reverse(f.begin(), f.end());
+        }
+    }
+
     // A box centred at c with the full sizes s; taper narrows the top face
     // in x and z by that factor (1 for a plain box).
     void box(V c, V s, int m, double taperX = 1, double taperZ = 1)
     {
+        const std::size_t firstFace = faces.size();
         const int base = static_cast<int>(vertices.size());
         for (int k = 0; k < 8; ++k) {
             const double sx = (k & 1) ? 0.5 : -0.5, sy = (k & 2) ? 0.5 : -0.5, sz = (k & 4) ? 0.5 : -0.5;
@@ -177,11 +202,13 @@ struct Mesh {
         }
         const int q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
         for (const auto& f : q) face({base + f[0], base + f[1], base + f[2], base + f[3]}, m);
+        orientFrom(firstFace, c);
     }
 
     // A cylinder (or cone, r1 != r0) from a to b along one axis (0 x, 1 y, 2 z).
     void cylinder(V a, double length, int axis, double r0, double r1, int m, int segments = 12)
     {
+        const std::size_t firstFace = faces.size();
         const int base = static_cast<int>(vertices.size());
         for (int end = 0; end < 2; ++end)
             for (int k = 0; k < segments; ++k) {
@@ -202,6 +229,8 @@ struct Mesh {
         }
         face(cap0, m);
         face(cap1, m);
+        const double half = length / 2;
+        orientFrom(firstFace, axis == 0 ? V{a.x + half, a.y, a.z} : axis == 1 ? V{a.x, a.y + half, a.z} : V{a.x, a.y, a.z + half});
     }
 };
 
