@@ -1,6 +1,7 @@
-// The one 3D model the model view shows: the frame hierarchy of a text ".x"
-// file with its meshes, materials and animations, read by a reader of our
-// own, posed by its animation keys and drawn through Direct3D 8. Failures
+// The one 3D model the model view shows: the frame hierarchy of a ".x" file
+// (text, binary or either compressed) with its meshes, materials, textures
+// and animations, read by a reader of our own, posed by its animation keys
+// and drawn through Direct3D 8. Failures
 // come back as HRESULT values with a text for the user; nothing throws.
 #pragma once
 
@@ -109,8 +110,8 @@ struct KeySpan {
 };
 KeySpan findKeySpan(const std::uint32_t* times, std::size_t count, std::size_t stride, float time);
 
-// Reads a text ".x" file's content. On failure element is untouched and
-// error says what is wrong.
+// Reads a ".x" file's content in any of its forms. On failure element is
+// untouched and error says what is wrong.
 HRESULT parseModelText(const std::string& text, const std::string& fileName, ModelDrawElement& element,
                        std::string& error);
 
