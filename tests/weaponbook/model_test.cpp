@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include <zlib.h>
 
@@ -225,6 +226,7 @@ TEST(ModelReader, BadFilesAreRefusedWithAReason)
 TEST(ModelReader, EveryBundledModelReadsWithAnExtent)
 {
     bundledBook();
+    std::set<std::string> forms;
     for (int n = 1; n <= 8; ++n) {
         char name[16];
         std::snprintf(name, sizeof name, "%03d.x", n);
@@ -237,7 +239,12 @@ TEST(ModelReader, EveryBundledModelReadsWithAnExtent)
         // Our shapes are a few metres across.
         EXPECT_GT(e.radius, 1.0f) << name;
         EXPECT_LT(e.radius, 6.0f) << name;
+        // Every form is among them; the text ones declare their templates.
+        const std::string form(bytes.begin() + 8, bytes.begin() + 12);
+        forms.insert(form);
+        if (form == "txt ") EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("template Frame"), std::string::npos) << name;
     }
+    EXPECT_EQ(forms, (std::set<std::string>{"txt ", "bin ", "tzip", "bzip"}));
 }
 
 TEST(ModelLoad, AFailedLoadKeepsThePreviousModel)

@@ -380,6 +380,10 @@ std::string textModel(const Frame& root)
 {
     std::ostringstream o;
     o << "xof 0302txt 0032\n";
+    // Declared ahead of the data, as modelling programs write them.
+    o << "template Header {\n <3D82AB43-62DA-11cf-AB39-0020AF71E433>\n WORD major;\n WORD minor;\n DWORD flags;\n}\n"
+         "template Frame {\n <3D82AB46-62DA-11cf-AB39-0020AF71E433>\n [...]\n}\n"
+         "Header {\n 1;\n 0;\n 1;\n}\n";
     o << "// " << root.name << ": drawn by the project's model generator\n";
     writeFrame(o, root, "");
     std::ostringstream animations;
