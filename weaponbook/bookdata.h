@@ -109,6 +109,12 @@ public:
     HBITMAP infoButtons() const override { return buttons_ ? buttons_->handle() : nullptr; }
     const VNQCMasterData& records() const override { return master_; }
     void drawUnitIcon32(ktCDC& dc, int x, int y, int country, int unitTypeId) const override;
+    // The kind's icon as the encyclopedia shows it: the deployed form's.
+    int categoryColumn(const UnitTypeRecord& type) const override { return bookSymbolCode(master_, type, true); }
+    void unitPictureFile(const UnitTypeRecord& type, std::string& path, int& variant) const override
+    {
+        bookPictureFile(type, path, variant);
+    }
     std::string filePath(const char* name, int folderKind) const override;
     void reportPictureFault(const std::string& path, const char* reason) const override;
 

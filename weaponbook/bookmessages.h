@@ -18,6 +18,10 @@ enum BookPanelMessage : UINT {
     kPanelWheelZoom = WM_USER + 105,  // the model view's zoom changed by the wheel
 };
 
+enum BookModelViewMessage : UINT {
+    kViewFrameReady = WM_USER + 109,  // the render thread has a new frame for the view
+};
+
 enum BookCommand : int {
     kCommandSelectWeapon = 40001,
     kCommandExit = 40002,

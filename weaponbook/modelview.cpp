@@ -207,6 +207,7 @@ void presentFrame(void* device, VNQCModelView* view)
     call(device, DevBeginScene);
     view->renderModelFrame();
     call(device, DevEndScene);
+    view->takeFrame();
     if (FAILED(call(device, DevPresent, static_cast<const RECT*>(nullptr), static_cast<const RECT*>(nullptr),
                     static_cast<HWND>(nullptr), static_cast<const void*>(nullptr))))
         call(device, DevReset, &viewState().presentParameters);
@@ -257,12 +258,16 @@ void VNQCModelView::releaseDevice()
     renderingView = nullptr;
     deviceReady = 0;
     theModel().releaseAll();
+    d3d8::release(frameCopy_);
+    frameCopy_ = nullptr;
     // The device's last release waits until the frames it has queued are
     // presented: after it, nothing draws into the windows any more.
     d3d8::release(device);
     device = nullptr;
     d3d8::release(direct3D);
     direct3D = nullptr;
+    if (deviceWindow) DestroyWindow(deviceWindow);
+    deviceWindow = nullptr;
 }
 
 VNQCModelView::~VNQCModelView() { releaseDevice(); }
@@ -305,6 +310,9 @@ void VNQCModelView::createView()
     ShowWindow(hwnd, deviceReady ? SW_SHOW : SW_HIDE);
     UpdateWindow(hwnd);
     renderThread = new VNQCModelRenderThread(device, deviceReady);
+    std::string problem;
+    problem.swap(pendingProblem_);
+    reportLoadProblem(problem);
 }
 
 void VNQCModelView::startRendering()
@@ -322,9 +330,34 @@ VNQCRenderPause::~VNQCRenderPause()
     if (thread_) thread_->unlock();
 }
 
+namespace {
+
+const char kDeviceWindowClass[] = "VNQWB_MESH_DEVICE_CNAME";
+
+}  // namespace
+
+HWND VNQCModelView::createDeviceWindow()
+{
+    static const bool registered = [] {
+        WNDCLASSA c{};
+        c.lpfnWndProc = DefWindowProcA;
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+        c.lpszClassName = kDeviceWindowClass;
+        return RegisterClassA(&c) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }();
+    if (!registered) return nullptr;
+    // Borderless, so that its client area, and with it the back buffer, is
+    // the view's size.
+    return CreateWindowExA(WS_EX_TOOLWINDOW, kDeviceWindowClass, "", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
 HRESULT VNQCModelView::createDevice()
 {
     using namespace d3d8;
+    deviceWindow = createDeviceWindow();
+    if (!deviceWindow) return E_FAIL;
     direct3D = d3d8::create();
     if (!direct3D) return E_FAIL;
     DisplayMode mode{};
@@ -335,14 +368,14 @@ HRESULT VNQCModelView::createDevice()
     std::memcpy(&shaderVersion, caps + kCapsVertexShaderVersion, sizeof shaderVersion);
 
     PresentParameters& p = viewState().presentParameters;
-    p = windowedParameters(mode.format, hwnd);
+    p = windowedParameters(mode.format, deviceWindow);
 
     static const DWORD order[3] = {CreateHardwareVertexProcessing, CreateMixedVertexProcessing,
                                    CreateSoftwareVertexProcessing};
     const int first = shaderVersion < 0xFFFE0101u ? 1 : 0;
     for (int k = first; k < 3; ++k) {
         void* created = nullptr;
-        if (SUCCEEDED(call(direct3D, D3DCreateDevice, 0u, std::uint32_t{DeviceHal}, hwnd,
+        if (SUCCEEDED(call(direct3D, D3DCreateDevice, 0u, std::uint32_t{DeviceHal}, deviceWindow,
                            DWORD{order[k] | CreateMultithreaded}, &p, &created)) &&
             created) {
             device = created;
@@ -366,7 +399,7 @@ void VNQCModelView::setUpScene()
         if (VNQCWeaponBookData* book = theBook())
             if (viewState().entryIndex >= 0 && viewState().entryIndex < book->entryCount())
                 viewState().modelScale = book->entry(viewState().entryIndex).modelScale;
-        loadEntry();
+        pendingProblem_ = loadEntry();
     }
     theArcBall().setWindow(kWidth, kHeight, 0.85f);
 }
@@ -413,13 +446,12 @@ void VNQCModelView::renderModelFrame()
     model.render();
 }
 
-void VNQCModelView::loadEntry()
+std::string VNQCModelView::loadEntry()
 {
     VNQCSkinnedModel& model = theModel();
     VNQCWeaponBookData* book = theBook();
     if (!hasModel()) {
-        // The view stays shown (a Direct3D window hidden and shown again
-        // may no longer reach the screen) and draws the photograph.
+        // The view stays shown and draws the photograph.
         std::string photo;
         if (book) {
             char name[32];
@@ -427,71 +459,151 @@ void VNQCModelView::loadEntry()
                           static_cast<unsigned>(book->entry(viewState().entryIndex).unitTypeId));
             photo = book->dataFile(name, BookFolderModel);
         }
-        if (!model.showPhotograph(photo)) OutputDebugStringA(("写真 " + photo + " を読めません\n").c_str());
-        return;
+        std::string why;
+        if (!model.showPhotograph(photo, &why)) return "写真 " + photo + " を読めません (" + why + ")。";
+        return "";
     }
     model.clearPhotograph();
     const std::string path = modelPath();
-    if (FAILED(model.load(path.c_str()))) OutputDebugStringA((model.lastError() + "\n").c_str());
+    std::string problem;
+    if (FAILED(model.load(path.c_str())))
+        problem = "3D モデルを読めないため、前の表示のままにします。\n" + model.lastError();
+    else if (!model.textureFaults().empty()) {
+        problem = "次のテクスチャを読めないため、その面はテクスチャなしで描きます。";
+        for (const std::string& f : model.textureFaults()) problem += "\n" + f;
+    }
     theArcBall().setWindow(kWidth, kHeight, 0.85f);
+    return problem;
+}
+
+void VNQCModelView::reportLoadProblem(const std::string& problem)
+{
+    if (problem.empty()) return;
+    // Named to the user, who can go on to another entry.
+    HWND owner = theApp.mainWindow && theApp.mainWindow->hwnd ? theApp.mainWindow->hwnd : GetAncestor(hwnd, GA_ROOT);
+    MessageBoxA(owner, problem.c_str(), "警告", MB_OK | MB_ICONWARNING);
 }
 
 void VNQCModelView::reloadModel()
 {
     if (renderThread) renderThread->lockAnswering();
-    if (deviceReady == 1) loadEntry();
+    std::string problem;
+    if (deviceReady == 1) problem = loadEntry();
     if (VNQCWeaponBookData* book = theBook())
         if (viewState().entryIndex >= 0 && viewState().entryIndex < book->entryCount())
             viewState().modelScale = book->entry(viewState().entryIndex).modelScale;
     if (renderThread) renderThread->unlock();
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
+    // Outside the lock: frames go on while the box is open.
+    reportLoadProblem(problem);
 }
 
-bool readDeviceBackBuffer(void* device, std::vector<std::uint32_t>& pixels, int& width, int& height)
+namespace {
+
+// The back buffer through a system-memory surface of its size and format
+// (made here when copy is null, kept by the caller).
+bool copyBackBuffer(void* device, void*& copy, std::vector<std::uint32_t>& pixels, int& width, int& height)
 {
     using namespace d3d8;
     if (!device) return false;
     bool done = false;
     void* back = nullptr;
-    if (SUCCEEDED(call(device, DevGetBackBuffer, 0u, std::uint32_t{BackBufferMono}, &back)) && back) {
-        SurfaceDesc desc{};
-        call(back, SurfGetDesc, &desc);
-        void* copy = nullptr;
-        if (SUCCEEDED(call(device, DevCreateImageSurface, desc.width, desc.height, desc.format, &copy)) && copy) {
-            if (SUCCEEDED(call(device, DevCopyRects, back, static_cast<const RECT*>(nullptr), 0u, copy,
+    if (FAILED(call(device, DevGetBackBuffer, 0u, std::uint32_t{BackBufferMono}, &back)) || !back) return false;
+    SurfaceDesc desc{};
+    call(back, SurfGetDesc, &desc);
+    if (!copy && (FAILED(call(device, DevCreateImageSurface, desc.width, desc.height, desc.format, &copy)) || !copy))
+        copy = nullptr;
+    if (copy && SUCCEEDED(call(device, DevCopyRects, back, static_cast<const RECT*>(nullptr), 0u, copy,
                                static_cast<const POINT*>(nullptr)))) {
-                LockedRect locked{};
-                if (SUCCEEDED(call(copy, SurfLockRect, &locked, static_cast<const RECT*>(nullptr), DWORD{LockReadOnly}))) {
-                    width = static_cast<int>(desc.width);
-                    height = static_cast<int>(desc.height);
-                    pixels.assign(static_cast<std::size_t>(width) * height, 0);
-                    const bool wide = desc.format == FormatX8R8G8B8 || desc.format == FormatA8R8G8B8;
-                    for (int row = 0; row < height; ++row) {
-                        const char* line = static_cast<const char*>(locked.bits) + row * locked.pitch;
-                        for (int col = 0; col < width; ++col) {
-                            std::uint32_t v;
-                            if (wide) {
-                                std::memcpy(&v, line + 4 * col, 4);
-                                v &= 0xFFFFFFu;
-                            } else {  // 16-bit R5G6B5
-                                std::uint16_t w16;
-                                std::memcpy(&w16, line + 2 * col, 2);
-                                v = ((w16 >> 11 & 31) * 255 / 31) << 16 | ((w16 >> 5 & 63) * 255 / 63) << 8 |
-                                    (w16 & 31) * 255 / 31;
-                            }
-                            pixels[static_cast<std::size_t>(row) * width + col] = v;
-                        }
+        LockedRect locked{};
+        if (SUCCEEDED(call(copy, SurfLockRect, &locked, static_cast<const RECT*>(nullptr), DWORD{LockReadOnly}))) {
+            width = static_cast<int>(desc.width);
+            height = static_cast<int>(desc.height);
+            pixels.assign(static_cast<std::size_t>(width) * height, 0);
+            const bool wide = desc.format == FormatX8R8G8B8 || desc.format == FormatA8R8G8B8;
+            for (int row = 0; row < height; ++row) {
+                const char* line = static_cast<const char*>(locked.bits) + row * locked.pitch;
+                std::uint32_t* out = pixels.data() + static_cast<std::size_t>(row) * width;
+                for (int col = 0; col < width; ++col) {
+                    std::uint32_t v;
+                    if (wide) {
+                        std::memcpy(&v, line + 4 * col, 4);
+                        v &= 0xFFFFFFu;
+                    } else {  // 16-bit R5G6B5
+                        std::uint16_t w16;
+                        std::memcpy(&w16, line + 2 * col, 2);
+                        v = ((w16 >> 11 & 31) * 255 / 31) << 16 | ((w16 >> 5 & 63) * 255 / 63) << 8 | (w16 & 31) * 255 / 31;
                     }
-                    call(copy, SurfUnlockRect);
-                    done = true;
+                    out[col] = v;
                 }
             }
-            release(copy);
+            call(copy, SurfUnlockRect);
+            done = true;
         }
-        release(back);
     }
+    release(back);
     return done;
+}
+
+}  // namespace
+
+bool readDeviceBackBuffer(void* device, std::vector<std::uint32_t>& pixels, int& width, int& height)
+{
+    void* copy = nullptr;
+    const bool done = copyBackBuffer(device, copy, pixels, width, height);
+    d3d8::release(copy);
+    return done;
+}
+
+void VNQCModelView::takeFrame()
+{
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!copyBackBuffer(device, frameCopy_, pixels, w, h)) return;
+    {
+        std::lock_guard<std::mutex> hold(frameLock_);
+        frame_.swap(pixels);
+        frameWidth_ = w;
+        frameHeight_ = h;
+    }
+    // Painted by the view's own thread when it next looks at its queue; a
+    // posted message never waits for that thread (which may itself be
+    // waiting for this one to stop).
+    if (!framePosted_.exchange(true)) PostMessageA(hwnd, kViewFrameReady, 0, 0);
+}
+
+bool VNQCModelView::shownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height)
+{
+    std::lock_guard<std::mutex> hold(frameLock_);
+    if (frame_.empty()) return false;
+    pixels = frame_;
+    width = frameWidth_;
+    height = frameHeight_;
+    return true;
+}
+
+void VNQCModelView::paintFrame()
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    {
+        std::lock_guard<std::mutex> hold(frameLock_);
+        if (!frame_.empty()) {
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof info.bmiHeader;
+            info.bmiHeader.biWidth = frameWidth_;
+            info.bmiHeader.biHeight = -frameHeight_;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
+            SetDIBitsToDevice(dc, 0, 0, frameWidth_, frameHeight_, 0, 0, 0, frameHeight_, frame_.data(), &info,
+                              DIB_RGB_COLORS);
+        } else {
+            FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        }
+    }
+    EndPaint(hwnd, &ps);
 }
 
 bool VNQCModelView::readBackBuffer(std::vector<std::uint32_t>& pixels, int& width, int& height)
@@ -575,6 +687,17 @@ int VNQCModelView::onMessage(WindowMessage& m)
         }
         return 1;
     }
+    case kViewFrameReady:
+        framePosted_ = false;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 1;
+    case WM_PAINT:
+        paintFrame();
+        return 1;
+    case WM_ERASEBKGND:
+        // The whole view is painted from the frame.
+        m.result = 1;
+        return 1;
     case WM_DESTROY:
     case WM_TIMER:
         return 1;

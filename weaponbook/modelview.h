@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 // One set per process: survives model switches.
@@ -127,6 +128,12 @@ public:
     // render lock; false without a device.
     bool readBackBuffer(std::vector<std::uint32_t>& pixels, int& width, int& height);
     int framesDrawn() const { return renderThread ? renderThread->framesDrawn.load() : 0; }
+    // The last frame as the view shows it (0x00RRGGBB, top row first);
+    // false before the first frame.
+    bool shownFrame(std::vector<std::uint32_t>& pixels, int& width, int& height);
+    // After a frame's EndScene: its picture becomes the view's and the view
+    // is repainted from it.
+    void takeFrame();
 
     void* direct3D = nullptr;
     void* device = nullptr;
@@ -135,6 +142,11 @@ public:
     std::uint8_t deviceReady = 0;
     ktCWindow* panel;
     VNQCModelRenderThread* renderThread = nullptr;
+    // The device draws into a top-level window of its own that is never
+    // shown; each frame's picture is copied into this view with GDI. A
+    // present into a child window does not reach the screen everywhere, a
+    // GDI copy into one always does.
+    HWND deviceWindow = nullptr;
 
 private:
     void createView();
@@ -142,7 +154,19 @@ private:
     void setUpScene();
     void drawFrame();
     std::string modelPath() const;
-    // The model of the entry, or its photograph when it has none.
-    void loadEntry();
+    // The model of the entry, or its photograph when it has none; the text
+    // for the user of what could not be read, empty when all was.
+    std::string loadEntry();
+    void reportLoadProblem(const std::string& problem);
+    std::string pendingProblem_;
     void handleMouse(WindowMessage& m);
+    HWND createDeviceWindow();
+    void paintFrame();
+
+    // A system-memory surface that each frame's back buffer is copied to.
+    void* frameCopy_ = nullptr;
+    std::mutex frameLock_;
+    std::vector<std::uint32_t> frame_;
+    std::atomic<bool> framePosted_{false};
+    int frameWidth_ = 0, frameHeight_ = 0;
 };

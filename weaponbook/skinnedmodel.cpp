@@ -6,6 +6,7 @@
 #include "weaponbook/bookdata.h"
 #include "weaponbook/blendedmesh.h"
 #include "weaponbook/d3d8api.h"
+#include "weaponbook/picturefile.h"
 #include "weaponbook/shaderasm.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+
+#include <zlib.h>
 
 using namespace vnq3d;
 
@@ -41,6 +44,10 @@ public:
     {
         pos_ = 16;
         while (skipSpace()) {
+            if (atWord("template")) {
+                if (!skipTemplate()) return fail(error, problem_);
+                continue;
+            }
             XNode node;
             if (!object(node, 0)) return fail(error, problem_);
             top.push_back(std::move(node));
@@ -67,6 +74,38 @@ private:
             }
             return pos_ < s_.size();
         }
+    }
+
+    bool atWord(const char* word) const
+    {
+        const std::size_t n = std::strlen(word);
+        return s_.compare(pos_, n, word) == 0 && (pos_ + n >= s_.size() || !isNameChar(s_[pos_ + n]));
+    }
+
+    // A template declaration describes a form of data and holds none: its
+    // members, identifier and restrictions are passed over whole.
+    bool skipTemplate()
+    {
+        const std::size_t open = s_.find('{', pos_);
+        if (open == std::string::npos) return problemAt("テンプレートの { がありません");
+        int depth = 0;
+        for (pos_ = open; pos_ < s_.size(); ++pos_) {
+            if (s_[pos_] == '{') ++depth;
+            if (s_[pos_] == '}' && --depth == 0) {
+                ++pos_;
+                return true;
+            }
+        }
+        return problemAt("テンプレートの } がないままファイルが終わっています");
+    }
+
+    // An identifier "<...>" that an object or a reference may carry.
+    bool skipGuid()
+    {
+        const std::size_t end = s_.find('>', pos_);
+        if (end == std::string::npos || end - pos_ > 40) return problemAt("識別子 <...> が閉じていません");
+        pos_ = end + 1;
+        return true;
     }
 
     static bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'; }
@@ -104,11 +143,17 @@ private:
                 ++pos_;
                 return true;
             }
-            if (c == '{') {
+            if (c == '<') {
+                if (!skipGuid()) return false;
+            } else if (c == '{') {
                 ++pos_;
                 skipSpace();
                 std::string ref = name();
                 skipSpace();
+                if (pos_ < s_.size() && s_[pos_] == '<') {
+                    if (!skipGuid()) return false;
+                    skipSpace();
+                }
                 if (pos_ >= s_.size() || s_[pos_] != '}' || ref.empty()) return problemAt("参照の書き方が正しくありません");
                 ++pos_;
                 node.references.push_back(ref);
@@ -335,12 +380,86 @@ private:
     std::string problem_;
 };
 
-bool parseTree(const std::string& s, std::vector<XNode>& top, std::string& error)
+// The compressed forms: after the header, the size of the whole file once
+// expanded (header included), then blocks of at most 32 KB, each a u16 of
+// its expanded size, a u16 of its stored size and the stored bytes: "CK"
+// and a deflate stream that may look back into the blocks before it.
+bool expandBlocks(const std::string& s, std::string& out, std::string& error)
 {
-    if (s.size() < 16 || s.compare(0, 4, "xof ") != 0) {
+    auto u16At = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(s[at])) |
+                                              static_cast<unsigned>(static_cast<unsigned char>(s[at + 1])) << 8; };
+    if (s.size() < 20) {
+        error = "圧縮された .x ファイルが短すぎます";
+        return false;
+    }
+    std::uint32_t whole = 0;
+    std::memcpy(&whole, s.data() + 16, 4);
+    if (whole < 16 || whole > kMaxModelBytes) {
+        error = "圧縮された .x ファイルの展開後の大きさ " + std::to_string(whole) + " が正しくありません";
+        return false;
+    }
+    out.assign(s, 0, 16);
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+        error = "展開の用意ができません";
+        return false;
+    }
+    std::size_t at = 20;
+    bool ok = true;
+    while (ok && at < s.size()) {
+        if (at + 6 > s.size()) {
+            error = "圧縮ブロックの見出しの途中でファイルが終わっています";
+            ok = false;
+            break;
+        }
+        const unsigned expanded = u16At(at), stored = u16At(at + 2);
+        at += 4;
+        if (stored < 2 || stored > s.size() - at || s.compare(at, 2, "CK") != 0 || expanded == 0 || expanded > 32768 ||
+            out.size() + expanded > whole) {
+            error = "圧縮ブロックが壊れています (" + std::to_string(at) + " バイト目)";
+            ok = false;
+            break;
+        }
+        const std::size_t start = out.size();
+        out.resize(start + expanded);
+        inflateReset(&z);
+        if (start > 16) {
+            const std::size_t look = std::min<std::size_t>(start - 16, 32768);
+            inflateSetDictionary(&z, reinterpret_cast<const Bytef*>(out.data() + start - look), static_cast<uInt>(look));
+        }
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(s.data() + at + 2));
+        z.avail_in = stored - 2;
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + start);
+        z.avail_out = expanded;
+        const int r = inflate(&z, Z_FINISH);
+        if (r != Z_STREAM_END || z.avail_out != 0) {
+            error = "圧縮ブロックを展開できません (" + std::to_string(at) + " バイト目)";
+            ok = false;
+        }
+        at += stored;
+    }
+    inflateEnd(&z);
+    if (ok && out.size() != whole) {
+        error = "圧縮された .x ファイルの展開後の大きさが合いません";
+        ok = false;
+    }
+    return ok;
+}
+
+bool parseTree(const std::string& compressedOrPlain, std::vector<XNode>& top, std::string& error)
+{
+    const std::string& in = compressedOrPlain;
+    if (in.size() < 16 || in.compare(0, 4, "xof ") != 0) {
         error = "ファイルの形式が .x ではありません";
         return false;
     }
+    std::string expanded;
+    const std::string packed = in.substr(8, 4);
+    if (packed == "tzip" || packed == "bzip") {
+        if (!expandBlocks(in, expanded, error)) return false;
+        expanded.replace(8, 4, packed == "tzip" ? "txt " : "bin ");
+    }
+    const std::string& s = expanded.empty() ? in : expanded;
     const std::string format = s.substr(8, 4), floats = s.substr(12, 4);
     if (format == "txt ") return XReader(s).parse(top, error);
     if (format == "bin ") {
@@ -350,7 +469,7 @@ bool parseTree(const std::string& s, std::vector<XNode>& top, std::string& error
         }
         return XBinaryReader(s, floats == "0064").parse(top, error);
     }
-    error = "形式 " + format + " の .x ファイルは読めません (テキストかバイナリだけです)";
+    error = "形式 " + format + " の .x ファイルは読めません (テキストかバイナリ、その圧縮形式だけです)";
     return false;
 }
 
@@ -385,7 +504,7 @@ private:
             frame->name = n.name;
             for (const XNode& c : n.children)
                 if (!add(*frame, c)) return false;
-            parent.children.push_back(std::move(frame));
+            addChild(parent, std::move(frame));
         } else if (n.type == "FrameTransformMatrix") {
             if (n.numbers.size() != 16) return fail("FrameTransformMatrix の値が 16 個ではありません");
             Matrix m{};
@@ -395,9 +514,18 @@ private:
         } else if (n.type == "Mesh") {
             ModelMesh mesh;
             if (!readMesh(n, mesh)) return false;
-            parent.meshes.push_back(std::move(mesh));
+            // A frame's meshes stand in the reverse of their order in the file.
+            parent.meshes.insert(parent.meshes.begin(), std::move(mesh));
         }
         return true;
+    }
+
+    // The first child loaded stays first; each later one goes right after
+    // it, so children loaded as A, B, C stand as A, C, B.
+    static void addChild(ModelFrame& parent, std::unique_ptr<ModelFrame> child)
+    {
+        const auto at = parent.children.empty() ? parent.children.end() : parent.children.begin() + 1;
+        parent.children.insert(at, std::move(child));
     }
 
     static bool count(const std::vector<double>& v, std::size_t at, std::size_t& out)
@@ -599,8 +727,11 @@ private:
         std::size_t at = 2;
         std::uint32_t lastTime = 0;
         for (std::size_t k = 0; k < keyCount; ++k) {
-            std::size_t time = 0, n2 = 0;
-            if (!count(v, at, time) || !count(v, at + 1, n2) || n2 != values[type] || at + 2 + n2 > v.size())
+            // Each record is read with the size of its key type; the value
+            // count the record gives is not looked at.
+            const std::size_t n2 = values[type];
+            std::size_t time = 0;
+            if (!count(v, at, time) || at + 2 + n2 > v.size())
                 return fail("AnimationKey のキー " + std::to_string(k) + " が正しくありません");
             if (k > 0 && time < lastTime) return fail("AnimationKey の時刻が順に並んでいません");
             lastTime = static_cast<std::uint32_t>(time);
@@ -833,7 +964,7 @@ HRESULT VNQCSkinnedModel::init(DWORD startTime, void* device, DWORD vertexShader
     backgroundTexture_ = nullptr;
     if (VNQCWeaponBookData* book = theBook()) {
         UINT w = 0, h = 0;
-        backgroundTexture_ = textureFromPicture(book->dataFile("info_heiki2.bmp", BookFolderBitmap), w, h);
+        backgroundTexture_ = textureFromPicture(book->dataFile("info_heiki2.bmp", BookFolderBitmap), w, h, nullptr);
     }
     const HRESULT hr = createVertexShaders();
     // A model loaded before the device came is converted now.
@@ -867,46 +998,35 @@ HRESULT VNQCSkinnedModel::createVertexShaders()
     return S_OK;
 }
 
-void* VNQCSkinnedModel::textureFromPicture(const std::string& file, UINT& width, UINT& height)
+void* VNQCSkinnedModel::textureFromPicture(const std::string& file, UINT& width, UINT& height, std::string* reason)
 {
-    if (!device_ || !fileExists(file)) return nullptr;
-    ktCBitmap picture;
-    try {
-        picture.loadFile(file.c_str());
-    } catch (ktCError* e) {
-        delete e;  // the quad is drawn untextured
+    std::string why;
+    PictureImage picture;
+    if (!device_) return nullptr;
+    if (!readPictureFile(file, picture, why)) {
+        if (reason) *reason = why;
         return nullptr;
     }
-    const SIZE size = picture.getSize();
-    if (size.cx <= 0 || size.cy <= 0 || size.cx > 2048 || size.cy > 2048) return nullptr;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.cx) * size.cy);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = size.cx;
-    info.bmiHeader.biHeight = -size.cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    HDC screen = GetDC(nullptr);
-    const int rows = GetDIBits(screen, picture.handle(), 0, size.cy, pixels.data(), &info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    if (rows != size.cy) return nullptr;
     void* texture = nullptr;
-    if (FAILED(d3d8::call(device_, d3d8::DevCreateTexture, static_cast<UINT>(size.cx), static_cast<UINT>(size.cy), 1u,
-                          DWORD{0}, std::uint32_t{d3d8::FormatA8R8G8B8}, std::uint32_t{d3d8::PoolManaged}, &texture)) ||
-        !texture)
+    if (FAILED(d3d8::call(device_, d3d8::DevCreateTexture, static_cast<UINT>(picture.width), static_cast<UINT>(picture.height),
+                          1u, DWORD{0}, std::uint32_t{d3d8::FormatA8R8G8B8}, std::uint32_t{d3d8::PoolManaged}, &texture)) ||
+        !texture) {
+        if (reason) *reason = "テクスチャを作れません";
         return nullptr;
+    }
     d3d8::LockedRect locked{};
     if (FAILED(d3d8::call(texture, d3d8::TexLockRect, 0u, &locked, static_cast<const RECT*>(nullptr), DWORD{0}))) {
         d3d8::release(texture);
+        if (reason) *reason = "テクスチャを作れません";
         return nullptr;
     }
-    for (int row = 0; row < size.cy; ++row) {
-        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<char*>(locked.bits) + row * locked.pitch);
-        for (int col = 0; col < size.cx; ++col) out[col] = 0xFF000000u | pixels[row * size.cx + col];
-    }
+    for (int row = 0; row < picture.height; ++row)
+        std::memcpy(static_cast<char*>(locked.bits) + row * locked.pitch,
+                    picture.pixels.data() + static_cast<std::size_t>(row) * picture.width,
+                    static_cast<std::size_t>(picture.width) * 4);
     d3d8::call(texture, d3d8::TexUnlockRect, 0u);
-    width = static_cast<UINT>(size.cx);
-    height = static_cast<UINT>(size.cy);
+    width = static_cast<UINT>(picture.width);
+    height = static_cast<UINT>(picture.height);
     return texture;
 }
 
@@ -918,10 +1038,23 @@ void* VNQCSkinnedModel::textureFor(const std::string& file)
     void* texture = nullptr;
     if (VNQCWeaponBookData* book = theBook()) {
         UINT w = 0, h = 0;
-        texture = textureFromPicture(book->dataFile(file.c_str(), BookFolderModel), w, h);
+        const std::string path = book->dataFile(file.c_str(), BookFolderModel);
+        std::string why;
+        texture = textureFromPicture(path, w, h, &why);
+        if (!texture && device_) textureFaults_.push_back(path + " (" + why + ")");
     }
     textures_.emplace_back(file, texture);
     return texture;
+}
+
+void VNQCSkinnedModel::loadTextures(const ModelFrame& frame)
+{
+    for (const ModelMesh& mesh : frame.meshes) {
+        // Only a mesh with texture coordinates is drawn textured.
+        if (mesh.textureCoords.size() != 2 * mesh.positions.size()) continue;
+        for (const ModelMaterial& m : mesh.materials) textureFor(m.textureFile);
+    }
+    for (const auto& child : frame.children) loadTextures(*child);
 }
 
 void VNQCSkinnedModel::releaseTextures()
@@ -930,11 +1063,11 @@ void VNQCSkinnedModel::releaseTextures()
     textures_.clear();
 }
 
-bool VNQCSkinnedModel::showPhotograph(const std::string& file)
+bool VNQCSkinnedModel::showPhotograph(const std::string& file, std::string* reason)
 {
     clearPhotograph();
     photoShown_ = true;
-    photoTexture_ = textureFromPicture(file, photoWidth_, photoHeight_);
+    photoTexture_ = textureFromPicture(file, photoWidth_, photoHeight_, reason);
     return photoTexture_ != nullptr;
 }
 
@@ -947,8 +1080,8 @@ void VNQCSkinnedModel::clearPhotograph()
 
 Vec3 VNQCSkinnedModel::towardsLight()
 {
-    // From behind the camera, a little above and to the left.
-    return normalize(Vec3{-0.3f, 0.5f, -1.0f});
+    // Along the line of sight, on the far side of the model.
+    return Vec3{0.0f, 0.0f, 1.0f};
 }
 
 HRESULT VNQCSkinnedModel::restoreDeviceObjects()
@@ -959,18 +1092,19 @@ HRESULT VNQCSkinnedModel::restoreDeviceObjects()
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{1});
     call(device_, DevSetRenderState, std::uint32_t{RsSpecularEnable}, DWORD{0});
     call(device_, DevSetRenderState, std::uint32_t{RsNormalizeNormals}, DWORD{1});
-    // The models are not wound one way throughout: both sides are drawn and
-    // lit alike.
-    call(device_, DevSetRenderState, std::uint32_t{RsCullMode}, DWORD{CullNone});
+    // Front faces are wound clockwise as the camera sees them.
+    call(device_, DevSetRenderState, std::uint32_t{RsCullMode}, DWORD{CullCcw});
     call(device_, DevSetRenderState, std::uint32_t{RsLighting}, DWORD{1});
     call(device_, DevSetRenderState, std::uint32_t{RsAmbient}, DWORD{0});
     call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssMagFilter}, DWORD{TexfLinear});
     call(device_, DevSetTextureStageState, DWORD{0}, std::uint32_t{TssMinFilter}, DWORD{TexfLinear});
     call(device_, DevSetRenderState, std::uint32_t{RsColorVertex}, DWORD{0});
     setProjection();
-    // Light 0 shines from where the shaders' light is; light 1, the same
-    // light turned round, lights the faces wound the other way as the
-    // shaders do (|n · l|).
+    // Light 0 shines from where the shaders' light is: from beyond the
+    // model, towards the camera, so that alone it would light only the
+    // faces turned away (and culled). Light 1, the same light turned round,
+    // lights the faces turned to the camera alike, as the shaders light
+    // both sides (|n · l|).
     const Vec3 l = towardsLight();
     for (DWORD i = 0; i < 2; ++i) {
         Light light{};
@@ -1091,6 +1225,7 @@ HRESULT VNQCSkinnedModel::generateMesh(ModelMeshContainer& c)
 
 HRESULT VNQCSkinnedModel::load(const char* file)
 {
+    textureFaults_.clear();
     path_ = file ? file : "";
     if (path_.size() > 259) path_.resize(259);
     error_.clear();
@@ -1125,8 +1260,11 @@ HRESULT VNQCSkinnedModel::load(const char* file)
     releaseContainers();
     element_ = std::make_unique<ModelDrawElement>(std::move(loaded));
     element_->currentTime = 0;
-    // Converted once here; per frame only the constants change.
+    // Converted once here; per frame only the constants change. The
+    // textures are read here too, so that the one that cannot be is known
+    // at once.
     makeContainers(*element_->root);
+    loadTextures(*element_->root);
     if (device_) restoreDeviceObjects();
     return S_OK;
 }
@@ -1204,6 +1342,7 @@ void VNQCSkinnedModel::drawBackground()
         drawQuad(backgroundTexture_, 0, 0, static_cast<float>(backWidth_), static_cast<float>(backHeight_));
         return;
     }
+    call(device_, DevSetRenderState, std::uint32_t{RsCullMode}, DWORD{CullNone});
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{0});
     call(device_, DevSetRenderState, std::uint32_t{RsFillMode}, DWORD{FillSolid});
     setTextureStage(backgroundTexture_);
@@ -1212,6 +1351,7 @@ void VNQCSkinnedModel::drawBackground()
     call(device_, DevDrawPrimitive, std::uint32_t{TriangleStrip}, 0u, 2u);
     setTextureStage(nullptr);
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{1});
+    call(device_, DevSetRenderState, std::uint32_t{RsCullMode}, DWORD{CullCcw});
 }
 
 void VNQCSkinnedModel::drawQuad(void* texture, float left, float top, float right, float bottom)
@@ -1224,6 +1364,7 @@ void VNQCSkinnedModel::drawQuad(void* texture, float left, float top, float righ
                                   {r, t, 0.5f, 1, tint, 1, 0},
                                   {l, b, 0.5f, 1, tint, 0, 1},
                                   {r, b, 0.5f, 1, tint, 1, 1}};
+    call(device_, DevSetRenderState, std::uint32_t{RsCullMode}, DWORD{CullNone});
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{0});
     call(device_, DevSetRenderState, std::uint32_t{RsFillMode}, DWORD{FillSolid});
     setTextureStage(texture);
@@ -1232,6 +1373,7 @@ void VNQCSkinnedModel::drawQuad(void* texture, float left, float top, float righ
          static_cast<UINT>(sizeof(ScreenVertex)));
     setTextureStage(nullptr);
     call(device_, DevSetRenderState, std::uint32_t{RsZEnable}, DWORD{1});
+    call(device_, DevSetRenderState, std::uint32_t{RsCullMode}, DWORD{CullCcw});
 }
 
 void VNQCSkinnedModel::setPalette(const ModelMeshContainer& c, const vnqskin::BoneCombination& bc, const ModelFrame& frame)

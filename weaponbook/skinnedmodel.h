@@ -1,6 +1,7 @@
-// The one 3D model the model view shows: the frame hierarchy of a text ".x"
-// file with its meshes, materials and animations, read by a reader of our
-// own, posed by its animation keys and drawn through Direct3D 8. Failures
+// The one 3D model the model view shows: the frame hierarchy of a ".x" file
+// (text, binary or either compressed) with its meshes, materials, textures
+// and animations, read by a reader of our own, posed by its animation keys
+// and drawn through Direct3D 8. Failures
 // come back as HRESULT values with a text for the user; nothing throws.
 #pragma once
 
@@ -109,8 +110,8 @@ struct KeySpan {
 };
 KeySpan findKeySpan(const std::uint32_t* times, std::size_t count, std::size_t stride, float time);
 
-// Reads a text ".x" file's content. On failure element is untouched and
-// error says what is wrong.
+// Reads a ".x" file's content in any of its forms. On failure element is
+// untouched and error says what is wrong.
 HRESULT parseModelText(const std::string& text, const std::string& fileName, ModelDrawElement& element,
                        std::string& error);
 
@@ -140,7 +141,7 @@ public:
     // centred over the background instead of the model until cleared; the
     // model itself is kept. False when the picture cannot be read (the view
     // then shows only the background).
-    bool showPhotograph(const std::string& file);
+    bool showPhotograph(const std::string& file, std::string* reason = nullptr);
     void clearPhotograph();
     bool showsPhotograph() const { return photoShown_; }
 
@@ -161,6 +162,9 @@ public:
     float radius() const { return element_ ? element_->radius : 1.0f; }
     const std::string& path() const { return path_; }
     const std::string& lastError() const { return error_; }
+    // The texture files of the last load that could not be read (path and
+    // reason each); those materials are drawn untextured.
+    const std::vector<std::string>& textureFaults() const { return textureFaults_; }
 
     vnq3d::Matrix worldRotation = vnq3d::identity();
     vnq3d::Matrix offset = vnq3d::identity();
@@ -180,9 +184,11 @@ private:
                     const ModelFrame& frame);
     void setMaterialOf(const ModelMeshContainer& container, const ModelMaterial& material);
     ModelMeshContainer* containerOf(const ModelMesh& mesh);
-    // A managed A8R8G8B8 texture of a picture file; null when the file is
-    // missing, unreadable or larger than 2048 pixels a side.
-    void* textureFromPicture(const std::string& path, UINT& width, UINT& height);
+    // A managed A8R8G8B8 texture of a picture file (BMP, PNG or JPEG); null
+    // with the reason when the file is missing, unreadable or larger than
+    // 2048 pixels a side.
+    void* textureFromPicture(const std::string& path, UINT& width, UINT& height, std::string* reason);
+    void loadTextures(const ModelFrame& frame);
     void drawQuad(void* texture, float left, float top, float right, float bottom);
 
     std::string path_;
@@ -205,6 +211,7 @@ private:
     bool photoShown_ = false;
     UINT backWidth_ = 360, backHeight_ = 150;
     std::string error_;
+    std::vector<std::string> textureFaults_;
 };
 
 // The process's one model.

@@ -112,7 +112,7 @@ void drawSheetHeader(ktCDC& dc, const VNQCSheetSource& s, const UnitTypeRecord& 
 {
     const VNQCMasterData& data = s.records();
     const bool noColour = country == -1 || country == 8 || country == 11;
-    const int symbol = type.mapSymbolCode(data, false);
+    const int symbol = s.categoryColumn(type);
     if (HBITMAP category = s.categorySymbols()) {
         const int row = noColour ? 0 : (country + 1) * 16;
         dc.drawBitmap(16, 10, category, RECT{symbol * 16, row, symbol * 16 + 16, row + 16});
@@ -180,7 +180,7 @@ void drawUnitPicture(ktCDC& dc, const VNQCSheetSource& s, const UnitTypeRecord& 
 {
     std::string path;
     int variant = 0;
-    type.pictureFile(path, variant);
+    s.unitPictureFile(type, path, variant);
     ktCBitmap picture;
     COLORREF key = kMagenta;
     if (path.empty() || !fileExists(path)) {

@@ -31,6 +31,12 @@ public:
     virtual HBITMAP infoButtons() const = 0;
     virtual const VNQCMasterData& records() const = 0;
     virtual void drawUnitIcon32(ktCDC& dc, int x, int y, int country, int unitTypeId) const = 0;
+    // The column of "category.bmp" that shows the unit type's kind in the
+    // sheet's header.
+    virtual int categoryColumn(const UnitTypeRecord& type) const = 0;
+    // The unit type's picture file and its suffix index (the picture's
+    // frame layout); an empty path when it has none.
+    virtual void unitPictureFile(const UnitTypeRecord& type, std::string& path, int& variant) const = 0;
     // Full path of a file of a data folder (DataFolderKind).
     virtual std::string filePath(const char* name, int folderKind) const = 0;
     // A picture the painters could not use; they go on without it.

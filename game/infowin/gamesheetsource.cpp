@@ -21,6 +21,14 @@ void VNQCGameSheetSource::drawUnitIcon32(ktCDC& dc, int x, int y, int country, i
 {
     game_.tileSheets().drawUnitIcon32(dc, x, y, country, unitTypeId, 1);
 }
+int VNQCGameSheetSource::categoryColumn(const UnitTypeRecord& type) const
+{
+    return type.mapSymbolCode(game_.masterData(), false);
+}
+void VNQCGameSheetSource::unitPictureFile(const UnitTypeRecord& type, std::string& path, int& variant) const
+{
+    type.pictureFile(path, variant);
+}
 std::string VNQCGameSheetSource::filePath(const char* name, int folderKind) const
 {
     return dataPath(name, folderKind);

@@ -17,6 +17,8 @@ public:
     HBITMAP infoButtons() const override;
     const VNQCMasterData& records() const override;
     void drawUnitIcon32(ktCDC& dc, int x, int y, int country, int unitTypeId) const override;
+    int categoryColumn(const UnitTypeRecord& type) const override;
+    void unitPictureFile(const UnitTypeRecord& type, std::string& path, int& variant) const override;
     std::string filePath(const char* name, int folderKind) const override;
     // The sheet is drawn without the picture; the fault goes to the
     // debugger output, as a box per repaint would lock the window.

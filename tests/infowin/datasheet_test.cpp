@@ -111,6 +111,11 @@ public:
     {
         icons.push_back({x, y, country, unitTypeId});
     }
+    int categoryColumn(const UnitTypeRecord& type) const override { return type.mapSymbolCode(bundledData(), false); }
+    void unitPictureFile(const UnitTypeRecord& type, std::string& path, int& variant) const override
+    {
+        type.pictureFile(path, variant);
+    }
     std::string filePath(const char* name, int kind) const override { return dataPath(name, kind); }
     void reportPictureFault(const std::string& path, const char* reason) const override
     {

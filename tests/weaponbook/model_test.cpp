@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
+
+#include <zlib.h>
 
 using namespace vnq3d;
 
@@ -222,6 +226,7 @@ TEST(ModelReader, BadFilesAreRefusedWithAReason)
 TEST(ModelReader, EveryBundledModelReadsWithAnExtent)
 {
     bundledBook();
+    std::set<std::string> forms;
     for (int n = 1; n <= 8; ++n) {
         char name[16];
         std::snprintf(name, sizeof name, "%03d.x", n);
@@ -234,7 +239,12 @@ TEST(ModelReader, EveryBundledModelReadsWithAnExtent)
         // Our shapes are a few metres across.
         EXPECT_GT(e.radius, 1.0f) << name;
         EXPECT_LT(e.radius, 6.0f) << name;
+        // Every form is among them; the text ones declare their templates.
+        const std::string form(bytes.begin() + 8, bytes.begin() + 12);
+        forms.insert(form);
+        if (form == "txt ") EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("template Frame"), std::string::npos) << name;
     }
+    EXPECT_EQ(forms, (std::set<std::string>{"txt ", "bin ", "tzip", "bzip"}));
 }
 
 TEST(ModelLoad, AFailedLoadKeepsThePreviousModel)
@@ -590,10 +600,146 @@ TEST(ModelReader, TheBundledTankWearsItsCamouflage)
     std::string error;
     ASSERT_EQ(parse(std::string(bytes.begin(), bytes.end()), e, error), S_OK) << error;
     const ModelMesh& hull = e.root->children[0]->meshes[0];
-    EXPECT_EQ(hull.materials[0].textureFile, "camo.bmp");
+    // The hull's picture is a PNG, the turret's the same camouflage as a BMP.
+    EXPECT_EQ(hull.materials[0].textureFile, "camo.png");
     EXPECT_EQ(hull.textureCoords.size(), 2 * hull.positions.size());
+    ASSERT_EQ(e.root->children[0]->children.size(), 1u);
+    EXPECT_EQ(e.root->children[0]->children[0]->meshes[0].materials[0].textureFile, "camo.bmp");
     ktCBitmap camo;
     camo.loadFile(bundledBook().dataFile("camo.bmp", BookFolderModel).c_str());
     EXPECT_EQ(camo.getSize().cx, 128);
     EXPECT_EQ(camo.getSize().cy, 128);
+}
+
+TEST(ModelReader, TextWithTemplatesReadsLikeWithout)
+{
+    // Templates declared ahead of the data, identifiers on objects and
+    // references, as files written by modelling programs carry them.
+    const std::string declared =
+        "xof 0302txt 0032\n"
+        "template Header {\n <3D82AB43-62DA-11cf-AB39-0020AF71E433>\n WORD major;\n WORD minor;\n DWORD flags;\n}\n"
+        "template Frame {\n <3D82AB46-62DA-11cf-AB39-0020AF71E433>\n [...]\n}\n"
+        "template Marker { <11111111-2222-3333-4444-555555555555> array FLOAT values[2]; [Frame <3D82AB46-62DA-11cf-AB39-0020AF71E433>] }\n"
+        "Header { 1; 0; 1; }\n" +
+        squareModel().substr(17) +
+        "AnimationSet S { Animation { <01234567-89AB-CDEF-0123-456789ABCDEF> { Part <3D82AB46-62DA-11cf-AB39-0020AF71E433> }"
+        " AnimationKey { 2; 1; 0;3;0,0,0;;; } } }\n";
+    ModelDrawElement plain, withTemplates;
+    std::string error;
+    ASSERT_EQ(parse(squareModel(), plain, error), S_OK) << error;
+    ASSERT_EQ(parse(declared, withTemplates, error), S_OK) << error;
+    ASSERT_EQ(withTemplates.root->children.size(), 1u);
+    EXPECT_EQ(withTemplates.root->children[0]->name, "Part");
+    EXPECT_EQ(withTemplates.root->children[0]->meshes[0].triangles, plain.root->children[0]->meshes[0].triangles);
+    EXPECT_FLOAT_EQ(withTemplates.radius, plain.radius);
+    ASSERT_EQ(withTemplates.animations.size(), 1u);
+    EXPECT_EQ(withTemplates.animations[0].target, withTemplates.root->children[0].get());
+    // A template that never closes is refused with its reason.
+    ModelDrawElement cut;
+    EXPECT_TRUE(FAILED(parse(declared.substr(0, 60), cut, error)));
+    EXPECT_NE(error.find("テンプレート"), std::string::npos) << error;
+}
+
+TEST(ModelReader, KeyRecordsHaveTheSizeOfTheirType)
+{
+    // The value counts say 9 and 1: the records are read as rotations of
+    // four values and positions of three all the same.
+    const std::string keys =
+        "AnimationSet S { Animation { {Part}"
+        " AnimationKey { 0; 2; 0;9;1,0,0,0;;, 1000;9;0,0,1,0;;; }"
+        " AnimationKey { 2; 2; 0;1;1,2,3;;, 500;1;4,5,6;;; } } }\n";
+    ModelDrawElement e;
+    std::string error;
+    ASSERT_EQ(parse(squareModel("", keys), e, error), S_OK) << error;
+    ASSERT_EQ(e.animations.size(), 1u);
+    const ModelAnimation& a = e.animations[0];
+    ASSERT_EQ(a.rotationKeys.size(), 2u);
+    EXPECT_EQ(a.rotationKeys[1].time, 1000u);
+    EXPECT_FLOAT_EQ(a.rotationKeys[1].value.y, 1.0f);  // w, x, y, z in the file
+    EXPECT_FLOAT_EQ(a.rotationKeys[1].value.w, 0.0f);
+    ASSERT_EQ(a.positionKeys.size(), 2u);
+    EXPECT_EQ(a.positionKeys[1].time, 500u);
+    EXPECT_FLOAT_EQ(a.positionKeys[1].value.z, 6.0f);
+}
+
+TEST(ModelReader, ChildrenStandAfterTheFirstInReverse)
+{
+    const std::string model = "xof 0302txt 0032\n"
+                              "Frame Top { Frame A {} Frame B {} Frame C {} Frame D {} }\n"
+                              "Frame Second {}\nFrame Third {}\n";
+    ModelDrawElement e;
+    std::string error;
+    ASSERT_EQ(parse(model, e, error), S_OK) << error;
+    auto names = [](const ModelFrame& f) {
+        std::string out;
+        for (const auto& c : f.children) out += c->name + " ";
+        return out;
+    };
+    EXPECT_EQ(names(*e.root), "Top Third Second ");
+    EXPECT_EQ(names(*e.root->children[0]), "A D C B ");
+}
+
+namespace {
+
+// A file in the compressed form of its kind, cut into blocks of `block`
+// bytes (small blocks look back into the ones before them).
+std::string compressed(const std::string& file, std::size_t block, std::uint32_t declared = 0)
+{
+    std::string out = file.substr(0, 16);
+    out.replace(8, 4, file.compare(8, 4, "txt ") == 0 ? "tzip" : "bzip");
+    const std::uint32_t whole = declared ? declared : static_cast<std::uint32_t>(file.size());
+    out.append(reinterpret_cast<const char*>(&whole), 4);
+    const std::string body = file.substr(16);
+    for (std::size_t at = 0; at < body.size(); at += block) {
+        const std::size_t n = std::min(block, body.size() - at);
+        z_stream z{};
+        deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        if (at) deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(at));
+        std::string packed(deflateBound(&z, static_cast<uLong>(n)) + 16, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data() + at));
+        z.avail_in = static_cast<uInt>(n);
+        z.next_out = reinterpret_cast<Bytef*>(packed.data());
+        z.avail_out = static_cast<uInt>(packed.size());
+        EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        const std::uint16_t sizes[2] = {static_cast<std::uint16_t>(n), static_cast<std::uint16_t>(packed.size() + 2)};
+        out.append(reinterpret_cast<const char*>(sizes), 4);
+        out += "CK" + packed;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ModelReader, CompressedFormsReadLikeTheirPlainOnes)
+{
+    const std::string text = squareModel("", "AnimationSet S { Animation { {Part} AnimationKey { 2; 1; 0;3;0,0,0;;; } } }\n");
+    ModelDrawElement plain, fromText, fromBinary;
+    std::string error;
+    ASSERT_EQ(parse(text, plain, error), S_OK) << error;
+    ASSERT_EQ(parse(compressed(text, 64), fromText, error), S_OK) << error;
+    ASSERT_EQ(parse(compressed(binarySquare(), 40), fromBinary, error), S_OK) << error;
+    for (const ModelDrawElement* e : {&fromText, &fromBinary}) {
+        ASSERT_EQ(e->root->children.size(), 1u);
+        EXPECT_EQ(e->root->children[0]->name, "Part");
+        EXPECT_EQ(e->root->children[0]->meshes[0].triangles, plain.root->children[0]->meshes[0].triangles);
+        EXPECT_FLOAT_EQ(e->radius, plain.radius);
+    }
+    EXPECT_EQ(fromText.animations.size(), 1u);
+    // Damaged compressed files are refused with their reason.
+    const std::string good = compressed(text, 64);
+    std::string noSignature = good;
+    noSignature[24] = 'X';  // the first block's "CK"
+    std::string badStream = good;
+    for (std::size_t i = 26; i < 40; ++i) badStream[i] = static_cast<char>(0xFF);
+    expectAllRefused({
+        {"cut in a block", good.substr(0, good.size() - 10), "圧縮ブロック"},
+        {"cut in a block head", good.substr(0, 22), "圧縮"},
+        {"no signature", noSignature, "圧縮ブロック"},
+        {"bad stream", badStream, "展開"},
+        {"size too large", compressed(text, 64, static_cast<std::uint32_t>(text.size() + 100)), "合いません"},
+        {"size too small", compressed(text, 64, 100), "圧縮ブロック"},
+        {"absurd size", compressed(text, 64, 0x7FFFFFFF), "大きさ"},
+    });
 }

@@ -587,9 +587,9 @@ Box drawnBox(const std::vector<std::uint32_t>& empty, const std::vector<std::uin
 }
 
 // The lit colour of a face turned to the camera (view-space normal (0, 0,
-// -1)): diffuse × (|n · l| + a quarter ambient). With the light towards
-// (-0.3, 0.5, -1) / 1.1576, n · l = 0.8638: (0.8, 0.4, 0.2) comes out as
-// about (227, 114, 57).
+// -1)): diffuse × (|n · l| + a quarter ambient), clamped to 1. The light
+// lies along the line of sight (towards (0, 0, 1)): |n · l| = 1, and
+// (0.8, 0.4, 0.2) comes out as (255, 128, 64).
 std::uint32_t litColour(const std::array<float, 3>& diffuse)
 {
     const Vec3 l = VNQCSkinnedModel::towardsLight();
@@ -710,6 +710,40 @@ TEST(SkinnedDrawing, BlendedPosesMatchTheirReckoningOnTheDevice)
     for (const DrawCase& c : cases) {
         SCOPED_TRACE(c.name);
         drawAndCompare(c);
+    }
+}
+
+TEST(SkinnedDrawing, FacesWoundTheOtherWayAreCulled)
+{
+    TestDevice& d = testDevice();
+    ASSERT_NE(d.device, nullptr) << "no Direct3D device";
+    // The same panels, rigid and skinned, as the camera sees them
+    // clockwise, and with each triangle's corners the other way round.
+    for (bool skinned : {false, true}) {
+        TestMesh front = skinned ? blendedGrid(2) : rigidPanel(identity());
+        TestMesh back = front;
+        for (std::size_t i = 0; i + 2 < back.triangles.size(); i += 3) std::swap(back.triangles[i + 1], back.triangles[i + 2]);
+        TempDir folder;
+        VNQCSkinnedModel empty;
+        ASSERT_EQ(empty.init(0, d.device), S_OK) << empty.lastError();
+        const std::vector<std::uint32_t> background = d.frame(empty);
+        int changed[2] = {0, 0};
+        int k = 0;
+        for (const TestMesh* t : {&front, &back}) {
+            const std::string text = modelText(*t);
+            const std::string path = folder.write(std::to_string(k) + ".x", std::vector<std::uint8_t>(text.begin(), text.end()));
+            VNQCSkinnedModel model;
+            ASSERT_EQ(model.init(0, d.device), S_OK) << model.lastError();
+            ASSERT_EQ(model.load(path.c_str()), S_OK) << model.lastError();
+            model.view = translation(0, 0, kDistance);
+            const std::vector<std::uint32_t> pixels = d.frame(model);
+            for (std::size_t i = 0; i < pixels.size(); ++i) changed[k] += pixels[i] != background[i];
+            model.releaseAll();
+            ++k;
+        }
+        empty.releaseAll();
+        EXPECT_GT(changed[0], 200) << "skinned " << skinned << ": the front faces are drawn";
+        EXPECT_EQ(changed[1], 0) << "skinned " << skinned << ": the faces turned away are culled";
     }
 }
 

@@ -1,5 +1,6 @@
 // The encyclopedia's generator, run on the build machine: writes our own 3D
-// models as ".x" files (text, and one in the binary form) (simple but recognisable shapes built from
+// models as ".x" files (text, binary and their compressed forms) and their
+// textures (BMP, PNG and JPEG) (simple but recognisable shapes built from
 // boxes, prisms and cylinders, with turning rotors and turrets), the entry
 // list of the encyclopedia from the unit-type table, and the description
 // texts cut from one readable source.
@@ -18,6 +19,10 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
 
 namespace {
 
@@ -55,26 +60,71 @@ void writeBmp(const std::string& path, int W, int H, const std::vector<unsigned 
     if (!o) fail("cannot write " + path);
 }
 
-// The tank's camouflage: olive ground with blotches of dark green and
-// brown, tiling seamlessly (the blotches come from whole periods of sines).
-void writeCamouflage(const std::string& path)
+// A picture (rgb top row first, three bytes a pixel) as a PNG and as a
+// JPEG, written with the image libraries of the build machine.
+void writePng(const std::string& path, int W, int H, const std::vector<unsigned char>& rgb)
 {
-    const int W = 128, H = 128;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = W;
+    image.height = H;
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) fail("cannot write " + path);
+}
+
+void writeJpeg(const std::string& path, int W, int H, const std::vector<unsigned char>& rgb)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) fail("cannot write " + path);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    info.image_width = W;
+    info.image_height = H;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 92, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(&rgb[static_cast<std::size_t>(info.next_scanline) * W * 3]);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    if (std::fclose(out) != 0) fail("cannot write " + path);
+}
+
+// A camouflage of three colours over a ground colour, tiling seamlessly
+// (the blotches come from whole periods of sines).
+std::vector<unsigned char> camouflage(int W, int H, const unsigned char ground[3], const unsigned char first[3],
+                                      const unsigned char second[3])
+{
     std::vector<unsigned char> rgb(W * H * 3);
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const double u = 2 * M_PI * x / W, v = 2 * M_PI * y / H;
             const double a = std::sin(u * 2 + std::sin(v * 3)) + std::sin(v * 2 + 1.3 * std::sin(u));
             const double b = std::sin(u * 3 + 2.0 + std::cos(v * 2)) + std::cos(v * 3 - std::sin(u * 2));
-            unsigned char c[3] = {104, 112, 70};  // olive
-            if (a > 0.9) {
-                c[0] = 52; c[1] = 70; c[2] = 40;  // dark green
-            } else if (b > 1.1) {
-                c[0] = 112; c[1] = 86; c[2] = 56;  // brown
-            }
+            const unsigned char* c = a > 0.9 ? first : b > 1.1 ? second : ground;
             for (int k = 0; k < 3; ++k) rgb[(y * W + x) * 3 + k] = c[k];
         }
-    writeBmp(path, W, H, rgb);
+    return rgb;
+}
+
+// The tank's camouflage: olive ground with blotches of dark green and
+// brown, as a BMP (the turret's) and a PNG (the hull's). The truck's
+// cover: sand with blotches of rust orange and earth, as a JPEG.
+void writeTextures(const std::string& folder)
+{
+    const unsigned char olive[3] = {104, 112, 70}, darkGreen[3] = {52, 70, 40}, brown[3] = {112, 86, 56};
+    const std::vector<unsigned char> tank = camouflage(128, 128, olive, darkGreen, brown);
+    writeBmp(folder + "/camo.bmp", 128, 128, tank);
+    writePng(folder + "/camo.png", 128, 128, tank);
+    const unsigned char sand[3] = {176, 160, 112}, rust[3] = {200, 110, 50}, earth[3] = {120, 96, 64};
+    writeJpeg(folder + "/cover.jpg", 128, 128, camouflage(128, 128, sand, rust, earth));
 }
 
 struct V {
@@ -115,10 +165,35 @@ struct Mesh {
         faceMaterial.push_back(m);
     }
 
+    // Turns the faces from `first` on so that each is wound clockwise as
+    // seen from outside its shape (centred at c): the program culls the
+    // faces wound the other way.
+    void orientFrom(std::size_t first, V c)
+    {
+        for (std::size_t i = first; i < faces.size(); ++i) {
+            std::vector<int>& f = faces[i];
+            const V& a = vertices[f[0]];
+            V n{0, 0, 0}, mid{0, 0, 0};
+            // The face's normal as the program reckons it for a clockwise
+            // face, summed over its fan (a cone's point may close a triangle).
+            for (std::size_t k = 1; k + 1 < f.size(); ++k) {
+                const V& b = vertices[f[k]];
+                const V& d = vertices[f[k + 1]];
+                const V u{b.x - a.x, b.y - a.y, b.z - a.z}, w{d.x - a.x, d.y - a.y, d.z - a.z};
+                n = {n.x + u.y * w.z - u.z * w.y, n.y + u.z * w.x - u.x * w.z, n.z + u.x * w.y - u.y * w.x};
+            }
+            for (int v : f) mid = {mid.x + vertices[v].x, mid.y + vertices[v].y, mid.z + vertices[v].z};
+            const double count = static_cast<double>(f.size());
+            const V out{mid.x / count - c.x, mid.y / count - c.y, mid.z / count - c.z};
+            if (n.x * out.x + n.y * out.y + n.z * out.z < 0) std::reverse(f.begin(), f.end());
+        }
+    }
+
     // A box centred at c with the full sizes s; taper narrows the top face
     // in x and z by that factor (1 for a plain box).
     void box(V c, V s, int m, double taperX = 1, double taperZ = 1)
     {
+        const std::size_t firstFace = faces.size();
         const int base = static_cast<int>(vertices.size());
         for (int k = 0; k < 8; ++k) {
             const double sx = (k & 1) ? 0.5 : -0.5, sy = (k & 2) ? 0.5 : -0.5, sz = (k & 4) ? 0.5 : -0.5;
@@ -127,11 +202,13 @@ struct Mesh {
         }
         const int q[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
         for (const auto& f : q) face({base + f[0], base + f[1], base + f[2], base + f[3]}, m);
+        orientFrom(firstFace, c);
     }
 
     // A cylinder (or cone, r1 != r0) from a to b along one axis (0 x, 1 y, 2 z).
     void cylinder(V a, double length, int axis, double r0, double r1, int m, int segments = 12)
     {
+        const std::size_t firstFace = faces.size();
         const int base = static_cast<int>(vertices.size());
         for (int end = 0; end < 2; ++end)
             for (int k = 0; k < segments; ++k) {
@@ -152,6 +229,8 @@ struct Mesh {
         }
         face(cap0, m);
         face(cap1, m);
+        const double half = length / 2;
+        orientFrom(firstFace, axis == 0 ? V{a.x + half, a.y, a.z} : axis == 1 ? V{a.x, a.y + half, a.z} : V{a.x, a.y, a.z + half});
     }
 };
 
@@ -252,17 +331,65 @@ void collectAnimations(std::ostream& o, const Frame& f)
     for (const Frame& c : f.children) collectAnimations(o, c);
 }
 
-void writeModel(const std::string& path, const Frame& root)
+// A file's bytes in the compressed form of its kind ("tzip" for text,
+// "bzip" for binary): the size of the whole file once expanded, then
+// blocks of at most 32 KB of what follows the header, each a deflate
+// stream that may look back into the blocks before it, stored as its
+// expanded size, its stored size and "CK" before the stream.
+std::string compressedForm(const std::string& file)
+{
+    const std::string body = file.substr(16);
+    std::string out = file.substr(0, 16);
+    out.replace(8, 4, file.compare(8, 4, "txt ") == 0 ? "tzip" : "bzip");
+    auto put16 = [&](unsigned v) { out += static_cast<char>(v & 255); out += static_cast<char>(v >> 8 & 255); };
+    const std::uint32_t whole = static_cast<std::uint32_t>(file.size());
+    for (int k = 0; k < 4; ++k) out += static_cast<char>(whole >> (8 * k) & 255);
+    for (std::size_t at = 0; at < body.size(); at += 32768) {
+        const std::size_t n = std::min<std::size_t>(32768, body.size() - at);
+        z_stream z{};
+        if (deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) fail("deflate");
+        if (at > 0) {
+            const std::size_t look = std::min<std::size_t>(at, 32768);
+            deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(body.data() + at - look), static_cast<uInt>(look));
+        }
+        std::string packed(deflateBound(&z, static_cast<uLong>(n)), '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data() + at));
+        z.avail_in = static_cast<uInt>(n);
+        z.next_out = reinterpret_cast<Bytef*>(&packed[0]);
+        z.avail_out = static_cast<uInt>(packed.size());
+        if (deflate(&z, Z_FINISH) != Z_STREAM_END) fail("deflate");
+        packed.resize(z.total_out);
+        deflateEnd(&z);
+        if (packed.size() + 2 > 0xFFFF) fail("a block does not pack");
+        put16(static_cast<unsigned>(n));
+        put16(static_cast<unsigned>(packed.size() + 2));
+        out += "CK";
+        out += packed;
+    }
+    return out;
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream o(path, std::ios::binary);
+    o << bytes;
     if (!o) fail("cannot write " + path);
+}
+
+std::string textModel(const Frame& root)
+{
+    std::ostringstream o;
     o << "xof 0302txt 0032\n";
+    // Declared ahead of the data, as modelling programs write them.
+    o << "template Header {\n <3D82AB43-62DA-11cf-AB39-0020AF71E433>\n WORD major;\n WORD minor;\n DWORD flags;\n}\n"
+         "template Frame {\n <3D82AB46-62DA-11cf-AB39-0020AF71E433>\n [...]\n}\n"
+         "Header {\n 1;\n 0;\n 1;\n}\n";
     o << "// " << root.name << ": drawn by the project's model generator\n";
     writeFrame(o, root, "");
     std::ostringstream animations;
     collectAnimations(animations, root);
     if (!animations.str().empty()) o << "AnimationSet Motion {\n" << animations.str() << "}\n";
-    if (!o) fail("cannot write " + path);
+    return o.str();
 }
 
 // ---- The binary form: the same objects as 16-bit tokens (names with
@@ -367,7 +494,7 @@ void binaryAnimations(BinaryOut& o, const Frame& f)
     for (const Frame& c : f.children) binaryAnimations(o, c);
 }
 
-void writeBinaryModel(const std::string& path, const Frame& root)
+std::string binaryModel(const Frame& root)
 {
     BinaryOut o;
     binaryFrame(o, root);
@@ -379,9 +506,7 @@ void writeBinaryModel(const std::string& path, const Frame& root)
         o.s += animations.s;
         o.close();
     }
-    std::ofstream file(path, std::ios::binary);
-    file << o.s;
-    if (!file) fail("cannot write " + path);
+    return o.s;
 }
 
 Frame jet()
@@ -424,7 +549,7 @@ Frame tank()
     Frame f{"Tank"};
     Mesh& m = f.mesh;
     const int green = m.material(0.32, 0.40, 0.22), track = m.material(0.12, 0.12, 0.10);
-    m.texture = "camo.bmp";
+    m.texture = "camo.png";
     m.box({0, 0.45, 0}, {2.0, 0.6, 3.8}, green, 0.9, 0.85);
     m.box({1.05, 0.25, 0}, {0.5, 0.55, 4.0}, track);
     m.box({-1.05, 0.25, 0}, {0.5, 0.55, 4.0}, track);
@@ -445,11 +570,14 @@ Frame truck()
 {
     Frame f{"Vehicle"};
     Mesh& m = f.mesh;
+    // Material 0 is the cargo cover, wearing its picture.
+    m.texture = "cover.jpg";
+    const int cover = m.material(0.55, 0.55, 0.40);
     const int olive = m.material(0.42, 0.44, 0.30), dark = m.material(0.1, 0.1, 0.1), glass = m.material(0.2, 0.3, 0.45);
     m.box({0, 0.9, 1.5}, {1.8, 1.1, 1.2}, olive, 1, 0.9);
     m.box({0, 1.1, 2.05}, {1.6, 0.45, 0.12}, glass);
     m.box({0, 0.7, -0.6}, {1.9, 0.3, 3.2}, olive);
-    m.box({0, 1.2, -0.7}, {1.5, 0.7, 2.6}, m.material(0.55, 0.55, 0.40));
+    m.box({0, 1.2, -0.7}, {1.5, 0.7, 2.6}, cover);
     m.cylinder({0, 1.6, -1.6}, 2.0, 2, 0.18, 0.18, dark, 8);
     for (double z : {1.4, -0.4, -1.5}) {
         m.cylinder({0.9, 0.35, z}, 0.3, 0, 0.35, 0.35, dark, 12);
@@ -562,15 +690,15 @@ Frame missile()
 void writeModels(const std::string& folder)
 {
     const Frame models[8] = {jet(), helicopter(), tank(), truck(), ship(), submarine(), infantry(), missile()};
-    writeCamouflage(folder + "/camo.bmp");
+    writeTextures(folder);
     for (int i = 0; i < 8; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "%03d.x", i + 1);
-        // The helicopter is kept in the binary form: the program reads both.
-        if (i == 1)
-            writeBinaryModel(folder + "/" + name, models[i]);
-        else
-            writeModel(folder + "/" + name, models[i]);
+        // The program reads every form: the helicopter is kept in the
+        // binary one, the submarine in the compressed text form and the
+        // missile in the compressed binary form.
+        const std::string bytes = i == 1 || i == 7 ? binaryModel(models[i]) : textModel(models[i]);
+        writeFile(folder + "/" + name, i == 5 || i == 7 ? compressedForm(bytes) : bytes);
     }
 }
 
