@@ -311,10 +311,16 @@ protected:
         return button && IsWindowVisible(button) && IsWindowEnabled(button);
     }
     bool phaseButtonsFree() { return toolButtonEnabled(ToolEndAction) || toolButtonEnabled(ToolEndTurn); }
-    // The user's phase waits: the tool window's end button is enabled.
-    bool waitForUserPhase(DWORD timeoutMs)
+    // A user's action phase waits, its tool window laid out for it: the
+    // phase's own end button is shown and enabled (the maps here produce,
+    // so the action phase ends with its own button, the turn's comes
+    // after). The turn's end button alone is no sign of it: the tool window
+    // can enable it before the phase's notice has come, and the action
+    // button it then shows drops every mouse message the program has
+    // queued, a click posted in between among them.
+    bool waitForActionPhase(DWORD timeoutMs)
     {
-        return pumpUntil([&] { return toolButtonEnabled(ToolEndAction) || toolButtonEnabled(ToolEndTurn); }, timeoutMs);
+        return pumpUntil([&] { return toolButtonEnabled(ToolEndAction); }, timeoutMs);
     }
     // What the program shows, for a failure's report.
     void listWindows()
@@ -401,7 +407,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
 {
     startTheGame();
     if (HasFatalFailure()) return;
-    const bool firstPhase = waitForUserPhase(15000);
+    const bool firstPhase = waitForActionPhase(15000);
     if (!firstPhase) {
         shot("orders-00-no-phase");
         listWindows();
@@ -508,7 +514,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     clickControl(GetDlgItem(toolWindow(), ToolEndTurn));
     answerBoxes(2000);
     // Country 1's turn: its tank takes orders.
-    ASSERT_TRUE(waitForUserPhase(15000)) << "country 1's action phase";
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 1's action phase";
     pumpFor(500);
     shot("orders-15-second-player");
     click(kRedTank);
@@ -560,7 +566,7 @@ TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)
     mapWidth = 24;
     mapHeight = 18;
     ASSERT_NO_FATAL_FAILURE(startTheGame());
-    ASSERT_TRUE(waitForUserPhase(15000)) << "the user's action phase";
+    ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
     pumpFor(500);
     shot("versus-00-start");
 
@@ -632,7 +638,7 @@ TEST_F(PlayOrders, ACloseDuringTheBattleConfirmationWaitsForItsEnd)
 {
     startTheGame();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's action phase";
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
     pumpFor(500);
 
     // The chooser of a stack, closed over, then cancelled.
@@ -649,7 +655,7 @@ TEST_F(PlayOrders, ACloseDuringTheBattleConfirmationWaitsForItsEnd)
     ASSERT_NE(kept.window, nullptr) << "the closing question after the chooser";
     program.answer(kept.window, IDCANCEL);
     ASSERT_TRUE(pumpUntil([&] { return !IsWindow(kept.window); }, 3000));
-    EXPECT_TRUE(waitForUserPhase(3000)) << "a cancelled close leaves the game going";
+    EXPECT_TRUE(waitForActionPhase(kSlowStepMs)) << "a cancelled close leaves the game going";
     EXPECT_EQ(program.waitForExit(0), -1);
 
     click(kAttacker);
@@ -685,7 +691,7 @@ TEST_F(PlayOrders, AnAttackWithTheBattleSceneOnPlaysInThePanelsUntilAClick)
     setting("ShowFight", "1");
     setting("FightOnReal", "1");
     ASSERT_NO_FATAL_FAILURE(startTheGame());
-    ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's action phase";
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
     pumpFor(800);  // the new scale is laid out before the first click
     click(kAttacker);
     click(kAttacker);
