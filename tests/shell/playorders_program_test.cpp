@@ -261,15 +261,21 @@ protected:
     }
     // A click on a stack: the unit chooser with its first entry's button,
     // or null.
+    // A click that opened nothing in a generous wait was dropped (see
+    // selectTroop) and is given again.
     HWND openChooser(HexPoint stack)
     {
-        click(stack);
         HWND chooser = nullptr;
-        pumpUntil([&] {
-            chooser = program.waitForDialog(nullptr, 0);
-            return chooser && GetDlgItem(chooser, 1100);
-        }, kSlowStepMs);
-        return chooser && GetDlgItem(chooser, 1100) ? chooser : nullptr;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt) std::printf("[ click ] %d,%d again: the click before opened nothing\n", stack.col, stack.row);
+            click(stack);
+            if (pumpUntil([&] {
+                    chooser = program.waitForDialog(nullptr, 0);
+                    return chooser && GetDlgItem(chooser, 1100);
+                }, kSlowStepMs))
+                return chooser;
+        }
+        return nullptr;
     }
     bool commandWindowShown() { return pumpUntil([&] { return commandWindow() != nullptr; }, kSlowStepMs); }
     bool commandWindowGone() { return pumpUntil([&] { return commandWindow() == nullptr; }, kSlowStepMs); }
@@ -312,15 +318,28 @@ protected:
     }
     bool phaseButtonsFree() { return toolButtonEnabled(ToolEndAction) || toolButtonEnabled(ToolEndTurn); }
     // A user's action phase waits, its tool window laid out for it: the
-    // phase's own end button is shown and enabled (the maps here produce,
-    // so the action phase ends with its own button, the turn's comes
-    // after). The turn's end button alone is no sign of it: the tool window
-    // can enable it before the phase's notice has come, and the action
-    // button it then shows drops every mouse message the program has
-    // queued, a click posted in between among them.
+    // phase's own end button is shown and enabled (on a map that produces
+    // the action phase ends with its own button and the turn's comes
+    // after; on one that does not, the turn's button ends both). Any other
+    // end button is no sign of it: the tool window can enable one before
+    // the phase's notice has come.
     bool waitForActionPhase(DWORD timeoutMs)
     {
-        return pumpUntil([&] { return toolButtonEnabled(ToolEndAction); }, timeoutMs);
+        return pumpUntil([&] { return toolButtonEnabled(actionEndButton); }, timeoutMs);
+    }
+    // A click on an own troop that selects it: a command runs (the phase
+    // buttons lock). The program drops every mouse message it has queued
+    // whenever it shows a picture button, and the tool window's and the
+    // panels' buttons come and go as a phase begins: a click that started
+    // nothing in a generous wait is given again, as a user would.
+    bool selectTroop(HexPoint hex)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt) std::printf("[ click ] %d,%d again: the click before started nothing\n", hex.col, hex.row);
+            click(hex);
+            if (pumpUntil([&] { return !phaseButtonsFree(); }, kSlowStepMs)) return true;
+        }
+        return false;
     }
     // What the program shows, for a failure's report.
     void listWindows()
@@ -392,6 +411,7 @@ protected:
     }
 
     static constexpr const char* kTroopCommandWindowClass = "VNQC_TROOPCOMMANDWINDOW_CNAME";
+    int actionEndButton = ToolEndAction;
     ProgramCopy copy;
     GameProgram program;
     HWND main = nullptr;
@@ -423,8 +443,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     }
     // Select: a command runs (the phase buttons lock) and the range is marked.
     ASSERT_TRUE(phaseButtonsFree());
-    click(kMover);
-    EXPECT_TRUE(pumpUntil([&] { return !phaseButtonsFree(); }, kSlowStepMs)) << "a command runs";
+    ASSERT_TRUE(selectTroop(kMover)) << "a command runs";
     shot("orders-01-selected");
     // The route: one leg, then the end of the route, clicked twice.
     click(kMoveVia);
@@ -450,7 +469,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     shot("orders-04-moved");
 
     // Attack: the own hex twice opens the window at once, 攻撃, the enemy.
-    click(kAttacker);
+    ASSERT_TRUE(selectTroop(kAttacker));
     click(kAttacker);
     ASSERT_TRUE(commandWindowShown());
     pressCommand(1000);
@@ -517,8 +536,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     ASSERT_TRUE(waitForActionPhase(15000)) << "country 1's action phase";
     pumpFor(500);
     shot("orders-15-second-player");
-    click(kRedTank);
-    EXPECT_TRUE(pumpUntil([&] { return !phaseButtonsFree(); }, kSlowStepMs)) << "country 1's troop takes a command";
+    ASSERT_TRUE(selectTroop(kRedTank)) << "country 1's troop takes a command";
     shot("orders-16-second-player-selected");
     // Escape cancels the command: the range goes and nothing stays locked.
     pressKey(main, VK_ESCAPE);
@@ -565,6 +583,7 @@ TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)
     copy.write("scenariomap.dat", std::vector<uint8_t>(line.begin(), line.end()));
     mapWidth = 24;
     mapHeight = 18;
+    actionEndButton = ToolEndTurn;  // no production here: the turn's button ends the action phase
     ASSERT_NO_FATAL_FAILURE(startTheGame());
     ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
     pumpFor(500);
@@ -572,7 +591,7 @@ TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)
 
     // The user's turn: a tank moves one hex east, then F12 and the tool
     // window end the phase and the turn.
-    click(kVersusMover);
+    ASSERT_TRUE(selectTroop(kVersusMover));
     click(kVersusTarget);
     click(kVersusTarget);
     ASSERT_TRUE(commandWindowShown());
@@ -658,7 +677,7 @@ TEST_F(PlayOrders, ACloseDuringTheBattleConfirmationWaitsForItsEnd)
     EXPECT_TRUE(waitForActionPhase(kSlowStepMs)) << "a cancelled close leaves the game going";
     EXPECT_EQ(program.waitForExit(0), -1);
 
-    click(kAttacker);
+    ASSERT_TRUE(selectTroop(kAttacker));
     click(kAttacker);
     ASSERT_TRUE(commandWindowShown());
     pressCommand(1000);
@@ -693,7 +712,7 @@ TEST_F(PlayOrders, AnAttackWithTheBattleSceneOnPlaysInThePanelsUntilAClick)
     ASSERT_NO_FATAL_FAILURE(startTheGame());
     ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
     pumpFor(800);  // the new scale is laid out before the first click
-    click(kAttacker);
+    ASSERT_TRUE(selectTroop(kAttacker));
     click(kAttacker);
     ASSERT_TRUE(commandWindowShown());
     pressCommand(1000);
