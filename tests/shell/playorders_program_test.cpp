@@ -409,6 +409,16 @@ protected:
             return false;
         }, forMs);
     }
+    // Answers every box the program shows until done() holds: a loaded
+    // machine can show a question well after the step that asks it.
+    template <typename Done>
+    bool answerUntil(Done done, DWORD timeoutMs)
+    {
+        return pumpUntil([&] {
+            answerShown([] {});
+            return done();
+        }, timeoutMs);
+    }
 
     static constexpr const char* kTroopCommandWindowClass = "VNQC_TROOPCOMMANDWINDOW_CNAME";
     int actionEndButton = ToolEndAction;
@@ -488,9 +498,9 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
         program.answer(counter, 1000);
         pumpUntil([&] { return !IsWindow(counter); }, 5000);
     }
-    answerBoxes(1500);
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
+    answerBoxes(500);
     shot("orders-07-battle-result");
-    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
 
     // The infantry onto the city, and 占領 there.
     click(kInfantry);
@@ -500,6 +510,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     shot("orders-08-city-command-window");
     pressCommand(1002);
     answerBoxes(1500);
+    answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs);
     shot("orders-09-city");
 
     // A stack of a tank and a helicopter: the chooser, and one of them picked.
@@ -520,20 +531,19 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     EXPECT_TRUE(commandWindowGone());
     // The helicopter flies into the enemy's anti-aircraft cover: its
     // interception is asked of the other player on the way.
-    answerBoxes(5000);
-    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the helicopter's move ended the command";
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, 2 * kSlowStepMs))
+        << "the helicopter's move ended the command";
+    answerBoxes(500);
     shot("orders-12-helicopter-moved");
 
     // F12 ends the phase, the tool window the turn.
     pressKey(main, VK_F12);
-    answerBoxes(2000);
-    shot("orders-14-after-f12");
+    ASSERT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndTurn); }, kSlowStepMs)) << "the production phase waits";
     EXPECT_FALSE(toolButtonEnabled(ToolEndAction)) << "the action phase has ended";
-    ASSERT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndTurn); }, kSlowStepMs)) << "the production phase waits";
+    shot("orders-14-after-f12");
     clickControl(GetDlgItem(toolWindow(), ToolEndTurn));
-    answerBoxes(2000);
     // Country 1's turn: its tank takes orders.
-    ASSERT_TRUE(waitForActionPhase(15000)) << "country 1's action phase";
+    ASSERT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndAction); }, 15000)) << "country 1's action phase";
     pumpFor(500);
     shot("orders-15-second-player");
     ASSERT_TRUE(selectTroop(kRedTank)) << "country 1's troop takes a command";
@@ -560,8 +570,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
         program.answer(intercept, 1000);
         pumpUntil([&] { return !IsWindow(intercept); }, 5000);
     }
-    answerBoxes(1500);
-    EXPECT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndTurn); }, 8000))
+    EXPECT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndTurn); }, kSlowStepMs))
         << "the phase thread went on to the production phase: no deadlock";
     shot("orders-19-after-interception");
     for (const ProgramBox& box : boxes) std::printf("[ box ] %s: %s\n", box.caption.c_str(), box.text.c_str());
@@ -739,7 +748,6 @@ TEST_F(PlayOrders, AnAttackWithTheBattleSceneOnPlaysInThePanelsUntilAClick)
     EXPECT_TRUE(pumpUntil([&] { return visibleWindowOf(program.processId(), kPanelClass) == nullptr; }, 3000))
         << "a click ends the scene";
     EXPECT_LT(GetTickCount() - clicked, 2000u);
-    answerBoxes(1500);
-    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 5000)) << "the attack ended the command";
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
     shot("battle-scene-4-after");
 }
