@@ -117,9 +117,11 @@ TEST_F(MapWindow, AMinimisedMainWindowPresentsNothingAndTakesNoLock)
     VNQCMapWindow& map = open();
     map.onStartGame();
     // The window manager answers a minimise and a restore in its own time,
-    // and the window follows each answer when it comes: one that comes late
-    // minimises the window again for a moment after its restore. Each state
-    // is waited for, and the checks that follow let no message in.
+    // and the window follows each answer when it comes: an answer to the
+    // minimise that comes after the restore minimises the window again.
+    // Each state is waited for (the window restored again, as a user
+    // would, while it is minimised), and the checks that follow let no
+    // message in.
     ShowWindow(window_, SW_MINIMIZE);
     ASSERT_TRUE(pumpUntil([&] { return IsIconic(window_) != FALSE; }, 10000));
     const auto before = map.counters();
@@ -127,10 +129,12 @@ TEST_F(MapWindow, AMinimisedMainWindowPresentsNothingAndTakesNoLock)
     SendMessageA(map.hwnd, WM_PAINT, 0, 0);
     EXPECT_EQ(map.counters().presents, before.presents);
     EXPECT_EQ(map.counters().lockEntries, before.lockEntries);
-    ShowWindow(window_, SW_RESTORE);
     EXPECT_TRUE(pumpUntil(
-        [&] { return !IsIconic(window_) && IsWindowVisible(window_) && map.counters().presents > before.presents; },
-        10000));
+        [&] {
+            if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+            return !IsIconic(window_) && IsWindowVisible(window_) && map.counters().presents > before.presents;
+        },
+        20000));
     const long restored = map.counters().presents;
     EXPECT_GT(restored, before.presents);  // the repaint after restoring presents
     EXPECT_EQ(map.updateDirectDraw(0), 1);
