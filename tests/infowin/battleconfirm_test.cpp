@@ -299,13 +299,16 @@ TEST_F(BattleConfirmTest, EveryFigureIsCaptionedClearOfTheFiguresAndStaysAfterAR
     const RECT oddsCaptions[] = {{14, 276, 50, 288}, {104, 276, 142, 288}, {14, 310, 50, 322}, {14, 344, 50, 356},
                                  {144, 294, 168, 306}, {192, 328, 216, 340}};
     std::vector<int> before, after;
-    // The screen is read until every caption shows: on a loaded machine the
-    // dialog can be painted (or uncovered) well after it is shown.
+    // The screen is read until every caption shows and two readings in a
+    // row agree: on a loaded machine the dialog can be painted (or
+    // uncovered, or put in its place by the window manager) well after it
+    // is shown, and a reading in the middle of that finds part of a caption.
     auto count = [&](HWND d, std::vector<int>& into) {
         // Read off the screen: no window left by an earlier test may lie over it.
         SetWindowPos(d, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         const DWORD start = GetTickCount();
-        do {
+        std::vector<int> previous;
+        for (;;) {
             settleWindow(d, 150);
             into.clear();
             for (int side = 0; side < 2; ++side)
@@ -313,8 +316,10 @@ TEST_F(BattleConfirmTest, EveryFigureIsCaptionedClearOfTheFiguresAndStaysAfterAR
                     OffsetRect(&r, 300 * side, 0);
                     into.push_back(pixelsNear(d, r, kCaptionColour));
                 }
-        } while (std::any_of(into.begin(), into.end(), [](int n) { return n <= 10; }) &&
-                 GetTickCount() - start < 5000);
+            const bool shown = std::all_of(into.begin(), into.end(), [](int n) { return n > 10; });
+            if ((shown && into == previous) || GetTickCount() - start >= 10000) break;
+            previous = into;
+        }
     };
     DialogScript script("戦闘確認", {[&](HWND d) {
                                         count(d, before);
@@ -364,24 +369,26 @@ TEST_F(BattleConfirmTest, TheChosenWeaponsButtonShowsTheGoldPointer)
         std::vector<int> gold, pale;
     };
     // Read until every button shows a pointer of either colour: a loaded
-    // machine can paint the dialog late.
+    // machine can paint the dialog late. Two readings in a row must agree:
+    // one taken while a button is being redrawn finds the old face.
     auto read = [&](HWND d) {
         SetWindowPos(d, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         const DWORD start = GetTickCount();
-        Faces f;
-        bool drawn = false;
-        do {
+        Faces f, previous;
+        for (;;) {
             settleWindow(d, 150);
             f = Faces{};
-            drawn = true;
+            bool drawn = true;
             for (int slot : selectable) {
                 const RECT r{12, 148 + 22 * slot, 32, 168 + 22 * slot};
                 f.gold.push_back(pixelsNear(d, r, gold));
                 f.pale.push_back(pixelsNear(d, r, pale));
                 drawn = drawn && (f.gold.back() > 30 || f.pale.back() > 30);
             }
-        } while (!drawn && GetTickCount() - start < 5000);
-        return f;
+            if ((drawn && f.gold == previous.gold && f.pale == previous.pale) || GetTickCount() - start >= 10000)
+                return f;
+            previous = f;
+        }
     };
     Faces first, second;
     VNQCBattleConfirmDialog dialog(&*host, pair, oddsFor, 0, VNQCBattleConfirmDialog::ModeAttack);

@@ -116,16 +116,25 @@ TEST_F(MapWindow, AMinimisedMainWindowPresentsNothingAndTakesNoLock)
 {
     VNQCMapWindow& map = open();
     map.onStartGame();
+    // The window manager answers a minimise and a restore in its own time,
+    // and the window follows each answer when it comes: an answer to the
+    // minimise that comes after the restore minimises the window again.
+    // Each state is waited for (the window restored again, as a user
+    // would, while it is minimised), and the checks that follow let no
+    // message in.
     ShowWindow(window_, SW_MINIMIZE);
-    pumpFor(50);
-    ASSERT_TRUE(IsIconic(window_));
+    ASSERT_TRUE(pumpUntil([&] { return IsIconic(window_) != FALSE; }, 10000));
     const auto before = map.counters();
     EXPECT_EQ(map.updateDirectDraw(0), 0);
     SendMessageA(map.hwnd, WM_PAINT, 0, 0);
     EXPECT_EQ(map.counters().presents, before.presents);
     EXPECT_EQ(map.counters().lockEntries, before.lockEntries);
-    ShowWindow(window_, SW_RESTORE);
-    pumpFor(50);
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+            return !IsIconic(window_) && IsWindowVisible(window_) && map.counters().presents > before.presents;
+        },
+        20000));
     const long restored = map.counters().presents;
     EXPECT_GT(restored, before.presents);  // the repaint after restoring presents
     EXPECT_EQ(map.updateDirectDraw(0), 1);

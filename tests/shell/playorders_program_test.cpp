@@ -261,15 +261,21 @@ protected:
     }
     // A click on a stack: the unit chooser with its first entry's button,
     // or null.
+    // A click that opened nothing in a generous wait was dropped (see
+    // selectTroop) and is given again.
     HWND openChooser(HexPoint stack)
     {
-        click(stack);
         HWND chooser = nullptr;
-        pumpUntil([&] {
-            chooser = program.waitForDialog(nullptr, 0);
-            return chooser && GetDlgItem(chooser, 1100);
-        }, kSlowStepMs);
-        return chooser && GetDlgItem(chooser, 1100) ? chooser : nullptr;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt) std::printf("[ click ] %d,%d again: the click before opened nothing\n", stack.col, stack.row);
+            click(stack);
+            if (pumpUntil([&] {
+                    chooser = program.waitForDialog(nullptr, 0);
+                    return chooser && GetDlgItem(chooser, 1100);
+                }, kSlowStepMs))
+                return chooser;
+        }
+        return nullptr;
     }
     bool commandWindowShown() { return pumpUntil([&] { return commandWindow() != nullptr; }, kSlowStepMs); }
     bool commandWindowGone() { return pumpUntil([&] { return commandWindow() == nullptr; }, kSlowStepMs); }
@@ -311,10 +317,29 @@ protected:
         return button && IsWindowVisible(button) && IsWindowEnabled(button);
     }
     bool phaseButtonsFree() { return toolButtonEnabled(ToolEndAction) || toolButtonEnabled(ToolEndTurn); }
-    // The user's phase waits: the tool window's end button is enabled.
-    bool waitForUserPhase(DWORD timeoutMs)
+    // A user's action phase waits, its tool window laid out for it: the
+    // phase's own end button is shown and enabled (on a map that produces
+    // the action phase ends with its own button and the turn's comes
+    // after; on one that does not, the turn's button ends both). Any other
+    // end button is no sign of it: the tool window can enable one before
+    // the phase's notice has come.
+    bool waitForActionPhase(DWORD timeoutMs)
     {
-        return pumpUntil([&] { return toolButtonEnabled(ToolEndAction) || toolButtonEnabled(ToolEndTurn); }, timeoutMs);
+        return pumpUntil([&] { return toolButtonEnabled(actionEndButton); }, timeoutMs);
+    }
+    // A click on an own troop that selects it: a command runs (the phase
+    // buttons lock). The program drops every mouse message it has queued
+    // whenever it shows a picture button, and the tool window's and the
+    // panels' buttons come and go as a phase begins: a click that started
+    // nothing in a generous wait is given again, as a user would.
+    bool selectTroop(HexPoint hex)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt) std::printf("[ click ] %d,%d again: the click before started nothing\n", hex.col, hex.row);
+            click(hex);
+            if (pumpUntil([&] { return !phaseButtonsFree(); }, kSlowStepMs)) return true;
+        }
+        return false;
     }
     // What the program shows, for a failure's report.
     void listWindows()
@@ -384,8 +409,19 @@ protected:
             return false;
         }, forMs);
     }
+    // Answers every box the program shows until done() holds: a loaded
+    // machine can show a question well after the step that asks it.
+    template <typename Done>
+    bool answerUntil(Done done, DWORD timeoutMs)
+    {
+        return pumpUntil([&] {
+            answerShown([] {});
+            return done();
+        }, timeoutMs);
+    }
 
     static constexpr const char* kTroopCommandWindowClass = "VNQC_TROOPCOMMANDWINDOW_CNAME";
+    int actionEndButton = ToolEndAction;
     ProgramCopy copy;
     GameProgram program;
     HWND main = nullptr;
@@ -401,7 +437,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
 {
     startTheGame();
     if (HasFatalFailure()) return;
-    const bool firstPhase = waitForUserPhase(15000);
+    const bool firstPhase = waitForActionPhase(15000);
     if (!firstPhase) {
         shot("orders-00-no-phase");
         listWindows();
@@ -417,8 +453,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     }
     // Select: a command runs (the phase buttons lock) and the range is marked.
     ASSERT_TRUE(phaseButtonsFree());
-    click(kMover);
-    EXPECT_TRUE(pumpUntil([&] { return !phaseButtonsFree(); }, kSlowStepMs)) << "a command runs";
+    ASSERT_TRUE(selectTroop(kMover)) << "a command runs";
     shot("orders-01-selected");
     // The route: one leg, then the end of the route, clicked twice.
     click(kMoveVia);
@@ -444,7 +479,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     shot("orders-04-moved");
 
     // Attack: the own hex twice opens the window at once, 攻撃, the enemy.
-    click(kAttacker);
+    ASSERT_TRUE(selectTroop(kAttacker));
     click(kAttacker);
     ASSERT_TRUE(commandWindowShown());
     pressCommand(1000);
@@ -463,9 +498,9 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
         program.answer(counter, 1000);
         pumpUntil([&] { return !IsWindow(counter); }, 5000);
     }
-    answerBoxes(1500);
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
+    answerBoxes(500);
     shot("orders-07-battle-result");
-    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
 
     // The infantry onto the city, and 占領 there.
     click(kInfantry);
@@ -475,6 +510,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     shot("orders-08-city-command-window");
     pressCommand(1002);
     answerBoxes(1500);
+    answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs);
     shot("orders-09-city");
 
     // A stack of a tank and a helicopter: the chooser, and one of them picked.
@@ -495,24 +531,22 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     EXPECT_TRUE(commandWindowGone());
     // The helicopter flies into the enemy's anti-aircraft cover: its
     // interception is asked of the other player on the way.
-    answerBoxes(5000);
-    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the helicopter's move ended the command";
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, 2 * kSlowStepMs))
+        << "the helicopter's move ended the command";
+    answerBoxes(500);
     shot("orders-12-helicopter-moved");
 
     // F12 ends the phase, the tool window the turn.
     pressKey(main, VK_F12);
-    answerBoxes(2000);
-    shot("orders-14-after-f12");
+    ASSERT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndTurn); }, kSlowStepMs)) << "the production phase waits";
     EXPECT_FALSE(toolButtonEnabled(ToolEndAction)) << "the action phase has ended";
-    ASSERT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndTurn); }, kSlowStepMs)) << "the production phase waits";
+    shot("orders-14-after-f12");
     clickControl(GetDlgItem(toolWindow(), ToolEndTurn));
-    answerBoxes(2000);
     // Country 1's turn: its tank takes orders.
-    ASSERT_TRUE(waitForUserPhase(15000)) << "country 1's action phase";
+    ASSERT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndAction); }, 15000)) << "country 1's action phase";
     pumpFor(500);
     shot("orders-15-second-player");
-    click(kRedTank);
-    EXPECT_TRUE(pumpUntil([&] { return !phaseButtonsFree(); }, kSlowStepMs)) << "country 1's troop takes a command";
+    ASSERT_TRUE(selectTroop(kRedTank)) << "country 1's troop takes a command";
     shot("orders-16-second-player-selected");
     // Escape cancels the command: the range goes and nothing stays locked.
     pressKey(main, VK_ESCAPE);
@@ -536,8 +570,7 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
         program.answer(intercept, 1000);
         pumpUntil([&] { return !IsWindow(intercept); }, 5000);
     }
-    answerBoxes(1500);
-    EXPECT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndTurn); }, 8000))
+    EXPECT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndTurn); }, kSlowStepMs))
         << "the phase thread went on to the production phase: no deadlock";
     shot("orders-19-after-interception");
     for (const ProgramBox& box : boxes) std::printf("[ box ] %s: %s\n", box.caption.c_str(), box.text.c_str());
@@ -559,14 +592,15 @@ TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)
     copy.write("scenariomap.dat", std::vector<uint8_t>(line.begin(), line.end()));
     mapWidth = 24;
     mapHeight = 18;
+    actionEndButton = ToolEndTurn;  // no production here: the turn's button ends the action phase
     ASSERT_NO_FATAL_FAILURE(startTheGame());
-    ASSERT_TRUE(waitForUserPhase(15000)) << "the user's action phase";
+    ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
     pumpFor(500);
     shot("versus-00-start");
 
     // The user's turn: a tank moves one hex east, then F12 and the tool
     // window end the phase and the turn.
-    click(kVersusMover);
+    ASSERT_TRUE(selectTroop(kVersusMover));
     click(kVersusTarget);
     click(kVersusTarget);
     ASSERT_TRUE(commandWindowShown());
@@ -632,7 +666,7 @@ TEST_F(PlayOrders, ACloseDuringTheBattleConfirmationWaitsForItsEnd)
 {
     startTheGame();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's action phase";
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
     pumpFor(500);
 
     // The chooser of a stack, closed over, then cancelled.
@@ -649,10 +683,10 @@ TEST_F(PlayOrders, ACloseDuringTheBattleConfirmationWaitsForItsEnd)
     ASSERT_NE(kept.window, nullptr) << "the closing question after the chooser";
     program.answer(kept.window, IDCANCEL);
     ASSERT_TRUE(pumpUntil([&] { return !IsWindow(kept.window); }, 3000));
-    EXPECT_TRUE(waitForUserPhase(3000)) << "a cancelled close leaves the game going";
+    EXPECT_TRUE(waitForActionPhase(kSlowStepMs)) << "a cancelled close leaves the game going";
     EXPECT_EQ(program.waitForExit(0), -1);
 
-    click(kAttacker);
+    ASSERT_TRUE(selectTroop(kAttacker));
     click(kAttacker);
     ASSERT_TRUE(commandWindowShown());
     pressCommand(1000);
@@ -685,9 +719,9 @@ TEST_F(PlayOrders, AnAttackWithTheBattleSceneOnPlaysInThePanelsUntilAClick)
     setting("ShowFight", "1");
     setting("FightOnReal", "1");
     ASSERT_NO_FATAL_FAILURE(startTheGame());
-    ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's action phase";
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
     pumpFor(800);  // the new scale is laid out before the first click
-    click(kAttacker);
+    ASSERT_TRUE(selectTroop(kAttacker));
     click(kAttacker);
     ASSERT_TRUE(commandWindowShown());
     pressCommand(1000);
@@ -714,7 +748,6 @@ TEST_F(PlayOrders, AnAttackWithTheBattleSceneOnPlaysInThePanelsUntilAClick)
     EXPECT_TRUE(pumpUntil([&] { return visibleWindowOf(program.processId(), kPanelClass) == nullptr; }, 3000))
         << "a click ends the scene";
     EXPECT_LT(GetTickCount() - clicked, 2000u);
-    answerBoxes(1500);
-    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 5000)) << "the attack ended the command";
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
     shot("battle-scene-4-after");
 }

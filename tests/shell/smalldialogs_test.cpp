@@ -141,6 +141,13 @@ TEST(TimedMessage, TwoButtonsAnswerYesWithOneAndNoWithZero)
         std::string yes, no, text, caption;
         RECT client{}, yesPlace{}, noPlace{}, textPlace{};
         DialogScript script("確認", {[&](HWND d) {
+            // The window manager's first placement of a new window can hand
+            // it back the template's size for a moment: the window's own
+            // size is read once it reports the size it gave itself.
+            placeOnceSettled(d, [&](const RECT&) {
+                const RECT c = clientOf(d);
+                return c.right == 184 + 16 && c.bottom == 76;
+            });
             yes = itemText(d, IDOK);
             no = itemText(d, IDCANCEL);
             text = itemText(d, IDC_MESSAGE_TEXT);
