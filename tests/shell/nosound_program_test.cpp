@@ -1,0 +1,227 @@
+// The programs on a machine without any sound device (an ALSA setting with
+// no card, so DirectMusic and DirectSound find nothing): the game says once
+// that sound is off and plays on silently, in full play and in simple play:
+// a new game on a small map, the computer's turn with a battle scene and
+// its sounds, a save and the quit, after which the process ends by itself.
+// The encyclopedia opens and closes the same way. With VNQ_NOTICE_SHOTS
+// naming a folder, the display is written there at each step.
+#include "game/shell/mainwindow.h"
+#include "game/shell/resource.h"
+#include "game/infowin/thinkprogresswindow.h"
+#include "game/data/datapath.h"
+#include "tests/shell/gameprogram.h"
+#include "tests/support/pump.h"
+#include "tests/support/windowshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRoot = 7;
+constexpr int kNode = 5;
+constexpr const char* kNoDeviceNotice = "DirectSoundの初期化に失敗しました\nサウンドデバイスは使用できません";
+constexpr const char* kBattlePanelClass = "VNQCREAL2_RF_CNAME";
+constexpr const char* kBookFrameClass = "VNQ3WB_MAINWINDOW_ZQ_CNAME";
+
+// The computer in the west moves first and finds the user's tank beside its
+// own: its turn has a battle at once, and then the user's turn waits.
+std::vector<uint8_t> borderScenario()
+{
+    return scenarioImage(reinterpret_cast<const char*>(
+        u8"name 国境 二国\nsize 10 6\nturns 30\n"
+        u8"country 0 青の国 comp funds=1000\ncountry 1 赤の国 user funds=1000\n"
+        u8"legend . 平地\n"
+        u8"terrain\n..........\n..........\n..........\n..........\n..........\n..........\n"
+        u8"territory\n1111122222\n1111122222\n1111122222\n1111122222\n1111122222\n1111122222\n"
+        u8"troop 0 302 4 2\ntroop 0 302 4 3\ntroop 1 302 5 2\n"));
+}
+
+std::string titleOf(HWND window)
+{
+    char text[256] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+HWND visibleWindowOf(DWORD process, const char* className)
+{
+    struct Found {
+        DWORD process;
+        const char* className;
+        HWND window;
+    } f{process, className, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+            auto* f = reinterpret_cast<Found*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            char name[128] = {};
+            GetClassNameA(w, name, sizeof name);
+            if (owner == f->process && IsWindowVisible(w) && std::string(name) == f->className) {
+                f->window = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.window;
+}
+
+// The display as the user sees it, when shots are asked for.
+void shot(const std::string& name) { writeDisplayShot(name); }
+
+class NoSoundProgram : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(copy_.isComplete());
+        copy_.storePlayMode(GetParam());
+        std::string folder = copy_.programFile();
+        folder.resize(folder.find_last_of('\\') + 1);
+        setDataFolderOverride(folder);
+        copy_.write("zqmap\\border.ds3", borderScenario());
+        setDataFolderOverride("");
+        const std::string line = "国境,border.ds3,0," + std::to_string(kRoot) + "," + std::to_string(kNode) +
+                                 ",0,0,0,0,国境の戦い\r\n";
+        copy_.write("scenariomap.dat", std::vector<uint8_t>(line.begin(), line.end()));
+        CreateDirectoryA(copy_.file("save").c_str(), nullptr);
+        // No guidance on the way; every sound the game has is on: the
+        // music, the effects, the chime and the battle scene with its cues.
+        for (const char* key : {"FaseStart", "FaseMissile", "FaseIncome", "FaseSupply", "FaseFill", "FaseAction",
+                                "FaseProduct", "ShowIncome", "ShowTurnEnd", "AskIntercept"})
+            setting(key, "0");
+        for (const char* key : {"PlayBGM", "PlaySE", "PlayChime", "ShowFight", "FightOnReal"}) setting(key, "1");
+    }
+    void setting(const char* key, const char* value)
+    {
+        WritePrivateProfileStringA("Environment", key, value, copy_.file("wargame.ini").c_str());
+    }
+    // Answers what the program asks: the battle's question with its first
+    // button, a box with Yes or OK. Every box is kept.
+    void answerAsked()
+    {
+        if (HWND confirm = program_.waitForDialog("戦闘確認", 0)) {
+            program_.answer(confirm, 1000);
+            pumpUntil([&] { return !IsWindow(confirm); }, 5000);
+        }
+        ProgramBox box = program_.waitForBox(nullptr, 0);
+        if (!box.window) return;
+        if (box.text == kNoDeviceNotice) shot(mode() + "-1-notice");
+        boxes_.push_back(box);
+        program_.answer(box.window, GetDlgItem(box.window, IDYES) ? IDYES : IDOK);
+        pumpUntil([&] { return !IsWindow(box.window); }, 5000);
+    }
+    // The save command opens its dialog once the game waits for the user;
+    // before that it is refused at once (the send comes back in time).
+    HWND openSaveDialog(DWORD timeoutMs)
+    {
+        HWND dialog = nullptr;
+        pumpUntil([&] {
+            answerAsked();
+            if (visibleWindowOf(program_.processId(), kBattlePanelClass)) battleSeen_ = true;
+            if (visibleWindowOf(program_.processId(), VNQCThinkProgressWindow::kClassName)) computerSeen_ = true;
+            DWORD_PTR answer = 0;
+            if (SendMessageTimeoutA(main_, WM_COMMAND, ID_SAVE_GAME_AS, 0, SMTO_NORMAL, 1500, &answer)) {
+                pumpFor(200);
+                return false;
+            }
+            dialog = program_.waitForDialog("名前を付けてｹﾞｰﾑを保存", 10000);
+            return true;
+        }, timeoutMs);
+        return dialog;
+    }
+    std::string mode() const { return GetParam() == 0 ? "simple" : "full"; }
+    std::string asked() const
+    {
+        std::string text;
+        for (const ProgramBox& box : boxes_) text += "[" + box.caption + "] " + box.text + "\n";
+        return text;
+    }
+    int notices() const
+    {
+        int n = 0;
+        for (const ProgramBox& box : boxes_) n += box.text == kNoDeviceNotice;
+        return n;
+    }
+
+    ProgramCopy copy_;
+    GameProgram program_;
+    HWND main_ = nullptr;
+    std::vector<ProgramBox> boxes_;
+    bool battleSeen_ = false;
+    bool computerSeen_ = false;
+};
+
+}  // namespace
+
+TEST_P(NoSoundProgram, PlaysANewGameWithABattleSilentlySavesAndEnds)
+{
+    ASSERT_TRUE(program_.startWithoutSound(copy_.programFile())) << "run under tools/wine-run";
+    pumpUntil([&] {
+        answerAsked();
+        main_ = program_.waitForMainWindow(0);
+        return main_ != nullptr;
+    }, 30000);
+    ASSERT_NE(main_, nullptr) << describeWindowsOf(program_.processId());
+    EXPECT_EQ(notices(), 1) << "the start tells once that sound is off\n" << asked();
+
+    PostMessageA(main_, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
+    ASSERT_TRUE(pumpUntil([&] {
+        answerAsked();
+        return titleOf(main_).find("[国境]") != std::string::npos;
+    }, 20000)) << titleOf(main_);
+
+    // The computer's turn with its battle, then the user's turn takes the save.
+    HWND dialog = openSaveDialog(120000);
+    ASSERT_NE(dialog, nullptr) << describeWindowsOf(program_.processId());
+    EXPECT_TRUE(computerSeen_) << "no computer turn";
+    EXPECT_TRUE(battleSeen_) << "no battle scene";
+    shot(mode() + "-2-save-dialog");
+    HWND field = GetDlgItem(dialog, 0x480) ? GetDlgItem(dialog, 0x480) : GetDlgItem(dialog, 0x47C);
+    ASSERT_NE(field, nullptr);
+    SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("border"));
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, 10000));
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA(copy_.file("save\\border.*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE) << "no save written";
+    FindClose(search);
+    EXPECT_GT(found.nFileSizeLow, 1000u) << found.cFileName;
+
+    // The quit asks whether to save the running game: No ends it.
+    PostMessageA(main_, WM_CLOSE, 0, 0);
+    ProgramBox question = program_.waitForBox("確認", 15000);
+    ASSERT_NE(question.window, nullptr) << describeWindowsOf(program_.processId());
+    program_.answer(question.window, IDNO);
+    EXPECT_EQ(program_.waitForExit(20000), 0);
+    EXPECT_EQ(notices(), 1);
+    for (const ProgramBox& box : boxes_) {
+        if (box.text != kNoDeviceNotice) ADD_FAILURE() << box.caption << ": " << box.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayModes, NoSoundProgram, testing::Values(2, 0),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "Simple" : "Full");
+                         });
+
+TEST(NoSoundBook, TheEncyclopediaOpensAndCloses)
+{
+    std::string book = programPath();
+    book.resize(book.find_last_of('\\') + 1);
+    GameProgram program;
+    ASSERT_TRUE(program.startWithoutSound(book + "weaponbook.exe")) << "run under tools/wine-run";
+    HWND frame = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (frame = visibleWindowOf(program.processId(), kBookFrameClass)) != nullptr; },
+                          30000))
+        << describeWindowsOf(program.processId());
+    pumpFor(1000);  // a few frames of its model
+    shot("book-without-sound");
+    EXPECT_EQ(program.waitForBox(nullptr, 0).window, nullptr);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.waitForExit(15000), 0);
+}
