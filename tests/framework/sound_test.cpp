@@ -279,6 +279,12 @@ TEST(SoundChild, SilentWithoutASoundDevice)
     sound.remove(1);
     sound.releaseAll();
     EXPECT_EQ(boxes.boxes().size(), 1u);
+    // A later manager of the run (the battle scenes make their own) is as
+    // silent and says nothing more.
+    ktCSound later(window.hwnd);
+    EXPECT_EQ(later.mode(), ktCSound::Disabled);
+    EXPECT_EQ(later.play(1, 1), 0);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
 }
 
 TEST(SoundManagerModes, WavePlayerWhenDsoundDllIsMissing)

@@ -129,8 +129,13 @@ protected:
                 pumpFor(200);
                 return false;
             }
-            dialog = program_.waitForDialog("名前を付けてｹﾞｰﾑを保存", 10000);
-            return true;
+            // Not back in time: the dialog's own loop holds the command, or
+            // the program was busy (a battle scene loads its cues) and takes
+            // it later. Either way a message sent after it comes back once
+            // it has been taken, and only then is the next one sent.
+            SendMessageTimeoutA(main_, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer);
+            dialog = program_.waitForDialog("名前を付けてｹﾞｰﾑを保存", 5000);
+            return dialog != nullptr;
         }, timeoutMs);
         return dialog;
     }
