@@ -125,6 +125,14 @@ int countWindowsOfProcess(const char* className, DWORD processId)
     return static_cast<int>(windowsOf(processId, className, nullptr).size());
 }
 
+HWND visibleWindowOfProcess(const char* className, DWORD processId)
+{
+    for (HWND w : windowsOf(processId, className, nullptr)) {
+        if (IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
 std::string describeWindowsOf(DWORD processId)
 {
     std::pair<DWORD, std::string> all(processId, "");

@@ -58,6 +58,8 @@ private:
 
 // Top-level windows of a class that belong to a process.
 int countWindowsOfProcess(const char* className, DWORD processId);
+// A visible one of them, or null.
+HWND visibleWindowOfProcess(const char* className, DWORD processId);
 // Every top-level window of a process, a line each (class, caption and
 // whether it shows), for a failure's message.
 std::string describeWindowsOf(DWORD processId);

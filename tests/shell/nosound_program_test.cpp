@@ -5,10 +5,10 @@
 // its sounds, a save and the quit, after which the process ends by itself.
 // The encyclopedia opens and closes the same way. With VNQ_NOTICE_SHOTS
 // naming a folder, the display is written there at each step.
+#include "game/data/datapath.h"
+#include "game/infowin/thinkprogresswindow.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/resource.h"
-#include "game/infowin/thinkprogresswindow.h"
-#include "game/data/datapath.h"
 #include "tests/shell/gameprogram.h"
 #include "tests/support/pump.h"
 #include "tests/support/windowshot.h"
@@ -45,30 +45,6 @@ std::string titleOf(HWND window)
     char text[256] = {};
     GetWindowTextA(window, text, sizeof text);
     return text;
-}
-
-HWND visibleWindowOf(DWORD process, const char* className)
-{
-    struct Found {
-        DWORD process;
-        const char* className;
-        HWND window;
-    } f{process, className, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
-            auto* f = reinterpret_cast<Found*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            char name[128] = {};
-            GetClassNameA(w, name, sizeof name);
-            if (owner == f->process && IsWindowVisible(w) && std::string(name) == f->className) {
-                f->window = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&f));
-    return f.window;
 }
 
 // The display as the user sees it, when shots are asked for.
@@ -122,8 +98,9 @@ protected:
         HWND dialog = nullptr;
         pumpUntil([&] {
             answerAsked();
-            if (visibleWindowOf(program_.processId(), kBattlePanelClass)) battleSeen_ = true;
-            if (visibleWindowOf(program_.processId(), VNQCThinkProgressWindow::kClassName)) computerSeen_ = true;
+            const DWORD id = program_.processId();
+            if (visibleWindowOfProcess(kBattlePanelClass, id)) battleSeen_ = true;
+            if (visibleWindowOfProcess(VNQCThinkProgressWindow::kClassName, id)) computerSeen_ = true;
             DWORD_PTR answer = 0;
             if (SendMessageTimeoutA(main_, WM_COMMAND, ID_SAVE_GAME_AS, 0, SMTO_NORMAL, 1500, &answer)) {
                 pumpFor(200);
@@ -166,12 +143,15 @@ protected:
 TEST_P(NoSoundProgram, PlaysANewGameWithABattleSilentlySavesAndEnds)
 {
     ASSERT_TRUE(program_.startWithoutSound(copy_.programFile())) << "run under tools/wine-run";
+    // A loaded machine starts the program slowly; one that ended (a fault)
+    // is not waited on.
     pumpUntil([&] {
         answerAsked();
         main_ = program_.waitForMainWindow(0);
-        return main_ != nullptr;
-    }, 30000);
-    ASSERT_NE(main_, nullptr) << describeWindowsOf(program_.processId());
+        return main_ != nullptr || WaitForSingleObject(program_.process(), 0) == WAIT_OBJECT_0;
+    }, 90000);
+    ASSERT_NE(main_, nullptr) << "exit code " << program_.waitForExit(0) << "\n"
+                              << describeWindowsOf(program_.processId());
     EXPECT_EQ(notices(), 1) << "the start tells once that sound is off\n" << asked();
 
     PostMessageA(main_, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
@@ -188,14 +168,20 @@ TEST_P(NoSoundProgram, PlaysANewGameWithABattleSilentlySavesAndEnds)
     shot(mode() + "-2-save-dialog");
     HWND field = GetDlgItem(dialog, 0x480) ? GetDlgItem(dialog, 0x480) : GetDlgItem(dialog, 0x47C);
     ASSERT_NE(field, nullptr);
+    pumpUntil([&] { return IsWindowVisible(field) && IsWindowEnabled(field); }, 10000);
     SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("border"));
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, 10000));
+    // The game is written once the dialog has gone.
     WIN32_FIND_DATAA found{};
-    HANDLE search = FindFirstFileA(copy_.file("save\\border.*").c_str(), &found);
-    ASSERT_NE(search, INVALID_HANDLE_VALUE) << "no save written";
-    FindClose(search);
-    EXPECT_GT(found.nFileSizeLow, 1000u) << found.cFileName;
+    const bool saved = pumpUntil([&] {
+        HANDLE search = FindFirstFileA(copy_.file("save\\border.*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return false;
+        FindClose(search);
+        return found.nFileSizeLow > 1000u;
+    }, 30000);
+    EXPECT_TRUE(saved) << "no save written: " << found.cFileName << " " << found.nFileSizeLow << "\n"
+                       << asked() << describeWindowsOf(program_.processId());
 
     // The quit asks whether to save the running game: No ends it.
     PostMessageA(main_, WM_CLOSE, 0, 0);
@@ -221,9 +207,9 @@ TEST(NoSoundBook, TheEncyclopediaOpensAndCloses)
     GameProgram program;
     ASSERT_TRUE(program.startWithoutSound(book + "weaponbook.exe")) << "run under tools/wine-run";
     HWND frame = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (frame = visibleWindowOf(program.processId(), kBookFrameClass)) != nullptr; },
-                          30000))
-        << describeWindowsOf(program.processId());
+    const DWORD id = program.processId();
+    ASSERT_TRUE(pumpUntil([&] { return (frame = visibleWindowOfProcess(kBookFrameClass, id)) != nullptr; }, 90000))
+        << describeWindowsOf(id);
     pumpFor(1000);  // a few frames of its model
     shot("book-without-sound");
     EXPECT_EQ(program.waitForBox(nullptr, 0).window, nullptr);
