@@ -2,17 +2,20 @@
 // no card, so DirectMusic and DirectSound find nothing): the game says once
 // that sound is off and plays on silently, in full play and in simple play:
 // a new game on a small map, the computer's turn with a battle scene and
-// its sounds, a save and the quit, after which the process ends by itself.
+// its sounds, a save, in full play the sound settings, and the quit, after
+// which the process ends by itself.
 // The encyclopedia opens and closes the same way. With VNQ_NOTICE_SHOTS
 // naming a folder, the display is written there at each step.
 #include "game/data/datapath.h"
 #include "game/infowin/thinkprogresswindow.h"
+#include "game/shell/environmentdialog.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/resource.h"
 #include "tests/shell/gameprogram.h"
 #include "tests/support/pump.h"
 #include "tests/support/windowshot.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -182,6 +185,28 @@ TEST_P(NoSoundProgram, PlaysANewGameWithABattleSilentlySavesAndEnds)
     }, 30000);
     EXPECT_TRUE(saved) << "no save written: " << found.cFileName << " " << found.nFileSizeLow << "\n"
                        << asked() << describeWindowsOf(program_.processId());
+
+    // The sound settings stay usable: a change of the effect volume plays
+    // its silent preview, and the confirmed settings take the sound again.
+    if (GetParam() == 2) {
+        PostMessageA(main_, WM_COMMAND, ID_ENVIRONMENT, 0);
+        HWND settings = program_.waitForDialog("環境設定", 30000);
+        ASSERT_NE(settings, nullptr) << describeWindowsOf(program_.processId());
+        for (int id : {VNQCEnvironmentDialog::ItemPlayBgm, VNQCEnvironmentDialog::ItemPlaySe,
+                       VNQCEnvironmentDialog::ItemPlayChime, VNQCEnvironmentDialog::ItemWaveVolume,
+                       VNQCEnvironmentDialog::ItemSeVolume})
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(settings, id))) << id;
+        HWND effects = GetDlgItem(settings, VNQCEnvironmentDialog::ItemSeVolume);
+        SendMessageA(effects, TBM_SETPOS, TRUE, 1000);
+        PostMessageA(settings, WM_HSCROLL, TB_PAGEDOWN, reinterpret_cast<LPARAM>(effects));
+        pumpFor(1500);  // the shaped window is drawn before the picture
+        shot(mode() + "-3-settings");
+        PostMessageA(settings, WM_COMMAND, MAKEWPARAM(VNQCEnvironmentDialog::ItemConfirm, BN_CLICKED), 0);
+        ASSERT_TRUE(pumpUntil([&] {
+            answerAsked();
+            return !IsWindow(settings);
+        }, 15000));
+    }
 
     // The quit asks whether to save the running game: No ends it.
     PostMessageA(main_, WM_CLOSE, 0, 0);
