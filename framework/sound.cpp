@@ -5,6 +5,16 @@
 #include "framework/directsound.h"
 #include "framework/error.h"
 
+#include <atomic>
+
+namespace {
+
+// The game makes several managers (its effects, the battle scenes): on a
+// machine without sound the user hears of it once a run, not once each.
+std::atomic<bool> startFailureShown{false};
+
+}  // namespace
+
 ktCSound::ktCSound(HWND ownerWindow)
 {
     ktCDirectSound* directSound = nullptr;
@@ -15,7 +25,11 @@ ktCSound::ktCSound(HWND ownerWindow)
     } catch (ktCError* e) {
         delete directSound;
         disabled_ = e->code() != ktCDirectSoundError::LibraryMissing;
-        showAndDelete(e, ownerWindow);
+        if (startFailureShown.exchange(true)) {
+            delete e;
+        } else {
+            showAndDelete(e, ownerWindow);
+        }
     }
 }
 

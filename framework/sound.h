@@ -14,7 +14,8 @@ class ktCDirectSound;
 class ktCSound {
 public:
     // Never throws: a DirectSound failure is shown (owned by ownerWindow)
-    // and the manager degrades to the wave player or to silence.
+    // and the manager degrades to the wave player or to silence. Only the
+    // run's first failing manager shows it; later ones degrade silently.
     explicit ktCSound(HWND ownerWindow);
     ~ktCSound();
     ktCSound(const ktCSound&) = delete;

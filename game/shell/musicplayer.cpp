@@ -37,7 +37,13 @@ bool VNQCMusicPlayer::init(HWND owner)
         performance_ = nullptr;
         return false;
     }
-    performance_->InitAudio(nullptr, nullptr, owner, 0, 64, DMUS_AUDIOF_ALL, nullptr);
+    // Without a sound device the performance gets no synthesizer: every
+    // later path, download or play on it would reach what is not there.
+    if (FAILED(performance_->InitAudio(nullptr, nullptr, owner, 0, 64, DMUS_AUDIOF_ALL, nullptr))) {
+        performance_->Release();
+        performance_ = nullptr;
+        return false;
+    }
     if (FAILED(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectMusicLoader8,
                                 reinterpret_cast<void**>(&loader_)))) {
         loader_ = nullptr;

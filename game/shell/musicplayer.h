@@ -21,7 +21,8 @@ public:
     VNQCMusicPlayer(const VNQCMusicPlayer&) = delete;
     VNQCMusicPlayer& operator=(const VNQCMusicPlayer&) = delete;
 
-    // False when the performance or the loader cannot be made.
+    // False when the performance or the loader cannot be made, or the
+    // performance finds no sound device.
     bool init(HWND owner);
     // A failed path is not listed: later operations on its id do nothing.
     void createAudioPath(int id);

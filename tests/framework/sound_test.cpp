@@ -6,6 +6,7 @@
 
 #include "framework/error.h"
 #include "tests/framework/media_fixtures.h"
+#include "tests/support/childtest.h"
 #include "tests/support/errors.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/pump.h"
@@ -145,89 +146,6 @@ TEST_F(SoundManager, BadFileInDirectSoundModeRegistersNothing)
     EXPECT_EQ(sound.find(3), -1);
 }
 
-// The modes of machines without DirectSound: the test program starts a copy
-// of itself under a name of its own, on a Wine set up like such a machine,
-// and runs one test there; the child's exit code is its result. In the
-// parent run the child tests skip.
-namespace {
-
-constexpr const char* kChildVariable = "VNQ_SOUND_CHILD_TEST";
-const std::string kWineKeys = "Software\\Wine\\";
-
-constexpr const char* kChildFolderVariable = "VNQ_SOUND_CHILD_FOLDER";
-constexpr const char* kChildRanMarker = "child_ran";
-
-// True in the child started for test; the child leaves a marker in the
-// parent's folder, so a child that skipped cannot pass for one that ran.
-bool inChild(const char* test)
-{
-    char name[128] = {};
-    GetEnvironmentVariableA(kChildVariable, name, sizeof name);
-    if (std::string(name) != test) return false;
-    char folder[MAX_PATH] = {};
-    GetEnvironmentVariableA(kChildFolderVariable, folder, sizeof folder);
-    HANDLE marker = CreateFileA((std::string(folder) + "\\" + kChildRanMarker).c_str(), GENERIC_WRITE, 0, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (marker != INVALID_HANDLE_VALUE) CloseHandle(marker);
-    return true;
-}
-
-// A registry string of the project's Wine prefix, there while the object
-// lives.
-class WineSetting {
-public:
-    WineSetting(const std::string& key, const char* name, const char* value) : key_(key), name_(name)
-    {
-        HKEY handle = nullptr;
-        if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &handle,
-                            nullptr) != ERROR_SUCCESS)
-            return;
-        set_ = RegSetValueExA(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                              static_cast<DWORD>(strlen(value) + 1)) == ERROR_SUCCESS;
-        RegCloseKey(handle);
-    }
-    ~WineSetting() { RegDeleteKeyValueA(HKEY_CURRENT_USER, key_.c_str(), name_.c_str()); }
-    bool isSet() const { return set_; }
-
-private:
-    std::string key_;
-    std::string name_;
-    bool set_ = false;
-};
-
-DWORD runChildTest(const TempDir& dir, const char* programName, const char* test, DWORD timeoutMs)
-{
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string program = dir.file(programName);
-    if (!CopyFileA(self, program.c_str(), FALSE)) return 0xffffffffu;
-    std::string commandLine = "\"" + program + "\" --gtest_filter=SoundChild." + test;
-    SetEnvironmentVariableA(kChildVariable, test);
-    SetEnvironmentVariableA(kChildFolderVariable, dir.path().c_str());
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    BOOL started = CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                  &startup, &process);
-    SetEnvironmentVariableA(kChildVariable, nullptr);
-    SetEnvironmentVariableA(kChildFolderVariable, nullptr);
-    if (!started) return 0xfffffffeu;
-    DWORD exitCode = 0xfffffffdu;
-    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process.hProcess, &exitCode);
-    } else {
-        TerminateProcess(process.hProcess, 99);
-        WaitForSingleObject(process.hProcess, 5000);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    if (exitCode == 0 && GetFileAttributesA(dir.file(kChildRanMarker).c_str()) == INVALID_FILE_ATTRIBUTES)
-        return 0xfffffffcu;  // the child did not run the test
-    return exitCode;
-}
-
-}  // namespace
-
 TEST(SoundChild, WavePlayerWithoutTheLibrary)
 {
     if (!inChild("WavePlayerWithoutTheLibrary")) GTEST_SKIP() << "runs in its own process";
@@ -279,6 +197,12 @@ TEST(SoundChild, SilentWithoutASoundDevice)
     sound.remove(1);
     sound.releaseAll();
     EXPECT_EQ(boxes.boxes().size(), 1u);
+    // A later manager of the run (the battle scenes make their own) is as
+    // silent and says nothing more.
+    ktCSound later(window.hwnd);
+    EXPECT_EQ(later.mode(), ktCSound::Disabled);
+    EXPECT_EQ(later.play(1, 1), 0);
+    EXPECT_EQ(boxes.boxes().size(), 1u);
 }
 
 TEST(SoundManagerModes, WavePlayerWhenDsoundDllIsMissing)
@@ -288,7 +212,7 @@ TEST(SoundManagerModes, WavePlayerWhenDsoundDllIsMissing)
     // An empty load order: the program never finds the library.
     WineSetting override(kWineKeys + "AppDefaults\\" + program + "\\DllOverrides", "dsound", "");
     ASSERT_TRUE(override.isSet());
-    EXPECT_EQ(runChildTest(dir, program, "WavePlayerWithoutTheLibrary", 30000), 0u);
+    EXPECT_EQ(runChildTest(dir, program, "SoundChild", "WavePlayerWithoutTheLibrary", 30000), 0u);
 }
 
 TEST(SoundManagerModes, SilentWhenDirectSoundCannotStart)
@@ -297,5 +221,6 @@ TEST(SoundManagerModes, SilentWhenDirectSoundCannotStart)
     // No audio driver: the library loads, DirectSound finds no device.
     WineSetting noDriver(kWineKeys + "Drivers", "Audio", "");
     ASSERT_TRUE(noDriver.isSet());
-    EXPECT_EQ(runChildTest(dir, "vnq_sound_without_device.exe", "SilentWithoutASoundDevice", 30000), 0u);
+    EXPECT_EQ(runChildTest(dir, "vnq_sound_without_device.exe", "SoundChild", "SilentWithoutASoundDevice", 30000),
+              0u);
 }

@@ -5,6 +5,8 @@
 #include "tests/support/pump.h"
 #include "tools/mapwriter/mapsource.h"
 
+#include <tlhelp32.h>
+
 #include <vector>
 
 namespace {
@@ -123,6 +125,14 @@ int countWindowsOfProcess(const char* className, DWORD processId)
     return static_cast<int>(windowsOf(processId, className, nullptr).size());
 }
 
+HWND visibleWindowOfProcess(const char* className, DWORD processId)
+{
+    for (HWND w : windowsOf(processId, className, nullptr)) {
+        if (IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
 std::string describeWindowsOf(DWORD processId)
 {
     std::pair<DWORD, std::string> all(processId, "");
@@ -145,7 +155,7 @@ GameProgram::~GameProgram()
     if (process_.hProcess) {
         if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 99);
         CloseHandle(process_.hProcess);
-        CloseHandle(process_.hThread);
+        if (process_.hThread) CloseHandle(process_.hThread);
     }
 }
 
@@ -156,6 +166,64 @@ bool GameProgram::startWith(const std::string& application, const std::string& c
     std::string line = commandLine;
     return CreateProcessA(application.empty() ? nullptr : application.c_str(), line.empty() ? nullptr : line.data(),
                           nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_) != FALSE;
+}
+
+namespace {
+
+std::string environmentValue(const char* name)
+{
+    char value[2048] = {};
+    const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
+    return n > 0 && n < sizeof value ? value : "";
+}
+
+// The running process of that program file (compared by its whole path).
+HANDLE openProcessOf(const std::string& application)
+{
+    HANDLE found = nullptr;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry)) {
+        HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                     entry.th32ProcessID);
+        if (!process) continue;
+        char path[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        if (QueryFullProcessImageNameA(process, 0, path, &size) && lstrcmpiA(path, application.c_str()) == 0) {
+            found = process;
+        } else {
+            CloseHandle(process);
+        }
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+}  // namespace
+
+bool GameProgram::startWithoutSound(const std::string& application)
+{
+    const std::string script = environmentValue("VNQ_WITHOUT_SOUND");
+    if (script.empty()) return false;
+    // The host's shell runs the script; its own end is not reported to
+    // Wine, so the program is found by its file once it runs.
+    std::string line = "/usr/bin/bash " + script + " \"" + application + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION host{};
+    if (!CreateProcessA("Z:\\usr\\bin\\bash", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &host))
+        return false;
+    CloseHandle(host.hThread);
+    CloseHandle(host.hProcess);
+    HANDLE process = nullptr;
+    pumpUntil([&] { return (process = openProcessOf(application)) != nullptr; }, 30000);
+    if (!process) return false;
+    process_.hProcess = process;
+    process_.dwProcessId = GetProcessId(process);
+    return true;
 }
 
 bool GameProgram::start(const char* commandLine)

@@ -33,6 +33,10 @@ public:
     // commandLine: the whole command line, null for none.
     bool start(const char* commandLine = nullptr);
     bool startWith(const std::string& application, const std::string& commandLine);
+    // The program as on a machine without any sound device, started through
+    // the project's host script (VNQ_WITHOUT_SOUND); false outside the
+    // project's Wine environment or when the program did not come up.
+    bool startWithoutSound(const std::string& application);
 
     // The program's visible main window, found by its class.
     HWND waitForMainWindow(DWORD timeoutMs);
@@ -54,6 +58,8 @@ private:
 
 // Top-level windows of a class that belong to a process.
 int countWindowsOfProcess(const char* className, DWORD processId);
+// A visible one of them, or null.
+HWND visibleWindowOfProcess(const char* className, DWORD processId);
 // Every top-level window of a process, a line each (class, caption and
 // whether it shows), for a failure's message.
 std::string describeWindowsOf(DWORD processId);

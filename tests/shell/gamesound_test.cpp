@@ -8,6 +8,7 @@
 #include "game/shell/gamesound.h"
 #include "game/shell/musicplayer.h"
 #include "tests/shell/testgame.h"
+#include "tests/support/childtest.h"
 #include "tests/support/host.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/tempdir.h"
@@ -290,6 +291,49 @@ TEST_F(GameSoundTest, TheQuitEndsTheMusicPlayerOnceItIsSilent)
     EXPECT_EQ(sound.musicPlayer(), nullptr);
     EXPECT_EQ(sound.backend(), VNQCGameSound::NoSound);
     EXPECT_TRUE(sound.shutDownMusicPlayer());
+}
+
+// Started by the next test in a copy of this program on a Wine without any
+// audio driver: neither DirectMusic nor DirectSound finds a device.
+TEST_F(GameSoundTest, WithoutASoundDeviceEverySoundIsSilentAfterOneNotice)
+{
+    if (!inChild("WithoutASoundDeviceEverySoundIsSilentAfterOneNotice")) GTEST_SKIP() << "runs in its own process";
+    {
+        // The performance takes no audio: the player is no player.
+        VNQCMusicPlayer player;
+        EXPECT_FALSE(player.init(owner_.hwnd));
+        EXPECT_FALSE(player.isAnyPlaying());
+    }
+    VNQCGameSound sound(owner_.hwnd);
+    sound.setUp();
+    // DirectMusic refused, DirectSound told once and went silent.
+    ASSERT_EQ(sound.backend(), VNQCGameSound::DirectSound);
+    EXPECT_EQ(sound.musicPlayer(), nullptr);
+    EXPECT_EQ(sound.soundManager()->mode(), ktCSound::Disabled);
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "DirectSoundの初期化に失敗しました\nサウンドデバイスは使用できません");
+    sound.playBgmTrack(kVictoryTrack, true);
+    sound.playSound(SoundButton);
+    sound.playChime();
+    sound.startFanfare();
+    sound.endFanfare();
+    sound.setBgmVolume(-500);
+    sound.setSoundVolume(-500);
+    sound.reapplyBgmVolume();
+    EXPECT_FALSE(sound.isSoundPlaying(SoundBgm));
+    EXPECT_FALSE(sound.isSoundPlaying(SoundChime));
+    EXPECT_TRUE(sound.shutDownMusicPlayer());
+    EXPECT_EQ(boxes_.boxes().size(), 1u);
+}
+
+TEST(GameSoundModes, WithoutASoundDeviceTheGameIsSilentAfterOneNotice)
+{
+    TempDir dir;
+    WineSetting noDriver(kWineKeys + "Drivers", "Audio", "");
+    ASSERT_TRUE(noDriver.isSet());
+    EXPECT_EQ(runChildTest(dir, "vnq_game_without_sound.exe", "GameSoundTest",
+                           "WithoutASoundDeviceEverySoundIsSilentAfterOneNotice", 60000),
+              0u);
 }
 
 TEST(SoundPoll, TheWaitEndsWhenDoneOrAfterItsStepsAndNeverBefore)
