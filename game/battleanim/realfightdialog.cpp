@@ -1,9 +1,15 @@
 #include "game/battleanim/realfightdialog.h"
 
-#include "framework/error.h"
+#include "framework/dc.h"
 #include "game/data/datapath.h"
+#include "game/data/game.h"
+#include "game/data/vocabulary.h"
 #include "game/editors/dialogdrag.h"
+#include "game/mapview/tilesheets.h"
+#include "game/rules/battleodds.h"
+#include "game/shell/bitmapbutton.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -16,37 +22,38 @@ constexpr UINT kCloseUnchangedMs = 2500;
 constexpr UINT kBlinkMs = 100;
 constexpr UINT kWantedMs = 100;
 constexpr int kSteps = 4;
+constexpr int kListFont = 8;  // the game's 12-pixel regular font
+constexpr int kMembers = 10;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kUsedWeapon = RGB(150, 200, 255);
-constexpr COLORREF kStrengthLost = RGB(255, 120, 90);
 constexpr COLORREF kCriticalInk = RGB(255, 230, 80);
-constexpr COLORREF kCriticalPlate = RGB(150, 30, 20);
-constexpr COLORREF kDestroyedMark = RGB(230, 40, 30);
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
 // Where a side's parts stand; a = 0 for the attacker, 300 for the defender.
 RECT cell(int a, int left, int top, int right, int bottom) { return {a + left, top, a + right, bottom}; }
 RECT troopArea(int a) { return cell(a, 96, 12, 288, 24); }
 RECT typeArea(int a) { return cell(a, 96, 30, 288, 42); }
 RECT categoryArea(int a) { return cell(a, 66, 52, 162, 64); }
-RECT criticalArea(int a) { return cell(a, 212, 52, 288, 68); }
-RECT weaponArea(int a) { return cell(a, 36, 152, 228, 164); }
-// The strength line: "before" and "after" in one cell.
-RECT strengthArea(int a) { return cell(a, 36, 196, 288, 212); }
-// Member i's box in the two rows of five.
-RECT memberArea(int a, int i) { return cell(a, 66 + 44 * (i % 5), 70 + 24 * (i / 5), 106 + 44 * (i % 5), 90 + 24 * (i / 5)); }
 
 int sideOffset(int side) { return side == 0 ? 0 : 300; }
 
 // A side is worth stepping through when its strength changed.
-bool changed(const BattleSceneSide& s) { return s.strengthBefore != s.strengthAfter || s.liveBefore != s.liveAfter; }
+bool changed(const BattleSceneSide& s) { return s.strengthBefore != s.strengthAfter; }
 
-int clampMembers(int n) { return n < 0 ? 0 : n > 10 ? 10 : n; }
+// A name field read up to its NUL, or to its end when it has none.
+std::string fieldText(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 
-void putText(HDC dc, const char* s, RECT r, COLORREF ink, UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE)
+void putText(HDC dc, const std::string& s, RECT r, COLORREF ink, UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE)
 {
     SetTextColor(dc, ink);
-    DrawTextA(dc, s, -1, &r, format | DT_NOPREFIX);
+    DrawTextA(dc, s.c_str(), -1, &r, format | DT_NOPREFIX);
+}
+
+std::string twoDigits(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%2d", value);
+    return text;
 }
 
 void keepInWorkArea(RECT& r)
@@ -62,21 +69,47 @@ void keepInWorkArea(RECT& r)
     r.bottom = r.top + h;
 }
 
+void copyArea(HDC to, HDC from, const RECT& r)
+{
+    BitBlt(to, r.left, r.top, r.right - r.left, r.bottom - r.top, from, r.left, r.top, SRCCOPY);
+}
+
 }  // namespace
 
-VNQCRealFightEasyDialog::VNQCRealFightEasyDialog(ktCWindow* owner, const BattleSceneSide (&scene)[2],
+POINT VNQCRealFightEasyDialog::memberIconAt(int side, int member)
+{
+    return {sideOffset(side) + 68 + 44 * (member % 5), 72 + 24 * (member / 5)};
+}
+
+RECT VNQCRealFightEasyDialog::memberNumberArea(int side, int member)
+{
+    const int x = sideOffset(side) + 88 + 44 * (member % 5), y = 76 + 24 * (member / 5);
+    return {x, y, x + 12, y + 12};
+}
+
+RECT VNQCRealFightEasyDialog::criticalArea(int side)
+{
+    const int x = side == 0 ? 212 : 512;
+    return {x, 52, x + 76, 68};
+}
+
+VNQCRealFightEasyDialog::VNQCRealFightEasyDialog(ktCWindow* owner, VNQCGame* game, const BattleSceneSide (&scene)[2],
                                                  std::function<bool()> stillWanted, std::string notice)
-    : ktCDialog(MAKEINTRESOURCEA(kRealFightTemplate), owner, nullptr), stillWanted_(std::move(stillWanted)),
-      notice_(std::move(notice))
+    : ktCDialog(MAKEINTRESOURCEA(kRealFightTemplate), owner, nullptr), game_(game),
+      stillWanted_(std::move(stillWanted)), notice_(std::move(notice))
 {
     scene_[0] = scene[0];
     scene_[1] = scene[1];
-    // Texts read up to their NUL only: a record without one ends at its size.
-    for (BattleSceneSide& s : scene_) {
-        s.unitTypeName[sizeof s.unitTypeName - 1] = 0;
-        s.troopName[sizeof s.troopName - 1] = 0;
-        s.categoryName[sizeof s.categoryName - 1] = 0;
-        s.weaponName[sizeof s.weaponName - 1] = 0;
+    if (game_) {
+        const BattlePair& pair = game_->battlePair();
+        const int viewer = game_->progress().viewingCountry;
+        for (int s = 0; s < 2; ++s) {
+            const BattlePairSide& side = pair.side[s];
+            if (!troopOf(s) || !typeOf(s)) continue;
+            // Without a viewing country (nobody plays here) every side shows.
+            seen_[s] = viewer < 0 || viewer >= kCountryCount ||
+                       game_->canCountrySeeTroopAt(viewer, side.code, side.index, side.col, side.row);
+        }
     }
     const std::string path = dataPath("panel_fig2.bmp", DataFolderBitmap);
     picture_ = static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
@@ -92,8 +125,6 @@ VNQCRealFightEasyDialog::VNQCRealFightEasyDialog(ktCWindow* owner, const BattleS
     cleanDc_ = CreateCompatibleDC(nullptr);
     oldPicture_ = SelectObject(pictureDc_, picture_);
     oldClean_ = SelectObject(cleanDc_, clean_);
-    font_ = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, FIXED_PITCH, "ＭＳ ゴシック");
-    bigFont_ = CreateFontA(-14, 0, 0, 0, FW_BOLD, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, FIXED_PITCH, "ＭＳ ゴシック");
 }
 
 VNQCRealFightEasyDialog::~VNQCRealFightEasyDialog()
@@ -108,8 +139,6 @@ VNQCRealFightEasyDialog::~VNQCRealFightEasyDialog()
     }
     if (picture_) DeleteObject(picture_);
     if (clean_) DeleteObject(clean_);
-    if (font_) DeleteObject(font_);
-    if (bigFont_) DeleteObject(bigFont_);
 }
 
 int VNQCRealFightEasyDialog::run()
@@ -126,24 +155,37 @@ void VNQCRealFightEasyDialog::close(int value)
     endModal();
 }
 
+const TroopRecord* VNQCRealFightEasyDialog::troopOf(int side) const
+{
+    if (!game_ || side < 0 || side > 1 || !hasTroop(game_->battlePair(), side)) return nullptr;
+    const BattlePairSide& s = game_->battlePair().side[side];
+    const TroopRecord& t = game_->troop(s.code, s.index);
+    return VNQCGame::isTroopPresent(t) ? &t : nullptr;
+}
+
+const UnitTypeRecord* VNQCRealFightEasyDialog::typeOf(int side) const
+{
+    const TroopRecord* t = troopOf(side);
+    return t ? game_->masterData().unitType(t->unitTypeId) : nullptr;
+}
+
 std::string VNQCRealFightEasyDialog::sideText(int side, int line) const
 {
     if (side < 0 || side > 1) return {};
-    const BattleSceneSide& s = scene_[side];
-    const bool shown = seen(side);
+    if (!seen(side)) return line == 2 ? kUnseenCategory : line < 2 ? kUnseenName : "";
+    const TroopRecord& t = *troopOf(side);
+    const UnitTypeRecord& type = *typeOf(side);
     switch (line) {
-    case 0: return shown ? s.troopName : kUnseenName;
-    case 1: return shown ? s.unitTypeName : kUnseenName;
-    case 2: return shown ? s.categoryName : kUnseenCategory;
-    case 3: return shown && s.weaponSlot >= 0 ? s.weaponName : "";
-    case 4: {
-        if (!shown) return {};
-        char line4[48];
-        std::snprintf(line4, sizeof line4, "戦力 %2d → %2d", s.strengthBefore, s.strengthAfter);
-        return line4;
-    }
+    case 0: return fieldText(t.name, sizeof t.name);
+    case 1: return fieldText(type.name, sizeof type.name);
+    case 2: return unitTypeName(type.code);
     default: return {};
     }
+}
+
+COLORREF VNQCRealFightEasyDialog::pixel(int x, int y) const
+{
+    return pictureDc_ ? GetPixel(pictureDc_, x, y) : CLR_INVALID;
 }
 
 int VNQCRealFightEasyDialog::onInitDialog()
@@ -172,9 +214,8 @@ int VNQCRealFightEasyDialog::onInitDialog()
     SetWindowPos(hwnd, HWND_TOPMOST, stored.left, stored.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 
     drawSides();
-    button_ = CreateWindowExA(0, "BUTTON", "閉じる", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 412, 268, 80, 24, hwnd,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCloseButton)), nullptr, nullptr);
-    if (button_ && font_) SendMessageA(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    // The framework deletes the button with its window.
+    (new VNQCPanelButton80x24(this, 0, kCloseButton, 412, 268))->setCaption("閉じる");
 
     if (changed(scene_[0]) || changed(scene_[1])) {
         SetTimer(hwnd, kStepTimerId, kStepMs, nullptr);
@@ -192,72 +233,103 @@ void VNQCRealFightEasyDialog::drawSides()
 {
     if (!pictureDc_) return;
     SetBkMode(pictureDc_, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(pictureDc_, font_);
-    for (int side = 0; side < 2; ++side) {
-        const int a = sideOffset(side);
-        const BattleSceneSide& s = scene_[side];
-        putText(pictureDc_, side == 0 ? "攻撃" : "防御", cell(a, 12, 12, 44, 44), kWhite,
-             DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        putText(pictureDc_, sideText(side, 0).c_str(), troopArea(a), kWhite);
-        putText(pictureDc_, sideText(side, 1).c_str(), typeArea(a), kWhite);
-        putText(pictureDc_, sideText(side, 2).c_str(), categoryArea(a), kWhite);
-        if (!seen(side)) continue;
-        // The members present before the fight, numbered.
-        for (int i = 0; i < clampMembers(s.liveBefore); ++i) {
-            char n[8];
-            std::snprintf(n, sizeof n, "%2d", i + 1);
-            putText(pictureDc_, n, memberArea(a, i), kWhite, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        }
-        if (s.weaponSlot >= 0) putText(pictureDc_, sideText(side, 3).c_str(), weaponArea(a), kUsedWeapon);
-        char before[8];
-        std::snprintf(before, sizeof before, "%2d", s.strengthBefore);
-        putText(pictureDc_, "戦力", strengthArea(a), kWhite);
-        SelectObject(pictureDc_, bigFont_);
-        RECT r = strengthArea(a);
-        r.left += 48;
-        putText(pictureDc_, before, r, kWhite);
-        SelectObject(pictureDc_, font_);
-    }
+    HGDIOBJ oldFont = game_ ? SelectObject(pictureDc_, game_->font(kListFont)) : nullptr;
+    for (int side = 0; side < 2; ++side) drawSide(side);
     if (!notice_.empty())
-        putText(pictureDc_, notice_.c_str(), kRealFightNoticeArea, RGB(255, 255, 0),
-                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-    SelectObject(pictureDc_, oldFont);
-    BitBlt(cleanDc_, 0, 0, kClientWidth, kClientHeight, pictureDc_, 0, 0, SRCCOPY);
+        putText(pictureDc_, notice_, kRealFightNoticeArea, RGB(255, 255, 0),
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    if (oldFont) SelectObject(pictureDc_, oldFont);
 }
 
-// Steps 0 to 2 write the strength after, before, after; step 3 marks the
-// members lost in the fight.
+void VNQCRealFightEasyDialog::drawSide(int side)
+{
+    const int a = sideOffset(side);
+    putText(pictureDc_, sideText(side, 0), troopArea(a), kWhite);
+    putText(pictureDc_, sideText(side, 1), typeArea(a), kWhite);
+    putText(pictureDc_, sideText(side, 2), categoryArea(a), kWhite);
+    if (!seen(side)) return;
+    const BattlePairSide& s = game_->battlePair().side[side];
+    const TroopRecord& t = *troopOf(side);
+    const UnitTypeRecord& type = *typeOf(side);
+    ktCDC dc(pictureDc_);
+    game_->tileSheets().drawUnitIcon32(dc, a + 12, 12, s.country, t.unitTypeId, 1);
+    const HBITMAP buttons = game_->picture(VNQCGame::PicturePanelButtons).handle();
+    if (buttons) dc.drawBitmap(a + 190, 48, buttons, RealFightEasySheet::experienceMark(std::clamp(experienceLevelOf(t), 0, 5)));
+    const HBITMAP symbols = game_->picture(VNQCGame::PictureCategory).handle();
+    const int column = type.mapSymbolCode(game_->masterData(), false);
+    const int row = s.country >= 0 && s.country < kCountryCount ? s.country + 1 : 0;
+    for (int i = 0; i < kMembers; ++i) {
+        if (s.membersBefore[i] <= 0) continue;
+        const POINT icon = memberIconAt(side, i);
+        if (symbols) dc.drawBitmapTransparent(icon.x, icon.y, symbols, {16 * column, 16 * row, 16 * column + 16, 16 * row + 16}, kMagenta);
+        putText(pictureDc_, twoDigits(s.membersBefore[i]), memberNumberArea(side, i), kWhite);
+    }
+    drawWeapons(side);
+}
+
+void VNQCRealFightEasyDialog::drawWeapons(int side)
+{
+    const int a = sideOffset(side);
+    const BattlePair& pair = game_->battlePair();
+    const BattlePairSide& s = pair.side[side];
+    const TroopRecord& t = *troopOf(side);
+    const UnitTypeRecord& type = *typeOf(side);
+    const VNQCMasterData& data = game_->masterData();
+    // A hex target is struck as ground.
+    const UnitTypeRecord* opponent = typeOf(1 - side);
+    const int targetClass = opponent ? opponent->targetClass() : 3;
+    ktCDC dc(pictureDc_);
+    const HBITMAP buttons = game_->picture(VNQCGame::PicturePanelButtons).handle();
+    for (int k = 0; k < weaponSlotCount; ++k) {
+        if (!type.hasWeapon(k)) continue;
+        const int y = weaponRowY(k);
+        const bool used = k == s.weaponSlot;
+        if (used && buttons) {
+            const RECT bar = RealFightEasySheet::kWeaponBar;
+            const int half = (bar.right - bar.left) / 2;
+            const int left = bar.left + (side == 0 ? 0 : half);
+            dc.drawBitmap(a + 8, y - 5, buttons, {left, bar.top, left + half, bar.bottom});
+            dc.drawBitmapTransparent(a + 12, y - 4, buttons, RealFightEasySheet::kWeaponMarker, kMagenta);
+        }
+        const COLORREF ink = used ? kUsedWeaponInk : kWeaponInk;
+        const WeaponSlot& w = type.weaponSlot(k);
+        putText(pictureDc_, fieldText(w.name, sizeof w.name), {a + 36, y, a + 228, y + 12}, ink);
+        const int range = type.weaponHitRate(data, k, targetClass) > 0 ? type.weaponRange(data, k) : 0;
+        putText(pictureDc_, twoDigits(range), {a + 236, y, a + 248, y + 12}, ink);
+        putText(pictureDc_, twoDigits(type.weaponPower(data, k)), {a + 256, y, a + 268, y + 12}, ink);
+        putText(pictureDc_, twoDigits(t.ammunition[k]), {a + 276, y, a + 288, y + 12}, ink);
+    }
+}
+
+void VNQCRealFightEasyDialog::drawNumber(int side, int member, int value)
+{
+    const RECT r = memberNumberArea(side, member);
+    copyArea(pictureDc_, cleanDc_, r);
+    putText(pictureDc_, twoDigits(value), r, kWhite);
+    refresh(r);
+}
+
+// Steps 0 to 2 write the members' strengths after, before, after; step 3
+// marks the members lost in the fight.
 void VNQCRealFightEasyDialog::drawStep()
 {
-    if (!pictureDc_) return;
+    if (!pictureDc_ || !game_) return;
     SetBkMode(pictureDc_, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(pictureDc_, bigFont_);
+    HGDIOBJ oldFont = SelectObject(pictureDc_, game_->font(kListFont));
+    const HBITMAP buttons = game_->picture(VNQCGame::PicturePanelButtons).handle();
+    ktCDC dc(pictureDc_);
     for (int side = 0; side < 2; ++side) {
-        const BattleSceneSide& s = scene_[side];
-        if (!seen(side) || !changed(s)) continue;
-        const int a = sideOffset(side);
-        if (step_ < 3) {
-            RECT r = strengthArea(a);
-            r.left += 48;
-            BitBlt(pictureDc_, r.left, r.top, r.right - r.left, r.bottom - r.top, cleanDc_, r.left, r.top, SRCCOPY);
-            char n[32];
-            if (step_ == 1) std::snprintf(n, sizeof n, "%2d", s.strengthBefore);
-            else std::snprintf(n, sizeof n, "%2d → %2d", s.strengthBefore, s.strengthAfter);
-            putText(pictureDc_, n, r, step_ == 1 ? kWhite : kStrengthLost);
-            refresh(r);
-        } else {
-            HPEN pen = CreatePen(PS_SOLID, 3, kDestroyedMark);
-            HGDIOBJ oldPen = SelectObject(pictureDc_, pen);
-            for (int i = clampMembers(s.liveAfter); i < clampMembers(s.liveBefore); ++i) {
-                const RECT m = memberArea(a, i);
-                MoveToEx(pictureDc_, m.left + 4, m.top + 3, nullptr);
-                LineTo(pictureDc_, m.right - 4, m.bottom - 3);
-                MoveToEx(pictureDc_, m.right - 4, m.top + 3, nullptr);
-                LineTo(pictureDc_, m.left + 4, m.bottom - 3);
-                refresh(m);
+        if (!seen(side)) continue;
+        const BattlePairSide& s = game_->battlePair().side[side];
+        for (int i = 0; i < kMembers; ++i) {
+            if (s.membersBefore[i] <= 0) continue;
+            if (step_ < 3) {
+                drawNumber(side, i, step_ == 1 ? s.membersBefore[i] : s.membersAfter[i]);
+            } else if (s.membersAfter[i] <= 0 && buttons) {
+                const POINT icon = memberIconAt(side, i);
+                dc.drawBitmapTransparent(icon.x, icon.y, buttons, RealFightEasySheet::kDestroyedMark, kMagenta);
+                refresh({icon.x, icon.y, icon.x + 16, icon.y + 16});
             }
-            SelectObject(pictureDc_, oldPen);
-            DeleteObject(pen);
         }
     }
     SelectObject(pictureDc_, oldFont);
@@ -266,20 +338,19 @@ void VNQCRealFightEasyDialog::drawStep()
 
 void VNQCRealFightEasyDialog::drawCritical(bool on)
 {
-    if (!pictureDc_) return;
+    if (!pictureDc_ || !game_) return;
+    const HBITMAP buttons = game_->picture(VNQCGame::PicturePanelButtons).handle();
     for (int side = 0; side < 2; ++side) {
         if (!scene_[side].critical || !seen(side)) continue;
-        RECT r = criticalArea(sideOffset(side));
-        if (on) {
-            HBRUSH plate = CreateSolidBrush(kCriticalPlate);
-            FillRect(pictureDc_, &r, plate);
-            DeleteObject(plate);
-            HGDIOBJ oldFont = SelectObject(pictureDc_, font_);
+        const RECT r = criticalArea(side);
+        if (on && buttons) {
+            ktCDC(pictureDc_).drawBitmap(r.left, r.top, buttons, RealFightEasySheet::kCriticalPlate);
+            HGDIOBJ oldFont = SelectObject(pictureDc_, game_->font(kListFont));
             SetBkMode(pictureDc_, TRANSPARENT);
             putText(pictureDc_, "クリティカル", r, kCriticalInk, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
             SelectObject(pictureDc_, oldFont);
         } else {
-            BitBlt(pictureDc_, r.left, r.top, r.right - r.left, r.bottom - r.top, cleanDc_, r.left, r.top, SRCCOPY);
+            copyArea(pictureDc_, cleanDc_, r);
         }
         refresh(r);
     }
@@ -374,11 +445,11 @@ int VNQCRealFightEasyDialog::onMessage(WindowMessage& m)
     }
 }
 
-int runBattleDisplay(ktCWindow* owner, const BattleSceneSide* scene, std::function<bool()> stillWanted,
+int runBattleDisplay(ktCWindow* owner, VNQCGame* game, const BattleSceneSide* scene, std::function<bool()> stillWanted,
                      std::string notice)
 {
     if (!scene) return VNQCRealFightEasyDialog::ResultClosed;
     const BattleSceneSide(&sides)[2] = *reinterpret_cast<const BattleSceneSide(*)[2]>(scene);
-    VNQCRealFightEasyDialog dialog(owner, sides, std::move(stillWanted), std::move(notice));
+    VNQCRealFightEasyDialog dialog(owner, game, sides, std::move(stillWanted), std::move(notice));
     return dialog.run();
 }

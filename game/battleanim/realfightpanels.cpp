@@ -15,7 +15,11 @@ constexpr int kMasks = 2;
 
 PanelMask masks[kMasks];
 bool masksLoaded = false;
+// The bold font every layer keeps selected, made by the first layer and
+// deleted when the last one lets it go: a font deleted while another
+// layer still has it selected is never freed.
 HFONT sharedFont = nullptr;
+int sharedFontUsers = 0;
 
 std::int32_t readI32(const unsigned char* p)
 {
@@ -98,7 +102,12 @@ RealFightLayer::RealFightLayer(int panel) : panel_(panel)
     if (!sharedFont)
         sharedFont = CreateFontA(18, 0, 0, 0, FW_BOLD, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "ＭＳ ゴシック");
     previousBitmap_ = SelectObject(dc_, picture_);
-    previousFont_ = SelectObject(dc_, sharedFont);
+    if (sharedFont) {
+        // Without the font the layer writes in the system font.
+        previousFont_ = SelectObject(dc_, sharedFont);
+        holdsFont_ = true;
+        ++sharedFontUsers;
+    }
     previousMode_ = SetBkMode(dc_, TRANSPARENT);
     previousColour_ = SetTextColor(dc_, RGB(255, 255, 255));
 }
@@ -108,13 +117,12 @@ RealFightLayer::~RealFightLayer()
     if (dc_ && bits_) {
         SetTextColor(dc_, previousColour_);
         SetBkMode(dc_, previousMode_);
-        SelectObject(dc_, previousFont_);
+        if (holdsFont_) SelectObject(dc_, previousFont_);
         SelectObject(dc_, previousBitmap_);
     }
     if (dc_) DeleteDC(dc_);
     if (picture_) DeleteObject(picture_);
-    // The first layer to go frees the shared font.
-    if (sharedFont) {
+    if (holdsFont_ && --sharedFontUsers == 0) {
         DeleteObject(sharedFont);
         sharedFont = nullptr;
     }

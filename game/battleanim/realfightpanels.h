@@ -49,6 +49,8 @@ public:
     // Panel row y (0 = top); rows are 960 pixels apart whatever the width.
     std::uint16_t* row(int y) const { return bits_ + (kLayerHeight - 1 - y) * kLayerWidth; }
     int panel() const { return panel_; }
+    // The bold font all layers share while any of them exists.
+    HFONT font() const { return holdsFont_ ? static_cast<HFONT>(GetCurrentObject(dc_, OBJ_FONT)) : nullptr; }
 
 private:
     HBITMAP picture_ = nullptr;
@@ -56,6 +58,7 @@ private:
     std::uint16_t* bits_ = nullptr;
     HGDIOBJ previousBitmap_ = nullptr;
     HGDIOBJ previousFont_ = nullptr;
+    bool holdsFont_ = false;
     int previousMode_ = 0;
     COLORREF previousColour_ = 0;
     int panel_;

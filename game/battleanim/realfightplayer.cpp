@@ -184,19 +184,10 @@ bool realFightPlay(const BattleSceneSide (&scene)[2], bool soundOn, std::string*
         player->sprites.clear();
         player->frameSprite = -1;
         loadFightSprites(player->sprites, *player->state, player->sides, scene[0].night != 0, player->frameSprite);
-        if (!player->sprites.failures().empty()) {
-            // A scene with holes would mislead: the caller shows the
-            // simple display instead and says why.
-            if (whyNot) {
-                *whyNot = "戦闘アニメの画像を読めません: " + player->sprites.failures().front();
-                if (player->sprites.failures().size() > 1)
-                    *whyNot += " ほか " + std::to_string(player->sprites.failures().size() - 1) + " 件";
-            }
-            player->sprites.clear();
-            player->frameSprite = -1;
-            player->state->halt();
-            return false;
-        }
+        // A picture that cannot be read leaves its sprite empty: the
+        // painters draw nothing from it and the fight plays without it.
+        for (const std::string& failure : player->sprites.failures())
+            OutputDebugStringA(("戦闘アニメの画像を読めません: " + failure + "\n").c_str());
         placeRealFightPanels(player->panels, *player->state, player->sides);
         if (soundOn) loadFightSounds(player->sound, dataPath("", DataFolderBattle), player->sides);
         player->state->begin();

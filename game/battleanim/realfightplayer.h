@@ -20,9 +20,9 @@ constexpr UINT kRealFightEndedMessage = WM_USER + 3;
 bool realFightStart(ktCWindow* owner, const VNQCRealFightData* store);
 void realFightStop();
 // Returns once the first frame is drawn or 1000 ms have passed, the panels
-// shown. False, with the reason in whyNot, when the player is not started
-// or a picture of the battle is missing or damaged: nothing is shown then
-// and the player stays idle.
+// shown. A picture of the battle that is missing or damaged is left out of
+// the scene. False, with the reason in whyNot, when the player is not
+// started: nothing is shown then.
 bool realFightPlay(const BattleSceneSide (&scene)[2], bool soundOn, std::string* whyNot = nullptr);
 // Ends any play at once without telling the owner.
 void realFightReset();

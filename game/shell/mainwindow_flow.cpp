@@ -417,7 +417,7 @@ void VNQCMainWindow::startBattleAnimation(WPARAM scene, bool sounds)
     // Otherwise the simple display; it ends by itself, by the user, or as
     // soon as the battle no longer waits (minimised window, game being
     // closed).
-    runBattleDisplay(this, static_cast<const BattleSceneSide*>(sides), [this] { return battleStillWanted(); }, why);
+    runBattleDisplay(this, theGame(), static_cast<const BattleSceneSide*>(sides), [this] { return battleStillWanted(); }, why);
     endBattleAnimation();
 }
 
@@ -435,7 +435,8 @@ void VNQCMainWindow::showBattleModal(const void* scene, bool sounds)
         KillTimer(hwnd, kBattleWatchTimer);
     }
     if (!animatedBattles() || !why.empty())
-        runBattleDisplay(this, static_cast<const BattleSceneSide*>(scene), [this] { return battleStillWanted(); }, why);
+        runBattleDisplay(this, theGame(), static_cast<const BattleSceneSide*>(scene), [this] { return battleStillWanted(); },
+                         why);
     battlePending_ = false;
     EnableWindow(hwnd, enabled);
 }

@@ -9,8 +9,11 @@
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/rules/battle.h"
+#include "game/data/vocabulary.h"
 #include "game/rules/battleodds.h"
 #include "tests/support/gameharness.h"
+#include "tests/support/gdicount.h"
+#include "tests/support/msgbox.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/windowshot.h"
 #include "tools/mapwriter/mapsource.h"
@@ -18,11 +21,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <thread>
 
 namespace {
+
+template <std::size_t N>
+std::string fieldTextOf(const char (&name)[N])
+{
+    return std::string(name, strnlen(name, N));
+}
 
 BattleSceneSide sceneSide(int country, const char* troop, const char* type, int before, int after)
 {
@@ -56,38 +66,35 @@ public:
 int runDisplay(const BattleSceneSide (&scene)[2], const std::function<bool(VNQCRealFightEasyDialog&)>& act)
 {
     VNQCRealFightEasyDialog* shown = nullptr;
-    VNQCRealFightEasyDialog dialog(nullptr, scene, [&] { return act(*shown); });
+    VNQCRealFightEasyDialog dialog(nullptr, nullptr, scene, [&] { return act(*shown); });
     shown = &dialog;
     return dialog.run();
 }
 
-TEST(RealFightEasyDialog, ShowsTheNamesOfASeenSideAndMarksOfAnUnseenOne)
+TEST(RealFightEasyDialog, WithoutAGameItGivesNothingOfEitherSideAway)
 {
     DisplayPictures pictures;
     const BattleSceneSide scene[2] = {sceneSide(0, "第一戦車隊", "主力戦車", 10, 10),
-                                      sceneSide(9, "敵の隊", "敵の型", 10, 10)};
+                                      sceneSide(1, "敵の隊", "敵の型", 10, 10)};
     std::string texts[2][VNQCRealFightEasyDialog::kSideLines];
-    bool picture = false;
+    bool picture = false, seen[2] = {true, true};
     const int result = runDisplay(scene, [&](VNQCRealFightEasyDialog& d) {
-        for (int s = 0; s < 2; ++s)
+        for (int s = 0; s < 2; ++s) {
+            seen[s] = d.seen(s);
             for (int l = 0; l < VNQCRealFightEasyDialog::kSideLines; ++l) texts[s][l] = d.sideText(s, l);
+        }
         picture = d.hasPicture();
         PostMessageA(d.hwnd, WM_COMMAND, VNQCRealFightEasyDialog::kCloseButton, 0);
         return true;
     });
     EXPECT_EQ(result, VNQCRealFightEasyDialog::ResultFinished);
     EXPECT_TRUE(picture);
-    EXPECT_EQ(texts[0][0], "第一戦車隊");
-    EXPECT_EQ(texts[0][1], "主力戦車");
-    EXPECT_EQ(texts[0][2], "戦車");
-    EXPECT_EQ(texts[0][3], "主砲");
-    EXPECT_EQ(texts[0][4], "戦力 10 → 10");
-    // Nothing of the unseen side is given away.
-    EXPECT_EQ(texts[1][0], "？？？？？？？？");
-    EXPECT_EQ(texts[1][1], "？？？？？？？？");
-    EXPECT_EQ(texts[1][2], "？？？？？？");
-    EXPECT_EQ(texts[1][3], "");
-    EXPECT_EQ(texts[1][4], "");
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_FALSE(seen[s]);
+        EXPECT_EQ(texts[s][0], "？？？？？？？？");
+        EXPECT_EQ(texts[s][1], "？？？？？？？？");
+        EXPECT_EQ(texts[s][2], "？？？？？？");
+    }
 }
 
 TEST(RealFightEasyDialog, EndsWithTheResultOfHowItWasClosed)
@@ -144,6 +151,8 @@ TEST(RealFightEasyDialog, WithoutItsPictureStaysBlankAndStillCloses)
 {
     TempDir empty;
     setDataFolderOverride(empty.path() + "\\");
+    // The close button's missing face strip is reported once.
+    MessageBoxInterceptor boxes;
     const BattleSceneSide scene[2] = {sceneSide(0, "甲", "乙", 5, 5), sceneSide(1, "丙", "丁", 5, 5)};
     bool picture = true, stepping = true;
     const DWORD start = GetTickCount();
@@ -157,6 +166,7 @@ TEST(RealFightEasyDialog, WithoutItsPictureStaysBlankAndStillCloses)
     EXPECT_EQ(result, VNQCRealFightEasyDialog::ResultFinished);
     EXPECT_FALSE(picture);
     EXPECT_FALSE(stepping);  // nothing changed: no steps, the 2.5 s close
+    EXPECT_EQ(boxes.boxes().size(), 1u);
     EXPECT_GE(took, 2400u);
     EXPECT_LT(took, 5000u);
 }
@@ -210,17 +220,6 @@ TEST(RealFightEasyDialog, OpensWhereItWasLeftAndStaysReachable)
     EXPECT_GE(opened.top, area.top);
     EXPECT_LE(opened.right, area.right);
     EXPECT_LE(opened.bottom, area.bottom);
-}
-
-TEST(RealFightEasyDialog, ATextWithoutItsEndIsCutAtItsField)
-{
-    BattleSceneSide scene[2] = {sceneSide(0, "", "乙", 5, 5), sceneSide(1, "丙", "丁", 5, 5)};
-    std::memset(scene[0].troopName, 'A', sizeof scene[0].troopName);
-    std::memset(scene[0].weaponName, 'B', sizeof scene[0].weaponName);
-    VNQCRealFightEasyDialog dialog(nullptr, scene, [] { return true; });
-    EXPECT_EQ(dialog.sideText(0, 0), std::string(sizeof scene[0].troopName - 1, 'A'));
-    EXPECT_EQ(dialog.sideText(0, 3), std::string(sizeof scene[0].weaponName - 1, 'B'));
-    EXPECT_EQ(dialog.sideText(2, 0), "");
 }
 
 // ---- A real battle in a game on its phase thread ----
@@ -283,32 +282,102 @@ protected:
     int a = -1, d = -1;
 };
 
+// The pixels of a region of the display that differ from its bare picture.
+int drawnPixels(const VNQCRealFightEasyDialog& d, RECT r)
+{
+    HBITMAP bare = static_cast<HBITMAP>(LoadImageA(nullptr, dataPath("panel_fig2.bmp", DataFolderBitmap).c_str(),
+                                                   IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bare);
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += d.pixel(x, y) != GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bare);
+    return n;
+}
+
+// The number cell of a member shows value as the game's 12-pixel font
+// writes it in white on the bare picture.
+bool numberShows(const VNQCRealFightEasyDialog& d, VNQCGame& game, int side, int member, int value)
+{
+    HBITMAP bare = static_cast<HBITMAP>(LoadImageA(nullptr, dataPath("panel_fig2.bmp", DataFolderBitmap).c_str(),
+                                                   IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bare);
+    HGDIOBJ oldFont = SelectObject(dc, game.font(8));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    RECT r = VNQCRealFightEasyDialog::memberNumberArea(side, member);
+    char text[8];
+    std::snprintf(text, sizeof text, "%2d", value);
+    DrawTextA(dc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    bool same = true;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) same = same && d.pixel(x, y) == GetPixel(dc, x, y);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bare);
+    return same;
+}
+
 TEST_F(BattleDisplayInGame, ABattleWithShowFightOnIsShownAndTheBattleGoesOnWhenItCloses)
 {
-    const std::string attackerName = game().troop(0, a).name;
-    const UnitTypeRecord* attackerType = game().masterData().unitType(game().troop(0, a).unitTypeId);
+    // A name that fills its field without an end is shown cut at the field.
+    TroopRecord& attacker = game().troop(0, a);
+    std::memset(attacker.name, 'A', sizeof attacker.name);
+    const std::string attackerName(sizeof attacker.name, 'A');
+    const UnitTypeRecord* attackerType = game().masterData().unitType(attacker.unitTypeId);
     ASSERT_NE(attackerType, nullptr);
     int displays = 0, result = -1, checks = 0;
-    bool visible = false, waitedMeanwhile = false;
+    bool visible = false, waitedMeanwhile = false, seen[2] = {};
     std::string texts[2][3];
-    int defenderCountry = -1;
+    // What the picture shows of each side once the display has closed.
+    int iconPixels[2] = {}, memberPixels[2] = {}, usedBar[2] = {}, lostMarks[2] = {}, lost[2] = {};
+    int numbersAfter[2] = {}, numbersBefore[2] = {};
+    BattlePair fought;
     h->setBattleDisplay([&](WPARAM scene, LPARAM) {
         ++displays;
         const auto* sides = reinterpret_cast<const BattleSceneSide*>(scene);
-        defenderCountry = sides[1].country;
         VNQCRealFightEasyDialog* shown = nullptr;
-        VNQCRealFightEasyDialog dialog(nullptr, *reinterpret_cast<const BattleSceneSide(*)[2]>(sides), [&] {
+        VNQCRealFightEasyDialog dialog(nullptr, &game(), *reinterpret_cast<const BattleSceneSide(*)[2]>(sides), [&] {
             if (checks++ == 0) {
                 visible = IsWindowVisible(shown->hwnd) != FALSE;
                 waitedMeanwhile = !done.load();
-                for (int s = 0; s < 2; ++s)
+                for (int s = 0; s < 2; ++s) {
+                    seen[s] = shown->seen(s);
                     for (int l = 0; l < 3; ++l) texts[s][l] = shown->sideText(s, l);
+                }
             }
-            if (checks == 8) writeWindowShot(shown->hwnd, "battle_display");
+            if (checks == 14) writeWindowShot(shown->hwnd, "battle_display");
             return true;
         });
         shown = &dialog;
         result = dialog.run();
+        fought = game().battlePair();
+        for (int s = 0; s < 2; ++s) {
+            const int x = s ? 300 : 0;
+            iconPixels[s] = drawnPixels(dialog, {x + 12, 12, x + 44, 44});
+            const BattlePairSide& side = fought.side[s];
+            for (int i = 0; i < 10; ++i) {
+                if (side.membersBefore[i] <= 0) continue;
+                const POINT icon = VNQCRealFightEasyDialog::memberIconAt(s, i);
+                memberPixels[s] += drawnPixels(dialog, {icon.x, icon.y, icon.x + 16, icon.y + 16}) > 20;
+                // The numbers stepped to the strengths after the battle.
+                numbersAfter[s] += numberShows(dialog, game(), s, i, side.membersAfter[i]);
+                numbersBefore[s] += side.membersAfter[i] != side.membersBefore[i] &&
+                                    numberShows(dialog, game(), s, i, side.membersBefore[i]);
+                if (side.membersAfter[i] > 0) continue;
+                ++lost[s];
+                // The destroyed mark's cross runs through the icon's middle.
+                lostMarks[s] += dialog.pixel(icon.x + 8, icon.y + 8) == RGB(255, 48, 48);
+            }
+            if (side.weaponSlot >= 0)
+                usedBar[s] = dialog.pixel(x + 100, VNQCRealFightEasyDialog::weaponRowY(side.weaponSlot) - 5) ==
+                             RGB(150, 200, 255);
+        }
         finishBattleDisplay();  // as the main window does once the display has ended
     });
     fight();
@@ -323,15 +392,53 @@ TEST_F(BattleDisplayInGame, ABattleWithShowFightOnIsShownAndTheBattleGoesOnWhenI
     EXPECT_EQ(out.displayEnd, static_cast<int>(BattleDisplayEnd::Finished));
     EXPECT_FALSE(game().isBattleInProgress());
     EXPECT_TRUE(game().troop(0, a).flags & TroopFought);
-    // The user's own attacker is named as the game holds it.
+    // The user's own attacker is named as the game holds it, with its icon,
+    // its members and the weapon it fired.
+    ASSERT_TRUE(seen[0]);
     EXPECT_EQ(texts[0][0], attackerName);
     EXPECT_EQ(texts[0][1], std::string(attackerType->name, strnlen(attackerType->name, sizeof attackerType->name)));
-    if (defenderCountry == 9) {
-        EXPECT_EQ(texts[1][0], "？？？？？？？？");
-        EXPECT_EQ(texts[1][2], "？？？？？？");
-    } else {
-        EXPECT_EQ(texts[1][0], std::string(game().troop(1, d).name));
+    EXPECT_EQ(texts[0][2], unitTypeName(attackerType->code));
+    EXPECT_GT(iconPixels[0], 100);
+    EXPECT_EQ(memberPixels[0], fought.side[0].liveBefore());
+    EXPECT_EQ(usedBar[0], 1);
+    // The computer's tank beside it is seen by the user as well.
+    ASSERT_TRUE(seen[1]);
+    EXPECT_EQ(texts[1][0], fieldTextOf(game().troop(1, d).name));
+    EXPECT_EQ(memberPixels[1], fought.side[1].liveBefore());
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(numbersAfter[s], fought.side[s].liveBefore()) << "side " << s;
+        EXPECT_EQ(numbersBefore[s], 0) << "side " << s;
     }
+    // The members the battle destroyed carry the mark, on both sides.
+    EXPECT_GT(lost[0] + lost[1], 0);
+    for (int s = 0; s < 2; ++s) EXPECT_EQ(lostMarks[s], lost[s]) << "side " << s;
+}
+
+// A hundred displays of a fought battle, each drawn whole and closed at its
+// first check, leave the process with the GDI objects it had.
+TEST_F(BattleDisplayInGame, AHundredDisplaysLeaveTheGdiObjectsAsTheyWere)
+{
+    BattleSceneSide shown[2] = {};
+    h->setBattleDisplay([&](WPARAM scene, LPARAM) {
+        std::memcpy(shown, reinterpret_cast<const BattleSceneSide*>(scene), sizeof shown);
+        finishBattleDisplay();
+    });
+    fight();
+    const bool ended = h->waitUntil([&] { return done.load(); }, 15000);
+    battle.join();
+    ASSERT_TRUE(ended);
+    shown[0].critical = shown[1].critical = 1;  // the plate is drawn as well
+    auto display = [&] {
+        int checks = 0;
+        VNQCRealFightEasyDialog dialog(nullptr, &game(), shown, [&] { return ++checks < 3; });
+        EXPECT_TRUE(dialog.hasPicture());
+        EXPECT_TRUE(dialog.seen(0));
+        return dialog.run();
+    };
+    EXPECT_EQ(display(), VNQCRealFightEasyDialog::ResultClosed);  // what the system makes once
+    const int before = liveGdiObjects();
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(display(), VNQCRealFightEasyDialog::ResultClosed) << i;
+    EXPECT_EQ(liveGdiObjects(), before);
 }
 
 TEST_F(BattleDisplayInGame, ClosingTheGameWhileTheBattleIsShownEndsItWithinASecond)
@@ -341,7 +448,7 @@ TEST_F(BattleDisplayInGame, ClosingTheGameWhileTheBattleIsShownEndsItWithinASeco
     int result = -1;
     h->setBattleDisplay([&](WPARAM scene, LPARAM) {
         VNQCGame& g = game();
-        VNQCRealFightEasyDialog dialog(nullptr, *reinterpret_cast<const BattleSceneSide(*)[2]>(scene), [&] {
+        VNQCRealFightEasyDialog dialog(nullptr, &g, *reinterpret_cast<const BattleSceneSide(*)[2]>(scene), [&] {
             shown = true;
             return !g.isPhaseThreadStopping();  // the main window's check
         });

@@ -3,6 +3,7 @@
 #include "game/battleanim/realfightpanels.h"
 
 #include "game/data/datapath.h"
+#include "tests/support/gdicount.h"
 #include "tests/support/pump.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/windowshot.h"
@@ -148,6 +149,34 @@ TEST(PanelMask, TheBundledMasksRoundTheCornersOfBothPanels)
         DeleteObject(region);
     }
     setDataFolderOverride("");
+}
+
+// Layers come and go in any order while others live on: they write with one
+// font for as long as any of them exists, and nothing of theirs outlives
+// the last of them.
+TEST(PanelLayer, LayersShareOneFontUntilTheLastOfThemGoes)
+{
+    { RealFightLayer warmUp(0); }  // what the system makes once for the first text DC
+    const int before = liveGdiObjects();
+    for (int round = 0; round < 3; ++round) {
+        auto first = std::make_unique<RealFightLayer>(0);
+        auto second = std::make_unique<RealFightLayer>(1);
+        ASSERT_TRUE(first->ok() && second->ok());
+        HFONT shared = first->font();
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(second->font(), shared);
+        first.reset();
+        auto third = std::make_unique<RealFightLayer>(0);
+        EXPECT_EQ(third->font(), shared) << "a layer made after another went writes with the same font";
+        second.reset();
+        EXPECT_EQ(GetObjectType(third->font()), static_cast<DWORD>(OBJ_FONT));
+        LOGFONTA face{};
+        ASSERT_EQ(GetObjectA(third->font(), sizeof face, &face), static_cast<int>(sizeof face));
+        EXPECT_EQ(face.lfWeight, FW_BOLD);
+        EXPECT_EQ(face.lfHeight, 18);
+        third.reset();
+    }
+    EXPECT_EQ(liveGdiObjects(), before);
 }
 
 class PanelWindow : public testing::Test {

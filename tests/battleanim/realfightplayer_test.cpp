@@ -5,6 +5,7 @@
 
 #include "game/battleanim/realfightpanels.h"
 #include "game/data/datapath.h"
+#include "tests/support/gdicount.h"
 #include "tests/support/host.h"
 #include "tests/support/pump.h"
 #include "tests/support/windowshot.h"
@@ -95,28 +96,51 @@ TEST_F(Player, APlayShowsBothPanelsAndAClickEndsItOnce)
     EXPECT_TRUE(IsWindowEnabled(host.hwnd));
 }
 
-TEST_F(Player, APlayWhosePicturesFailIsRefusedWithTheReasonAndLeavesThePlayerReady)
+TEST_F(Player, APlayWhoseUnitSheetIsMissingPlaysWithoutItUntilAClick)
 {
     RealFightRecord r = *store.record(100);
     r.spriteNumber = 9876;  // no such sheet
     store.setRecord(r);
     std::string why;
-    EXPECT_FALSE(realFightPlay(scene, false, &why));
-    EXPECT_NE(why.find("9876.bmp: ファイルがありません"), std::string::npos) << why;
+    ASSERT_TRUE(realFightPlay(scene, false, &why));
+    EXPECT_TRUE(why.empty()) << why;
+    EXPECT_TRUE(realFightPlaying());
+    for (int s = 0; s < 2; ++s) EXPECT_TRUE(IsWindowVisible(realFightPanel(s))) << s;
+    const long drawn = realFightFramesDrawn();
+    ASSERT_TRUE(pumpUntil([&] { return realFightFramesDrawn() > drawn + 5; }, 5000)) << "the frames go on";
+    writeWindowShot(realFightPanel(1), "player_panel_without_unit_sheet");
+    SendMessageA(realFightPanel(0), WM_LBUTTONDOWN, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return endings(host) > 0; }, 2000));
+    pumpFor(100);
+    EXPECT_EQ(endings(host), 1);
     EXPECT_FALSE(realFightPlaying());
     for (int s = 0; s < 2; ++s) EXPECT_FALSE(IsWindowVisible(realFightPanel(s))) << s;
-    pumpFor(100);
-    EXPECT_EQ(endings(host), 0);
+    // The next play is a whole one again, and an abort tells nobody.
     r.spriteNumber = 301;
     store.setRecord(r);
-    EXPECT_TRUE(realFightPlay(scene, false, &why));
-    EXPECT_TRUE(why.empty());
-    EXPECT_TRUE(realFightPlaying());
+    EXPECT_TRUE(realFightPlay(scene, false));
     realFightAbort();
     EXPECT_FALSE(realFightPlaying());
     pumpFor(100);
-    for (int s = 0; s < 2; ++s) EXPECT_FALSE(IsWindowVisible(realFightPanel(s))) << s;
-    EXPECT_EQ(endings(host), 0);  // an abort tells nobody
+    EXPECT_EQ(endings(host), 1);
+}
+
+// One play from its start to its end by a click, as the owner hears of it.
+void playToTheEnd(const TestHostWindow& host, const BattleSceneSide (&scene)[2])
+{
+    const int ended = endings(host);
+    ASSERT_TRUE(realFightPlay(scene, false));
+    SendMessageA(realFightPanel(0), WM_LBUTTONDOWN, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return endings(host) > ended; }, 5000));
+}
+
+TEST_F(Player, AHundredPlaysLeaveTheProcessWithTheGdiObjectsItHadBefore)
+{
+    // The first play makes what the system keeps from then on.
+    ASSERT_NO_FATAL_FAILURE(playToTheEnd(host, scene));
+    const int before = liveGdiObjects();
+    for (int i = 0; i < 100; ++i) ASSERT_NO_FATAL_FAILURE(playToTheEnd(host, scene)) << "play " << i;
+    EXPECT_EQ(liveGdiObjects(), before);
 }
 
 TEST_F(Player, StoppingDuringAPlayEndsTheWorker)

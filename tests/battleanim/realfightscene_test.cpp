@@ -199,6 +199,46 @@ TEST_F(Scene, EachPainterPutsItsUnitWhereItsKindStands)
     EXPECT_EQ(at(1, 499, 299), kFlash);
 }
 
+// A sheet that cannot be read leaves its slot holding an empty sprite: the
+// painters draw nothing from it and everything else of the scene is drawn.
+TEST_F(Scene, ASheetThatCannotBeReadIsLeftOutAndTheRestIsDrawn)
+{
+    struct Case {
+        const char* file;
+        bool unit, shell, trail, ground;
+    } cases[] = {
+        {"zqunit\\0001.bmp", false, true, true, true},
+        {"zqrf\\wp01.bmp", true, false, true, true},
+        {"zqrf\\ef02a.bmp", true, true, false, true},
+        {"zqrf\\bg00.bmp", true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ASSERT_TRUE(DeleteFileA(dir.file(c.file).c_str())) << c.file;
+        sprites.clear();
+        for (int s = 0; s < 2; ++s) {
+            sides[s].unitSprite = sprites.obtain(SpriteUnitSheet, 1, false, s, false);
+            sides[s].backgroundSprite = sprites.obtain(SpriteBackground, 0, false, s, false);
+        }
+        arm(1, 1);
+        // Each side that asked for the sheet was told so.
+        ASSERT_FALSE(sprites.failures().empty()) << c.file;
+        for (const std::string& failure : sprites.failures())
+            EXPECT_NE(failure.find(std::strchr(c.file, '\\') + 1), std::string::npos) << failure;
+        present(1, 1);
+        state.programme[1][0] = SlotFire;
+        paintUpTo(1, 0, 5);
+        // As in the flight of a shell: the unit at (74, 152), the shell's
+        // nose at x 22-81, its trail at x 64-191 on row 178.
+        EXPECT_EQ(at(1, 80, 155) == kUnit, c.unit) << c.file;
+        EXPECT_EQ(at(1, 22, 180) == kShell, c.shell) << c.file;
+        EXPECT_EQ(at(1, 150, 178) == kTrail, c.trail) << c.file;
+        EXPECT_EQ(at(1, 300, 250) == kGround, c.ground) << c.file;
+        // The rest of the slot plays without it.
+        paintUpTo(1, 0, 74);
+    }
+}
+
 TEST_F(Scene, AnEmptySlotLeavesTheLayerAlone)
 {
     present(1, 1);

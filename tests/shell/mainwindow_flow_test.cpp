@@ -5,7 +5,6 @@
 #include "framework/app.h"
 #include "framework/settings.h"
 #include "framework/thread.h"
-#include "game/battleanim/realfightdialog.h"
 #include "game/battleanim/realfightplayer.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/windowservices.h"
@@ -362,31 +361,7 @@ TEST_F(MainWindowFlow, AnAnimatedBattlePlaysUntilItsGameIsClosedAndEndsWithinASe
     EXPECT_FALSE(main.isBattleAnimationPending());
 }
 
-HWND fallbackOwner = nullptr;
-bool fallbackSeen = false, fallbackPlaying = false, fallbackPanelShown = false;
-int fallbackNoticePixels = 0;
-
-void CALLBACK lookAtFallback(HWND, UINT, UINT_PTR id, DWORD)
-{
-    HWND shown = visibleDialogOf(fallbackOwner);
-    if (!shown) return;
-    KillTimer(nullptr, id);
-    fallbackSeen = true;
-    fallbackPlaying = realFightPlaying();
-    fallbackPanelShown = IsWindowVisible(realFightPanel(0)) != FALSE;
-    // The reason stands in yellow at the foot of the picture.
-    UpdateWindow(shown);
-    HDC dc = GetDC(shown);
-    fallbackNoticePixels = 0;
-    for (int y = kRealFightNoticeArea.top; y < kRealFightNoticeArea.bottom; ++y)
-        for (int x = kRealFightNoticeArea.left; x < kRealFightNoticeArea.right; x += 2)
-            fallbackNoticePixels += GetPixel(dc, x, y) == RGB(255, 255, 0);
-    ReleaseDC(shown, dc);
-    writeWindowShot(shown, "battle_fallback");
-    PostMessageA(shown, WM_CLOSE, 0, 0);
-}
-
-TEST_F(MainWindowFlow, ABattleWhosePicturesAreMissingIsShownByTheSimpleDisplay)
+TEST_F(MainWindowFlow, ABattleWhoseUnitSheetIsMissingStillPlaysInThePanels)
 {
     VNQCMainWindow& main = open();
     BattleSceneSide scene[2];
@@ -397,17 +372,17 @@ TEST_F(MainWindowFlow, ABattleWhosePicturesAreMissingIsShownByTheSimpleDisplay)
         shellWindowServices().playBattleAnimation(scene, false);
         returned = true;
     });
-    // The simple display runs modally inside the window's handler: a timer
-    // of this thread looks at it and closes it.
-    fallbackOwner = main.hwnd;
-    fallbackSeen = fallbackPlaying = fallbackPanelShown = false;
-    SetTimer(nullptr, 0, 100, lookAtFallback);
+    ASSERT_TRUE(pumpWhile([] { return !realFightPlaying(); }, 5000));
+    EXPECT_EQ(visibleDialogOf(main.hwnd), nullptr);  // not the simple display
+    EXPECT_TRUE(IsWindowVisible(realFightPanel(0)));
+    EXPECT_TRUE(IsWindowVisible(realFightPanel(1)));
+    const long drawn = realFightFramesDrawn();
+    EXPECT_TRUE(pumpWhile([&] { return realFightFramesDrawn() < drawn + 5; }, 5000)) << "the frames go on";
+    EXPECT_FALSE(returned);
+    SendMessageA(realFightPanel(1), WM_LBUTTONDOWN, 0, 0);
     ASSERT_TRUE(pumpWhile([&] { return !returned; }, 5000));
     phase.join();
-    EXPECT_TRUE(fallbackSeen);
-    EXPECT_FALSE(fallbackPlaying);
-    EXPECT_FALSE(fallbackPanelShown);
-    EXPECT_GT(fallbackNoticePixels, 30);
+    EXPECT_FALSE(realFightPlaying());
     EXPECT_FALSE(main.isBattleAnimationPending());
     game->closeSession();
 }

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -420,6 +421,48 @@ protected:
         }, timeoutMs);
     }
 
+    // The tank at kAttacker attacks the one at kDefender: the command
+    // window's 攻撃, the confirmation and the defender's counter-attack
+    // question answered yes.
+    void attackTheDefender()
+    {
+        ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
+        pumpFor(800);  // the new scale is laid out before the first click
+        ASSERT_TRUE(selectTroop(kAttacker));
+        click(kAttacker);
+        ASSERT_TRUE(commandWindowShown());
+        pressCommand(1000);
+        HWND confirm = confirmAttackOn(kDefender);
+        ASSERT_NE(confirm, nullptr) << "the battle confirmation";
+        program.answer(confirm, 1000);
+        pumpUntil([&] { return !IsWindow(confirm); }, 5000);
+        if (HWND counter = program.waitForDialog("戦闘確認", 3000)) {
+            program.answer(counter, 1000);
+            pumpUntil([&] { return !IsWindow(counter); }, 5000);
+        }
+    }
+    // The simple battle display: the program's dialog with a client area
+    // of 600 x 300.
+    HWND simpleBattleDisplay()
+    {
+        for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w; w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            RECT r{};
+            GetClientRect(w, &r);
+            if (owner == program.processId() && IsWindowVisible(w) && r.right == 600 && r.bottom == 300) return w;
+        }
+        return nullptr;
+    }
+    // The screen's pixels of a window's client rectangle (l, t)-(r, b).
+    std::vector<COLORREF> shownArea(HWND window, RECT area)
+    {
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+        std::vector<COLORREF> pixels;
+        readDisplayPixels(area, pixels);
+        return pixels;
+    }
+
     static constexpr const char* kTroopCommandWindowClass = "VNQC_TROOPCOMMANDWINDOW_CNAME";
     int actionEndButton = ToolEndAction;
     ProgramCopy copy;
@@ -719,20 +762,7 @@ TEST_F(PlayOrders, AnAttackWithTheBattleSceneOnPlaysInThePanelsUntilAClick)
     setting("ShowFight", "1");
     setting("FightOnReal", "1");
     ASSERT_NO_FATAL_FAILURE(startTheGame());
-    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
-    pumpFor(800);  // the new scale is laid out before the first click
-    ASSERT_TRUE(selectTroop(kAttacker));
-    click(kAttacker);
-    ASSERT_TRUE(commandWindowShown());
-    pressCommand(1000);
-    HWND confirm = confirmAttackOn(kDefender);
-    ASSERT_NE(confirm, nullptr) << "the battle confirmation";
-    program.answer(confirm, 1000);
-    pumpUntil([&] { return !IsWindow(confirm); }, 5000);
-    if (HWND counter = program.waitForDialog("戦闘確認", 3000)) {
-        program.answer(counter, 1000);
-        pumpUntil([&] { return !IsWindow(counter); }, 5000);
-    }
+    ASSERT_NO_FATAL_FAILURE(attackTheDefender());
     constexpr const char* kPanelClass = "VNQCREAL2_RF_CNAME";
     HWND panel = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (panel = visibleWindowOf(program.processId(), kPanelClass)) != nullptr; }, 8000))
@@ -750,4 +780,68 @@ TEST_F(PlayOrders, AnAttackWithTheBattleSceneOnPlaysInThePanelsUntilAClick)
     EXPECT_LT(GetTickCount() - clicked, 2000u);
     EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
     shot("battle-scene-4-after");
+}
+
+// With the battle scene off, an attack is shown by the simple display: both
+// tanks with their icons, names, members and weapons; it closes by itself
+// once the members' numbers have stepped, and the command ends.
+TEST_F(PlayOrders, AnAttackWithTheSceneOffIsShownByTheSimpleDisplayUntilItClosesItself)
+{
+    setting("ShowFight", "1");
+    setting("FightOnReal", "0");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_NO_FATAL_FAILURE(attackTheDefender());
+    HWND display = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (display = simpleBattleDisplay()) != nullptr; }, 8000)) << "the simple display";
+    EXPECT_EQ(visibleWindowOf(program.processId(), "VNQCREAL2_RF_CNAME"), nullptr) << "no battle panels";
+    shot("simple-display-1");
+    // Both sides are seen here: each shows its troop's name in white and
+    // its 32-pixel icon over the picture; the attacker's weapon stands on
+    // the bar (whether the defender fired back is the battle's own affair).
+    for (int side = 0; side < 2; ++side) {
+        const int a = side ? 300 : 0;
+        int white = 0;
+        for (COLORREF c : shownArea(display, {a + 96, 12, a + 288, 24})) white += c == RGB(255, 255, 255);
+        EXPECT_GT(white, 20) << "side " << side << ": the troop's name";
+        std::vector<COLORREF> icon = shownArea(display, {a + 12, 12, a + 44, 44});
+        std::sort(icon.begin(), icon.end());
+        EXPECT_GT(std::unique(icon.begin(), icon.end()) - icon.begin(), 3) << "side " << side << ": the unit icon";
+        if (side == 1) continue;
+        int bar = 0;
+        for (int k = 0; k < 5; ++k)
+            for (COLORREF c : shownArea(display, {a + 60, 152 + 22 * k - 5, a + 200, 152 + 22 * k - 4}))
+                bar += c == RGB(150, 200, 255);
+        EXPECT_GT(bar, 100) << "the bar of the weapon the attacker fired";
+    }
+    pumpFor(1200);
+    shot("simple-display-2-stepped");
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(display) || !IsWindowVisible(display); }, 8000)) << "closes by itself";
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
+}
+
+// The same attack with the scene on and the tanks' battle sheet gone from
+// the program's folder: the scene plays in its panels without the tanks
+// rather than falling back to the simple display.
+TEST_F(PlayOrders, AnAttackWhoseUnitSheetIsMissingPlaysTheSceneWithoutIt)
+{
+    ASSERT_TRUE(DeleteFileA(copy.file("zqunit\\0302.bmp").c_str()));
+    setting("ShowFight", "1");
+    setting("FightOnReal", "1");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_NO_FATAL_FAILURE(attackTheDefender());
+    constexpr const char* kPanelClass = "VNQCREAL2_RF_CNAME";
+    HWND panel = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (panel = visibleWindowOf(program.processId(), kPanelClass)) != nullptr; }, 8000))
+        << "the battle panels";
+    EXPECT_EQ(simpleBattleDisplay(), nullptr) << "not the simple display";
+    shot("missing-sheet-scene-1");
+    const std::vector<COLORREF> first = shownArea(panel, {0, 0, 500, 300});
+    pumpFor(1500);
+    shot("missing-sheet-scene-2");
+    EXPECT_NE(shownArea(panel, {0, 0, 500, 300}), first) << "the scene moves on";
+    EXPECT_EQ(simpleBattleDisplay(), nullptr);
+    PostMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
+    EXPECT_TRUE(pumpUntil([&] { return visibleWindowOf(program.processId(), kPanelClass) == nullptr; }, 3000))
+        << "a click ends the scene";
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
 }

@@ -251,6 +251,33 @@ void experienceMarks(Canvas& sheet, int right, int y) {
     }
 }
 
+// The simple battle display's pieces, below the button faces: the bar
+// under the weapon used in the battle (568 x 22 at (0, 168), the left half
+// for the attacker, the right half for the defender), the critical-hit
+// plate (76 x 16 at (0, 196); the display writes the word on it) and the
+// 20 x 20 marker of the used weapon at (80, 196).
+void battleDisplayCells(Canvas& sheet) {
+    const Pen p(sheet, 0, 0, 1);
+    for (int half = 0; half < 2; ++half)
+        for (int x = 0; x < 284; ++x) {
+            // Bright at the side's own edge, fading towards the middle.
+            const int k = half == 0 ? x : 283 - x;
+            const int v = 150 - k * 110 / 283;
+            p.fillRect(284 * half + x, 168, 1, 22, Rgb{static_cast<unsigned char>(v / 4), static_cast<unsigned char>(v / 2),
+                                                        static_cast<unsigned char>(v)});
+        }
+    for (int half = 0; half < 2; ++half) {
+        p.fillRect(284 * half, 168, 284, 1, {150, 200, 255});
+        p.fillRect(284 * half, 189, 284, 1, {20, 40, 80});
+    }
+    p.fillRect(0, 196, 76, 16, {150, 30, 20});
+    p.frameRect(0, 196, 75, 15, {255, 230, 80});
+    p.frameRect(1, 197, 73, 13, {90, 16, 10});
+    p.fillRect(80, 196, 20, 20, kKey);
+    p.fillPolygon({{83, 199}, {97, 206}, {83, 213}}, {150, 200, 255});
+    p.framePolygon({{83, 199}, {97, 206}, {83, 213}}, {20, 40, 80});
+}
+
 // Button faces at the positions the game's panels read (cell x, width,
 // height, count, then the normal, pressed and disabled rows).
 void panelButtonSheet(const SheetContext&, Canvas& sheet) {
@@ -265,6 +292,7 @@ void panelButtonSheet(const SheetContext&, Canvas& sheet) {
                        {624, 32, 20, 2, {16, 36, 56}}});
     experienceMarks(sheet, 544, 16);
     panelPainterCells(sheet);
+    battleDisplayCells(sheet);
 }
 
 // A 60 x 24 ability icon of the data sheets: a plate with the ability's
