@@ -107,13 +107,15 @@ void VNQCTurnRules::updateThinkHexMaps(int country)
 int VNQCTurnRules::runThinkTurn(int country, const std::atomic<bool>* stop)
 {
     // The computer commands through the game's one session (the user's is
-    // idle meanwhile); a game without one gets a session for this turn.
-    static VNQCWindowServices noWindows;
-    VNQCWindowServices& windows = windows_ ? *windows_ : noWindows;
-    if (VNQCCommandSession* session = game_.commandSession())
-        return ::runThinkTurn(game_, *session, windows, country, stop);
-    VNQCCommandSession session(game_, windows);
-    return ::runThinkTurn(game_, session, windows, country, stop);
+    // idle meanwhile), with the windows of the phase thread, which attaches
+    // them before the first turn; a game without a session gets one for
+    // this turn.
+    VNQCCommandSession* shared = game_.commandSession();
+    VNQCWindowServices* windows = windows_ ? windows_ : shared ? &shared->windowServices() : nullptr;
+    if (!windows) return ThinkAbandonedFirst;
+    if (shared) return ::runThinkTurn(game_, *shared, *windows, country, stop);
+    VNQCCommandSession session(game_, *windows);
+    return ::runThinkTurn(game_, session, *windows, country, stop);
 }
 
 void VNQCTurnRules::endOfPhaseInterceptions(int country)

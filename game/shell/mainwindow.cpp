@@ -165,7 +165,7 @@ void VNQCMainWindow::createChildWindows()
         if (!infoPanel_->create()) infoPanel_ = nullptr;
     }
     if (!mapWindow_) {
-        mapWindow_ = new VNQCMapWindow(this);
+        mapWindow_ = new VNQCMapWindow(this, makeShellMapCommandHost(*this));
         if (!mapWindow_->createWindow()) {
             delete mapWindow_;
             mapWindow_ = nullptr;
@@ -173,7 +173,6 @@ void VNQCMainWindow::createChildWindows()
     }
     // The map's animations sound through the main window's effects.
     if (mapWindow_) {
-        mapWindow_->setCommandHost(makeShellMapCommandHost(*this));
         mapWindow_->setSoundPlayer([this](int slot) {
             VNQCGame* game = theGame();
             if (game && game->options().flag(OptPlaySE)) playSound(slot);
@@ -239,6 +238,16 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
     case WM_SIZE:
         onSize(LOWORD(m.lParam), HIWORD(m.lParam));
         return 1;
+    case WM_MOVE:
+        // The map presents at screen positions: its origin follows the window.
+        if (mapWindow_ && mapWindow_->hwnd) mapWindow_->syncScreenOrigin();
+        break;
+    case WM_GETMINMAXINFO: {
+        auto* limits = reinterpret_cast<MINMAXINFO*>(m.lParam);
+        limits->ptMinTrackSize = POINT{400, 300};
+        m.result = 0;
+        return 1;
+    }
     case WM_KEYDOWN:
         // A key the map's keyboard hook did not take (one posted to this
         // window): the arrows scroll and Escape cancels the map command

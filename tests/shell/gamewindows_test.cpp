@@ -28,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,7 +78,7 @@ protected:
         // The game's session with the real windows' notices and questions.
         session = h.game().commandSession();
         ASSERT_TRUE(session);
-        useShellCommandWindows(*session);
+        session->setCommandWindows(std::make_shared<VNQCShellCommandWindows>());
         installPaletteMakers();
         main = new VNQCMainWindow();
         theApp.mainWindow = main;
@@ -359,6 +361,76 @@ TEST_F(GameWindows, TheTroopListPauseOfADialogOnAnotherThreadReachesTheTroopList
     pumpFor(50);
     EXPECT_TRUE(IsWindowEnabled(list.hwnd));
     main->toolWindows().place(SlotTroopList, nullptr);
+}
+
+// The rules' notices reach the information windows that are open: each
+// call posts its message, with its country, to the window of its slot, and
+// to no other.
+TEST_F(GameWindows, TheRulesNoticesReachTheOpenInformationWindows)
+{
+    struct Case {
+        const char* what;
+        std::function<void(VNQCWindowServices&)> call;
+        std::vector<ToolWindowSlot> slots;
+        UINT message;
+        int country;  // -1: the wParam is not looked at
+    };
+    const Case cases[] = {
+        {"history", [](VNQCWindowServices& w) { w.notifyHistoryChanged(); }, {SlotHistory}, WM_USER + 105, -1},
+        {"battle results", [](VNQCWindowServices& w) { w.notifyResultTableChanged(); }, {SlotSenkaInfo},
+         WM_USER + 105, -1},
+        {"situation", [](VNQCWindowServices& w) { w.notifyConditionTableChanged(); }, {SlotConditionInfo},
+         WM_USER + 105, -1},
+        {"country", [](VNQCWindowServices& w) { w.notifyCountryInfoChanged(); }, {SlotCountryInfo}, WM_USER + 105,
+         -1},
+        {"troop lists", [](VNQCWindowServices& w) { w.selectCountryInTroopLists(2); },
+         {SlotTroopList, SlotDestroyTroopList}, WM_USER + 107, 2},
+    };
+    const ToolWindowSlot watched[] = {SlotHistory, SlotSenkaInfo, SlotConditionInfo, SlotCountryInfo, SlotTroopList,
+                                      SlotDestroyTroopList};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<TestHostWindow>> windows;
+        for (ToolWindowSlot slot : watched) {
+            windows.push_back(std::make_unique<TestHostWindow>());
+            main->toolWindows().place(slot, windows.back().get());
+        }
+        c.call(shellWindowServices());
+        pumpFor(50);
+        for (size_t i = 0; i < windows.size(); ++i) {
+            const bool addressed = std::find(c.slots.begin(), c.slots.end(), watched[i]) != c.slots.end();
+            int seen = 0;
+            for (const TestHostWindow::Posted& p : windows[i]->received) {
+                if (p.message != c.message) continue;
+                ++seen;
+                if (c.country >= 0) EXPECT_EQ(static_cast<int>(p.wParam), c.country);
+            }
+            EXPECT_EQ(seen, addressed ? 1 : 0) << "slot " << watched[i];
+        }
+        for (ToolWindowSlot slot : watched) main->toolWindows().place(slot, nullptr);
+    }
+    // No country: the lists read -1 from the message.
+    TestHostWindow troops, destroyed;
+    main->toolWindows().place(SlotTroopList, &troops);
+    main->toolWindows().place(SlotDestroyTroopList, &destroyed);
+    shellWindowServices().selectCountryInTroopLists(-1);
+    pumpFor(50);
+    for (TestHostWindow* list : {&troops, &destroyed}) {
+        ASSERT_EQ(list->received.size(), 1u);
+        EXPECT_EQ(static_cast<int8_t>(list->received[0].wParam & 0xFF), -1);
+        EXPECT_EQ(static_cast<int>(list->received[0].wParam), -1);
+    }
+    main->toolWindows().place(SlotTroopList, nullptr);
+    main->toolWindows().place(SlotDestroyTroopList, nullptr);
+}
+
+// The troop commands of a game have the real notices and questions from
+// its first turn: the program's windows give them to every session.
+TEST_F(GameWindows, EverySessionOfTheProgramHasTheRealNoticeWindows)
+{
+    EXPECT_NE(dynamic_cast<VNQCShellCommandWindows*>(&shellWindowServices().commandWindows()), nullptr);
+    VNQCCommandSession fresh(game(), shellWindowServices());
+    EXPECT_NE(dynamic_cast<VNQCShellCommandWindows*>(&fresh.commandWindows()), nullptr);
 }
 
 // A shuffle campaign goes on with the next map of its list after a game.

@@ -13,6 +13,7 @@
 #include "game/data/datapath.h"
 #include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/toolwindow.h"
+#include "game/infowin/troopcommandwindow.h"
 #include "game/mapview/mapgeometry.h"
 #include "game/mapview/mapwindow.h"
 #include "game/shell/mainwindow.h"
@@ -717,4 +718,37 @@ TEST_F(PlayOrders, AnAttackWithTheBattleSceneOnPlaysInThePanelsUntilAClick)
     answerBoxes(1500);
     EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, 5000)) << "the attack ended the command";
     shot("battle-scene-4-after");
+}
+
+// The troop command window tests a troop where it stands and a troop at
+// the end of its move apart: disbanding (解散) is offered where the troop
+// stands and not after it has moved.
+TEST_F(PlayOrders, TheCommandWindowOffersWhereATroopStandsWhatItDoesNotAfterAMove)
+{
+    startTheGame();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's action phase";
+    constexpr int kDisband = 1016;
+    const auto enabled = [&](int id) {
+        HWND window = commandWindow();
+        HWND button = window ? GetDlgItem(window, id) : nullptr;
+        return button && IsWindowEnabled(button);
+    };
+    // Where it stands: its own hex twice.
+    click(kAttacker);
+    click(kAttacker);
+    ASSERT_TRUE(commandWindowShown());
+    shot("commandwindow-1-in-place");
+    EXPECT_TRUE(enabled(kDisband)) << "disbanding where the troop stands";
+    pressCommand(kCommandCancelButton);
+    EXPECT_TRUE(commandWindowGone());
+    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the cancel ended the command";
+    // After a move: the end of its route twice.
+    click(kMover);
+    click(kMoveTarget);
+    click(kMoveTarget);
+    ASSERT_TRUE(commandWindowShown());
+    shot("commandwindow-2-after-move");
+    EXPECT_FALSE(enabled(kDisband)) << "no disbanding at the end of a move";
+    EXPECT_TRUE(enabled(kCommandEndOfAction)) << "the move itself is offered";
 }
