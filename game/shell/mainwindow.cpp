@@ -242,6 +242,29 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         // The map presents at screen positions: its origin follows the window.
         if (mapWindow_ && mapWindow_->hwnd) mapWindow_->syncScreenOrigin();
         break;
+    case WMUS_REQ_SCOUT_LAYER:
+    case WMUS_REQ_UNIT_LAYER:
+        // The panel's layer buttons are the view menu's layer entries.
+        if (m.wParam < 6) {
+            const int layer = static_cast<int>(m.wParam);
+            const bool scout = m.message == WMUS_REQ_SCOUT_LAYER;
+            const UINT first = scout ? ID_SCOUT_VERY_HIGH : ID_UNIT_VERY_HIGH;
+            const UINT next = scout ? ID_SCOUT_HIGH : ID_UNIT_HIGH;
+            onMenuCommand(static_cast<int>(layer == 0 ? first : next + layer - 1));
+        }
+        return 1;
+    case WMUS_REQ_ECM_AREA:
+    case WMUS_REQ_INTERCEPT_AREA:
+        // One side of the area display on or off: own, allied or enemy.
+        if (VNQCGame* game = theGame(); game && game->isRunning() && m.wParam < 3) {
+            const bool ecm = m.message == WMUS_REQ_ECM_AREA;
+            uint8_t& mask = ecm ? game->ecmAreaMask() : game->interceptionAreaMask();
+            mask ^= static_cast<uint8_t>(1u << m.wParam);
+            repaintMap();
+            if (infoPanel_ && infoPanel_->hwnd)
+                PostMessageA(infoPanel_->hwnd, ecm ? WM_USER + 116 : WM_USER + 117, 0, 0);
+        }
+        return 1;
     case WM_GETMINMAXINFO: {
         auto* limits = reinterpret_cast<MINMAXINFO*>(m.lParam);
         limits->ptMinTrackSize = POINT{400, 300};

@@ -385,8 +385,7 @@ std::vector<Effect> levelEffects(const RecordingWindows& windows)
     for (const WindowCall& c : windows.log.callsOf("playLevelEffect"))
         out.push_back({static_cast<int>(c.args[0]), static_cast<int>(c.args[1]), c.args[4] != 0, c.args[5] != 0});
     return out;
-}    std::vector<Effect> effects;
-};
+}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "game/data/rulenumbers.h"
 #include "game/data/supplyrequest.h"
 #include "game/infowin/automovewindow.h"
+#include "game/infowin/infopanel.h"
 #include "game/infowin/toolwindow.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/refill.h"
@@ -422,6 +423,43 @@ TEST_F(GameWindows, TheRulesNoticesReachTheOpenInformationWindows)
     }
     main->toolWindows().place(SlotTroopList, nullptr);
     main->toolWindows().place(SlotDestroyTroopList, nullptr);
+}
+
+// The information panel's layer and area buttons post their requests to
+// the main window, which turns the layer or the side on or off on the map
+// (and off again), and the other layers stay as they were.
+TEST_F(GameWindows, ThePanelsLayerButtonsChangeTheMapsLayers)
+{
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    struct Case {
+        const char* what;
+        UINT message;
+        int bit;
+        std::function<uint8_t&()> mask;
+    };
+    const Case cases[] = {
+        {"unit layer, ground", WMUS_REQ_UNIT_LAYER, 3, [&]() -> uint8_t& { return game().unitLayerMask(); }},
+        {"unit layer, very high", WMUS_REQ_UNIT_LAYER, 0, [&]() -> uint8_t& { return game().unitLayerMask(); }},
+        {"scouting layer, sea", WMUS_REQ_SCOUT_LAYER, 4, [&]() -> uint8_t& { return game().scoutingLayerMask(); }},
+        {"ECM area, enemy", WMUS_REQ_ECM_AREA, 2, [&]() -> uint8_t& { return game().ecmAreaMask(); }},
+        {"interception area, own", WMUS_REQ_INTERCEPT_AREA, 0,
+         [&]() -> uint8_t& { return game().interceptionAreaMask(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint8_t before = c.mask();
+        const uint8_t toggled = static_cast<uint8_t>(before ^ (1u << c.bit));
+        PostMessageA(window, c.message, static_cast<WPARAM>(c.bit), 0);
+        EXPECT_TRUE(pumpUntil([&] { return c.mask() == toggled; }, 5000)) << int(c.mask()) << " from " << int(before);
+        PostMessageA(window, c.message, static_cast<WPARAM>(c.bit), 0);
+        EXPECT_TRUE(pumpUntil([&] { return c.mask() == before; }, 5000)) << int(c.mask()) << " from " << int(before);
+    }
+    // A layer beyond the six changes nothing.
+    const uint8_t units = game().unitLayerMask();
+    PostMessageA(window, WMUS_REQ_UNIT_LAYER, 6, 0);
+    pumpFor(100);
+    EXPECT_EQ(game().unitLayerMask(), units);
 }
 
 // The troop commands of a game have the real notices and questions from
