@@ -197,6 +197,14 @@ bool VNQCMainWindow::onSysCommand(WPARAM command)
         // The phase thread goes on: the animation's request ends here.
         if (battlePending_.load()) endBattleAnimation();
         return false;
+    case SC_RESTORE:
+        // The computer's progress window hid with the minimised window.
+        if (ktCWindow* progress = toolWindows_.window(SlotThinkProgress);
+            progress && progress->hwnd && !IsWindowVisible(progress->hwnd)) {
+            ShowWindow(progress->hwnd, SW_SHOWNA);
+            UpdateWindow(progress->hwnd);
+        }
+        return false;
     default:
         return false;
     }

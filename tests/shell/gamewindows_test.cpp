@@ -7,7 +7,17 @@
 #include "game/data/gameoptions.h"
 #include "game/data/rulenumbers.h"
 #include "game/data/supplyrequest.h"
+#include "game/editors/mergesplitdialogs.h"
+#include "game/editors/armamentdialog.h"
+#include "game/mapview/mapwindow.h"
 #include "game/infowin/automovewindow.h"
+#include "game/shell/childwindows.h"
+#include "game/infowin/situationwindow.h"
+#include "game/infowin/senkawindow.h"
+#include "game/infowin/countryinfowindow.h"
+#include "game/infowin/destroyedlistwindow.h"
+#include "game/infowin/historywindow.h"
+#include "game/infowin/trooplistwindow.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/toolwindow.h"
 #include "game/rules/commandsession.h"
@@ -31,6 +41,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -460,6 +471,140 @@ TEST_F(GameWindows, ThePanelsLayerButtonsChangeTheMapsLayers)
     PostMessageA(window, WMUS_REQ_UNIT_LAYER, 6, 0);
     pumpFor(100);
     EXPECT_EQ(game().unitLayerMask(), units);
+}
+
+// The map's merge, split and armament orders open the real dialogs over
+// the map and carry their answer back: OK gives the members the dialog
+// settled on, a cancel gives nothing.
+TEST_F(GameWindows, TheMapsMergeSplitAndArmamentOrdersOpenTheRealDialogs)
+{
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    VNQCMapWindow* map = main->mapWindow();
+    ASSERT_NE(map, nullptr);
+    VNQCMapCommandHost& host = map->commandHost();
+    const int before = game().troop(0, 0).memberCount();
+    ASSERT_GE(before, 2) << "a troop of several members splits";
+    {
+        int members = -1;
+        DialogScript script("分散", {[](HWND d) { clickDialogItem(d, VNQCMergeDialog::CmdOk); }});
+        EXPECT_TRUE(host.runSplitDialog(0, 0, 1, 2, 2, 2, members));
+        EXPECT_TRUE(script.finished());
+        EXPECT_GE(members, 1);
+        EXPECT_LT(members, before);
+    }
+    {
+        int members = -1;
+        DialogScript script("分散", {[](HWND d) { clickDialogItem(d, VNQCMergeDialog::CmdCancel); }});
+        EXPECT_FALSE(host.runSplitDialog(0, 0, 1, 2, 2, 2, members));
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(members, -1);
+    }
+    {
+        int members = -1;
+        DialogScript script("合流", {[](HWND d) { clickDialogItem(d, VNQCMergeDialog::CmdCancel); }});
+        EXPECT_FALSE(host.runMergeDialog(0, 0, 1, 1, 4, members));
+        EXPECT_TRUE(script.finished()) << "the merge dialog came up";
+    }
+    {
+        int pack = -1;
+        const TroopRecord& t = game().troop(0, 0);
+        DialogScript script("武装交換 - " + std::string(t.name, strnlen(t.name, sizeof t.name)), {[](HWND d) { clickDialogItem(d, VNQCArmChangeDialog::CmdCancel); }});
+        EXPECT_FALSE(host.runArmChangeDialog(0, 0, pack));
+        EXPECT_TRUE(script.finished()) << "the armament dialog came up";
+    }
+    EXPECT_EQ(game().troop(0, 0).memberCount(), before) << "the dialogs change nothing themselves";
+    EXPECT_TRUE(main->isTroopListEnabled()) << "the troop list is given back";
+}
+
+// Every custom message that one window of the running program posts to
+// another has a handler in its receiver: each row is a message as its
+// sender posts it, handed to the real receiver, which must take it. A
+// message nothing handles is a failing row.
+TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
+{
+    installTroopListWindows();
+    installHistoryWindows();
+    installDestroyedTroopListWindow();
+    installCountryInfoWindow();
+    installSenkaInfoWindow();
+    installSituationWindow();
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    const ToolWindowSlot opened[] = {SlotToolWindow, SlotAutoMove, SlotTroopList, SlotDestroyTroopList, SlotHistory,
+                                     SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo};
+    for (ToolWindowSlot slot : opened) ASSERT_TRUE(main->toolWindows().open(slot, main)) << "slot " << slot;
+    pumpFor(200);
+    using Receiver = std::function<ktCWindow*()>;
+    const Receiver mapWindow = [&]() -> ktCWindow* { return main->mapWindow(); };
+    const Receiver panel = [&]() -> ktCWindow* { return main->infoPanel(); };
+    const Receiver strategic = [&]() -> ktCWindow* { return main->strategicPanel(); };
+    const Receiver mainWindow = [&]() -> ktCWindow* { return main; };
+    const auto slot = [&](ToolWindowSlot s) -> Receiver { return [&, s] { return main->toolWindows().window(s); }; };
+    struct Row {
+        const char* sender;
+        const char* message;
+        Receiver receiver;
+        UINT id;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Row rows[] = {
+        // The rules' window services.
+        {"game start", "map start", mapWindow, WMUS_NOTIFY_STARTGAME, 0, 0},
+        {"game start", "panel start", panel, WMUS_PANEL_GAME_START, 0, 0},
+        {"phase change", "panel summary", panel, WMUS_PANEL_SUMMARY, 0, 0},
+        {"phase change", "tool phase buttons", slot(SlotToolWindow), WMUS_TOOL_PHASE_BUTTONS, 0, 0},
+        {"phase change", "auto-move phase", slot(SlotAutoMove), WMUS_AUTOMOVE_PHASE_CHANGED, 0, 0},
+        {"production phase", "tool production", slot(SlotToolWindow), WMUS_TOOL_PRODUCTION_PHASE, 0, 0},
+        {"production phase", "auto-move production", slot(SlotAutoMove), WMUS_AUTOMOVE_PRODUCTION_PHASE, 0, 0},
+        {"country info", "country window", slot(SlotCountryInfo), WM_USER + 105, 0, 0},
+        {"condition table", "situation window", slot(SlotConditionInfo), WM_USER + 105, 0, 0},
+        {"result table", "battle results", slot(SlotSenkaInfo), WM_USER + 105, 0, 0},
+        {"history", "history window", slot(SlotHistory), WM_USER + 105, 0, 0},
+        {"troop lists", "troop list refresh", slot(SlotTroopList), WMUS_TROOPLIST_REFRESH, 0, 0},
+        {"troop lists", "destroyed list refresh", slot(SlotDestroyTroopList), WM_USER + 105, 0, 0},
+        {"select country", "troop list country", slot(SlotTroopList), WMUS_TROOPLIST_SHOW_COUNTRY, 0, 0},
+        {"select country", "destroyed list country", slot(SlotDestroyTroopList), WM_USER + 107, 0, 0},
+        {"info panel", "draw HQ map", panel, WMUS_PANEL_DRAW_HQ, 0, 0},
+        {"info panel", "strategic refresh", strategic, WMUS_PANEL_REFRESH, 0, 0},
+        {"panel troop", "troop again", panel, WMUS_PANEL_TROOP_AGAIN, 0, 0},
+        {"panel hex", "hex again", panel, WMUS_PANEL_HEX_AGAIN, 0, 0},
+        {"tool buttons", "info buttons", slot(SlotToolWindow), WMUS_TOOL_INFO_BUTTONS, 0, 0},
+        {"think progress", "main window", mainWindow, WMUS_THINK_PROGRESS, 0, 0},
+        {"redraw", "map redraw", mapWindow, WMUS_NOTIFY_REDRAW, 0, 0},
+        {"day and night", "map sheets", mapWindow, WMUS_NOTIFY_LOADBITMAP_DAYNIGHT, 0, 0},
+        // The command notices and the map orders' host.
+        {"show troop", "panel troop", panel, WMUS_PANEL_TROOP, 0, 0},
+        {"show hex", "panel hex", panel, WMUS_PANEL_HEX, 1, 1},
+        {"evasion", "panel evasion", panel, WMUS_PANEL_EVASION, 1, 0},
+        {"auto-move group", "auto-move window", slot(SlotAutoMove), WMUS_AUTOMOVE_GROUP_CHANGED, 0, 0},
+        {"view moved", "panel compose", panel, WMUS_PANEL_COMPOSE_HQ, 0, 0},
+        {"facility pick", "strategic select", strategic, WMUS_STRATEGY_SELECT, 1, 1},
+        // The information panel's buttons and the main window's answers.
+        {"scout button", "main window", mainWindow, WMUS_REQ_SCOUT_LAYER, 3, 0},
+        {"unit button", "main window", mainWindow, WMUS_REQ_UNIT_LAYER, 3, 0},
+        {"ECM button", "main window", mainWindow, WMUS_REQ_ECM_AREA, 1, 0},
+        {"interception button", "main window", mainWindow, WMUS_REQ_INTERCEPT_AREA, 1, 0},
+        {"layer toggle", "panel scout latches", panel, WMUS_PANEL_SCOUT_LATCHES, 0, 0},
+        {"layer toggle", "panel unit latches", panel, WMUS_PANEL_UNIT_LATCHES, 0, 0},
+        {"layer toggle", "panel ECM latches", panel, WMUS_PANEL_ECM_LATCHES, 0, 0},
+        {"layer toggle", "panel interception latches", panel, WMUS_PANEL_INTERCEPT_LATCHES, 0, 0},
+        {"settings", "panel relayout", panel, WMUS_PANEL_RELAYOUT, 0, 0},
+        {"settings", "tool labels", slot(SlotToolWindow), WMUS_TOOL_LABELS, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.sender) + " -> " + r.message);
+        ktCWindow* receiver = r.receiver();
+        ASSERT_TRUE(receiver && receiver->hwnd) << "the receiver exists";
+        WindowMessage m{r.id, r.wParam, r.lParam, 0};
+        EXPECT_EQ(receiver->onMessage(m), 1) << "message WM_USER+" << (r.id - WM_USER) << " is not handled";
+        pumpFor(20);
+    }
+    for (ToolWindowSlot s : opened) main->toolWindows().close(s);
+    for (ToolWindowSlot s : {SlotTroopList, SlotHistory, SlotHistoryOption, SlotTroopListOption, SlotDestroyTroopList,
+                             SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo})
+        VNQCToolWindowSlots::setMaker(s, nullptr);
 }
 
 // The troop commands of a game have the real notices and questions from
