@@ -238,10 +238,6 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
     case WM_SIZE:
         onSize(LOWORD(m.lParam), HIWORD(m.lParam));
         return 1;
-    case WM_MOVE:
-        // The map presents at screen positions: its origin follows the window.
-        if (mapWindow_ && mapWindow_->hwnd) mapWindow_->syncScreenOrigin();
-        break;
     case WMUS_REQ_SCOUT_LAYER:
     case WMUS_REQ_UNIT_LAYER:
         // The panel's layer buttons are the view menu's layer entries.
@@ -336,6 +332,8 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
     default:
         return 0;
     }
+    // A case that breaks leaves the message to the default handling.
+    return 0;
 }
 
 void VNQCMainWindow::closeToolWindowAndNotify(ToolWindowSlot slot, UINT toolNotice)

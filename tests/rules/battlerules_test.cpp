@@ -485,9 +485,10 @@ TEST(BattleMap, TheMapShowsTheShotTheNewStrengthsAndTheWreckOnlyWithItsOption)
         game.options().set(OptMovingFight, 0);
         game.options().set(OptMapOnBombAnim, on ? 1 : 0);
         attack(game, 0, a, 1, d);
-        RecordingWindows map;
+        PostBox box;
+        const RecordingWindows& map = box.windows;
         BattleContext context;
-        context.windows = &map;
+        context.windows = &box.windows;
         const BattleOutcome out = runBattle(game, context);
         ASSERT_TRUE(out.shown);
         ASSERT_TRUE(out.defenderDestroyed);

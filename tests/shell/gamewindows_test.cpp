@@ -402,14 +402,16 @@ TEST_F(GameWindows, TheRulesNoticesReachTheOpenInformationWindows)
                                       SlotDestroyTroopList};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<std::unique_ptr<TestHostWindow>> windows;
-        for (ToolWindowSlot slot : watched) {
-            windows.push_back(std::make_unique<TestHostWindow>());
-            main->toolWindows().place(slot, windows.back().get());
+        // In place, not on the window heap: a window made there deletes
+        // itself when destroyed.
+        std::optional<TestHostWindow> windows[std::size(watched)];
+        for (size_t i = 0; i < std::size(watched); ++i) {
+            windows[i].emplace();
+            main->toolWindows().place(watched[i], &*windows[i]);
         }
         c.call(shellWindowServices());
         pumpFor(50);
-        for (size_t i = 0; i < windows.size(); ++i) {
+        for (size_t i = 0; i < std::size(watched); ++i) {
             const bool addressed = std::find(c.slots.begin(), c.slots.end(), watched[i]) != c.slots.end();
             int seen = 0;
             for (const TestHostWindow::Posted& p : windows[i]->received) {
