@@ -10,8 +10,14 @@ class VNQCGame;
 // Event notices of the rules (the game shell's timed notice window).
 enum CommandNotice : int {
     NoticeCrash = 0,
+    NoticeReinforcements = 1,
+    NoticeCiviliansCarried = 2,
+    NoticeCiviliansDelivered = 3,
+    NoticeEvacuated = 4,
+    NoticeMisfire = 5,
     NoticeAmbushed = 6,
     NoticeIntercepted = 7,
+    NoticeTransportArrived = 8,
     NoticeAutoMoveStuck = 9,
     NoticeAutoMoveArrived = 10,
     NoticeLandMinesCleared = 11,
@@ -19,6 +25,7 @@ enum CommandNotice : int {
     NoticePactBroken = 13,
     NoticeLandMines = 15,
     NoticeSeaMines = 16,
+    NoticeTroopsCaptured = 17,
 };
 
 struct BattlePair;

@@ -4,10 +4,18 @@
 #include "game/ai/thinkproduction.h"
 #include "game/ai/thinkturn.h"
 #include "game/data/game.h"
+#include "game/data/hexgrid.h"
+#include "game/data/rulenumbers.h"
+#include "game/rules/battle.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
 #include "game/rules/refill.h"
+#include "game/rules/occupation.h"
 #include "game/rules/windowrequests.h"
+#include "game/rules/windowservices.h"
+
+#include <algorithm>
+#include <vector>
 
 // Each body below is empty until the part named in its comment fills it.
 
@@ -23,9 +31,81 @@ void VNQCTurnRules::updateSupplyConnections(int country)
     game_.updateSupplyConnections(country);
 }
 
+namespace {
+
+constexpr int kMeltdownPlantType = 45;
+constexpr int kFuelPlantType = 46;
+constexpr int kCapitalType = 31;
+constexpr int kMeltdownRings = 5;
+constexpr int kMeltdownLoss = 5;
+constexpr int kFuelPlantDamage = 10;
+constexpr int kNoCause = 8;
+// The step from a ring to the first hex of the next one.
+constexpr int kRingStartDirection = 4;
+
+// Every troop on the hex loses kMeltdownLoss strength points, from its last
+// member towards its first; a troop left without members is destroyed.
+// Answers whether a troop was hit.
+bool meltdownHitsHex(VNQCGame& game, int col, int row)
+{
+    if (!game.isOnMap(col, row)) return false;
+    std::vector<HexOccupant> units;
+    if (game.unitsAt(col, row, units) == 0) return false;
+    for (const HexOccupant& u : units) {
+        if (u.index < 0 || u.index >= game.troopCount(u.list)) continue;
+        TroopRecord& t = game.troop(u.list, u.index);
+        std::uint8_t strengths[10];
+        std::copy(std::begin(t.strengths), std::end(t.strengths), strengths);
+        int loss = kMeltdownLoss;
+        for (int k = 9; k >= 0 && loss > 0; --k) {
+            const int taken = std::min<int>(loss, strengths[k]);
+            strengths[k] = static_cast<std::uint8_t>(strengths[k] - taken);
+            loss -= taken;
+        }
+        game.setMembers(u.list, u.index, strengths, kNoCause);
+        if (game.troop(u.list, u.index).totalStrength() > 0) continue;
+        const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
+        if (type && game.isTroopAt(col, row, type->layer(), u.list, u.index)) game.setUnitAt(col, row, type->layer(), 0, 0);
+        destroyTroop(game, u.list, u.index);
+    }
+    if (VNQCHexBitSet* dirty = game.dirtyHexes()) dirty->set(col, row);
+    return true;
+}
+
+}  // namespace
+
 void VNQCTurnRules::actFailedFacilities()
 {
-    // Filled by the bombing rules (melt-down and collapse of facilities).
+    for (size_t i = 0; i < game_.facilities().size(); ++i) {
+        const FacilityRecord f = game_.facilities()[i];
+        if (f.state == 0) continue;
+        if (f.terrainType == kMeltdownPlantType) {
+            // The plant's hex, then rings 1-5 walked from the west-south-west
+            // corner of each ring.
+            int col = f.col, row = f.row;
+            auto hit = [&](int c, int r) {
+                if (meltdownHitsHex(game_, c, r) && windows_) windows_->playMeltdownAnimation(c, r, true, false);
+            };
+            hit(col, row);
+            for (int ring = 1; ring <= kMeltdownRings; ++ring) {
+                VNQCGame::stepInDirection(col, row, kRingStartDirection);
+                for (int k = 0; k < 6 * ring; ++k) {
+                    VNQCGame::stepInDirection(col, row, k / ring);
+                    hit(col, row);
+                }
+            }
+        } else if (f.terrainType == kFuelPlantType) {
+            for (int d = 0; d < 6; ++d) {
+                HexPoint n;
+                if (hexNeighbour(n, f.col, f.row, d, game_.mapWidth(), game_.mapHeight()).col < 0) continue;
+                FacilityRecord* target = game_.facilityAt(n.col, n.row);
+                if (!target || target->durability == 0) continue;
+                if (target->terrainType == kCapitalType && !game_.rule(RuleCapitalDestruction)) continue;
+                if (windows_) windows_->playMeltdownAnimation(n.col, n.row, true, true);
+                damageFacility(game_, n.col, n.row, kFuelPlantDamage);
+            }
+        }
+    }
 }
 
 void VNQCTurnRules::checkVictoryConditions()
