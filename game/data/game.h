@@ -733,6 +733,15 @@ public:
     // main window installs it.
     using GameEndNotice = std::function<void(int country, int reason)>;
     void setGameEndNotice(GameEndNotice notice) { gameEndNotice_ = std::move(notice); }
+    // Shows the scenario event of that index where its moment comes (a
+    // troop destroyed, a facility taken); the command session installs the
+    // windows' event dialog, and without one nothing is shown.
+    using ScenarioEventShower = std::function<void(int eventIndex)>;
+    void setScenarioEventShower(ScenarioEventShower shower) { scenarioEventShower_ = std::move(shower); }
+    void showScenarioEvent(int eventIndex) const
+    {
+        if (scenarioEventShower_) scenarioEventShower_(eventIndex);
+    }
 
     // ---- Distance maps (game/rules/distancemaps.cpp) ----
 
@@ -1590,6 +1599,7 @@ private:
     int commandingCountry_ = -1;
     TroopDestroyer troopDestroyer_;
     GameEndNotice gameEndNotice_;
+    ScenarioEventShower scenarioEventShower_;
     void gameEndNoticeStep(bool showNotices, int country, int reason);
     bool conditionsHold(int country, int (&cells)[3]) const;
 

@@ -38,8 +38,12 @@ struct OccupationResult {
     int destroyedTroops = 0;   // stationed troops lost instead
     bool troopLimitReached = false;  // the user was told the captures failed
 };
-// Command 3 of troop (list, index) on its own hex.
-OccupationResult occupyFacility(VNQCGame& game, int list, int index, VNQCWindowServices* windows = nullptr);
+// Command 3 of troop (list, index) on its own hex. With windows, the
+// occupation notice, the level effect, the captured troops' notices and the
+// scenario's capture event are shown; threadCommand: the phase thread runs
+// the command.
+OccupationResult occupyFacility(VNQCGame& game, int list, int index, VNQCWindowServices* windows = nullptr,
+                                bool threadCommand = false);
 
 // ---- Capitals and surrender ----
 
