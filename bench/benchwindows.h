@@ -53,6 +53,7 @@ public:
     void showMapObjectNotice(int, int, int, int, int, CaptureNoticeAction) override {}
     void showGameEndNotice(int, int) override {}
     void showEventNotice(int, int, int) override {}
+    void showArrivalNotice(const std::vector<TroopRef>&) override {}
     void showScenarioEvent(int) override {}
     void showNextMapBriefing() override {}
     void playBattleAnimation(const void*, bool) override {}

@@ -813,7 +813,9 @@ public:
     // Brings in the country's reinforcements whose turn has come; shown is
     // told of each arrival the viewing side may see (the reinforcement
     // first, then its cargo). Answers how many troops arrived.
-    using ArrivalShown = std::function<void(const std::vector<TroopRef>& arrivals, bool firstOfCall)>;
+    // arrivalTurn: the turn the troop was due, which keys the scenario's
+    // arrival event.
+    using ArrivalShown = std::function<void(const std::vector<TroopRef>& arrivals, bool firstOfCall, int arrivalTurn)>;
     int arriveReinforcements(int country, const ArrivalShown& shown = {});
     void arriveCargo(int country, int index, std::vector<TroopRef>& arrivals);
     void clearCountryTroops(int country);

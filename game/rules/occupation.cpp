@@ -289,6 +289,9 @@ void capture(VNQCGame& game, FacilityRecord& f, int country, OccupationResult& r
 
 namespace {
 
+// The game-end notice's reason for a surrender.
+constexpr int kReasonSurrendered = 3;
+
 // The occupation notice, where the options and the window let it show; a
 // command of the phase thread brings the main window back to the front.
 void showOccupation(VNQCGame& game, VNQCWindowServices* windows, const FacilityRecord& after,
@@ -380,10 +383,11 @@ bool decideCapitalLosses(VNQCGame& game)
     return changed;
 }
 
-void surrenderCountryNow(VNQCGame& game, int country)
+void surrenderCountryNow(VNQCGame& game, int country, VNQCWindowServices* windows)
 {
     if (country < 0 || country >= kCountryCount) return;
     game.surrenderCountry(country);
+    if (windows && windows->isMainWindowShown()) windows->showGameEndNotice(country, kReasonSurrendered);
     GameProgress& progress = game.progress();
     const uint8_t bit = static_cast<uint8_t>(1u << country);
     if (progress.hasCapitalMask & bit) {
@@ -399,9 +403,20 @@ void surrenderCountryNow(VNQCGame& game, int country)
     } else {
         progress.hasCapitalMask = static_cast<uint8_t>(progress.hasCapitalMask | bit);
     }
+    // The country now has no intact capital: the evaluation removes it
+    // from play (its own notice has been shown above).
     raiseVictoryCheck(game, VictoryCheckCapital);
-    decideCapitalLosses(game);
+    game.checkVictoryConditions(false);
     game.recomputeZones();
     if (game.isSupplyDirty() && progress.currentCountry < kCountryCount)
         game.updateSupplyConnections(progress.currentCountry);
+    if (VNQCHexBitSet* dirty = game.dirtyHexes()) dirty->fill();
+    if (!windows) return;
+    windows->refreshInfoPanel();
+    windows->requestRedraw(nullptr);
+    windows->refreshPanelTroop();
+    windows->notifyTroopListsChanged(0);
+    windows->refreshPanelHex();
+    windows->notifyCountryInfoChanged();
+    windows->notifyResultTableChanged();
 }

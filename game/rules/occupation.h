@@ -55,4 +55,7 @@ void convertCapitalToCity(VNQCGame& game, int facilityIndex);
 bool decideCapitalLosses(VNQCGame& game);
 // The surrender of a country: its reference capital is taken from it (or it
 // becomes subject to the capital condition), then the game is decided.
-void surrenderCountryNow(VNQCGame& game, int country);
+// The surrender of a country: its notice, its capital taken from it, the
+// victory conditions evaluated and the windows refreshed (windows may be
+// null where none shows the game).
+void surrenderCountryNow(VNQCGame& game, int country, VNQCWindowServices* windows);

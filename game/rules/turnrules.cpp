@@ -165,13 +165,29 @@ void VNQCTurnRules::serviceCarriedTroop(int list, int index)
 
 void VNQCTurnRules::endOfFillReplenishment(int country)
 {
-    // Arrivals the viewing side may see blink on the map.
-    game_.arriveReinforcements(country, [this](const std::vector<TroopRef>& arrivals, bool) {
+    // Arrivals the viewing side may see blink on the map and are announced;
+    // the first of them brings the scenario's arrival event of the country.
+    const int arrived = game_.arriveReinforcements(country, [this, country](const std::vector<TroopRef>& arrivals,
+                                                                            bool first, int arrivalTurn) {
         if (!windows_ || arrivals.empty()) return;
         const TroopRecord& t = game_.troop(troopRefList(arrivals.front()), troopRefIndex(arrivals.front()));
         requestBlink(game_, *windows_, t.col, t.row);
-        windows_->requestRedraw(nullptr);
+        // Without a map nothing is drawn to wait for.
+        ktCEvent drawn;
+        const bool map = windows_->mapWindow() != nullptr;
+        windows_->requestRedraw(map ? &drawn : nullptr);
+        if (map) drawn.wait(INFINITE);
+        if (first) {
+            const int event = game_.scenarioEvents().findBySideKey(country, arrivalTurn + 1);
+            if (event >= 0) windows_->showScenarioEvent(event);
+        }
+        windows_->showArrivalNotice(arrivals);
     });
+    if (arrived > 0 && windows_) {
+        windows_->notifyTroopListsChanged(0);
+        windows_->notifyCountryInfoChanged();
+        windows_->requestRedraw(nullptr);
+    }
 }
 
 void VNQCTurnRules::updateThinkMap(int country)

@@ -9,7 +9,11 @@
 
 #include "framework/event.h"
 
+#include "game/data/troopref.h"
+
 #include <windows.h>
+
+#include <vector>
 
 struct FacilityRecord;
 class VNQCCommandWindows;
@@ -69,6 +73,9 @@ public:
     virtual void showGameEndNotice(int country, int reason) = 0;
     // A timed notice of a kind (0-17) about a troop or two countries.
     virtual void showEventNotice(int kind, int value1, int value2) = 0;
+    // The timed notice of troops that arrived together (a reinforcement
+    // first, then its cargo), listed by name.
+    virtual void showArrivalNotice(const std::vector<TroopRef>& arrivals) = 0;
     // One of the scenario's authored events.
     virtual void showScenarioEvent(int eventIndex) = 0;
     // The briefing of a campaign's next map, before its play (modal).

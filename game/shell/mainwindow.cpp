@@ -6,6 +6,7 @@
 #include "game/data/game.h"
 #include "game/data/settingkeys.h"
 #include "game/battleanim/realfightplayer.h"
+#include "game/rules/occupation.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/troopinfowindow.h"
 #include "game/shell/childwindows.h"
@@ -13,6 +14,7 @@
 #include "game/shell/mapcommandhost.h"
 #include "game/shell/messagebox.h"
 #include "game/shell/resource.h"
+#include "game/shell/windowservices.h"
 
 namespace {
 
@@ -437,7 +439,7 @@ void VNQCMainWindow::confirmSurrender()
         confirmed = askSurrender(this);
     }
     if (!confirmed) return;
-    game->surrenderCountry(game->progress().currentCountry);
+    surrenderCountryNow(*game, game->progress().currentCountry, &shellWindowServices());
     if (game->progress().phase == PhaseAction) {
         game->answerActionPhase(1);
     } else {

@@ -5,6 +5,7 @@
 #include "framework/app.h"
 #include "game/data/game.h"
 #include "game/infowin/automovewindow.h"
+#include "game/infowin/battleconfirm.h"
 #include "game/infowin/trooplistwindow.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/capturenotice.h"
@@ -277,12 +278,26 @@ void VNQCShellWindowServices::showMapObjectNotice(int kind, int col, int row, in
 
 void VNQCShellWindowServices::showGameEndNotice(int country, int reason)
 {
-    if (VNQCMainWindow* window = main()) VNQCGameEndNotice(window, country, reason).run();
+    VNQCMainWindow* window = main();
+    if (!window) return;
+    // The troop list takes no clicks while the notice is up.
+    VNQCTroopListPause pause(window->hwnd, [window](bool on) { window->enableTroopList(on); });
+    VNQCGameEndNotice(window, country, reason).run();
 }
 
 void VNQCShellWindowServices::showEventNotice(int kind, int value1, int value2)
 {
     if (VNQCMainWindow* window = main()) VNQCEventNoticeDialog(window, kind, value1, value2).run();
+}
+
+void VNQCShellWindowServices::showArrivalNotice(const std::vector<TroopRef>& arrivals)
+{
+    VNQCMainWindow* window = main();
+    if (!window || arrivals.empty()) return;
+    std::vector<EventNoticeTroop> troops;
+    for (TroopRef r : arrivals)
+        troops.push_back({static_cast<int16_t>(troopRefList(r)), static_cast<int16_t>(troopRefIndex(r)), 0});
+    VNQCEventNoticeDialog(window, NoticeReinforcements, &troops).run();
 }
 
 void VNQCShellWindowServices::showScenarioEvent(int eventIndex)

@@ -40,6 +40,7 @@ public:
                              CaptureNoticeAction action) override;
     void showGameEndNotice(int country, int reason) override;
     void showEventNotice(int kind, int value1, int value2) override;
+    void showArrivalNotice(const std::vector<TroopRef>& arrivals) override;
     void showScenarioEvent(int eventIndex) override;
     void showNextMapBriefing() override;
     void showCountryEntry() override;

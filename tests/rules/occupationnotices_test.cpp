@@ -168,3 +168,61 @@ TEST_F(OccupationNotices, TheRunningGameShowsTheGameEndNoticeWhenACapitalFalls)
     EXPECT_EQ(ends[0].args[0], 1);  // country 1
     EXPECT_EQ(ends[0].args[1], 0);  // its capital lost
 }
+
+TEST_F(OccupationNotices, AReinforcementArrivesWithItsNoticeAndTheScenariosArrivalEventOnce)
+{
+    // Two tanks of country 0 due at turn 2, the arrival event of turn 2,
+    // and a computer reinforcement far from anything the user sees.
+    load(reinterpret_cast<const char*>(u8"reinforce 2 0 302 2,2 増援1\nreinforce 2 0 302 3,2 増援2\n"
+                                       u8"reinforce 2 1 302 8,2 敵増援\n"
+                                       u8"event arrival 0,2 - 増援到着 増援部隊が到着した。\n"));
+    VNQCGame& g = game();
+    g.setRule(RuleFogOfWar, 1);
+    startAtUserAction();
+    windows().log.clear();
+    h->endActionPhase();
+    ASSERT_TRUE(h->runUntilTurn(2));
+    ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
+
+    const std::vector<WindowCall> notices = windows().log.callsOf("showArrivalNotice");
+    ASSERT_EQ(notices.size(), 2u);
+    for (const WindowCall& n : notices) {
+        ASSERT_EQ(n.args.size(), 1u);
+        EXPECT_EQ(troopRefList(static_cast<TroopRef>(n.args[0])), 0);
+        EXPECT_TRUE(VNQCGame::isTroopPresent(g.troop(0, troopRefIndex(static_cast<TroopRef>(n.args[0])))));
+    }
+    // The arrival event once, before the first notice.
+    const std::vector<WindowCall> events = windows().log.callsOf("showScenarioEvent");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(g.scenarioEvents().record(static_cast<int>(events[0].args[0])).side, 0);
+    const std::vector<std::string> names = windows().log.names();
+    EXPECT_LT(std::find(names.begin(), names.end(), "showScenarioEvent") - names.begin(),
+              std::find(names.begin(), names.end(), "showArrivalNotice") - names.begin());
+}
+
+TEST_F(OccupationNotices, ASurrenderShowsItsNoticeTakesTheCapitalAndEndsTheCountrysWar)
+{
+    load("");
+    startAtUserAction();
+    VNQCGame& g = game();
+    windows().log.clear();
+
+    surrenderCountryNow(g, 1, &windows());
+
+    const std::vector<WindowCall> ends = windows().log.callsOf("showGameEndNotice");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].args[0], 1);
+    EXPECT_EQ(ends[0].args[1], 3);
+    // Its capital is a city of nobody's now, and it plays no more.
+    const FacilityRecord* capital = g.facilityAt(8, 0);
+    ASSERT_NE(capital, nullptr);
+    EXPECT_EQ(capital->owner, 0);
+    EXPECT_NE(g.terrainRecord(capital->terrainType).category, TerrainCapital);
+    EXPECT_FALSE(g.isTakingPart(1));
+    EXPECT_EQ(g.country(1).victoryState, 111);
+    // The user alone is left: the war is over.
+    EXPECT_NE(g.progress().gameOver, 0);
+    for (const char* refresh : {"refreshInfoPanel", "requestRedraw", "refreshPanelTroop", "notifyTroopListsChanged",
+                                "refreshPanelHex", "notifyCountryInfoChanged", "notifyResultTableChanged"})
+        EXPECT_GE(windows().log.count(refresh), 1) << refresh;
+}

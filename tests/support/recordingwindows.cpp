@@ -8,7 +8,12 @@
 
 void CallLog::add(const char* name, std::initializer_list<long long> args)
 {
-    WindowCall call{name, args};
+    add(name, std::vector<long long>(args));
+}
+
+void CallLog::add(const char* name, std::vector<long long> args)
+{
+    WindowCall call{name, std::move(args)};
     {
         std::lock_guard<std::mutex> hold(lock_);
         calls_.push_back(call);
@@ -139,6 +144,12 @@ void RecordingWindows::showMapObjectNotice(int kind, int col, int row, int durab
     log.add("showMapObjectNotice", {kind, col, row, durabilityAfter, durabilityBefore, action});
 }
 void RecordingWindows::showGameEndNotice(int country, int reason) { log.add("showGameEndNotice", {country, reason}); }
+void RecordingWindows::showArrivalNotice(const std::vector<TroopRef>& arrivals)
+{
+    std::vector<long long> refs(arrivals.begin(), arrivals.end());
+    log.add("showArrivalNotice", refs);
+}
+
 void RecordingWindows::showEventNotice(int kind, int value1, int value2)
 {
     log.add("showEventNotice", {kind, value1, value2});

@@ -32,6 +32,7 @@ struct WindowCall {
 class CallLog {
 public:
     void add(const char* name, std::initializer_list<long long> args = {});
+    void add(const char* name, std::vector<long long> args);
     std::vector<WindowCall> calls() const;
     // The calls of one operation, in order.
     std::vector<WindowCall> callsOf(const std::string& name) const;
@@ -113,6 +114,8 @@ public:
                              CaptureNoticeAction action) override;
     void showGameEndNotice(int country, int reason) override;
     void showEventNotice(int kind, int value1, int value2) override;
+    // Kept as the packed troop references, in order.
+    void showArrivalNotice(const std::vector<TroopRef>& arrivals) override;
     void showScenarioEvent(int eventIndex) override;
     void showNextMapBriefing() override;
     void playBattleAnimation(const void* scene, bool soundEffects) override;
