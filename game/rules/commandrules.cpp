@@ -370,6 +370,8 @@ std::shared_ptr<VNQCCommandSession> installCommandSession(VNQCGame& game, VNQCWi
         if (windows.isMainWindowShown()) windows.showGameEndNotice(country, reason);
     });
     game.setScenarioEventShower([&windows](int event) { windows.showScenarioEvent(event); });
+    // The low-funds alarm is a sound effect of the main window.
+    game.setMoneyAlarm([&windows](int soundEffect) { windows.playSound(soundEffect); });
     game.setCommandSession(session);
     return session;
 }

@@ -123,6 +123,13 @@ int countWindowsOfProcess(const char* className, DWORD processId)
     return static_cast<int>(windowsOf(processId, className, nullptr).size());
 }
 
+HWND visibleWindowOf(DWORD processId, const char* className)
+{
+    for (HWND w : windowsOf(processId, className, nullptr))
+        if (IsWindowVisible(w)) return w;
+    return nullptr;
+}
+
 std::string describeWindowsOf(DWORD processId)
 {
     std::pair<DWORD, std::string> all(processId, "");

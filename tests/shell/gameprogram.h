@@ -54,6 +54,8 @@ private:
 
 // Top-level windows of a class that belong to a process.
 int countWindowsOfProcess(const char* className, DWORD processId);
+// The first visible top-level window of a class of the process, or null.
+HWND visibleWindowOf(DWORD processId, const char* className);
 // Every top-level window of a process, a line each (class, caption and
 // whether it shows), for a failure's message.
 std::string describeWindowsOf(DWORD processId);

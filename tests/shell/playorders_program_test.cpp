@@ -102,26 +102,6 @@ struct Found {
     HWND window;
 };
 
-HWND visibleWindowOf(DWORD process, const char* className)
-{
-    Found f{process, className, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
-            auto* f = reinterpret_cast<Found*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            char name[128] = {};
-            GetClassNameA(w, name, sizeof name);
-            if (owner == f->process && IsWindowVisible(w) && std::string(name) == f->className) {
-                f->window = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&f));
-    return f.window;
-}
-
 // A press and release of a mouse button at a client point of a window,
 // as the window receives them. Input injected from another process does not
 // reach the program under Wine; its own window messages do.
