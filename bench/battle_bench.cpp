@@ -3,6 +3,7 @@
 // write-back, against the floor of filling the pair and drawing the same
 // count of numbers from the pool.
 #include "bench/benchgame.h"
+#include "bench/benchwindows.h"
 #include "bench/benchtiming.h"
 #include "game/data/hexgrid.h"
 #include "game/data/rulenumbers.h"
@@ -59,7 +60,7 @@ bool benchAttackTargets(VNQCGame& game, int attackerHint, int d)
                 ++placed;
             }
     }
-    VNQCWindowServices noWindows;
+    VNQCBenchNoWindows noWindows;
     VNQCCommandSession session(game, noWindows);
     VNQCAttackTargetSearch probe(session, 0, shooter, s.col, s.row, false);
     probe.run();

@@ -5,6 +5,7 @@
 // marked for redrawing). The floor is the one movement range the begin
 // must build anyway, measured in the same run.
 #include "bench/benchgame.h"
+#include "bench/benchwindows.h"
 #include "bench/benchtiming.h"
 #include "game/data/rulenumbers.h"
 #include "game/rules/commandsession.h"
@@ -89,7 +90,7 @@ int main()
         range.setSecondPass(true);
         range.compute();
     });
-    VNQCWindowServices noWindows;
+    VNQCBenchNoWindows noWindows;
     VNQCCommandSession session(*game, noWindows);
     int endCol = 0;
     const BenchFigures whole = benchCase("command session: select, range, move 10 hexes, end", kRepetitions, [&] {

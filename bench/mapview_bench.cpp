@@ -5,6 +5,7 @@
 // pixels of the view with the most troops, with their icons, digits and
 // marks, the place and victory labels and a range mark on every hex.
 #include "bench/benchgame.h"
+#include "bench/benchwindows.h"
 #include "bench/benchtiming.h"
 #include "framework/directdraw.h"
 #include "framework/window.h"
@@ -74,7 +75,7 @@ int main()
     if (!game->dirtyHexes()) game->createDirtyHexSet();
     BenchFrame frame;
     if (!frame.create()) return 1;
-    auto* map = new VNQCMapWindow(&frame);
+    auto* map = new VNQCMapWindow(&frame, std::make_shared<VNQCBenchNoOrders>());
     if (!map->createWindow()) return 1;
 
     for (int sizeCode : {0, 1, 2}) {

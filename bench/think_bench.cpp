@@ -7,6 +7,7 @@
 // of the 256 x 256 map. Between them the ranges of every troop as the
 // think builds them (the window's marks only, the safe map, the targets).
 #include "bench/benchgame.h"
+#include "bench/benchwindows.h"
 #include "bench/benchtiming.h"
 #include "bench/sampleprofiler.h"
 #include "game/ai/thinkmap.h"
@@ -102,7 +103,7 @@ struct Measured {
 bool measure(const char* mapFile, const char* label, Measured& out, bool withThink = true)
 {
     std::vector<double> think, floor, ranges;
-    static VNQCWindowServices noWindows;
+    static VNQCBenchNoWindows noWindows;
     for (int run = 0; run < kRuns + 1; ++run) {
         std::unique_ptr<VNQCGame> game = startBenchGame(mapFile);
         if (!game) return false;
@@ -149,7 +150,7 @@ bool measure(const char* mapFile, const char* label, Measured& out, bool withThi
 // countries below eight times only the first ones (for profiling).
 bool measureWholeTurn(const char* mapFile, int runs, int countries)
 {
-    static VNQCWindowServices noWindows;
+    static VNQCBenchNoWindows noWindows;
     std::vector<double> whole;
     std::vector<std::vector<double>> perCountry(kCountryCount), perCountryCpu(kCountryCount);
     std::vector<double> wholeCpu;

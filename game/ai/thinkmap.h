@@ -71,20 +71,24 @@ public:
     // First and last column and row of the sector, clipped to the map.
     void sectorHexBounds(int sx, int sy, int& c0, int& r0, int& c1, int& r1) const;
 
-    // ---- Sector layers. No reader checks its arguments: callers pass
-    // sectors of the grid, sides 0-2 and layers or categories 0-5. ----
+    // ---- Sector layers. Callers pass sectors of the grid and sides 0-2.
+    // A layer or category the analysis does not store (a think category of
+    // 6 and above) has no strength: its readers answer 0. ----
     int sightDensity(int sx, int sy, int layer) const { return nibble(sight_[layer], sx, sy); }
     int facilityShare(int sx, int sy) const { return nibble(facilityShare_, sx, sy); }
     int rearmSiteCount(int sx, int sy) const { return nibble(rearmSites_, sx, sy); }
     int rearmSiteCountAtHex(int col, int row) const { return rearmSiteCount(col / kSectorSize, row / kSectorSize); }
-    int layerStrength(int side, int sx, int sy, int layer) const { return layerStrength_[side][layer][cell(sx, sy)]; }
+    int layerStrength(int side, int sx, int sy, int layer) const
+    {
+        return static_cast<unsigned>(layer) < kLayers ? layerStrength_[side][layer][cell(sx, sy)] : 0;
+    }
     int layerStrengthAtHex(int side, int col, int row, int layer) const
     {
         return layerStrength(side, col / kSectorSize, row / kSectorSize, layer);
     }
     int categoryStrength(int side, int sx, int sy, int category) const
     {
-        return categoryStrength_[side][category][cell(sx, sy)];
+        return static_cast<unsigned>(category) < kStoredCategories ? categoryStrength_[side][category][cell(sx, sy)] : 0;
     }
     int categoryStrengthAtHex(int side, int col, int row, int category) const
     {

@@ -733,6 +733,15 @@ public:
     // main window installs it.
     using GameEndNotice = std::function<void(int country, int reason)>;
     void setGameEndNotice(GameEndNotice notice) { gameEndNotice_ = std::move(notice); }
+    // Shows the scenario event of that index where its moment comes (a
+    // troop destroyed, a facility taken); the command session installs the
+    // windows' event dialog, and without one nothing is shown.
+    using ScenarioEventShower = std::function<void(int eventIndex)>;
+    void setScenarioEventShower(ScenarioEventShower shower) { scenarioEventShower_ = std::move(shower); }
+    void showScenarioEvent(int eventIndex) const
+    {
+        if (scenarioEventShower_) scenarioEventShower_(eventIndex);
+    }
 
     // ---- Distance maps (game/rules/distancemaps.cpp) ----
 
@@ -804,7 +813,9 @@ public:
     // Brings in the country's reinforcements whose turn has come; shown is
     // told of each arrival the viewing side may see (the reinforcement
     // first, then its cargo). Answers how many troops arrived.
-    using ArrivalShown = std::function<void(const std::vector<TroopRef>& arrivals, bool firstOfCall)>;
+    // arrivalTurn: the turn the troop was due, which keys the scenario's
+    // arrival event.
+    using ArrivalShown = std::function<void(const std::vector<TroopRef>& arrivals, bool firstOfCall, int arrivalTurn)>;
     int arriveReinforcements(int country, const ArrivalShown& shown = {});
     void arriveCargo(int country, int index, std::vector<TroopRef>& arrivals);
     void clearCountryTroops(int country);
@@ -1590,6 +1601,7 @@ private:
     int commandingCountry_ = -1;
     TroopDestroyer troopDestroyer_;
     GameEndNotice gameEndNotice_;
+    ScenarioEventShower scenarioEventShower_;
     void gameEndNoticeStep(bool showNotices, int country, int reason);
     bool conditionsHold(int country, int (&cells)[3]) const;
 

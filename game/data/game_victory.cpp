@@ -255,7 +255,10 @@ void VNQCGame::removeCountryFromPlay(int country)
             t.carryOverHigh = 0;
             if (list < kCountryCount) {
                 const int event = events_->findByUnit(list, i);
-                if (event >= 0) events_->removeByUnit(list, i);
+                if (event >= 0) {
+                    if (events_->record(event).kind == ScenarioEvent::TroopDestroyed) showScenarioEvent(event);
+                    events_->removeByUnit(list, i);
+                }
             }
         }
         for (TroopRecord& t : list < kCountryCount ? mapLists_[list] : reserveLists_[list - kReserveListBase])

@@ -19,6 +19,7 @@ enum GameRule {
     RuleBasingAtAnyBuilding = 26,  // "搭載可能となる建物所属"
     RuleCarrierStrength = 27,
     RuleProduction = 33,           // "生産"
+    RuleCapitalDestruction = 34,   // "首都破壊": capitals can be destroyed
     RuleSupplyLines = 38,          // "補給線"
     RuleAlliedProduction = 39,     // "同盟国での生産"
     RuleAlliedReplenish = 40,      // "同盟国での補充"

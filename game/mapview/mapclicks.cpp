@@ -36,12 +36,6 @@ int countCargo(const TroopRecord& t)
 
 // ---- Host ----
 
-VNQCCommandSession* VNQCMapCommandHost::commandSession()
-{
-    VNQCGame* game = theGame();
-    return game ? game->commandSession() : nullptr;
-}
-
 int VNQCMapCommandHost::collectActionTargets(int command, int list, int index, int col, int row, int targetCol,
                                              int targetRow, std::vector<HexPoint>& out)
 {
@@ -62,14 +56,9 @@ int VNQCMapCommandHost::collectActionTargets(int command, int list, int index, i
     return static_cast<int>(out.size());
 }
 
-int VNQCMapCommandHost::ask(HWND owner, const std::string& text, const char* caption, UINT type)
-{
-    return MessageBoxA(owner, text.c_str(), caption, type);
-}
-
 void VNQCMapWindow::setCommandHost(std::shared_ptr<VNQCMapCommandHost> host)
 {
-    commandHost_ = host ? std::move(host) : std::make_shared<VNQCMapCommandHost>();
+    if (host) commandHost_ = std::move(host);
 }
 
 VNQCCommandSession* VNQCMapWindow::session() const { return commandHost_->commandSession(); }

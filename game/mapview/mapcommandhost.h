@@ -1,9 +1,9 @@
 // The orders given on the map: the command state the map window keeps
 // while a troop or facility command is in progress, the values its clicks
 // and pop-up picks are read by, and the services of the main window and
-// the dialogs that the order flows use. The main window installs its own
-// host; the base shows and asks nothing (a question is answered No, a
-// dialog is cancelled), so a map window without one gives no order.
+// the dialogs that the order flows use. The host is an interface: the main
+// window gives the map window its own when it makes it, with every service
+// on the real windows.
 #pragma once
 
 #include "game/data/battlepair.h"
@@ -149,80 +149,78 @@ struct VNQCBuildingDialogs {
 enum BuildingChoice { BuildingChoiceNone = 0, BuildingChoiceProduce = 1, BuildingChoiceDeploy = 2 };
 void setBuildingDialogs(VNQCBuildingDialogs dialogs);
 const VNQCBuildingDialogs& buildingDialogs();
+// The installed dialogs run (false, or the plain choice, without them):
+// the chooser takes the deployment when it is offered alone, and the
+// deploy-or-store question answers onto the map.
+bool runInstalledProductionDialog(ktCWindow* mapWindow, int col, int row);
+bool runInstalledDeployDialog(ktCWindow* mapWindow, int col, int row);
+int runInstalledBuildingChooser(ktCWindow* mapWindow, int x, int y, bool deployOnly);
+bool askInstalledDeployOntoMap(ktCWindow* mapWindow);
 
 class VNQCMapCommandHost {
 public:
     virtual ~VNQCMapCommandHost() = default;
 
-    // The session the orders are handed to (the base: the game's); null:
-    // no order is given.
-    virtual VNQCCommandSession* commandSession();
+    // The session the orders are handed to; null: no order is given.
+    virtual VNQCCommandSession* commandSession() = 0;
 
     // The information panel.
-    virtual void showTroopInPanel(int /*list*/, int /*index*/) {}
-    virtual void panelTroop(int& list, int& index) const
-    {
-        list = -1;
-        index = -1;
-    }
-    virtual void showHexInPanel(int /*col*/, int /*row*/) {}
-    virtual void showPanelTerrainEvasion(bool /*on*/) {}
-    virtual void selectFacilityInStrategyPanel(int /*col*/, int /*row*/) {}
+    virtual void showTroopInPanel(int list, int index) = 0;
+    // The troop the panel shows (-1, -1: none).
+    virtual void panelTroop(int& list, int& index) const = 0;
+    virtual void showHexInPanel(int col, int row) = 0;
+    virtual void showPanelTerrainEvasion(bool on) = 0;
+    // The strategic panel selects the facility at the hex.
+    virtual void selectFacilityInStrategyPanel(int col, int row) = 0;
     // The view's origin or hex size changed: the panel's HQ map frame follows.
-    virtual void viewMoved() {}
+    virtual void viewMoved() = 0;
     // The end-phase and end-turn buttons while a command runs.
-    virtual void lockPhaseButtons() {}
-    virtual void unlockPhaseButtons() {}
-    virtual void enableTroopList(bool /*enabled*/) {}
-    virtual bool isTroopListEnabled() const { return true; }
-    // A message box owned by the main window (type MB_OK or MB_YESNO);
-    // the base shows the plain system box.
-    virtual int ask(HWND owner, const std::string& text, const char* caption, UINT type);
+    virtual void lockPhaseButtons() = 0;
+    virtual void unlockPhaseButtons() = 0;
+    virtual void enableTroopList(bool enabled) = 0;
+    virtual bool isTroopListEnabled() const = 0;
+    // A message box owned by the main window (type MB_OK or MB_YESNO).
+    virtual int ask(HWND owner, const std::string& text, const char* caption, UINT type) = 0;
     // A dialog of the map window's own (the unit chooser) begins and ends
     // its modal loop inside a click's handling: the main window holds a
     // close back meanwhile.
-    virtual void modalLoopBegins() {}
-    virtual void modalLoopEnds() {}
+    virtual void modalLoopBegins() = 0;
+    virtual void modalLoopEnds() = 0;
     // Posts to the main window (route-setting answers, WM_USER+180/+181).
-    virtual void postToMain(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {}
+    virtual void postToMain(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 
     // The troop command window; null when none can be shown.
-    virtual std::unique_ptr<VNQCTroopCommandPopup> openTroopCommandWindow(const TroopCommandPlace&) { return nullptr; }
+    virtual std::unique_ptr<VNQCTroopCommandPopup> openTroopCommandWindow(const TroopCommandPlace& place) = 0;
     // The battle confirmation of an attack given on the map: 1 to attack.
     // The dialog may change the attacker's weapon in the pair.
-    virtual int confirmBattle(BattlePair& /*pair*/, bool /*moved*/) { return 0; }
+    virtual int confirmBattle(BattlePair& pair, bool moved) = 0;
 
     // The dialogs of the building, merge, split and armament commands;
-    // each answers true when the user confirmed (with its result). The
-    // base runs the installed building dialogs.
-    virtual bool runProductionDialog(ktCWindow* mapWindow, int col, int row);
-    virtual bool runDeployDialog(ktCWindow* mapWindow, int col, int row);
+    // each answers true when the user confirmed (with its result).
+    virtual bool runProductionDialog(ktCWindow* mapWindow, int col, int row) = 0;
+    virtual bool runDeployDialog(ktCWindow* mapWindow, int col, int row) = 0;
     // The chooser of a building click (a BuildingChoice) and the
-    // deploy-or-store question of a deploy click; without an installed one
-    // the chooser takes the deployment when it is offered alone and the
-    // question answers onto the map.
-    virtual int runBuildingChooser(ktCWindow* mapWindow, int x, int y, bool deployOnly);
-    virtual bool askDeployOntoMap(ktCWindow* mapWindow);
-    virtual bool runMergeDialog(int /*list*/, int /*index*/, int /*partner*/, int /*col*/, int /*row*/,
-                                int& /*members*/)
-    {
-        return false;
-    }
-    virtual bool runSplitDialog(int /*list*/, int /*index*/, int /*col*/, int /*row*/, int /*targetCol*/,
-                                int /*targetRow*/, int& /*members*/)
-    {
-        return false;
-    }
-    virtual bool runArmChangeDialog(int /*list*/, int /*index*/, int& /*pack*/) { return false; }
+    // deploy-or-store question of a deploy click.
+    virtual int runBuildingChooser(ktCWindow* mapWindow, int x, int y, bool deployOnly) = 0;
+    virtual bool askDeployOntoMap(ktCWindow* mapWindow) = 0;
+    // Troop index of list moves to the stop hex beside partner (same list)
+    // and gives or takes members: members is the partner's count after.
+    virtual bool runMergeDialog(int list, int index, int partner, int col, int row, int& members) = 0;
+    // From the stop hex a new troop of members goes to the target hex.
+    virtual bool runSplitDialog(int list, int index, int col, int row, int targetCol, int targetRow,
+                                int& members) = 0;
+    // The armament pack chosen for the troop.
+    virtual bool runArmChangeDialog(int list, int index, int& pack) = 0;
+
+    // The refreshes after a production placed a troop.
+    virtual void refreshAfterProduction() = 0;
+    // The campaign deployment window follows the end of deploy mode.
+    virtual void refreshDeployWindow(bool refresh) = 0;
 
     // The target hexes of the special actions (restore, reinforce, civil
     // transport, unloading next door, the bridge sites; with a target hex
-    // the bridge's far ends beyond that site), from the rules' actions.
-    virtual int collectActionTargets(int command, int list, int index, int col, int row, int targetCol, int targetRow,
-                                     std::vector<HexPoint>& out);
-
-    // The refreshes after a production placed a troop.
-    virtual void refreshAfterProduction() {}
-    // The campaign deployment window follows the end of deploy mode.
-    virtual void refreshDeployWindow(bool /*refresh*/) {}
+    // the bridge's far ends beyond that site), from the rules' actions of
+    // the host's session.
+    int collectActionTargets(int command, int list, int index, int col, int row, int targetCol, int targetRow,
+                             std::vector<HexPoint>& out);
 };

@@ -24,26 +24,26 @@ VNQCBuildingDialogs& installedDialogs()
 void setBuildingDialogs(VNQCBuildingDialogs dialogs) { installedDialogs() = std::move(dialogs); }
 const VNQCBuildingDialogs& buildingDialogs() { return installedDialogs(); }
 
-bool VNQCMapCommandHost::runProductionDialog(ktCWindow* mapWindow, int col, int row)
+bool runInstalledProductionDialog(ktCWindow* mapWindow, int col, int row)
 {
     const auto& dialog = buildingDialogs().production;
     return dialog && dialog(mapWindow, col, row);
 }
 
-bool VNQCMapCommandHost::runDeployDialog(ktCWindow* mapWindow, int col, int row)
+bool runInstalledDeployDialog(ktCWindow* mapWindow, int col, int row)
 {
     const auto& dialog = buildingDialogs().deploy;
     return dialog && dialog(mapWindow, col, row);
 }
 
-int VNQCMapCommandHost::runBuildingChooser(ktCWindow* mapWindow, int x, int y, bool deployOnly)
+int runInstalledBuildingChooser(ktCWindow* mapWindow, int x, int y, bool deployOnly)
 {
     const auto& chooser = buildingDialogs().chooser;
     if (chooser) return chooser(mapWindow, x, y, deployOnly);
     return deployOnly ? BuildingChoiceDeploy : BuildingChoiceProduce;
 }
 
-bool VNQCMapCommandHost::askDeployOntoMap(ktCWindow* mapWindow)
+bool askInstalledDeployOntoMap(ktCWindow* mapWindow)
 {
     const auto& ask = buildingDialogs().deployOntoMap;
     return !ask || ask(mapWindow);

@@ -42,8 +42,8 @@ VNQCMapWindow* theMapWindow()
     return currentMapWindow;
 }
 
-VNQCMapWindow::VNQCMapWindow(ktCWindow* mainWindow)
-    : ktCWindow(kMapWindowClassName, mainWindow, 0), commandHost_(std::make_shared<VNQCMapCommandHost>())
+VNQCMapWindow::VNQCMapWindow(ktCWindow* mainWindow, std::shared_ptr<VNQCMapCommandHost> host)
+    : ktCWindow(kMapWindowClassName, mainWindow, 0), commandHost_(std::move(host))
 {
     InitializeCriticalSection(&mapLock_);
     setTheMapView(nullptr);

@@ -110,7 +110,8 @@ inline constexpr UINT_PTR kCommandWindowTimer = 1;
 
 class VNQCMapWindow : public ktCWindow {
 public:
-    explicit VNQCMapWindow(ktCWindow* mainWindow);
+    // host: the main window's services for the orders given on the map.
+    VNQCMapWindow(ktCWindow* mainWindow, std::shared_ptr<VNQCMapCommandHost> host);
     ~VNQCMapWindow() override;
 
     // Creates the window beside the information panel, its display at the
@@ -230,7 +231,7 @@ public:
     void onPopupPick(int low, int high);
 
     // ---- Orders on the map (mapclicks.cpp, maporders.cpp, mapunitcommands.cpp, mapproduction.cpp) ----
-    // The main window's services for the orders; the base when none is set.
+    // The main window's services for the orders (null keeps the one held).
     void setCommandHost(std::shared_ptr<VNQCMapCommandHost> host);
     VNQCMapCommandHost& commandHost() { return *commandHost_; }
     const MapCommandState& commandState() const { return command_; }

@@ -146,14 +146,14 @@ void VNQCCommandSession::autoMoveStep(bool flag)
     }
 
     if (t.autoMove != 1) {
-        if (game_.isUserCountry(country)) commandWindows_->showEventNotice(NoticeAutoMoveArrived, list, index);
+        if (game_.isUserCountry(country)) commandWindows().showEventNotice(NoticeAutoMoveArrived, list, index);
         return;
     }
     if (!moveHexes_.empty()) {
         game_.setHexFlags(t.col, t.row, DisplayCommander);
         moveSelectedTroop(stop.col, stop.row, CommandPlainMove, 0, 0, flag);
     } else if (!follow) {
-        if (game_.isUserCountry(country)) commandWindows_->showEventNotice(NoticeAutoMoveStuck, list, index);
+        if (game_.isUserCountry(country)) commandWindows().showEventNotice(NoticeAutoMoveStuck, list, index);
         t.clearRoute();
     }
     if (reached) t.clearRoute();

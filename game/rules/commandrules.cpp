@@ -169,7 +169,9 @@ bool VNQCCommandRules::carryOut(VNQCGame& game, int command, int list, int index
 {
     switch (command) {
     case CommandAttack: attack(game, list, index, arg2); return true;
-    case CommandOccupy: occupyFacility(game, list, index, &session_.windowServices()); return true;
+    case CommandOccupy:
+        occupyFacility(game, list, index, &session_.windowServices(), session_.isThreadCommand());
+        return true;
     case CommandDestroy:
     case CommandJam:
     case CommandRestore:
@@ -362,6 +364,14 @@ std::shared_ptr<VNQCCommandSession> installCommandSession(VNQCGame& game, VNQCWi
     auto session = std::make_shared<VNQCCommandSession>(game, windows);
     installMissileCombat(game, *session);
     installTroopRemovalRules(game);
+    // The game's own notices: the end of a country's war and the
+    // scenario's events, shown by the windows the game runs with.
+    game.setGameEndNotice([&windows](int country, int reason) {
+        if (windows.isMainWindowShown()) windows.showGameEndNotice(country, reason);
+    });
+    game.setScenarioEventShower([&windows](int event) { windows.showScenarioEvent(event); });
+    // The low-funds alarm is a sound effect of the main window.
+    game.setMoneyAlarm([&windows](int soundEffect) { windows.playSound(soundEffect); });
     game.setCommandSession(session);
     return session;
 }

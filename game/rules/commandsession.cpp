@@ -51,7 +51,6 @@ VNQCCommandSession::VNQCCommandSession(VNQCGame& game, VNQCWindowServices& windo
     : game_(game),
       windows_(windows),
       battle_(std::make_shared<VNQCCombatRules>(*this)),
-      commandWindows_(std::make_shared<VNQCCommandWindows>()),
       execution_(std::make_shared<VNQCCommandRules>(*this)),
       hopPacingMs_(initialHopPacing())
 {
@@ -66,7 +65,12 @@ void VNQCCommandSession::setBattleHook(std::shared_ptr<VNQCBattleHook> hook)
 
 void VNQCCommandSession::setCommandWindows(std::shared_ptr<VNQCCommandWindows> windows)
 {
-    commandWindows_ = windows ? std::move(windows) : std::make_shared<VNQCCommandWindows>();
+    commandWindowsInstead_ = std::move(windows);
+}
+
+VNQCCommandWindows& VNQCCommandSession::commandWindows()
+{
+    return commandWindowsInstead_ ? *commandWindowsInstead_ : windows_.commandWindows();
 }
 
 void VNQCCommandSession::setExecution(std::shared_ptr<VNQCCommandExecution> execution)
@@ -150,7 +154,7 @@ void VNQCCommandSession::beginMoveCommand(int list, int index, bool useGroup)
     game_.setCommandRunning(true);
     if (list != selectedList_ || index != selectedIndex_) pactBorderMask_ = 0;
     selectCommander(list, index);
-    commandWindows_->showTroopInPanel(list, index);
+    commandWindows().showTroopInPanel(list, index);
 
     releaseOwnedRange();
     const TroopRecord& t = game_.troop(list, index);
@@ -269,7 +273,7 @@ void VNQCCommandSession::postRefreshes(EndKind kind, int listKind, bool decided)
     if (kind == EndAutoMove) {
         // The automatic moves redraw the map at once and post only two notices.
         windows_.requestRedraw(nullptr);
-        if (!decided) commandWindows_->showPanelTerrainEvasion(true);
+        if (!decided) commandWindows().showPanelTerrainEvasion(true);
         if (resultsChanged_ || commandFlags_) {
             windows_.notifyResultTableChanged();
             resultsChanged_ = 0;
@@ -286,7 +290,7 @@ void VNQCCommandSession::postRefreshes(EndKind kind, int listKind, bool decided)
         windows_.refreshPanelTroop();
         windows_.notifyTroopListsChanged(kind == EndTroop && listKind == 10 ? 1 : 0);
         windows_.refreshPanelHex();
-        if (!decided) commandWindows_->showPanelTerrainEvasion(true);
+        if (!decided) commandWindows().showPanelTerrainEvasion(true);
         windows_.notifyCountryInfoChanged();
         if (kind == EndComputer) windows_.notifyTroopListsChanged(0);
         windows_.notifyHistoryChanged();
@@ -303,7 +307,7 @@ void VNQCCommandSession::postRefreshes(EndKind kind, int listKind, bool decided)
     windows_.refreshPanelTroop();
     windows_.notifyTroopListsChanged(kind == EndTroop && listKind == 10 ? 1 : 0);
     windows_.refreshPanelHex();
-    if (!decided) commandWindows_->showPanelTerrainEvasion(true);
+    if (!decided) commandWindows().showPanelTerrainEvasion(true);
     windows_.notifyCountryInfoChanged();
     windows_.notifyHistoryChanged();
     if (resultsChanged_ || commandFlags_) {
@@ -386,7 +390,7 @@ void VNQCCommandSession::addTroopToGroup(int list, int index)
     const TroopRecord& t = game_.troop(list, index);
     game_.setHexFlags(t.col, t.row, DisplayGroupMember);
     troopGroup_.push_back(index);
-    commandWindows_->notifyAutoMoveSelection();
+    commandWindows().notifyAutoMoveSelection();
 }
 
 bool VNQCCommandSession::isTroopInGroup(int list, int index) const

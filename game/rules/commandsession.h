@@ -119,12 +119,14 @@ public:
     VNQCCommandSession(const VNQCCommandSession&) = delete;
     VNQCCommandSession& operator=(const VNQCCommandSession&) = delete;
 
-    // The parts other rules carry; the bases stand in until they are set.
+    // The parts other rules carry. The notices and questions are the
+    // game's windows' (those of the window services) unless a test sets
+    // others in their place; null gives them back.
     void setBattleHook(std::shared_ptr<VNQCBattleHook> hook);
     void setCommandWindows(std::shared_ptr<VNQCCommandWindows> windows);
     void setExecution(std::shared_ptr<VNQCCommandExecution> execution);
     VNQCBattleHook& battle() { return *battle_; }
-    VNQCCommandWindows& commandWindows() { return *commandWindows_; }
+    VNQCCommandWindows& commandWindows();
     VNQCWindowServices& windowServices() { return windows_; }
     // Commands ended so far: what a command may change (troops, marks,
     // minefields, terrain) changes only with this count.
@@ -390,7 +392,7 @@ private:
     ktCEvent redrawn_;
     std::uint64_t finishedCommands_ = 0;
     std::shared_ptr<VNQCBattleHook> battle_;
-    std::shared_ptr<VNQCCommandWindows> commandWindows_;
+    std::shared_ptr<VNQCCommandWindows> commandWindowsInstead_;
     std::shared_ptr<VNQCCommandExecution> execution_;
 
     std::uint8_t commandFlags_ = 0;

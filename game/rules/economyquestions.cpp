@@ -1,6 +1,7 @@
 // The questions of the refill and the resupply that cross from the phase
 // thread to the main window.
 #include "game/data/game.h"
+#include "game/rules/commandhooks.h"
 #include "game/rules/refill.h"
 #include "game/rules/turnrules.h"
 #include "game/rules/windowservices.h"
@@ -57,7 +58,17 @@ void VNQCTurnRules::attachWindows(VNQCWindowServices& windows)
     windows_ = &windows;
     installEconomyQuestions(game_, windows);
     // An aircraft that falls from the sky at its turn's end is lost; the
-    // victory check after the fuel step then sees it gone.
+    // victory check after the fuel step then sees it gone. A user is told
+    // of the loss, and the panel and the map show the hex without it.
     VNQCGame& game = game_;
-    game_.setAircraftCrashHandler([&game](int list, int index) { game.destroyTroopForVictory(list, index); });
+    VNQCWindowServices* services = &windows;
+    game_.setAircraftCrashHandler([&game, services](int list, int index) {
+        const TroopRecord& t = game.troop(list, index);
+        const int col = t.col, row = t.row;
+        if (list < kCountryCount && game.isUserCountry(list)) services->showEventNotice(NoticeCrash, list, index);
+        game.destroyTroopForVictory(list, index);
+        services->refreshInfoPanel();
+        services->refreshPanelTroop();
+        if (game.isOnMap(col, row)) services->redrawHex(col, row);
+    });
 }

@@ -62,7 +62,7 @@ bool VNQCCommandSession::confirmPactBorders(const std::vector<HexPoint>& path)
             const int owner = game_.hexCell(h.col, h.row).territory - 1;
             if (owner >= 0 && owner < 16 && !(agreed & (1 << owner))) {
                 // A No drops the whole order; the countries agreed to before stay agreed.
-                if (!commandWindows_->confirmPactBorder(owner)) return false;
+                if (!commandWindows().confirmPactBorder(owner)) return false;
                 agreed = static_cast<std::uint16_t>(agreed | (1 << owner));
                 pactBorderMask_ = agreed;
             }
@@ -160,7 +160,7 @@ void VNQCCommandSession::fightInterceptions(int list, int index, int command, co
         if (!battle_->hasInterceptionWeapon(game_, il, ii, list, index)) continue;
         const TroopRecord& mover = game_.troop(list, index);
         if (threadCommand_) game_.hexCell(mover.col, mover.row).marks13 |= static_cast<uint8_t>(1 << layerOf(list, index));
-        if (listCountry(list) == game_.localCountry()) commandWindows_->showEventNotice(NoticeIntercepted, list, index);
+        if (listCountry(list) == game_.localCountry()) commandWindows().showEventNotice(NoticeIntercepted, list, index);
         battle_->fightInterception(game_, il, ii, list, index, command);
         markIntercepted(ref);
         if (game_.troop(list, index).totalStrength() == 0) break;
@@ -343,7 +343,7 @@ void VNQCCommandSession::moveTroop(const std::vector<HexPoint>& pathIn, int col,
             t.row = static_cast<uint8_t>(lastFree.row);
             showMoveAlongPath(traversed, type->movementSound, command);
             if (country == game_.localCountry())
-                commandWindows_->showEventNotice(layer == kSeaLayer ? NoticeSeaMines : NoticeLandMines, list, index);
+                commandWindows().showEventNotice(layer == kSeaLayer ? NoticeSeaMines : NoticeLandMines, list, index);
             traversed.assign(1, h);
             detonateMinesOnTroop(h.col, h.row, list, index, kMaxMineHits);
             if (gone()) {
@@ -374,7 +374,7 @@ void VNQCCommandSession::moveTroop(const std::vector<HexPoint>& pathIn, int col,
             }
             if (!sameCarrier && isMinedForTroop(start.col, start.row, list, index)) {
                 if (country == game_.localCountry())
-                    commandWindows_->showEventNotice(layer == kSeaLayer ? NoticeSeaMines : NoticeLandMines, list, index);
+                    commandWindows().showEventNotice(layer == kSeaLayer ? NoticeSeaMines : NoticeLandMines, list, index);
                 detonateMinesOnTroop(start.col, start.row, list, index, kMaxMineHits);
             }
         }
@@ -442,8 +442,8 @@ void VNQCCommandSession::moveTroop(const std::vector<HexPoint>& pathIn, int col,
     executeCommand(start.col, start.row, col, row, command, arg1, arg2, cost);
 
     for (int owner : brokenPacts) {
-        commandWindows_->showEventNotice(NoticePactBroken, country, owner);
-        commandWindows_->bringMainWindowToFront();
+        commandWindows().showEventNotice(NoticePactBroken, country, owner);
+        commandWindows().bringMainWindowToFront();
     }
 }
 
@@ -493,7 +493,7 @@ void VNQCCommandSession::executeCommand(int startCol, int startRow, int col, int
 
     if (ambushPending_) {
         battle_->fightAmbush(game_, ambusherList_, ambusherIndex_, list, index);
-        if (country == game_.localCountry()) commandWindows_->showEventNotice(NoticeAmbushed, list, index);
+        if (country == game_.localCountry()) commandWindows().showEventNotice(NoticeAmbushed, list, index);
         consumeMove();
         if (t.totalStrength() == 0 && threadCommand_) game_.hexCell(t.col, t.row).marks15 |= static_cast<uint8_t>(1 << layer);
     }
@@ -562,7 +562,7 @@ void VNQCCommandSession::executeCommand(int startCol, int startRow, int col, int
         if (!(game_.effectiveTerrain(t.col, t.row).refuel & (1 << type->mobilityClass()))) {
             game_.history().addCrash(list, index);
             if (country < kCountryCount && game_.isUserCountry(country))
-                commandWindows_->showEventNotice(NoticeCrash, list, index);
+                commandWindows().showEventNotice(NoticeCrash, list, index);
             leaveLayerSlot(list, index, t.col, t.row);
             battle_->destroyTroop(game_, list, index);
             commandFlags_ |= CommandTroopLost;

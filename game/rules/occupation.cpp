@@ -1,7 +1,11 @@
 #include "game/rules/occupation.h"
 
 #include "game/data/game.h"
+#include "game/data/gameoptions.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/scenariotables.h"
+#include "game/rules/commandhooks.h"
+#include "game/rules/commandrules.h"
 #include "game/rules/windowservices.h"
 
 #include <algorithm>
@@ -93,7 +97,11 @@ void destroyTroop(VNQCGame& game, int list, int index, bool keepRecord)
     }
     if (isMapList(list)) {
         VNQCScenarioEventTable& events = game.scenarioEvents();
-        if (events.findByUnit(list, index) >= 0) events.removeByUnit(list, index);
+        const int e = events.findByUnit(list, index);
+        if (e >= 0) {
+            if (events.record(e).kind == ScenarioEvent::TroopDestroyed) game.showScenarioEvent(e);
+            events.removeByUnit(list, index);
+        }
     }
 }
 
@@ -216,7 +224,8 @@ int capturedMaterials(const VNQCGame& game, const TroopRecord& t)
     return game.supplyAmmunition(t) + game.engineerAmmunition(t);
 }
 
-void captureStationed(VNQCGame& game, FacilityRecord& f, int country, int oldOwner, OccupationResult& result)
+void captureStationed(VNQCGame& game, FacilityRecord& f, int country, int oldOwner, OccupationResult& result,
+                      VNQCWindowServices* windows)
 {
     bool anyStationed = false;
     for (const FacilitySlot& s : f.slots) anyStationed |= s.listPlusOne != 0;
@@ -242,14 +251,18 @@ void captureStationed(VNQCGame& game, FacilityRecord& f, int country, int oldOwn
         game.eraseTroop(list, index);
         f.slots[s].listPlusOne = static_cast<uint16_t>(country + 1);
         f.slots[s].troop = static_cast<uint16_t>(copy);
+        if (windows) windows->showEventNotice(NoticeTroopsCaptured, country, copy);
         game.country(country).stockGained += materials;
         if (oldOwner >= 0) game.country(oldOwner).secondStock += materials;
         ++result.capturedTroops;
     }
 }
 
-void capture(VNQCGame& game, FacilityRecord& f, int country, OccupationResult& result)
+void capture(VNQCGame& game, FacilityRecord& f, int country, OccupationResult& result, VNQCWindowServices* windows)
 {
+    const int event = game.scenarioEvents().findByHex(f.col, f.row);
+    if (event >= 0 && game.scenarioEvents().record(event).kind == ScenarioEvent::FacilityCaptured)
+        game.showScenarioEvent(event);
     const int oldOwnerCode = f.owner;
     const int oldOwner = f.hasOwner() ? f.ownerCountry() : -1;
     game.setSupplyDirty(true);
@@ -261,7 +274,7 @@ void capture(VNQCGame& game, FacilityRecord& f, int country, OccupationResult& r
         game.country(country).stockGained += f.stock;
         if (oldOwner >= 0) game.country(oldOwner).secondStock += f.stock;
     }
-    captureStationed(game, f, country, oldOwner, result);
+    captureStationed(game, f, country, oldOwner, result, windows);
     destroySecondSlotUnits(game, f.col, f.row, [&](const HexOccupant& u) { return !game.isAllied(country, u.country); });
     if (f.state != 1) game.markFacilitySighting(facilityIndexOf(game, &f));
     if (game.isObjectiveHex(f.col, f.row)) raiseVictoryCheck(game, VictoryCheckKeyLost);
@@ -274,7 +287,24 @@ void capture(VNQCGame& game, FacilityRecord& f, int country, OccupationResult& r
 
 }  // namespace
 
-OccupationResult occupyFacility(VNQCGame& game, int list, int index, VNQCWindowServices* windows)
+namespace {
+
+// The game-end notice's reason for a surrender.
+constexpr int kReasonSurrendered = 3;
+
+// The occupation notice, where the options and the window let it show; a
+// command of the phase thread brings the main window back to the front.
+void showOccupation(VNQCGame& game, VNQCWindowServices* windows, const FacilityRecord& after,
+                    const FacilityRecord& before, bool threadCommand)
+{
+    if (!windows || !game.options().flag(OptShowBuildDialog) || !windows->isMainWindowShown()) return;
+    windows->showOccupationNotice(after, before);
+    if (threadCommand) windows->commandWindows().bringMainWindowToFront();
+}
+
+}  // namespace
+
+OccupationResult occupyFacility(VNQCGame& game, int list, int index, VNQCWindowServices* windows, bool threadCommand)
 {
     OccupationResult result;
     if (!isMapList(list) || list >= kCountryCount) return result;
@@ -292,6 +322,7 @@ OccupationResult occupyFacility(VNQCGame& game, int list, int index, VNQCWindowS
             f->captureDurability = static_cast<uint8_t>(std::min(full, f->captureDurability + live));
             game.history().addOccupation(list, index, f->captureDurability, before.captureDurability, before.owner,
                                          before.terrainType);
+            if (game.isUserCountry(country)) showOccupation(game, windows, *f, before, threadCommand);
         }
         return result;
     }
@@ -304,9 +335,14 @@ OccupationResult occupyFacility(VNQCGame& game, int list, int index, VNQCWindowS
     }
     game.history().addOccupation(list, index, f->captureDurability, before.captureDurability, before.owner,
                                  before.terrainType);
+    const bool userOwner = before.hasOwner() && before.ownerCountry() < kCountryCount &&
+                           game.isUserCountry(before.ownerCountry());
+    if (game.isUserCountry(country) || userOwner) showOccupation(game, windows, *f, before, threadCommand);
     settleRelations(game, country, before);
+    const int experienceBefore = t.experience;
     game.gainExperienceForMembers(t);
-    if (captured) capture(game, *f, country, result);
+    if (windows) showLevelEffect(game, *windows, list, index, experienceBefore, t.experience, threadCommand);
+    if (captured) capture(game, *f, country, result, windows);
     if (result.troopLimitReached && windows && windows->mainWindow())
         MessageBoxA(windows->mainWindow(), "部隊数が最大に達している為、鹵獲できませんでした。", "確認", MB_OK);
     return result;
@@ -347,10 +383,11 @@ bool decideCapitalLosses(VNQCGame& game)
     return changed;
 }
 
-void surrenderCountryNow(VNQCGame& game, int country)
+void surrenderCountryNow(VNQCGame& game, int country, VNQCWindowServices* windows)
 {
     if (country < 0 || country >= kCountryCount) return;
     game.surrenderCountry(country);
+    if (windows && windows->isMainWindowShown()) windows->showGameEndNotice(country, kReasonSurrendered);
     GameProgress& progress = game.progress();
     const uint8_t bit = static_cast<uint8_t>(1u << country);
     if (progress.hasCapitalMask & bit) {
@@ -366,9 +403,20 @@ void surrenderCountryNow(VNQCGame& game, int country)
     } else {
         progress.hasCapitalMask = static_cast<uint8_t>(progress.hasCapitalMask | bit);
     }
+    // The country now has no intact capital: the evaluation removes it
+    // from play (its own notice has been shown above).
     raiseVictoryCheck(game, VictoryCheckCapital);
-    decideCapitalLosses(game);
+    game.checkVictoryConditions(false);
     game.recomputeZones();
     if (game.isSupplyDirty() && progress.currentCountry < kCountryCount)
         game.updateSupplyConnections(progress.currentCountry);
+    if (VNQCHexBitSet* dirty = game.dirtyHexes()) dirty->fill();
+    if (!windows) return;
+    windows->refreshInfoPanel();
+    windows->requestRedraw(nullptr);
+    windows->refreshPanelTroop();
+    windows->notifyTroopListsChanged(0);
+    windows->refreshPanelHex();
+    windows->notifyCountryInfoChanged();
+    windows->notifyResultTableChanged();
 }

@@ -38,8 +38,12 @@ struct OccupationResult {
     int destroyedTroops = 0;   // stationed troops lost instead
     bool troopLimitReached = false;  // the user was told the captures failed
 };
-// Command 3 of troop (list, index) on its own hex.
-OccupationResult occupyFacility(VNQCGame& game, int list, int index, VNQCWindowServices* windows = nullptr);
+// Command 3 of troop (list, index) on its own hex. With windows, the
+// occupation notice, the level effect, the captured troops' notices and the
+// scenario's capture event are shown; threadCommand: the phase thread runs
+// the command.
+OccupationResult occupyFacility(VNQCGame& game, int list, int index, VNQCWindowServices* windows = nullptr,
+                                bool threadCommand = false);
 
 // ---- Capitals and surrender ----
 
@@ -51,4 +55,7 @@ void convertCapitalToCity(VNQCGame& game, int facilityIndex);
 bool decideCapitalLosses(VNQCGame& game);
 // The surrender of a country: its reference capital is taken from it (or it
 // becomes subject to the capital condition), then the game is decided.
-void surrenderCountryNow(VNQCGame& game, int country);
+// The surrender of a country: its notice, its capital taken from it, the
+// victory conditions evaluated and the windows refreshed (windows may be
+// null where none shows the game).
+void surrenderCountryNow(VNQCGame& game, int country, VNQCWindowServices* windows);

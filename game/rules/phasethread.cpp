@@ -83,7 +83,11 @@ bool VNQCPhaseThread::runGame()
     repairTurnOrder(game_.progress().nextTurnOrder);
     bool go = waitForMapStart();
     GameProgress& p = game_.progress();
-    if (go && p.turn != 0 && p.phase != PhaseStart) windows_.requestBgm(p.currentCountry + 1, true);
+    if (go && p.turn != 0 && p.phase != PhaseStart) {
+        windows_.requestBgm(p.currentCountry + 1, true);
+        // A resumed game places its stored troops from the roster its scenario names.
+        game_.setHdTroopGame(game_.scenarioHeader().hdRosterOn != 0);
+    }
     if (go && p.gameOver) {
         endGame(true);
         go = false;
@@ -145,6 +149,7 @@ void VNQCPhaseThread::startNewGame()
 {
     GameProgress& p = game_.progress();
     const ScenarioHeader& header = game_.scenarioHeader();
+    game_.setHdTroopGame(header.hdRosterOn != 0);
     if (header.moveLimitOn)
         for (int c = 0; c < kCountryCount; ++c) game_.country(c).movesLeft = game_.country(c).movesPerTurn;
     recordTurnStatistics();

@@ -70,7 +70,7 @@ int VNQCGame::arriveReinforcements(int country, const ArrivalShown& shown)
         if (visible) {
             if (!(t.flags & kOffMapFlags) && type && (type->canIntercept(master_) || type->hasEcmRank()))
                 markTroopZones(country, i);
-            if (shown) shown(arrivals, firstShown);
+            if (shown) shown(arrivals, firstShown, due);
             firstShown = false;
         }
     }

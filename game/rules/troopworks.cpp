@@ -8,6 +8,7 @@
 #include "game/data/gameoptions.h"
 #include "game/data/history.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/scenariotables.h"
 #include "game/rules/battle.h"
 #include "game/rules/battleodds.h"
 #include "game/rules/commandrules.h"
@@ -332,8 +333,8 @@ void unloadCivilTroop(VNQCCommandSession& session, int col, int row)
     if (game.hasUnitAt(col, row, kGroundLayer)) return;
     int civil = -1;
     for (int s = 0; s < 8 && civil < 0; ++s) {
-        int cargoList = -1;
-        const int i = carrier.cargo(s, cargoList);
+        int cargoList = list;
+        const int i = carrier.cargo(s, cargoList) - 1;
         if (i >= 0 && cargoList == kCivilList) civil = i;
     }
     if (civil < 0 || civil >= game.troopCount(kCivilList)) return;
@@ -352,24 +353,54 @@ void unloadCivilTroop(VNQCCommandSession& session, int col, int row)
     deliverTransportAt(session, kCivilList, civil, col, row);
 }
 
+namespace {
+
+// The scenario's goal event of the troop, shown when the goal is reached.
+void showGoalEventOf(VNQCCommandSession& session, int list, int index)
+{
+    VNQCScenarioEventTable& events = session.game().scenarioEvents();
+    const int e = events.findByUnit(list, index);
+    if (e >= 0 && events.record(e).kind == ScenarioEvent::GoalReached) session.windowServices().showScenarioEvent(e);
+}
+
+}  // namespace
+
 void deliverTransportAt(VNQCCommandSession& session, int list, int index, int col, int row)
 {
     VNQCGame& game = session.game();
     if (index < 0 || index >= game.troopCount(list)) return;
     TroopRecord& t = game.troop(list, index);
+    // Cargo slots hold the index + 1 in the carrier's own list unless the
+    // civil bit names the civil list.
     for (int s = 0; s < 8; ++s) {
-        int cargoList = -1;
-        const int i = t.cargo(s, cargoList);
-        if (i >= 0 && cargoList >= 0) deliverTransportAt(session, cargoList, i, col, row);
+        int cargoList = list;
+        const int i = t.cargo(s, cargoList) - 1;
+        if (i >= 0) deliverTransportAt(session, cargoList, i, col, row);
     }
     TroopRecord& d = game.troop(list, index);
     if (!(d.victoryMarks & VictoryMarkTransport) || d.goalCol != col || d.goalRow != row) return;
-    const int current = game.progress().currentCountry;
     const int members = d.memberCount();
-    if (current >= 0 && current < kCountryCount && game.isTransportGoalReachable(current)) {
-        if (list == kCivilList) session.windowServices().showEventNotice(3, list, index);
-        game.history().addTransportDone(session.selectedList(), session.selectedIndex(), list, index, members, col, row);
+    if (game.isTransportGoalReachable(list)) {
+        VNQCWindowServices& services = session.windowServices();
+        const int byList = session.selectedList();
+        const int byIndex = session.selectedIndex();
+        if (list == kCivilList) {
+            if (byList == list && byIndex == index) {
+                services.showEventNotice(NoticeEvacuated, list, index);
+            } else {
+                services.showEventNotice(NoticeCiviliansCarried, byList, byIndex);
+                showGoalEventOf(session, byList, byIndex);
+            }
+        } else if (game.isUserCountry(listCountry(list))) {
+            services.showEventNotice(NoticeTransportArrived, list, index);
+            showGoalEventOf(session, list, index);
+        }
+        game.history().addTransportDone(byList, byIndex, list, index, members, col, row);
     }
+    // The victory check reads the list's own count; the country's is its
+    // record for the statistics.
+    std::uint16_t& delivered = game.progress().deliveredMembers[list];
+    delivered = static_cast<std::uint16_t>(std::min(0xFFFF, delivered + members));
     const int country = listCountry(list);
     if (country < kCountryCount) {
         game.country(country).deliveredMembers += static_cast<std::uint32_t>(members);

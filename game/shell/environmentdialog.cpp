@@ -8,6 +8,7 @@
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/editors/dialogcontrols.h"
+#include "game/infowin/infopanel.h"
 #include "game/mapview/mapwindow.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/mainwindow.h"
@@ -560,17 +561,30 @@ void runEnvironmentSettings(VNQCMainWindow* mainWindow)
         else
             mainWindow->stopMusic();
     }
+    VNQCInfoPanelWindow* panel = mainWindow->infoPanel();
+    const auto toPanel = [panel](UINT message) {
+        if (panel && panel->hwnd) PostMessageA(panel->hwnd, message, 0, 0);
+    };
     if (changed(OptFixedInfoPanel) || changed(OptLeftInfoPanel)) {
+        // The panel moves to its side first, then the map fills the rest.
+        toPanel(WMUS_PANEL_RELAYOUT);
         if (VNQCMapWindow* map = mainWindow->mapWindow()) PostMessageA(map->hwnd, WMUS_NOTIFY_RELAYOUT, 0, 0);
     }
     if (map && changed(OptShowUnitIcon)) PostMessageA(map->hwnd, WMUS_NOTIFY_RELOAD_BITMAP_UNIT, 0, 0);
-    if (map && game->isRunning() && changed(OptStageNight)) PostMessageA(map->hwnd, WMUS_NOTIFY_LOADBITMAP_DAYNIGHT, 0, 0);
+    // Night follows the setting at once: the map compares what it shows.
+    if (map && game->isRunning() && changed(OptStageNight)) map->checkDayNight(1);
     if (game->isRunning()) {
         bool redraw = false;
         for (GameOption o : {OptMapOnLabel, OptMapOnLabelSize, OptMapOnWinLabel, OptMapOnWinLabelSize,
                              OptMapOnTroopNum, OptSupplyLine, OptShowQuickLabelBitmap, OptShowUnitIcon,
                              OptStageNight})
             redraw = redraw || changed(o);
-        if (redraw) mainWindow->repaintMap();
+        // The panel's pictures of the troop and the hex follow the icons.
+        if (coloursApplied || changed(OptShowUnitIcon))
+            for (UINT message : {WMUS_PANEL_TROOP_AGAIN, WMUS_PANEL_HEX_AGAIN, WMUS_PANEL_EVASION}) toPanel(message);
+        if (redraw) {
+            mainWindow->repaintMap();
+            mainWindow->toolWindows().notify(SlotToolWindow, WMUS_TOOL_LABELS);
+        }
     }
 }

@@ -78,12 +78,6 @@ void VNQCShellCommandWindows::bringMainWindowToFront()
     ::bringMainWindowToFront();
 }
 
-void useShellCommandWindows(VNQCCommandSession& session)
-{
-    if (dynamic_cast<VNQCShellCommandWindows*>(&session.commandWindows())) return;
-    session.setCommandWindows(std::make_shared<VNQCShellCommandWindows>());
-}
-
 void installPaletteMakers()
 {
     VNQCToolWindowSlots::setMaker(SlotToolWindow, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {

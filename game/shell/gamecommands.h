@@ -1,7 +1,8 @@
 // The running program's troop command session and the information windows
-// of the main window's slots: the session the map orders and the command
-// windows use, with the real notices and questions of its commands, and
-// the makers of the tool window and the auto-move palette.
+// of the main window's slots: the real notices and questions of the troop
+// commands (the game's window services give them to every command session
+// from the first turn on), and the makers of the tool window and the
+// auto-move palette.
 #pragma once
 
 #include "game/rules/commandhooks.h"
@@ -26,10 +27,6 @@ public:
     int confirmBattle(BattlePair& pair, BattleConfirmMode mode, bool& showBattle) override;
     void bringMainWindowToFront() override;
 };
-
-// Gives the game's command session (the rules make one for every run of
-// the phase thread) the real command windows, once per session.
-void useShellCommandWindows(VNQCCommandSession& session);
 
 // The makers of the main window's tool window and auto-move palette.
 void installPaletteMakers();

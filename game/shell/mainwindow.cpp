@@ -6,6 +6,7 @@
 #include "game/data/game.h"
 #include "game/data/settingkeys.h"
 #include "game/battleanim/realfightplayer.h"
+#include "game/rules/occupation.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/troopinfowindow.h"
 #include "game/shell/childwindows.h"
@@ -13,6 +14,7 @@
 #include "game/shell/mapcommandhost.h"
 #include "game/shell/messagebox.h"
 #include "game/shell/resource.h"
+#include "game/shell/windowservices.h"
 
 namespace {
 
@@ -165,7 +167,7 @@ void VNQCMainWindow::createChildWindows()
         if (!infoPanel_->create()) infoPanel_ = nullptr;
     }
     if (!mapWindow_) {
-        mapWindow_ = new VNQCMapWindow(this);
+        mapWindow_ = new VNQCMapWindow(this, makeShellMapCommandHost(*this));
         if (!mapWindow_->createWindow()) {
             delete mapWindow_;
             mapWindow_ = nullptr;
@@ -173,7 +175,6 @@ void VNQCMainWindow::createChildWindows()
     }
     // The map's animations sound through the main window's effects.
     if (mapWindow_) {
-        mapWindow_->setCommandHost(makeShellMapCommandHost(*this));
         mapWindow_->setSoundPlayer([this](int slot) {
             VNQCGame* game = theGame();
             if (game && game->options().flag(OptPlaySE)) playSound(slot);
@@ -239,6 +240,35 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
     case WM_SIZE:
         onSize(LOWORD(m.lParam), HIWORD(m.lParam));
         return 1;
+    case WMUS_REQ_SCOUT_LAYER:
+    case WMUS_REQ_UNIT_LAYER:
+        // The panel's layer buttons are the view menu's layer entries.
+        if (m.wParam < 6) {
+            const int layer = static_cast<int>(m.wParam);
+            const bool scout = m.message == WMUS_REQ_SCOUT_LAYER;
+            const UINT first = scout ? ID_SCOUT_VERY_HIGH : ID_UNIT_VERY_HIGH;
+            const UINT next = scout ? ID_SCOUT_HIGH : ID_UNIT_HIGH;
+            onMenuCommand(static_cast<int>(layer == 0 ? first : next + layer - 1));
+        }
+        return 1;
+    case WMUS_REQ_ECM_AREA:
+    case WMUS_REQ_INTERCEPT_AREA:
+        // One side of the area display on or off: own, allied or enemy.
+        if (VNQCGame* game = theGame(); game && game->isRunning() && m.wParam < 3) {
+            const bool ecm = m.message == WMUS_REQ_ECM_AREA;
+            uint8_t& mask = ecm ? game->ecmAreaMask() : game->interceptionAreaMask();
+            mask ^= static_cast<uint8_t>(1u << m.wParam);
+            repaintMap();
+            if (infoPanel_ && infoPanel_->hwnd)
+                PostMessageA(infoPanel_->hwnd, ecm ? WM_USER + 116 : WM_USER + 117, 0, 0);
+        }
+        return 1;
+    case WM_GETMINMAXINFO: {
+        auto* limits = reinterpret_cast<MINMAXINFO*>(m.lParam);
+        limits->ptMinTrackSize = POINT{400, 300};
+        m.result = 0;
+        return 1;
+    }
     case WM_KEYDOWN:
         // A key the map's keyboard hook did not take (one posted to this
         // window): the arrows scroll and Escape cancels the map command
@@ -304,6 +334,8 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
     default:
         return 0;
     }
+    // A case that breaks leaves the message to the default handling.
+    return 0;
 }
 
 void VNQCMainWindow::closeToolWindowAndNotify(ToolWindowSlot slot, UINT toolNotice)
@@ -407,7 +439,7 @@ void VNQCMainWindow::confirmSurrender()
         confirmed = askSurrender(this);
     }
     if (!confirmed) return;
-    game->surrenderCountry(game->progress().currentCountry);
+    surrenderCountryNow(*game, game->progress().currentCountry, &shellWindowServices());
     if (game->progress().phase == PhaseAction) {
         game->answerActionPhase(1);
     } else {

@@ -104,8 +104,12 @@ bool VNQCMainWindow::onFlowMessage(WindowMessage& m)
     case WMUS_PRODUCTION_QUESTION: {
         // The request lives on the phase thread's stack: it is answered
         // through the game, which drops an answer to a wait that gave up.
-        const int answer = showMessageBox(this, "部隊の生産指示を行いますか？", "確認", MB_YESNO);
-        if (VNQCGame* game = theGame()) game->answerWindowRequest(reinterpret_cast<ktCEvent*>(m.wParam), answer);
+        // A transferred campaign's first production places the troops it brought.
+        const VNQCGame* game = theGame();
+        const char* question = game && game->isTransferredCampaign() ? "転戦部隊の配置を行いますか？"
+                                                                    : "部隊の生産指示を行いますか？";
+        const int answer = showMessageBox(this, question, "確認", MB_YESNO);
+        if (VNQCGame* running = theGame()) running->answerWindowRequest(reinterpret_cast<ktCEvent*>(m.wParam), answer);
         return true;
     }
     case WMUS_PHASE_GUIDANCE: {
@@ -196,6 +200,14 @@ bool VNQCMainWindow::onSysCommand(WPARAM command)
     case SC_MINIMIZE:
         // The phase thread goes on: the animation's request ends here.
         if (battlePending_.load()) endBattleAnimation();
+        return false;
+    case SC_RESTORE:
+        // The computer's progress window hid with the minimised window.
+        if (ktCWindow* progress = toolWindows_.window(SlotThinkProgress);
+            progress && progress->hwnd && !IsWindowVisible(progress->hwnd)) {
+            ShowWindow(progress->hwnd, SW_SHOWNA);
+            UpdateWindow(progress->hwnd);
+        }
         return false;
     default:
         return false;

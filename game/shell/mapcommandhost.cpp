@@ -1,11 +1,16 @@
 // The main window's services for the orders given on the map: the running
 // game's command session, the information panel, the phase buttons, the
 // troop list, the message boxes, the troop command window and the battle
-// confirmation on the real windows.
+// confirmation, the strategic panel, and the building, merge, split and
+// armament dialogs on the real windows.
 #include "game/shell/mapcommandhost.h"
 
 #include "game/data/game.h"
+#include "game/data/troopref.h"
+#include "game/editors/armamentdialog.h"
+#include "game/editors/mergesplitdialogs.h"
 #include "game/infowin/infopanel.h"
+#include "game/infowin/strategypanel.h"
 #include "game/infowin/troopcommandwindow.h"
 #include "game/mapview/mapwindow.h"
 #include "game/rules/commandsession.h"
@@ -53,9 +58,7 @@ public:
     VNQCCommandSession* commandSession() override
     {
         VNQCGame* game = theGame();
-        VNQCCommandSession* session = game ? game->commandSession() : nullptr;
-        if (session) useShellCommandWindows(*session);
-        return session;
+        return game ? game->commandSession() : nullptr;
     }
     void showTroopInPanel(int list, int index) override
     {
@@ -78,6 +81,11 @@ public:
     void showPanelTerrainEvasion(bool on) override
     {
         if (VNQCInfoPanelWindow* panel = main_.infoPanel()) PostMessageA(panel->hwnd, WMUS_PANEL_EVASION, on ? 1 : 0, 0);
+    }
+    void selectFacilityInStrategyPanel(int col, int row) override
+    {
+        if (VNQCStrategyInfoPanelWindow* panel = main_.strategicPanel())
+            if (panel->hwnd) PostMessageA(panel->hwnd, WMUS_STRATEGY_SELECT, static_cast<WPARAM>(col), row);
     }
     void viewMoved() override
     {
@@ -102,30 +110,64 @@ public:
     {
         VNQCMapWindow* map = main_.mapWindow();
         if (!map) return nullptr;
+        // After a move the command test is the after-move one (road building
+        // in place of supplying); a drop point offers what the troop can do
+        // where it stands.
         auto* window = new VNQCTroopCommandWindow(map, place.clientX, place.clientY, place.list, place.index, place.col,
-                                                  place.row, false, !place.moved);
+                                                  place.row, place.moved, place.drop);
         if (!window->hwnd) return nullptr;
         return std::make_unique<ShellTroopCommandPopup>(window);
     }
     bool runProductionDialog(ktCWindow* mapWindow, int col, int row) override
     {
         MapOrderDialogScope scope(main_);
-        return VNQCMapCommandHost::runProductionDialog(mapWindow, col, row);
+        return runInstalledProductionDialog(mapWindow, col, row);
     }
     bool runDeployDialog(ktCWindow* mapWindow, int col, int row) override
     {
         MapOrderDialogScope scope(main_);
-        return VNQCMapCommandHost::runDeployDialog(mapWindow, col, row);
+        return runInstalledDeployDialog(mapWindow, col, row);
     }
     int runBuildingChooser(ktCWindow* mapWindow, int x, int y, bool deployOnly) override
     {
         MapOrderDialogScope scope(main_);
-        return VNQCMapCommandHost::runBuildingChooser(mapWindow, x, y, deployOnly);
+        return runInstalledBuildingChooser(mapWindow, x, y, deployOnly);
     }
     bool askDeployOntoMap(ktCWindow* mapWindow) override
     {
         MapOrderDialogScope scope(main_);
-        return VNQCMapCommandHost::askDeployOntoMap(mapWindow);
+        return askInstalledDeployOntoMap(mapWindow);
+    }
+    bool runMergeDialog(int list, int index, int partner, int col, int row, int& members) override
+    {
+        VNQCCommandSession* session = commandSession();
+        if (!session || !main_.mapWindow()) return false;
+        MapOrderDialogScope scope(main_);
+        VNQCMergeTroopsDialog dialog(main_.mapWindow(), listCountry(list), index, partner, col, row, routeCost(*session),
+                                     [this](bool on) { main_.enableTroopList(on); });
+        if (dialog.run() != 1) return false;
+        members = dialog.partnerMemberCount();
+        return true;
+    }
+    bool runSplitDialog(int list, int index, int col, int row, int targetCol, int targetRow, int& members) override
+    {
+        VNQCCommandSession* session = commandSession();
+        if (!session || !main_.mapWindow()) return false;
+        MapOrderDialogScope scope(main_);
+        VNQCSplitTroopDialog dialog(main_.mapWindow(), listCountry(list), index, col, row, targetCol, targetRow,
+                                    routeCost(*session), [this](bool on) { main_.enableTroopList(on); });
+        if (dialog.run() != 1) return false;
+        members = dialog.newTroopMemberCount();
+        return true;
+    }
+    bool runArmChangeDialog(int list, int index, int& pack) override
+    {
+        if (!main_.mapWindow()) return false;
+        MapOrderDialogScope scope(main_);
+        VNQCArmChangeDialog dialog(main_.mapWindow(), list, index);
+        if (dialog.run() != 1) return false;
+        pack = dialog.chosenPack();
+        return true;
     }
     void refreshAfterProduction() override
     {
@@ -150,6 +192,12 @@ public:
     }
 
 private:
+    // The costs through the range of the command in progress.
+    static VNQCRouteCost routeCost(VNQCCommandSession& session)
+    {
+        return [&session](int col, int row) { return session.routeCostTo(col, row); };
+    }
+
     VNQCMainWindow& main_;
     int panelList_ = -1;
     int panelIndex_ = -1;

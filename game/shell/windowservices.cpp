@@ -5,12 +5,15 @@
 #include "framework/app.h"
 #include "game/data/game.h"
 #include "game/infowin/automovewindow.h"
+#include "game/infowin/battleconfirm.h"
+#include "game/infowin/trooplistwindow.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/capturenotice.h"
 #include "game/shell/countryentry.h"
 #include "game/shell/eventnotice.h"
 #include "game/shell/scenarioeventwindow.h"
 #include "game/shell/gameendnotice.h"
+#include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
 #include "game/mapview/mapwindow.h"
 
@@ -24,6 +27,12 @@ VNQCShellWindowServices& shellWindowServices()
 {
     static VNQCShellWindowServices services;
     return services;
+}
+
+VNQCCommandWindows& VNQCShellWindowServices::commandWindows()
+{
+    static VNQCShellCommandWindows windows;
+    return windows;
 }
 
 VNQCMainWindow* VNQCShellWindowServices::main()
@@ -109,9 +118,35 @@ void VNQCShellWindowServices::notifyCountryInfoChanged()
     }
 }
 
+// The situation, battle-results and history windows read the game again.
+void VNQCShellWindowServices::notifyConditionTableChanged()
+{
+    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotConditionInfo, WM_USER + 105);
+}
+
+void VNQCShellWindowServices::notifyResultTableChanged()
+{
+    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotSenkaInfo, WM_USER + 105);
+}
+
+void VNQCShellWindowServices::notifyHistoryChanged()
+{
+    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotHistory, WM_USER + 105);
+}
+
 void VNQCShellWindowServices::notifyTroopListsChanged(int flag)
 {
     if (VNQCMainWindow* window = main()) window->notifyTroopListsChanged(flag);
+}
+
+// The troop list and the destroyed-troop list show the country (-1: none).
+void VNQCShellWindowServices::selectCountryInTroopLists(int country)
+{
+    if (VNQCMainWindow* window = main()) {
+        const auto w = static_cast<WPARAM>(static_cast<INT_PTR>(country));
+        window->toolWindows().notify(SlotTroopList, WMUS_TROOPLIST_SHOW_COUNTRY, w);
+        window->toolWindows().notify(SlotDestroyTroopList, WM_USER + 107, w);
+    }
 }
 
 // The map changed: the strategic panel redraws with its list, the
@@ -149,6 +184,12 @@ VNQCMapWindow* VNQCShellWindowServices::map()
     VNQCMainWindow* window = main();
     VNQCMapWindow* map = window ? window->mapWindow() : nullptr;
     return map && map->hwnd && IsWindow(map->hwnd) ? map : nullptr;
+}
+
+// The map window posts itself the reload of the day or night sheets.
+void VNQCShellWindowServices::checkDayNight()
+{
+    if (VNQCMapWindow* window = map()) window->checkDayNight(1);
 }
 
 // A caller on the map window's own thread would wait for a message its own
@@ -237,12 +278,26 @@ void VNQCShellWindowServices::showMapObjectNotice(int kind, int col, int row, in
 
 void VNQCShellWindowServices::showGameEndNotice(int country, int reason)
 {
-    if (VNQCMainWindow* window = main()) VNQCGameEndNotice(window, country, reason).run();
+    VNQCMainWindow* window = main();
+    if (!window) return;
+    // The troop list takes no clicks while the notice is up.
+    VNQCTroopListPause pause(window->hwnd, [window](bool on) { window->enableTroopList(on); });
+    VNQCGameEndNotice(window, country, reason).run();
 }
 
 void VNQCShellWindowServices::showEventNotice(int kind, int value1, int value2)
 {
     if (VNQCMainWindow* window = main()) VNQCEventNoticeDialog(window, kind, value1, value2).run();
+}
+
+void VNQCShellWindowServices::showArrivalNotice(const std::vector<TroopRef>& arrivals)
+{
+    VNQCMainWindow* window = main();
+    if (!window || arrivals.empty()) return;
+    std::vector<EventNoticeTroop> troops;
+    for (TroopRef r : arrivals)
+        troops.push_back({static_cast<int16_t>(troopRefList(r)), static_cast<int16_t>(troopRefIndex(r)), 0});
+    VNQCEventNoticeDialog(window, NoticeReinforcements, &troops).run();
 }
 
 void VNQCShellWindowServices::showScenarioEvent(int eventIndex)
@@ -269,6 +324,11 @@ bool VNQCShellWindowServices::isSoundPlaying(int slot) const
 void VNQCShellWindowServices::requestBgm(int track, bool loop)
 {
     if (VNQCMainWindow* window = main()) window->requestBgm(track, loop);
+}
+
+void VNQCShellWindowServices::playChime()
+{
+    if (VNQCMainWindow* window = main()) window->playChime();
 }
 
 // The main window owns the completion event; the wait holds its own

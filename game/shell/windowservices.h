@@ -1,7 +1,6 @@
 // The real program's windows as the rules engine reaches them: the main
-// window, its map window, the tool window and the strategic panel. Every
-// notice only posts to the windows that are open. The notices to the
-// information panel and the list windows come with those windows.
+// window, its map window, the tool windows and the panels. Every notice
+// only posts to the windows that are open.
 #pragma once
 
 #include "game/rules/windowservices.h"
@@ -11,6 +10,8 @@ class VNQCMapWindow;
 
 class VNQCShellWindowServices : public VNQCWindowServices {
 public:
+    // The real notices and questions, the same from a game's first turn.
+    VNQCCommandWindows& commandWindows() override;
     HWND mainWindow() const override;
     HWND mapWindow() const override;
     bool isMainWindowShown() const override;
@@ -19,7 +20,11 @@ public:
     void notifyPhaseChanged() override;
     void notifyProductionPhase() override;
     void notifyCountryInfoChanged() override;
+    void notifyConditionTableChanged() override;
+    void notifyResultTableChanged() override;
+    void notifyHistoryChanged() override;
     void notifyTroopListsChanged(int flag) override;
+    void selectCountryInTroopLists(int country) override;
     void refreshInfoPanel() override;
     void refreshPanelTroop() override;
     void refreshPanelHex() override;
@@ -35,12 +40,15 @@ public:
                              CaptureNoticeAction action) override;
     void showGameEndNotice(int country, int reason) override;
     void showEventNotice(int kind, int value1, int value2) override;
+    void showArrivalNotice(const std::vector<TroopRef>& arrivals) override;
     void showScenarioEvent(int eventIndex) override;
     void showNextMapBriefing() override;
     void showCountryEntry() override;
     bool isSoundPlaying(int slot) const override;
     void requestBgm(int track, bool loop) override;
+    void playChime() override;
     void playBattleAnimation(const void* scene, bool soundEffects) override;
+    void checkDayNight() override;
     void requestRedraw(ktCEvent* done) override;
     void playLevelEffect(int list, int index, int col, int row, bool rose, bool wait) override;
     void redrawHex(int col, int row) override;

@@ -3,6 +3,7 @@
 // tests that give computer commands one by one.
 #pragma once
 
+#include "tests/support/recordingwindows.h"
 #include "game/data/game.h"
 #include "game/rules/commandrules.h"
 #include "game/rules/commandsession.h"
@@ -17,6 +18,6 @@ inline std::shared_ptr<VNQCCommandSession> beginActionPhase(VNQCGame& game, int 
     progress.currentCountry = static_cast<uint16_t>(country);
     progress.phase = PhaseAction;
     game.recomputeZones();
-    static VNQCWindowServices noWindows;
+    static RecordingWindows noWindows;
     return installCommandSession(game, noWindows);
 }

@@ -1,6 +1,7 @@
 // The computer player's destination searches, each on a small map built
 // for it: the hex it should find, and nothing where nothing fits. Plain
 // hexes cost a tank 2 points, a road 3, deep river is closed.
+#include "tests/support/recordingwindows.h"
 #include "game/ai/destinationsearches.h"
 #include "game/ai/thinkmap.h"
 #include "game/rules/commandsession.h"
@@ -181,7 +182,7 @@ TEST_F(Destinations, ClosestReachableHexFreeOfOtherTroops)
 
 TEST_F(Destinations, ResupplyAtAFacilityThatServesTheClass)
 {
-    VNQCWindowServices windows;
+    RecordingWindows windows;
     VNQCCommandSession session(game(), windows);
     const int mover = tankAt(0, 2, 5);
     VNQCMoveRange range = rangeFrom(2, 5, 30);
@@ -355,7 +356,7 @@ TEST_F(Destinations, UnexposedReachLeavesForeignInterceptionAreasOut)
 
 TEST_F(Destinations, TemporaryBasesNeedEngineeringStock)
 {
-    VNQCWindowServices windows;
+    RecordingWindows windows;
     VNQCCommandSession session(game(), windows);
     const int mover = tankAt(0, 5, 5);
     VNQCMoveRange range = rangeFrom(5, 5, 30);

@@ -2,6 +2,7 @@
 // and the damage estimate, each on a small map built for it: the hex it
 // should find, and nothing where nothing fits. Plain hexes cost a tank 2
 // points, a road 3; shallows and deep river are closed to it.
+#include "tests/support/recordingwindows.h"
 #include "game/ai/bridgesearch.h"
 #include "game/ai/targetsearches.h"
 #include "game/ai/thinkmap.h"
@@ -25,7 +26,7 @@ protected:
     RulesMap map{12, 7};
     VNQCGame& game() { return map.game(); }
     VNQCThinkMap& think() { return *game().thinkMap(); }
-    VNQCWindowServices windows;
+    RecordingWindows windows;
     VNQCCommandSession session{game(), windows};
 
     VNQCMoveRange rangeFrom(int col, int row, int points, bool secondPass = false)

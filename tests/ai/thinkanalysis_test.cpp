@@ -457,3 +457,27 @@ TEST_F(Corridor, WithoutProducingFacilitiesIncomeOnesServe)
     game().thinkMap()->updateCorridor(game(), 0);
     EXPECT_EQ(collect(0), (std::vector<int>{depot}));
 }
+
+TEST(AnalysisEdges, ACategoryOrLayerThatIsNotStoredHasNoStrength)
+{
+    // A troop of think category 6 asks for its category's strength; the
+    // layers beside it hold strengths that must not be read in its place.
+    RulesMap map{16, 16};
+    map.game().country(0).thinkMode = 2;
+    VNQCThinkMap& think = *map.game().thinkMap();
+    think.update(map.game(), 0);
+    for (int side = 0; side < VNQCThinkMap::kSides; ++side)
+        for (int k = 0; k < VNQCThinkMap::kStoredCategories; ++k) {
+            think.setCategoryStrength(side, 1, 1, k, 40 + k);
+            think.setLayerStrength(side, 1, 1, k, 60 + k);
+        }
+    for (int side = 0; side < VNQCThinkMap::kSides; ++side) {
+        EXPECT_EQ(think.categoryStrength(side, 1, 1, 6), 0) << side;
+        EXPECT_EQ(think.categoryStrengthAtHex(side, 9, 9, 6), 0) << side;
+        EXPECT_EQ(think.layerStrength(side, 1, 1, 6), 0) << side;
+        EXPECT_EQ(think.layerStrengthAtHex(side, 9, 9, 6), 0) << side;
+        // The stored ones read as written.
+        EXPECT_EQ(think.categoryStrengthAtHex(side, 9, 9, 5), 45) << side;
+        EXPECT_EQ(think.layerStrengthAtHex(side, 9, 9, 5), 65) << side;
+    }
+}

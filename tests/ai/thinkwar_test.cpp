@@ -7,6 +7,7 @@
 // not sent to be replenished; a carrier and a transport stop waiting for a
 // passenger that does not come; the open sea parts shores into regions.
 // Every troop record is checked after each computer turn.
+#include "tests/support/recordingwindows.h"
 #include "game/ai/thinkcarrieractions.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkregions.h"
@@ -221,7 +222,7 @@ public:
         game.recomputeSighting();
         game.recomputeZones();
         if (VNQCThinkMap* map = game.thinkMap()) map->update(game, 0);
-        static VNQCWindowServices noWindows;
+        static RecordingWindows noWindows;
         session_ = installCommandSession(game, noWindows);
         work_.beginTurn(game, 0);
         context_ = std::make_unique<VNQCThinkContext>(VNQCThinkContext{game, *session_, work_, nullptr});

@@ -150,25 +150,24 @@ TEST_F(BuildingPopups, TheInstalledChooserAndQuestionAreTheseWindows)
     const VNQCBuildingDialogs before = buildingDialogs();
     VNQCBuildingDialogs empty;
     setBuildingDialogs(empty);
-    VNQCMapCommandHost mapHost;
     // Nothing installed: the deployment offered alone is taken, and the
     // question answers onto the map.
-    EXPECT_EQ(mapHost.runBuildingChooser(&*host, 0, 0, true), BuildingChoiceDeploy);
-    EXPECT_EQ(mapHost.runBuildingChooser(&*host, 0, 0, false), BuildingChoiceProduce);
-    EXPECT_TRUE(mapHost.askDeployOntoMap(&*host));
+    EXPECT_EQ(runInstalledBuildingChooser(&*host, 0, 0, true), BuildingChoiceDeploy);
+    EXPECT_EQ(runInstalledBuildingChooser(&*host, 0, 0, false), BuildingChoiceProduce);
+    EXPECT_TRUE(askInstalledDeployOntoMap(&*host));
 
     installBuildingDialogs();
     int choice = -1;
     {
         DialogScript script("", {[&](HWND d) { clickDialogItem(d, Popup::ItemDeploy); }});
-        choice = mapHost.runBuildingChooser(&*host, 30, 30, true);
+        choice = runInstalledBuildingChooser(&*host, 30, 30, true);
         EXPECT_TRUE(script.finished());
     }
     EXPECT_EQ(choice, BuildingChoiceDeploy);
     bool ontoMap = true;
     {
         DialogScript script("確認", {[&](HWND d) { clickDialogItem(d, Question::ItemStore); }});
-        ontoMap = mapHost.askDeployOntoMap(&*host);
+        ontoMap = askInstalledDeployOntoMap(&*host);
         EXPECT_TRUE(script.finished());
     }
     EXPECT_FALSE(ontoMap);
@@ -177,6 +176,6 @@ TEST_F(BuildingPopups, TheInstalledChooserAndQuestionAreTheseWindows)
     own.chooser = [](ktCWindow*, int, int, bool) { return BuildingChoiceNone; };
     setBuildingDialogs(own);
     installBuildingDialogs();
-    EXPECT_EQ(mapHost.runBuildingChooser(&*host, 0, 0, true), BuildingChoiceNone) << "the own chooser is kept";
+    EXPECT_EQ(runInstalledBuildingChooser(&*host, 0, 0, true), BuildingChoiceNone) << "the own chooser is kept";
     setBuildingDialogs(before);
 }

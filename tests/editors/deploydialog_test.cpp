@@ -216,8 +216,7 @@ TEST_F(DeployTest, TheMapsBuildingClickOpensTheInstalledDeploymentDialog)
     setBuildingDialogs({[&ownCalls](ktCWindow*, int, int) { return ++ownCalls > 0; }, nullptr});
     installBuildingDialogs();
     ASSERT_TRUE(buildingDialogs().deploy);
-    VNQCMapCommandHost mapHost;
-    EXPECT_TRUE(mapHost.runProductionDialog(&*host, col, row));
+    EXPECT_TRUE(runInstalledProductionDialog(&*host, col, row));
     EXPECT_EQ(ownCalls, 1);
 
     game().country(0).funds = 100000000;
@@ -230,7 +229,7 @@ TEST_F(DeployTest, TheMapsBuildingClickOpensTheInstalledDeploymentDialog)
                             sendClickTo(d, D::ItemDeploy);
                             if (IsWindow(d)) sendClickTo(d, D::ItemClose);
                         }});
-    const bool placed = mapHost.runDeployDialog(&*host, col, row);
+    const bool placed = runInstalledDeployDialog(&*host, col, row);
     setBuildingDialogs(before);
     ASSERT_TRUE(script.finished());
     EXPECT_TRUE(listed);

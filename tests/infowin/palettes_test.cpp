@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/recordingwindows.h"
 #include "framework/settings.h"
 #include "game/data/armament.h"
 #include "game/data/game.h"
@@ -157,7 +158,7 @@ protected:
     RulesMap map{10, 6, [](int type, WorldTerrainChange& change) {
                      if (type == WtPlain) change.flags |= TerrainConstructionSite | TerrainRoadBuilding;
                  }};
-    VNQCWindowServices noWindows;
+    RecordingWindows noWindows;
     std::shared_ptr<VNQCCommandSession> sessionRef = std::make_shared<VNQCCommandSession>(map.game(), noWindows);
     VNQCCommandSession& session = *sessionRef;
     TestHostWindow host{640, 480};

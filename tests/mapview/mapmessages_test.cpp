@@ -2,6 +2,7 @@
 // first draw and its start event, scrolling by the bars, the wheel, the
 // right-button drag and the arrow keys, the weapon-choice menus, and the
 // animations with their frames, pauses, lock and hand-shake signals.
+#include "tests/support/recordingwindows.h"
 #include "tests/mapview/mapwindowfixture.h"
 
 #include "framework/event.h"
@@ -125,7 +126,7 @@ TEST_F(MapMessages, TheStartMessageBeforeTheDisplayExistsStillSignals)
 {
     VNQCMapWindow& full = open();
     // A map window that was never given its display.
-    auto* bare = new VNQCMapWindow(main_);
+    auto* bare = new VNQCMapWindow(main_, std::make_shared<RecordingMapHost>());
     bare->style = WS_CHILD;
     ASSERT_TRUE(bare->create());
     ASSERT_EQ(bare->display(), nullptr);

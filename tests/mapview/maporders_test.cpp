@@ -13,6 +13,7 @@
 #include "game/shell/mainwindow.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/msgbox.h"
+#include "tests/support/recordingwindows.h"
 #include "tests/support/pump.h"
 #include "tools/mapwriter/mapsource.h"
 
@@ -25,81 +26,6 @@
 #include <vector>
 
 namespace {
-
-// The main window's part as the orders use it, recorded.
-class RecordingHost : public VNQCMapCommandHost {
-public:
-    class Popup : public VNQCTroopCommandPopup {
-    public:
-        explicit Popup(RecordingHost& host) : host_(host) { host_.open = this; }
-        ~Popup() override { host_.open = nullptr; }
-        void show(bool visible) override
-        {
-            shown_ = visible;
-            host_.shows.push_back(visible);
-        }
-        bool isShown() const override { return shown_; }
-
-    private:
-        RecordingHost& host_;
-        bool shown_ = true;
-    };
-
-    VNQCCommandSession* commandSession() override { return session; }
-    void lockPhaseButtons() override { ++locks; }
-    void unlockPhaseButtons() override { ++unlocks; }
-    std::unique_ptr<VNQCTroopCommandPopup> openTroopCommandWindow(const TroopCommandPlace& place) override
-    {
-        places.push_back(place);
-        return std::make_unique<Popup>(*this);
-    }
-    int confirmBattle(BattlePair& pair, bool) override
-    {
-        battles.push_back(pair);
-        peaceWhenAsked.push_back(session->game().country(0).peaceMask);
-        return battleAnswer;
-    }
-
-    bool runProductionDialog(ktCWindow*, int col, int row) override
-    {
-        productions.push_back({col, row});
-        return false;
-    }
-    bool runDeployDialog(ktCWindow*, int col, int row) override
-    {
-        deploys.push_back({col, row});
-        return deployPlaces;
-    }
-    int runBuildingChooser(ktCWindow*, int x, int y, bool deployOnly) override
-    {
-        choosers.push_back({x, y, deployOnly});
-        return chooserAnswer;
-    }
-    bool askDeployOntoMap(ktCWindow*) override
-    {
-        ++deployQuestions;
-        return deployOntoMap;
-    }
-    struct ChooserCall {
-        int x, y;
-        bool deployOnly;
-    };
-
-    VNQCCommandSession* session = nullptr;
-    std::vector<HexPoint> productions, deploys;
-    std::vector<ChooserCall> choosers;
-    int chooserAnswer = BuildingChoiceNone;
-    bool deployPlaces = false;
-    int deployQuestions = 0;
-    bool deployOntoMap = true;
-    int locks = 0, unlocks = 0;
-    std::vector<TroopCommandPlace> places;
-    std::vector<bool> shows;
-    std::vector<BattlePair> battles;
-    std::vector<uint8_t> peaceWhenAsked;
-    int battleAnswer = 0;
-    Popup* open = nullptr;
-};
 
 // A 10 x 8 field of plain hexes, the west of country 0, the east of
 // country 1, both played here and at peace. Tanks: country 0 at (2,3) and
@@ -128,8 +54,12 @@ protected:
         h->game().setRule(RuleProduction, 0);
         h->game().setRule(RuleFogOfWar, 0);
         session = std::make_unique<VNQCCommandSession>(h->game(), h->windows());
-        host = std::make_shared<RecordingHost>();
+        host = std::make_shared<RecordingMapHost>();
         host->session = session.get();
+        // Country 0's peace as it stood when the battle was confirmed.
+        host->log.onCall = [this](const WindowCall& call) {
+            if (call.name == "confirmBattle") peaceWhenAsked.push_back(session->game().country(0).peaceMask);
+        };
 
         main_ = new VNQCMainWindow();
         theApp.mainWindow = main_;
@@ -192,7 +122,8 @@ protected:
     MessageBoxInterceptor boxes{IDYES};
     std::unique_ptr<GameHarness> h;
     std::unique_ptr<VNQCCommandSession> session;
-    std::shared_ptr<RecordingHost> host;
+    std::shared_ptr<RecordingMapHost> host;
+    std::vector<uint8_t> peaceWhenAsked;
     VNQCMainWindow* main_ = nullptr;
     HWND window_ = nullptr;
 };
@@ -306,7 +237,7 @@ TEST_F(MapOrders, AnAttackAsksForThePactAndBreaksItOnlyWhenTheOrderIsGiven)
     EXPECT_EQ(host->battles[0].side[1].code, 1);
     EXPECT_EQ(host->battles[0].side[1].revealed, 1);
     // The user said yes to the pact question, then no to the battle: no treaty has ended.
-    EXPECT_EQ(host->peaceWhenAsked[0] & 2, 2);
+    EXPECT_EQ(peaceWhenAsked[0] & 2, 2);
     EXPECT_TRUE(game().isAtPeace(0, 1));
     EXPECT_EQ(state().mode, ModeAttackTarget);
 
@@ -324,7 +255,7 @@ TEST_F(MapOrders, AnAttackAsksForThePactAndBreaksItOnlyWhenTheOrderIsGiven)
     host->battleAnswer = 1;
     leftClick(kDefender);
     ASSERT_EQ(host->battles.size(), 2u);
-    EXPECT_EQ(host->peaceWhenAsked[1] & 2, 2) << "still at peace while the confirmation was open";
+    EXPECT_EQ(peaceWhenAsked[1] & 2, 2) << "still at peace while the confirmation was open";
     expectIdle();
     EXPECT_FALSE(game().isAtPeace(0, 1));
     EXPECT_FALSE(game().isAtPeace(1, 0));

@@ -171,7 +171,7 @@ TEST_F(BattleInGame, SurrenderHandsTheCapitalOverAndDecidesTheGame)
     game().progress().hasCapitalMask |= 0x01;
     ASSERT_EQ(game().facilityAt(0, 0)->owner, 1);
 
-    surrenderCountryNow(game(), 0);
+    surrenderCountryNow(game(), 0, nullptr);
 
     EXPECT_FALSE(game().facilityAt(0, 0)->hasOwner());
     EXPECT_EQ(game().country(0).victoryState, 111);

@@ -10,6 +10,7 @@
 #include "game/data/gameoptions.h"
 #include "game/rules/windowservices.h"
 #include "tests/rules/battleworld.h"
+#include "tests/support/recordingwindows.h"
 
 #include <gtest/gtest.h>
 
@@ -360,16 +361,16 @@ TEST(FacilityDamage, DestroyedCapitalBecomesOwnerlessRuin)
 }
 
 // The windows as the battle reaches them: a real hidden window of the test
-// thread that collects what is posted to it.
-class PostBox : public VNQCWindowServices {
+// thread as the main window, which collects what is posted to it.
+class PostBox {
 public:
     PostBox()
+        : window_(CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr)),
+          windows(window_)
     {
-        window_ = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        windows.mainShown = true;
     }
-    ~PostBox() override { DestroyWindow(window_); }
-    HWND mainWindow() const override { return window_; }
-    bool isMainWindowShown() const override { return true; }
+    ~PostBox() { DestroyWindow(window_); }
     int battlePosts()
     {
         MSG msg;
@@ -380,6 +381,9 @@ public:
 
 private:
     HWND window_;
+
+public:
+    RecordingWindows windows;
 };
 
 class BattleDisplay : public testing::Test {
@@ -391,7 +395,7 @@ protected:
         w.game().country(0).control = ControlUser;
         w.scriptPool({});
         attack(w.game(), 0, a, 1, d);
-        context.windows = &box;
+        context.windows = &box.windows;
         context.onPhaseThread = true;
         context.displayTimeoutMs = 300;
     }
@@ -442,24 +446,25 @@ TEST_F(BattleDisplay, WaitEndsOnItsTimeOutWhenTheDisplayNeverAnswers)
 }
 
 
-// The map's animations and redraws in the order a battle asks for them.
-class MapEffects : public PostBox {
-public:
-    void playAttackAnimation(int c1, int r1, int c2, int r2) override { log("attack", c1, r1, c2, r2); }
-    void playAreaAttackAnimation(int c, int r) override { log("area", c, r); }
-    void playBombAnimation(int c, int r, bool, bool) override { log("bomb", c, r); }
-    void playDestroyAnimation(int c, int r, int, int) override { log("destroy", c, r); }
-    void redrawHex(int c, int r) override { log("hex", c, r); }
-    std::vector<std::string> calls;
-
-private:
-    void log(const char* what, int a, int b, int c = -1, int d = -1)
-    {
-        std::string s = std::string(what) + " " + std::to_string(a) + "," + std::to_string(b);
-        if (c >= 0) s += " " + std::to_string(c) + "," + std::to_string(d);
-        calls.push_back(s);
+// The map's animations and redraws in the order a battle asked for them.
+std::vector<std::string> mapEffects(const RecordingWindows& windows)
+{
+    const std::pair<const char*, const char*> shown[] = {{"playAttackAnimation", "attack"},
+                                                         {"playAreaAttackAnimation", "area"},
+                                                         {"playBombAnimation", "bomb"},
+                                                         {"playDestroyAnimation", "destroy"},
+                                                         {"redrawHex", "hex"}};
+    std::vector<std::string> out;
+    for (const WindowCall& c : windows.log.calls()) {
+        for (const auto& [name, word] : shown) {
+            if (c.name != name) continue;
+            std::string s = std::string(word) + " " + std::to_string(c.args[0]) + "," + std::to_string(c.args[1]);
+            if (c.name == "playAttackAnimation") s += " " + std::to_string(c.args[2]) + "," + std::to_string(c.args[3]);
+            out.push_back(s);
+        }
     }
-};
+    return out;
+}
 
 TEST(BattleMap, TheMapShowsTheShotTheNewStrengthsAndTheWreckOnlyWithItsOption)
 {
@@ -480,16 +485,17 @@ TEST(BattleMap, TheMapShowsTheShotTheNewStrengthsAndTheWreckOnlyWithItsOption)
         game.options().set(OptMovingFight, 0);
         game.options().set(OptMapOnBombAnim, on ? 1 : 0);
         attack(game, 0, a, 1, d);
-        MapEffects map;
+        PostBox box;
+        const RecordingWindows& map = box.windows;
         BattleContext context;
-        context.windows = &map;
+        context.windows = &box.windows;
         const BattleOutcome out = runBattle(game, context);
         ASSERT_TRUE(out.shown);
         ASSERT_TRUE(out.defenderDestroyed);
         if (on)
-            EXPECT_EQ(map.calls, (std::vector<std::string>{"attack 3,2 2,2", "hex 2,2", "destroy 2,2"}));
+            EXPECT_EQ(mapEffects(map), (std::vector<std::string>{"attack 3,2 2,2", "hex 2,2", "destroy 2,2"}));
         else
-            EXPECT_TRUE(map.calls.empty());
+            EXPECT_TRUE(mapEffects(map).empty());
     }
 }
 

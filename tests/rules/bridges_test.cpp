@@ -14,6 +14,8 @@
 #include "tests/support/gameharness.h"
 #include "tools/mapwriter/mapsource.h"
 
+#include "tests/support/recordingwindows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,33 +47,11 @@ const HistoryEntry* lastOfKind(VNQCGame& game, int kind)
     return nullptr;
 }
 
-// What the actions show: the notices with their figures, the blasts and
-// the destruction sound.
-class Watcher : public VNQCWindowServices {
+// What the actions showed: the notices with their figures, the blasts and
+// the destruction sound, read from the windows' calls.
+class Watcher {
 public:
-    bool isMainWindowShown() const override { return true; }
-    void showFacilityNotice(const FacilityRecord& after, const FacilityRecord& before,
-                            CaptureNoticeAction action) override
-    {
-        notices.push_back({action, -1, after.durability, before.durability});
-    }
-    void showMapObjectNotice(int kind, int, int, int after, int before, CaptureNoticeAction action) override
-    {
-        notices.push_back({action, kind, after, before});
-    }
-    void playBombAnimation(int col, int row, bool, bool longForm) override
-    {
-        blasts.push_back({col, row, longForm});
-    }
-    void playSound(int slot) override { sounds.push_back(slot); }
-    void requestRedraw(ktCEvent* done) override
-    {
-        ++redraws;
-        VNQCWindowServices::requestRedraw(done);
-    }
-    void notifyHistoryChanged() override { ++histories; }
-    int redraws = 0;
-    int histories = 0;
+    Watcher() { windows.mainShown = true; }
     struct Notice {
         int action, kind, after, before;
     };
@@ -79,9 +59,33 @@ public:
         int col, row;
         bool longForm;
     };
-    std::vector<Notice> notices;
-    std::vector<Blast> blasts;
-    std::vector<int> sounds;
+    std::vector<Notice> notices() const
+    {
+        std::vector<Notice> out;
+        for (const WindowCall& c : windows.log.calls()) {
+            const auto arg = [&c](int i) { return static_cast<int>(c.args[i]); };
+            if (c.name == "showFacilityNotice") out.push_back({arg(0), -1, arg(1), arg(2)});
+            if (c.name == "showMapObjectNotice") out.push_back({arg(5), arg(0), arg(3), arg(4)});
+        }
+        return out;
+    }
+    std::vector<Blast> blasts() const
+    {
+        std::vector<Blast> out;
+        for (const WindowCall& c : windows.log.callsOf("playBombAnimation"))
+            out.push_back({static_cast<int>(c.args[0]), static_cast<int>(c.args[1]), c.args[3] != 0});
+        return out;
+    }
+    std::vector<int> sounds() const
+    {
+        std::vector<int> out;
+        for (const WindowCall& c : windows.log.callsOf("playSound")) out.push_back(static_cast<int>(c.args[0]));
+        return out;
+    }
+    int histories() const { return windows.log.count("notifyHistoryChanged"); }
+    int redraws() const { return windows.log.count("requestRedraw"); }
+
+    RecordingWindows windows;
 };
 
 class Bridges : public testing::Test {
@@ -108,7 +112,7 @@ protected:
         game().options().set(OptShowBuildDialog, 1);
         game().options().set(OptMapOnBombAnim, 1);
         game().options().set(OptPlaySE, 1);
-        session = std::make_unique<VNQCCommandSession>(game(), watcher);
+        session = std::make_unique<VNQCCommandSession>(game(), watcher.windows);
         engineers = troopAt(2, 2);
         ASSERT_GE(engineers, 0);
         ASSERT_EQ(game().hexCell(3, 2).terrainType, kDeepRiver);
@@ -199,22 +203,22 @@ TEST_F(Bridges, ATemporaryBridgeDestroyedGivesTheRiverBackAndTakesItsRoadAndTheT
     EXPECT_EQ(e->valuesHigh(), 1);
     // The notice with durability 1 -> 0, the first blast, then the
     // destruction sound and the long blast.
-    ASSERT_EQ(watcher.notices.size(), 1u);
-    EXPECT_EQ(watcher.notices[0].action, NoticeDestroyed);
-    EXPECT_EQ(watcher.notices[0].kind, TerrainTemporaryBridge);
-    EXPECT_EQ(watcher.notices[0].after, 0);
-    EXPECT_EQ(watcher.notices[0].before, 1);
-    ASSERT_EQ(watcher.blasts.size(), 2u);
-    EXPECT_FALSE(watcher.blasts[0].longForm);
-    EXPECT_TRUE(watcher.blasts[1].longForm);
-    EXPECT_EQ(watcher.blasts[1].col, 3);
-    EXPECT_EQ(watcher.sounds, std::vector<int>{13});
+    ASSERT_EQ(watcher.notices().size(), 1u);
+    EXPECT_EQ(watcher.notices()[0].action, NoticeDestroyed);
+    EXPECT_EQ(watcher.notices()[0].kind, TerrainTemporaryBridge);
+    EXPECT_EQ(watcher.notices()[0].after, 0);
+    EXPECT_EQ(watcher.notices()[0].before, 1);
+    ASSERT_EQ(watcher.blasts().size(), 2u);
+    EXPECT_FALSE(watcher.blasts()[0].longForm);
+    EXPECT_TRUE(watcher.blasts()[1].longForm);
+    EXPECT_EQ(watcher.blasts()[1].col, 3);
+    EXPECT_EQ(watcher.sounds(), std::vector<int>{13});
     // The command's end joins the supply lines again and refreshes the map
     // and the history window.
     session->endTroopCommand(0);
     EXPECT_FALSE(game().isSupplyDirty());
-    EXPECT_EQ(watcher.histories, 1);
-    EXPECT_GE(watcher.redraws, 1);
+    EXPECT_EQ(watcher.histories(), 1);
+    EXPECT_GE(watcher.redraws(), 1);
 }
 
 TEST_F(Bridges, ADamagedTemporaryBridgeIsMendedByTheEngineers)
@@ -239,11 +243,11 @@ TEST_F(Bridges, ADamagedTemporaryBridgeIsMendedByTheEngineers)
     ASSERT_NE(h1, nullptr);
     EXPECT_EQ(h1->valuesLow(), std::min(full, damaged + 60));
     EXPECT_EQ(h1->valuesHigh(), damaged);
-    ASSERT_EQ(watcher.notices.size(), 1u);
-    EXPECT_EQ(watcher.notices[0].action, NoticeRestored);
-    EXPECT_EQ(watcher.notices[0].after, std::min(full, damaged + 60));
-    EXPECT_EQ(watcher.notices[0].before, damaged);
-    EXPECT_TRUE(watcher.blasts.empty());
+    ASSERT_EQ(watcher.notices().size(), 1u);
+    EXPECT_EQ(watcher.notices()[0].action, NoticeRestored);
+    EXPECT_EQ(watcher.notices()[0].after, std::min(full, damaged + 60));
+    EXPECT_EQ(watcher.notices()[0].before, damaged);
+    EXPECT_TRUE(watcher.blasts().empty());
 }
 
 TEST_F(Bridges, AStandingBridgeDestroyedIsClosedAndRestoredOpensAgain)
@@ -273,11 +277,11 @@ TEST_F(Bridges, AStandingBridgeDestroyedIsClosedAndRestoredOpensAgain)
     EXPECT_EQ(bridge->state, 1);
     EXPECT_TRUE(game().isSupplyDirty());
     ASSERT_NE(lastOfKind(game(), HistDestruction), nullptr);
-    ASSERT_EQ(watcher.notices.size(), 1u);
-    EXPECT_EQ(watcher.notices[0].action, NoticeDestroyed);
-    EXPECT_EQ(watcher.notices[0].after, 0);
-    EXPECT_EQ(watcher.notices[0].before, 1);
-    EXPECT_EQ(watcher.sounds, std::vector<int>{13});
+    ASSERT_EQ(watcher.notices().size(), 1u);
+    EXPECT_EQ(watcher.notices()[0].action, NoticeDestroyed);
+    EXPECT_EQ(watcher.notices()[0].after, 0);
+    EXPECT_EQ(watcher.notices()[0].before, 1);
+    EXPECT_EQ(watcher.sounds(), std::vector<int>{13});
     // A destroyed bridge carries no tank any more.
     VNQCMoveRange range(game(), 0, troopAt(2, 3));
     range.setMovementPoints(20);
@@ -286,7 +290,7 @@ TEST_F(Bridges, AStandingBridgeDestroyedIsClosedAndRestoredOpensAgain)
 
     // Restored (the bridge is country 0's again): open once it is whole.
     bridge->owner = 1;
-    watcher.notices.clear();
+    watcher.windows.log.clear();
     game().setSupplyDirty(false);
     VNQCActionRestore restore(game(), *session, 0, engineers);
     std::vector<HexPoint> hexes;
@@ -298,8 +302,8 @@ TEST_F(Bridges, AStandingBridgeDestroyedIsClosedAndRestoredOpensAgain)
     EXPECT_EQ(bridge->durability, full);
     EXPECT_EQ(bridge->state, 0);
     EXPECT_TRUE(game().isSupplyDirty());
-    EXPECT_EQ(static_cast<int>(watcher.notices.size()), rounds);
-    EXPECT_EQ(watcher.notices.back().action, NoticeRestored);
-    EXPECT_EQ(watcher.notices.back().after, full);
+    EXPECT_EQ(static_cast<int>(watcher.notices().size()), rounds);
+    EXPECT_EQ(watcher.notices().back().action, NoticeRestored);
+    EXPECT_EQ(watcher.notices().back().after, full);
     EXPECT_EQ(countHistory(game(), HistRestoration), rounds);
 }

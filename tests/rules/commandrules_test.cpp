@@ -16,6 +16,8 @@
 #include "tests/support/gameharness.h"
 #include "tools/mapwriter/mapsource.h"
 
+#include "tests/support/recordingwindows.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,19 +28,13 @@ namespace {
 constexpr int kTank = 302;
 constexpr int kEngineers = 421;  // engineering and construction company, six members
 
-// The user's side of the battle questions.
-class AnsweringUser : public VNQCCommandWindows {
-public:
-    int confirmBattle(BattlePair& pair, BattleConfirmMode mode, bool&) override
-    {
-        asked.push_back(mode);
-        if (answer > 0 && chosenSlot >= 0) pair.side[0].weaponSlot = static_cast<int16_t>(chosenSlot);
-        return answer;
-    }
-    int answer = -1;
-    int chosenSlot = -1;
-    std::vector<int> asked;
-};
+// The battle questions the user was asked, by mode, in order.
+std::vector<int> askedModes(const RecordingCommandWindows& user)
+{
+    std::vector<int> out;
+    for (const WindowCall& c : user.log.callsOf("confirmBattle")) out.push_back(static_cast<int>(c.args[0]));
+    return out;
+}
 
 int countHistory(VNQCGame& game, int kind)
 {
@@ -71,7 +67,7 @@ protected:
         h->setControl(0, ControlUser);
         h->setControl(1, ControlComputer);
         h->game().setRule(RuleProduction, 0);
-        user = std::make_shared<AnsweringUser>();
+        user = std::make_shared<RecordingCommandWindows>();
         ASSERT_NE(game().commandSession(), nullptr);
         session().setCommandWindows(user);
         h->start();
@@ -112,7 +108,7 @@ protected:
     }
 
     std::unique_ptr<GameHarness> h;
-    std::shared_ptr<AnsweringUser> user;
+    std::shared_ptr<RecordingCommandWindows> user;
 };
 
 }  // namespace
@@ -134,7 +130,7 @@ TEST_F(CommandRules, AnAttackFightsThePreparedBattleOnceAndMarksTheAttacker)
     EXPECT_EQ(countHistory(game(), HistBattle), before + 1);
     EXPECT_EQ(game().troop(0, a).ammunition[slot], ammunition - 1);
     EXPECT_TRUE(game().troop(0, a).flags & TroopActed);
-    EXPECT_TRUE(user->asked.empty());  // nobody is asked on the user's own turn
+    EXPECT_TRUE(askedModes(*user).empty());  // nobody is asked on the user's own turn
 
     // A pair prepared for another troop is no battle of this one.
     game().battlePair() = BattlePair{};
@@ -152,22 +148,22 @@ TEST_F(CommandRules, OnADelegatedTurnTheUserConfirmsTheAttackOrCallsItOff)
     const int before = countHistory(game(), HistBattle);
     const int defenderTotal = game().troop(1, d).totalStrength();
 
-    user->answer = 0;
+    user->battleAnswer = 0;
     prepareAttack(a, d);
     commandInPlace(a, CommandAttack, makeTroopRef(1, d), -1);
-    ASSERT_EQ(user->asked.size(), 1u);
-    EXPECT_EQ(user->asked[0], BattleConfirmDelegatedAttack);
+    ASSERT_EQ(askedModes(*user).size(), 1u);
+    EXPECT_EQ(askedModes(*user)[0], BattleConfirmDelegatedAttack);
     EXPECT_EQ(countHistory(game(), HistBattle), before);
     EXPECT_EQ(game().troop(1, d).totalStrength(), defenderTotal);
     EXPECT_TRUE(session().wasConfirmationShown());
     EXPECT_EQ(session().chosenWeapon(), -1);
 
-    user->answer = 1;
+    user->battleAnswer = 1;
     game().troop(0, a).flags &= static_cast<uint16_t>(~TroopActed);
     prepareAttack(a, d);
     const int slot = game().battlePair().side[0].weaponSlot;
     commandInPlace(a, CommandAttack, makeTroopRef(1, d), -1);
-    EXPECT_EQ(user->asked.size(), 2u);
+    EXPECT_EQ(askedModes(*user).size(), 2u);
     EXPECT_EQ(countHistory(game(), HistBattle), before + 1);
     EXPECT_EQ(session().chosenWeapon(), slot);
     game().setDelegated(false);
@@ -196,10 +192,10 @@ TEST_F(CommandRules, AnInterceptorFiresUnansweredAndTheCommandsBattleIsKept)
 
     // A user's interceptor with the question on: a No fights nothing.
     game().options().set(OptAskIntercept, 1);
-    user->answer = 0;
+    user->battleAnswer = 0;
     ASSERT_FALSE(rules.fightInterception(game(), 0, mover, 1, interceptor, CommandMove));
-    ASSERT_EQ(user->asked.size(), 1u);
-    EXPECT_EQ(user->asked[0], BattleConfirmIntercept);
+    ASSERT_EQ(askedModes(*user).size(), 1u);
+    EXPECT_EQ(askedModes(*user)[0], BattleConfirmIntercept);
     EXPECT_EQ(countHistory(game(), HistBattle), 1);
 }
 
@@ -378,19 +374,18 @@ TEST_F(CommandRules, ARoadCommandLaysOneGradeOfRoadAlongItsFirstStep)
 
 namespace {
 
-// The harness's windows, with the level effects the rules asked for.
-class LevelWatchingWindows : public VNQCWindowServices {
-public:
-    void playLevelEffect(int list, int index, int, int, bool rose, bool wait) override
-    {
-        effects.push_back({list, index, rose, wait});
-    }
-    struct Effect {
-        int list, index;
-        bool rose, wait;
-    };
-    std::vector<Effect> effects;
+// The level effects the rules asked for.
+struct Effect {
+    int list, index;
+    bool rose, wait;
 };
+std::vector<Effect> levelEffects(const RecordingWindows& windows)
+{
+    std::vector<Effect> out;
+    for (const WindowCall& c : windows.log.callsOf("playLevelEffect"))
+        out.push_back({static_cast<int>(c.args[0]), static_cast<int>(c.args[1]), c.args[4] != 0, c.args[5] != 0});
+    return out;
+}
 
 }  // namespace
 
@@ -409,17 +404,17 @@ TEST_F(CommandRules, AnEngineerWhoseLevelRisesWhileRestoringShowsItsLevelMarkRis
     ASSERT_LT(edge, 2000);
     game().troop(0, e).experience = static_cast<uint16_t>(edge);
 
-    LevelWatchingWindows windows;
+    RecordingWindows windows;
     VNQCCommandSession own(game(), windows);
     own.beginMoveCommand(0, e, false);
     own.moveTroop({}, 1, 1, CommandRestore, 1, 1, false);
     own.endTroopCommand(0);
     ASSERT_GT(game().troop(0, e).experience, edge);
-    ASSERT_EQ(windows.effects.size(), 1u);
-    EXPECT_EQ(windows.effects[0].list, 0);
-    EXPECT_EQ(windows.effects[0].index, e);
-    EXPECT_TRUE(windows.effects[0].rose);
-    EXPECT_FALSE(windows.effects[0].wait);  // the user's command runs on the windows' thread
+    ASSERT_EQ(levelEffects(windows).size(), 1u);
+    EXPECT_EQ(levelEffects(windows)[0].list, 0);
+    EXPECT_EQ(levelEffects(windows)[0].index, e);
+    EXPECT_TRUE(levelEffects(windows)[0].rose);
+    EXPECT_FALSE(levelEffects(windows)[0].wait);  // the user's command runs on the windows' thread
 
     // With the option off nothing is shown.
     game().options().set(OptLevelEffect, 0);
@@ -430,5 +425,5 @@ TEST_F(CommandRules, AnEngineerWhoseLevelRisesWhileRestoringShowsItsLevelMarkRis
     own.beginMoveCommand(0, e, false);
     own.moveTroop({}, 1, 1, CommandRestore, 1, 1, false);
     own.endTroopCommand(0);
-    EXPECT_EQ(windows.effects.size(), 1u);
+    EXPECT_EQ(levelEffects(windows).size(), 1u);
 }

@@ -12,6 +12,8 @@
 #include "tests/support/gameharness.h"
 #include "tools/mapwriter/mapsource.h"
 
+#include "tests/support/recordingwindows.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,51 +21,13 @@
 
 namespace {
 
-// The harness's windows, with the session's refreshes counted.
-class CountingWindows : public VNQCWindowServices {
-public:
-    explicit CountingWindows(VNQCWindowServices& inner) : inner_(inner) {}
-    HWND mainWindow() const override { return inner_.mainWindow(); }
-    HWND mapWindow() const override { return inner_.mapWindow(); }
-    void refreshInfoPanel() override { ++infoPanel; }
-    void notifyHistoryChanged() override { ++history; }
-    void notifyConditionTableChanged() override { ++conditions; }
-    void requestRedraw(ktCEvent* done) override
-    {
-        ++redraws;
-        inner_.requestRedraw(done);
-    }
-    int infoPanel = 0;
-    int history = 0;
-    int conditions = 0;
-    int redraws = 0;
-
-private:
-    VNQCWindowServices& inner_;
-};
-
-// The user's side of the questions and notices.
-class ScriptedUser : public VNQCCommandWindows {
-public:
-    bool confirmPactBorder(int country) override
-    {
-        asked.push_back(country);
-        return answerYes;
-    }
-    void showEventNotice(CommandNotice kind, int a, int b) override { notices.push_back({kind, a, b}); }
-    struct Notice {
-        int kind, a, b;
-    };
-    bool answerYes = false;
-    std::vector<int> asked;
-    std::vector<Notice> notices;
-    int count(CommandNotice kind) const
-    {
-        int n = 0;
-        for (const Notice& x : notices) n += x.kind == kind;
-        return n;
-    }
-};
+// The countries whose pact borders the user was asked about, in order.
+std::vector<int> askedBorders(const RecordingCommandWindows& user)
+{
+    std::vector<int> out;
+    for (const WindowCall& c : user.log.callsOf("confirmPactBorder")) out.push_back(static_cast<int>(c.args[0]));
+    return out;
+}
 
 constexpr int kTank = 302;
 
@@ -101,9 +65,10 @@ protected:
         h->setControl(0, ControlUser);
         h->setControl(1, ControlComputer);
         h->game().setRule(RuleProduction, 0);
-        windows = std::make_unique<CountingWindows>(h->windows());
+        // The harness's windows, with the session's own calls kept apart.
+        windows = std::make_unique<RecordingWindows>(h->windows().mainWindow(), h->windows().mapWindow(), nullptr, true);
         session = std::make_unique<VNQCCommandSession>(h->game(), *windows);
-        user = std::make_shared<ScriptedUser>();
+        user = std::make_shared<RecordingCommandWindows>();
         session->setCommandWindows(user);
     }
     void TearDown() override
@@ -122,9 +87,9 @@ protected:
     }
 
     std::unique_ptr<GameHarness> h;
-    std::unique_ptr<CountingWindows> windows;
+    std::unique_ptr<RecordingWindows> windows;
     std::unique_ptr<VNQCCommandSession> session;
-    std::shared_ptr<ScriptedUser> user;
+    std::shared_ptr<RecordingCommandWindows> user;
 };
 
 }  // namespace
@@ -166,9 +131,9 @@ TEST_F(Commands, AUserMoveShowsTheRangeWalksThePathAndEndsWithTheRefreshes)
     session->endTroopCommand(0);
     EXPECT_FALSE(game().isCommandRunning());
     for (int c = 0; c < 12; ++c) EXPECT_EQ(game().hexFlags(c, 0) & kCommandMarks, 0) << c;
-    EXPECT_EQ(windows->infoPanel, 1);
-    EXPECT_EQ(windows->history, 1);
-    EXPECT_EQ(windows->conditions, 1);
+    EXPECT_EQ(windows->log.count("refreshInfoPanel"), 1);
+    EXPECT_EQ(windows->log.count("notifyHistoryChanged"), 1);
+    EXPECT_EQ(windows->log.count("notifyConditionTableChanged"), 1);
     EXPECT_TRUE(game().dirtyHexes()->test(11, 9));  // the whole map is redrawn
     // A troop that has acted may not act again: its range is its own hex.
     EXPECT_FALSE(game().canTroopAct(0, 0, false));
@@ -213,7 +178,7 @@ TEST_F(Commands, TheWalkStopsInAZoneHitsMinesBacksOffHeldHexesAndAsksAtPactBorde
     EXPECT_EQ(game().hexCell(2, 4).mineCount, 2);
     EXPECT_TRUE(game().hexCell(2, 4).minesKnownBy & 1);
     EXPECT_EQ(game().hexCell(3, 4).mineKind, MinesNone);
-    EXPECT_EQ(user->count(NoticeLandMines), 2);
+    EXPECT_EQ(user->noticeCount(NoticeLandMines), 2);
     EXPECT_EQ(tank(2).col, 3);
     EXPECT_EQ(tank(2).row, 4);
     session->endTroopCommand(0);
@@ -231,22 +196,22 @@ TEST_F(Commands, TheWalkStopsInAZoneHitsMinesBacksOffHeldHexesAndAsksAtPactBorde
     session->beginMoveCommand(0, 5, false);
     const std::vector<HexPoint> path{{6, 7}};
     EXPECT_FALSE(session->confirmPactBorders(path));
-    EXPECT_EQ(user->asked, std::vector<int>{1});
+    EXPECT_EQ(askedBorders(*user), std::vector<int>{1});
     EXPECT_EQ(game().country(0).peaceMask, 0x02);
     EXPECT_EQ(game().country(1).peaceMask, 0x01);
     EXPECT_EQ(tank(5).col, 5);
     EXPECT_TRUE(slotHolds(5, 7, 0, 5));
-    user->answerYes = true;
+    user->pactBorderAnswer = true;
     ASSERT_TRUE(session->confirmPactBorders(path));
     session->moveTroop(path, 6, 7, CommandMove, 0, 0, true);
     EXPECT_EQ(tank(5).col, 6);
     EXPECT_EQ(game().country(0).peaceMask, 0);
     EXPECT_EQ(game().country(1).peaceMask, 0);
-    EXPECT_EQ(user->count(NoticePactBroken), 1);
+    EXPECT_EQ(user->noticeCount(NoticePactBroken), 1);
     session->endTroopCommand(0);
     // Asked once per country and order: a second leg over it asks no more.
     EXPECT_TRUE(session->confirmPactBorders(path));
-    EXPECT_EQ(user->asked.size(), 2u);
+    EXPECT_EQ(askedBorders(*user).size(), 2u);
 }
 
 TEST_F(Commands, AutomaticMovesWalkATwoWaypointRouteOverTwoTurnsAndFollowATroop)
@@ -390,7 +355,7 @@ protected:
     RulesMap map{10, 6, [](int type, WorldTerrainChange& change) {
                      if (type == WtPlain) change.flags |= TerrainConstructionSite | TerrainRoadBuilding;
                  }};
-    VNQCWindowServices noWindows;
+    RecordingWindows noWindows;
     VNQCCommandSession session{map.game(), noWindows};
 };
 
@@ -588,7 +553,7 @@ TEST_F(CommandSets, InterceptionsGoThroughTheBattleHookAndALostTroopEndsTheMove)
     const int aa = map.place(1, RulesMap::kAntiAir, 6, 3);  // intercepts the high layer within 2
     game().recomputeZones();
     const std::vector<HexPoint> path{{2, 3}, {3, 3}, {4, 3}, {5, 3}};
-    auto user = std::make_shared<ScriptedUser>();
+    auto user = std::make_shared<RecordingCommandWindows>();
     session.setCommandWindows(user);
 
     // Without combat rules the interception is found and nobody is hurt:
@@ -600,7 +565,7 @@ TEST_F(CommandSets, InterceptionsGoThroughTheBattleHookAndALostTroopEndsTheMove)
     EXPECT_EQ(game().troop(0, first).col, 5);
     EXPECT_FALSE(session.wasInterrupted());
     EXPECT_EQ(session.interceptors(), (std::vector<TroopRef>{makeTroopRef(1, aa)}));
-    EXPECT_EQ(user->count(NoticeIntercepted), 1);
+    EXPECT_EQ(user->noticeCount(NoticeIntercepted), 1);
     session.endTroopCommand(0);
 
     // With them the aircraft is lost on the first hex inside the area.
@@ -627,7 +592,7 @@ TEST_F(CommandSets, AnInterceptorWithNothingToFireAtTheMoverIsPassedOverUnseen)
     game().progress().viewingCountry = 0;
     const int aa = map.place(1, RulesMap::kAntiAir, 6, 3);
     game().recomputeZones();
-    auto user = std::make_shared<ScriptedUser>();
+    auto user = std::make_shared<RecordingCommandWindows>();
     session.setCommandWindows(user);
     session.setThreadCommand(true);
     const int plane = place(kPlane, 4, 3, 90);  // two hexes from the gun
@@ -636,14 +601,14 @@ TEST_F(CommandSets, AnInterceptorWithNothingToFireAtTheMoverIsPassedOverUnseen)
     ASSERT_TRUE(session.collectInterceptors(plane, interceptors));
     ASSERT_EQ(interceptors, (std::vector<TroopRef>{makeTroopRef(1, aa)}));
     session.fightInterceptions(0, plane, CommandMove, interceptors);
-    EXPECT_EQ(user->count(NoticeIntercepted), 0);
+    EXPECT_EQ(user->noticeCount(NoticeIntercepted), 0);
     EXPECT_TRUE(session.interceptors().empty());
     EXPECT_EQ(game().hexCell(4, 3).marks13, 0);
     // A hook that counts the gun as a weapon (the base) lets it intercept:
     // marked and announced.
     session.setBattleHook(std::make_shared<VNQCBattleHook>());
     session.fightInterceptions(0, plane, CommandMove, interceptors);
-    EXPECT_EQ(user->count(NoticeIntercepted), 1);
+    EXPECT_EQ(user->noticeCount(NoticeIntercepted), 1);
     EXPECT_EQ(session.interceptors(), (std::vector<TroopRef>{makeTroopRef(1, aa)}));
     EXPECT_NE(game().hexCell(4, 3).marks13 & (1 << 1), 0);
     session.setThreadCommand(false);
@@ -696,19 +661,9 @@ TEST_F(CommandSets, AttackIsOfferedForASeenEnemyWithinReachOfAnAttackWeapon)
 
 TEST_F(CommandSets, MinesGoingOffShowTheBlastAndTheWreckWithTheBombingOption)
 {
-    struct Blasts : VNQCWindowServices {
-        void playBombAnimation(int c, int r, bool, bool longForm) override { bombs.push_back({c, r, longForm}); }
-        void playDestroyAnimation(int c, int r, int, int) override { wrecks.push_back({c, r}); }
-        struct Bomb {
-            int col, row;
-            bool longForm;
-        };
-        std::vector<Bomb> bombs;
-        std::vector<HexPoint> wrecks;
-    };
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on);
-        Blasts windows;
+        RecordingWindows windows;
         VNQCCommandSession mined(game(), windows);
         game().options().set(OptMapOnBombAnim, on ? 1 : 0);
         // A tank of one member at strength 1: it is wrecked unless its
@@ -723,15 +678,19 @@ TEST_F(CommandSets, MinesGoingOffShowTheBlastAndTheWreckWithTheBombingOption)
         mined.detonateMinesOnTroop(2, 2, 0, tank, 10);
         EXPECT_EQ(cell.mineCount, 1);
         if (!on) {
-            EXPECT_TRUE(windows.bombs.empty());
-            EXPECT_TRUE(windows.wrecks.empty());
+            EXPECT_EQ(windows.log.count("playBombAnimation"), 0);
+            EXPECT_EQ(windows.log.count("playDestroyAnimation"), 0);
             continue;
         }
-        ASSERT_EQ(windows.bombs.size(), 1u);
-        EXPECT_EQ(windows.bombs[0].col, 2);
-        EXPECT_EQ(windows.bombs[0].row, 2);
+        const std::vector<WindowCall> bombs = windows.log.callsOf("playBombAnimation");
+        ASSERT_EQ(bombs.size(), 1u);
+        EXPECT_EQ(bombs[0].args[0], 2);
+        EXPECT_EQ(bombs[0].args[1], 2);
+        std::vector<HexPoint> wrecks;
+        for (const WindowCall& c : windows.log.callsOf("playDestroyAnimation"))
+            wrecks.push_back({static_cast<int>(c.args[0]), static_cast<int>(c.args[1])});
         const bool wrecked = game().troop(0, tank).totalStrength() == 0;
         const std::vector<HexPoint> expected = wrecked ? std::vector<HexPoint>{{2, 2}} : std::vector<HexPoint>{};
-        EXPECT_EQ(windows.wrecks, expected);
+        EXPECT_EQ(wrecks, expected);
     }
 }

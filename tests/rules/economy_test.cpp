@@ -1021,7 +1021,7 @@ TEST_F(Economy, AReinforcementBringsItsCargo)
     // As the Fill phase of turn 2 calls it.
     g.progress().turn = 2;
     std::vector<TroopRef> shown;
-    EXPECT_EQ(g.arriveReinforcements(0, [&](const std::vector<TroopRef>& arrivals, bool) { shown = arrivals; }), 2);
+    EXPECT_EQ(g.arriveReinforcements(0, [&](const std::vector<TroopRef>& arrivals, bool, int) { shown = arrivals; }), 2);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(troopRefIndex(shown[1]), rider);
     EXPECT_TRUE(VNQCGame::isTroopPresent(g.troop(0, rider)));

@@ -12,6 +12,8 @@
 #include "tests/support/gameharness.h"
 #include "tools/mapwriter/mapsource.h"
 
+#include "tests/support/recordingwindows.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -46,20 +48,32 @@ public:
 
 // The hexes redrawn one by one, in order, on a map window of the test's
 // own (a hidden message window: the moves are paced only for a map).
-class HexRedraws : public VNQCWindowServices {
+std::vector<HexPoint> redrawnHexes(const RecordingWindows& windows);
+
+class HexRedraws {
 public:
     HexRedraws()
+        : map_(CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr)),
+          windows(nullptr, map_)
     {
-        map_ = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
     }
-    ~HexRedraws() override { DestroyWindow(map_); }
-    HWND mapWindow() const override { return map_; }
-    void redrawHex(int col, int row) override { hexes.push_back({col, row}); }
-    std::vector<HexPoint> hexes;
+    ~HexRedraws() { DestroyWindow(map_); }
+    std::vector<HexPoint> hexes() const { return redrawnHexes(windows); }
 
 private:
     HWND map_;
+
+public:
+    RecordingWindows windows;
 };
+
+std::vector<HexPoint> redrawnHexes(const RecordingWindows& windows)
+{
+    std::vector<HexPoint> out;
+    for (const WindowCall& c : windows.log.callsOf("redrawHex"))
+        out.push_back({static_cast<int>(c.args[0]), static_cast<int>(c.args[1])});
+    return out;
+}
 
 int groundAttacksAt(VNQCGame& game, int col, int row)
 {
@@ -244,12 +258,12 @@ TEST_F(MissileFlight, AMoveIsShownHopByHopAndEndsAlikePacedAndUnpaced)
         game().options().set(OptTroopMoveAnim, 0);
         game().progress().phase = PhaseAction;
         HexRedraws windows;
-        VNQCCommandSession session(game(), windows);
+        VNQCCommandSession session(game(), windows.windows);
         session.setHopPacing(pacing);
         session.beginMoveCommand(0, 0, false);
         const DWORD began = timeGetTime();
         session.moveTroop({{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}, 5, 0, CommandPlainMove, 0, 0, true);
-        Run run{game().troop(0, 0), windows.hexes, {}, timeGetTime() - began};
+        Run run{game().troop(0, 0), windows.hexes(), {}, timeGetTime() - began};
         for (int c = 0; c < 12; ++c) run.flags.push_back(game().hexFlags(c, 0));
         session.endTroopCommand(0);
         return run;
@@ -312,16 +326,13 @@ TEST_F(JammingStrip, JammingReachesEnemiesOnlyNeverAnAllyOrACountryAtPeace)
 
 TEST_F(MissileFlight, AStrikeIsDrawnAtOnceExceptTheUsersOwnAndEachPhaseEndInterceptionIsRefreshed)
 {
-    struct Watch : VNQCWindowServices {
-        void redrawHex(int col, int row) override { hexes.push_back({col, row}); }
-        void notifyHistoryChanged() override { ++histories; }
-        bool drew(int col, int row) const { return std::find(hexes.begin(), hexes.end(), HexPoint{col, row}) != hexes.end(); }
-        std::vector<HexPoint> hexes;
-        int histories = 0;
+    const auto drew = [](const RecordingWindows& w, int col, int row) {
+        const std::vector<HexPoint> hexes = redrawnHexes(w);
+        return std::find(hexes.begin(), hexes.end(), HexPoint{col, row}) != hexes.end();
     };
     // A helicopter of country 0 beside an anti-aircraft vehicle of country 1.
     load(20, "troop 0 201 9 0\ntroop 1 331 10 0\n");
-    Watch watch;
+    RecordingWindows watch;
     VNQCCommandSession session(game(), watch);
     installMissileCombat(game(), session);
 
@@ -330,12 +341,12 @@ TEST_F(MissileFlight, AStrikeIsDrawnAtOnceExceptTheUsersOwnAndEachPhaseEndInterc
     const int first = launch(1, 5);
     game().missileFlightStep(0, first);
     EXPECT_FALSE(VNQCGame::isTroopInUse(game().troop(100, first)));
-    EXPECT_TRUE(watch.drew(5, 0));
+    EXPECT_TRUE(drew(watch, 5, 0));
     // The user's own launch in the Action phase waits for the command's end.
     game().progress().phase = PhaseAction;
     const int second = launch(6, 7);
     game().launchReserveMissile(0, second);
-    EXPECT_FALSE(watch.drew(7, 0));
+    EXPECT_FALSE(drew(watch, 7, 0));
 
     // The end of country 0's Action phase: only the helicopter stands in an
     // area, and its interception is followed by the refreshes.
@@ -343,9 +354,9 @@ TEST_F(MissileFlight, AStrikeIsDrawnAtOnceExceptTheUsersOwnAndEachPhaseEndInterc
     game().recomputeSighting();
     game().recomputeZones();
     for (int i = 0; i < game().troopCount(0); ++i) game().troop(0, i).flags &= static_cast<uint16_t>(~TroopActed);
-    const int before = watch.histories;
+    const int before = watch.log.count("notifyHistoryChanged");
     game().endOfPhaseInterceptions(0);
-    EXPECT_EQ(watch.histories - before, 1);
+    EXPECT_EQ(watch.log.count("notifyHistoryChanged") - before, 1);
     installMissileCombat(game(), *game().commandSession());
 }
 
@@ -370,15 +381,15 @@ TEST_F(MissileFlight, TheMoveAnimationOptionShowsEveryHexEverySecondOrTheEndsOnl
         SCOPED_TRACE(c.option);
         game().options().set(OptTroopMoveAnim, c.option);
         HexRedraws windows;
-        VNQCCommandSession session(game(), windows);
+        VNQCCommandSession session(game(), windows.windows);
         session.setHopPacing(0);
         session.beginMoveCommand(0, 0, false);
         // Hexes already waiting to be drawn would be shown in every mode.
         ASSERT_NE(game().dirtyHexes(), nullptr);
         game().dirtyHexes()->clearAll();
-        windows.hexes.clear();
+        windows.windows.log.clear();
         session.showMoveAlongPath(path, 0, CommandPlainMove);
-        EXPECT_EQ(windows.hexes, c.redrawn);
+        EXPECT_EQ(windows.hexes(), c.redrawn);
         EXPECT_TRUE(game().hexFlags(5, 0) & DisplayLegStart);
         session.endTroopCommand(0);
     }

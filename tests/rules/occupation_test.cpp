@@ -166,7 +166,7 @@ TEST_F(Occupation, SurrenderTakesTheCapitalOfACountryUnderTheCapitalCondition)
     const int inside = station(1, BattleWorld::kInfantry, capital);
     game().progress().hasCapitalMask = 0x02;
 
-    surrenderCountryNow(game(), 1);
+    surrenderCountryNow(game(), 1, nullptr);
 
     EXPECT_EQ(game().surrenderedCountry(), 1);
     EXPECT_FALSE(game().facility(capital).hasOwner());
@@ -182,7 +182,7 @@ TEST_F(Occupation, SurrenderMakesAnotherCountrySubjectToTheCapitalCondition)
     const int capital = w.world().addFacility(4, 3, WtCapital, 1);
     game().progress().hasCapitalMask = 0;
 
-    surrenderCountryNow(game(), 1);
+    surrenderCountryNow(game(), 1, nullptr);
 
     EXPECT_EQ(game().progress().hasCapitalMask, 0x02);
     EXPECT_EQ(game().facility(capital).owner, 2);  // it still holds its capital

@@ -12,6 +12,7 @@
 #include "game/rules/windowrequests.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/mainwindow.h"
+#include "game/data/gameoptions.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/passivecomputer.h"
 #include "tests/support/pump.h"
@@ -769,4 +770,32 @@ TEST_F(PhaseThread, BlinkCentringAndProgressRequestsWaitForTheirWindows)
     EXPECT_EQ(game.hexFlags(3, 4) & HexMarkBlink, 0);
     EXPECT_TRUE(map.isHexVisible(5, 6));
     h->close();
+}
+
+// Each country's Start phase tells the windows: the chime for a user
+// country when the option is on, the troop lists the country (the viewing
+// one for a computer country), and the map its day or night sheets.
+TEST_F(PhaseThread, EachStartPhaseSelectsTheCountryChimesForTheUserAndChecksDayAndNight)
+{
+    for (const bool chime : {false, true}) {
+        SCOPED_TRACE(chime ? "chime on" : "chime off");
+        fresh();
+        loadSmallField(ControlUser, ControlComputer);
+        h->game().options().set(OptPlayChime, chime ? 1 : 0);
+        h->game().progress().viewingCountry = 0;
+        h->start();
+        ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
+        h->endActionPhase();
+        // The computer's turn runs, then the user's second turn waits.
+        ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
+        const CallLog& log = h->windows().log;
+        std::vector<long long> selected;
+        for (const WindowCall& c : log.callsOf("selectCountryInTroopLists")) selected.push_back(c.args[0]);
+        ASSERT_GE(selected.size(), 3u) << "the Start phases of three country turns";
+        EXPECT_EQ(selected, std::vector<long long>(selected.size(), 0))
+            << "the user country, and the viewing country (the user's) for the computer's turn";
+        EXPECT_GE(log.count("checkDayNight"), 3);
+        EXPECT_EQ(log.count("playChime"), chime ? 2 : 0) << "once for each of the user's turns";
+        h->close();
+    }
 }

@@ -7,7 +7,18 @@
 #include "game/data/gameoptions.h"
 #include "game/data/rulenumbers.h"
 #include "game/data/supplyrequest.h"
+#include "game/editors/mergesplitdialogs.h"
+#include "game/editors/armamentdialog.h"
+#include "game/mapview/mapwindow.h"
 #include "game/infowin/automovewindow.h"
+#include "game/shell/childwindows.h"
+#include "game/infowin/situationwindow.h"
+#include "game/infowin/senkawindow.h"
+#include "game/infowin/countryinfowindow.h"
+#include "game/infowin/destroyedlistwindow.h"
+#include "game/infowin/historywindow.h"
+#include "game/infowin/trooplistwindow.h"
+#include "game/infowin/infopanel.h"
 #include "game/infowin/toolwindow.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/refill.h"
@@ -28,7 +39,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,7 +90,7 @@ protected:
         // The game's session with the real windows' notices and questions.
         session = h.game().commandSession();
         ASSERT_TRUE(session);
-        useShellCommandWindows(*session);
+        session->setCommandWindows(std::make_shared<VNQCShellCommandWindows>());
         installPaletteMakers();
         main = new VNQCMainWindow();
         theApp.mainWindow = main;
@@ -359,6 +373,249 @@ TEST_F(GameWindows, TheTroopListPauseOfADialogOnAnotherThreadReachesTheTroopList
     pumpFor(50);
     EXPECT_TRUE(IsWindowEnabled(list.hwnd));
     main->toolWindows().place(SlotTroopList, nullptr);
+}
+
+// The rules' notices reach the information windows that are open: each
+// call posts its message, with its country, to the window of its slot, and
+// to no other.
+TEST_F(GameWindows, TheRulesNoticesReachTheOpenInformationWindows)
+{
+    struct Case {
+        const char* what;
+        std::function<void(VNQCWindowServices&)> call;
+        std::vector<ToolWindowSlot> slots;
+        UINT message;
+        int country;  // -1: the wParam is not looked at
+    };
+    const Case cases[] = {
+        {"history", [](VNQCWindowServices& w) { w.notifyHistoryChanged(); }, {SlotHistory}, WM_USER + 105, -1},
+        {"battle results", [](VNQCWindowServices& w) { w.notifyResultTableChanged(); }, {SlotSenkaInfo},
+         WM_USER + 105, -1},
+        {"situation", [](VNQCWindowServices& w) { w.notifyConditionTableChanged(); }, {SlotConditionInfo},
+         WM_USER + 105, -1},
+        {"country", [](VNQCWindowServices& w) { w.notifyCountryInfoChanged(); }, {SlotCountryInfo}, WM_USER + 105,
+         -1},
+        {"troop lists", [](VNQCWindowServices& w) { w.selectCountryInTroopLists(2); },
+         {SlotTroopList, SlotDestroyTroopList}, WM_USER + 107, 2},
+    };
+    const ToolWindowSlot watched[] = {SlotHistory, SlotSenkaInfo, SlotConditionInfo, SlotCountryInfo, SlotTroopList,
+                                      SlotDestroyTroopList};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // In place, not on the window heap: a window made there deletes
+        // itself when destroyed.
+        std::optional<TestHostWindow> windows[std::size(watched)];
+        for (size_t i = 0; i < std::size(watched); ++i) {
+            windows[i].emplace();
+            main->toolWindows().place(watched[i], &*windows[i]);
+        }
+        c.call(shellWindowServices());
+        pumpFor(50);
+        for (size_t i = 0; i < std::size(watched); ++i) {
+            const bool addressed = std::find(c.slots.begin(), c.slots.end(), watched[i]) != c.slots.end();
+            int seen = 0;
+            for (const TestHostWindow::Posted& p : windows[i]->received) {
+                if (p.message != c.message) continue;
+                ++seen;
+                if (c.country >= 0) EXPECT_EQ(static_cast<int>(p.wParam), c.country);
+            }
+            EXPECT_EQ(seen, addressed ? 1 : 0) << "slot " << watched[i];
+        }
+        for (ToolWindowSlot slot : watched) main->toolWindows().place(slot, nullptr);
+    }
+    // No country: the lists read -1 from the message.
+    TestHostWindow troops, destroyed;
+    main->toolWindows().place(SlotTroopList, &troops);
+    main->toolWindows().place(SlotDestroyTroopList, &destroyed);
+    shellWindowServices().selectCountryInTroopLists(-1);
+    pumpFor(50);
+    for (TestHostWindow* list : {&troops, &destroyed}) {
+        ASSERT_EQ(list->received.size(), 1u);
+        EXPECT_EQ(static_cast<int8_t>(list->received[0].wParam & 0xFF), -1);
+        EXPECT_EQ(static_cast<int>(list->received[0].wParam), -1);
+    }
+    main->toolWindows().place(SlotTroopList, nullptr);
+    main->toolWindows().place(SlotDestroyTroopList, nullptr);
+}
+
+// The information panel's layer and area buttons post their requests to
+// the main window, which turns the layer or the side on or off on the map
+// (and off again), and the other layers stay as they were.
+TEST_F(GameWindows, ThePanelsLayerButtonsChangeTheMapsLayers)
+{
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    struct Case {
+        const char* what;
+        UINT message;
+        int bit;
+        std::function<uint8_t&()> mask;
+    };
+    const Case cases[] = {
+        {"unit layer, ground", WMUS_REQ_UNIT_LAYER, 3, [&]() -> uint8_t& { return game().unitLayerMask(); }},
+        {"unit layer, very high", WMUS_REQ_UNIT_LAYER, 0, [&]() -> uint8_t& { return game().unitLayerMask(); }},
+        {"scouting layer, sea", WMUS_REQ_SCOUT_LAYER, 4, [&]() -> uint8_t& { return game().scoutingLayerMask(); }},
+        {"ECM area, enemy", WMUS_REQ_ECM_AREA, 2, [&]() -> uint8_t& { return game().ecmAreaMask(); }},
+        {"interception area, own", WMUS_REQ_INTERCEPT_AREA, 0,
+         [&]() -> uint8_t& { return game().interceptionAreaMask(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint8_t before = c.mask();
+        const uint8_t toggled = static_cast<uint8_t>(before ^ (1u << c.bit));
+        PostMessageA(window, c.message, static_cast<WPARAM>(c.bit), 0);
+        EXPECT_TRUE(pumpUntil([&] { return c.mask() == toggled; }, 5000)) << int(c.mask()) << " from " << int(before);
+        PostMessageA(window, c.message, static_cast<WPARAM>(c.bit), 0);
+        EXPECT_TRUE(pumpUntil([&] { return c.mask() == before; }, 5000)) << int(c.mask()) << " from " << int(before);
+    }
+    // A layer beyond the six changes nothing.
+    const uint8_t units = game().unitLayerMask();
+    PostMessageA(window, WMUS_REQ_UNIT_LAYER, 6, 0);
+    pumpFor(100);
+    EXPECT_EQ(game().unitLayerMask(), units);
+}
+
+// The map's merge, split and armament orders open the real dialogs over
+// the map and carry their answer back: OK gives the members the dialog
+// settled on, a cancel gives nothing.
+TEST_F(GameWindows, TheMapsMergeSplitAndArmamentOrdersOpenTheRealDialogs)
+{
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    VNQCMapWindow* map = main->mapWindow();
+    ASSERT_NE(map, nullptr);
+    VNQCMapCommandHost& host = map->commandHost();
+    const int before = game().troop(0, 0).memberCount();
+    ASSERT_GE(before, 2) << "a troop of several members splits";
+    {
+        int members = -1;
+        DialogScript script("分散", {[](HWND d) { clickDialogItem(d, VNQCMergeDialog::CmdOk); }});
+        EXPECT_TRUE(host.runSplitDialog(0, 0, 1, 2, 2, 2, members));
+        EXPECT_TRUE(script.finished());
+        EXPECT_GE(members, 1);
+        EXPECT_LT(members, before);
+    }
+    {
+        int members = -1;
+        DialogScript script("分散", {[](HWND d) { clickDialogItem(d, VNQCMergeDialog::CmdCancel); }});
+        EXPECT_FALSE(host.runSplitDialog(0, 0, 1, 2, 2, 2, members));
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(members, -1);
+    }
+    {
+        int members = -1;
+        DialogScript script("合流", {[](HWND d) { clickDialogItem(d, VNQCMergeDialog::CmdCancel); }});
+        EXPECT_FALSE(host.runMergeDialog(0, 0, 1, 1, 4, members));
+        EXPECT_TRUE(script.finished()) << "the merge dialog came up";
+    }
+    {
+        int pack = -1;
+        const TroopRecord& t = game().troop(0, 0);
+        DialogScript script("武装交換 - " + std::string(t.name, strnlen(t.name, sizeof t.name)), {[](HWND d) { clickDialogItem(d, VNQCArmChangeDialog::CmdCancel); }});
+        EXPECT_FALSE(host.runArmChangeDialog(0, 0, pack));
+        EXPECT_TRUE(script.finished()) << "the armament dialog came up";
+    }
+    EXPECT_EQ(game().troop(0, 0).memberCount(), before) << "the dialogs change nothing themselves";
+    EXPECT_TRUE(main->isTroopListEnabled()) << "the troop list is given back";
+}
+
+// Every custom message that one window of the running program posts to
+// another has a handler in its receiver: each row is a message as its
+// sender posts it, handed to the real receiver, which must take it. A
+// message nothing handles is a failing row.
+TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
+{
+    installTroopListWindows();
+    installHistoryWindows();
+    installDestroyedTroopListWindow();
+    installCountryInfoWindow();
+    installSenkaInfoWindow();
+    installSituationWindow();
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    const ToolWindowSlot opened[] = {SlotToolWindow, SlotAutoMove, SlotTroopList, SlotDestroyTroopList, SlotHistory,
+                                     SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo};
+    for (ToolWindowSlot slot : opened) ASSERT_TRUE(main->toolWindows().open(slot, main)) << "slot " << slot;
+    pumpFor(200);
+    using Receiver = std::function<ktCWindow*()>;
+    const Receiver mapWindow = [&]() -> ktCWindow* { return main->mapWindow(); };
+    const Receiver panel = [&]() -> ktCWindow* { return main->infoPanel(); };
+    const Receiver strategic = [&]() -> ktCWindow* { return main->strategicPanel(); };
+    const Receiver mainWindow = [&]() -> ktCWindow* { return main; };
+    const auto slot = [&](ToolWindowSlot s) -> Receiver { return [&, s] { return main->toolWindows().window(s); }; };
+    struct Row {
+        const char* sender;
+        const char* message;
+        Receiver receiver;
+        UINT id;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Row rows[] = {
+        // The rules' window services.
+        {"game start", "map start", mapWindow, WMUS_NOTIFY_STARTGAME, 0, 0},
+        {"game start", "panel start", panel, WMUS_PANEL_GAME_START, 0, 0},
+        {"phase change", "panel summary", panel, WMUS_PANEL_SUMMARY, 0, 0},
+        {"phase change", "tool phase buttons", slot(SlotToolWindow), WMUS_TOOL_PHASE_BUTTONS, 0, 0},
+        {"phase change", "auto-move phase", slot(SlotAutoMove), WMUS_AUTOMOVE_PHASE_CHANGED, 0, 0},
+        {"production phase", "tool production", slot(SlotToolWindow), WMUS_TOOL_PRODUCTION_PHASE, 0, 0},
+        {"production phase", "auto-move production", slot(SlotAutoMove), WMUS_AUTOMOVE_PRODUCTION_PHASE, 0, 0},
+        {"country info", "country window", slot(SlotCountryInfo), WM_USER + 105, 0, 0},
+        {"condition table", "situation window", slot(SlotConditionInfo), WM_USER + 105, 0, 0},
+        {"result table", "battle results", slot(SlotSenkaInfo), WM_USER + 105, 0, 0},
+        {"history", "history window", slot(SlotHistory), WM_USER + 105, 0, 0},
+        {"troop lists", "troop list refresh", slot(SlotTroopList), WMUS_TROOPLIST_REFRESH, 0, 0},
+        {"troop lists", "destroyed list refresh", slot(SlotDestroyTroopList), WM_USER + 105, 0, 0},
+        {"select country", "troop list country", slot(SlotTroopList), WMUS_TROOPLIST_SHOW_COUNTRY, 0, 0},
+        {"select country", "destroyed list country", slot(SlotDestroyTroopList), WM_USER + 107, 0, 0},
+        {"info panel", "draw HQ map", panel, WMUS_PANEL_DRAW_HQ, 0, 0},
+        {"info panel", "strategic refresh", strategic, WMUS_PANEL_REFRESH, 0, 0},
+        {"panel troop", "troop again", panel, WMUS_PANEL_TROOP_AGAIN, 0, 0},
+        {"panel hex", "hex again", panel, WMUS_PANEL_HEX_AGAIN, 0, 0},
+        {"tool buttons", "info buttons", slot(SlotToolWindow), WMUS_TOOL_INFO_BUTTONS, 0, 0},
+        {"think progress", "main window", mainWindow, WMUS_THINK_PROGRESS, 0, 0},
+        {"redraw", "map redraw", mapWindow, WMUS_NOTIFY_REDRAW, 0, 0},
+        {"day and night", "map sheets", mapWindow, WMUS_NOTIFY_LOADBITMAP_DAYNIGHT, 0, 0},
+        // The command notices and the map orders' host.
+        {"show troop", "panel troop", panel, WMUS_PANEL_TROOP, 0, 0},
+        {"show hex", "panel hex", panel, WMUS_PANEL_HEX, 1, 1},
+        {"evasion", "panel evasion", panel, WMUS_PANEL_EVASION, 1, 0},
+        {"auto-move group", "auto-move window", slot(SlotAutoMove), WMUS_AUTOMOVE_GROUP_CHANGED, 0, 0},
+        {"view moved", "panel compose", panel, WMUS_PANEL_COMPOSE_HQ, 0, 0},
+        {"facility pick", "strategic select", strategic, WMUS_STRATEGY_SELECT, 1, 1},
+        // The information panel's buttons and the main window's answers.
+        {"scout button", "main window", mainWindow, WMUS_REQ_SCOUT_LAYER, 3, 0},
+        {"unit button", "main window", mainWindow, WMUS_REQ_UNIT_LAYER, 3, 0},
+        {"ECM button", "main window", mainWindow, WMUS_REQ_ECM_AREA, 1, 0},
+        {"interception button", "main window", mainWindow, WMUS_REQ_INTERCEPT_AREA, 1, 0},
+        {"layer toggle", "panel scout latches", panel, WMUS_PANEL_SCOUT_LATCHES, 0, 0},
+        {"layer toggle", "panel unit latches", panel, WMUS_PANEL_UNIT_LATCHES, 0, 0},
+        {"layer toggle", "panel ECM latches", panel, WMUS_PANEL_ECM_LATCHES, 0, 0},
+        {"layer toggle", "panel interception latches", panel, WMUS_PANEL_INTERCEPT_LATCHES, 0, 0},
+        {"settings", "panel relayout", panel, WMUS_PANEL_RELAYOUT, 0, 0},
+        {"settings", "tool labels", slot(SlotToolWindow), WMUS_TOOL_LABELS, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.sender) + " -> " + r.message);
+        ktCWindow* receiver = r.receiver();
+        ASSERT_TRUE(receiver && receiver->hwnd) << "the receiver exists";
+        WindowMessage m{r.id, r.wParam, r.lParam, 0};
+        EXPECT_EQ(receiver->onMessage(m), 1) << "message WM_USER+" << (r.id - WM_USER) << " is not handled";
+        pumpFor(20);
+    }
+    for (ToolWindowSlot s : opened) main->toolWindows().close(s);
+    for (ToolWindowSlot s : {SlotTroopList, SlotHistory, SlotHistoryOption, SlotTroopListOption, SlotDestroyTroopList,
+                             SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo})
+        VNQCToolWindowSlots::setMaker(s, nullptr);
+}
+
+// The troop commands of a game have the real notices and questions from
+// its first turn: the program's windows give them to every session.
+TEST_F(GameWindows, EverySessionOfTheProgramHasTheRealNoticeWindows)
+{
+    EXPECT_NE(dynamic_cast<VNQCShellCommandWindows*>(&shellWindowServices().commandWindows()), nullptr);
+    VNQCCommandSession fresh(game(), shellWindowServices());
+    EXPECT_NE(dynamic_cast<VNQCShellCommandWindows*>(&fresh.commandWindows()), nullptr);
 }
 
 // A shuffle campaign goes on with the next map of its list after a game.

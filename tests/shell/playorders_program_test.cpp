@@ -13,6 +13,7 @@
 #include "game/data/datapath.h"
 #include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/toolwindow.h"
+#include "game/infowin/troopcommandwindow.h"
 #include "game/mapview/mapgeometry.h"
 #include "game/mapview/mapwindow.h"
 #include "game/shell/mainwindow.h"
@@ -101,26 +102,6 @@ struct Found {
     const char* className;
     HWND window;
 };
-
-HWND visibleWindowOf(DWORD process, const char* className)
-{
-    Found f{process, className, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
-            auto* f = reinterpret_cast<Found*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            char name[128] = {};
-            GetClassNameA(w, name, sizeof name);
-            if (owner == f->process && IsWindowVisible(w) && std::string(name) == f->className) {
-                f->window = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&f));
-    return f.window;
-}
 
 // A press and release of a mouse button at a client point of a window,
 // as the window receives them. Input injected from another process does not
@@ -287,11 +268,11 @@ protected:
         shots.push_back(name);
         writeDisplayShot(name);
     }
-    HWND commandWindow() { return visibleWindowOf(program.processId(), kTroopCommandWindowClass); }
+    HWND commandWindow() { return visibleWindowOfProcess(kTroopCommandWindowClass, program.processId()); }
     // The tool window lives inside the main window.
     HWND toolWindow()
     {
-        HWND found = visibleWindowOf(program.processId(), kToolWindowClassName);
+        HWND found = visibleWindowOfProcess(kToolWindowClassName, program.processId());
         if (!found && main) {
             Found f{program.processId(), kToolWindowClassName, nullptr};
             EnumChildWindows(
@@ -661,7 +642,7 @@ TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)
     bool progressSeen = false, shotTaken = false, turnEnded = false;
     int confirmations = 0;
     const bool userAgain = pumpUntil([&] {
-        const bool thinking = visibleWindowOf(program.processId(), VNQCThinkProgressWindow::kClassName) != nullptr;
+        const bool thinking = visibleWindowOfProcess(VNQCThinkProgressWindow::kClassName, program.processId()) != nullptr;
         if (thinking) {
             progressSeen = true;
             if (!shotTaken) {
@@ -765,7 +746,7 @@ TEST_F(PlayOrders, AnAttackWithTheBattleSceneOnPlaysInThePanelsUntilAClick)
     ASSERT_NO_FATAL_FAILURE(attackTheDefender());
     constexpr const char* kPanelClass = "VNQCREAL2_RF_CNAME";
     HWND panel = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (panel = visibleWindowOf(program.processId(), kPanelClass)) != nullptr; }, 8000))
+    ASSERT_TRUE(pumpUntil([&] { return (panel = visibleWindowOfProcess(kPanelClass, program.processId())) != nullptr; }, 8000))
         << "the battle panels";
     EXPECT_EQ(countWindowsOfProcess(kPanelClass, program.processId()), 2);
     shot("battle-scene-1");
@@ -775,7 +756,7 @@ TEST_F(PlayOrders, AnAttackWithTheBattleSceneOnPlaysInThePanelsUntilAClick)
     shot("battle-scene-3");
     const DWORD clicked = GetTickCount();
     PostMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
-    EXPECT_TRUE(pumpUntil([&] { return visibleWindowOf(program.processId(), kPanelClass) == nullptr; }, 3000))
+    EXPECT_TRUE(pumpUntil([&] { return visibleWindowOfProcess(kPanelClass, program.processId()) == nullptr; }, 3000))
         << "a click ends the scene";
     EXPECT_LT(GetTickCount() - clicked, 2000u);
     EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
@@ -793,7 +774,7 @@ TEST_F(PlayOrders, AnAttackWithTheSceneOffIsShownByTheSimpleDisplayUntilItCloses
     ASSERT_NO_FATAL_FAILURE(attackTheDefender());
     HWND display = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (display = simpleBattleDisplay()) != nullptr; }, 8000)) << "the simple display";
-    EXPECT_EQ(visibleWindowOf(program.processId(), "VNQCREAL2_RF_CNAME"), nullptr) << "no battle panels";
+    EXPECT_EQ(visibleWindowOfProcess("VNQCREAL2_RF_CNAME", program.processId()), nullptr) << "no battle panels";
     shot("simple-display-1");
     // Both sides are seen here: each shows its troop's name in white and
     // its 32-pixel icon over the picture; the attacker's weapon stands on
@@ -831,7 +812,7 @@ TEST_F(PlayOrders, AnAttackWhoseUnitSheetIsMissingPlaysTheSceneWithoutIt)
     ASSERT_NO_FATAL_FAILURE(attackTheDefender());
     constexpr const char* kPanelClass = "VNQCREAL2_RF_CNAME";
     HWND panel = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (panel = visibleWindowOf(program.processId(), kPanelClass)) != nullptr; }, 8000))
+    ASSERT_TRUE(pumpUntil([&] { return (panel = visibleWindowOfProcess(kPanelClass, program.processId())) != nullptr; }, 8000))
         << "the battle panels";
     EXPECT_EQ(simpleBattleDisplay(), nullptr) << "not the simple display";
     shot("missing-sheet-scene-1");
@@ -841,7 +822,39 @@ TEST_F(PlayOrders, AnAttackWhoseUnitSheetIsMissingPlaysTheSceneWithoutIt)
     EXPECT_NE(shownArea(panel, {0, 0, 500, 300}), first) << "the scene moves on";
     EXPECT_EQ(simpleBattleDisplay(), nullptr);
     PostMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
-    EXPECT_TRUE(pumpUntil([&] { return visibleWindowOf(program.processId(), kPanelClass) == nullptr; }, 3000))
+    EXPECT_TRUE(pumpUntil([&] { return visibleWindowOfProcess(kPanelClass, program.processId()) == nullptr; }, 3000))
         << "a click ends the scene";
     EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
+}
+
+// The troop command window tests a troop where it stands and a troop at
+// the end of its move apart: disbanding (解散) is offered where the troop
+// stands and not after it has moved.
+TEST_F(PlayOrders, TheCommandWindowOffersWhereATroopStandsWhatItDoesNotAfterAMove)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
+    constexpr int kDisband = 1016;
+    const auto enabled = [&](int id) {
+        HWND window = commandWindow();
+        HWND button = window ? GetDlgItem(window, id) : nullptr;
+        return button && IsWindowEnabled(button);
+    };
+    // Where it stands: its own hex twice.
+    ASSERT_TRUE(selectTroop(kAttacker));
+    click(kAttacker);
+    ASSERT_TRUE(commandWindowShown());
+    shot("commandwindow-1-in-place");
+    EXPECT_TRUE(enabled(kDisband)) << "disbanding where the troop stands";
+    pressCommand(kCommandCancelButton);
+    EXPECT_TRUE(commandWindowGone());
+    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the cancel ended the command";
+    // After a move: the end of its route twice.
+    ASSERT_TRUE(selectTroop(kMover));
+    click(kMoveTarget);
+    click(kMoveTarget);
+    ASSERT_TRUE(commandWindowShown());
+    shot("commandwindow-2-after-move");
+    EXPECT_FALSE(enabled(kDisband)) << "no disbanding at the end of a move";
+    EXPECT_TRUE(enabled(kCommandEndOfAction)) << "the move itself is offered";
 }

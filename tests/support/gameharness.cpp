@@ -83,7 +83,10 @@ private:
 // holds the start notice when the test asks; everything else is its own.
 class GameHarness::RealMap : public VNQCMapWindow {
 public:
-    RealMap(ktCWindow* main, GameHarness& harness) : VNQCMapWindow(main), harness_(harness) {}
+    RealMap(ktCWindow* main, GameHarness& harness)
+        : VNQCMapWindow(main, std::make_shared<RecordingMapHost>()), harness_(harness)
+    {
+    }
     int onMessage(WindowMessage& m) override
     {
         if (isCustomMessage(m.message)) {
@@ -105,101 +108,6 @@ public:
 private:
     GameHarness& harness_;
 };
-
-// The main window's and map window's services as the real windows give
-// them: posts to the stand-ins; the notices the thread only sends are
-// counted.
-class GameHarness::Windows : public VNQCWindowServices {
-public:
-    Windows(HWND main, HWND map, VNQCMapWindow* realMap) : main_(main), map_(map), realMap_(realMap) {}
-    HWND mainWindow() const override { return main_; }
-    HWND mapWindow() const override { return map_; }
-    bool isMainWindowShown() const override { return mainShown; }
-    void notifyGameStart() override { PostMessageA(map_, WMUS_NOTIFY_STARTGAME, 0, 0); }
-    void notifyPhaseChanged() override
-    {
-        ++phaseChanged;
-        // What the tool window sees when it refreshes its phase buttons.
-        if (VNQCGame* game = theGame(); game && game->isWaitingForUserPhase()) {
-            std::lock_guard<std::mutex> hold(noticeLock);
-            phaseChangesWhileWaiting.push_back(game->progress().phase);
-        }
-    }
-    void showZeroMovesNotice() override { ++zeroMovesNotices; }
-    void forwardToThinkWindow(int value, bool) override
-    {
-        std::lock_guard<std::mutex> hold(noticeLock);
-        progressValues.push_back(value);
-        ++progressForwarded;
-    }
-    void requestRedraw(ktCEvent* done) override
-    {
-        // A caller on the map's own thread cannot wait for a message of its
-        // own queue: the real map is redrawn in place then.
-        if (realMap_ && done && onMapThread()) {
-            realMap_->refresh();
-            done->set();
-            return;
-        }
-        PostMessageA(map_, WMUS_NOTIFY_REDRAW, reinterpret_cast<WPARAM>(done), 0);
-    }
-    // The real map draws and plays these on the calling thread, under its
-    // lock; the stand-in has nothing to show.
-    void redrawHex(int col, int row) override
-    {
-        if (realMap_) realMap_->OnNotifyUpdatePosMap(col, row);
-    }
-    void playAttackAnimation(int fromCol, int fromRow, int toCol, int toRow) override
-    {
-        if (realMap_) realMap_->OnNotifyAttackAnim(fromCol, fromRow, toCol, toRow);
-    }
-    void playAreaAttackAnimation(int col, int row) override
-    {
-        if (realMap_) realMap_->OnNotifyMegaAttackAnim(col, row);
-    }
-    void playBombAnimation(int col, int row, bool withSound, bool longForm) override
-    {
-        if (realMap_) realMap_->OnNotifyBombAnim(col, row, withSound ? 1 : 0, longForm ? 1 : 0);
-    }
-    void playMeltdownAnimation(int col, int row, bool withSound, bool longForm) override
-    {
-        if (realMap_) realMap_->OnNotifyBombAnimByMeltDown(col, row, withSound ? 1 : 0, longForm ? 1 : 0);
-    }
-    void playDestroyAnimation(int col, int row, int list, int index) override
-    {
-        if (realMap_) realMap_->OnNotifyDestroyTroopAnim(col, row, list, index);
-    }
-    void playLevelEffect(int list, int index, int col, int row, bool rose, bool wait) override
-    {
-        if (realMap_) realMap_->showLevelEffect(LevelEffect{static_cast<uint8_t>(rose ? 1 : 0), list, index, col, row}, wait);
-    }
-    void showNextMapBriefing() override
-    {
-        ++nextMapBriefings;
-        if (nextMapBriefing) nextMapBriefing();
-    }
-
-    std::atomic<bool> mainShown{true};
-    std::atomic<int> phaseChanged{0};
-    // Phases of the phase-change notices that found the user's phase waiting
-    // (written on the phase thread, read after it has moved on).
-    std::vector<int> phaseChangesWhileWaiting;
-    mutable std::mutex noticeLock;
-    std::atomic<int> zeroMovesNotices{0};
-    std::atomic<int> progressForwarded{0};
-    std::vector<int> progressValues;  // under noticeLock
-    std::atomic<int> nextMapBriefings{0};
-    std::function<void()> nextMapBriefing;
-
-private:
-    bool onMapThread() const { return GetWindowThreadProcessId(map_, nullptr) == GetCurrentThreadId(); }
-
-    HWND main_;
-    HWND map_;
-    VNQCMapWindow* realMap_;
-};
-
-
 
 GameHarness::GameHarness(int playMode, MapWindowKind mapKind)
 {
@@ -239,7 +147,11 @@ GameHarness::GameHarness(int playMode, MapWindowKind mapKind)
                                                         [this](UINT m, WPARAM w, LPARAM) { onMapMessage(m, w); });
         mapWindow = (*map_)->hwnd;
     }
-    windows_ = std::make_unique<Windows>((*main_)->hwnd, mapWindow, realMap_);
+    // The windows as the rules reach them: the stand-ins answer the map's
+    // messages, the real map draws and plays its animations.
+    windows_ = std::make_unique<RecordingWindows>((*main_)->hwnd, mapWindow, realMap_, true);
+    windows_->mainShown = true;
+    windows_->log.onCall = [this](const WindowCall& call) { onWindowCall(call); };
     installCommandSession(*game_, *windows_);
     game_->setCampaignDeployAnnouncer([this] { PostMessageA((*main_)->hwnd, kDeployRequestMessage, 0, 0); });
     game_->setPhaseThreadFactory([this]() -> std::unique_ptr<ktCThread> {
@@ -404,32 +316,52 @@ void GameHarness::setMainWindowShown(bool shown)
 
 int GameHarness::phaseChangedCount() const
 {
-    return windows_->phaseChanged;
+    return windows_->log.count("notifyPhaseChanged");
 }
 
 std::vector<int> GameHarness::phaseChangesWhileWaiting() const
 {
-    std::lock_guard<std::mutex> hold(windows_->noticeLock);
-    return windows_->phaseChangesWhileWaiting;
+    std::lock_guard<std::mutex> hold(noticeLock_);
+    return phaseChangesWhileWaiting_;
 }
 
 int GameHarness::zeroMovesNotices() const
 {
-    return windows_->zeroMovesNotices;
+    return windows_->log.count("showZeroMovesNotice");
 }
 
 int GameHarness::progressForwarded() const
 {
-    return windows_->progressForwarded;
+    return windows_->log.count("forwardToThinkWindow");
 }
 
 std::vector<int> GameHarness::progressValuesForwarded() const
 {
-    std::lock_guard<std::mutex> hold(windows_->noticeLock);
-    return windows_->progressValues;
+    std::vector<int> values;
+    for (const WindowCall& c : windows_->log.callsOf("forwardToThinkWindow")) values.push_back(static_cast<int>(c.args[0]));
+    return values;
 }
 
-VNQCWindowServices& GameHarness::windows()
+// What the test asks to see at the moment of a call.
+void GameHarness::onWindowCall(const WindowCall& call)
+{
+    if (call.name == "notifyPhaseChanged") {
+        // What the tool window sees when it refreshes its phase buttons.
+        if (VNQCGame* game = theGame(); game && game->isWaitingForUserPhase()) {
+            std::lock_guard<std::mutex> hold(noticeLock_);
+            phaseChangesWhileWaiting_.push_back(game->progress().phase);
+        }
+    } else if (call.name == "showNextMapBriefing") {
+        std::function<void()> show;
+        {
+            std::lock_guard<std::mutex> hold(noticeLock_);
+            show = nextMapBriefing_;
+        }
+        if (show) show();
+    }
+}
+
+RecordingWindows& GameHarness::windows()
 {
     return *windows_;
 }
@@ -525,10 +457,11 @@ void GameHarness::onMapMessage(UINT message, WPARAM wParam)
 
 void GameHarness::setNextMapBriefing(std::function<void()> show)
 {
-    windows_->nextMapBriefing = std::move(show);
+    std::lock_guard<std::mutex> hold(noticeLock_);
+    nextMapBriefing_ = std::move(show);
 }
 
 int GameHarness::nextMapBriefings() const
 {
-    return windows_->nextMapBriefings;
+    return windows_->log.count("showNextMapBriefing");
 }

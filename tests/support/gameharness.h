@@ -35,6 +35,7 @@
 #include "game/data/game.h"
 #include "game/rules/phasethread.h"
 #include "game/rules/windowservices.h"
+#include "tests/support/recordingwindows.h"
 
 #include <windows.h>
 
@@ -161,7 +162,7 @@ public:
     // The progress values passed on without a wait, in order.
     std::vector<int> progressValuesForwarded() const;
     // The windows as the rules reach them.
-    VNQCWindowServices& windows();
+    RecordingWindows& windows();
     // The real map window (nullptr with the stand-in) and the main window
     // that holds it.
     VNQCMapWindow* mapWindow() const;
@@ -170,12 +171,12 @@ public:
 
 private:
     class StandIn;
-    class Windows;
     class RealMap;
     void onMainMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void onMapMessage(UINT message, WPARAM wParam);
     void answer(Answer kind, WPARAM request, int value);
     void afterLoad();
+    void onWindowCall(const WindowCall& call);
 
     std::unique_ptr<VNQCGame> game_;
     // Held in place, not on the window heap: a window made there deletes
@@ -185,7 +186,11 @@ private:
     // Made on the window heap: it deletes itself when destroyed, with its
     // parent at the latest.
     RealMap* realMap_ = nullptr;
-    std::unique_ptr<Windows> windows_;
+    std::unique_ptr<RecordingWindows> windows_;
+    // Under noticeLock_: written on the phase thread.
+    mutable std::mutex noticeLock_;
+    std::vector<int> phaseChangesWhileWaiting_;
+    std::function<void()> nextMapBriefing_;
     VNQCPhaseThread* thread_ = nullptr;
     mutable std::mutex stepLock_;
     std::vector<Step> steps_;
