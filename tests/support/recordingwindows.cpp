@@ -8,10 +8,15 @@
 
 void CallLog::add(const char* name, std::initializer_list<long long> args)
 {
-    WindowCall call{name, args};
+    WindowCall call{name, {}};
+    size_t k = 0;
+    for (long long a : args)
+        if (k < call.args.size()) call.args[k++] = a;
     {
         std::lock_guard<std::mutex> hold(lock_);
         calls_.push_back(call);
+        if (calls_.size() > kKept) calls_.pop_front();
+        ++counts_[call.name];
     }
     if (onCall) onCall(call);
 }
@@ -19,23 +24,29 @@ void CallLog::add(const char* name, std::initializer_list<long long> args)
 std::vector<WindowCall> CallLog::calls() const
 {
     std::lock_guard<std::mutex> hold(lock_);
-    return calls_;
+    return std::vector<WindowCall>(calls_.begin(), calls_.end());
 }
 
-std::vector<WindowCall> CallLog::callsOf(const std::string& name) const
+std::vector<WindowCall> CallLog::callsOf(std::string_view name) const
 {
+    std::lock_guard<std::mutex> hold(lock_);
     std::vector<WindowCall> out;
-    for (const WindowCall& c : calls())
+    for (const WindowCall& c : calls_)
         if (c.name == name) out.push_back(c);
     return out;
 }
 
-int CallLog::count(const std::string& name) const { return static_cast<int>(callsOf(name).size()); }
+int CallLog::count(std::string_view name) const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    const auto found = counts_.find(name);
+    return found == counts_.end() ? 0 : found->second;
+}
 
 std::vector<std::string> CallLog::names() const
 {
     std::vector<std::string> out;
-    for (const WindowCall& c : calls()) out.push_back(c.name);
+    for (const WindowCall& c : calls()) out.emplace_back(c.name);
     return out;
 }
 
@@ -43,6 +54,7 @@ void CallLog::clear()
 {
     std::lock_guard<std::mutex> hold(lock_);
     calls_.clear();
+    counts_.clear();
 }
 
 // ---- RecordingCommandWindows ----
