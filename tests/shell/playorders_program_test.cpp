@@ -752,3 +752,59 @@ TEST_F(PlayOrders, TheCommandWindowOffersWhereATroopStandsWhatItDoesNotAfterAMov
     EXPECT_FALSE(enabled(kDisband)) << "no disbanding at the end of a move";
     EXPECT_TRUE(enabled(kCommandEndOfAction)) << "the move itself is offered";
 }
+
+// With night play on, the turn the scenario makes night shows the map's
+// night sheets: the map the user sees is darker than on the day turn.
+TEST_F(PlayOrders, ANightTurnShowsTheNightSheetsOnTheMap)
+{
+    // One day turn, then night.
+    std::string folder = copy.programFile();
+    folder.resize(folder.find_last_of('\\') + 1);
+    setDataFolderOverride(folder);
+    copy.write("zqmap\\duel2.ds3",
+               scenarioImage(reinterpret_cast<const char*>(
+                   u8"name 対局 二人\nsize 12 8\nturns 30\ndaynight 1 0\nrule 17\nrule 31\nrule 33\n"
+                   u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 user funds=3000\n"
+                   u8"legend . 平地\nterrain\n............\n............\n............\n............\n"
+                   u8"............\n............\n............\n............\n"
+                   u8"territory\n111111222222\n111111222222\n111111222222\n111111222222\n"
+                   u8"111111222222\n111111222222\n111111222222\n111111222222\n"
+                   u8"troop 0 302 2 2\ntroop 1 302 10 1\n")));
+    setDataFolderOverride("");
+    setting("StageNight", "1");
+    startTheGame();
+    if (HasFatalFailure()) return;
+    // The map's mean brightness as the display shows it.
+    const auto brightness = [&]() {
+        RECT r{};
+        GetWindowRect(mapWindow(), &r);
+        std::vector<COLORREF> px;
+        if (!readDisplayPixels(r, px) || px.empty()) return -1.0;
+        double sum = 0;
+        for (COLORREF c : px) sum += (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3.0;
+        return sum / static_cast<double>(px.size());
+    };
+    const auto endTurn = [&](const char* who) {
+        pressKey(main, VK_F12);
+        answerBoxes(2000);
+        ASSERT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndTurn); }, kSlowStepMs)) << who;
+        clickControl(GetDlgItem(toolWindow(), ToolEndTurn));
+        answerBoxes(2000);
+    };
+    ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's day turn";
+    pumpFor(800);
+    const double day = brightness();
+    shot("night-1-day");
+    endTurn("country 0");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitForUserPhase(15000)) << "country 1's day turn";
+    endTurn("country 1");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's night turn";
+    // The sheets are reloaded on the map's own thread after the Start phase.
+    double night = -1;
+    EXPECT_TRUE(pumpUntil([&] { return (night = brightness()) >= 0 && night < day * 0.8; }, kSlowStepMs))
+        << "day " << day << ", night " << night;
+    shot("night-2-night");
+    EXPECT_GT(day, 0) << "the day map was read from the display";
+}
