@@ -734,17 +734,23 @@ TEST_F(PlayOrders, TheCommandWindowOffersWhereATroopStandsWhatItDoesNotAfterAMov
         HWND button = window ? GetDlgItem(window, id) : nullptr;
         return button && IsWindowEnabled(button);
     };
+    pumpFor(500);
     // Where it stands: its own hex twice.
     click(kAttacker);
+    EXPECT_TRUE(pumpUntil([&] { return !phaseButtonsFree(); }, kSlowStepMs)) << "the troop takes a command";
     click(kAttacker);
     ASSERT_TRUE(commandWindowShown());
     shot("commandwindow-1-in-place");
     EXPECT_TRUE(enabled(kDisband)) << "disbanding where the troop stands";
+    // The window's cancel closes it; Escape ends the command.
     pressCommand(kCommandCancelButton);
     EXPECT_TRUE(commandWindowGone());
-    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the cancel ended the command";
-    // After a move: the end of its route twice.
+    pressKey(main, VK_ESCAPE);
+    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "Escape ended the command";
+    // After a move: the route's one leg, then its end twice.
     click(kMover);
+    EXPECT_TRUE(pumpUntil([&] { return !phaseButtonsFree(); }, kSlowStepMs)) << "the mover takes a command";
+    click(kMoveVia);
     click(kMoveTarget);
     click(kMoveTarget);
     ASSERT_TRUE(commandWindowShown());
@@ -774,10 +780,13 @@ TEST_F(PlayOrders, ANightTurnShowsTheNightSheetsOnTheMap)
     setting("StageNight", "1");
     startTheGame();
     if (HasFatalFailure()) return;
-    // The map's mean brightness as the display shows it.
+    // The mean brightness of the field's plains in the middle of the map
+    // (east of the border line), as the display shows it.
     const auto brightness = [&]() {
         RECT r{};
         GetWindowRect(mapWindow(), &r);
+        const POINT middle{(r.left + r.right) / 2 + 40, (r.top + r.bottom) / 2};
+        r = RECT{middle.x - 20, middle.y - 20, middle.x + 20, middle.y + 20};
         std::vector<COLORREF> px;
         if (!readDisplayPixels(r, px) || px.empty()) return -1.0;
         double sum = 0;
