@@ -187,9 +187,9 @@ TEST_F(OccupationNotices, AReinforcementArrivesWithItsNoticeAndTheScenariosArriv
     const std::vector<WindowCall> notices = windows().log.callsOf("showArrivalNotice");
     ASSERT_EQ(notices.size(), 2u);
     for (const WindowCall& n : notices) {
-        ASSERT_EQ(n.args.size(), 1u);
-        EXPECT_EQ(troopRefList(static_cast<TroopRef>(n.args[0])), 0);
-        EXPECT_TRUE(VNQCGame::isTroopPresent(g.troop(0, troopRefIndex(static_cast<TroopRef>(n.args[0])))));
+        ASSERT_EQ(n.args[0], 1) << "one troop per notice";
+        EXPECT_EQ(troopRefList(static_cast<TroopRef>(n.args[1])), 0);
+        EXPECT_TRUE(VNQCGame::isTroopPresent(g.troop(0, troopRefIndex(static_cast<TroopRef>(n.args[1])))));
     }
     // The arrival event once, before the first notice.
     const std::vector<WindowCall> events = windows().log.callsOf("showScenarioEvent");

@@ -487,9 +487,15 @@ TEST_F(GameWindows, TheMapsMergeSplitAndArmamentOrdersOpenTheRealDialogs)
     VNQCMapCommandHost& host = map->commandHost();
     const int before = game().troop(0, 0).memberCount();
     ASSERT_GE(before, 2) << "a troop of several members splits";
+    TestHostWindow list;
+    main->toolWindows().place(SlotTroopList, &list);
+    bool listPaused = false;
     {
         int members = -1;
-        DialogScript script("分散", {[](HWND d) { clickDialogItem(d, VNQCMergeDialog::CmdOk); }});
+        DialogScript script("分散", {[&](HWND d) {
+                                listPaused = !IsWindowEnabled(list.hwnd);
+                                clickDialogItem(d, VNQCMergeDialog::CmdOk);
+                            }});
         EXPECT_TRUE(host.runSplitDialog(0, 0, 1, 2, 2, 2, members));
         EXPECT_TRUE(script.finished());
         EXPECT_GE(members, 1);
@@ -516,7 +522,9 @@ TEST_F(GameWindows, TheMapsMergeSplitAndArmamentOrdersOpenTheRealDialogs)
         EXPECT_TRUE(script.finished()) << "the armament dialog came up";
     }
     EXPECT_EQ(game().troop(0, 0).memberCount(), before) << "the dialogs change nothing themselves";
-    EXPECT_TRUE(main->isTroopListEnabled()) << "the troop list is given back";
+    EXPECT_TRUE(listPaused) << "the troop list waits while the dialog is open";
+    EXPECT_TRUE(pumpUntil([&] { return IsWindowEnabled(list.hwnd) != FALSE; }, 3000)) << "and is given back";
+    main->toolWindows().place(SlotTroopList, nullptr);
 }
 
 // Every custom message that one window of the running program posts to

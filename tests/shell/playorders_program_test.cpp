@@ -840,21 +840,84 @@ TEST_F(PlayOrders, TheCommandWindowOffersWhereATroopStandsWhatItDoesNotAfterAMov
         HWND button = window ? GetDlgItem(window, id) : nullptr;
         return button && IsWindowEnabled(button);
     };
+    pumpFor(500);
     // Where it stands: its own hex twice.
-    ASSERT_TRUE(selectTroop(kAttacker));
+    ASSERT_TRUE(selectTroop(kAttacker)) << "the troop takes a command";
     click(kAttacker);
     ASSERT_TRUE(commandWindowShown());
     shot("commandwindow-1-in-place");
     EXPECT_TRUE(enabled(kDisband)) << "disbanding where the troop stands";
+    // The window's cancel closes it; Escape ends the command.
     pressCommand(kCommandCancelButton);
     EXPECT_TRUE(commandWindowGone());
-    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the cancel ended the command";
-    // After a move: the end of its route twice.
-    ASSERT_TRUE(selectTroop(kMover));
+    pressKey(main, VK_ESCAPE);
+    EXPECT_TRUE(pumpUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "Escape ended the command";
+    // After a move: the route's one leg, then its end twice.
+    ASSERT_TRUE(selectTroop(kMover)) << "the mover takes a command";
+    click(kMoveVia);
     click(kMoveTarget);
     click(kMoveTarget);
     ASSERT_TRUE(commandWindowShown());
     shot("commandwindow-2-after-move");
     EXPECT_FALSE(enabled(kDisband)) << "no disbanding at the end of a move";
     EXPECT_TRUE(enabled(kCommandEndOfAction)) << "the move itself is offered";
+}
+
+// With night play on, the turn the scenario makes night shows the map's
+// night sheets: the map the user sees is darker than on the day turn.
+TEST_F(PlayOrders, ANightTurnShowsTheNightSheetsOnTheMap)
+{
+    // One day turn, then night.
+    std::string folder = copy.programFile();
+    folder.resize(folder.find_last_of('\\') + 1);
+    setDataFolderOverride(folder);
+    copy.write("zqmap\\duel2.ds3",
+               scenarioImage(reinterpret_cast<const char*>(
+                   u8"name 対局 二人\nsize 12 8\nturns 30\ndaynight 1 0\nrule 17\nrule 31\nrule 33\n"
+                   u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 user funds=3000\n"
+                   u8"legend . 平地\nterrain\n............\n............\n............\n............\n"
+                   u8"............\n............\n............\n............\n"
+                   u8"territory\n111111222222\n111111222222\n111111222222\n111111222222\n"
+                   u8"111111222222\n111111222222\n111111222222\n111111222222\n"
+                   u8"troop 0 302 2 2\ntroop 1 302 10 1\n")));
+    setDataFolderOverride("");
+    setting("StageNight", "1");
+    startTheGame();
+    if (HasFatalFailure()) return;
+    // The mean brightness of the field's plains in the middle of the map
+    // (east of the border line), as the display shows it.
+    const auto brightness = [&]() {
+        RECT r{};
+        GetWindowRect(mapWindow(), &r);
+        const POINT middle{(r.left + r.right) / 2 + 40, (r.top + r.bottom) / 2};
+        r = RECT{middle.x - 20, middle.y - 20, middle.x + 20, middle.y + 20};
+        std::vector<COLORREF> px;
+        if (!readDisplayPixels(r, px) || px.empty()) return -1.0;
+        double sum = 0;
+        for (COLORREF c : px) sum += (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3.0;
+        return sum / static_cast<double>(px.size());
+    };
+    const auto endTurn = [&](const char* who) {
+        pressKey(main, VK_F12);
+        answerBoxes(2000);
+        ASSERT_TRUE(pumpUntil([&] { return toolButtonEnabled(ToolEndTurn); }, kSlowStepMs)) << who;
+        clickControl(GetDlgItem(toolWindow(), ToolEndTurn));
+        answerBoxes(2000);
+    };
+    ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's day turn";
+    pumpFor(800);
+    const double day = brightness();
+    shot("night-1-day");
+    endTurn("country 0");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitForUserPhase(15000)) << "country 1's day turn";
+    endTurn("country 1");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's night turn";
+    // The sheets are reloaded on the map's own thread after the Start phase.
+    double night = -1;
+    EXPECT_TRUE(pumpUntil([&] { return (night = brightness()) >= 0 && night < day * 0.8; }, kSlowStepMs))
+        << "day " << day << ", night " << night;
+    shot("night-2-night");
+    EXPECT_GT(day, 0) << "the day map was read from the display";
 }

@@ -8,15 +8,25 @@
 
 void CallLog::add(const char* name, std::initializer_list<long long> args)
 {
-    add(name, std::vector<long long>(args));
+    addArgs(name, args.begin(), args.end());
 }
 
-void CallLog::add(const char* name, std::vector<long long> args)
+void CallLog::add(const char* name, const std::vector<long long>& args)
 {
-    WindowCall call{name, std::move(args)};
+    addArgs(name, args.begin(), args.end());
+}
+
+template <class It>
+void CallLog::addArgs(const char* name, It first, It last)
+{
+    WindowCall call{name, {}};
+    size_t k = 0;
+    for (; first != last && k < call.args.size(); ++first) call.args[k++] = *first;
     {
         std::lock_guard<std::mutex> hold(lock_);
         calls_.push_back(call);
+        if (calls_.size() > kKept) calls_.pop_front();
+        ++counts_[call.name];
     }
     if (onCall) onCall(call);
 }
@@ -24,23 +34,29 @@ void CallLog::add(const char* name, std::vector<long long> args)
 std::vector<WindowCall> CallLog::calls() const
 {
     std::lock_guard<std::mutex> hold(lock_);
-    return calls_;
+    return std::vector<WindowCall>(calls_.begin(), calls_.end());
 }
 
-std::vector<WindowCall> CallLog::callsOf(const std::string& name) const
+std::vector<WindowCall> CallLog::callsOf(std::string_view name) const
 {
+    std::lock_guard<std::mutex> hold(lock_);
     std::vector<WindowCall> out;
-    for (const WindowCall& c : calls())
+    for (const WindowCall& c : calls_)
         if (c.name == name) out.push_back(c);
     return out;
 }
 
-int CallLog::count(const std::string& name) const { return static_cast<int>(callsOf(name).size()); }
+int CallLog::count(std::string_view name) const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    const auto found = counts_.find(name);
+    return found == counts_.end() ? 0 : found->second;
+}
 
 std::vector<std::string> CallLog::names() const
 {
     std::vector<std::string> out;
-    for (const WindowCall& c : calls()) out.push_back(c.name);
+    for (const WindowCall& c : calls()) out.emplace_back(c.name);
     return out;
 }
 
@@ -48,6 +64,7 @@ void CallLog::clear()
 {
     std::lock_guard<std::mutex> hold(lock_);
     calls_.clear();
+    counts_.clear();
 }
 
 // ---- RecordingCommandWindows ----
@@ -146,8 +163,10 @@ void RecordingWindows::showMapObjectNotice(int kind, int col, int row, int durab
 void RecordingWindows::showGameEndNotice(int country, int reason) { log.add("showGameEndNotice", {country, reason}); }
 void RecordingWindows::showArrivalNotice(const std::vector<TroopRef>& arrivals)
 {
-    std::vector<long long> refs(arrivals.begin(), arrivals.end());
-    log.add("showArrivalNotice", refs);
+    // The count first, then as many refs as the log keeps.
+    std::vector<long long> args{static_cast<long long>(arrivals.size())};
+    args.insert(args.end(), arrivals.begin(), arrivals.end());
+    log.add("showArrivalNotice", args);
 }
 
 void RecordingWindows::showEventNotice(int kind, int value1, int value2)

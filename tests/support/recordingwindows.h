@@ -11,32 +11,42 @@
 #include "game/rules/commandhooks.h"
 #include "game/rules/windowservices.h"
 
+#include <array>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class VNQCMapWindow;
 
 // One call: the operation's name and its whole-number arguments (flags as
-// 0 or 1, a pointer argument left out).
+// 0 or 1, a pointer argument left out; the rest 0).
 struct WindowCall {
-    std::string name;
-    std::vector<long long> args;
+    std::string_view name;
+    std::array<long long, 6> args{};
 };
 
 // The calls kept, safe to read from the test while the phase thread calls.
+// A whole computer game makes millions of calls: the newest kKept are kept
+// in full, and every call is counted.
 class CallLog {
 public:
+    static constexpr size_t kKept = 200000;
+
     void add(const char* name, std::initializer_list<long long> args = {});
-    void add(const char* name, std::vector<long long> args);
+    // Beyond the sixth argument nothing is kept.
+    void add(const char* name, const std::vector<long long>& args);
     std::vector<WindowCall> calls() const;
     // The calls of one operation, in order.
-    std::vector<WindowCall> callsOf(const std::string& name) const;
-    int count(const std::string& name) const;
+    std::vector<WindowCall> callsOf(std::string_view name) const;
+    // Every call of the operation, the ones no longer kept included.
+    int count(std::string_view name) const;
     // The names of all calls in order.
     std::vector<std::string> names() const;
     void clear();
@@ -45,8 +55,11 @@ public:
     std::function<void(const WindowCall&)> onCall;
 
 private:
+    template <class It>
+    void addArgs(const char* name, It first, It last);
     mutable std::mutex lock_;
-    std::vector<WindowCall> calls_;
+    std::deque<WindowCall> calls_;
+    std::map<std::string_view, int> counts_;
 };
 
 class RecordingCommandWindows : public VNQCCommandWindows {
