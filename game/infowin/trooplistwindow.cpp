@@ -442,6 +442,8 @@ void VNQCTroopListWindow::disbandSelected()
     session->endTroopCommandDefault();
     if (game->isRecordedGame()) game->logTroopAction({}, index, 33, col, row, 0, 0);
     game->setSavedFlag(0);
+    // The disbanded troop's row goes behind the present ones.
+    rebuild();
     InvalidateRect(list_->hwnd, nullptr, FALSE);
     updateButtons();
 }

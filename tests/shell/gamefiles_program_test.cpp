@@ -427,3 +427,109 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     EXPECT_EQ(program.waitForExit(15000), 0);
     for (const std::string& box : unexpected) ADD_FAILURE() << "unexpected box " << box;
 }
+
+namespace {
+
+// A child control anywhere below the window, by its id.
+HWND findDescendant(HWND window, int id)
+{
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        window,
+        [](HWND w, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (GetDlgCtrlID(w) != s->id) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+constexpr int kListChange = 1334;        // the list's 設定変更
+constexpr int kSettingsCancel = 1417;    // the map settings' cancel
+constexpr int kSettingsRules = 1425;     // the map settings' rule button
+constexpr int kRuleSetList = 1000;       // the rule dialog's rule set choice
+constexpr int kRuleOk = 1155;
+constexpr int kEditableRuleSet = 200;    // the rule set the user edits
+constexpr int kFatigueRule = 11;
+
+int ruleChoiceId(int n, int choice) { return 1003 + 3 * n + choice; }
+
+}  // namespace
+
+// The map settings from the new game's list: a rule changed in the rule
+// dialog, the settings cancelled; opened again, the rule dialog shows the
+// changed rule.
+TEST_F(GameFilesProgram, ARuleChangedInTheMapSettingsStaysAfterTheirCancel)
+{
+    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
+    main = program.waitForMainWindow(15000);
+    ASSERT_NE(main, nullptr);
+    HWND dialog = newGameDialog();
+    ASSERT_NE(dialog, nullptr);
+    chooseFileButton(dialog, 0);
+    click(dialog, IDC_GF_ACCEPT);
+    HWND list = program.waitForDialog("マップ設定一覧", 120000);
+    ASSERT_NE(list, nullptr) << describeWindowsOf(program.processId());
+
+    auto openRules = [&](const char* shot) -> HWND {
+        click(list, kListChange);
+        HWND settings = program.waitForDialog("マップ設定変更", 30000);
+        if (!settings) return nullptr;
+        pumpFor(300);
+        click(settings, kSettingsRules);
+        HWND rules = program.waitForDialog("ルール設定", 30000);
+        if (rules) {
+            pumpFor(500);
+            grab(rules, shot);
+        }
+        return rules;
+    };
+    auto fatigueChoice = [&](HWND rules) {
+        HWND on = findDescendant(rules, ruleChoiceId(kFatigueRule, 0));
+        HWND off = findDescendant(rules, ruleChoiceId(kFatigueRule, 1));
+        if (!on || !off) return -1;
+        if (SendMessageA(on, BM_GETCHECK, 0, 0) == BST_CHECKED) return 0;
+        if (SendMessageA(off, BM_GETCHECK, 0, 0) == BST_CHECKED) return 1;
+        return -1;
+    };
+
+    HWND rules = openRules("06-rules-before");
+    ASSERT_NE(rules, nullptr) << describeWindowsOf(program.processId());
+    // The editable rule set, then the other choice of the fatigue rule.
+    HWND sets = GetDlgItem(rules, kRuleSetList);
+    ASSERT_NE(sets, nullptr);
+    const int count = static_cast<int>(SendMessageA(sets, CB_GETCOUNT, 0, 0));
+    int editable = -1;
+    for (int i = 0; i < count && editable < 0; ++i)
+        if (SendMessageA(sets, CB_GETITEMDATA, i, 0) == kEditableRuleSet) editable = i;
+    ASSERT_GE(editable, 0);
+    SendMessageA(sets, CB_SETCURSEL, editable, 0);
+    PostMessageA(rules, WM_COMMAND, MAKEWPARAM(kRuleSetList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(sets));
+    int before = -1;
+    ASSERT_TRUE(pumpUntil([&] { return (before = fatigueChoice(rules)) >= 0; }, 10000));
+    HWND other = findDescendant(rules, ruleChoiceId(kFatigueRule, before ? 0 : 1));
+    ASSERT_NE(other, nullptr);
+    PostMessageA(other, BM_CLICK, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return fatigueChoice(rules) == (before ? 0 : 1); }, 10000));
+    grab(rules, "06-rules-changed");
+    click(rules, kRuleOk);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(rules); }, 10000));
+    HWND settings = program.waitForDialog("マップ設定変更", 10000);
+    ASSERT_NE(settings, nullptr);
+    click(settings, kSettingsCancel);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(settings); }, 10000));
+
+    // Opened again: the changed rule is what the rule dialog shows.
+    list = program.waitForDialog("マップ設定一覧", 30000);
+    ASSERT_NE(list, nullptr) << describeWindowsOf(program.processId());
+    rules = openRules("06-rules-after-cancel");
+    ASSERT_NE(rules, nullptr) << describeWindowsOf(program.processId());
+    int after = -1;
+    ASSERT_TRUE(pumpUntil([&] { return (after = fatigueChoice(rules)) >= 0; }, 10000));
+    EXPECT_EQ(after, before ? 0 : 1);
+}
