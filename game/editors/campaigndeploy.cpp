@@ -3,6 +3,7 @@
 #include "framework/settings.h"
 #include "game/data/game.h"
 #include "game/data/troopsort.h"
+#include "game/infowin/troopinfowindow.h"
 #include "game/mapview/mapwindow.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/mainwindow.h"
@@ -421,17 +422,18 @@ void VNQCCampaignTroopDeployWindow::transformSelected()
 
 void VNQCCampaignTroopDeployWindow::showDetails()
 {
-    // The troop detail dialog belongs to the information windows; until it
-    // is there the row's data stand in a message box owned by this window.
     VNQCGame* game = theGame();
     const int n = selectedCarried();
     if (!game || n < 0 || VNQCGame::carriedMarker(game->carriedTroop(n)) == 0) return;
-    const TroopRecord& t = game->carriedTroop(n);
-    const UnitTypeRecord* type = game->masterData().unitType(t.unitTypeId);
-    char text[256];
-    std::snprintf(text, sizeof text, "%s\n%s\n機数 %d  レベル %d  疲労 %d  燃料 %d", t.name, type ? type->name : "",
-                  t.memberCount(), experienceLevelOf(t), t.fatigue, t.fuel);
-    showMessageBox(this, text, "詳細表示", MB_OK);
+    HWND main = owner_ ? owner_->hwnd : nullptr;
+    const bool mainWasEnabled = main && IsWindowEnabled(main);
+    if (main) EnableWindow(main, FALSE);
+    {
+        VNQCTroopInfoWindow window(this, userCountry_, n, true);
+        window.setSteppingOrder(rows_);
+        window.run();
+    }
+    if (mainWasEnabled) EnableWindow(main, TRUE);
 }
 
 void VNQCCampaignTroopDeployWindow::redisplay(bool refresh)

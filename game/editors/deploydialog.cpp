@@ -8,6 +8,7 @@
 #include "game/editors/dialogcontrols.h"
 #include "game/editors/labelledbuttons.h"
 #include "game/editors/storedtroopsort.h"
+#include "game/infowin/troopinfowindow.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/messagebox.h"
 #include "game/shell/windowhelpers.h"
@@ -261,17 +262,17 @@ void VNQCDeployDialog::deploy()
 
 void VNQCDeployDialog::showDetails()
 {
-    // The troop-detail window belongs to the information windows; until it
-    // is there the stored troop's figures stand in a box owned by this dialog.
     const int entry = selectedSlot();
     const int n = entry & 0xFFFF;
     if (!game_ || entry < 0 || n >= storeCapacity() || !game_->placedRosterEntry(n).used) return;
-    const StoredTroop& s = game_->placedRosterEntry(n);
-    const UnitTypeRecord* type = game_->masterData().unitType(s.unitTypeId);
-    const std::string text = formatText("%s\n%s\n機数 %d  レベル %d  燃料 %d  価格 %lld", nameOf(s.name, sizeof s.name).c_str(),
-                                    type ? type->name : "", s.memberCount(), experienceLevel(s.experience), s.fuel,
-                                    priceOf(n));
-    showMessageBox(this, text.c_str(), "詳細表示", MB_OK);
+    std::vector<int> order;
+    for (std::uint32_t r : rows_) {
+        const int slot = static_cast<int>(r & 0xFFFF);
+        if (slot != static_cast<int>(kEmptyRow) && slot < storeCapacity() && game_->placedRosterEntry(slot).used) order.push_back(slot);
+    }
+    VNQCTroopInfoWindow window(this, VNQCTroopInfoWindow::kStoredCountry, n, false);
+    window.setSteppingOrder(std::move(order));
+    window.run();
 }
 
 void VNQCDeployDialog::close()

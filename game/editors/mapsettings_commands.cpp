@@ -460,20 +460,11 @@ bool VNQCMapSettingsDialog::applyOk()
     }
     if (invalid) return false;
 
-    // User unit types become scenario unit types first: a country whose
-    // type cannot be carried over refuses OK before anything is applied.
+    // User unit types become scenario unit types; one that finds no room
+    // among the scenario types is left out of the production type.
     std::vector<ProductionType> converted(kCountryCount);
-    for (int a = 0; a < kCountryCount; ++a) {
-        if (!takesPart(game, a)) continue;
-        if (!convertUserUnitTypes(a, converted[static_cast<size_t>(a)])) {
-            char text[256];
-            std::snprintf(text, sizeof text,
-                          "%sの生産タイプのユーザー兵器をシナリオ兵器にできません。\n"
-                          "シナリオ兵器の空きがありません。",
-                          sideColourName(a));
-            return refuse(text);
-        }
-    }
+    for (int a = 0; a < kCountryCount; ++a)
+        if (takesPart(game, a)) convertUserUnitTypes(a, converted[static_cast<size_t>(a)]);
 
     ScenarioHeader& header = game.scenarioHeader();
     header.turnLimit = static_cast<uint16_t>(turnLimit);
@@ -499,7 +490,7 @@ bool VNQCMapSettingsDialog::applyOk()
     return true;
 }
 
-bool VNQCMapSettingsDialog::convertUserUnitTypes(int country, ProductionType& out)
+void VNQCMapSettingsDialog::convertUserUnitTypes(int country, ProductionType& out)
 {
     VNQCGame& game = *theGame();
     const ProductionType& own = *reinterpret_cast<const ProductionType*>(game.countryProductionType(country));
@@ -511,11 +502,9 @@ bool VNQCMapSettingsDialog::convertUserUnitTypes(int country, ProductionType& ou
         if (!own.has(id)) continue;
         int scenarioId = game.findScenarioTwin(id);
         if (!scenarioId) scenarioId = game.weaponBlocks().copyUnitTypeToScenario(id);
-        if (!scenarioId) return false;
-        out.set(scenarioId);
+        if (scenarioId) out.set(scenarioId);
         out.set(id, false);
     }
-    return true;
 }
 
 void VNQCMapSettingsDialog::cancel()
@@ -523,14 +512,16 @@ void VNQCMapSettingsDialog::cancel()
     VNQCGame& game = *theGame();
     if (musicStopped_)
         if (VNQCMainWindow* main = mainWindow()) main->playBgmFile();
+    // What the rule and victory sub-dialogs confirmed stays: the rules are
+    // not in the country records, the victory conditions are and survive
+    // their restoring.
+    VNQCGame::VictorySetting confirmed[kCountryCount]{};
+    game.getVictorySettings(confirmed);
     for (int c = 0; c < kCountryCount; ++c) {
         game.country(c) = backup_[c];
         game.setCountryProductionType(c, reinterpret_cast<const uint8_t*>(&typeBackup_[c]));
     }
-    // The rule and victory sub-dialogs wrote the game at once: cancel takes
-    // those changes back as well.
-    game.currentRules() = rulesBackup_;
-    game.setVictorySettings(victoryBackup_);
+    game.setVictorySettings(confirmed);
     result = 0;
     endModal();
 }

@@ -73,8 +73,6 @@ VNQCMapSettingsDialog::VNQCMapSettingsDialog(ktCWindow* parent, int kind)
         std::memcpy(&typeBackup_[c], game.countryProductionType(c), sizeof typeBackup_[c]);
         if (game.country(c).control != ControlAbsent) countries_[countryCount_++] = c;
     }
-    game.getVictorySettings(victoryBackup_);
-    rulesBackup_ = game.currentRules();
     hardRuleFlag_ = game.scenarioHeader().hdRosterOn;
 }
 

@@ -125,8 +125,8 @@ private:
     void runVictoryConditions();
     void onTabChange();
     // The country's production type with its user unit types replaced by
-    // scenario unit types; false when one could not get a scenario id.
-    bool convertUserUnitTypes(int country, ProductionType& out);
+    // scenario unit types; one that gets no scenario id is left out.
+    void convertUserUnitTypes(int country, ProductionType& out);
     // A country's alliance mask as shown: its boxes when it is on the shown
     // tab, else its record.
     uint8_t shownAllianceMask(int country) const;
@@ -142,8 +142,6 @@ private:
     // copy: cancel puts those back with the records.
     ProductionType typeBackup_[kCountryCount]{};
     // What cancel puts back of the rule and victory sub-dialogs.
-    VNQCGame::VictorySetting victoryBackup_[kCountryCount]{};
-    RuleSet rulesBackup_{};
     std::unique_ptr<ktCMCI> preview_;
     int countries_[kCountryCount];
     int countryCount_ = 0;

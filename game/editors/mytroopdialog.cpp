@@ -12,6 +12,7 @@
 #include "game/editors/dialogcontrols.h"
 #include "game/editors/labelledbuttons.h"
 #include "game/editors/storedtroopsort.h"
+#include "game/infowin/troopinfowindow.h"
 #include "game/mapview/tilesheets.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/messagebox.h"
@@ -684,19 +685,28 @@ void VNQCMyTroopDialog::drawRow(DRAWITEMSTRUCT* item)
 
 void VNQCMyTroopDialog::showDetails()
 {
-    // The troop-detail window belongs to the information windows; until it
-    // is there, the stored troop's figures stand in a box owned by this
-    // dialog.
-    const std::vector<int> rows = selectedRows(ItemRoster);
-    VNQCGame* game = theGame();
-    if (!game || rows.empty() || rows.front() >= static_cast<int>(shown_.size())) return;
-    const StoredTroop* t = stored(shown_[static_cast<size_t>(rows.front())]);
-    if (!t || t->used != 1) return;
-    const UnitTypeRecord* type = game->masterData().unitType(t->unitTypeId);
-    const std::string text = formatText("%.35s\n%s\n機数 %d  レベル %d  燃料 %d  コスト %lld", t->name, type ? type->name : "",
-                                    t->memberCount(), experienceLevel(t->experience), t->fuel,
-                                    static_cast<long long>(t->cost(game->masterData())));
-    showMessageBox(this, text.c_str(), "詳細表示", MB_OK);
+    // Only the roster exists in confirmation mode, so it is the focus list
+    // before any selection changed.
+    const int list = focusList_ >= 0 ? focusList_ : (registering() ? -1 : ItemRoster);
+    if (list < 0) return;
+    const std::vector<int> rows = selectedRows(list);
+    if (rows.empty()) return;
+    const size_t first = static_cast<size_t>(rows.front());
+    std::vector<int> order;
+    int country = VNQCTroopInfoWindow::kStoredCountry, index = -1;
+    if (list == ItemRoster) {
+        if (first >= shown_.size()) return;
+        index = shown_[first];
+        order = shown_;
+    } else {
+        if (first >= shownReturning_.size()) return;
+        country = country_;
+        index = troopRefIndex(shownReturning_[first]);
+        for (TroopRef ref : shownReturning_) order.push_back(troopRefIndex(ref));
+    }
+    VNQCTroopInfoWindow window(this, country, index, false);
+    window.setSteppingOrder(std::move(order));
+    window.run();
 }
 
 void VNQCMyTroopDialog::renameSelected()
@@ -937,14 +947,20 @@ int VNQCMyTroopDialog::onCommand(WindowMessage&, int id, int code)
     };
     switch (id) {
     case ItemReturning:
-        if (code == LBN_SELCHANGE) updateButtons();
+        if (code == LBN_SELCHANGE) {
+            focusList_ = ItemReturning;
+            updateButtons();
+        }
         if (code == LBN_DBLCLK) {
             registerSelected();
             afterChange();
         }
         return 1;
     case ItemRoster:
-        if (code == LBN_SELCHANGE) updateButtons();
+        if (code == LBN_SELCHANGE) {
+            focusList_ = ItemRoster;
+            updateButtons();
+        }
         if (code == LBN_DBLCLK) {
             if (registering()) {
                 removeSelected();

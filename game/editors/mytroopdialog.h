@@ -152,6 +152,7 @@ private:
     bool nameChanged_ = false;
     bool modified_ = false;
     int lastTop_[2] = {-1, -1};
+    int focusList_ = -1;  // the list whose selection changed last
 };
 
 // Whether a returning troop replaces the stored troop it came from: both

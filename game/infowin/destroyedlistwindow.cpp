@@ -194,7 +194,8 @@ int VNQCDestroyTroopListWindow::chooseCountry(bool viewerFallback) const
 {
     VNQCGame* game = theGame();
     if (!game) return -1;
-    if (game->isNetworkPlay()) return game->localCountry();
+    // A recorded game shows only what the local player may see.
+    if (game->isNetworkPlay() || (game->isRunning() && game->isRecordedGame())) return game->localCountry();
     const GameProgress& p = game->progress();
     if (p.currentCountry < 8 && game->isUserCountry(p.currentCountry)) return p.currentCountry;
     if (viewerFallback && p.viewingCountry >= 0 && p.viewingCountry < 8) return p.viewingCountry;

@@ -2,6 +2,7 @@
 // painters of its lower part are in infopanelpaint.cpp.
 #include "game/infowin/infopanel.h"
 #include "game/infowin/infowindowplace.h"
+#include "game/infowin/troopinfowindow.h"
 
 #include "framework/dc.h"
 #include "framework/error.h"
@@ -10,6 +11,7 @@
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
 #include "game/data/settingkeys.h"
+#include "game/data/troop.h"
 #include "game/mapview/mapview.h"
 #include "game/mapview/mapwindow.h"
 #include "game/shell/bitmapbutton.h"
@@ -314,15 +316,36 @@ POINT VNQCInfoPanelWindow::originForPoint(int px, int py) const
     return hq_.originForPoint(*g, px, py, v);
 }
 
+bool VNQCInfoPanelWindow::inTroopHotSpot(int px, int py) const
+{
+    const int left = mode() == PlaySimple ? 14 : 20, top = mode() == PlaySimple ? 296 : 312;
+    return px >= left && px <= left + 31 && py >= top && py <= top + 31;
+}
+
+bool VNQCInfoPanelWindow::openShownTroopDetails()
+{
+    VNQCGame* g = game();
+    const int list = shownCountry_, index = shownTroop_;
+    if (!g || list < 0 || list > 8 || index < 0 || index >= g->troopCount(list)) return false;
+    const TroopRecord& t = g->troop(list, index);
+    if (t.used != 1 || t.carryOverHigh != 0) return false;
+    VNQCTroopInfoWindow window(this, list, index, false);
+    window.run();
+    return true;
+}
+
 void VNQCInfoPanelWindow::onMouse(UINT message, int px, int py)
 {
     VNQCGame* g = game();
     if (!g || !g->isRunning()) return;
     ViewArea v;
     const bool known = viewArea(v);
-    // The troop hot spot opens the troop detail window, which comes with
-    // that window.
-    switch (hq_.onMouse(message, px, py, *g, known ? &v : nullptr)) {
+    const VNQCHqMap::DragStep step = hq_.onMouse(message, px, py, *g, known ? &v : nullptr);
+    if (message == WM_LBUTTONDOWN && step == VNQCHqMap::DragNone && inTroopHotSpot(px, py)) {
+        openShownTroopDetails();
+        return;
+    }
+    switch (step) {
     case VNQCHqMap::DragMoved:
         if (message == WM_LBUTTONDOWN) SetCapture(hwnd);
         composeHqMap();

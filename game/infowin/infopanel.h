@@ -117,6 +117,10 @@ private:
     void createButtons();
     void setLatches(int firstId, int count, unsigned mask);
     void onMouse(UINT message, int x, int y);
+    // The troop picture's square: a press there opens the shown troop's
+    // detail window (when the troop is on the map).
+    bool inTroopHotSpot(int x, int y) const;
+    bool openShownTroopDetails();
     bool viewArea(ViewArea& v) const;
     VNQCGame* game() const;
     int mode() const;

@@ -310,13 +310,31 @@ void VNQCTroopInfoWindow::drawCargo(ktCDC& dc)
     SelectObject(dc.hdc, old);
 }
 
+bool VNQCTroopInfoWindow::steppable(int i) const
+{
+    VNQCGame* game = theGame();
+    if (!game || i < 0) return false;
+    if (stored_) {
+        if (game->isHdTroopGame()) return i < VNQCGame::hdTroopCapacity() && game->hdTroop(i).used == 1;
+        return i < game->myTroopCapacity() && game->myTroop(i).used == 1;
+    }
+    if (fromCarried_) return i < game->carriedTroopCount() && VNQCGame::carriedMarker(game->carriedTroop(i)) != 0;
+    return country_ >= 0 && country_ <= 8 && i < game->troopCount(country_) && isOnMapRecord(game->troop(country_, i));
+}
+
 void VNQCTroopInfoWindow::updateNavigation()
 {
     VNQCGame* game = theGame();
     previousIndex_ = nextIndex_ = -1;
     const int viewer = game ? game->progress().viewingCountry : 8;
     const bool hidden = viewer >= 0 && viewer < 8 && viewer != country_ && !game->isAllied(viewer, country_);
-    if (game && !stored_ && !fromCarried_ && !hidden && country_ >= 0 && country_ <= 8) {
+    const auto here = std::find(stepping_.begin(), stepping_.end(), index_);
+    if (game && here != stepping_.end()) {
+        for (auto k = here; k != stepping_.begin() && previousIndex_ < 0;)
+            if (steppable(*--k)) previousIndex_ = *k;
+        for (auto k = here + 1; k != stepping_.end() && nextIndex_ < 0; ++k)
+            if (steppable(*k)) nextIndex_ = *k;
+    } else if (game && !stored_ && !fromCarried_ && !hidden && country_ >= 0 && country_ <= 8) {
         const int count = game->troopCount(country_);
         auto onMap = [&](int i) { return i >= 0 && i < count && isOnMapRecord(game->troop(country_, i)); };
         const std::vector<uint32_t>& refs = game->troopListRefs(country_);
@@ -378,13 +396,16 @@ void VNQCTroopInfoWindow::page(bool forward)
     const int next = forward ? nextIndex_ : previousIndex_;
     if (!game || next < 0) return;
     index_ = next;
-    const TroopRecord* t = mapTroop();
-    if (!t) {
+    if (const StoredTroop* s = storedTroop()) {
+        pack_ = std::clamp<int>(s->pack, 0, 3);
+        unitTypeId_ = s->unitTypeId;
+    } else if (const TroopRecord* t = mapTroop()) {
+        pack_ = std::clamp<int>(t->pack, 0, 3);
+        unitTypeId_ = t->unitTypeId;
+    } else {
         finish();
         return;
     }
-    pack_ = std::clamp<int>(t->pack, 0, 3);
-    unitTypeId_ = t->unitTypeId;
     const UnitTypeRecord* type = game->masterData().unitType(unitTypeId_);
     if (lowerPage_ == 3 && !(type && hasHangar(*type))) chooseLowerPage(2);
     if (!paintSheet()) {

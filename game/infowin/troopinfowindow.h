@@ -35,13 +35,20 @@ public:
     VNQCTroopInfoWindow(ktCWindow* parent, int country, int index, bool fromCarried);
     ~VNQCTroopInfoWindow() override;
 
+    // The rows of the opener's list, in its order: previous and next then
+    // step through these indexes (stored or carried troops have no list
+    // order of their own). Set before run().
+    void setSteppingOrder(std::vector<int> order) { stepping_ = std::move(order); }
+
     // Runs the dialog to its end; 0 in every way of closing.
     int run();
     int onInitDialog() override;
     int onMessage(WindowMessage& m) override;
     int onCommand(WindowMessage& m, int id, int code) override;
 
+    int country() const { return country_; }
     int index() const { return index_; }
+    bool fromCarried() const { return fromCarried_; }
     int unitTypeId() const { return unitTypeId_; }
     int previousIndex() const { return previousIndex_; }
     int nextIndex() const { return nextIndex_; }
@@ -63,6 +70,7 @@ private:
     const TroopRecord* mapTroop() const;
     const StoredTroop* storedTroop() const;
     bool troopGone() const;
+    bool steppable(int index) const;
     void drawStatus(ktCDC& dc);
     void drawCargo(ktCDC& dc);
     void text(ktCDC& dc, const std::string& t, RECT r, COLORREF colour, UINT flags);
@@ -93,6 +101,7 @@ private:
     VNQCBitmapButton* lowerButtons_[2] = {};
     std::vector<VNQCBitmapButton*> packButtons_;
     VNQCTextLog* log_ = nullptr;
+    std::vector<int> stepping_;
     static void (*openHook_)(VNQCTroopInfoWindow&);
 };
 

@@ -53,6 +53,20 @@ void splitCaption(const char* caption, std::string& first, std::string& second)
     second = text.substr(cut);
 }
 
+// A troop with a victory condition anywhere in the carrier's cargo.
+bool carriesMarkedTroop(const VNQCGame& game, const TroopRecord& carrier, int carrierList, int depth = 0)
+{
+    if (depth > 8) return false;
+    for (int slot = 0; slot < 8; ++slot) {
+        int list = carrierList;
+        const int index = carrier.cargo(slot, list) - 1;
+        if (index < 0 || index >= game.troopCount(list)) continue;
+        const TroopRecord& cargo = game.troop(list, index);
+        if ((cargo.victoryMarks & 7) || carriesMarkedTroop(game, cargo, list, depth + 1)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string trimAtBlank(const std::string& text)
@@ -203,7 +217,7 @@ int VNQCTroopListWindow::initialCountry() const
 {
     VNQCGame* game = theGame();
     if (!game) return -1;
-    if (game->isNetworkPlay()) return game->localCountry();
+    if (game->isNetworkPlay() || (game->isRunning() && game->isRecordedGame())) return game->localCountry();
     const GameProgress& p = game->progress();
     if (p.currentCountry < 8 && game->isUserCountry(p.currentCountry)) return p.currentCountry;
     if (p.viewingCountry >= 0 && p.viewingCountry < 8) return p.viewingCountry;
@@ -262,6 +276,13 @@ void VNQCTroopListWindow::rebuild()
     if (!game || country_ < 0) return;
     const int key = keyOfColumn(g_savedColumn);
     game->buildTroopList(country_, key < 0 ? 0 : key, descending_ != 0);
+    refreshCount();
+}
+
+void VNQCTroopListWindow::refreshCount()
+{
+    VNQCGame* game = theGame();
+    if (!game || country_ < 0) return;
     int present = 0;
     for (int i = 0; i < game->troopCount(country_); ++i)
         if (VNQCGame::carriedMarker(game->troop(country_, i)) == 1) ++present;
@@ -358,7 +379,73 @@ void VNQCTroopListWindow::updateButtons()
     EnableWindow(actions_[0]->hwnd, present);
     EnableWindow(actions_[2]->hwnd, present);
     EnableWindow(actions_[1]->hwnd, userAction);
-    EnableWindow(actions_[3]->hwnd, FALSE);
+    VNQCCommandSession* session = game ? game->commandSession() : nullptr;
+    EnableWindow(actions_[3]->hwnd, userAction && session && session->canDisband(list, index, false));
+}
+
+void VNQCTroopListWindow::onRowClicked(int x)
+{
+    VNQCGame* game = theGame();
+    if (!game || country_ < 0 || !game->isWaitingForUserPhase() || game->progress().phase != PhaseAction) return;
+    const int row = list_->selectedRow();
+    int list = -1, index = -1;
+    if (!list_->presentTroopAt(row, list, index)) return;
+    if (x >= 0 && x < kTroopListColumnTable[ColumnNumber].width && headerVisible(ColumnNumber)) {
+        openNumberCombo(row, list, index);
+        return;
+    }
+    if (!headerVisible(ColumnDelegation)) return;
+    const int right = headerLeft(ColumnDelegation) + kTroopListColumnTable[ColumnDelegation].width;
+    if (x >= right - 32 && x < right) {
+        TroopRecord& t = game->troop(list, index);
+        t.userMark = t.userMark ? 0 : 1;
+        InvalidateRect(list_->hwnd, nullptr, FALSE);
+    }
+}
+
+void VNQCTroopListWindow::disbandSelected()
+{
+    VNQCGame* game = theGame();
+    VNQCCommandSession* session = game ? game->commandSession() : nullptr;
+    if (!session || country_ < 0 || !game->isWaitingForUserPhase() || game->progress().phase != PhaseAction) return;
+    const char* refusal = nullptr;
+    if (game->isRouteSettingRunning()) refusal = "オート移動設定中は、部隊表から解散を行うことはできません。";
+    else if (session->isAutoMoveRunning()) refusal = "オート移動実行中は、部隊表から解散を行うことはできません。";
+    if (refusal) {
+        showMessageBox(this, refusal, "注意", MB_OK);
+        return;
+    }
+    int list = -1, index = -1;
+    if (!list_->presentTroopAt(list_->selectedRow(), list, index)) return;
+    const TroopRecord& t = game->troop(list, index);
+    if ((t.flags & TroopInProduction) || !session->canDisband(list, index, false)) return;
+    if (game->isCommandRunning()) {
+        showMessageBox(this, "部隊行動中は、部隊表から解散を行うことはできません。", "注意", MB_OK);
+        return;
+    }
+    const char* question = "部隊を解散します。\nよろしいですか？";
+    if (game->countActiveTroops(list) == game->cargoCount(t, list) + 1)
+        question = "部隊を解散します。\n最後の部隊ですがよろしいですか？";
+    else if (t.victoryMarks & 7)
+        question = "部隊を解散します。\n勝敗条件が設定されていますがよろしいですか？";
+    else if (carriesMarkedTroop(*game, t, list))
+        question = "部隊を解散します。\n勝敗条件が設定された部隊を搭載していますがよろしいですか？";
+    const bool mainEnabled = main_ && main_->hwnd && IsWindowEnabled(main_->hwnd);
+    if (mainEnabled) EnableWindow(main_->hwnd, FALSE);
+    const int answer = showMessageBox(this, question, "解散確認", MB_YESNO);
+    if (mainEnabled) EnableWindow(main_->hwnd, TRUE);
+    if (answer != IDYES) return;
+    const int col = t.col, row = t.row;
+    session->selectTroop(list, index);
+    session->moveTroop({}, col, row, CommandDisband, 0, 0, false);
+    if (VNQCHexBitSet* dirty = game->dirtyHexes()) dirty->fill();
+    session->endTroopCommandDefault();
+    if (game->isRecordedGame()) game->logTroopAction({}, index, 33, col, row, 0, 0);
+    game->setSavedFlag(0);
+    // The disbanded troop's row goes behind the present ones.
+    rebuild();
+    InvalidateRect(list_->hwnd, nullptr, FALSE);
+    updateButtons();
 }
 
 void VNQCTroopListWindow::openNumberCombo(int row, int list, int index)
@@ -467,12 +554,19 @@ int VNQCTroopListWindow::onCommand(WindowMessage& m, int controlId, int code)
     case 1:
     case 2: return 1;  // Enter and Escape do not close the list
     case ListId:
-        if (code == LBN_SELCHANGE) updateButtons();
+        if (code == LBN_SELCHANGE) {
+            updateButtons();
+            POINT at{};
+            GetCursorPos(&at);
+            ScreenToClient(hwnd, &at);
+            onRowClicked(at.x);
+        }
         if (code == LBN_DBLCLK) locateSelected();
         return 1;
     case LocateId: locateSelected(); return 1;
     case DetailId: showSelectedDetails(); return 1;
     case RenameId: renameSelected(); return 1;
+    case DisbandId: disbandSelected(); return 1;
     case OptionToggleId: {
         SetFocus(actions_[2]->hwnd);
         auto* main = dynamic_cast<VNQCMainWindow*>(main_);
@@ -497,7 +591,7 @@ int VNQCTroopListWindow::onMessage(WindowMessage& m)
     case WMUS_TROOPLIST_REFRESH:
         cancelNumberCombo();
         if (m.wParam && country_ >= 0) rebuild();
-        else if (country_ >= 0) rebuild();  // the count follows the troops either way
+        else refreshCount();
         InvalidateRect(list_->hwnd, nullptr, FALSE);
         SetFocus(list_->hwnd);
         updateButtons();
@@ -505,7 +599,7 @@ int VNQCTroopListWindow::onMessage(WindowMessage& m)
     case WMUS_TROOPLIST_SHOW_CURRENT: {
         VNQCGame* game = theGame();
         int n = -1;
-        if (game && game->isNetworkPlay()) n = game->localCountry();
+        if (game && (game->isNetworkPlay() || (game->isRunning() && game->isRecordedGame()))) n = game->localCountry();
         else if (game && game->progress().currentCountry < 8 && game->isUserCountry(game->progress().currentCountry))
             n = game->progress().currentCountry;
         setCountry(n);

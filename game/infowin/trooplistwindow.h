@@ -54,6 +54,10 @@ public:
     void locateSelected();
     void renameSelected();
     void showSelectedDetails();
+    void disbandSelected();
+    // A selection made by a click at x (client coordinates): the number
+    // column opens the number drop-down, the delegation mark flips.
+    void onRowClicked(int x);
 
     bool descending() const { return descending_ != 0; }
     int editingIndex() const { return editingIndex_; }
@@ -74,6 +78,7 @@ public:
 
 private:
     void rebuild();
+    void refreshCount();
     void fitSize();
     void layoutChildren();
     int initialCountry() const;

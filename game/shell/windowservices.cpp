@@ -98,6 +98,8 @@ void VNQCShellWindowServices::notifyPhaseChanged()
     if (VNQCMainWindow* window = main()) {
         window->toolWindows().notify(SlotToolWindow, WMUS_TOOL_PHASE_BUTTONS);
         window->toolWindows().notify(SlotAutoMove, WMUS_AUTOMOVE_PHASE_CHANGED);
+        // The history's export button is open in the user's action phase only.
+        window->toolWindows().notify(SlotHistory, WM_USER + 106);
         postToInfoPanel(window, WMUS_PANEL_SUMMARY);
     }
 }

@@ -12,12 +12,14 @@
 #include "game/editors/campaigndialogs.h"
 #include "game/shell/mainwindow.h"
 #include "tests/editors/shots.h"
+#include "tests/editors/troopdetailhook.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/msgbox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -173,6 +175,33 @@ TEST_F(CampaignDeploy, TheCarriedTroopsArePlacedByHandAndAutomaticallyAndTheSeco
     std::snprintf(expected, sizeof expected, "保有部隊数%4d  配置部隊数%4d/%d", used, placed - 1, limit);
     EXPECT_STREQ(status, expected);
     writeCampaignShot(w->hwnd, "deploy_window_placed");
+
+    // The details of the selected row: the carried troop itself, stepping
+    // through the rows in the window's order; the main window is disabled
+    // while they are open and enabled again after.
+    {
+        const std::vector<int> order = w->rowOrder();
+        const auto at = std::find(order.begin(), order.end(), back);
+        ASSERT_NE(at, order.end());
+        int previous = -1, following = -1;
+        for (auto k = at; k != order.begin() && previous < 0;)
+            if (markerOf(g, *--k) != 0) previous = *k;
+        for (auto k = at + 1; k != order.end() && following < 0; ++k)
+            if (markerOf(g, *k) != 0) following = *k;
+        TroopDetailsRecorder details(main.hwnd);
+        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(w->hwnd, VNQCCampaignTroopDeployWindow::DetailButton)));
+        command(*w, VNQCCampaignTroopDeployWindow::DetailButton);
+        ASSERT_EQ(details.opened().size(), 1u);
+        const OpenedTroopDetails& o = details.opened()[0];
+        EXPECT_TRUE(o.fromCarried);
+        EXPECT_EQ(o.country, u);
+        EXPECT_EQ(o.index, back);
+        EXPECT_EQ(o.previous, previous);
+        EXPECT_EQ(o.next, following);
+        if (following >= 0) EXPECT_EQ(o.nextAfterStep, following);
+        EXPECT_TRUE(o.ownerDisabled);
+        EXPECT_TRUE(IsWindowEnabled(main.hwnd));
+    }
     // WM_CLOSE is swallowed: only the game start ends the window.
     SendMessageA(w->hwnd, WM_CLOSE, 0, 0);
     EXPECT_NE(main.toolWindows().window(SlotCampaignDeploy), nullptr);

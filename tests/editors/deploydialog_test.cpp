@@ -19,6 +19,7 @@
 #include "game/editors/deploydialog.h"
 #include "game/mapview/mapcommandhost.h"
 #include "tests/editors/editortestkit.h"
+#include "tests/editors/troopdetailhook.h"
 #include "tests/editors/unitdialogsupport.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/host.h"
@@ -48,6 +49,7 @@ protected:
             ASSERT_TRUE(CopyFileA((bundled_ + "zqbmp\\" + picture).c_str(),
                                   folder.file(std::string("zqbmp\\") + picture).c_str(), FALSE))
                 << picture;
+        ASSERT_TRUE(copyTroopDetailPictures(bundled_, folder.path()));
         setDataFolderOverride(folder.path());
         game().readMyTroopFile();
         host.emplace(900, 700);
@@ -194,6 +196,35 @@ TEST_F(DeployTest, PlacesAStoredTroopForItsPriceAndWritesTheStoreOnClosing)
     EXPECT_EQ(check.entry(1).used, 0);
     EXPECT_EQ(check.entry(4).used, 1);
     EXPECT_EQ(check.entry(6).used, 1);
+}
+
+TEST_F(DeployTest, DetailsOpenTheSelectedStoredTroopAndStepInTheRowOrder)
+{
+    game().myTroop(1) = make("第二部隊", *type, 2);
+    game().myTroop(4) = make("第一部隊", *type, 1);
+    game().myTroop(6) = make("高価部隊", *type, 3);
+    TroopDetailsRecorder details;
+    D dialog(&*host, col, row);
+    bool offOnEmptyRow = false;
+    DialogScript script("マイ部隊配置", {[&](HWND d) {
+                            // Opened sorted by store number: 1, 4, 6, then empty rows.
+                            unitdialogs::selectRow(d, D::ItemList, 5);
+                            offOnEmptyRow = !IsWindowEnabled(GetDlgItem(d, D::ItemDetails));
+                            sendClickTo(d, D::ItemDetails);
+                            unitdialogs::selectRow(d, D::ItemList, 1);
+                            sendClickTo(d, D::ItemDetails);
+                            PostMessageA(d, WM_RBUTTONDOWN, 0, 0);
+                        }});
+    dialog.run();
+    ASSERT_TRUE(script.finished());
+    EXPECT_TRUE(offOnEmptyRow);
+    ASSERT_EQ(details.opened().size(), 1u);
+    const OpenedTroopDetails& o = details.opened()[0];
+    EXPECT_EQ(o.country, VNQCTroopInfoWindow::kStoredCountry);
+    EXPECT_EQ(o.index, 4);
+    EXPECT_EQ(o.previous, 1);
+    EXPECT_EQ(o.next, 6);
+    EXPECT_EQ(o.nextAfterStep, 6);
 }
 
 TEST_F(DeployTest, ClosingWithoutAPlacementWritesNothing)

@@ -362,7 +362,7 @@ TEST_F(MapSettingsTest, OkWritesTheCountryRecordBytes)
     EXPECT_EQ(game().scenarioHeader().hdRosterOn, 1);
 }
 
-TEST_F(MapSettingsTest, CancelPutsBackTheRecordsTheTypesAndTheRules)
+TEST_F(MapSettingsTest, CancelPutsBackTheRecordsAndTheTypesAndKeepsTheConfirmedRules)
 {
     open();
     CountryRecord before[8];
@@ -379,6 +379,7 @@ TEST_F(MapSettingsTest, CancelPutsBackTheRecordsTheTypesAndTheRules)
     ASSERT_GE(otherType, 0);
     VNQCMapSettingsDialog dialog(&*host, MapSettingsNewGame);
     bool changedOnTheWay = false, rulesChanged = false;
+    RuleSet confirmedRules{};
     const int result = run(dialog, [&](HWND d) {
         setText(d, kName, "変更");
         chooseListData(d, kProductionType, otherType);
@@ -397,6 +398,7 @@ TEST_F(MapSettingsTest, CancelPutsBackTheRecordsTheTypesAndTheRules)
             click(d, kRules);
         }
         rulesChanged = game().currentRules().rules[11] != rulesBefore.rules[11];
+        confirmedRules = game().currentRules();
         click(d, kCancel);
     });
     EXPECT_EQ(result, 0);
@@ -406,7 +408,9 @@ TEST_F(MapSettingsTest, CancelPutsBackTheRecordsTheTypesAndTheRules)
         EXPECT_EQ(std::memcmp(&before[c], &game().country(c), sizeof before[c]), 0) << c;
         EXPECT_EQ(std::memcmp(typesBefore.data() + 2534 * c, game().countryProductionType(c), 2534), 0) << c;
     }
-    EXPECT_EQ(std::memcmp(&rulesBefore, &game().currentRules(), sizeof rulesBefore), 0);
+    // The rule set confirmed in its dialog stays.
+    EXPECT_EQ(std::memcmp(&confirmedRules, &game().currentRules(), sizeof confirmedRules), 0);
+    EXPECT_NE(game().currentRules().rules[11], rulesBefore.rules[11]);
 }
 
 TEST_F(MapSettingsTest, AFailedPageCheckKeepsTheTab)
@@ -536,7 +540,7 @@ TEST_F(MapSettingsTest, TheNewGameFlowRunsTheListThenTheDialog)
     }
 }
 
-TEST_F(MapSettingsTest, AUserUnitTypeWithoutAFreeScenarioIdRefusesOk)
+TEST_F(MapSettingsTest, AUserUnitTypeWithoutAFreeScenarioIdIsLeftOutAndOkGoesOn)
 {
     open();
     VNQCMasterData& master = game().masterData();
@@ -567,29 +571,21 @@ TEST_F(MapSettingsTest, AUserUnitTypeWithoutAFreeScenarioIdRefusesOk)
     const int turnsBefore = game().scenarioHeader().turnLimit;
     VNQCMapSettingsDialog dialog(&*host, MapSettingsNewGame);
     std::vector<std::string> refused;
-    int turnsAfterRefusal = -1;
     const int result = run(dialog, [&](HWND d) {
         setNumber(d, kTurnLimit, turnsBefore + 1);
         refused = okTexts(d);
-        turnsAfterRefusal = game().scenarioHeader().turnLimit;
-        master.replaceScenarioUnitTypes({});  // room again
-        click(d, kOk);
     });
-    ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0], "BLUEの生産タイプのユーザー兵器をシナリオ兵器にできません。\nシナリオ兵器の空きがありません。");
-    EXPECT_EQ(turnsAfterRefusal, turnsBefore);  // nothing applied
+    EXPECT_TRUE(refused.empty());
     ASSERT_EQ(result, 1);
     const auto& after = *reinterpret_cast<const ProductionType*>(game().countryProductionType(0));
     EXPECT_FALSE(after.has(user.id));
-    int scenarioId = 0;
-    for (int id = UnitTypeIds::scenarioFirst; id < UnitTypeIds::userFirst && !scenarioId; ++id)
-        if (after.has(id)) scenarioId = id;
-    ASSERT_NE(scenarioId, 0);
-    EXPECT_TRUE(game().isSameUnitType(scenarioId, user.id));
+    for (int id = UnitTypeIds::scenarioFirst; id < UnitTypeIds::userFirst; ++id)
+        if (after.has(id)) EXPECT_FALSE(game().isSameUnitType(id, user.id)) << id;
     EXPECT_EQ(game().scenarioHeader().turnLimit, turnsBefore + 1);
+    master.replaceScenarioUnitTypes({});
 }
 
-TEST_F(MapSettingsTest, TheVictoryWindowEditsAtOnceAndCancelTakesItBack)
+TEST_F(MapSettingsTest, TheVictoryWindowEditsAtOnceAndCancelKeepsWhatItConfirmed)
 {
     open();
     VNQCGame::VictorySetting before[kCountryCount];
@@ -601,10 +597,13 @@ TEST_F(MapSettingsTest, TheVictoryWindowEditsAtOnceAndCancelTakesItBack)
         s[0].turnLimitOutcome = 2;
         return true;
     });
+    const CountryRecord recordBefore = game().country(0);
     VNQCMapSettingsDialog dialog(&*host, MapSettingsNewGame);
     bool enabled = false, changed = false;
     run(dialog, [&](HWND d) {
         enabled = IsWindowEnabled(GetDlgItem(d, kVictory)) != 0;
+        setText(d, kName, "変更");
+        clickTab(GetDlgItem(d, kTabs), 1);  // stores the first page
         click(d, kVictory);
         changed = game().country(0).victoryConditions[0] != before[0].conditions[0];
         click(d, kCancel);
@@ -613,9 +612,14 @@ TEST_F(MapSettingsTest, TheVictoryWindowEditsAtOnceAndCancelTakesItBack)
     EXPECT_TRUE(enabled);
     EXPECT_FALSE(readOnlySeen);
     EXPECT_TRUE(changed);
+    // The confirmed conditions stay; the name typed on the page goes back.
     VNQCGame::VictorySetting after[kCountryCount];
     game().getVictorySettings(after);
-    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+    EXPECT_EQ(after[0].conditions[0], static_cast<uint8_t>(before[0].conditions[0] ^ 1));
+    EXPECT_EQ(after[0].turnLimitOutcome, 2);
+    for (int c = 1; c < kCountryCount; ++c) EXPECT_EQ(std::memcmp(&before[c], &after[c], sizeof before[c]), 0) << c;
+    EXPECT_STREQ(game().country(0).name, recordBefore.name);
+    EXPECT_EQ(game().country(0).funds, recordBefore.funds);
 }
 
 TEST_F(MapSettingsTest, ALockedKindLeavesOnlyTheTabsTheIncomeAndTheButtons)

@@ -20,6 +20,7 @@
 #include "game/data/trooproster.h"
 #include "game/editors/mytroopdialog.h"
 #include "tests/editors/editortestkit.h"
+#include "tests/editors/troopdetailhook.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
@@ -59,6 +60,7 @@ protected:
             ASSERT_TRUE(CopyFileA((bundled_ + "zqbmp\\" + picture).c_str(),
                                   folder.file(std::string("zqbmp\\") + picture).c_str(), FALSE))
                 << picture;
+        ASSERT_TRUE(copyTroopDetailPictures(bundled_, folder.path()));
         setDataFolderOverride(folder.path());
         pickUnitTypes();
         host.emplace(900, 700);
@@ -188,6 +190,47 @@ TEST_F(MyTroopTest, FiltersSortsAndSumsTheRoster)
     EXPECT_EQ(sum.layerCost[second->layer()], 2LL * second->price);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].text, "マイ部隊確認を終了します。\nよろしいですか？");
+}
+
+TEST_F(MyTroopTest, DetailsOpenTheStoredTroopAndStepThroughTheShownRows)
+{
+    fillStore();
+    TroopDetailsRecorder details;
+    VNQCMyTroopDialog dialog(&*host);
+    dialog.setConfirmationMode();
+    std::vector<int> shown;
+    size_t afterButton = 0, withoutSelection = 0;
+    DialogScript script("マイ部隊確認", {[&](HWND d) {
+                            sendClick(d, D::ItemSortName);
+                            shown = dialog.shownRows();
+                            HWND list = GetDlgItem(d, D::ItemRoster);
+                            SendMessageA(list, LB_SETSEL, FALSE, -1);
+                            sendClick(d, D::ItemDetails);
+                            withoutSelection = details.opened().size();
+                            selectRosterRow(d, 1);
+                            sendClick(d, D::ItemDetails);
+                            afterButton = details.opened().size();
+                            selectRosterRow(d, 0);
+                            sendClick(d, D::ItemRoster, LBN_DBLCLK);
+                            boxes.queueAnswer(IDYES);  // end the dialog
+                            PostMessageA(d, WM_CLOSE, 0, 0);
+                        }});
+    dialog.run();
+    ASSERT_TRUE(script.finished());
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(withoutSelection, 0u);
+    EXPECT_EQ(afterButton, 1u);
+    ASSERT_EQ(details.opened().size(), 2u);
+    const OpenedTroopDetails& byButton = details.opened()[0];
+    EXPECT_EQ(byButton.country, VNQCTroopInfoWindow::kStoredCountry);
+    EXPECT_EQ(byButton.index, shown[1]);
+    EXPECT_EQ(byButton.previous, shown[0]);
+    EXPECT_EQ(byButton.next, shown[2]);
+    EXPECT_EQ(byButton.nextAfterStep, shown[2]);
+    const OpenedTroopDetails& byDoubleClick = details.opened()[1];
+    EXPECT_EQ(byDoubleClick.index, shown[0]);
+    EXPECT_EQ(byDoubleClick.previous, -1);
+    EXPECT_EQ(byDoubleClick.next, shown[1]);
 }
 
 TEST_F(MyTroopTest, TheSummaryStaysInsideItsStrip)
@@ -419,6 +462,7 @@ protected:
             ASSERT_TRUE(CopyFileA((bundled_ + "zqbmp\\" + picture).c_str(),
                                   folder.file(std::string("zqbmp\\") + picture).c_str(), FALSE))
                 << picture;
+        ASSERT_TRUE(copyTroopDetailPictures(bundled_, folder.path()));
         setDataFolderOverride(folder.path());
         game().readMyTroopFile();  // none there: the store starts empty
         host.emplace(900, 700);
@@ -548,6 +592,34 @@ TEST_F(MyTroopRegistrationTest, RegistersReturnsAndDropsWhatIsNotSaved)
     for (int i = 0; i < game().myTroopCapacity(); ++i) used += game().myTroop(i).used == 1;
     EXPECT_EQ(used, 1);
     EXPECT_EQ(storedName(game().myTroop(7)), "古参部隊");
+}
+
+TEST_F(MyTroopRegistrationTest, DetailsOfAReturningTroopStepThroughTheReturningList)
+{
+    const std::vector<int> troops = offered();
+    ASSERT_GE(troops.size(), 3u);
+    TroopDetailsRecorder details;
+    VNQCMyTroopDialog dialog(&*host);
+    std::vector<D::ReturningTroop> shown;
+    DialogScript script("マイ部隊登録", {[&](HWND d) {
+                            shown = dialog.shownReturning();
+                            selectRows(d, D::ItemReturning, {1});
+                            sendClick(d, D::ItemDetails);
+                            boxes.clear();
+                            boxes.queueAnswer(IDYES);
+                            PostMessageA(d, WM_CLOSE, 0, 0);
+                        }});
+    dialog.run();
+    ASSERT_TRUE(script.finished());
+    ASSERT_GE(shown.size(), 3u);
+    ASSERT_EQ(details.opened().size(), 1u);
+    const OpenedTroopDetails& o = details.opened()[0];
+    EXPECT_EQ(o.country, shown[1].country);
+    EXPECT_EQ(o.index, shown[1].index);
+    EXPECT_FALSE(o.fromCarried);
+    EXPECT_EQ(o.previous, shown[0].index);
+    EXPECT_EQ(o.next, shown[2].index);
+    EXPECT_EQ(o.nextAfterStep, shown[2].index);
 }
 
 TEST_F(MyTroopRegistrationTest, ASavedRegistrationKeepsTheTroopAndItsNewIdentity)

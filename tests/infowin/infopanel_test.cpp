@@ -19,6 +19,7 @@
 #include "tests/infowin/drawntextcheck.h"
 #include "game/data/vocabulary.h"
 #include "game/infowin/infopanel.h"
+#include "game/infowin/troopinfowindow.h"
 #include "game/shell/bitmapbutton.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
@@ -196,6 +197,7 @@ protected:
     void ComputerTurnSummaryErasesTheSheets();
     void LayerButtonsAskTheMainWindowAndDrawTypeChangesOnce();
     void ButtonsSayWhatTheySwitch();
+    void TroopHotSpotOpensTheShownTroopsDetails();
     void HiddenFundsAndPriceOfAnotherViewer();
     void FacilityWithoutMaximumDurabilityDrawsNoBar();
     void DragStopsAtTheMapEdges();
@@ -432,6 +434,55 @@ void InfoPanelTest::ButtonsSayWhatTheySwitch()
     }
 }
 
+namespace {
+struct OpenedDetails {
+    int country = -1, index = -1, count = 0;
+};
+OpenedDetails g_opened;
+void recordAndClose(VNQCTroopInfoWindow& w)
+{
+    g_opened.country = w.country();
+    g_opened.index = w.index();
+    ++g_opened.count;
+    PostMessageA(w.hwnd, WM_CLOSE, 0, 0);
+}
+}  // namespace
+
+void InfoPanelTest::TroopHotSpotOpensTheShownTroopsDetails()
+{
+    VNQCTroopInfoWindow::setOpenHook(&recordAndClose);
+    const int left = simple() ? 14 : 20, top = simple() ? 296 : 312;
+    auto press = [&](int x, int y) {
+        g_opened = {};
+        SendMessageA(panel->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageA(panel->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        return g_opened;
+    };
+    SendMessageA(panel->hwnd, WMUS_PANEL_TROOP, enemyList, enemyIndex);
+    const OpenedDetails enemy = press(left + 31, top + 31);
+    EXPECT_EQ(enemy.count, 1);
+    EXPECT_EQ(enemy.country, enemyList);
+    EXPECT_EQ(enemy.index, enemyIndex);
+    SendMessageA(panel->hwnd, WMUS_PANEL_TROOP, ownList, ownIndex);
+    const OpenedDetails own = press(left, top);
+    EXPECT_EQ(own.count, 1);
+    EXPECT_EQ(own.country, ownList);
+    EXPECT_EQ(own.index, ownIndex);
+    // Just outside the square, and with no troop shown, nothing opens.
+    EXPECT_EQ(press(left - 1, top).count, 0);
+    EXPECT_EQ(press(left + 32, top + 10).count, 0);
+    EXPECT_EQ(press(left + 10, top + 32).count, 0);
+    // A troop held off the map opens nothing either.
+    TroopRecord& t = game().troop(ownList, ownIndex);
+    const uint8_t held = t.carryOverHigh;
+    t.carryOverHigh = 1;
+    EXPECT_EQ(press(left + 5, top + 5).count, 0);
+    t.carryOverHigh = held;
+    SendMessageA(panel->hwnd, WMUS_PANEL_TROOP, static_cast<WPARAM>(-1), -1);
+    EXPECT_EQ(press(left + 5, top + 5).count, 0);
+    VNQCTroopInfoWindow::setOpenHook(nullptr);
+}
+
 // One game per play mode serves every case (a game start costs a second).
 TEST_P(InfoPanelTest, PaintersButtonsAndHqMap)
 {
@@ -458,6 +509,10 @@ TEST_P(InfoPanelTest, PaintersButtonsAndHqMap)
     {
         SCOPED_TRACE("ButtonsSayWhatTheySwitch");
         ButtonsSayWhatTheySwitch();
+    }
+    {
+        SCOPED_TRACE("TroopHotSpotOpensTheShownTroopsDetails");
+        TroopHotSpotOpensTheShownTroopsDetails();
     }
     // The rules' cases on a normal game.
     if (mode() == PlayNormal) {

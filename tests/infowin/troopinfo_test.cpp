@@ -62,11 +62,13 @@ protected:
     VNQCGame& game() { return harness->game(); }
     // Runs the window over (country, index); check runs while it is open
     // with the texts drawn so far.
-    bool run(int country, int index, const std::function<void(VNQCTroopInfoWindow&, VNQCTextLog&)>& check)
+    bool run(int country, int index, const std::function<void(VNQCTroopInfoWindow&, VNQCTextLog&)>& check,
+             std::vector<int> order = {}, bool fromCarried = false)
     {
         bool opened = false;
-        VNQCTroopInfoWindow window(&*host, country, index, false);
+        VNQCTroopInfoWindow window(&*host, country, index, fromCarried);
         window.setTextLog(&log);
+        if (!order.empty()) window.setSteppingOrder(std::move(order));
         log.clear();
         g_whileOpen = [&](VNQCTroopInfoWindow& w) {
             opened = true;
@@ -185,6 +187,71 @@ TEST_F(TroopInfoTest, StoredTroopHasNoFatigueNoPositionAndNoPaging)
     });
     EXPECT_TRUE(opened);
     s = saved;
+}
+
+TEST_F(TroopInfoTest, StepsThroughTheOpenersOrderOfStoredAndCarriedTroopsSkippingEmptyOnes)
+{
+    const TroopRecord& model = game().troop(0, findTroop([](const TroopRecord&, const UnitTypeRecord&) { return true; }));
+    const int other = findTroop([&](const TroopRecord& t, const UnitTypeRecord&) { return t.unitTypeId != model.unitTypeId; });
+    ASSERT_GE(other, 0);
+    const int otherType = game().troop(0, other).unitTypeId;
+    // Stored slots 5, 2 (empty) and 3, in that order.
+    std::vector<StoredTroop> saved;
+    for (int slot : {2, 3, 5}) saved.push_back(game().myTroop(slot));
+    auto store = [&](int slot, const char* name, int type) {
+        StoredTroop& s = game().myTroop(slot);
+        s = StoredTroop{};
+        s.used = 1;
+        std::strcpy(s.name, name);
+        s.unitTypeId = type;
+        std::memcpy(s.strengths, model.strengths, sizeof s.strengths);
+    };
+    store(5, "first", model.unitTypeId);
+    game().myTroop(2) = StoredTroop{};
+    store(3, "third", otherType);
+    const bool opened = run(
+        VNQCTroopInfoWindow::kStoredCountry, 5,
+        [&](VNQCTroopInfoWindow& w, VNQCTextLog& l) {
+            EXPECT_EQ(w.previousIndex(), -1);
+            EXPECT_EQ(w.nextIndex(), 3);
+            EXPECT_TRUE(IsWindowVisible(w.control(VNQCTroopInfoWindow::NextId)));
+            SendMessageA(w.hwnd, WM_COMMAND, MAKEWPARAM(VNQCTroopInfoWindow::NextId, BN_CLICKED), 0);
+            EXPECT_EQ(w.index(), 3);
+            EXPECT_EQ(w.unitTypeId(), otherType);
+            EXPECT_EQ(textAt(l, {456, 46, 680, 60}), "third");
+            EXPECT_EQ(w.previousIndex(), 5);
+            EXPECT_EQ(w.nextIndex(), -1);
+        },
+        {5, 2, 3});
+    EXPECT_TRUE(opened);
+    int k = 0;
+    for (int slot : {2, 3, 5}) game().myTroop(slot) = saved[static_cast<size_t>(k++)];
+
+    // Carried troops 0 and 2 with an empty record between them, stepped
+    // from 2 back to 0.
+    const int carriedBefore = game().carriedTroopCount();
+    std::vector<TroopRecord> carriedSaved(game().carriedOverList(), game().carriedOverList() + 3);
+    game().carriedTroop(0) = model;
+    std::strcpy(game().carriedTroop(0).name, "carried zero");
+    game().carriedTroop(1) = TroopRecord{};
+    game().carriedTroop(2) = game().troop(0, other);
+    std::strcpy(game().carriedTroop(2).name, "carried two");
+    game().setCarriedTroopCount(3);
+    const bool carriedOpened = run(
+        0, 2,
+        [&](VNQCTroopInfoWindow& w, VNQCTextLog& l) {
+            EXPECT_EQ(textAt(l, {456, 46, 680, 60}), "carried two");
+            EXPECT_EQ(w.nextIndex(), 0);
+            SendMessageA(w.hwnd, WM_COMMAND, MAKEWPARAM(VNQCTroopInfoWindow::NextId, BN_CLICKED), 0);
+            EXPECT_EQ(w.index(), 0);
+            EXPECT_EQ(w.unitTypeId(), model.unitTypeId);
+            EXPECT_EQ(textAt(l, {456, 46, 680, 60}), "carried zero");
+            EXPECT_EQ(w.previousIndex(), 2);
+        },
+        {2, 1, 0}, true);
+    EXPECT_TRUE(carriedOpened);
+    std::copy(carriedSaved.begin(), carriedSaved.end(), game().carriedOverList());
+    game().setCarriedTroopCount(carriedBefore);
 }
 
 TEST_F(TroopInfoTest, PagesInTheTroopListOrder)

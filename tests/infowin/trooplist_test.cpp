@@ -374,6 +374,143 @@ TEST_F(TroopListTest, NumberDropDownListsFreeNumbersAroundTheOwnAndCancels)
     EXPECT_EQ(window->editingIndex(), -1);
 }
 
+namespace {
+
+// Selects a row as a click at client x of the troop list does: the cursor
+// stands there when the list reports the change.
+void clickRowAt(VNQCTroopListWindow& w, int row, int x)
+{
+    SendMessageA(w.listBox()->hwnd, LB_SETCURSEL, row, 0);
+    RECT item{};
+    SendMessageA(w.listBox()->hwnd, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&item));
+    POINT at{x, 0};
+    ClientToScreen(w.hwnd, &at);
+    POINT inList{0, (item.top + item.bottom) / 2};
+    ClientToScreen(w.listBox()->hwnd, &inList);
+    SetCursorPos(at.x, inList.y);
+    SendMessageA(w.hwnd, WM_COMMAND, MAKEWPARAM(VNQCTroopListWindow::ListId, LBN_SELCHANGE), 0);
+}
+
+}  // namespace
+
+TEST_F(TroopListTest, DisbandAsksItsQuestionAndYesTakesTheTroopOffTheMap)
+{
+    // A plain troop: no victory condition, no cargo, not the last one.
+    int row = -1;
+    for (int r = 0; r < presentCount() && row < 0; ++r) {
+        const TroopRecord& t = rowTroop(r);
+        if (VNQCGame::isTroopPresent(t) && !(t.victoryMarks & 7) && game().cargoCount(t, 0) == 0 &&
+            !(t.flags & (TroopCarried | TroopActed | TroopInProduction)))
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    TroopRecord& t = rowTroopMutable(row);
+    const HWND disband = GetDlgItem(window->hwnd, VNQCTroopListWindow::DisbandId);
+    SendMessageA(window->listBox()->hwnd, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    SendMessageA(window->hwnd, WMUS_TROOPLIST_BUTTONS, 0, 0);
+    EXPECT_FALSE(IsWindowEnabled(disband));  // nothing selected
+    SendMessageA(window->listBox()->hwnd, LB_SETCURSEL, row, 0);
+    SendMessageA(window->hwnd, WMUS_TROOPLIST_BUTTONS, 0, 0);
+    EXPECT_TRUE(IsWindowEnabled(disband));
+    // A troop that has acted may not be disbanded.
+    t.flags |= TroopActed;
+    SendMessageA(window->hwnd, WMUS_TROOPLIST_BUTTONS, 0, 0);
+    EXPECT_FALSE(IsWindowEnabled(disband));
+    t.flags &= ~TroopActed;
+    SendMessageA(window->hwnd, WMUS_TROOPLIST_BUTTONS, 0, 0);
+
+    struct Case {
+        uint8_t marks;
+        const char* question;
+    };
+    const Case cases[] = {
+        {0, "部隊を解散します。\nよろしいですか？"},
+        {1, "部隊を解散します。\n勝敗条件が設定されていますがよろしいですか？"},
+    };
+    const uint8_t marks = t.victoryMarks;
+    for (const Case& c : cases) {
+        MessageBoxInterceptor boxes{IDNO};
+        t.victoryMarks = static_cast<uint8_t>((marks & ~7) | c.marks);
+        SendMessageA(window->hwnd, WM_COMMAND, MAKEWPARAM(VNQCTroopListWindow::DisbandId, BN_CLICKED), 0);
+        ASSERT_EQ(boxes.boxes().size(), 1u) << c.question;
+        EXPECT_EQ(boxes.boxes()[0].text, c.question);
+        EXPECT_EQ(boxes.boxes()[0].caption, "解散確認");
+        EXPECT_TRUE(VNQCGame::isTroopPresent(t));  // no: nothing happens
+    }
+    t.victoryMarks = marks;
+    // While a map command runs the list refuses.
+    {
+        MessageBoxInterceptor boxes{IDYES};
+        game().setCommandRunning(true);
+        SendMessageA(window->hwnd, WM_COMMAND, MAKEWPARAM(VNQCTroopListWindow::DisbandId, BN_CLICKED), 0);
+        game().setCommandRunning(false);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "部隊行動中は、部隊表から解散を行うことはできません。");
+        EXPECT_TRUE(VNQCGame::isTroopPresent(t));
+    }
+    const int before = presentCount();
+    MessageBoxInterceptor boxes{IDYES};
+    SendMessageA(window->hwnd, WM_COMMAND, MAKEWPARAM(VNQCTroopListWindow::DisbandId, BN_CLICKED), 0);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_FALSE(VNQCGame::isTroopPresent(t));
+    EXPECT_EQ(presentCount(), before - 1);
+    EXPECT_FALSE(game().isCommandRunning());
+}
+
+TEST_F(TroopListTest, AClickOnTheNumberOrTheDelegationMarkOfARowActsOnItsTroop)
+{
+    const int left = window->headerLeft(ColumnDelegation);
+    const int right = left + kTroopListColumnTable[ColumnDelegation].width;
+    ASSERT_TRUE(window->headerVisible(ColumnDelegation));
+    ASSERT_TRUE(window->headerVisible(ColumnNumber));
+    TroopRecord& t = rowTroopMutable(1);
+    const uint8_t mark = t.userMark;
+    // Inside the mark's 32 pixels it flips, twice back again; beside it not.
+    clickRowAt(*window, 1, right - 4);
+    EXPECT_EQ(t.userMark, mark ? 0 : 1);
+    clickRowAt(*window, 1, right - 32);
+    EXPECT_EQ(t.userMark, mark);
+    if (right - 33 > kTroopListColumnTable[ColumnNumber].width) {
+        clickRowAt(*window, 1, right - 33);
+        EXPECT_EQ(t.userMark, mark);
+    }
+    EXPECT_EQ(window->editingIndex(), -1);
+    // The number column opens the drop-down for the row's troop.
+    clickRowAt(*window, 1, 5);
+    const uint32_t ref = game().troopListRefs(0)[1];
+    EXPECT_EQ(window->editingIndex(), static_cast<int>(ref >> 16));
+    EXPECT_TRUE(IsWindowVisible(window->numberCombo()));
+    EXPECT_EQ(t.userMark, mark);
+    SendMessageA(window->hwnd, WMUS_TROOPLIST_REFRESH, 0, 0);
+    EXPECT_EQ(window->editingIndex(), -1);
+    // Outside the user's action phase a click does neither.
+    game().progress().phase = PhaseProduct;
+    clickRowAt(*window, 1, right - 4);
+    clickRowAt(*window, 1, 5);
+    game().progress().phase = PhaseAction;
+    EXPECT_EQ(t.userMark, mark);
+    EXPECT_EQ(window->editingIndex(), -1);
+}
+
+TEST_F(TroopListTest, ARefreshReSortsOnlyWhenAsked)
+{
+    clickHeader(ColumnFuel);
+    const std::vector<uint32_t> sorted = game().troopListRefs(0);
+    ASSERT_GE(presentCount(), 2);
+    // The first troop by fuel gets the most fuel: only a re-sort moves it.
+    TroopRecord& first = rowTroopMutable(0);
+    const uint16_t fuel = first.fuel;
+    first.fuel = static_cast<uint16_t>(rowTroop(presentCount() - 1).fuel + 1);
+    SendMessageA(window->hwnd, WMUS_TROOPLIST_REFRESH, 0, 0);
+    EXPECT_EQ(game().troopListRefs(0), sorted);
+    SendMessageA(window->hwnd, WMUS_TROOPLIST_REFRESH, 1, 0);
+    EXPECT_NE(game().troopListRefs(0), sorted);
+    const uint32_t moved = sorted[0];
+    const auto& now = game().troopListRefs(0);
+    EXPECT_NE(now[0], moved);
+    first.fuel = fuel;
+}
+
 TEST(TroopNameTrim, CutsAtTheFirstHalfOrFullWidthBlank)
 {
     struct Case {

@@ -312,6 +312,22 @@ TEST(CampaignProgram, TheFirstMapWonLeadsThroughItsNewsAndBriefingToTheDeploymen
                      reinterpret_cast<LPARAM>(rows));
         pumpFor(150);
     };
+
+    // The first row's details: the troop detail window over the
+    // deployment, the main window disabled until it closes.
+    selectRow(0);
+    ASSERT_TRUE(pumpUntil([&] {
+        return IsWindowEnabled(GetDlgItem(deploy, VNQCCampaignTroopDeployWindow::DetailButton)) != FALSE;
+    }, 10000));
+    click(deploy, VNQCCampaignTroopDeployWindow::DetailButton);
+    HWND details = program.waitForDialog("部隊詳細情報", 15000);
+    ASSERT_NE(details, nullptr) << (shoot(main, "program_14_no_details"), "no troop details") << describeWindowsOf(program.processId());
+    pumpFor(800);
+    shoot(details, "program_14_deploy_details");
+    EXPECT_FALSE(IsWindowEnabled(main));
+    PostMessageA(details, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(details); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(main) != FALSE; }, 10000));
     HWND mapWindow = FindWindowExA(main, nullptr, "VNQC_MAPWINDOW_CNAME", nullptr);
     ASSERT_NE(mapWindow, nullptr);
     RECT view{};

@@ -427,3 +427,4 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     EXPECT_EQ(program.waitForExit(15000), 0);
     for (const std::string& box : unexpected) ADD_FAILURE() << "unexpected box " << box;
 }
+

@@ -397,6 +397,8 @@ TEST_F(GameWindows, TheRulesNoticesReachTheOpenInformationWindows)
          -1},
         {"troop lists", [](VNQCWindowServices& w) { w.selectCountryInTroopLists(2); },
          {SlotTroopList, SlotDestroyTroopList}, WM_USER + 107, 2},
+        // The history window's export button follows the phase.
+        {"phase change", [](VNQCWindowServices& w) { w.notifyPhaseChanged(); }, {SlotHistory}, WM_USER + 106, -1},
     };
     const ToolWindowSlot watched[] = {SlotHistory, SlotSenkaInfo, SlotConditionInfo, SlotCountryInfo, SlotTroopList,
                                       SlotDestroyTroopList};
@@ -566,6 +568,7 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"phase change", "panel summary", panel, WMUS_PANEL_SUMMARY, 0, 0},
         {"phase change", "tool phase buttons", slot(SlotToolWindow), WMUS_TOOL_PHASE_BUTTONS, 0, 0},
         {"phase change", "auto-move phase", slot(SlotAutoMove), WMUS_AUTOMOVE_PHASE_CHANGED, 0, 0},
+        {"phase change", "history export state", slot(SlotHistory), WM_USER + 106, 0, 0},
         {"production phase", "tool production", slot(SlotToolWindow), WMUS_TOOL_PRODUCTION_PHASE, 0, 0},
         {"production phase", "auto-move production", slot(SlotAutoMove), WMUS_AUTOMOVE_PRODUCTION_PHASE, 0, 0},
         {"country info", "country window", slot(SlotCountryInfo), WM_USER + 105, 0, 0},

@@ -12,7 +12,9 @@
 // display there.
 #include "game/data/datapath.h"
 #include "game/infowin/thinkprogresswindow.h"
+#include "game/infowin/infopanel.h"
 #include "game/infowin/toolwindow.h"
+#include "game/infowin/trooplistwindow.h"
 #include "game/infowin/troopcommandwindow.h"
 #include "game/mapview/mapgeometry.h"
 #include "game/mapview/mapwindow.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -605,6 +608,59 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
 // progress window shown, it attacks the user's troops (the user is asked
 // whether to fire back) and moves its own, and the user's production phase
 // comes after it.
+// The panel's troop picture opens the selected troop's details; the troop
+// list disbands a troop after its question, and the troop is gone from
+// the list's count.
+TEST_F(PlayOrders, ThePanelOpensTheTroopDetailsAndTheTroopListDisbandsATroop)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForUserPhase(15000)) << "the user's action phase";
+    pumpFor(500);
+    PostMessageA(main, WM_COMMAND, ID_TROOP_LIST, 0);
+    HWND list = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (list = visibleWindowOf(program.processId(), VNQCTroopListWindow::kClassName)) != nullptr; },
+                          kSlowStepMs));
+    HWND rows = GetDlgItem(list, VNQCTroopListWindow::ListId);
+    HWND disband = GetDlgItem(list, VNQCTroopListWindow::DisbandId);
+    HWND locate = GetDlgItem(list, VNQCTroopListWindow::LocateId);
+    HWND count = GetDlgItem(list, VNQCTroopListWindow::CountId);
+    ASSERT_TRUE(rows && disband && locate && count);
+    ASSERT_TRUE(pumpUntil([&] { return titleOf(count).find("部隊数") == 0 && titleOf(count).size() > 8; }, kSlowStepMs));
+    const std::string countBefore = titleOf(count);
+    // The pointer away from the list: a selection made from here is no
+    // click on a row's number or delegation mark.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    SendMessageA(rows, LB_SETCURSEL, 0, 0);
+    PostMessageA(list, WM_COMMAND, MAKEWPARAM(VNQCTroopListWindow::ListId, LBN_SELCHANGE), reinterpret_cast<LPARAM>(rows));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(locate) != FALSE; }, kSlowStepMs));
+
+    // 位置 shows the row's troop in the panel; its picture opens the details.
+    clickControl(locate);
+    settle();
+    HWND panel = FindWindowExA(main, nullptr, kInfoPanelClassName, nullptr);
+    ASSERT_NE(panel, nullptr);
+    // The troop picture's square in the normal play mode: (20,312)-(51,343).
+    clickAt(panel, POINT{36, 328});
+    HWND details = program.waitForDialog("部隊詳細情報", kSlowStepMs);
+    ASSERT_NE(details, nullptr) << (shot("details-99-none"), "no troop details from the panel");
+    pumpFor(800);
+    shot("details-00-from-the-panel");
+    PostMessageA(details, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(details); }, kSlowStepMs));
+
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(disband) != FALSE; }, kSlowStepMs)) << "disband stays disabled";
+    clickControl(disband);
+    ProgramBox question = program.waitForBox("解散確認", kSlowStepMs);
+    ASSERT_NE(question.window, nullptr) << (shot("details-99-no-question"), "no disband question");
+    EXPECT_EQ(question.text, "部隊を解散します。\nよろしいですか？");
+    shot("details-01-disband-question");
+    program.answer(question.window, IDYES);
+    ASSERT_TRUE(pumpUntil([&] { return titleOf(count) != countBefore; }, kSlowStepMs)) << titleOf(count);
+    const int present = std::atoi(titleOf(count).substr(std::string("部隊数 ").size()).c_str());
+    EXPECT_EQ(present, std::atoi(countBefore.substr(std::string("部隊数 ").size()).c_str()) - 1) << titleOf(count);
+    shot("details-02-disbanded");
+}
+
 TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)
 {
     std::string folder = copy.programFile();
