@@ -1,0 +1,67 @@
+// The mutation runs of the files a user loads into a game: maps and
+// scenarios, and saves with their history side files. A mutated file that
+// loads is played on for a turn by the computer, and every troop record is
+// checked after the load and after each computer turn.
+#include "game/data/game.h"
+#include "game/data/history.h"
+#include "tests/fuzz/fuzzdriver.h"
+#include "tests/fuzz/fuzzfiles.h"
+#include "tests/fuzz/playon.h"
+#include "tests/support/gameharness.h"
+#include "tests/support/msgbox.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void expectClean(const FuzzCounts& c)
+{
+    EXPECT_EQ(c.crashed, 0);
+    EXPECT_EQ(c.hung, 0);
+    EXPECT_EQ(c.escaped, 0);
+    EXPECT_EQ(c.faults, 0);
+    // The good files themselves load: a run that refuses everything tries nothing.
+    EXPECT_GT(c.loaded, 0);
+}
+
+TEST(FuzzGames, MapsAndScenarios)
+{
+    GameHarness h(PlayNormal);
+    MessageBoxInterceptor boxes(IDOK);
+    TempDir dir;
+    FuzzFamily family;
+    family.name = "maps";
+    family.goodFiles.push_back(fuzzFixtureMap(h.game()));
+    family.goodFiles.push_back(bundledFile("zqmap\\delta.dm3"));
+    family.goodFiles.push_back(bundledFile("zqmap\\landing.ds3"));
+    family.boundedCount = 150;
+    const FuzzCounts c = runFuzzFamily(family, [&](const std::vector<uint8_t>& input, std::string& fault) {
+        const std::string path = dir.write("fuzz.dm3", input);
+        boxes.clear();
+        if (!h.game().loadMapFile(path)) return FuzzOutcome::Refused;
+        return playLoadedGame(h, fault);
+    });
+    expectClean(c);
+}
+
+TEST(FuzzGames, Saves)
+{
+    GameHarness h(PlayNormal);
+    MessageBoxInterceptor boxes(IDOK);
+    TempDir dir;
+    FuzzFamily family;
+    family.name = "saves";
+    family.goodFiles.push_back(fuzzFixtureSave(h, false));
+    family.goodFiles.push_back(fuzzFixtureSave(h, true));
+    family.boundedCount = 150;
+    const FuzzCounts c = runFuzzFamily(family, [&](const std::vector<uint8_t>& input, std::string& fault) {
+        const std::string path = dir.write("fuzz.gn3", input);
+        boxes.clear();
+        if (!h.game().loadFromFile(path)) return FuzzOutcome::Refused;
+        return playLoadedGame(h, fault);
+    });
+    expectClean(c);
+}
+
+}  // namespace
