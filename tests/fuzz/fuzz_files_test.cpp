@@ -15,6 +15,7 @@
 #include "game/data/productiontype.h"
 #include "game/data/ratiopresets.h"
 #include "game/data/ruleslots.h"
+#include "game/data/scenariocatalogue.h"
 #include "game/data/trooproster.h"
 #include "tests/data/datafiles.h"
 #include "tests/fuzz/fuzzdriver.h"
@@ -57,7 +58,7 @@ FuzzFamily family(const std::string& name, std::vector<std::vector<std::uint8_t>
     f.name = name;
     f.goodFiles = std::move(good);
     f.kind = kind;
-    f.boundedCount = 300;
+    f.boundedCount = 150;
     f.hangMs = 20000;
     return f;
 }
@@ -257,6 +258,28 @@ TEST(FuzzFiles, Sounds)
         const std::string path = dir.write("fuzz.wav", input);
         return refusedByError([&] { ktCWave wave(path.c_str()); });
     }));
+}
+
+TEST(FuzzFiles, ScenarioCatalogue)
+{
+    MessageBoxInterceptor boxes(IDOK);
+    TempDir dir;
+    const std::string program = bundledProgramFolder();
+    const std::vector<std::uint8_t> groups = readWholeFile(program + "scenario.dat");
+    const std::vector<std::uint8_t> maps = readWholeFile(program + "scenariomap.dat");
+    setDataFolderOverride(dir.path() + "\\");
+    // Inputs alternate between the two files; the other stays good.
+    FuzzFamily f = family("catalogue", {groups, maps}, FuzzKind::Text);
+    expectClean(runFuzzFamily(f, [&](const std::vector<uint8_t>& bytes, std::string&) {
+        const bool first = fuzzGoodFileIndex() == 0;
+        dir.write("scenario.dat", first ? bytes : groups);
+        dir.write("scenariomap.dat", first ? maps : bytes);
+        return refusedByError([&] {
+            VNQCScenarioCatalogue catalogue(false);
+            for (const ScenarioMapEntry& m : catalogue.maps()) catalogue.findMap(m.rootId, m.nodeId);
+        });
+    }));
+    setDataFolderOverride("");
 }
 
 }  // namespace

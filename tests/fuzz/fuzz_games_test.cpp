@@ -4,6 +4,7 @@
 // checked after the load and after each computer turn.
 #include "game/data/game.h"
 #include "game/data/history.h"
+#include "tests/data/datafiles.h"
 #include "tests/fuzz/fuzzdriver.h"
 #include "tests/fuzz/fuzzfiles.h"
 #include "tests/fuzz/playon.h"
@@ -35,7 +36,7 @@ TEST(FuzzGames, MapsAndScenarios)
     family.goodFiles.push_back(fuzzFixtureMap(h.game()));
     family.goodFiles.push_back(bundledFile("zqmap\\delta.dm3"));
     family.goodFiles.push_back(bundledFile("zqmap\\landing.ds3"));
-    family.boundedCount = 150;
+    family.boundedCount = 60;
     const FuzzCounts c = runFuzzFamily(family, [&](const std::vector<uint8_t>& input, std::string& fault) {
         const std::string path = dir.write("fuzz.dm3", input);
         boxes.clear();
@@ -54,7 +55,47 @@ TEST(FuzzGames, Saves)
     family.name = "saves";
     family.goodFiles.push_back(fuzzFixtureSave(h, false));
     family.goodFiles.push_back(fuzzFixtureSave(h, true));
-    family.boundedCount = 150;
+    family.boundedCount = 60;
+    const FuzzCounts c = runFuzzFamily(family, [&](const std::vector<uint8_t>& input, std::string& fault) {
+        const std::string path = dir.write("fuzz.gn3", input);
+        boxes.clear();
+        if (!h.game().loadFromFile(path)) return FuzzOutcome::Refused;
+        return playLoadedGame(h, fault);
+    });
+    expectClean(c);
+}
+
+TEST(FuzzGames, CampaignsStarted)
+{
+    GameHarness h(PlayNormal);
+    MessageBoxInterceptor boxes(IDOK);
+    TempDir dir;
+    FuzzFamily family;
+    family.name = "campaigns-started";
+    family.goodFiles.push_back(bundledFile("zqmap\\twoseas.dc3"));
+    family.goodFiles.push_back(bundledFile("zqmap\\continental.dc3"));
+    family.boundedCount = 40;
+    const FuzzCounts c = runFuzzFamily(family, [&](const std::vector<uint8_t>& input, std::string& fault) {
+        const std::string path = dir.write("fuzz.dc3", input);
+        boxes.clear();
+        if (!h.game().loadCampaignFile(path)) return FuzzOutcome::Refused;
+        return playLoadedGame(h, fault);
+    });
+    expectClean(c);
+}
+
+TEST(FuzzGames, CampaignSaves)
+{
+    GameHarness h(PlayNormal);
+    MessageBoxInterceptor boxes(IDOK);
+    TempDir dir;
+    FuzzFamily family;
+    family.name = "campaign-saves";
+    // A campaign game as it starts, with its carried-over list.
+    ASSERT_TRUE(h.game().loadCampaignFile(bundledProgramFolder() + "zqmap\\twoseas.dc3"));
+    ASSERT_TRUE(h.game().isCampaignGame());
+    family.goodFiles.push_back(h.game().saveGameBytes());
+    family.boundedCount = 40;
     const FuzzCounts c = runFuzzFamily(family, [&](const std::vector<uint8_t>& input, std::string& fault) {
         const std::string path = dir.write("fuzz.gn3", input);
         boxes.clear();

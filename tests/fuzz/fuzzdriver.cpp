@@ -23,6 +23,7 @@ std::atomic<DWORD> inputStarted{0};
 std::atomic<bool> inputRunning{false};
 std::atomic<unsigned long> currentHangMs{60000};
 std::atomic<int> turnsPlayed{0};
+std::size_t goodFileIndex = 0;
 
 void report(const char* what)
 {
@@ -79,6 +80,11 @@ void setFuzzStage(const char* stage)
     currentStage = stage;
 }
 
+std::size_t fuzzGoodFileIndex()
+{
+    return goodFileIndex;
+}
+
 void countFuzzTurn()
 {
     ++turnsPlayed;
@@ -96,7 +102,8 @@ FuzzCounts runFuzzFamily(const FuzzFamily& family, const FuzzAttempt& attempt)
     const DWORD began = GetTickCount();
     for (std::uint64_t i = first; i < first + count; ++i) {
         const std::uint64_t inputSeed = fuzzInputSeed(seed, family.name, i);
-        std::vector<std::uint8_t> input = family.goodFiles[i % family.goodFiles.size()];
+        goodFileIndex = static_cast<std::size_t>(i % family.goodFiles.size());
+        std::vector<std::uint8_t> input = family.goodFiles[goodFileIndex];
         const std::string what = mutateBytes(input, inputSeed, family.kind);
         char head[160];
         std::snprintf(head, sizeof head, "%s input %llu (run seed %llu, good file %llu): ", family.name.c_str(),

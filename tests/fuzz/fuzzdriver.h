@@ -50,5 +50,7 @@ FuzzCounts runFuzzFamily(const FuzzFamily& family, const FuzzAttempt& attempt);
 
 // Sets what the crash and hang reports add (the stage of the input: "loading", "playing").
 void setFuzzStage(const char* stage);
+// Which of the family's good files the current input was made from.
+std::size_t fuzzGoodFileIndex();
 // Counts a computer turn played on the current input.
 void countFuzzTurn();
