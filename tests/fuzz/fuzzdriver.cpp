@@ -100,19 +100,35 @@ FuzzCounts runFuzzFamily(const FuzzFamily& family, const FuzzAttempt& attempt)
     FuzzCounts counts;
     turnsPlayed = 0;
     const DWORD began = GetTickCount();
-    for (std::uint64_t i = first; i < first + count; ++i) {
-        const std::uint64_t inputSeed = fuzzInputSeed(seed, family.name, i);
-        goodFileIndex = static_cast<std::size_t>(i % family.goodFiles.size());
+    // The found inputs first, then the run's own.
+    struct Planned {
+        std::uint64_t seed, index, goodFile;
+    };
+    std::vector<Planned> plan;
+    for (const FuzzFound& f : family.found) plan.push_back({f.seed, f.index, f.goodFile % family.goodFiles.size()});
+    for (std::uint64_t i = first; i < first + count; ++i) plan.push_back({seed, i, i % family.goodFiles.size()});
+    for (const Planned& p : plan) {
+        const std::uint64_t i = p.index;
+        const std::uint64_t inputSeed = fuzzInputSeed(p.seed, family.name, i);
+        goodFileIndex = static_cast<std::size_t>(p.goodFile);
         std::vector<std::uint8_t> input = family.goodFiles[goodFileIndex];
         const std::string what = mutateBytes(input, inputSeed, family.kind);
         char head[160];
         std::snprintf(head, sizeof head, "%s input %llu (run seed %llu, good file %llu): ", family.name.c_str(),
-                      static_cast<unsigned long long>(i), static_cast<unsigned long long>(seed),
-                      static_cast<unsigned long long>(i % family.goodFiles.size()));
+                      static_cast<unsigned long long>(i), static_cast<unsigned long long>(p.seed),
+                      static_cast<unsigned long long>(p.goodFile));
         const std::string described = head + what;
         {
             std::lock_guard<std::mutex> hold(currentLock);
             std::snprintf(currentInput, sizeof currentInput, "%s", described.c_str());
+        }
+        if (const char* keep = std::getenv("VNQ_FUZZ_KEEP"); keep && *keep) {
+            // The input as a file, to look at or to load by hand.
+            const std::string path = std::string(keep) + "\\" + family.name + "-" + std::to_string(i) + ".bin";
+            if (FILE* f = std::fopen(path.c_str(), "wb")) {
+                std::fwrite(input.data(), 1, input.size(), f);
+                std::fclose(f);
+            }
         }
         setFuzzStage("reading");
         inputStarted = GetTickCount();

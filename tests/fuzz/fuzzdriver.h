@@ -7,7 +7,8 @@
 //
 // The environment sets a run: VNQ_FUZZ_COUNT inputs (else the family's
 // bounded count), VNQ_FUZZ_SEED (else 1) and VNQ_FUZZ_FIRST, the number
-// of the first input (to make one input of a long run again).
+// of the first input (to make one input of a long run again), and
+// VNQ_FUZZ_KEEP, a folder each input is written to before it is tried.
 #pragma once
 
 #include "tests/fuzz/mutator.h"
@@ -36,6 +37,12 @@ struct FuzzCounts {
 // Tries one input; on FuzzOutcome::Fault, fault says what broke.
 using FuzzAttempt = std::function<FuzzOutcome(const std::vector<std::uint8_t>& input, std::string& fault)>;
 
+// An input a run once found at fault, tried again on every run: the run's
+// seed, the input's number and the good file it was made from.
+struct FuzzFound {
+    std::uint64_t seed, index, goodFile;
+};
+
 struct FuzzFamily {
     std::string name;
     // The good files the inputs start from, taken in turn.
@@ -44,6 +51,8 @@ struct FuzzFamily {
     int boundedCount = 300;
     // The longest one input may take (loading and playing) before it counts as hung.
     unsigned long hangMs = 60000;
+    // Tried before the run's own inputs.
+    std::vector<FuzzFound> found;
 };
 
 FuzzCounts runFuzzFamily(const FuzzFamily& family, const FuzzAttempt& attempt);

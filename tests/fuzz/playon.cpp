@@ -4,6 +4,7 @@
 #include "tests/ai/troopinvariants.h"
 #include "tests/support/gameharness.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -54,7 +55,12 @@ FuzzOutcome playLoadedGame(GameHarness& h, std::string& fault)
                        game.isPhaseThreadFinished();
             },
             kPlayMs - spent);
-        if (!waited || game.isPhaseThreadFinished() || h.isHeld(GameHarness::AnswerGameEnd)) break;
+        if (!waited) {
+            fault = "the turn did not end in " + std::to_string(kPlayMs / 1000) + " s";
+            outcome = FuzzOutcome::Fault;
+            break;
+        }
+        if (game.isPhaseThreadFinished() || h.isHeld(GameHarness::AnswerGameEnd)) break;
         // Read only while the phase thread waits.
         countFuzzTurn();
         ++computerTurns;
@@ -70,7 +76,12 @@ FuzzOutcome playLoadedGame(GameHarness& h, std::string& fault)
         h.release(GameHarness::AnswerThinkClose);
         h.hold(GameHarness::AnswerThinkClose);
     }
-    setFuzzStage("closing");
+    // A close that never ends is reported with where the game stood.
+    static char closing[512];
+    std::snprintf(closing, sizeof closing, "closing (turn %d, country %d, phase %d%s%s)", game.progress().turn,
+                  game.progress().currentCountry, game.progress().phase, fault.empty() ? "" : ", after: ",
+                  fault.c_str());
+    setFuzzStage(closing);
     h.release(GameHarness::AnswerThinkClose);
     h.release(GameHarness::AnswerGameEnd);
     h.close();
