@@ -7,11 +7,11 @@
 #include "game/data/game_loadcheck.h"
 
 #include "game/data/game.h"
+#include "game/data/rulenumbers.h"
 #include "game/data/troopref.h"
 
 #include <set>
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -53,13 +53,20 @@ bool checkLoadedRecords(const VNQCGame& game, std::string& why, bool fromSave)
         const TroopRecord& t = game.troop(list, index);
         return VNQCGame::isTroopPresent(t) ? &t : nullptr;
     };
-    // Hexes and layers taken by a troop on the map (first and second slot).
-    std::set<std::pair<int, int>> taken[2];
+    // The hex slots taken by a troop on the map, first and second set: a
+    // slot per altitude layer with the stacking rule, else one a hex; a
+    // troop in production waits in the second set only with the production
+    // count rule.
+    std::set<int> taken[2];
+    auto takeSlot = [&](const TroopRecord& t, const UnitTypeRecord& type, bool inProduction) {
+        const int layer = game.rule(RuleStacking) ? type.layer() : 0;
+        const int set = inProduction && game.rule(RuleProductionCount) ? 1 : 0;
+        return taken[set].insert((t.row * game.mapWidth() + t.col) * 256 + layer).second;
+    };
     for (int list = 0; list < kMapLists; ++list)
         for (int i = 0; i < counts[list]; ++i) {
             const TroopRecord& t = game.troop(list, i);
             if (!VNQCGame::isTroopInUse(t)) continue;
-            if (t.used > 1) return why = troopText(list, i, "の使用中の印が 0/1 の外"), false;
             const UnitTypeRecord* type = master.unitType(t.unitTypeId);
             // A map's troop of a user unit type is matched by its name later.
             const bool byName = !fromSave && t.unitTypeId >= UnitTypeIds::userFirst;
@@ -70,12 +77,8 @@ bool checkLoadedRecords(const VNQCGame& game, std::string& why, bool fromSave)
                 return why = troopText(list, i, "の命令が一覧の外の部隊を指す"), false;
             if (!(t.flags & kNotOnHex)) {
                 if (!game.isOnMap(t.col, t.row)) return why = troopText(list, i, "の位置がマップの外"), false;
-                if (type) {
-                    const int slot = (t.flags & TroopInProduction) ? 1 : 0;
-                    const int hex = (t.row * game.mapWidth() + t.col) * kAltitudeLayers + type->layer();
-                    if (!taken[slot].insert({hex, 0}).second)
-                        return why = troopText(list, i, "が他の部隊と同じ地点と高度にある"), false;
-                }
+                if (type && !takeSlot(t, *type, (t.flags & TroopInProduction) != 0))
+                    return why = troopText(list, i, "が他の部隊と同じ地点と高度にある"), false;
             }
             if (t.flags & TroopCarried) {
                 const int carrierList = t.carrierList ? t.carrierList - 1 : list;
@@ -104,6 +107,16 @@ bool checkLoadedRecords(const VNQCGame& game, std::string& why, bool fromSave)
                 if (held == 0) return why = troopText(list, i, "に積荷の印があるが積荷がない"), false;
             }
         }
+    // Missiles in flight stand on the hexes too (over a unit, where they may
+    // share its slot).
+    for (int r = 0; r < VNQCGame::kReserveLists; ++r)
+        for (int i = 0; i < kTroopListSize; ++i) {
+            const TroopRecord& t = game.troop(kReserveListBase + r, i);
+            if (!VNQCGame::isTroopPresent(t) || (t.flags & kNotOnHex)) continue;
+            const UnitTypeRecord* type = master.unitType(t.unitTypeId);
+            if (!type) return why = troopText(kReserveListBase + r, i, "の兵器番号が兵器表にない"), false;
+            if (!game.isOnMap(t.col, t.row)) return why = troopText(kReserveListBase + r, i, "の位置がマップの外"), false;
+        }
     if (fromSave)
         for (size_t k = 0; k < game.facilities().size(); ++k) {
             const FacilityRecord& f = game.facilities()[k];
@@ -112,8 +125,24 @@ bool checkLoadedRecords(const VNQCGame& game, std::string& why, bool fromSave)
             if (f.owner > kMapLists || f.startOwner > kMapLists) return why = at + " の持ち主が国の外", false;
             for (const FacilitySlot& s : f.slots) {
                 if (s.listPlusOne == 0) continue;
-                if (!named(s.listPlusOne - 1, s.troop)) return why = at + " の駐留部隊が一覧の外", false;
+                const TroopRecord* t = named(s.listPlusOne - 1, s.troop);
+                if (!t) return why = at + " の駐留部隊が一覧の外", false;
+                if (!(t->flags & TroopInFacility) || t->col != f.col || t->row != f.row)
+                    return why = at + " の駐留部隊が施設の中にいない", false;
             }
         }
+    // A troop in a facility is one of its stationed troops.
+    if (fromSave)
+        for (int list = 0; list < kMapLists; ++list)
+            for (int i = 0; i < counts[list]; ++i) {
+                const TroopRecord& t = game.troop(list, i);
+                if (!VNQCGame::isTroopPresent(t) || !(t.flags & TroopInFacility)) continue;
+                const FacilityRecord* f = game.isOnMap(t.col, t.row) ? game.facilityAt(t.col, t.row) : nullptr;
+                bool stationed = false;
+                if (f)
+                    for (const FacilitySlot& s : f->slots)
+                        if (s.listPlusOne == list + 1 && s.troop == i) stationed = true;
+                if (!stationed) return why = troopText(list, i, "が施設の中の印があるが施設にいない"), false;
+            }
     return true;
 }

@@ -350,7 +350,6 @@ TEST_F(GameMaps, DamagedMapsAreRefusedAndLeaveTheGameReset)
          }, true},
         // Whole files whose troop records hold values no map has (found by
         // the mutation run): refused before they are placed on the map.
-        {"troop used byte 2", [](auto& f) { f[sectionOffset(f, FirstTroopList)] = 2; }, true},
         {"cargo slot naming a troop not aboard", [](auto& f) {
              f[sectionOffset(f, FirstTroopList) + 50] |= 0x04;
              f[sectionOffset(f, FirstTroopList) + 56] = 2;

@@ -62,6 +62,13 @@ TEST(FuzzGames, Saves)
     family.goodFiles.push_back(fuzzFixtureSave(h, false));
     family.goodFiles.push_back(fuzzFixtureSave(h, true));
     family.boundedCount = 60;
+    family.found = {
+        // 52 random bytes and more: two troops on one hex without the
+        // stacking rule, which slots every unit of a hex alike.
+        {1, 8849, 1},
+        // 197 random bytes: a facility's stationed troop standing on the map.
+        {1, 7256, 0},
+    };
     const FuzzCounts c = runFuzzFamily(family, [&](const std::vector<uint8_t>& input, std::string& fault) {
         const std::string path = dir.write("fuzz.gn3", input);
         boxes.clear();

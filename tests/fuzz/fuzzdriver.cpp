@@ -124,11 +124,14 @@ FuzzCounts runFuzzFamily(const FuzzFamily& family, const FuzzAttempt& attempt)
         }
         if (const char* keep = std::getenv("VNQ_FUZZ_KEEP"); keep && *keep) {
             // The input as a file, to look at or to load by hand.
-            const std::string path = std::string(keep) + "\\" + family.name + "-" + std::to_string(i) + ".bin";
-            if (FILE* f = std::fopen(path.c_str(), "wb")) {
-                std::fwrite(input.data(), 1, input.size(), f);
-                std::fclose(f);
-            }
+            auto keepFile = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+                if (FILE* f = std::fopen((std::string(keep) + "\\" + family.name + "-" + name).c_str(), "wb")) {
+                    std::fwrite(bytes.data(), 1, bytes.size(), f);
+                    std::fclose(f);
+                }
+            };
+            keepFile(std::to_string(i) + ".bin", input);
+            keepFile("good" + std::to_string(goodFileIndex) + ".bin", family.goodFiles[goodFileIndex]);
         }
         setFuzzStage("reading");
         inputStarted = GetTickCount();

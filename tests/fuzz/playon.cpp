@@ -11,15 +11,56 @@ namespace {
 
 constexpr unsigned long kPlayMs = 40000;
 
+// The fault with the record of the troop it names ("list L troop I: ..."),
+// so that a report says what the troop held.
+std::string withTroop(const VNQCGame& game, const std::string& fault)
+{
+    int list = -1, index = -1;
+    if (std::sscanf(fault.c_str(), "list %d troop %d", &list, &index) != 2 || list < 0 || list > 8 || index < 0 ||
+        index >= VNQCGame::kTroopListSize)
+        return fault;
+    const TroopRecord& t = game.troop(list, index);
+    const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
+    char text[320];
+    std::snprintf(text, sizeof text, " [used %d type %d layer %d at %d,%d flags %04x carrier %d:%d cargo %d,%d order %d]",
+                  t.used, t.unitTypeId, type ? type->layer() : -1, t.col, t.row, t.flags, t.carrierList,
+                  t.carrierIndex, t.cargoSlots[0], t.cargoSlots[1], t.order.kind);
+    std::string out = fault + text;
+    if (game.isOnMap(t.col, t.row) && type) {
+        HexOccupant a{}, b{};
+        const bool first = game.unitAt(t.col, t.row, type->layer(), a);
+        const bool second = game.secondUnitAt(t.col, t.row, type->layer(), b);
+        std::snprintf(text, sizeof text, " [hex names %d:%d, second %d:%d]", first ? a.list : -1, first ? a.index : -1,
+                      second ? b.list : -1, second ? b.index : -1);
+        out += text;
+    }
+    return out;
+}
+
+// The invariants' faults, but for troops still to arrive: their used byte
+// holds the turn they arrive at.
+std::vector<std::string> faultsOf(VNQCGame& game)
+{
+    std::vector<std::string> faults = troopInvariantFaults(game);
+    std::erase_if(faults, [&](const std::string& f) {
+        int list = -1, index = -1;
+        if (f.find("used byte above 1") == std::string::npos ||
+            std::sscanf(f.c_str(), "list %d troop %d", &list, &index) != 2)
+            return false;
+        return game.troop(list, index).used > game.progress().turn;
+    });
+    return faults;
+}
+
 }  // namespace
 
 FuzzOutcome playLoadedGame(GameHarness& h, std::string& fault)
 {
     VNQCGame& game = h.game();
     {
-        const std::vector<std::string> faults = troopInvariantFaults(game);
+        const std::vector<std::string> faults = faultsOf(game);
         if (!faults.empty()) {
-            fault = "after the load: " + faults.front();
+            fault = "after the load: " + withTroop(game, faults.front());
             return FuzzOutcome::Fault;
         }
     }
@@ -65,10 +106,10 @@ FuzzOutcome playLoadedGame(GameHarness& h, std::string& fault)
         countFuzzTurn();
         ++computerTurns;
         if (firstTurn < 0) firstTurn = game.progress().turn;
-        const std::vector<std::string> faults = troopInvariantFaults(game);
+        const std::vector<std::string> faults = faultsOf(game);
         if (!faults.empty()) {
             fault = "turn " + std::to_string(game.progress().turn) + ", country " +
-                    std::to_string(game.progress().currentCountry) + ": " + faults.front();
+                    std::to_string(game.progress().currentCountry) + ": " + withTroop(game, faults.front());
             outcome = FuzzOutcome::Fault;
             break;
         }

@@ -366,7 +366,6 @@ TEST_F(SaveGames, DamagedSavesAreRefusedAndLeaveTheGameReset)
         // mutation run): refused before anything is played on them.
         {"a troop off the map", [&](auto& f) { f[troop(0) + 39] = 250; }},
         {"a troop of no unit type", [&](auto& f) { f[troop(0) + 36] = f[troop(0) + 37] = 0xFF; }},
-        {"a troop's used byte 2", [&](auto& f) { f[troop(0) + 0] = 2; }},
         {"a cargo slot naming a troop not aboard", [&](auto& f) {
              f[troop(0) + 50] |= 0x04;
              f[troop(0) + 56] = 2;
@@ -384,6 +383,10 @@ TEST_F(SaveGames, DamagedSavesAreRefusedAndLeaveTheGameReset)
         {"a facility's stationed troop beyond the list", [&](auto& f) {
              putU32(f, l.firstCount[11] + 4 + 12, 1 | (999u << 16));
          }},
+        {"a facility's stationed troop standing outside it", [&](auto& f) {
+             putU32(f, l.firstCount[11] + 4 + 12, 1 | (0u << 16));
+         }},
+        {"a troop marked in a facility that does not hold it", [&](auto& f) { f[troop(0) + 50] |= 0x08; }},
     };
     for (int k = 2; k <= 29; ++k) {
         if (l.sizeWord[k])
