@@ -19,6 +19,7 @@
 #include "game/data/trooproster.h"
 #include "tests/data/datafiles.h"
 #include "tests/fuzz/fuzzdriver.h"
+#include "tests/fuzz/fuzzexpect.h"
 #include "tests/fuzz/fuzzfiles.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/msgbox.h"
@@ -29,15 +30,6 @@
 #include <memory>
 
 namespace {
-
-void expectClean(const FuzzCounts& c)
-{
-    EXPECT_EQ(c.crashed, 0);
-    EXPECT_EQ(c.hung, 0);
-    EXPECT_EQ(c.escaped, 0);
-    EXPECT_EQ(c.faults, 0);
-    EXPECT_GT(c.loaded, 0);
-}
 
 // Runs a reader that refuses by throwing the framework's error.
 template <typename Read>
@@ -123,7 +115,7 @@ TEST(FuzzFiles, MasterFiles)
                                                VNQCMasterData m = bundled;
                                                return refusedByError([&] { k.read(m, path); });
                                            });
-        expectClean(c);
+        expectCleanRun(c);
     }
     setDataFolderOverride("");
 }
@@ -134,11 +126,11 @@ TEST(FuzzFiles, RuleSlotsAndRatioPresets)
     std::vector<std::vector<std::uint8_t>> slots, presets;
     for (const char* name : {"zqrule\\class0.rul", "zqrule\\class2.rul", "zqrule\\simple.rul"}) slots.push_back(bundledFile(name));
     for (const char* name : {"zqproduct\\prodef00.dat", "zqproduct\\prodef03.dat"}) presets.push_back(bundledFile(name));
-    expectClean(runFuzzFamily(family("ruleslots", slots, FuzzKind::Text), [&](const std::vector<uint8_t>& input, std::string&) {
+    expectCleanRun(runFuzzFamily(family("ruleslots", slots, FuzzKind::Text), [&](const std::vector<uint8_t>& input, std::string&) {
         const std::string path = dir.write("class1.rul", input);
         return refusedByError([&] { VNQCRuleSlots::readSlotFile(path, 1); });
     }));
-    expectClean(runFuzzFamily(family("ratiopresets", presets, FuzzKind::Text), [&](const std::vector<uint8_t>& input, std::string&) {
+    expectCleanRun(runFuzzFamily(family("ratiopresets", presets, FuzzKind::Text), [&](const std::vector<uint8_t>& input, std::string&) {
         const std::string path = dir.write("prodef01.dat", input);
         return refusedByError([&] { VNQCRatioPresets::readPresetFile(path, 1); });
     }));
@@ -147,7 +139,7 @@ TEST(FuzzFiles, RuleSlotsAndRatioPresets)
 TEST(FuzzFiles, ProductionTypeBanks)
 {
     TempDir dir;
-    expectClean(runFuzzFamily(family("productiontypes", {bundledFile("producttype.dat"), bundledFile("sproducttype.dat")},
+    expectCleanRun(runFuzzFamily(family("productiontypes", {bundledFile("producttype.dat"), bundledFile("sproducttype.dat")},
                                      FuzzKind::Binary),
                               [&](const std::vector<uint8_t>& input, std::string&) {
                                   const std::string path = dir.write("producttype.dat", input);
@@ -172,7 +164,7 @@ TEST(FuzzFiles, StoredTroopRosters)
         s.slotPlusOne = static_cast<std::uint16_t>(n + 1);
     }
     roster.writeFile(dir.file("good.dat"), 100);
-    expectClean(runFuzzFamily(family("rosters", {readWholeFile(dir.file("good.dat"))}, FuzzKind::Binary),
+    expectCleanRun(runFuzzFamily(family("rosters", {readWholeFile(dir.file("good.dat"))}, FuzzKind::Binary),
                               [&](const std::vector<uint8_t>& input, std::string&) {
                                   const std::string path = dir.write("mytroop.dat", input);
                                   VNQCTroopRoster back(100);
@@ -185,7 +177,7 @@ TEST(FuzzFiles, StoredTroopRosters)
 TEST(FuzzFiles, Campaigns)
 {
     TempDir dir;
-    expectClean(runFuzzFamily(family("campaigns", {bundledFile("zqmap\\twoseas.dc3"), bundledFile("zqmap\\continental.dc3")},
+    expectCleanRun(runFuzzFamily(family("campaigns", {bundledFile("zqmap\\twoseas.dc3"), bundledFile("zqmap\\continental.dc3")},
                                      FuzzKind::Binary),
                               [&](const std::vector<uint8_t>& input, std::string&) {
                                   const std::string path = dir.write("fuzz.dc3", input);
@@ -219,7 +211,7 @@ TEST(FuzzFiles, HistorySideFiles)
         }
     const std::string good = history.save();
     ASSERT_GT(good.size(), 8u + 96u * 10);
-    expectClean(runFuzzFamily(family("history", {std::vector<uint8_t>(good.begin(), good.end())}, FuzzKind::Binary),
+    expectCleanRun(runFuzzFamily(family("history", {std::vector<uint8_t>(good.begin(), good.end())}, FuzzKind::Binary),
                               [&](const std::vector<uint8_t>& input, std::string&) {
                                   const std::string path = dir.write("fuzz.his", input);
                                   if (!history.readSideFile(path)) return FuzzOutcome::Refused;
@@ -238,7 +230,7 @@ TEST(FuzzFiles, Pictures)
     std::vector<std::vector<std::uint8_t>> good;
     for (const char* name : {"zqbmp\\Q3-btn64x40.bmp", "zqbmp\\Lvicon_16.bmp", "zqrf\\bg00.bmp", "zqunit\\0101.bmp"})
         good.push_back(bundledFile(name));
-    expectClean(runFuzzFamily(family("pictures", good, FuzzKind::Binary), [&](const std::vector<uint8_t>& input, std::string&) {
+    expectCleanRun(runFuzzFamily(family("pictures", good, FuzzKind::Binary), [&](const std::vector<uint8_t>& input, std::string&) {
         const std::string path = dir.write("fuzz.bmp", input);
         const FuzzOutcome o = refusedByError([&] { ktCBitmap::readDib(input.data(), input.size()); });
         if (o == FuzzOutcome::Refused) return o;
@@ -254,7 +246,7 @@ TEST(FuzzFiles, Sounds)
     TempDir dir;
     std::vector<std::vector<std::uint8_t>> good;
     for (const char* name : {"zqwave\\FANFARE.wav", "red.wav"}) good.push_back(bundledFile(name));
-    expectClean(runFuzzFamily(family("sounds", good, FuzzKind::Binary), [&](const std::vector<uint8_t>& input, std::string&) {
+    expectCleanRun(runFuzzFamily(family("sounds", good, FuzzKind::Binary), [&](const std::vector<uint8_t>& input, std::string&) {
         const std::string path = dir.write("fuzz.wav", input);
         return refusedByError([&] { ktCWave wave(path.c_str()); });
     }));
@@ -270,7 +262,7 @@ TEST(FuzzFiles, ScenarioCatalogue)
     setDataFolderOverride(dir.path() + "\\");
     // Inputs alternate between the two files; the other stays good.
     FuzzFamily f = family("catalogue", {groups, maps}, FuzzKind::Text);
-    expectClean(runFuzzFamily(f, [&](const std::vector<uint8_t>& bytes, std::string&) {
+    expectCleanRun(runFuzzFamily(f, [&](const std::vector<uint8_t>& bytes, std::string&) {
         const bool first = fuzzGoodFileIndex() == 0;
         dir.write("scenario.dat", first ? bytes : groups);
         dir.write("scenariomap.dat", first ? maps : bytes);

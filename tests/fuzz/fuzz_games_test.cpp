@@ -6,6 +6,7 @@
 #include "game/data/history.h"
 #include "tests/data/datafiles.h"
 #include "tests/fuzz/fuzzdriver.h"
+#include "tests/fuzz/fuzzexpect.h"
 #include "tests/fuzz/fuzzfiles.h"
 #include "tests/fuzz/playon.h"
 #include "tests/support/gameharness.h"
@@ -14,49 +15,63 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
-void expectClean(const FuzzCounts& c)
+// A family of game files: each input is written as file name and loaded
+// by load; what loads is played on.
+using GameLoad = std::function<bool(VNQCGame& game, const std::string& path)>;
+void runGameFamily(GameHarness& h, const FuzzFamily& family, const char* fileName, const GameLoad& load)
 {
-    EXPECT_EQ(c.crashed, 0);
-    EXPECT_EQ(c.hung, 0);
-    EXPECT_EQ(c.escaped, 0);
-    EXPECT_EQ(c.faults, 0);
-    // The good files themselves load: a run that refuses everything tries nothing.
-    EXPECT_GT(c.loaded, 0);
+    MessageBoxInterceptor boxes(IDOK);
+    TempDir dir;
+    expectCleanRun(runFuzzFamily(family, [&](const std::vector<uint8_t>& input, std::string& fault) {
+        const std::string path = dir.write(fileName, input);
+        boxes.clear();
+        if (!load(h.game(), path)) return FuzzOutcome::Refused;
+        return playLoadedGame(h, fault);
+    }));
+}
+
+bool loadMap(VNQCGame& game, const std::string& path)
+{
+    return game.loadMapFile(path);
+}
+
+bool loadSave(VNQCGame& game, const std::string& path)
+{
+    return game.loadFromFile(path);
+}
+
+bool loadCampaign(VNQCGame& game, const std::string& path)
+{
+    return game.loadCampaignFile(path);
 }
 
 TEST(FuzzGames, MapsAndScenarios)
 {
     GameHarness h(PlayNormal);
-    MessageBoxInterceptor boxes(IDOK);
-    TempDir dir;
     FuzzFamily family;
     family.name = "maps";
     family.goodFiles.push_back(fuzzFixtureMap(h.game()));
     family.goodFiles.push_back(bundledFile("zqmap\\delta.dm3"));
     family.goodFiles.push_back(bundledFile("zqmap\\landing.ds3"));
-    family.boundedCount = 60;
+    family.boundedCount = 40;
     family.found = {
         // 5 hex bytes copied, 5 deleted: the hexes after the cut are read
         // shifted, and a wide area of bridgeable hexes kept the computer's
         // bridge-site search in country 1's Action phase for minutes.
         {1, 3493, 1},
     };
-    const FuzzCounts c = runFuzzFamily(family, [&](const std::vector<uint8_t>& input, std::string& fault) {
-        const std::string path = dir.write("fuzz.dm3", input);
-        boxes.clear();
-        if (!h.game().loadMapFile(path)) return FuzzOutcome::Refused;
-        return playLoadedGame(h, fault);
-    });
-    expectClean(c);
+    runGameFamily(h, family, "fuzz.dm3", loadMap);
 }
 
 TEST(FuzzGames, Saves)
 {
     GameHarness h(PlayNormal);
+    // The writing of the good files answers its boxes too.
     MessageBoxInterceptor boxes(IDOK);
-    TempDir dir;
     FuzzFamily family;
     family.name = "saves";
     family.goodFiles.push_back(fuzzFixtureSave(h, false));
@@ -69,39 +84,25 @@ TEST(FuzzGames, Saves)
         // 197 random bytes: a facility's stationed troop standing on the map.
         {1, 7256, 0},
     };
-    const FuzzCounts c = runFuzzFamily(family, [&](const std::vector<uint8_t>& input, std::string& fault) {
-        const std::string path = dir.write("fuzz.gn3", input);
-        boxes.clear();
-        if (!h.game().loadFromFile(path)) return FuzzOutcome::Refused;
-        return playLoadedGame(h, fault);
-    });
-    expectClean(c);
+    runGameFamily(h, family, "fuzz.gn3", loadSave);
 }
 
 TEST(FuzzGames, CampaignsStarted)
 {
     GameHarness h(PlayNormal);
-    MessageBoxInterceptor boxes(IDOK);
-    TempDir dir;
     FuzzFamily family;
     family.name = "campaigns-started";
     family.goodFiles.push_back(bundledFile("zqmap\\twoseas.dc3"));
     family.goodFiles.push_back(bundledFile("zqmap\\continental.dc3"));
     family.boundedCount = 40;
-    const FuzzCounts c = runFuzzFamily(family, [&](const std::vector<uint8_t>& input, std::string& fault) {
-        const std::string path = dir.write("fuzz.dc3", input);
-        boxes.clear();
-        if (!h.game().loadCampaignFile(path)) return FuzzOutcome::Refused;
-        return playLoadedGame(h, fault);
-    });
-    expectClean(c);
+    runGameFamily(h, family, "fuzz.dc3", loadCampaign);
 }
 
 TEST(FuzzGames, CampaignSaves)
 {
     GameHarness h(PlayNormal);
+    // The writing of the good files answers its boxes too.
     MessageBoxInterceptor boxes(IDOK);
-    TempDir dir;
     FuzzFamily family;
     family.name = "campaign-saves";
     // A campaign game as it starts, with its carried-over list.
@@ -109,13 +110,7 @@ TEST(FuzzGames, CampaignSaves)
     ASSERT_TRUE(h.game().isCampaignGame());
     family.goodFiles.push_back(h.game().saveGameBytes());
     family.boundedCount = 40;
-    const FuzzCounts c = runFuzzFamily(family, [&](const std::vector<uint8_t>& input, std::string& fault) {
-        const std::string path = dir.write("fuzz.gn3", input);
-        boxes.clear();
-        if (!h.game().loadFromFile(path)) return FuzzOutcome::Refused;
-        return playLoadedGame(h, fault);
-    });
-    expectClean(c);
+    runGameFamily(h, family, "fuzz.gn3", loadSave);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // be drawable: every index of its meshes names a vertex or material it has.
 #include "framework/file.h"
 #include "tests/fuzz/fuzzdriver.h"
+#include "tests/fuzz/fuzzexpect.h"
 #include "weaponbook/bookdata.h"
 #include "weaponbook/skinnedmodel.h"
 
@@ -19,15 +20,6 @@ std::string programFile(const std::string& name)
     std::string folder(path);
     folder.resize(folder.find_last_of('\\') + 1);
     return folder + "..\\program\\" + name;
-}
-
-void expectClean(const FuzzCounts& c)
-{
-    EXPECT_EQ(c.crashed, 0);
-    EXPECT_EQ(c.hung, 0);
-    EXPECT_EQ(c.escaped, 0);
-    EXPECT_EQ(c.faults, 0);
-    EXPECT_GT(c.loaded, 0);
 }
 
 // The first index of the frame's meshes (or its children's) that names
@@ -62,7 +54,7 @@ TEST(FuzzBook, Models)
     for (const char* name : {"001.x", "003.x", "007.x"}) family.goodFiles.push_back(readWholeFile(programFile("zqxfile\\" + std::string(name))));
     family.boundedCount = 200;
     family.hangMs = 20000;
-    expectClean(runFuzzFamily(family, [&](const std::vector<std::uint8_t>& input, std::string& fault) {
+    expectCleanRun(runFuzzFamily(family, [&](const std::vector<std::uint8_t>& input, std::string& fault) {
         ModelDrawElement e;
         std::string error;
         if (parseModelText(std::string(input.begin(), input.end()), "fuzz.x", e, error) != S_OK) return FuzzOutcome::Refused;
@@ -86,7 +78,7 @@ TEST(FuzzBook, ListFile)
     family.goodFiles.push_back(readWholeFile(programFile("weaponbook.dat")));
     family.boundedCount = 200;
     family.hangMs = 20000;
-    expectClean(runFuzzFamily(family, [&](const std::vector<std::uint8_t>& input, std::string&) {
+    expectCleanRun(runFuzzFamily(family, [&](const std::vector<std::uint8_t>& input, std::string&) {
         const WeaponBookList list = parseWeaponBookText(input.data(), input.size(), nullptr, nullptr);
         describeSkippedLines(list);
         return list.entries.empty() ? FuzzOutcome::Refused : FuzzOutcome::Loaded;
