@@ -92,6 +92,11 @@ bool checkLoadedRecords(const VNQCGame& game, std::string& why, bool fromSave)
                 if (!aboard) return why = troopText(list, i, "を運ぶ部隊がない"), false;
                 if (c->col != t.col || c->row != t.row) return why = troopText(list, i, "の位置が運ぶ部隊と違う"), false;
             }
+            // The mark goes with the last cargo; slots left without it would
+            // still be moved and set down with the troop.
+            if (!(t.flags & TroopCarriesCargo))
+                for (int s = 0; s < 8; ++s)
+                    if (t.cargoSlots[s] != 0) return why = troopText(list, i, "に積荷の印がないのに積荷がある"), false;
             if (t.flags & TroopCarriesCargo) {
                 int held = 0;
                 for (int s = 0; s < 8; ++s) {

@@ -83,6 +83,9 @@ TEST(FuzzGames, Saves)
         {1, 8849, 1},
         // 197 random bytes: a facility's stationed troop standing on the map.
         {1, 7256, 0},
+        // One bit of a cargo slot of a troop without the cargo mark: the
+        // troop it named was moved along with its "carrier" and left its hex.
+        {1, 371, 1},
     };
     runGameFamily(h, family, "fuzz.gn3", loadSave);
 }

@@ -371,6 +371,7 @@ TEST_F(SaveGames, DamagedSavesAreRefusedAndLeaveTheGameReset)
              f[troop(0) + 56] = 2;
          }},
         {"a carried troop without its carrier", [&](auto& f) { f[troop(0) + 50] |= 0x02; }},
+        {"a cargo slot set without the cargo mark", [&](auto& f) { f[troop(0) + 68] = 2; }},
         {"two troops on one hex and layer", [&](auto& f) {
              std::copy(f.begin() + troop(0) + 36, f.begin() + troop(0) + 41, f.begin() + troop(1) + 36);
          }},
