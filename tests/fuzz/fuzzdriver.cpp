@@ -161,6 +161,14 @@ FuzzCounts runFuzzFamily(const FuzzFamily& family, const FuzzAttempt& attempt)
             if (counts.reports.size() < 20) counts.reports.push_back(described + ": exception escaped");
         }
         inputRunning = false;
+        // A long run tells how far it has come.
+        if (counts.inputs % 1000 == 0) {
+            std::printf("fuzz %s: %d inputs so far: refused %d, loaded %d, played %d, escaped %d, invariant faults %d; "
+                        "%.1f s\n",
+                        family.name.c_str(), counts.inputs, counts.refused, counts.loaded, counts.played, counts.escaped,
+                        counts.faults, (GetTickCount() - began) / 1000.0);
+            std::fflush(stdout);
+        }
     }
     counts.seconds = (GetTickCount() - began) / 1000.0;
     counts.turns = turnsPlayed;
