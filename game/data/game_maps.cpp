@@ -7,6 +7,7 @@
 #include "framework/window.h"
 #include "game/data/datapath.h"
 #include "game/data/hexgrid.h"
+#include "game/data/game_loadcheck.h"
 #include "game/data/memoryreader.h"
 #include "game/data/rulenumbers.h"
 #include "game/data/scenarioloader.h"
@@ -66,6 +67,7 @@ bool VNQCGame::loadScenarioImage(const uint8_t* image, size_t size, const std::s
         if (!events_->unpackBlobs() || !newsPictures_->unpackBlobs()) throwDamaged(name, "画像の大きさが区画を越える");
         events_->freePending();
         newsPictures_->freePending();
+        if (std::string why; !checkLoadedRecords(*this, why, false)) throwDamaged(name, why);
         return afterMapLoad();
     } catch (ktCError* e) {
         resetGameState();

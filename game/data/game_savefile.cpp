@@ -6,6 +6,7 @@
 
 #include "framework/error.h"
 #include "framework/window.h"
+#include "game/data/game_loadcheck.h"
 #include "game/data/memoryreader.h"
 #include "game/data/memorywriter.h"
 #include "game/data/rulenumbers.h"
@@ -320,6 +321,8 @@ void VNQCGame::readSaveGame(const uint8_t* bytes, size_t size, const std::string
 {
     VNQCSaveReader in(bytes, size, name);
     readSaveSections(in, network);
+    if (std::string why; !checkLoadedRecords(*this, why, true))
+        throw new VNQCDataFileError(saveDamagedText(name) + "\n(" + why + ")");
     rebuildAfterSaveRead();
 }
 

@@ -348,6 +348,18 @@ TEST_F(GameMaps, DamagedMapsAreRefusedAndLeaveTheGameReset)
              putU32(f, entryAt(HexPictureIndex, 1), kBlobEntrySize);
              putU32(f, entryAt(HexPictureIndex, 2), 1);
          }, true},
+        // Whole files whose troop records hold values no map has (found by
+        // the mutation run): refused before they are placed on the map.
+        {"cargo slot naming a troop not aboard", [](auto& f) {
+             f[sectionOffset(f, FirstTroopList) + 50] |= 0x04;
+             f[sectionOffset(f, FirstTroopList) + 56] = 2;
+         }, true},
+        {"carried troop without its carrier", [](auto& f) { f[sectionOffset(f, FirstTroopList) + 50] |= 0x02; }, true},
+        {"two troops on one hex and layer", [](auto& f) {
+             const size_t first = sectionOffset(f, FirstTroopList);
+             std::copy(f.begin() + first + 36, f.begin() + first + 41, f.begin() + first + sizeof(TroopRecord) + 36);
+         }, true},
+        {"order of no kind", [](auto& f) { f[sectionOffset(f, FirstTroopList) + 106] = 200; }, true},
         {"unit type missing from the data", [](auto& f) {
              const uint16_t missing = 4999;
              std::memcpy(f.data() + sectionOffset(f, FirstTroopList) + 36, &missing, 2);

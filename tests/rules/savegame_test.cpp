@@ -337,6 +337,12 @@ TEST_F(SaveGames, DamagedSavesAreRefusedAndLeaveTheGameReset)
     h.close();
     const SaveLayout l = walkSave(good);
     ASSERT_EQ(l.start[30], good.size());
+    // Troop records of country 0's list; its first two troops stand on the map.
+    auto troop = [&](int i) { return l.firstCount[16] + 4 + static_cast<size_t>(i) * sizeof(TroopRecord); };
+    ASSERT_GE(u32At(good, l.firstCount[16]), 2u);
+    ASSERT_EQ(good[troop(0)], 1);
+    ASSERT_EQ(good[troop(1)], 1);
+    ASSERT_GE(u32At(good, l.firstCount[11]), 1u);
 
     using Damage = std::function<void(std::vector<uint8_t>&)>;
     struct Case {
@@ -356,6 +362,32 @@ TEST_F(SaveGames, DamagedSavesAreRefusedAndLeaveTheGameReset)
         {"shuffle list beyond its entries", [&](auto& f) { putU32(f, l.start[29], 3 * 261); }},
         {"shuffle entries beyond 100", [&](auto& f) { putU32(f, l.start[28] + 4 + 2, 101); }},
         {"a facility off the map", [&](auto& f) { putU32(f, l.firstCount[11] + 4 + 2, 300); }},
+        // Whole files whose records hold values no game has (found by the
+        // mutation run): refused before anything is played on them.
+        {"a troop off the map", [&](auto& f) { f[troop(0) + 39] = 250; }},
+        {"a troop of no unit type", [&](auto& f) { f[troop(0) + 36] = f[troop(0) + 37] = 0xFF; }},
+        {"a cargo slot naming a troop not aboard", [&](auto& f) {
+             f[troop(0) + 50] |= 0x04;
+             f[troop(0) + 56] = 2;
+         }},
+        {"a carried troop without its carrier", [&](auto& f) { f[troop(0) + 50] |= 0x02; }},
+        {"a cargo slot set without the cargo mark", [&](auto& f) { f[troop(0) + 68] = 2; }},
+        {"two troops on one hex and layer", [&](auto& f) {
+             std::copy(f.begin() + troop(0) + 36, f.begin() + troop(0) + 41, f.begin() + troop(1) + 36);
+         }},
+        {"an order of no kind", [&](auto& f) { f[troop(0) + 106] = 200; }},
+        {"an order naming a troop beyond the list", [&](auto& f) {
+             f[troop(0) + 106] = 4;
+             f[troop(0) + 112] = f[troop(0) + 113] = 0xFF;
+         }},
+        {"a facility owned by no country", [&](auto& f) { f[l.firstCount[11] + 4 + 1] = 50; }},
+        {"a facility's stationed troop beyond the list", [&](auto& f) {
+             putU32(f, l.firstCount[11] + 4 + 12, 1 | (999u << 16));
+         }},
+        {"a facility's stationed troop standing outside it", [&](auto& f) {
+             putU32(f, l.firstCount[11] + 4 + 12, 1 | (0u << 16));
+         }},
+        {"a troop marked in a facility that does not hold it", [&](auto& f) { f[troop(0) + 50] |= 0x08; }},
     };
     for (int k = 2; k <= 29; ++k) {
         if (l.sizeWord[k])
