@@ -34,7 +34,11 @@ public:
     bool start(const char* commandLine = nullptr);
     bool startWith(const std::string& application, const std::string& commandLine);
 
-    // The program's visible main window, found by its class.
+    // The program's visible main window, found by its class, as it starts:
+    // the new-game choice it opens on may still be coming.
+    HWND waitForStartedMainWindow(DWORD timeoutMs);
+    // The main window once the new-game choice it opens on was cancelled:
+    // idle, with the empty map.
     HWND waitForMainWindow(DWORD timeoutMs);
     // A visible dialog of the program with that caption (a box or a dialog).
     HWND waitForDialog(const char* caption, DWORD timeoutMs);
