@@ -809,6 +809,26 @@ TEST_F(MainWindowGame, TheGameMenuHoldsWhatEachStateOfTheGameAllows)
     }
 }
 
+// The map editor holds the production types' mutex while it edits them:
+// the game refuses the three commands then, with its box.
+TEST_F(MainWindowGame, TheProductionTypesAreNotEditedWhileTheMapEditorHoldsThem)
+{
+    open();
+    HANDLE editor = CreateMutexA(nullptr, FALSE, "VNQ300_PRODUCT_EDIT");
+    ASSERT_NE(editor, nullptr);
+    for (UINT id : {ID_PRODUCT_EDIT, ID_PRODUCT_READ, ID_PRODUCT_WRITE}) {
+        SCOPED_TRACE(id);
+        MessageBoxInterceptor boxes;
+        SendMessageA(window_, WM_COMMAND, id, 0);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].caption, "注意");
+        EXPECT_EQ(boxes.boxes()[0].text, "生産タイプ編集は、ゲーム、マップエディタで同時に行うことは出来ません。");
+        EXPECT_EQ(boxes.boxes()[0].buttons, static_cast<UINT>(MB_OK));
+        EXPECT_EQ(boxes.boxes()[0].owner, nullptr);  // the holder may be another program
+    }
+    CloseHandle(editor);
+}
+
 // The tool window's buttons ask the main window; each request does its one
 // thing once (the tool window has flipped its own latch already).
 TEST_F(MainWindowGame, TheToolWindowsRequestsAreAnswered)
