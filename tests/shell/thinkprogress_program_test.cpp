@@ -159,12 +159,10 @@ std::string shotsFolder()
     return GetEnvironmentVariableA("VNQ_NOTICE_SHOTS", folder, MAX_PATH) ? folder : "";
 }
 
-}  // namespace
-
-TEST(ThinkProgressProgram, TheButtonPausesAndResumesTheComputersTurn)
+// The watched game started in the program from its copy; the main window,
+// or null when the program did not come up.
+HWND startWatchedGame(ProgramCopy& copy, GameProgram& program)
 {
-    ProgramCopy copy;
-    ASSERT_TRUE(copy.isComplete());
     copy.storePlayMode(1);
     // A pause after every action keeps the think itself long enough to be caught.
     const std::string ini = copy.file("wargame.ini");
@@ -177,11 +175,21 @@ TEST(ThinkProgressProgram, TheButtonPausesAndResumesTheComputersTurn)
     setDataFolderOverride("");
     copy.write("scenariomap.dat", bytesOf("観戦,watch.ds3,0," + std::to_string(kRoot) + "," + std::to_string(kNode) +
                                           ",0,0,0,0,二国の観戦\r\n"));
-    GameProgram program;
-    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
+    if (!program.startWith(copy.programFile(), "")) return nullptr;
     HWND main = program.waitForMainWindow(15000);
+    if (main) PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
+    return main;
+}
+
+}  // namespace
+
+TEST(ThinkProgressProgram, TheButtonPausesAndResumesTheComputersTurn)
+{
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.isComplete());
+    GameProgram program;
+    HWND main = startWatchedGame(copy, program);
     ASSERT_NE(main, nullptr);
-    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
     ButtonFaces faces;
     ASSERT_TRUE(loadButtonFaces(copy.file("zqbmp\\think.bmp"), faces));
     // A turn may end between the look and the click: the next turn's
@@ -245,22 +253,9 @@ TEST(ThinkProgressProgram, TheGameMenuStopsAndResumesTheComputersTurn)
 {
     ProgramCopy copy;
     ASSERT_TRUE(copy.isComplete());
-    copy.storePlayMode(1);
-    const std::string ini = copy.file("wargame.ini");
-    WritePrivateProfileStringA("Environment", "SleepInterval", "1", ini.c_str());
-    WritePrivateProfileStringA("Environment", "SleepTime", "150", ini.c_str());
-    std::string folder = copy.programFile();
-    folder.resize(folder.find_last_of('\\') + 1);
-    setDataFolderOverride(folder);
-    copy.write("zqmap\\watch.ds3", busyScenario());
-    setDataFolderOverride("");
-    copy.write("scenariomap.dat", bytesOf("観戦,watch.ds3,0," + std::to_string(kRoot) + "," + std::to_string(kNode) +
-                                          ",0,0,0,0,二国の観戦\r\n"));
     GameProgram program;
-    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
-    HWND main = program.waitForMainWindow(15000);
+    HWND main = startWatchedGame(copy, program);
     ASSERT_NE(main, nullptr);
-    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
     ButtonFaces faces;
     ASSERT_TRUE(loadButtonFaces(copy.file("zqbmp\\think.bmp"), faces));
     HWND think = nullptr;
