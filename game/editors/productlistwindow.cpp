@@ -495,7 +495,8 @@ bool runProductionTypeEditor(ktCWindow* mainWindow, int mode)
     // Another editor of the production types holds the name while it runs.
     if (HANDLE other = OpenMutexA(SYNCHRONIZE, FALSE, kProductEditMutex)) {
         CloseHandle(other);
-        showMessageBox(mainWindow, "生産タイプは他の画面で編集中です。", "注意", MB_OK);
+        // The box has no owner: the holder may be the map editor, another program.
+        showMessageBox(nullptr, "生産タイプ編集は、ゲーム、マップエディタで同時に行うことは出来ません。", "注意", MB_OK);
         return false;
     }
     HANDLE held = CreateMutexA(nullptr, FALSE, kProductEditMutex);

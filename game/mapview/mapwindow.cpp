@@ -158,14 +158,27 @@ void VNQCMapWindow::onDestroy()
 
 void VNQCMapWindow::onStartGame()
 {
+    // Nothing of the previous game's drag or command goes on into this one.
+    if (dragging_) endDrag();
+    destroyCommandWindow();
+    command_.active = 0;
+    command_.mode = ModeNone;
     lock("onStartGame");
     loadDayNightSheets(0);
     loadUnitSheets();
     unlock("onStartGame");
     reportSheetFailures();
-    if (view_) view_->setOrigin(0, 0);
     lastOriginCol_ = lastOriginRow_ = lastHexSize_ = -1;
-    if (VNQCGame* game = theGame(); game && game->dirtyHexes()) game->dirtyHexes()->fill();
+    VNQCGame* game = theGame();
+    if (game && game->dirtyHexes()) game->dirtyHexes()->fill();
+    // The game opens where its save left the view, kept inside the map.
+    if (view_) view_->setOrigin(0, 0);
+    updateScrollBars();
+    if (view_ && game) {
+        const int col = scrollTarget(SB_HORZ, SB_THUMBPOSITION, game->viewColumn(), 0);
+        const int row = scrollTarget(SB_VERT, SB_THUMBPOSITION, game->viewRow(), 0);
+        view_->setOrigin(col, row);
+    }
     updateScrollBars();
     drawEbaucheSurface();
     drawMap(0);
@@ -177,6 +190,7 @@ void VNQCMapWindow::onStartGame()
 
 void VNQCMapWindow::resetView()
 {
+    destroyCommandWindow();
     drawBackground();
     updateScrollBars();
     quickShown_ = 0;

@@ -124,7 +124,7 @@ int VNQCMainWindow::menuResourceFor(int playMode)
     return playMode == PlaySimple ? IDR_MENU_REDUCED : IDR_MENU_FULL;
 }
 
-bool VNQCMainWindow::createWindow()
+bool VNQCMainWindow::createWindow(StartFlow start)
 {
     RECT area = workArea();
     style = kMainWindowStyle;
@@ -147,6 +147,10 @@ bool VNQCMainWindow::createWindow()
     } catch (ktCError* e) {
         showAndDelete(e, hwnd);
     }
+    // The player meets the choice of a game first; cancelling it leaves the
+    // empty map and the menus. It opens from the message loop, once the
+    // window has taken its place on the desktop.
+    if (start == StartFlow::NewGame) PostMessageA(hwnd, WMUS_OPEN_START_FLOW, 0, 0);
     UpdateWindow(hwnd);
     return true;
 }
@@ -295,6 +299,16 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         return 1;
     case WMUS_CREATE_CHILDREN:
         createChildWindows();
+        return 1;
+    case WMUS_OPEN_START_FLOW:
+        try {
+            if (newGame(false)) showPanels();
+        } catch (ktCError* e) {
+            showAndDelete(e, hwnd);
+        }
+        // A desktop that moved the window aside for the dialogs gets it
+        // back over the whole work area.
+        placeOverWorkArea();
         return 1;
     case WMUS_TOGGLE_HISTORYOPTION:
         toolWindows_.toggleCompanion(SlotHistory);

@@ -100,6 +100,7 @@ enum MainWindowMessage : UINT {
     WMUS_PHASE_GUIDANCE = WM_USER + 202,       // wParam: request, answered once the guidance closes
     WMUS_COUNTRY_TURN_END = WM_USER + 208,     // stop the music
     WMUS_START_PHASE_END = WM_USER + 210,
+    WMUS_OPEN_START_FLOW = WM_USER + 211,      // the new-game choice the program opens on
 };
 
 // Timers of the main window.
@@ -124,7 +125,11 @@ public:
 
     // Creates the native window and its children; a failure is shown with
     // the main window as owner. False when there is no window afterwards.
-    bool createWindow();
+    // The program's start opens the new-game choice once the window is up;
+    // a window made for another purpose (the tests' own) opens on the empty
+    // map.
+    enum class StartFlow { EmptyMap, NewGame };
+    bool createWindow(StartFlow start = StartFlow::EmptyMap);
     void createChildWindows();
     void onSize(int width, int height);
 
@@ -305,6 +310,10 @@ private:
     // it already.
     enum class MapOverlay { HexFrame, Border, SupplyLine };
     void flipMapOverlay(MapOverlay overlay, bool tellToolWindow);
+    // The map's painted picture in place of its terrain, or the terrain again.
+    void toggleVisualMap();
+    // The map window's view into the game, for the save to keep.
+    void keepViewPosition();
     // The tool window's requests; true when m was one of them.
     bool onToolRequest(const WindowMessage& m);
     void endPhaseOrTurn();

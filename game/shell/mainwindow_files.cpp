@@ -9,6 +9,7 @@
 #include "game/data/scenariocatalogue.h"
 #include "game/data/settingkeys.h"
 #include "game/editors/campaigndialogs.h"
+#include "game/mapview/mapwindow.h"
 #include "game/shell/gamefiledialog.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
@@ -139,6 +140,8 @@ bool VNQCMainWindow::startGameFromFile(const std::string& path, int fileKind, bo
 {
     VNQCGame* game = theGame();
     if (!game || game->isRunning()) return false;
+    // A new game opens at the map's corner unless its file says otherwise.
+    game->setViewPosition(0, 0);
     // With the move limit a scenario starts as a map.
     if (withMoveLimit && fileKind == GameFileScenario) fileKind = GameFileNormal;
     auto fail = [&] {
@@ -304,6 +307,17 @@ bool VNQCMainWindow::loadGame(bool network, int root, int node, bool campaign)
 
 // ---- Saving ----
 
+void VNQCMainWindow::keepViewPosition()
+{
+    // A loaded game opens where the player was looking when it was saved.
+    VNQCGame* game = theGame();
+    if (!game) return;
+    POINT origin{0, 0};
+    SIZE size{0, 0};
+    if (mapWindow_) mapWindow_->getViewArea(origin, size);
+    game->setViewPosition(origin.x, origin.y);
+}
+
 bool VNQCMainWindow::saveGame()
 {
     VNQCGame* game = theGame();
@@ -312,6 +326,7 @@ bool VNQCMainWindow::saveGame()
     const std::string path = game->lastSavePath();
     if (path.empty()) return saveGameAs();
     // A failed save has told the user; the game stays unsaved.
+    keepViewPosition();
     if (!game->saveToFile(path, false, game->isNetworkPlay())) return false;
     game->setSavedFlag(1);
     return true;
@@ -332,6 +347,7 @@ bool VNQCMainWindow::saveGameAs()
     ktCProfile(kEnvironmentSection, key).writeString(state.folder.c_str());
     // The new name is kept only once the game is in it: a failed save
     // leaves the old path and the unsaved state.
+    keepViewPosition();
     if (!game->saveToFile(state.path, false, network)) return false;
     game->setLastSavePath(state.path);
     game->setSavedFlag(1);

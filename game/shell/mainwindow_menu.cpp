@@ -283,6 +283,7 @@ void VNQCMainWindow::initViewMenu(HMENU popup)
     bool supplyLines = game.playMode() == PlayStrategic ||
                        (game.playMode() == PlayNormal && game.rule(RuleSupplyLines));
     appendSeparator(popup);
+    appendItem(popup, ID_VISUAL_MAP, "ﾋﾞｼﾞｭｱﾙﾏｯﾌﾟ(&J)", open && game.visualMap().hasPicture());
     appendItem(popup, ID_HEX_FRAME, "ﾍｯｸｽ枠(&F)", open);
     if (!game.isSimplePlay()) appendItem(popup, ID_SUPPLY_LINE, "補給線(&Q)", open && supplyLines);
     appendItem(popup, ID_BORDER, "国境線表示(&B)", open);
@@ -290,6 +291,7 @@ void VNQCMainWindow::initViewMenu(HMENU popup)
     appendItem(popup, ID_TERRAIN_LABEL, "地形ﾗﾍﾞﾙ(&G)", open);
     appendItem(popup, ID_VICTORY_LABEL, "勝敗条件ﾗﾍﾞﾙ(&J)", open);
     if (running) {
+        setItemChecked(popup, ID_VISUAL_MAP, game.visualMapFlag() != 0);
         setItemChecked(popup, ID_HEX_FRAME, game.hexFrameFlag() != 0);
         setItemChecked(popup, ID_SUPPLY_LINE, supplyLines && game.supplyLineFlag() != 0);
         setItemChecked(popup, ID_TERRAIN_LABEL, game.options().flag(OptMapOnLabel));
@@ -344,6 +346,24 @@ void VNQCMainWindow::initGameMenu(HMENU popup)
         }
         appendSeparator(popup);
         appendItem(popup, ID_SURRENDER, "降伏(&S)", free);
+        return;
+    }
+    if (game.isUiRequestPending()) {
+        // The computer's turn stands still on the question: the phase items
+        // show greyed, the turn goes on by 再開 or to another player.
+        if (!game.rule(RuleSupplyPhase)) appendItem(popup, ID_SUPPLY_ALL, "全補給(&A)", false);
+        if (game.hasAutoMoveTroopPending()) appendItem(popup, ID_RUN_AUTO_MOVE, "ｵｰﾄ移動実行(&M)", false);
+        if (game.progress().phase == PhaseAction) {
+            appendItem(popup, ID_END_ACTION_PHASE, "行動ﾌｪｲｽﾞ終了(&E)\tF12", false);
+        } else {
+            appendItem(popup, ID_END_TURN, kEndTurn, false);
+        }
+        appendSeparator(popup);
+        appendItem(popup, ID_RESUME, "再開(&R)", !strategicScreen);
+        if (isDeveloperMode() || !game.isNetworkPlay())
+            appendItem(popup, ID_CHANGE_PLAYER, "ﾌﾟﾚｲﾔｰ変更(&C)", !strategicScreen);
+        appendSeparator(popup);
+        appendItem(popup, ID_SURRENDER, "降伏(&S)", false);
         return;
     }
     if (toolWindows_.isOpen(SlotThinkProgress)) {
@@ -614,6 +634,17 @@ void VNQCMainWindow::flipMapOverlay(MapOverlay overlay, bool tellToolWindow)
     toolWindows_.notify(SlotToolWindow, notice);
 }
 
+void VNQCMainWindow::toggleVisualMap()
+{
+    VNQCGame* game = theGame();
+    if (!game) return;
+    game->visualMapFlag() ^= 1;
+    // The picture surface is rendered only while the picture is shown: it
+    // is filled now for the view as it stands.
+    if (mapWindow_) mapWindow_->drawEbaucheSurface();
+    redrawWholeMap();
+}
+
 int VNQCMainWindow::onMenuCommand(int id)
 {
     VNQCGame* game = theGame();
@@ -658,6 +689,9 @@ int VNQCMainWindow::onMenuCommand(int id)
         return 1;
     case ID_NEXT_SCALE:
         if (running && battlefield) setHexWidth(game->hexSizeCode() == 0 ? 32 : game->hexSizeCode() == 1 ? 48 : 16);
+        return 1;
+    case ID_VISUAL_MAP:
+        if (running && battlefield) toggleVisualMap();
         return 1;
     case ID_HEX_FRAME:
         flipMapOverlay(MapOverlay::HexFrame, true);

@@ -26,6 +26,9 @@ bool VNQCMainWindow::onToolRequest(const WindowMessage& m)
     case WMUS_TOOLREQ_SUPPLY_LINE:
         flipMapOverlay(MapOverlay::SupplyLine, false);
         return true;
+    case WMUS_TOOLREQ_VISUAL_MAP:
+        toggleVisualMap();
+        return true;
     case WMUS_TOOLREQ_LABELS:
         // Terrain and victory labels go together: both on when both were
         // off, else both off.

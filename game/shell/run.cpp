@@ -112,7 +112,7 @@ void runGame(ktCApp& app)
     installRuleInfoWindow();
     auto* window = new VNQCMainWindow();
     app.mainWindow = window;
-    if (!window->createWindow()) {
+    if (!window->createWindow(VNQCMainWindow::StartFlow::NewGame)) {
         app.mainWindow = nullptr;
         delete window;
         return;

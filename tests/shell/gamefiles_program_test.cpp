@@ -8,6 +8,7 @@
 // With VNQ_GAMEFILE_SHOTS naming a folder, each step's window is written
 // there as a BMP.
 #include "game/data/savegame.h"
+#include "game/mapview/mapwindow.h"
 #include "game/shell/gamefiledialog.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/resource.h"
@@ -80,6 +81,23 @@ int pixelsOtherThan(HWND window, const Shot& shot, RECT client, COLORREF colour)
         for (int x = client.left; x < client.right; ++x)
             if (x + dx < shot.width && y + dy < shot.height && shot.at(x + dx, y + dy) != colour) ++n;
     return n;
+}
+
+// The share of the map window's pixels in which two shots of the main
+// window differ.
+double mapDifference(HWND main, HWND map, const Shot& a, const Shot& b)
+{
+    RECT frame{}, area{};
+    GetWindowRect(main, &frame);
+    GetWindowRect(map, &area);
+    OffsetRect(&area, -frame.left, -frame.top);
+    int differing = 0, all = 0;
+    for (int y = std::max(0L, area.top); y < area.bottom && y < a.height && y < b.height; ++y)
+        for (int x = std::max(0L, area.left); x < area.right && x < a.width && x < b.width; ++x) {
+            ++all;
+            differing += a.at(x, y) != b.at(x, y);
+        }
+    return all ? static_cast<double>(differing) / all : 0.0;
 }
 
 std::vector<uint8_t> fileBytes(const std::string& path)
@@ -203,12 +221,14 @@ protected:
 TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunningGame)
 {
     ASSERT_TRUE(program.startWith(copy.programFile(), ""));
-    main = program.waitForMainWindow(15000);
+    main = program.waitForStartedMainWindow(15000);
     ASSERT_NE(main, nullptr);
 
-    // ---- 新規ゲーム: the bundled maps, previewed ----
-    HWND dialog = newGameDialog();
+    // ---- 新規ゲーム, opened by the start itself: the bundled maps, previewed ----
+    HWND dialog = program.waitForDialog("新規ゲーム", 20000);
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), main);
+    EXPECT_EQ(textOf(main), "Varnokクォーラント3.0");
     std::vector<std::string> maps;
     {
         WIN32_FIND_DATAA found;
@@ -262,7 +282,7 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("]-新規ゲーム"); }, 20000)) << textOf(main);
     EXPECT_EQ(textOf(main), "Varnokクォーラント3.0 [四国諸島]-新規ゲーム");
     pumpFor(1500);
-    grab(main, "03-game-started");
+    const Shot startedShot = grab(main, "03-game-started");
     // Another program's requests by catalogue ids wait for no running game.
     const std::string started = textOf(main);
     PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, 7, 3);
@@ -271,7 +291,18 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     EXPECT_EQ(textOf(main), started);
     EXPECT_EQ(program.waitForDialog("ゲーム再開", 0), nullptr);
 
-    // ---- Saved through the save dialog, with the play mode's extension ----
+    // ---- The view scrolled to the map's far corner, then saved through the
+    // save dialog, with the play mode's extension ----
+    HWND map = FindWindowExA(main, nullptr, kMapWindowClassName, nullptr);
+    ASSERT_NE(map, nullptr);
+    PostMessageA(map, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1000), 0);
+    PostMessageA(map, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1000), 0);
+    // The display shows another part of the map: the far corner.
+    Shot corner;
+    ASSERT_TRUE(pumpUntil([&] {
+        corner = grab(main, "03b-far-corner");
+        return mapDifference(main, map, startedShot, corner) > 0.2;
+    }, 10000)) << mapDifference(main, map, startedShot, corner);
     const std::string first = copy.file("save\\first.gn3");
     ASSERT_TRUE(saveAs("first", "04-save-dialog"));
     ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("first.gn3"); }, 10000)) << textOf(main);
@@ -340,7 +371,11 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     ASSERT_TRUE(answerClosingQuestion(IDNO));
     ASSERT_TRUE(pumpUntil([&] { return titleEndsWith(first); }, 20000)) << textOf(main);
     pumpFor(1500);
-    grab(main, "07-loaded");
+    const Shot loaded = grab(main, "07-loaded");
+    // The loaded game opens where its save was looking: the display shows
+    // the far corner again, not the map's top-left.
+    EXPECT_LT(mapDifference(main, map, corner, loaded), 0.05);
+    EXPECT_GT(mapDifference(main, map, startedShot, loaded), 0.2);
     const std::string again = copy.file("save\\again.gn3");
     ASSERT_TRUE(saveAs("again", "08-save-dialog-again"));
     ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("again.gn3"); }, 10000));

@@ -231,7 +231,7 @@ bool GameProgram::start(const char* commandLine)
     return startWith(programPath(), commandLine ? commandLine : "");
 }
 
-HWND GameProgram::waitForMainWindow(DWORD timeoutMs)
+HWND GameProgram::waitForStartedMainWindow(DWORD timeoutMs)
 {
     HWND found = nullptr;
     pumpUntil([&] {
@@ -241,6 +241,19 @@ HWND GameProgram::waitForMainWindow(DWORD timeoutMs)
         return found != nullptr;
     }, timeoutMs);
     return found;
+}
+
+HWND GameProgram::waitForMainWindow(DWORD timeoutMs)
+{
+    HWND main = waitForStartedMainWindow(timeoutMs);
+    if (!main) return nullptr;
+    // The program opens on the choice of a new game; the tests that start
+    // their own way leave it.
+    HWND choice = waitForDialog("新規ゲーム", 20000);
+    if (!choice) return nullptr;
+    answer(choice, IDCANCEL);
+    if (!pumpUntil([&] { return !IsWindow(choice); }, 15000)) return nullptr;
+    return main;
 }
 
 HWND GameProgram::waitForDialog(const char* caption, DWORD timeoutMs)

@@ -38,7 +38,11 @@ public:
     // project's Wine environment or when the program did not come up.
     bool startWithoutSound(const std::string& application);
 
-    // The program's visible main window, found by its class.
+    // The program's visible main window, found by its class, as it starts:
+    // the new-game choice it opens on may still be coming.
+    HWND waitForStartedMainWindow(DWORD timeoutMs);
+    // The main window once the new-game choice it opens on was cancelled:
+    // idle, with the empty map.
     HWND waitForMainWindow(DWORD timeoutMs);
     // A visible dialog of the program with that caption (a box or a dialog).
     HWND waitForDialog(const char* caption, DWORD timeoutMs);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -511,6 +512,50 @@ TEST_F(MainWindowGame, BeforeAnyGameTheViewMenuShowsGreyedPlaceholders)
     EXPECT_EQ(GetMenuItemCount(view), count);
 }
 
+// A packed 24-bit picture of 48 by 36 pixels, one colour.
+std::vector<uint8_t> packedPicture()
+{
+    const int w = 48, h = 36, stride = (w * 24 + 31) / 32 * 4;
+    std::vector<uint8_t> packed(40 + static_cast<size_t>(stride) * h, 0x80);
+    BITMAPINFOHEADER header{};
+    header.biSize = 40;
+    header.biWidth = w;
+    header.biHeight = h;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    std::memcpy(packed.data(), &header, sizeof header);
+    return packed;
+}
+
+TEST_F(MainWindowGame, TheVisualMapIsOfferedWithAPictureAndTheMenuAndTheToolWindowTurnItOnAndOff)
+{
+    open();
+    openPopup(4);
+    HMENU view = barPopup(4);
+    EXPECT_TRUE(isGreyed(view, ID_VISUAL_MAP));  // no game
+    waitForUser(PhaseAction);
+    openPopup(4);
+    EXPECT_EQ(itemText(view, ID_VISUAL_MAP), "ﾋﾞｼﾞｭｱﾙﾏｯﾌﾟ(&J)");
+    EXPECT_TRUE(isGreyed(view, ID_VISUAL_MAP));  // a map without a picture
+    game->visualMap().setPicture(packedPicture());
+    ASSERT_TRUE(game->visualMap().hasPicture());
+    game->visualMapFlag() = 0;
+    openPopup(4);
+    EXPECT_FALSE(isGreyed(view, ID_VISUAL_MAP));
+    EXPECT_FALSE(isChecked(view, ID_VISUAL_MAP));
+    SendMessageA(window_, WM_COMMAND, ID_VISUAL_MAP, 0);
+    EXPECT_EQ(game->visualMapFlag(), 1);
+    openPopup(4);
+    EXPECT_TRUE(isChecked(view, ID_VISUAL_MAP));
+    // The tool window's button asks for the same switch.
+    SendMessageA(window_, WMUS_TOOLREQ_VISUAL_MAP, 0, 0);
+    EXPECT_EQ(game->visualMapFlag(), 0);
+    openPopup(4);
+    EXPECT_FALSE(isChecked(view, ID_VISUAL_MAP));
+    game->visualMap().freePicture();
+    phase_.finish();
+}
+
 TEST_F(MainWindowGame, DuringAGameTheViewMenuFollowsTheDisplayAndTheLayerPopUpsTheirMasks)
 {
     open();
@@ -649,6 +694,139 @@ TEST_F(MainWindowGame, TheGameMenuOffersWhatTheWaitingPhaseAllows)
     openPopup(5);
     EXPECT_EQ(itemText(gameMenu, ID_UNDELEGATE), "委任解除(&P)");
     main.toolWindows().forgetAll();
+}
+
+// The Game menu in each state of a game: the items it holds, in order
+// (separators left out), and which of them are enabled.
+struct GameMenuItem {
+    UINT id;
+    bool enabled;
+};
+struct GameMenuState {
+    const char* name;
+    std::function<void(VNQCGame&, VNQCMainWindow&, PhaseWaiter&)> enter;
+    std::vector<GameMenuItem> items;
+};
+
+std::vector<GameMenuItem> gameMenuItems(HMENU menu)
+{
+    std::vector<GameMenuItem> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        const UINT id = GetMenuItemID(menu, i);
+        if (GetMenuState(menu, i, MF_BYPOSITION) & MF_SEPARATOR) continue;
+        items.push_back({id, (GetMenuState(menu, i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) == 0});
+    }
+    return items;
+}
+
+std::string describe(const std::vector<GameMenuItem>& items)
+{
+    std::string text;
+    for (const GameMenuItem& item : items) text += std::to_string(item.id) + (item.enabled ? "+ " : "- ");
+    return text;
+}
+
+TEST_F(MainWindowGame, TheGameMenuHoldsWhatEachStateOfTheGameAllows)
+{
+    TestHostWindow progress;
+    auto computerTurn = [&](VNQCGame& g, VNQCMainWindow& main, PhaseWaiter&) {
+        g.progress().turn = 1;
+        g.progress().phase = PhaseAction;
+        g.progress().currentCountry = 1;
+        g.startSession();
+        main.toolWindows().place(SlotThinkProgress, &progress);
+    };
+    auto userWaits = [](bool automaticSupply) {
+        return [automaticSupply](VNQCGame& g, VNQCMainWindow&, PhaseWaiter& phase) {
+            g.setRule(RuleSupplyPhase, automaticSupply ? 1 : 0);
+            g.setRule(RuleProduction, 1);
+            g.progress().turn = 1;
+            g.progress().phase = PhaseAction;
+            g.progress().currentCountry = 2;
+            g.startSession();
+            phase.start(g, true);
+        };
+    };
+    const std::vector<GameMenuState> states = {
+        {"no game", [](VNQCGame&, VNQCMainWindow&, PhaseWaiter&) {}, {{ID_END_TURN, false}}},
+        {"the user's action phase, supply by hand", userWaits(false),
+         {{ID_SUPPLY_ALL, true}, {ID_DELEGATE_TURN, true}, {ID_END_ACTION_PHASE, true}, {ID_CHANGE_PLAYER, true},
+          {ID_SURRENDER, true}}},
+        {"the user's action phase, automatic supply", userWaits(true),
+         {{ID_DELEGATE_TURN, true}, {ID_END_ACTION_PHASE, true}, {ID_CHANGE_PLAYER, true}, {ID_SURRENDER, true}}},
+        {"the user's action phase during a map command",
+         [&](VNQCGame& g, VNQCMainWindow& main, PhaseWaiter& phase) {
+             userWaits(false)(g, main, phase);
+             g.setCommandRunning(true);
+         },
+         {{ID_SUPPLY_ALL, false}, {ID_DELEGATE_TURN, false}, {ID_END_ACTION_PHASE, false}, {ID_CHANGE_PLAYER, false},
+          {ID_SURRENDER, false}}},
+        {"the computer's turn", computerTurn, {{ID_STOP, true}}},
+        {"a delegated turn",
+         [&](VNQCGame& g, VNQCMainWindow& main, PhaseWaiter& phase) {
+             computerTurn(g, main, phase);
+             g.setDelegated(true);
+         },
+         {{ID_UNDELEGATE, true}}},
+        // After 停止 the computer waits on its question: only 再開 and the
+        // change of player go on.
+        {"the computer's turn stopped",
+         [&](VNQCGame& g, VNQCMainWindow& main, PhaseWaiter& phase) {
+             g.setRule(RuleSupplyPhase, 0);
+             computerTurn(g, main, phase);
+             SendMessageA(main.hwnd, WM_COMMAND, ID_STOP, 0);
+         },
+         {{ID_SUPPLY_ALL, false}, {ID_END_ACTION_PHASE, false}, {ID_RESUME, true}, {ID_CHANGE_PLAYER, true},
+          {ID_SURRENDER, false}}},
+        {"the computer's production phase stopped",
+         [&](VNQCGame& g, VNQCMainWindow& main, PhaseWaiter& phase) {
+             g.setRule(RuleSupplyPhase, 1);
+             computerTurn(g, main, phase);
+             g.progress().phase = PhaseProduct;
+             SendMessageA(main.hwnd, WM_COMMAND, ID_STOP, 0);
+         },
+         {{ID_END_TURN, false}, {ID_RESUME, true}, {ID_CHANGE_PLAYER, true}, {ID_SURRENDER, false}}},
+        {"a running game between the phases", [](VNQCGame& g, VNQCMainWindow&, PhaseWaiter&) { g.startSession(); },
+         {{ID_END_TURN, false}}},
+    };
+    for (const GameMenuState& state : states) {
+        SCOPED_TRACE(state.name);
+        VNQCMainWindow& main = open();
+        state.enter(*game, main, phase_);
+        openPopup(5);
+        const std::vector<GameMenuItem> shown = gameMenuItems(barPopup(5));
+        ASSERT_EQ(shown.size(), state.items.size()) << describe(shown);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].id, state.items[i].id) << i << ": " << describe(shown);
+            EXPECT_EQ(shown[i].enabled, state.items[i].enabled) << i << ": " << describe(shown);
+        }
+        phase_.finish();
+        main.toolWindows().forgetAll();
+        game->setCommandRunning(false);
+        game->setDelegated(false);
+        game->closeSession();
+        closeWindow();
+    }
+}
+
+// The map editor holds the production types' mutex while it edits them:
+// the game refuses the three commands then, with its box.
+TEST_F(MainWindowGame, TheProductionTypesAreNotEditedWhileTheMapEditorHoldsThem)
+{
+    open();
+    HANDLE editor = CreateMutexA(nullptr, FALSE, "VNQ300_PRODUCT_EDIT");
+    ASSERT_NE(editor, nullptr);
+    for (UINT id : {ID_PRODUCT_EDIT, ID_PRODUCT_READ, ID_PRODUCT_WRITE}) {
+        SCOPED_TRACE(id);
+        MessageBoxInterceptor boxes;
+        SendMessageA(window_, WM_COMMAND, id, 0);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].caption, "注意");
+        EXPECT_EQ(boxes.boxes()[0].text, "生産タイプ編集は、ゲーム、マップエディタで同時に行うことは出来ません。");
+        EXPECT_EQ(boxes.boxes()[0].buttons, static_cast<UINT>(MB_OK));
+        EXPECT_EQ(boxes.boxes()[0].owner, nullptr);  // the holder may be another program
+    }
+    CloseHandle(editor);
 }
 
 // The tool window's buttons ask the main window; each request does its one

@@ -7,6 +7,7 @@
 #include "game/data/masterdata.h"
 #include "game/infowin/thinkprogresswindow.h"
 #include "game/shell/mainwindow.h"
+#include "game/shell/resource.h"
 #include "tests/shell/gameprogram.h"
 #include "tests/support/pump.h"
 #include "tests/support/windowshot.h"
@@ -158,12 +159,10 @@ std::string shotsFolder()
     return GetEnvironmentVariableA("VNQ_NOTICE_SHOTS", folder, MAX_PATH) ? folder : "";
 }
 
-}  // namespace
-
-TEST(ThinkProgressProgram, TheButtonPausesAndResumesTheComputersTurn)
+// The watched game started in the program from its copy; the main window,
+// or null when the program did not come up.
+HWND startWatchedGame(ProgramCopy& copy, GameProgram& program)
 {
-    ProgramCopy copy;
-    ASSERT_TRUE(copy.isComplete());
     copy.storePlayMode(1);
     // A pause after every action keeps the think itself long enough to be caught.
     const std::string ini = copy.file("wargame.ini");
@@ -176,11 +175,21 @@ TEST(ThinkProgressProgram, TheButtonPausesAndResumesTheComputersTurn)
     setDataFolderOverride("");
     copy.write("scenariomap.dat", bytesOf("観戦,watch.ds3,0," + std::to_string(kRoot) + "," + std::to_string(kNode) +
                                           ",0,0,0,0,二国の観戦\r\n"));
-    GameProgram program;
-    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
+    if (!program.startWith(copy.programFile(), "")) return nullptr;
     HWND main = program.waitForMainWindow(15000);
+    if (main) PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
+    return main;
+}
+
+}  // namespace
+
+TEST(ThinkProgressProgram, TheButtonPausesAndResumesTheComputersTurn)
+{
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.isComplete());
+    GameProgram program;
+    HWND main = startWatchedGame(copy, program);
     ASSERT_NE(main, nullptr);
-    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
     ButtonFaces faces;
     ASSERT_TRUE(loadButtonFaces(copy.file("zqbmp\\think.bmp"), faces));
     // A turn may end between the look and the click: the next turn's
@@ -229,6 +238,58 @@ TEST(ThinkProgressProgram, TheButtonPausesAndResumesTheComputersTurn)
     PostMessageA(main, WM_CLOSE, 0, 0);
     // The close asks whether to save the running game first: No ends it
     // unsaved.
+    pumpUntil([&] {
+        ProgramBox box = program.waitForBox(nullptr, 0);
+        if (box.window) program.answer(box.window, GetDlgItem(box.window, IDNO) ? IDNO : IDOK);
+        return WaitForSingleObject(program.process(), 0) == WAIT_OBJECT_0;
+    }, 15000);
+    EXPECT_GE(program.waitForExit(10000), 0);
+}
+
+// The Game menu's 停止 stops the computer's turn as the window's button
+// does, and its 再開 lets the turn go on to its end. With VNQ_NOTICE_SHOTS
+// the stopped turn's screen is written as "think_menu_stopped.bmp".
+TEST(ThinkProgressProgram, TheGameMenuStopsAndResumesTheComputersTurn)
+{
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.isComplete());
+    GameProgram program;
+    HWND main = startWatchedGame(copy, program);
+    ASSERT_NE(main, nullptr);
+    ButtonFaces faces;
+    ASSERT_TRUE(loadButtonFaces(copy.file("zqbmp\\think.bmp"), faces));
+    HWND think = nullptr;
+    int w = 0, h = 0;
+    auto shows = [&](const std::vector<COLORREF>& face) {
+        return IsWindow(think) && buttonPixels(grab(think, w, h), w) == face;
+    };
+    // 停止 while a battle is shown is the battle's: the next turn's window
+    // is tried then.
+    bool stopped = false;
+    for (int attempt = 0; attempt < 6 && !stopped; ++attempt) {
+        ASSERT_TRUE(pumpUntil([&] { return (think = findProgressWindow(program.processId())) != nullptr; }, 30000));
+        if (!pumpUntil([&] { return !IsWindow(think) || shows(faces.running); }, 10000) || !IsWindow(think)) continue;
+        PostMessageA(main, WM_COMMAND, ID_STOP, 0);
+        pumpUntil([&] { return !IsWindow(think) || shows(faces.paused); }, 8000);
+        stopped = shows(faces.paused);
+    }
+    ASSERT_TRUE(stopped);
+    pumpFor(1500);
+    ASSERT_TRUE(IsWindow(think)) << "the stopped turn went on";
+    const std::string shots = shotsFolder();
+    if (!shots.empty()) {
+        RECT r{};
+        GetWindowRect(main, &r);
+        std::vector<COLORREF> px;
+        if (readDisplayPixels(r, px))
+            writeShot(px, r.right - r.left, r.bottom - r.top, shots + "\\think_menu_stopped.bmp");
+    }
+    // 再開: the turn goes on to its end and the window goes.
+    PostMessageA(main, WM_COMMAND, ID_RESUME, 0);
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(think) || shows(faces.running); }, 15000));
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(think); }, 120000));
+
+    PostMessageA(main, WM_CLOSE, 0, 0);
     pumpUntil([&] {
         ProgramBox box = program.waitForBox(nullptr, 0);
         if (box.window) program.answer(box.window, GetDlgItem(box.window, IDNO) ? IDNO : IDOK);
