@@ -17,12 +17,6 @@ constexpr int kBestCostSlack = 10;
 constexpr int kFirstProbeSlack = 12;
 constexpr int kExtendSlack = 13;
 constexpr int kFirstExtendDepth = 2;
-// The longest chain of bridge hexes the search follows. A hex is searched
-// again whenever a shorter chain reaches it, so without a bound a wide
-// area of bridgeable hexes (a lake drawn as river) is searched once for
-// nearly every depth and a computer turn takes minutes; no engineer builds
-// a chain this long.
-constexpr int kLastExtendDepth = 16;
 
 bool isFacilityTerrain(int terrain)
 {
@@ -182,10 +176,6 @@ int VNQCBridgeSiteSearch::extend(int col, int row, int bankCol, int bankRow, int
             continue;
         }
         if (p.touched) {
-            ++f.dir;
-            continue;
-        }
-        if (f.depth >= kLastExtendDepth) {
             ++f.dir;
             continue;
         }

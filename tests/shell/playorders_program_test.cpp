@@ -614,11 +614,11 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
 TEST_F(PlayOrders, ThePanelOpensTheTroopDetailsAndTheTroopListDisbandsATroop)
 {
     ASSERT_NO_FATAL_FAILURE(startTheGame());
-    ASSERT_TRUE(waitForUserPhase(15000)) << "the user's action phase";
+    ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
     pumpFor(500);
     PostMessageA(main, WM_COMMAND, ID_TROOP_LIST, 0);
     HWND list = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (list = visibleWindowOf(program.processId(), VNQCTroopListWindow::kClassName)) != nullptr; },
+    ASSERT_TRUE(pumpUntil([&] { return (list = visibleWindowOfProcess(VNQCTroopListWindow::kClassName, program.processId())) != nullptr; },
                           kSlowStepMs));
     HWND rows = GetDlgItem(list, VNQCTroopListWindow::ListId);
     HWND disband = GetDlgItem(list, VNQCTroopListWindow::DisbandId);
@@ -960,16 +960,16 @@ TEST_F(PlayOrders, ANightTurnShowsTheNightSheetsOnTheMap)
         clickControl(GetDlgItem(toolWindow(), ToolEndTurn));
         answerBoxes(2000);
     };
-    ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's day turn";
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's day turn";
     pumpFor(800);
     const double day = brightness();
     shot("night-1-day");
     endTurn("country 0");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitForUserPhase(15000)) << "country 1's day turn";
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 1's day turn";
     endTurn("country 1");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(waitForUserPhase(15000)) << "country 0's night turn";
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's night turn";
     // The sheets are reloaded on the map's own thread after the Start phase.
     double night = -1;
     EXPECT_TRUE(pumpUntil([&] { return (night = brightness()) >= 0 && night < day * 0.8; }, kSlowStepMs))

@@ -161,11 +161,13 @@ TEST(BookOnScreen, EveryBundledModelIsSeenOnTheDisplay)
         char name[32];
         std::snprintf(name, sizeof name, "%03d", book.entry(entry).modelNumber);
         // Several frames for the model to come up; the capture is taken
-        // again while it still shows the previous entry's picture.
+        // again while it still shows the previous entry's picture, or a
+        // first frame cleared before the background texture is in (a
+        // loaded machine shows those for a while).
         ViewOnScreen seen;
         std::vector<COLORREF> pixels;
         int w = 0, h = 0;
-        const DWORD until = GetTickCount() + 8000;
+        const DWORD until = GetTickCount() + 15000;
         do {
             Sleep(300);
             ASSERT_TRUE(IsWindowVisible(run.view)) << name;
@@ -173,7 +175,8 @@ TEST(BookOnScreen, EveryBundledModelIsSeenOnTheDisplay)
             ASSERT_EQ(w, 360);
             ASSERT_EQ(h, 150);
             seen = measureView(pixels, picture, w, h);
-        } while ((seen.black > seen.samples / 20 || seen.model <= seen.samples / 120) && GetTickCount() < until);
+        } while ((seen.black > seen.samples / 20 || seen.model <= seen.samples / 120 || seen.model >= seen.samples * 3 / 4) &&
+                 GetTickCount() < until);
         writeDisplayShot(std::string("weaponbook_model_") + name);
         // Not the black rectangle of a present that never reached the
         // screen, but the background with the model standing on it, clear
