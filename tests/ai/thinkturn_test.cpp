@@ -18,8 +18,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <thread>
+#include <set>
 #include <vector>
 
 namespace {
@@ -398,9 +400,15 @@ TEST(ProgressCountSmallSteps, FiftyTroopsPassOnEverySecondTroop)
 {
     GameHarness h(PlayNormal);
     std::string text = fieldText("comp", "user");
-    // 44 more tanks beside the six: 50 troops, 2 per cent a troop.
-    for (int i = 0; i < 44; ++i)
-        text += "troop 0 " + std::to_string(kTank) + " " + std::to_string(i % 8) + " " + std::to_string(i / 8 + 1) + "\n";
+    // 44 more tanks beside the six, each on a hex of its own (a map with
+    // two ground troops on one hex is refused): 50 troops, 2 per cent a troop.
+    const std::set<std::pair<int, int>> taken{{4, 7}, {7, 1}, {3, 8}, {4, 6}, {6, 4}};
+    for (int i = 0, placed = 0; placed < 44; ++i) {
+        const int col = i % 8, row = i / 8 + 1;
+        if (taken.count({col, row})) continue;
+        text += "troop 0 " + std::to_string(kTank) + " " + std::to_string(col) + " " + std::to_string(row) + "\n";
+        ++placed;
+    }
     ASSERT_TRUE(loadField(h, text));
     VNQCGame& g = h.game();
     ASSERT_EQ(g.usedTroopCount(0), 50);
