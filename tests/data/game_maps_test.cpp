@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -472,6 +473,87 @@ TEST_F(GameMaps, GradingWithoutATurnLimitOrFacilitiesDividesByNothing)
     EXPECT_EQ(r.fields[22], 0);
     EXPECT_GE(r.rank(), 0);
     EXPECT_LE(r.rank(), 5);
+}
+
+// A strategic game's evaluation, every figure worked out by hand. All six
+// criteria grade on the thresholds 9, 7, 5, 3, 1: a tenth x of 9 gives
+// grade 5, 7-8 grade 4, 5-6 grade 3, 3-4 grade 2, 1-2 grade 1, 0 grade 0.
+TEST_F(GameMaps, AStrategicGameGradesTheStockTheCountryHoldsNow)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
+    ASSERT_EQ(game->playMode(), PlayStrategic);
+    ScenarioHeader& h = game->scenarioHeader();
+    for (auto& t : h.gradeThresholds) {
+        const int32_t bounds[5] = {9, 7, 5, 3, 1};
+        std::copy(bounds, bounds + 5, t);
+    }
+    h.turnLimit = 20;
+    game->progress().turn = 10;  // 10 of 20 left: 50 %, grade 3
+    for (int c = 0; c < kCountryCount; ++c) game->country(c).control = c < 2 ? ControlUser : ControlAbsent;
+    CountryRecord& u = game->country(0);
+    u.incomeTotal = 1000;
+    u.spendingTotal = 400;  // 600 of 1000 kept: 60 %, grade 3
+    // No troop of its own on the map: 40 delivered of 50 at the start, 80 %, grade 4.
+    for (int i = 0; i < game->troopCount(0); ++i) std::memset(&game->troop(0, i), 0, sizeof(TroopRecord));
+    u.membersAtStart = 50;
+    u.membersLost = 10;
+    u.deliveredMembers = 40;
+    // The enemy lost 50 of 200: 25 %, grade 1.
+    game->country(1).membersAtStart = 200;
+    game->country(1).membersLost = 50;
+    // Every facility the country's: 100 %, grade 5; two of them hold 150
+    // and 90 units, 240 of the 400 gained: 60 %, grade 3.
+    ASSERT_GE(game->facilities().size(), 2u);
+    for (FacilityRecord& f : game->facilities()) {
+        f.owner = 1;
+        f.stock = 0;
+    }
+    game->facility(0).stock = 150;
+    game->facility(1).stock = 90;
+    u.stockGained = 400;
+    u.secondStock = 50;
+
+    const ResultEvaluation r = game->evaluateGameResult(0);
+    EXPECT_EQ(r.fields[3], 50);
+    EXPECT_EQ(r.fields[4], 3);
+    EXPECT_EQ(r.fields[11], 60);
+    EXPECT_EQ(r.fields[13], 3);
+    EXPECT_EQ(r.fields[16], 40);
+    EXPECT_EQ(r.fields[17], 80);
+    EXPECT_EQ(r.fields[18], 4);
+    EXPECT_EQ(r.fields[22], 100);
+    EXPECT_EQ(r.fields[23], 5);
+    EXPECT_EQ(r.fields[26], 400);
+    EXPECT_EQ(r.fields[28], 50);
+    EXPECT_EQ(r.fields[30], 240);  // the stock held now
+    EXPECT_EQ(r.fields[31], 0);
+    EXPECT_EQ(r.fields[32], 60);
+    EXPECT_EQ(r.fields[33], 3);
+    EXPECT_EQ(r.fields[40], 25);
+    EXPECT_EQ(r.fields[41], 1);
+    // (3 + 3 + 4 + 5 + 3 + 1) x 20 / 6 = 63; a tenth of 6 ranks 3.
+    EXPECT_EQ(r.fields[24], 63);
+    EXPECT_EQ(r.rank(), 3);
+
+    // The clear record of a catalogue game takes that rank.
+    TempDataFolder records;
+    setDataFolderOverride(records.path());
+    game->progress().setScenarioNode(4, 2);
+    ASSERT_TRUE(game->recordScenarioClear());
+    EXPECT_EQ(VNQCClearRecords(false).level(4, 2), 4);
+    setDataFolderOverride(bundledProgramFolder());
+}
+
+TEST_F(GameMaps, ClosingASessionEmptiesTheWarStatistics)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
+    WarStatsSnapshot s{};
+    s.country[0].facilities = 3;
+    game->appendWarStats(s);
+    game->appendWarStats(s);
+    ASSERT_EQ(game->warStats().size(), 2u);
+    game->closeSession();
+    EXPECT_TRUE(game->warStats().empty());
 }
 
 TEST_F(GameMaps, ACampaignStartsWithItsFirstMap)
