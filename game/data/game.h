@@ -479,7 +479,7 @@ public:
     static constexpr int kMaxCargoTree = 35;
     // The walk every cargo operation shares: visit(list, index, depth) for
     // each troop in the eight cargo slots of carrier (of list), in slot
-    // order, that lies within its list and is not the carrier itself; depth
+    // order, that lies within its list, is in use and is not the carrier itself; depth
     // is the carrier's depth + 1, to be passed on when the visit walks the
     // cargo's own cargo. Nothing is visited below kMaxCargoTree levels, so a
     // damaged record whose cargo leads back into itself ends. The first
@@ -492,6 +492,8 @@ public:
             int cargoList = list;
             const int index = carrier.cargo(slot, cargoList) - 1;
             if (index < 0 || index >= troopCount(cargoList) || &troop(cargoList, index) == &carrier) continue;
+            // A slot left naming a record no longer in use leads nowhere.
+            if (!isTroopInUse(troop(cargoList, index))) continue;
             if (visit(cargoList, index, depth + 1)) return true;
         }
         return false;
@@ -1558,6 +1560,11 @@ private:
     std::atomic<bool> deploymentActive_{false};
     std::unique_ptr<ktCThread> phaseThread_;
     PhaseThreadFactory phaseThreadFactory_;
+    // The destructor's stop: the thread's think polls its stop flag, so it
+    // ends well within this.
+    static constexpr DWORD kExitStopWaitMs = 30000;
+    void stopPhaseThreadForExit();
+    void dropUnmatchedTroop(int list, int index);
 
     // ---- Resupply of one troop: members ----
     VNQCSupplyRequest supplyRequestFor(int list, int index) const;

@@ -33,6 +33,7 @@ void VNQCGame::clearLoadedState()
 {
     std::memset(&scenarioTexts_, 0, sizeof scenarioTexts_);
     headerHolder_.reset();
+    master_.restoreTerrain();
     std::fill(hexCells_.begin(), hexCells_.end(), HexCell{});
     std::fill(hexFlags_.begin(), hexFlags_.end(), 0);
     clearHexOccupancy();
