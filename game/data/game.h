@@ -615,12 +615,15 @@ public:
     // The roster files of the program folder: "mytroop.dat" ("mytroop_simple.dat"
     // in the simple play mode) and "hdtroop.dat". A missing file empties the
     // roster; a damaged one is refused with a message (owned by the main
-    // window) and the roster kept as it was. True when a file was read.
+    // window, once: a second refusal of the same file is not shown) and
+    // the roster kept as it was. True when a file was read.
     bool readMyTroopFile();
     bool readHdTroopFile();
-    // Through a temporary file; a failure throws a ktCFileError, the old file kept.
-    void writeMyTroopFile() const;
-    void writeHdTroopFile() const;
+    // Through a temporary file; a failure throws a ktCFileError, the old file
+    // kept. A file the last read refused is never written over: it is first
+    // renamed ("mytroop_damaged.dat" and so on), which the user is told.
+    void writeMyTroopFile();
+    void writeHdTroopFile();
     std::string myTroopFilePath() const;
     std::string hdTroopFilePath() const;
     // Stored troops are placed from the HD roster while this is set.
@@ -1579,6 +1582,7 @@ private:
     static constexpr int kMyTroopRosterSize = 100;
     static constexpr int kHdTroopRosterSize = 50;
     bool readRoster(VNQCTroopRoster& roster, const std::string& path, int capacity);
+    void writeRoster(VNQCTroopRoster& roster, const std::string& path, int capacity);
     VNQCTroopRoster myTroops_{kMyTroopRosterSize};
     VNQCTroopRoster hdTroops_{kHdTroopRosterSize};
     bool hdTroopGame_ = false;
