@@ -297,16 +297,19 @@ bool VNQCGame::addCampaignUserCountry(int n)
             break;
         }
     }
-    // Every slot holds a real country: taking one would overwrite its
-    // alliances, so the campaign user is not added.
-    if (slot < 0) return false;
-
+    if (slot >= 0) {
+        countries_[slot] = countries_[n];
+        CountryRecord& user = countries_[slot];
+        copyBounded(user.name, sizeof user.name, "転戦ユーザ");
+        std::memset(user.victoryConditions, 0, sizeof user.victoryConditions);
+    } else {
+        // Every slot holds a country of the map: the army is led as the
+        // chosen side itself. Another country's slot would take that
+        // country's alliances and leave the user no country to play.
+        slot = n;
+    }
     progress_.campaignUserSlot = static_cast<uint8_t>(slot);
-    countries_[slot] = countries_[n];
-    CountryRecord& user = countries_[slot];
-    copyBounded(user.name, sizeof user.name, "転戦ユーザ");
-    user.control = ControlUser;
-    std::memset(user.victoryConditions, 0, sizeof user.victoryConditions);
+    countries_[slot].control = ControlUser;
     progress_.campaignSourceCountry = static_cast<uint8_t>(n);
 
     const uint8_t bit = static_cast<uint8_t>(1u << slot);
@@ -321,5 +324,5 @@ bool VNQCGame::addCampaignUserCountry(int n)
     for (int i = 0; i < kCountryCount; ++i) {
         if (i != slot && countries_[i].control != ControlAbsent) countries_[i].control = ControlComputer;
     }
-    return true;
+    return slot != n;
 }

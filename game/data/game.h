@@ -125,7 +125,7 @@ public:
     bool isShuffleEntryPlayed(int entry) const;
     const ShuffleCampaignState& shuffleState() const { return shuffleState_; }
 
-    // False when every country slot is taken: nothing is changed then.
+    // False when every country slot is taken: the chosen side is then the user's.
     bool addCampaignUserCountry(int country);
 
     int playMode() const { return playMode_; }
