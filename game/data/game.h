@@ -1639,6 +1639,13 @@ private:
 
     // ---- Save-game file, campaign flow and action log: members ----
     void readSaveSections(VNQCSaveReader& in, bool network);
+    // The pictures a save left out, read again from the map the game was
+    // started from (its campaign block in a campaign): a picture table's
+    // blob section, and the visual-map picture, which is also looked for in
+    // the visual-map folder. Empty when the file is gone or unreadable: the
+    // save loads without them.
+    std::vector<uint8_t> mapPictureSection(int section) const;
+    std::vector<uint8_t> mapVisualPicture() const;
     void rebuildAfterSaveRead();
     bool writeHistorySide(const std::string& path) const;
     void clearCarriedCargoLinks();
