@@ -64,10 +64,27 @@ VNQCGame::VNQCGame() = default;
 
 VNQCGame::~VNQCGame()
 {
+    stopPhaseThreadForExit();
     if (currentGame == this) currentGame = nullptr;
     if (!initialised_) return;
     options_.write(isSimplePlay());
     if (restartRequest) environment(SettingSimpleMode).writeInt(requestedPlayMode_);
+}
+
+// A game still running here was left by an error out of the message loop:
+// the thread reads and writes everything this object frees, so it is
+// released from every wait and waited for first. One that does not end in
+// time is handed over to delete itself when it does: its object is then
+// never freed under it.
+void VNQCGame::stopPhaseThreadForExit()
+{
+    if (!phaseThread_) return;
+    resetThreadHandshake();
+    if (phaseThread_->stop(kExitStopWaitMs)) {
+        phaseThread_.reset();
+        return;
+    }
+    phaseThread_.release()->requestStopAndDelete();
 }
 
 void VNQCGame::setRestartFlag()
