@@ -64,10 +64,27 @@ VNQCGame::VNQCGame() = default;
 
 VNQCGame::~VNQCGame()
 {
+    stopPhaseThreadForExit();
     if (currentGame == this) currentGame = nullptr;
     if (!initialised_) return;
     options_.write(isSimplePlay());
     if (restartRequest) environment(SettingSimpleMode).writeInt(requestedPlayMode_);
+}
+
+// A game still running here was left by an error out of the message loop:
+// the thread reads and writes everything this object frees, so it is
+// released from every wait and waited for first. One that does not end in
+// time is handed over to delete itself when it does: its object is then
+// never freed under it.
+void VNQCGame::stopPhaseThreadForExit()
+{
+    if (!phaseThread_) return;
+    resetThreadHandshake();
+    if (phaseThread_->stop(kExitStopWaitMs)) {
+        phaseThread_.reset();
+        return;
+    }
+    phaseThread_.release()->requestStopAndDelete();
 }
 
 void VNQCGame::setRestartFlag()
@@ -297,16 +314,19 @@ bool VNQCGame::addCampaignUserCountry(int n)
             break;
         }
     }
-    // Every slot holds a real country: taking one would overwrite its
-    // alliances, so the campaign user is not added.
-    if (slot < 0) return false;
-
+    if (slot >= 0) {
+        countries_[slot] = countries_[n];
+        CountryRecord& user = countries_[slot];
+        copyBounded(user.name, sizeof user.name, "転戦ユーザ");
+        std::memset(user.victoryConditions, 0, sizeof user.victoryConditions);
+    } else {
+        // Every slot holds a country of the map: the army is led as the
+        // chosen side itself. Another country's slot would take that
+        // country's alliances and leave the user no country to play.
+        slot = n;
+    }
     progress_.campaignUserSlot = static_cast<uint8_t>(slot);
-    countries_[slot] = countries_[n];
-    CountryRecord& user = countries_[slot];
-    copyBounded(user.name, sizeof user.name, "転戦ユーザ");
-    user.control = ControlUser;
-    std::memset(user.victoryConditions, 0, sizeof user.victoryConditions);
+    countries_[slot].control = ControlUser;
     progress_.campaignSourceCountry = static_cast<uint8_t>(n);
 
     const uint8_t bit = static_cast<uint8_t>(1u << slot);
@@ -321,5 +341,5 @@ bool VNQCGame::addCampaignUserCountry(int n)
     for (int i = 0; i < kCountryCount; ++i) {
         if (i != slot && countries_[i].control != ControlAbsent) countries_[i].control = ControlComputer;
     }
-    return true;
+    return slot != n;
 }

@@ -125,7 +125,7 @@ public:
     bool isShuffleEntryPlayed(int entry) const;
     const ShuffleCampaignState& shuffleState() const { return shuffleState_; }
 
-    // False when every country slot is taken: nothing is changed then.
+    // False when every country slot is taken: the chosen side is then the user's.
     bool addCampaignUserCountry(int country);
 
     int playMode() const { return playMode_; }
@@ -479,7 +479,7 @@ public:
     static constexpr int kMaxCargoTree = 35;
     // The walk every cargo operation shares: visit(list, index, depth) for
     // each troop in the eight cargo slots of carrier (of list), in slot
-    // order, that lies within its list and is not the carrier itself; depth
+    // order, that lies within its list, is in use and is not the carrier itself; depth
     // is the carrier's depth + 1, to be passed on when the visit walks the
     // cargo's own cargo. Nothing is visited below kMaxCargoTree levels, so a
     // damaged record whose cargo leads back into itself ends. The first
@@ -492,6 +492,8 @@ public:
             int cargoList = list;
             const int index = carrier.cargo(slot, cargoList) - 1;
             if (index < 0 || index >= troopCount(cargoList) || &troop(cargoList, index) == &carrier) continue;
+            // A slot left naming a record no longer in use leads nowhere.
+            if (!isTroopInUse(troop(cargoList, index))) continue;
             if (visit(cargoList, index, depth + 1)) return true;
         }
         return false;
@@ -613,12 +615,15 @@ public:
     // The roster files of the program folder: "mytroop.dat" ("mytroop_simple.dat"
     // in the simple play mode) and "hdtroop.dat". A missing file empties the
     // roster; a damaged one is refused with a message (owned by the main
-    // window) and the roster kept as it was. True when a file was read.
+    // window, once: a second refusal of the same file is not shown) and
+    // the roster kept as it was. True when a file was read.
     bool readMyTroopFile();
     bool readHdTroopFile();
-    // Through a temporary file; a failure throws a ktCFileError, the old file kept.
-    void writeMyTroopFile() const;
-    void writeHdTroopFile() const;
+    // Through a temporary file; a failure throws a ktCFileError, the old file
+    // kept. A file the last read refused is never written over: it is first
+    // renamed ("mytroop_damaged.dat" and so on), which the user is told.
+    void writeMyTroopFile();
+    void writeHdTroopFile();
     std::string myTroopFilePath() const;
     std::string hdTroopFilePath() const;
     // Stored troops are placed from the HD roster while this is set.
@@ -1569,6 +1574,11 @@ private:
     std::atomic<bool> deploymentActive_{false};
     std::unique_ptr<ktCThread> phaseThread_;
     PhaseThreadFactory phaseThreadFactory_;
+    // The destructor's stop: the thread's think polls its stop flag, so it
+    // ends well within this.
+    static constexpr DWORD kExitStopWaitMs = 30000;
+    void stopPhaseThreadForExit();
+    void dropUnmatchedTroop(int list, int index);
 
     // ---- Resupply of one troop: members ----
     VNQCSupplyRequest supplyRequestFor(int list, int index) const;
@@ -1583,6 +1593,7 @@ private:
     static constexpr int kMyTroopRosterSize = 100;
     static constexpr int kHdTroopRosterSize = 50;
     bool readRoster(VNQCTroopRoster& roster, const std::string& path, int capacity);
+    void writeRoster(VNQCTroopRoster& roster, const std::string& path, int capacity);
     VNQCTroopRoster myTroops_{kMyTroopRosterSize};
     VNQCTroopRoster hdTroops_{kHdTroopRosterSize};
     bool hdTroopGame_ = false;
@@ -1640,6 +1651,13 @@ private:
 
     // ---- Save-game file, campaign flow and action log: members ----
     void readSaveSections(VNQCSaveReader& in, bool network);
+    // The pictures a save left out, read again from the map the game was
+    // started from (its campaign block in a campaign): a picture table's
+    // blob section, and the visual-map picture, which is also looked for in
+    // the visual-map folder. Empty when the file is gone or unreadable: the
+    // save loads without them.
+    std::vector<uint8_t> mapPictureSection(int section) const;
+    std::vector<uint8_t> mapVisualPicture() const;
     void rebuildAfterSaveRead();
     bool writeHistorySide(const std::string& path) const;
     void clearCarriedCargoLinks();

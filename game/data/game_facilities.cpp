@@ -185,6 +185,17 @@ HexPoint VNQCGame::findCapitalPosition(int country)
     return {mapWidth_ / 2, mapHeight_ / 2};
 }
 
+// The strategic stock a country holds: what its facilities store, usable
+// and linked or not. The Income phase and the game's evaluation read it.
+int64_t VNQCGame::countryStock(int country) const
+{
+    if (playMode_ != PlayStrategic) return 0;
+    int64_t total = 0;
+    for (const FacilityRecord& f : facilities_)
+        if (f.owner == country + 1) total += f.stock;
+    return total;
+}
+
 void VNQCGame::refreshCapitalPosition(int country)
 {
     if (country < 0 || country >= kCountryCount) return;

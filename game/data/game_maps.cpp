@@ -100,8 +100,8 @@ void VNQCGame::mapSectionTable(MapSectionTable& table)
     table.newsPictures = newsPictures_->records();
     table.newsIndex = newsPictures_->index();
     table.newsBlobs = &newsPictures_->pending();
-    // A map's own terrain table is checked but not taken: the master data
-    // stay the one table every map is drawn and played with.
+    // A map's own terrain table is staged by the loader and taken once the
+    // whole file has been read (readScenarioSections).
     table.terrain = nullptr;
     table.terrainTitle = terrainTitle_;
 }
@@ -118,6 +118,9 @@ bool VNQCGame::readScenarioSections(const uint8_t* image, size_t size, const std
     if (!loader.readMemory(image, size, name)) return false;
     setMapSize(headerHolder_.header().width, headerHolder_.header().height);
     loadedHexes_ = loader.takeMapHexes();
+    // The map plays with its own terrain table; the reset before the next
+    // load brings back the master file's.
+    master_.overlayTerrain(loader.takeMapTerrain());
     return true;
 }
 
@@ -278,7 +281,7 @@ bool VNQCGame::afterMapLoad()
                 return std::strncmp(u.name, t.name, unitTypeNameSize) == 0;
             });
             if (same != scenario.end()) t.unitTypeId = same->id;
-            else std::memset(&t, 0, sizeof t);
+            else dropUnmatchedTroop(list, i);
         }
     if (!checkMapUnitTypes()) {
         MessageBoxA(theApp.mainWindow ? theApp.mainWindow->hwnd : nullptr, "本製品に含まれていない兵器データが使用されています。", "注意", MB_OK);
@@ -293,6 +296,19 @@ bool VNQCGame::afterMapLoad()
     createDirtyHexSet();
     createSightLayers();
     return true;
+}
+
+// A troop whose user unit type the map does not bring goes, and with it
+// its cargo; its carrier keeps no slot naming it. A map file may leave the
+// carrier's list byte 0, which means the troop's own list.
+void VNQCGame::dropUnmatchedTroop(int list, int index)
+{
+    const TroopRecord& t = mapLists_[list][index];
+    const int carrierList = t.carrierList ? t.carrierList - 1 : list;
+    const int carrier = t.carrierIndex - 1;
+    if ((t.flags & TroopCarried) && carrierList < kMapLists && carrier >= 0 && carrier < troopCounts_[carrierList])
+        mapLists_[carrierList][carrier].unloadCargo(list, index, carrierList);
+    eraseTroop(list, index);
 }
 
 void VNQCGame::applyModeRules()

@@ -3,6 +3,7 @@
 #include "game/data/game.h"
 
 #include "framework/error.h"
+#include "framework/file.h"
 #include "framework/window.h"
 #include "game/data/datapath.h"
 #include "game/data/rulenumbers.h"
@@ -17,14 +18,60 @@ std::string VNQCGame::hdTroopFilePath() const
     return dataPath("hdtroop.dat", DataFolderProgram);
 }
 
+namespace {
+
+HWND rosterMessageOwner()
+{
+    return theApp.mainWindow ? theApp.mainWindow->hwnd : nullptr;
+}
+
+// "mytroop.dat" -> "mytroop_damaged.dat", or "mytroop_damaged2.dat" and on
+// when that name is taken: a file set aside before is never replaced.
+std::string freeAsideName(const std::string& path)
+{
+    const size_t slash = path.find_last_of("\\/");
+    const size_t dot = path.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? path.substr(0, dot) : path;
+    const std::string extension = hasExtension ? path.substr(dot) : "";
+    for (int n = 1;; ++n) {
+        const std::string name = stem + "_damaged" + (n == 1 ? "" : std::to_string(n)) + extension;
+        if (!fileExists(name)) return name;
+    }
+}
+
+}  // namespace
+
 bool VNQCGame::readRoster(VNQCTroopRoster& roster, const std::string& path, int capacity)
 {
+    // The registration dialog reads the file again on closing: a file the
+    // user has been told of is not reported a second time.
+    const bool toldBefore = roster.fileRefused();
     try {
         return roster.readFile(path, capacity);
     } catch (ktCError* e) {
-        showAndDelete(e, theApp.mainWindow ? theApp.mainWindow->hwnd : nullptr);
+        if (toldBefore)
+            delete e;
+        else
+            showAndDelete(e, rosterMessageOwner());
         return false;
     }
+}
+
+void VNQCGame::writeRoster(VNQCTroopRoster& roster, const std::string& path, int capacity)
+{
+    // The roster holds nothing of a refused file: the troops the user has
+    // built since go to a new file, and the refused one is kept, byte for
+    // byte, under a name of its own.
+    if (roster.fileRefused() && fileExists(path)) {
+        const std::string aside = freeAsideName(path);
+        if (!MoveFileA(path.c_str(), aside.c_str())) throw new ktCFileError(ktCFileError::Write, path.c_str());
+        roster.forgetRefusedFile();
+        MessageBoxA(rosterMessageOwner(),
+                    ("読み込めなかった登録部隊のファイルを次の名前で残しました。\n" + aside).c_str(), "注意",
+                    MB_OK | MB_ICONWARNING);
+    }
+    roster.writeFile(path, capacity);
 }
 
 bool VNQCGame::readMyTroopFile()
@@ -37,14 +84,14 @@ bool VNQCGame::readHdTroopFile()
     return readRoster(hdTroops_, hdTroopFilePath(), hdTroopCapacity());
 }
 
-void VNQCGame::writeMyTroopFile() const
+void VNQCGame::writeMyTroopFile()
 {
-    myTroops_.writeFile(myTroopFilePath(), myTroopCapacity());
+    writeRoster(myTroops_, myTroopFilePath(), myTroopCapacity());
 }
 
-void VNQCGame::writeHdTroopFile() const
+void VNQCGame::writeHdTroopFile()
 {
-    hdTroops_.writeFile(hdTroopFilePath(), hdTroopCapacity());
+    writeRoster(hdTroops_, hdTroopFilePath(), hdTroopCapacity());
 }
 
 const char* VNQCGame::saveFileExtension(int kind) const

@@ -5,11 +5,14 @@
 #include "game/data/game.h"
 
 #include "framework/error.h"
+#include "framework/file.h"
 #include "framework/window.h"
+#include "game/data/datapath.h"
 #include "game/data/game_loadcheck.h"
 #include "game/data/memoryreader.h"
 #include "game/data/memorywriter.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/scenario.h"
 
 #include <algorithm>
 #include <cstring>
@@ -317,6 +320,38 @@ bool VNQCGame::loadFromFile(const std::string& path, bool network)
     return true;
 }
 
+namespace {
+
+std::vector<uint8_t> sectionOfMapFile(const std::string& path, bool campaign, int block, int section)
+{
+    if (path.empty() || !fileExists(path)) return {};
+    try {
+        return campaign ? readCampaignMapSection(path, block, section) : readScenarioSection(path, section);
+    } catch (ktCError* e) {
+        // A map that can no longer be read only costs the save its pictures.
+        delete e;
+        return {};
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> VNQCGame::mapPictureSection(int section) const
+{
+    const std::string path(progress_.mapFilePath, strnlen(progress_.mapFilePath, sizeof progress_.mapFilePath));
+    return sectionOfMapFile(path, isCampaignGame(), progress_.campaignBlock, section);
+}
+
+std::vector<uint8_t> VNQCGame::mapVisualPicture() const
+{
+    std::string path(progress_.mapFilePath, strnlen(progress_.mapFilePath, sizeof progress_.mapFilePath));
+    if (!path.empty() && !fileExists(path)) {
+        const size_t slash = path.find_last_of("\\/");
+        path = dataPath(path.substr(slash == std::string::npos ? 0 : slash + 1).c_str(), DataFolderVisualMap);
+    }
+    return sectionOfMapFile(path, isCampaignGame(), progress_.campaignBlock, Scenario::VisualMapPicture);
+}
+
 void VNQCGame::readSaveGame(const uint8_t* bytes, size_t size, const std::string& name, bool network)
 {
     VNQCSaveReader in(bytes, size, name);
@@ -343,7 +378,7 @@ void VNQCGame::readSaveSections(VNQCSaveReader& in, bool network)
     in.through([&](ktCFile& f) { progress_.read(f); });
     in.setSection(5);
     if (in.peekU32() > sizeof(ScenarioHeader) || in.peekU32() == 0) in.sizeWord(sizeof(ScenarioHeader));
-    in.through([&](ktCFile& f) { headerHolder_.load(f, visualMap_, {}); });
+    in.through([&](ktCFile& f) { headerHolder_.load(f, visualMap_, [&] { return mapVisualPicture(); }); });
     const int width = headerHolder_.header().width, height = headerHolder_.header().height;
     if (width < 1 || height < 1 || width > 256 || height > 256) in.damaged("マップの大きさが 1-256 の外");
     setMapSize(width, height);
@@ -389,7 +424,7 @@ void VNQCGame::readSaveSections(VNQCSaveReader& in, bool network)
         }
     }
     in.setSection(12);
-    in.through([&](ktCFile& f) { hexPictures_->load(f, {}); });
+    in.through([&](ktCFile& f) { hexPictures_->load(f, [&] { return mapPictureSection(Scenario::HexPictureData); }); });
     hexPictures_->linkToHexes(width, [&](int hex, int value) {
         if (hex >= 0 && hex < cells) hexOccupancy_[hex].hexPicture = static_cast<uint16_t>(value);
     });
@@ -477,16 +512,19 @@ void VNQCGame::readSaveSections(VNQCSaveReader& in, bool network)
     if (!unmatched.empty()) showUnmatchedArmaments(unmatched, mainWindowHandle());
 
     in.setSection(24);
-    in.through([&](ktCFile& f) { events_->load(f, {}); });
+    in.through([&](ktCFile& f) { events_->load(f, [&] { return mapPictureSection(Scenario::EventPictureData); }); });
     in.setSection(25);
-    in.through([&](ktCFile& f) { newsPictures_->load(f, {}); });
+    in.through([&](ktCFile& f) { newsPictures_->load(f, [&] { return mapPictureSection(Scenario::NewsPictureData); }); });
     in.setSection(26);
     {
-        // Checked, not taken: the master data stay the one terrain table
-        // every game plays with, as for a map.
+        // The game goes on with the terrain table it was saved with (its
+        // map's own); the reset before the next load brings back the
+        // master file's.
         const uint32_t s = in.sizeWord(sizeof(TerrainRecord));
         const uint32_t n = in.count(master_.terrain().size(), s);
-        in.skip(static_cast<uint64_t>(n) * s);
+        std::vector<TerrainRecord> terrain(n);
+        for (TerrainRecord& t : terrain) in.record(&t, sizeof t, s);
+        master_.overlayTerrain(terrain);
     }
     in.setSection(27);
     in.record(terrainTitle_, sizeof terrainTitle_, in.sizeWord(sizeof terrainTitle_));

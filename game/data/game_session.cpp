@@ -33,6 +33,7 @@ void VNQCGame::clearLoadedState()
 {
     std::memset(&scenarioTexts_, 0, sizeof scenarioTexts_);
     headerHolder_.reset();
+    master_.restoreTerrain();
     std::fill(hexCells_.begin(), hexCells_.end(), HexCell{});
     std::fill(hexFlags_.begin(), hexFlags_.end(), 0);
     clearHexOccupancy();
@@ -231,6 +232,7 @@ void VNQCGame::closeSession()
     facilities_.clear();
     pillboxes_.clear();
     overlayTerrains_.clear();
+    warStats_.clear();
     events_->reset();
     hexPictures_->reset();
     newsPictures_->reset();
@@ -287,6 +289,7 @@ ResultEvaluation VNQCGame::evaluateGameResult(int u, int facilities, int facilit
     in.strategic = playMode_ == PlayStrategic;
     in.stockGained = c.stockGained;
     in.secondStock = c.secondStock;
+    in.stockNow = countryStock(u);
     for (int o = 0; o < kCountryCount; ++o) {
         if (o == u || !countries_[o].control) continue;
         in.othersAtStart += countries_[o].membersAtStart;

@@ -452,6 +452,24 @@ void VNQCMasterData::loadTerrainFile(const std::string& path)
         throw new VNQCDataFileError("地形データに地形がありません");
     terrainTitle_ = title;
     terrain_ = std::move(records);
+    fileTerrain_.clear();
+    setTerrainIndexes();
+}
+
+void VNQCMasterData::overlayTerrain(const std::vector<TerrainRecord>& records)
+{
+    if (records.empty()) return;
+    if (fileTerrain_.empty()) fileTerrain_ = terrain_;
+    std::copy(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(std::min(records.size(), terrain_.size())),
+              terrain_.begin());
+    setTerrainIndexes();
+}
+
+void VNQCMasterData::restoreTerrain()
+{
+    if (fileTerrain_.empty()) return;
+    terrain_ = std::move(fileTerrain_);
+    fileTerrain_.clear();
     setTerrainIndexes();
 }
 

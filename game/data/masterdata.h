@@ -79,6 +79,12 @@ public:
     bool isStandardTerrainSet() const;
     const std::vector<TerrainRecord>& terrain() const { return terrain_; }
     const TerrainIndexes& terrainIndexes() const { return indexes_; }
+    // A map's or a save's own terrain table: its records (at most as many as
+    // the table holds) take the place of the first ones of the table read
+    // from the master file, for one game; restoreTerrain brings that table
+    // back for the next.
+    void overlayTerrain(const std::vector<TerrainRecord>& records);
+    void restoreTerrain();
     std::uint16_t terrainGraphicBase() const { return graphicBase_; }
 
     const std::vector<ArmamentRecord>& standardArmaments() const { return armaments_[0]; }
@@ -108,6 +114,7 @@ private:
 
     std::string terrainTitle_;
     std::vector<TerrainRecord> terrain_;
+    std::vector<TerrainRecord> fileTerrain_;  // the master file's table while a game's own is in place
     TerrainIndexes indexes_;
     std::uint16_t graphicBase_ = 0;
 

@@ -33,6 +33,12 @@ VNQCScenarioLoader::VNQCScenarioLoader(const MapSectionTable& table, const VNQCP
     if (!table_.terrain) terrain_.resize(terrainCount_);
 }
 
+std::vector<TerrainRecord> VNQCScenarioLoader::takeMapTerrain()
+{
+    terrain_.resize(std::min(terrainRead_, terrain_.size()));
+    return std::move(terrain_);
+}
+
 std::vector<ScenarioHexRecord> VNQCScenarioLoader::takeMapHexes()
 {
     const size_t cells = static_cast<size_t>(table_.header->width) * table_.header->height;
@@ -78,6 +84,7 @@ int VNQCScenarioLoader::readMemory(const uint8_t* image, size_t size, const std:
         throw new VNQCDataFileError(c.failureText());
     }
     checkMap(c, name);
+    if (!table_.terrain) terrainRead_ = c.entry(TerrainTable).count;
     readPictureSections(image, size, name);
     convert();
     return 1;

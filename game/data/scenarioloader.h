@@ -32,6 +32,9 @@ public:
 
     // The hexes of the map as the file gave them (width x height).
     std::vector<ScenarioHexRecord> takeMapHexes();
+    // The map's own terrain records, as many as its table held (none when
+    // the file has no table or the table's slot took them).
+    std::vector<TerrainRecord> takeMapTerrain();
 
 private:
     void buildContainer(VNQCScenarioContainer& container);
@@ -47,6 +50,7 @@ private:
     const uint8_t* simpleRules_;
     std::unique_ptr<ScenarioCountryRecord[]> countries_;
     std::vector<ScenarioHexRecord> hexes_;
-    std::vector<TerrainRecord> terrain_;  // read and checked; the game keeps its own table
+    std::vector<TerrainRecord> terrain_;  // staged when the table has no slot for them
+    size_t terrainRead_ = 0;
     int magic_ = 0;
 };

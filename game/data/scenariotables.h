@@ -159,6 +159,10 @@ public:
     }
 
     // The save-stream form: records, index and (unless left out) the blobs.
+    // With the blobs written, a picture the game does not hold (a save
+    // without pictures loaded while its map was gone) is written with size
+    // 0, so that the index never claims bytes the stream lacks. Left out,
+    // the index keeps the sizes that split the map's section again.
     void save(ktCFile& out, bool leavePicturesOut) const
     {
         writeU32(out, sizeof(Record));
@@ -168,12 +172,17 @@ public:
         writeU32(out, sizeof(PictureBlobEntry));
         const uint32_t m = static_cast<uint32_t>(blobCount());
         writeU32(out, m);
-        out.write(index_.data(), static_cast<uint32_t>(sizeof(PictureBlobEntry) * m));
+        std::vector<PictureBlobEntry> written(index_.begin(), index_.begin() + m);
+        for (uint32_t i = 0; i < m; ++i) {
+            written[i].dataSlot = 0;  // an address in memory, no meaning in a file
+            if (!leavePicturesOut && blobs_[i].size() != written[i].size) written[i].size = 0;
+        }
+        out.write(written.data(), static_cast<uint32_t>(sizeof(PictureBlobEntry) * m));
         if (m == 0) return;
         writeU32(out, leavePicturesOut ? 0 : 1);
         if (leavePicturesOut) return;
         for (uint32_t i = 0; i < m; ++i)
-            if (!blobs_[i].empty()) out.write(blobs_[i].data(), static_cast<uint32_t>(blobs_[i].size()));
+            if (written[i].size) out.write(blobs_[i].data(), written[i].size);
     }
 
     // Reads the save-stream form into a reset table. Counts beyond the

@@ -11,7 +11,8 @@ namespace {
 
 [[noreturn]] void refuseRoster(const std::string& path, const std::string& why)
 {
-    throw new VNQCDataFileError("登録部隊のファイルが壊れているため読み込めません。\n" + path + "\n(" + why + ")");
+    throw new VNQCDataFileError("登録部隊のファイルが壊れているため読み込めません。\n" + path + "\n(" + why +
+                                ")\nこのファイルはそのまま残します。");
 }
 
 }  // namespace
@@ -77,10 +78,13 @@ void VNQCTroopRoster::clearAll()
 
 bool VNQCTroopRoster::readFile(const std::string& path, int capacity)
 {
+    fileRefused_ = false;
     if (!fileExists(path)) {
         clearAll();
         return false;
     }
+    // Set now, cleared below once every test has passed.
+    fileRefused_ = true;
     const std::vector<std::uint8_t> bytes = readWholeFile(path);
     if (bytes.size() < 4) refuseRoster(path, "記録の大きさがない");
     std::uint32_t recordSize = 0;
@@ -98,6 +102,7 @@ bool VNQCTroopRoster::readFile(const std::string& path, int capacity)
     const size_t copied = std::min<size_t>(recordSize, kRecordSize);
     for (size_t k = 0; k < count; ++k) std::memcpy(&loaded[k], bytes.data() + 4 + k * recordSize, copied);
     entries_ = std::move(loaded);
+    fileRefused_ = false;
     return true;
 }
 

@@ -68,13 +68,21 @@ public:
 
     // A missing file empties the roster and answers false. A file whose
     // size, record size or record count does not fit a roster of capacity
-    // throws a VNQCDataFileError naming it, with the roster unchanged.
-    // Shorter records load with their tail zero.
+    // throws a VNQCDataFileError naming it, with the roster unchanged and
+    // the file marked as refused (fileRefused) until a later read succeeds
+    // or the file is set aside. Shorter records load with their tail zero.
     bool readFile(const std::string& path, int capacity);
     // The first capacity entries through a temporary file that replaces
     // the old one; a failure throws a ktCFileError, the old file unchanged.
     void writeFile(const std::string& path, int capacity) const;
 
+    // The file last read was refused: the roster holds nothing of it, so
+    // writing the roster over that file would lose the user's troops.
+    bool fileRefused() const { return fileRefused_; }
+    // The refused file has been moved out of the way.
+    void forgetRefusedFile() { fileRefused_ = false; }
+
 private:
     std::vector<StoredTroop> entries_;
+    bool fileRefused_ = false;
 };

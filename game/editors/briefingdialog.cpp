@@ -11,6 +11,7 @@
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/imagebuttons.h"
 #include "game/shell/mainwindow.h"
+#include "game/shell/messagebox.h"
 #include "game/shell/scenarioeventwindow.h"
 #include "game/shell/windowhelpers.h"
 
@@ -895,7 +896,15 @@ void VNQCBriefingDialog::moveBack()
 void VNQCBriefingDialog::confirm()
 {
     if (sideChoice_) {
-        if (VNQCGame* game = theGame()) game->addCampaignUserCountry(chosenSide_);
+        VNQCGame* game = theGame();
+        // Every country slot of the map is taken: the army has no country of
+        // its own and is led as the chosen side, which the user is told.
+        if (game && !game->addCampaignUserCountry(chosenSide_)) {
+            const CountryRecord& side = game->country(chosenSide_);
+            const std::string name(side.name, strnlen(side.name, sizeof side.name));
+            showMessageBox(this, ("このマップにはすべての国が参加しているため、転戦部隊は\n" + name + "として戦います。").c_str(),
+                           "注意", MB_OK);
+        }
     }
     playMoveSound(kSoundConfirm);
     stopTimer();

@@ -155,15 +155,6 @@ int64_t VNQCGame::purchaseBudget(int country) const
     return std::max<int64_t>(int64_t(c.purchaseShare) * c.funds / 100, 0);
 }
 
-int64_t VNQCGame::countryStock(int country) const
-{
-    if (playMode_ != PlayStrategic) return 0;
-    int64_t total = 0;
-    for (const FacilityRecord& f : facilities_)
-        if (f.owner == country + 1) total += f.stock;
-    return total;
-}
-
 int VNQCGame::stockFacilityCount(int country) const
 {
     return static_cast<int>(std::count_if(facilities_.begin(), facilities_.end(), [&](const FacilityRecord& f) {

@@ -124,6 +124,8 @@ void runGame(ktCApp& app)
     }
     app.mainWindow = nullptr;
     // The settings are written back before a restarted program reads them.
+    // A game that an error out of the loop left running is stopped by the
+    // game object before it frees anything its thread uses.
     app.deleteOwned();
 }
 

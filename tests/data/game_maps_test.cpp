@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -239,6 +240,96 @@ TEST_F(GameMaps, AbsentCapitalsPillboxesAndOverlayMarkers)
     EXPECT_EQ(hex(3, 0).terrainType, 53);
     EXPECT_EQ(hex(3, 0).graphic, 4);
     EXPECT_EQ(hex(3, 0).marks15, 0);
+}
+
+// A map's own terrain table is the one its game plays with, and its
+// saves; the next map played without one has the master file's again.
+TEST_F(GameMaps, AMapsOwnTerrainTablePlaysItsGameAndItsSaves)
+{
+    VNQCMapSource source(game->masterData());
+    source.parse(reinterpret_cast<const char*>(
+        u8"size 3 2\ncountry 0 青 user\nlegend . 平地\nterrain\n...\n...\n"));
+    VNQCScenarioBuilder built = source.build();
+    const std::vector<uint8_t> first = built.image();
+    ASSERT_TRUE(game->loadMapFromMemory(first.data(), first.size()));
+    const int plain = hex(0, 0).terrainType;
+    const std::vector<TerrainRecord> master = game->masterData().terrain();
+    ASSERT_LT(plain + 1, static_cast<int>(master.size()));
+    // The map's table holds the rows up to the plain's, the plain's with
+    // costs of its own; rows after it stay the master file's.
+    std::vector<TerrainRecord> own(master.begin(), master.begin() + plain + 1);
+    own[static_cast<size_t>(plain)].moveCost[0] = 77;
+    own[static_cast<size_t>(plain)].evasion[0] = 33;
+    built.setRecords(TerrainTable, own.data(), static_cast<uint32_t>(own.size()));
+    TempDir dir;
+    ASSERT_TRUE(game->loadMapFile(dir.write("own.map", built.image())));
+    EXPECT_EQ(terrainAt(0, 0).moveCost[0], 77);
+    EXPECT_EQ(terrainAt(0, 0).evasion[0], 33);
+    EXPECT_EQ(game->masterData().terrain().size(), master.size());
+    EXPECT_EQ(std::memcmp(&game->masterData().terrain()[static_cast<size_t>(plain) + 1], &master[static_cast<size_t>(plain) + 1],
+                          sizeof(TerrainRecord)),
+              0);
+
+    // Its save carries the table, and a load takes it again.
+    const std::string save = dir.write("own.gc3", game->saveGameBytes());
+    game->resetGameState();
+    EXPECT_EQ(game->masterData().terrain()[static_cast<size_t>(plain)].moveCost[0], master[static_cast<size_t>(plain)].moveCost[0]);
+    ASSERT_TRUE(game->loadFromFile(save)) << (boxes.boxes().empty() ? "" : boxes.boxes()[0].text);
+    EXPECT_EQ(terrainAt(0, 0).moveCost[0], 77);
+
+    // A map without a table of its own plays with the master file's.
+    VNQCScenarioBuilder bare = source.build();
+    bare.setSection(TerrainTable, {}, 0, 0);
+    ASSERT_TRUE(game->loadMapFile(dir.write("bare.map", bare.image())));
+    EXPECT_EQ(std::memcmp(game->masterData().terrain().data(), master.data(), sizeof(TerrainRecord) * master.size()), 0);
+}
+
+// A troop of a user unit type that the map brings no scenario type of its
+// name for goes at load with its own cargo, and its carrier keeps no slot
+// naming it; a cargo slot left naming a record not in use leads nowhere.
+TEST_F(GameMaps, AnUnmatchedUserTroopLeavesItsCarrierAndTakesItsCargo)
+{
+    VNQCMapSource source(game->masterData());
+    source.parse(reinterpret_cast<const char*>(
+        u8"size 4 2\ncountry 0 青 user\nlegend . 平地\nterrain\n....\n....\n"
+        u8"troop 0 302 1 1 母艦\ntroop 0 302 1 1 幻\ntroop 0 302 1 1 同乗\ntroop 0 302 2 1 残留\n"));
+    std::vector<uint8_t> image = source.build().image();
+    const size_t list = sectionOffset(image, FirstTroopList);
+    auto record = [&](int i) {
+        TroopRecord t;
+        std::memcpy(&t, image.data() + list + sizeof(TroopRecord) * static_cast<size_t>(i), sizeof t);
+        return t;
+    };
+    auto put = [&](int i, const TroopRecord& t) {
+        std::memcpy(image.data() + list + sizeof(TroopRecord) * static_cast<size_t>(i), &t, sizeof t);
+    };
+    TroopRecord carrier = record(0), phantom = record(1), rider = record(2);
+    carrier.setCargo(0, 1);
+    carrier.flags |= TroopCarriesCargo;
+    phantom.unitTypeId = 10005;  // a user unit type the map has no scenario type of
+    phantom.flags |= TroopCarried | TroopCarriesCargo;
+    phantom.carrierIndex = 1;  // troop 0; list byte 0: its own list
+    phantom.setCargo(0, 2);
+    rider.flags |= TroopCarried;
+    rider.carrierIndex = 2;
+    put(0, carrier);
+    put(1, phantom);
+    put(2, rider);
+    TempDir dir;
+    ASSERT_TRUE(game->loadMapFile(dir.write("phantom.map", image)));
+    EXPECT_EQ(game->troop(0, 1).used, 0);
+    EXPECT_EQ(game->troop(0, 2).used, 0);
+    const TroopRecord& kept = game->troop(0, 0);
+    EXPECT_EQ(kept.used, 1);
+    for (int slot = 0; slot < 8; ++slot) EXPECT_EQ(kept.cargoSlots[slot], 0) << slot;
+    EXPECT_EQ(kept.flags & TroopCarriesCargo, 0);
+    EXPECT_EQ(game->troop(0, 3).used, 1);
+    EXPECT_EQ(game->troopCount(0), 4);
+
+    // A slot naming the cleared record is not followed.
+    game->troop(0, 0).setCargo(3, 2);
+    EXPECT_EQ(game->cargoCount(game->troop(0, 0), 0), 0);
+    EXPECT_FALSE(game->carriesTroop(game->troop(0, 0), 0, 2, 0, false));
 }
 
 TEST_F(GameMaps, EventsPicturesAndTheVisualMapArrive)
@@ -484,6 +575,87 @@ TEST_F(GameMaps, GradingWithoutATurnLimitOrFacilitiesDividesByNothing)
     EXPECT_EQ(r.fields[22], 0);
     EXPECT_GE(r.rank(), 0);
     EXPECT_LE(r.rank(), 5);
+}
+
+// A strategic game's evaluation, every figure worked out by hand. All six
+// criteria grade on the thresholds 9, 7, 5, 3, 1: a tenth x of 9 gives
+// grade 5, 7-8 grade 4, 5-6 grade 3, 3-4 grade 2, 1-2 grade 1, 0 grade 0.
+TEST_F(GameMaps, AStrategicGameGradesTheStockTheCountryHoldsNow)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
+    ASSERT_EQ(game->playMode(), PlayStrategic);
+    ScenarioHeader& h = game->scenarioHeader();
+    for (auto& t : h.gradeThresholds) {
+        const int32_t bounds[5] = {9, 7, 5, 3, 1};
+        std::copy(bounds, bounds + 5, t);
+    }
+    h.turnLimit = 20;
+    game->progress().turn = 10;  // 10 of 20 left: 50 %, grade 3
+    for (int c = 0; c < kCountryCount; ++c) game->country(c).control = c < 2 ? ControlUser : ControlAbsent;
+    CountryRecord& u = game->country(0);
+    u.incomeTotal = 1000;
+    u.spendingTotal = 400;  // 600 of 1000 kept: 60 %, grade 3
+    // No troop of its own on the map: 40 delivered of 50 at the start, 80 %, grade 4.
+    for (int i = 0; i < game->troopCount(0); ++i) std::memset(&game->troop(0, i), 0, sizeof(TroopRecord));
+    u.membersAtStart = 50;
+    u.membersLost = 10;
+    u.deliveredMembers = 40;
+    // The enemy lost 50 of 200: 25 %, grade 1.
+    game->country(1).membersAtStart = 200;
+    game->country(1).membersLost = 50;
+    // Every facility the country's: 100 %, grade 5; two of them hold 150
+    // and 90 units, 240 of the 400 gained: 60 %, grade 3.
+    ASSERT_GE(game->facilities().size(), 2u);
+    for (FacilityRecord& f : game->facilities()) {
+        f.owner = 1;
+        f.stock = 0;
+    }
+    game->facility(0).stock = 150;
+    game->facility(1).stock = 90;
+    u.stockGained = 400;
+    u.secondStock = 50;
+
+    const ResultEvaluation r = game->evaluateGameResult(0);
+    EXPECT_EQ(r.fields[3], 50);
+    EXPECT_EQ(r.fields[4], 3);
+    EXPECT_EQ(r.fields[11], 60);
+    EXPECT_EQ(r.fields[13], 3);
+    EXPECT_EQ(r.fields[16], 40);
+    EXPECT_EQ(r.fields[17], 80);
+    EXPECT_EQ(r.fields[18], 4);
+    EXPECT_EQ(r.fields[22], 100);
+    EXPECT_EQ(r.fields[23], 5);
+    EXPECT_EQ(r.fields[26], 400);
+    EXPECT_EQ(r.fields[28], 50);
+    EXPECT_EQ(r.fields[30], 240);  // the stock held now
+    EXPECT_EQ(r.fields[31], 0);
+    EXPECT_EQ(r.fields[32], 60);
+    EXPECT_EQ(r.fields[33], 3);
+    EXPECT_EQ(r.fields[40], 25);
+    EXPECT_EQ(r.fields[41], 1);
+    // (3 + 3 + 4 + 5 + 3 + 1) x 20 / 6 = 63; a tenth of 6 ranks 3.
+    EXPECT_EQ(r.fields[24], 63);
+    EXPECT_EQ(r.rank(), 3);
+
+    // The clear record of a catalogue game takes that rank.
+    TempDataFolder records;
+    setDataFolderOverride(records.path());
+    game->progress().setScenarioNode(4, 2);
+    ASSERT_TRUE(game->recordScenarioClear());
+    EXPECT_EQ(VNQCClearRecords(false).level(4, 2), 4);
+    setDataFolderOverride(bundledProgramFolder());
+}
+
+TEST_F(GameMaps, ClosingASessionEmptiesTheWarStatistics)
+{
+    ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
+    WarStatsSnapshot s{};
+    s.country[0].facilities = 3;
+    game->appendWarStats(s);
+    game->appendWarStats(s);
+    ASSERT_EQ(game->warStats().size(), 2u);
+    game->closeSession();
+    EXPECT_TRUE(game->warStats().empty());
 }
 
 TEST_F(GameMaps, ACampaignStartsWithItsFirstMap)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -247,19 +248,32 @@ TEST(CampaignUser, TakesTheFirstFreeSlotAndJoinsItsAlliances)
     for (int i : {0, 1, 2, 3, 4}) EXPECT_EQ(game.country(i).control, ControlComputer) << i;
 }
 
-TEST(CampaignUser, RefusedWhenEverySlotHoldsACountry)
+// With every slot taken by a country of the map, the army is led as the
+// chosen side: no other country's slot, name or alliances change, and the
+// user plays that side.
+TEST(CampaignUser, WithEverySlotTakenTheChosenSideLeadsTheArmy)
 {
     VNQCGame game;
     for (int i = 0; i < kCountryCount; ++i) {
         game.country(i).control = ControlComputer;
         game.country(i).allianceMask = static_cast<uint8_t>(1u << i);
+        std::snprintf(game.country(i).name, sizeof game.country(i).name, "国%d", i);
     }
-    game.country(3).control = ControlUser;
+    game.country(3).allianceMask = 0b00001100;  // 2 and 3 allied
+    game.country(2).allianceMask = 0b00001100;
+    game.country(3).peaceMask = 0b00000001;
+    game.country(3).victoryConditions[0] = 1;
     EXPECT_FALSE(game.addCampaignUserCountry(3));
+    EXPECT_EQ(game.campaignUserSlot(), 3);
+    EXPECT_EQ(game.campaignSourceCountry(), 3);
+    EXPECT_STREQ(game.country(3).name, "国3");
+    EXPECT_EQ(game.country(3).victoryConditions[0], 1);
     for (int i = 0; i < kCountryCount; ++i) {
-        EXPECT_EQ(game.country(i).allianceMask, 1u << i) << i;
+        const uint8_t alliance = i == 2 || i == 3 ? 0b00001100 : static_cast<uint8_t>(1u << i);
+        EXPECT_EQ(game.country(i).allianceMask, alliance) << i;
         EXPECT_EQ(game.country(i).control, i == 3 ? ControlUser : ControlComputer) << i;
     }
+    EXPECT_EQ(game.country(0).peaceMask & 0b00001000, 0b00001000);
 }
 
 TEST_F(GameTest, AMissingPictureEndsTheStartUpWithTheFileError)

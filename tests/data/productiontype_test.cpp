@@ -73,7 +73,9 @@ protected:
     void SetUp() override
     {
         setDataFolderOverride(dir.path());
-        for (int id : {101, 102, 104, 106, 111, 201, 202, 301, 303, 304, 307, 411, 421, 601, 622, 631, 701, 4999})
+        // 6 to 4796: the unit types the old-id tables name.
+        for (int id : {6, 7, 23, 24, 67, 101, 102, 104, 106, 111, 201, 202, 301, 303, 304, 307, 411, 421, 601, 622, 631,
+                       701, 3887, 4795, 4796, 4999})
             addType(id);
         addType(901, false);
         // A user pair that transforms into each other, and a user launcher
@@ -167,9 +169,18 @@ TEST(ProductionTypeTest, OldIdTables)
         int oldId;
         int result;  // new id + 1, 0 for none
     } cases[] = {
-        {oldUnitTypeId1, 0, 102}, {oldUnitTypeId1, 2, 302}, {oldUnitTypeId1, 41, 692}, {oldUnitTypeId1, 42, 0},
-        {oldUnitTypeId1, -1, 0}, {oldUnitTypeId2, 3, 302}, {oldUnitTypeId2, 16, 0}, {oldUnitTypeId2, 30, 4755},
-        {oldUnitTypeId3, 0, 0}, {oldUnitTypeId3, 1, 103}, {oldUnitTypeId3, 41, 207},
+        // The known rows: old 0 -> 6, 1 -> 7, 2 -> 23, 3 -> 67 ... 844 -> 4,795, 845 -> 4,796.
+        {oldUnitTypeId1, 0, 7}, {oldUnitTypeId1, 1, 8}, {oldUnitTypeId1, 2, 24}, {oldUnitTypeId1, 3, 68},
+        {oldUnitTypeId1, 844, 4796}, {oldUnitTypeId1, 845, 4797},
+        // Old 0 -> 6, 1 -> 7, 2 -> 23, 3 -> 24, 4 -> 67 ... 1,007 -> 4,796, 1,009 -> 3,887.
+        {oldUnitTypeId2, 0, 7}, {oldUnitTypeId2, 2, 24}, {oldUnitTypeId2, 3, 25}, {oldUnitTypeId2, 4, 68},
+        {oldUnitTypeId2, 1007, 4797}, {oldUnitTypeId2, 1009, 3888},
+        // Old 1 -> 7, 2 -> 23, 3 -> 24, 4 -> 67 ... 1,006 -> 4,795, 1,007 -> 4,796; no old 0.
+        {oldUnitTypeId3, 0, 0}, {oldUnitTypeId3, 1, 8}, {oldUnitTypeId3, 4, 68}, {oldUnitTypeId3, 1006, 4796},
+        {oldUnitTypeId3, 1007, 4797},
+        // Ids without a known row, and ids outside every table.
+        {oldUnitTypeId1, 5, 0}, {oldUnitTypeId1, 846, 0}, {oldUnitTypeId1, -1, 0}, {oldUnitTypeId2, 1008, 0},
+        {oldUnitTypeId3, 1008, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.lookUp(c.oldId), c.result) << c.oldId;
@@ -374,10 +385,10 @@ TEST_F(ProductionFixture, OlderFormsConvertTheirIds)
         std::vector<int> stored;
         std::vector<int> loaded;
     } cases[] = {
-        {"VNQUORANTUPD0000", {2}, {301}},
-        {"VNQUORANTUPD0000", {0, 42, 1500}, {101}},
-        {"TEMBLORUPD000000", {3, 16, 1999}, {301}},
-        {"VNQMIDLOCKPD0000", {1, 7}, {102, 411}},
+        {"VNQUORANTUPD0000", {2}, {23}},
+        {"VNQUORANTUPD0000", {0, 42, 845, 1500}, {6, 4796}},
+        {"TEMBLORUPD000000", {3, 16, 1009, 1999}, {24, 3887}},
+        {"VNQMIDLOCKPD0000", {0, 1, 4, 7}, {7, 67}},
         {"VNQUORAN2UPD0001", {101, 4999, 5000, 10001}, {101, 4999}},
         {"VNQUORAN2DXUPD01", {622, 12000}, {622}},
     };

@@ -307,6 +307,57 @@ TEST_F(RosterGame, TheGameReadsItsRostersAndRefusesADamagedOne)
     EXPECT_EQ(game->hdTroop(0).id, storedTroop(3).id);
 }
 
+TEST_F(RosterGame, ARefusedRosterFileIsNeverWrittenOver)
+{
+    start(PlayNormal);
+    // One record too many for the file's length: refused, the user's file.
+    std::vector<uint8_t> damaged = rosterFile(94, 5);
+    damaged.resize(damaged.size() - 7);
+    const std::string path = game->myTroopFilePath();
+    {
+        TempDir dir;
+        ASSERT_TRUE(CopyFileA(dir.write("bad.dat", damaged).c_str(), path.c_str(), FALSE));
+    }
+    EXPECT_FALSE(game->readMyTroopFile());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("そのまま残します"), std::string::npos) << boxes.boxes()[0].text;
+    // Read again (the registration dialog does on closing): told once only.
+    EXPECT_FALSE(game->readMyTroopFile());
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(TempDir::read(path), damaged);
+
+    // A troop the user registers afterwards is written to a new file; the
+    // refused one is kept under a name of its own, byte for byte.
+    boxes.clear();
+    ASSERT_EQ(game->addMyTroop(storedTroop(9)), 0);
+    game->writeMyTroopFile();
+    const std::string aside = rosterFolder.file("mytroop_damaged.dat");
+    EXPECT_EQ(TempDir::read(aside), damaged);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find(aside), std::string::npos) << boxes.boxes()[0].text;
+    VNQCTroopRoster written(100);
+    ASSERT_TRUE(written.readFile(path, 100));
+    EXPECT_EQ(written.entry(0).id, storedTroop(9).id);
+    EXPECT_EQ(written.entry(1).used, 0);
+    // The new file was read: later writes replace it without a word.
+    boxes.clear();
+    game->writeMyTroopFile();
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(TempDir::read(aside), damaged);
+
+    // A second damaged file does not replace the first one set aside.
+    std::vector<uint8_t> second = rosterFile(0, 0);
+    {
+        TempDir dir;
+        ASSERT_TRUE(CopyFileA(dir.write("bad.dat", second).c_str(), path.c_str(), FALSE));
+    }
+    EXPECT_FALSE(game->readMyTroopFile());
+    EXPECT_EQ(game->myTroop(0).id, storedTroop(9).id);  // the roster in memory stays
+    game->writeMyTroopFile();
+    EXPECT_EQ(TempDir::read(aside), damaged);
+    EXPECT_EQ(TempDir::read(rosterFolder.file("mytroop_damaged2.dat")), second);
+}
+
 TEST_F(RosterGame, SaveFileExtensionsFollowThePlayMode)
 {
     struct Case {

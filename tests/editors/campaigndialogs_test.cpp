@@ -433,6 +433,39 @@ TEST(CampaignSteps, TheNextMapKeepsTheMusicListsItsChoicesAreReadAgainst)
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
+// A transferred campaign whose map fills every country slot: the army is
+// led as the side the user chose, who is told so on confirming.
+TEST(Briefing, WithEveryCountrySlotTakenTheArmyIsLedAsTheChosenSide)
+{
+    GameHarness h;
+    MessageBoxInterceptor boxes(IDOK);
+    VNQCGame& g = h.game();
+    ASSERT_TRUE(g.loadCampaignFile(dataPath("twoseas.dc3", DataFolderMap)));
+    g.setTransferredCampaign(true);
+    for (int c = 0; c < kCountryCount; ++c)
+        if (g.country(c).control == ControlAbsent) {
+            g.country(c).control = ControlComputer;
+            std::snprintf(g.country(c).name, sizeof g.country(c).name, "第%d国", c);
+        }
+    {
+        VNQCBriefingDialog d(nullptr, VNQCBriefingDialog::StartMode);
+        ASSERT_TRUE(d.offersSideChoice());
+        const int side = d.chosenSide();
+        ASSERT_GE(side, 0);
+        const std::string name(g.country(side).name, strnlen(g.country(side).name, sizeof g.country(side).name));
+        DialogScript script("指令書", {[](HWND w) { clickDialogItem(w, VNQCBriefingDialog::OkButton); }});
+        EXPECT_EQ(d.run(), 1);
+        EXPECT_TRUE(script.finished());
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_NE(boxes.boxes()[0].text.find("転戦部隊"), std::string::npos) << boxes.boxes()[0].text;
+        EXPECT_NE(boxes.boxes()[0].text.find(name), std::string::npos) << boxes.boxes()[0].text;
+        EXPECT_EQ(g.campaignUserSlot(), side);
+        for (int c = 0; c < kCountryCount; ++c)
+            EXPECT_EQ(g.country(c).control, c == side ? ControlUser : ControlComputer) << c;
+    }
+    g.setTransferredCampaign(false);
+}
+
 TEST(Briefing, TheUsersOwnArmyReadsItsOrdersFromTheTextBesideTheCampaignAndNeverTheSides)
 {
     GameHarness h;

@@ -237,6 +237,53 @@ TEST_F(DeployTest, ClosingWithoutAPlacementWritesNothing)
     EXPECT_EQ(game().myTroop(0).used, 1);
 }
 
+// A roster file the game could not read: the dialog closed without a
+// placement leaves it as it is; a placement from troops the user has
+// registered since writes them to a new file and keeps the refused one
+// under a name of its own, byte for byte.
+TEST_F(DeployTest, ARefusedRosterFileOutlivesTheDialog)
+{
+    const std::string path = game().myTroopFilePath();
+    const std::vector<uint8_t> damaged = {94, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    folder.write("mytroop.dat", damaged);
+    boxes.clear();
+    EXPECT_FALSE(game().readMyTroopFile());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+
+    {
+        D dialog(&*host, col, row);
+        DialogScript script("マイ部隊配置", {[&](HWND d) { PostMessageA(d, WM_CLOSE, 0, 0); }});
+        EXPECT_EQ(dialog.run(), 0);
+        ASSERT_TRUE(script.finished());
+    }
+    EXPECT_EQ(TempDir::read(path), damaged);
+
+    game().country(0).funds = 100000000;
+    game().myTroop(2) = make("新規登録", *type, 1);
+    game().myTroop(2).slotPlusOne = 3;
+    game().myTroop(5) = make("残留", *type, 1);
+    game().myTroop(5).slotPlusOne = 6;
+    boxes.clear();
+    {
+        D dialog(&*host, col, row);
+        DialogScript script("マイ部隊配置", {[&](HWND d) {
+                                unitdialogs::selectRow(d, D::ItemList, 0);
+                                sendClickTo(d, D::ItemDeploy);
+                                if (IsWindow(d)) sendClickTo(d, D::ItemClose);
+                            }});
+        EXPECT_EQ(dialog.run(), 1);
+        ASSERT_TRUE(script.finished());
+    }
+    EXPECT_EQ(TempDir::read(folder.file("mytroop_damaged.dat")), damaged);
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_NE(boxes.boxes()[0].text.find("mytroop_damaged.dat"), std::string::npos) << boxes.boxes()[0].text;
+    VNQCTroopRoster check(100);
+    ASSERT_TRUE(check.readFile(path, 100));
+    EXPECT_EQ(check.entry(2).used, 0);
+    EXPECT_EQ(check.entry(5).used, 1);
+    EXPECT_EQ(nameOf(check.entry(5).name, sizeof check.entry(5).name), "残留");
+}
+
 // The map's production click reaches the deployment dialog through what the
 // program installs at its start; a production dialog installed before is
 // kept, and the deployment places the troop as the dialog does.

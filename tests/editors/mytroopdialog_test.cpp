@@ -622,6 +622,58 @@ TEST_F(MyTroopRegistrationTest, DetailsOfAReturningTroopStepThroughTheReturningL
     EXPECT_EQ(o.nextAfterStep, shown[2].index);
 }
 
+// A roster file the game could not read (a record cut short) is the
+// user's: registering without saving leaves it as it is; saving writes the
+// new roster and keeps the refused file under a name of its own.
+TEST_F(MyTroopRegistrationTest, ARefusedRosterFileOutlivesTheDialog)
+{
+    const std::vector<int> troops = offered();
+    ASSERT_FALSE(troops.empty());
+    const std::string path = game().myTroopFilePath();
+    std::vector<uint8_t> damaged(4 + 94 * 2 - 1, 0x5A);
+    damaged[0] = 94;
+    damaged[1] = damaged[2] = damaged[3] = 0;
+    folder.write("mytroop.dat", damaged);
+    EXPECT_FALSE(game().readMyTroopFile());
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    const std::string name = game().troop(0, troops[0]).name;
+
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "not saved");
+        boxes.clear();
+        VNQCMyTroopDialog dialog(&*host);
+        DialogScript script("マイ部隊登録", {[&](HWND d) {
+                                selectRows(d, D::ItemReturning, {rowOf(dialog, troops[0])});
+                                sendClick(d, D::ItemRegister);
+                                if (save) {
+                                    boxes.queueAnswer(IDYES);
+                                    sendClick(d, D::ItemSave);
+                                }
+                                boxes.queueAnswer(IDYES);  // close
+                                boxes.queueAnswer(IDNO);   // unsaved: do not save
+                                PostMessageA(d, WM_CLOSE, 0, 0);
+                            }});
+        dialog.run();
+        ASSERT_TRUE(script.finished());
+        if (!save) {
+            EXPECT_EQ(TempDir::read(path), damaged);
+            EXPECT_EQ(GetFileAttributesA(folder.file("mytroop_damaged.dat").c_str()), INVALID_FILE_ATTRIBUTES);
+            // The closing read of the refused file is not reported again.
+            for (const CapturedBox& b : boxes.boxes()) EXPECT_EQ(b.text.find("壊れて"), std::string::npos) << b.text;
+            for (int i = 0; i < game().myTroopCapacity(); ++i) game().clearMyTroop(i);
+            continue;
+        }
+        EXPECT_EQ(TempDir::read(folder.file("mytroop_damaged.dat")), damaged);
+        VNQCTroopRoster check(100);
+        ASSERT_TRUE(check.readFile(path, 100));
+        EXPECT_EQ(check.entry(0).used, 1);
+        EXPECT_EQ(storedName(check.entry(0)), name);
+        bool told = false;
+        for (const CapturedBox& b : boxes.boxes()) told |= b.text.find("mytroop_damaged.dat") != std::string::npos;
+        EXPECT_TRUE(told);
+    }
+}
+
 TEST_F(MyTroopRegistrationTest, ASavedRegistrationKeepsTheTroopAndItsNewIdentity)
 {
     const std::vector<int> troops = offered();

@@ -478,6 +478,55 @@ TEST_F(PhaseThread, AHundredStartsAndClosesLeaveNoThreadOrHandleBehind)
     EXPECT_EQ(threadCount(), threadsBefore);
 }
 
+// The rules of a thread that say when the thread object lets go of them.
+class WatchedRules : public VNQCTurnRules {
+public:
+    WatchedRules(VNQCGame& game, std::atomic<bool>& gone) : VNQCTurnRules(game), gone_(gone) {}
+    ~WatchedRules() override { gone_ = true; }
+
+private:
+    std::atomic<bool>& gone_;
+};
+
+// An error out of the message loop leaves a game running when the program
+// deletes the game object: the thread is released from its wait and has
+// ended, and its object is gone, before the game's data is freed.
+TEST_F(PhaseThread, DeletingTheGameWithASessionRunningStopsTheThreadFirst)
+{
+    struct Case {
+        const char* name;
+        GameHarness::Answer held;  // kAnswers: none held, the user's action phase waits
+    };
+    const Case cases[] = {{"action phase", GameHarness::kAnswers}, {"production question", GameHarness::AnswerQuestion}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        loadStrait(ControlUser, ControlComputer);
+        h->game().setRule(RuleProduction, 1);
+        std::atomic<bool> rulesGone{false};
+        h->setTurnRules([&rulesGone](VNQCGame& g) { return std::make_unique<WatchedRules>(g, rulesGone); });
+        if (c.held != GameHarness::kAnswers) h->hold(c.held);
+        h->start();
+        ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
+        if (c.held == GameHarness::AnswerQuestion) {
+            h->game().setDelegated(true);
+            h->endActionPhase();
+            ASSERT_TRUE(h->waitForHeld(c.held));
+        }
+        ASSERT_NE(h->thread(), nullptr);
+        HANDLE thread = nullptr;
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), h->thread()->threadHandle, GetCurrentProcess(), &thread,
+                                    SYNCHRONIZE, FALSE, 0));
+        h->abandonGame();
+        // The thread object went inside the deletion, after its run had returned.
+        EXPECT_TRUE(rulesGone.load());
+        EXPECT_EQ(theGame(), nullptr);
+        // What is left of the thread is its way out of the system.
+        EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+        CloseHandle(thread);
+    }
+}
+
 TEST_F(PhaseThread, ALoadedGameResumesInItsSavedPhase)
 {
     loadStrait(ControlComputer, ControlComputer);

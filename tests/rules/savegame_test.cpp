@@ -4,6 +4,7 @@
 // with the game left reset, failed saves keep the old file, and the
 // bundled campaign goes from its first map to its second with the
 // surviving troops and their scenario weapons.
+#include "game/data/campaign.h"
 #include "game/data/datapath.h"
 #include "game/data/rulenumbers.h"
 #include "tests/support/gameharness.h"
@@ -256,6 +257,157 @@ TEST_F(SaveGames, ASaveInTheActionPhaseLoadsAndSavesAgainByteForByte)
     }
 }
 
+namespace {
+
+// The bundled games of the map folder whose names match pattern
+// ("*.dm3", "Kmap\\*.dm3"), as paths. The harness points the data folder
+// at the bundled one.
+std::vector<std::string> bundledGames(const std::string& pattern)
+{
+    std::string folder;
+    {
+        GameHarness h;
+        folder = dataPath("", DataFolderMap);
+    }
+    const size_t slash = pattern.find_last_of('\\');
+    const std::string sub = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
+    std::vector<std::string> paths;
+    WIN32_FIND_DATAA found{};
+    HANDLE h = FindFirstFileA((folder + pattern).c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return paths;
+    do paths.push_back(folder + sub + found.cFileName);
+    while (FindNextFileA(h, &found));
+    FindClose(h);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+bool isCampaignFile(const std::string& path)
+{
+    const std::vector<uint8_t> head = TempDir::read(path);
+    return head.size() >= Campaign::kMagicSize && std::memcmp(head.data(), Campaign::kMagic, Campaign::kMagicSize) == 0;
+}
+
+}  // namespace
+
+// Every bundled game, with its pictures in the save and with them left out
+// (read again from the map on loading): saved in the first Action phase,
+// loaded and saved again, the two files are the same bytes.
+TEST_F(SaveGames, EveryBundledGameSavesLoadsAndSavesAgainByteForByte)
+{
+    struct Kind {
+        int playMode;
+        const char* pattern;
+    };
+    int games = 0;
+    for (const Kind& kind : {Kind{PlayNormal, "*.dm3"}, Kind{PlayNormal, "*.ds3"}, Kind{PlayNormal, "*.dc3"},
+                             Kind{PlayNormal, "Kmap\\*.dm3"}, Kind{PlaySimple, "*.sm3"}})
+        for (const std::string& path : bundledGames(kind.pattern))
+            for (const bool omit : {false, true}) {
+                SCOPED_TRACE(path + (omit ? " without pictures" : " with pictures"));
+                ++games;
+                GameHarness h(kind.playMode);
+                VNQCGame& g = h.game();
+                if (isCampaignFile(path)) {
+                    ASSERT_TRUE(g.loadCampaignFile(path));
+                } else {
+                    ASSERT_TRUE(g.loadMapFile(path));
+                }
+                playFirstCountry(h);
+                g.setOmitPictures(omit);
+                h.start();
+                ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+                const std::string first = dir.file("first.gc3"), second = dir.file("second.gc3");
+                ASSERT_TRUE(g.saveToFile(first, false));
+                h.close();
+                const std::vector<uint8_t> saved = TempDir::read(first);
+                EXPECT_EQ(walkSave(saved).start[30], saved.size());
+                g.resetGameState();
+                ASSERT_TRUE(g.loadFromFile(first)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+                h.start();
+                ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+                ASSERT_TRUE(g.saveToFile(second, false));
+                h.close();
+                EXPECT_TRUE(TempDir::read(second) == saved);
+            }
+    EXPECT_GE(games, 2 * 18);
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
+}
+
+// A save that left its pictures out takes them from its map again; with the
+// map gone it loads with the texts alone, and a save made then, pictures
+// in, holds no bytes its index does not account for and loads again.
+TEST_F(SaveGames, PicturesLeftOutComeBackFromTheMapOrStayMissing)
+{
+    // A bundled scenario with pictures in all three tables, copied so that
+    // it can go away.
+    std::string source;
+    for (const std::string& path : bundledGames("*.ds3")) {
+        GameHarness probe;
+        ASSERT_TRUE(probe.game().loadMapFile(path));
+        VNQCGame& g = probe.game();
+        if (g.scenarioEvents().blobCount() && g.hexPictures().blobCount() && g.newsPictures().blobCount()) {
+            source = path;
+            break;
+        }
+    }
+    ASSERT_FALSE(source.empty()) << "no bundled scenario with pictures in every table";
+    const std::string map = dir.file("pictures.ds3");
+    ASSERT_TRUE(CopyFileA(source.c_str(), map.c_str(), FALSE));
+
+    GameHarness h;
+    VNQCGame& g = h.game();
+    ASSERT_TRUE(g.loadMapFile(map));
+    auto pictures = [&] {
+        std::vector<std::vector<uint8_t>> all;
+        for (int i = 0; i < g.scenarioEvents().usedCount(); ++i)
+            if (const auto* p = g.scenarioEvents().pictureAt(i)) all.push_back(*p);
+        for (int i = 0; i < g.newsPictures().usedCount(); ++i)
+            if (const auto* p = g.newsPictures().pictureAt(i)) all.push_back(*p);
+        for (int i = 0; i < g.hexPictures().usedCount(); ++i) {
+            const ScenarioHexPicture& r = g.hexPictures().record(i);
+            if (const auto* p = g.hexPictures().pictureAt(r.col, r.row)) all.push_back(*p);
+        }
+        return all;
+    };
+    const std::vector<std::vector<uint8_t>> fromMap = pictures();
+    ASSERT_GE(fromMap.size(), 3u);
+    auto firstTitle = [&] {
+        const ScenarioEvent& e = g.scenarioEvents().record(0);
+        return std::string(e.title, strnlen(e.title, sizeof e.title));
+    };
+    const std::string firstEventTitle = firstTitle();
+    ASSERT_FALSE(firstEventTitle.empty());
+    playFirstCountry(h);
+    g.setOmitPictures(true);
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    const std::string omitted = dir.file("omitted.gc3");
+    ASSERT_TRUE(g.saveToFile(omitted, false));
+    h.close();
+
+    g.resetGameState();
+    ASSERT_TRUE(g.loadFromFile(omitted));
+    EXPECT_TRUE(pictures() == fromMap);
+
+    ASSERT_TRUE(DeleteFileA(map.c_str()));
+    g.resetGameState();
+    ASSERT_TRUE(g.loadFromFile(omitted));
+    EXPECT_TRUE(pictures().empty());
+    EXPECT_EQ(firstTitle(), firstEventTitle);
+    EXPECT_GT(g.scenarioEvents().blobCount(), 0);
+    g.setOmitPictures(false);
+    const std::string again = dir.file("again.gc3");
+    ASSERT_TRUE(g.saveToFile(again, false));
+    const std::vector<uint8_t> bytes = TempDir::read(again);
+    EXPECT_EQ(walkSave(bytes).start[30], bytes.size());
+    g.resetGameState();
+    ASSERT_TRUE(g.loadFromFile(again)) << (boxes.boxes().empty() ? "" : boxes.boxes().back().text);
+    EXPECT_EQ(firstTitle(), firstEventTitle);
+    EXPECT_TRUE(pictures().empty());
+    EXPECT_TRUE(boxes.boxes().empty()) << boxes.boxes()[0].text;
+}
+
 // Passed before the battle and occupation rules were merged; since then a
 // wait of the five turns never ends (under investigation), so it is held
 // back to keep the rules tests within their time.
@@ -409,6 +561,10 @@ TEST_F(SaveGames, DamagedSavesAreRefusedAndLeaveTheGameReset)
         EXPECT_FALSE(g.loadSavedGame(path));
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_NE(boxes.boxes()[0].text.find(path), std::string::npos) << boxes.boxes()[0].text;
+        // A file of another kind is named as such, not read on as a save.
+        if (c.name == "wrong magic")
+            EXPECT_NE(boxes.boxes()[0].text.find("セーブファイルではない"), std::string::npos) << boxes.boxes()[0].text;
+        EXPECT_TRUE(TempDir::read(path) == bytes);  // the refused file is left as it was
         expectReset(g, c.name);
         EXPECT_TRUE(g.isPhaseThreadFinished());  // no session was started
     }

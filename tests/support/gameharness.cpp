@@ -228,6 +228,13 @@ void GameHarness::close()
     pumpFor(20);
 }
 
+void GameHarness::abandonGame()
+{
+    thread_ = nullptr;
+    game_.reset();
+    for (bool& h : held_) h = false;
+}
+
 bool GameHarness::waitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 {
     return pumpUntil(condition, timeoutMs);

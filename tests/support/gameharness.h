@@ -98,6 +98,10 @@ public:
     void start();
     // Closes the session; waits for the thread's end.
     void close();
+    // Deletes the game object with its session still running, as the
+    // program does when an error has left the message loop; nothing of the
+    // harness that needs the game may be used afterwards.
+    void abandonGame();
 
     // Each wait pumps the test thread's messages until its condition holds,
     // at most timeoutMs; false when it never did.
