@@ -35,12 +35,13 @@ std::vector<uint8_t> busyScenario()
     for (int r = 0; r < 12; ++r) text += r == 6 ? "..C..........C..\n" : "................\n";
     text += "territory\n";
     for (int r = 0; r < 12; ++r) text += "111111....222222\n";
-    // Many scouts: each patrol is an action, and each action pauses.
+    // Many scouts: each patrol is an action, and each action pauses. Each
+    // troop has a hex of its own (a map with two on one hex is refused).
     for (int i = 0; i < 8; ++i) {
         text += "troop 0 305 " + std::to_string(1 + i % 4) + " " + std::to_string(1 + i) + "\n";
         text += "troop 1 305 " + std::to_string(11 + i % 4) + " " + std::to_string(1 + i) + "\n";
     }
-    for (const char* troop : {"0 391 2 10", "0 302 3 6", "1 391 13 10", "1 302 12 6"})
+    for (const char* troop : {"0 391 2 10", "0 302 3 6", "1 391 13 10", "1 302 12 7"})
         text += std::string("troop ") + troop + "\n";
     return scenarioImage(text);
 }
@@ -202,7 +203,8 @@ TEST(ThinkProgressProgram, TheButtonPausesAndResumesTheComputersTurn)
     const std::string shots = shotsFolder();
     bool pausedSeen = false;
     for (int attempt = 0; attempt < 6 && !pausedSeen; ++attempt) {
-        ASSERT_TRUE(pumpUntil([&] { return (think = findProgressWindow(program.processId())) != nullptr; }, 30000));
+        ASSERT_TRUE(pumpUntil([&] { return (think = findProgressWindow(program.processId())) != nullptr; }, 30000))
+            << describeWindowsOf(program.processId()) << program.waitForBox(nullptr, 0).text;
         RECT r{};
         GetWindowRect(think, &r);
         EXPECT_EQ(r.right - r.left, VNQCThinkProgressWindow::kWidth);
@@ -267,7 +269,8 @@ TEST(ThinkProgressProgram, TheGameMenuStopsAndResumesTheComputersTurn)
     // is tried then.
     bool stopped = false;
     for (int attempt = 0; attempt < 6 && !stopped; ++attempt) {
-        ASSERT_TRUE(pumpUntil([&] { return (think = findProgressWindow(program.processId())) != nullptr; }, 30000));
+        ASSERT_TRUE(pumpUntil([&] { return (think = findProgressWindow(program.processId())) != nullptr; }, 30000))
+            << describeWindowsOf(program.processId()) << program.waitForBox(nullptr, 0).text;
         if (!pumpUntil([&] { return !IsWindow(think) || shows(faces.running); }, 10000) || !IsWindow(think)) continue;
         PostMessageA(main, WM_COMMAND, ID_STOP, 0);
         pumpUntil([&] { return !IsWindow(think) || shows(faces.paused); }, 8000);
