@@ -4,6 +4,8 @@
 
 #include "game/data/game.h"
 
+#include <cstring>
+
 namespace {
 
 int presenceWord(const TroopRecord& troop)
@@ -314,4 +316,75 @@ TroopRefComparator carriedTroopComparator(int key)
         carriedTroopBeforeByFuel,
     };
     return key >= 0 && key < TroopSortKeyCount ? kByKey[key] : nullptr;
+}
+
+// ---- The destroyed-troop lists ----
+
+namespace {
+
+// Country and slot of a reference; whether it names a used entry.
+bool unpackDestroyedRef(TroopRef ref, int& country, int& slot)
+{
+    country = static_cast<int>(ref & 0xFFFF);
+    slot = static_cast<int>(ref >> 16);
+    return country < kCountryCount && slot < VNQCGame::kDestroyedListSize &&
+           theGame()->destroyedTroop(country, slot).isUsed();
+}
+
+// 1: a ahead, -1: a not ahead, 0: both used, compare the keys.
+int compareDestroyedUse(const TroopRef* a, const TroopRef* b)
+{
+    int c = 0, s = 0;
+    const bool ua = unpackDestroyedRef(*a, c, s), ub = unpackDestroyedRef(*b, c, s);
+    if (ua && !ub) return 1;
+    if (!ua && ub) return -1;
+    return ua ? 0 : 1;
+}
+
+template <typename Key>
+bool destroyedOrder(const TroopRef* a, const TroopRef* b, Key key)
+{
+    const int use = compareDestroyedUse(a, b);
+    if (use != 0) return use > 0;
+    VNQCGame& game = *theGame();
+    const int sa = static_cast<int>(*a >> 16), sb = static_cast<int>(*b >> 16);
+    return key(game.destroyedTroop(static_cast<int>(*a & 0xFFFF), sa), game.destroyedTroop(static_cast<int>(*b & 0xFFFF), sb),
+               sa, sb);
+}
+
+}  // namespace
+
+bool destroyedSlotOrder(const TroopRef* a, const TroopRef* b) { return (*a >> 16) < (*b >> 16); }
+
+bool destroyedSerialOrder(const TroopRef* a, const TroopRef* b)
+{
+    return destroyedOrder(a, b, [](const DestroyedTroopRecord& x, const DestroyedTroopRecord& y, int, int) {
+        return x.serial < y.serial;
+    });
+}
+
+bool destroyedPositionOrder(const TroopRef* a, const TroopRef* b)
+{
+    return destroyedOrder(a, b, [](const DestroyedTroopRecord& x, const DestroyedTroopRecord& y, int sa, int sb) {
+        if (x.col != y.col) return x.col < y.col;
+        if (x.row != y.row) return x.row < y.row;
+        return sa < sb;
+    });
+}
+
+bool destroyedNameOrder(const TroopRef* a, const TroopRef* b)
+{
+    return destroyedOrder(a, b, [](const DestroyedTroopRecord& x, const DestroyedTroopRecord& y, int, int) {
+        char nx[sizeof x.name + 1] = {}, ny[sizeof y.name + 1] = {};
+        std::memcpy(nx, x.name, sizeof x.name);
+        std::memcpy(ny, y.name, sizeof y.name);
+        return lstrcmpA(nx, ny) < 0;
+    });
+}
+
+TroopRefComparator destroyedTroopComparator(int key)
+{
+    static constexpr TroopRefComparator kByKey[4] = {destroyedSlotOrder, destroyedSerialOrder, destroyedPositionOrder,
+                                                     destroyedNameOrder};
+    return key >= 0 && key < 4 ? kByKey[key] : nullptr;
 }

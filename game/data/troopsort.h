@@ -60,6 +60,17 @@ TroopRefComparator carriedTroopComparator(int key);
 // Carried state rank: aboard 4, carrying 6, else 0.
 int carriedStateRank(std::uint16_t flags);
 
+// The destroyed-troop lists: elements are slot << 16 | country; an element
+// is used when it names a taken record of a country list 0-7. Key 0 keeps
+// slot order whatever the use; keys 1-3 (number, position, name) put used
+// records first.
+bool destroyedSlotOrder(const TroopRef* a, const TroopRef* b);
+bool destroyedSerialOrder(const TroopRef* a, const TroopRef* b);
+bool destroyedPositionOrder(const TroopRef* a, const TroopRef* b);
+bool destroyedNameOrder(const TroopRef* a, const TroopRef* b);
+// The comparator of a destroyed-list key 0-3; null for any other key.
+TroopRefComparator destroyedTroopComparator(int key);
+
 // State rank of a flags word: idle 0, stored 2, aboard 4, carrying 6,
 // acted 8, in production 10; acted adds 1 to a non-zero rank.
 int troopStateRank(std::uint16_t flags);

@@ -21,67 +21,10 @@ constexpr int kSlots = VNQCGame::kDestroyedListSize;
 constexpr int kListWidth = 342;
 constexpr COLORREF kBlack = 0x02000000 | RGB(0, 0, 0);
 
-VNQCGame* g_sortGame = nullptr;
-
 int border() { return GetSystemMetrics(SM_CYBORDER); }
 
-// Country and slot of a reference; whether it names a used entry.
-bool unpackDestroyedRef(uint32_t ref, int& country, int& slot)
-{
-    country = static_cast<int>(ref & 0xFFFF);
-    slot = static_cast<int>(ref >> 16);
-    return g_sortGame && country < kCountryCount && slot < kSlots && g_sortGame->destroyedTroop(country, slot).isUsed();
-}
-
-int compareDestroyedUse(const uint32_t* a, const uint32_t* b)
-{
-    int c = 0, s = 0;
-    const bool ua = unpackDestroyedRef(*a, c, s), ub = unpackDestroyedRef(*b, c, s);
-    if (ua && !ub) return 1;
-    if (!ua && ub) return -1;
-    return ua ? 0 : 1;
-}
-
-const DestroyedTroopRecord& recordOf(uint32_t ref)
-{
-    return g_sortGame->destroyedTroop(static_cast<int>(ref & 0xFFFF), static_cast<int>(ref >> 16));
-}
-
-bool destroyedSlotOrder(const uint32_t* a, const uint32_t* b) { return (*a >> 16) < (*b >> 16); }
-
-template <typename Key>
-bool destroyedOrder(const uint32_t* a, const uint32_t* b, Key key)
-{
-    const int use = compareDestroyedUse(a, b);
-    if (use != 0) return use > 0;
-    return key(recordOf(*a), recordOf(*b), *a >> 16, *b >> 16);
-}
-
-bool destroyedSerialOrder(const uint32_t* a, const uint32_t* b)
-{
-    return destroyedOrder(a, b, [](const DestroyedTroopRecord& x, const DestroyedTroopRecord& y, uint32_t, uint32_t) {
-        return x.serial < y.serial;
-    });
-}
-
-bool destroyedPositionOrder(const uint32_t* a, const uint32_t* b)
-{
-    return destroyedOrder(a, b, [](const DestroyedTroopRecord& x, const DestroyedTroopRecord& y, uint32_t sa, uint32_t sb) {
-        if (x.col != y.col) return x.col < y.col;
-        if (x.row != y.row) return x.row < y.row;
-        return sa < sb;
-    });
-}
-
-bool destroyedNameOrder(const uint32_t* a, const uint32_t* b)
-{
-    return destroyedOrder(a, b, [](const DestroyedTroopRecord& x, const DestroyedTroopRecord& y, uint32_t, uint32_t) {
-        char nx[35] = {}, ny[35] = {};
-        std::memcpy(nx, x.name, sizeof x.name);
-        std::memcpy(ny, y.name, sizeof y.name);
-        return lstrcmpA(nx, ny) < 0;
-    });
-}
+int g_sortKey = 0;
+bool g_sortDescending = false;
 
 std::string format(const char* f, int v)
 {
@@ -92,38 +35,16 @@ std::string format(const char* f, int v)
 
 }  // namespace
 
-std::vector<uint32_t>& destroyedDisplayOrder(int country)
-{
-    static std::vector<uint32_t> orders[kCountryCount];
-    std::vector<uint32_t>& order = orders[std::clamp(country, 0, kCountryCount - 1)];
-    if (order.size() != static_cast<size_t>(kSlots)) {
-        order.clear();
-        for (int s = 0; s < kSlots; ++s) order.push_back(static_cast<uint32_t>(country) | static_cast<uint32_t>(s) << 16);
-    }
-    return order;
-}
-
-int& destroyedSortKey()
-{
-    static int key = 0;
-    return key;
-}
-
-bool& destroyedSortDescending()
-{
-    static bool descending = false;
-    return descending;
-}
+int& destroyedSortKey() { return g_sortKey; }
+bool& destroyedSortDescending() { return g_sortDescending; }
 
 void sortDestroyedTroopList(VNQCGame& game, int country)
 {
     if (country < 0 || country >= kCountryCount) return;
-    static TroopRefComparator const comparators[4] = {destroyedSlotOrder, destroyedSerialOrder, destroyedPositionOrder,
-                                                     destroyedNameOrder};
-    g_sortGame = &game;
-    std::vector<uint32_t>& order = destroyedDisplayOrder(country);
-    selectionSortTroopRefs(order, comparators[std::clamp(destroyedSortKey(), 0, 3)]);
-    if (destroyedSortDescending()) std::reverse(order.begin(), order.end());
+    // The order is the game's own, reordered here in place.
+    auto& order = const_cast<std::vector<uint32_t>&>(game.destroyedListOrder(country));
+    selectionSortTroopRefs(order, destroyedTroopComparator(std::clamp(g_sortKey, 0, 3)));
+    if (g_sortDescending) std::reverse(order.begin(), order.end());
 }
 
 // ---- The list box ----
@@ -140,7 +61,7 @@ void VNQCDestroyTroopListBox::onDrawItem(DRAWITEMSTRUCT* item)
     VNQCGame* game = theGame();
     if (!item || static_cast<int>(item->itemID) < 0 || !game || country_ < 0 || country_ >= kCountryCount) return;
     const int position = static_cast<int>(item->itemData);
-    const std::vector<uint32_t>& order = destroyedDisplayOrder(country_);
+    const std::vector<uint32_t>& order = game->destroyedListOrder(country_);
     if (position < 0 || position >= static_cast<int>(order.size())) return;
     const int slot = static_cast<int>(order[static_cast<size_t>(position)] >> 16);
     if (slot >= kSlots) return;
@@ -284,12 +205,8 @@ int VNQCDestroyTroopListWindow::onCommand(WindowMessage& m, int controlId, int c
     if (isSwallowedCommand(controlId)) return 1;
     if (controlId >= FirstHeaderId && controlId < FirstHeaderId + 4 && code == BN_CLICKED) {
         const int key = controlId - FirstHeaderId;
-        if (key == destroyedSortKey()) {
-            destroyedSortDescending() = !destroyedSortDescending();
-        } else {
-            destroyedSortKey() = key;
-            destroyedSortDescending() = false;
-        }
+        destroyedSortDescending() = key == destroyedSortKey() ? !destroyedSortDescending() : false;
+        destroyedSortKey() = key;
         resort();
         return 1;
     }

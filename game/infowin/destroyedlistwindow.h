@@ -14,14 +14,13 @@
 class VNQCGame;
 class VNQCColumnHeaderButton;
 
-// The display order of each country's destroyed list and its sort, kept
-// for the program's run: element k names the slot that row k shows.
-std::vector<uint32_t>& destroyedDisplayOrder(int country);
+// The list window's sort key (0 slot, 1 number, 2 position, 3 name) and
+// direction: they outlive the window and each game, and are not saved.
 int& destroyedSortKey();
 bool& destroyedSortDescending();
-// Orders the country's display vector by the current key (0 slot, 1
-// number, 2 position, 3 name), used entries first, reversed when
-// descending.
+// Orders the country's display order, which the game holds and resets at
+// the start of each game, by the current key (used records first for keys
+// 1-3); reversed whole when descending.
 void sortDestroyedTroopList(VNQCGame& game, int country);
 
 class VNQCDestroyTroopListBox : public ktCControl {

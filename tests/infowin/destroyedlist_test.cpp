@@ -77,7 +77,7 @@ protected:
     std::vector<int> slots(int country, int n)
     {
         std::vector<int> out;
-        for (int i = 0; i < n; ++i) out.push_back(static_cast<int>(destroyedDisplayOrder(country)[static_cast<size_t>(i)] >> 16));
+        for (int i = 0; i < n; ++i) out.push_back(static_cast<int>(game().destroyedListOrder(country)[static_cast<size_t>(i)] >> 16));
         return out;
     }
 
@@ -139,11 +139,75 @@ TEST_F(DestroyedListTest, HeadersSortUsedFirstAndASecondClickReverses)
     click(2);  // by position: column 2 row 3, column 2 row 8, column 5
     EXPECT_EQ(slots(0, 3), (std::vector<int>{7, 4, 2}));
     click(2);  // reversed: the used entries go last
-    const std::vector<uint32_t>& order = destroyedDisplayOrder(0);
+    const std::vector<uint32_t>& order = game().destroyedListOrder(0);
     EXPECT_EQ(static_cast<int>(order[99] >> 16), 7);
     EXPECT_EQ(static_cast<int>(order[98] >> 16), 4);
     EXPECT_EQ(static_cast<int>(order[97] >> 16), 2);
     EXPECT_TRUE(destroyedSortDescending());
+}
+
+TEST_F(DestroyedListTest, ANewGameStartsInSlotOrderAndKeepsTheSortKey)
+{
+    put(0, 2, 3, 30, 5, 1, "charlie", 0x01);
+    put(0, 4, 3, 10, 2, 8, "alpha", 0x01);
+    open();
+    SendMessageA(window->hwnd, WM_COMMAND, MAKEWPARAM(VNQCDestroyTroopListWindow::FirstHeaderId + 3, BN_CLICKED), 0);
+    SendMessageA(window->hwnd, WM_COMMAND, MAKEWPARAM(VNQCDestroyTroopListWindow::FirstHeaderId + 3, BN_CLICKED), 0);
+    // Descending by name: the used records last, alpha at the very end.
+    ASSERT_EQ(static_cast<int>(game().destroyedListOrder(0)[99] >> 16), 4);
+    ASSERT_EQ(static_cast<int>(game().destroyedListOrder(0)[98] >> 16), 2);
+    DestroyWindow(window->hwnd);
+    window = nullptr;
+
+    harness->close();
+    ASSERT_TRUE(harness->loadBundledMap("strait.dm3"));
+    harness->start();
+    ASSERT_TRUE(harness->waitForUserPhase(0, PhaseAction));
+    // The order of the last game is gone: every country's rows are in slot order.
+    for (int c = 0; c < 8; ++c) {
+        const std::vector<uint32_t>& order = game().destroyedListOrder(c);
+        ASSERT_EQ(order.size(), 100u) << c;
+        for (int s = 0; s < 100; ++s) ASSERT_EQ(order[static_cast<size_t>(s)], static_cast<uint32_t>(s) << 16 | c) << c;
+    }
+    // The chosen key and direction stay for the run and the next window uses them.
+    EXPECT_EQ(destroyedSortKey(), 3);
+    EXPECT_TRUE(destroyedSortDescending());
+    for (int s = 0; s < VNQCGame::kDestroyedListSize; ++s) game().destroyedTroop(0, s) = DestroyedTroopRecord{};
+    put(0, 6, 4, 1, 1, 1, "bravo", 0x01);
+    put(0, 8, 4, 2, 1, 1, "alpha", 0x01);
+    open();
+    EXPECT_TRUE(window->headerLatched(3));
+    EXPECT_EQ(static_cast<int>(game().destroyedListOrder(0)[99] >> 16), 8);
+    EXPECT_EQ(static_cast<int>(game().destroyedListOrder(0)[98] >> 16), 6);
+}
+
+TEST_F(DestroyedListTest, TheCountryShownAtOpeningAndOnTheMainWindowsRequest)
+{
+    // Country 0 is the user, 1 the computer; the thread waits in 0's action phase.
+    GameProgress& p = game().progress();
+    const int current = p.currentCountry;
+    const int viewing = p.viewingCountry;
+    struct Case {
+        const char* what;
+        int current, viewing;
+        int atOpening, onRequest;
+    } const cases[] = {
+        {"a user's turn shows the user", 0, 1, 0, 0},
+        {"the computer's turn falls back to the viewer at opening only", 1, 1, 1, -1},
+        {"no viewer, no country", 1, 8, -1, -1},
+    };
+    for (const Case& c : cases) {
+        p.currentCountry = static_cast<uint16_t>(c.current);
+        p.viewingCountry = static_cast<int8_t>(c.viewing);
+        open();
+        EXPECT_EQ(window->shownCountry(), c.atOpening) << c.what;
+        SendMessageA(window->hwnd, WM_USER + 106, 0, 0);
+        EXPECT_EQ(window->shownCountry(), c.onRequest) << c.what;
+        DestroyWindow(window->hwnd);
+        window = nullptr;
+    }
+    p.currentCountry = static_cast<uint16_t>(current);
+    p.viewingCountry = static_cast<int8_t>(viewing);
 }
 
 }  // namespace
