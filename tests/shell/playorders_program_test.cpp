@@ -11,6 +11,7 @@
 // VNQ_NOTICE_SHOTS naming a folder each step leaves a picture of the
 // display there.
 #include "game/data/datapath.h"
+#include "game/infowin/historywindow.h"
 #include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/toolwindow.h"
@@ -659,6 +660,33 @@ TEST_F(PlayOrders, ThePanelOpensTheTroopDetailsAndTheTroopListDisbandsATroop)
     const int present = std::atoi(titleOf(count).substr(std::string("部隊数 ").size()).c_str());
     EXPECT_EQ(present, std::atoi(countBefore.substr(std::string("部隊数 ").size()).c_str()) - 1) << titleOf(count);
     shot("details-02-disbanded");
+}
+
+// The history's text export is open in a user's action phase only: the
+// button follows each phase of the running program as the turns go on.
+TEST_F(PlayOrders, TheHistorysExportButtonFollowsThePhase)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
+    PostMessageA(main, WM_COMMAND, ID_HISTORY, 0);
+    HWND history = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (history = visibleWindowOfProcess(VNQCHistoryWindow::kClassName, program.processId())) != nullptr; },
+                          kSlowStepMs));
+    HWND exportButton = GetDlgItem(history, VNQCHistoryWindow::ExportId);
+    ASSERT_NE(exportButton, nullptr);
+    auto exportOpen = [&](bool open) {
+        return pumpUntil([&] { return (IsWindowEnabled(exportButton) != FALSE) == open; }, kSlowStepMs);
+    };
+    EXPECT_TRUE(exportOpen(true)) << "country 0's action phase";
+    shot("history-00-action-phase");
+    pressKey(main, VK_F12);
+    ASSERT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndTurn); }, kSlowStepMs)) << "the production phase waits";
+    EXPECT_TRUE(exportOpen(false)) << "country 0's production phase";
+    shot("history-01-production-phase");
+    clickControl(GetDlgItem(toolWindow(), ToolEndTurn));
+    ASSERT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndAction); }, 15000)) << "country 1's action phase";
+    EXPECT_TRUE(exportOpen(true)) << "country 1's action phase";
+    ASSERT_TRUE(IsWindow(history));
 }
 
 TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)
