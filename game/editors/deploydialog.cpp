@@ -4,6 +4,7 @@
 #include "framework/error.h"
 #include "game/data/game.h"
 #include "game/data/hexoccupancy.h"
+#include "game/data/rulenumbers.h"
 #include "game/data/trooproster.h"
 #include "game/editors/dialogcontrols.h"
 #include "game/editors/labelledbuttons.h"
@@ -61,12 +62,18 @@ int placeStoredTroop(VNQCGame& game, int n, int col, int row, bool intoFacility)
     t.flags = intoFacility ? (TroopActed | TroopInFacility) : TroopActed;
     t.serial = static_cast<uint16_t>(std::max(game.nextTroopSerial(country), 0));
     game.troop(country, index) = t;
+    // The placed troop's members count among those the country began with.
+    game.country(country).membersAtStart += static_cast<uint32_t>(t.memberCount());
     if (slot) {
         slot->listPlusOne = static_cast<uint16_t>(country + 1);
         slot->troop = static_cast<uint16_t>(index);
     } else {
-        game.setSecondUnitAt(col, row, type->layer(), hexSlotValue(country), index);
-        if (game.sightingLayers()) game.markTroopSighting(col, row, country, index, true);
+        // A placed troop stands on the map at once, never among the troops
+        // that wait for their production to end.
+        game.setUnitAt(col, row, type->layer(), hexSlotValue(country), index);
+        // With delayed production the troops' sight is marked as they come on.
+        if (!game.rule(RuleProductionCount) && game.sightingLayers())
+            game.markTroopSighting(col, row, country, index, false);
     }
     if (game.isHdTroopGame())
         game.clearHdTroop(n);

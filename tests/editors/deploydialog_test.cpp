@@ -14,6 +14,9 @@
 
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/data/hexoccupancy.h"
+#include "game/data/rulenumbers.h"
+#include "game/data/sightinglayers.h"
 #include "game/data/trooproster.h"
 #include "game/editors/buildingdialogs.h"
 #include "game/editors/deploydialog.h"
@@ -196,6 +199,43 @@ TEST_F(DeployTest, PlacesAStoredTroopForItsPriceAndWritesTheStoreOnClosing)
     EXPECT_EQ(check.entry(1).used, 0);
     EXPECT_EQ(check.entry(4).used, 1);
     EXPECT_EQ(check.entry(6).used, 1);
+}
+
+// A placed stored troop stands in the hex's own slot at once, its members
+// count among those the country began with, and its sight is marked then
+// unless produced troops come on later (rule 45), when they mark it as
+// they come.
+TEST_F(DeployTest, APlacedStoredTroopTakesTheHexsSlotCountsItsMembersAndSeesAsTheRuleSays)
+{
+    const struct {
+        const char* what;
+        int productionCount;
+        bool seen;
+    } cases[] = {{"troops appear at once", 0, true}, {"troops appear later", 1, false}};
+    const int layer = type->layer();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game().setRule(RuleProductionCount, c.productionCount);
+        ASSERT_EQ(game().rule(RuleProductionCount), c.productionCount);
+        game().myTroop(3) = make("配置試験", *type, 3);
+        ASSERT_NE(game().sightingLayers(), nullptr);
+        for (int l = 0; l < VNQCSightingLayers::kLayers; ++l) game().sightingLayers()->clear(l);
+        const uint32_t membersBefore = game().country(0).membersAtStart;
+        const int index = placeStoredTroop(game(), 3, col, row, false);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(game().country(0).membersAtStart, membersBefore + 3);
+        HexOccupant at{};
+        ASSERT_TRUE(game().unitAt(col, row, layer, at)) << "the hex's own slot is empty";
+        EXPECT_EQ(at.list, 0);
+        EXPECT_EQ(at.index, index);
+        HexOccupant waiting{};
+        if (c.productionCount) EXPECT_FALSE(game().secondUnitAt(col, row, layer, waiting)) << "among the waiting troops";
+        EXPECT_EQ(game().sightingLayers()->isSeenOnAny(0, col, row, 0x3F), c.seen);
+        EXPECT_EQ(game().myTroop(3).used, 0);
+        // The hex is free again for the next case.
+        game().setUnitAt(col, row, layer, 0, 0);
+        game().troop(0, index) = TroopRecord{};
+    }
 }
 
 TEST_F(DeployTest, DetailsOpenTheSelectedStoredTroopAndStepInTheRowOrder)
