@@ -262,7 +262,8 @@ std::optional<bool> VNQCTurnRules::startNextCampaignMap()
 {
     if (game_.nextCampaignMap() < 0) return std::nullopt;
     if (!game_.startNextCampaignMap()) return false;
-    // The next map's briefing comes before its play; its answer is not asked.
-    if (windows_ && game_.hasScenarioTexts()) windows_->showNextMapBriefing();
+    // The next map's briefing, or its settings list when it has no texts,
+    // comes before its play; the answer is not asked.
+    if (windows_) windows_->showNextMapBriefing();
     return true;
 }

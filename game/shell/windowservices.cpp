@@ -12,6 +12,7 @@
 #include "game/shell/countryentry.h"
 #include "game/shell/eventnotice.h"
 #include "game/shell/scenarioeventwindow.h"
+#include "game/shell/setupsteps.h"
 #include "game/shell/gameendnotice.h"
 #include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
@@ -309,7 +310,13 @@ void VNQCShellWindowServices::showScenarioEvent(int eventIndex)
 
 void VNQCShellWindowServices::showNextMapBriefing()
 {
-    if (VNQCMainWindow* window = main()) showBriefing(window, 0);
+    VNQCMainWindow* window = main();
+    if (!window) return;
+    // A map without scenario texts has no briefing: the user reads its
+    // settings instead, with OK only.
+    VNQCGame* game = theGame();
+    if (game && game->hasScenarioTexts()) showBriefing(window, 0);
+    else runMapSettingsList(window, 0, 0);
 }
 
 void VNQCShellWindowServices::showCountryEntry()

@@ -10,12 +10,16 @@
 #include "game/editors/briefingdialog.h"
 #include "game/editors/campaigndeploy.h"
 #include "game/editors/campaigndialogs.h"
+#include "game/editors/mapsettingsdialog.h"
 #include "game/shell/mainwindow.h"
+#include "game/shell/setupsteps.h"
+#include "game/shell/windowservices.h"
 #include "tests/editors/shots.h"
 #include "tests/editors/troopdetailhook.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/msgbox.h"
+#include "tools/mapwriter/mapsource.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +184,7 @@ TEST_F(CampaignDeploy, TheCarriedTroopsArePlacedByHandAndAutomaticallyAndTheSeco
     // through the rows in the window's order; the main window is disabled
     // while they are open and enabled again after.
     {
-        const std::vector<int> order = w->rowOrder();
+        const std::vector<int> order(w->rowOrder().begin(), w->rowOrder().end());
         const auto at = std::find(order.begin(), order.end(), back);
         ASSERT_NE(at, order.end());
         int previous = -1, following = -1;
@@ -231,6 +235,56 @@ TEST_F(CampaignDeploy, TheCarriedTroopsArePlacedByHandAndAutomaticallyAndTheSeco
     for (int n = 0; n < g.carriedTroopCount(); ++n) backCarried = backCarried || backName == g.carriedTroop(n).name;
     EXPECT_TRUE(backCarried);
     h.close();
+}
+
+// What the program shows of a campaign's next map before its play: the
+// briefing of a map with scenario texts, the map settings list (OK only)
+// of one without.
+TEST_F(CampaignDeploy, TheNextMapShowsItsBriefingOrWithoutTextsItsSettingsList)
+{
+    GameHarness h;
+    MessageBoxInterceptor boxes(IDOK);
+    open();
+    installMapSettingsSteps();
+    VNQCGame& g = h.game();
+    constexpr int kListOk = 1325, kListCancel = 1326;
+    const struct {
+        const char* what;
+        std::function<bool()> load;
+        const char* caption;
+        int closeWith;
+    } cases[] = {
+        {"the campaign's second map", [&] {
+             if (!g.loadCampaignFile(dataPath("twoseas.dc3", DataFolderMap))) return false;
+             g.setNextCampaignMap(1, false, 0, 0);
+             return g.startNextCampaignMap();
+         }, "指令書", IDOK},
+        {"a map without texts", [&] {
+             g.closeSession();
+             VNQCMapSource source(g.masterData());
+             source.parse(reinterpret_cast<const char*>(
+                 u8"size 6 4\ncountry 0 青の国 user\ncountry 1 赤の国 comp\nlegend . 平地\nterrain\n"
+                 u8"......\n......\n......\n......\n"));
+             return h.loadMapImage(source.build().image());
+         }, "マップ設定一覧", kListOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.load());
+        const bool hasTexts = c.closeWith == IDOK;
+        ASSERT_EQ(g.hasScenarioTexts(), hasTexts);
+        bool cancelOffered = true;
+        DialogScript script(c.caption, {[&](HWND w) {
+            cancelOffered = GetDlgItem(w, kListCancel) && IsWindowVisible(GetDlgItem(w, kListCancel));
+            if (!hasTexts) writeCampaignShot(w, "next_map_settings_list");
+            PostMessageA(w, WM_COMMAND, MAKEWPARAM(c.closeWith, BN_CLICKED), 0);
+        }});
+        shellWindowServices().showNextMapBriefing();
+        EXPECT_TRUE(script.finished());
+        if (!hasTexts) EXPECT_FALSE(cancelOffered) << "the next map cannot be refused";
+    }
+    g.closeSession();
+    setupSteps() = SetupSteps{};
 }
 
 TEST_F(CampaignDeploy, ClosingTheGameWhileTheWindowWaitsEndsThePhaseThread)
