@@ -3,9 +3,11 @@
 #include "framework/settings.h"
 #include "game/data/game.h"
 #include "game/data/troopsort.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/infowin/troopinfowindow.h"
+#include "game/infowin/trooplistbox.h"
+#include "game/infowin/trooplistwindow.h"
 #include "game/mapview/mapwindow.h"
-#include "game/shell/bitmapbutton.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
 #include "game/shell/noticewindow.h"
@@ -17,144 +19,12 @@
 
 namespace {
 
-constexpr int kFont14 = 6, kFont12 = 8, kFont10 = 10;
-constexpr int kHeaderCount = 10;
-// The header ids, their left edges and widths (the delegation column 1005 does not exist here).
-// (the narrow columns name themselves short: 部隊番号, 兵器ﾀｲﾌﾟ, レベル)
-struct Header {
-    int id, x, width;
-    const char* label;
-};
-constexpr Header kHeaders[kHeaderCount] = {
-    {1001, 0, 24, "番号"},      {1002, 24, 24, "ﾀｲﾌﾟ"},     {1003, 48, 48, "状態"},  {1004, 96, 48, "座標"},
-    {1006, 144, 228, "部隊名"}, {1007, 372, 228, "兵器名"}, {1008, 600, 32, "機数"}, {1009, 632, 28, "ﾚﾍﾞﾙ"},
-    {1010, 660, 32, "疲労"},    {1011, 692, 32, "燃料"},
-};
+constexpr int kFont14 = 6, kFont12 = 8;
 
 int border()
 {
     return GetSystemMetrics(SM_CYBORDER);
 }
-
-// A column header: the strips of our bitmap buttons carry no column
-// names, so the header draws its face and its name itself; latched it
-// looks pressed.
-class HeaderButton : public VNQCBitmapButton {
-public:
-    HeaderButton(ktCWindow* parent, int id, int x, int width, const char* label)
-        : VNQCBitmapButton(parent, id, x, 0, width, 20), label_(label)
-    {
-    }
-    void onDrawItem(DRAWITEMSTRUCT* item) override
-    {
-        RECT r = item->rcItem;
-        const bool down = latched() || (item->itemState & ODS_SELECTED);
-        HBRUSH face = CreateSolidBrush(down ? RGB(58, 72, 98) : RGB(78, 96, 128));
-        FillRect(item->hDC, &r, face);
-        DeleteObject(face);
-        DrawEdge(item->hDC, &r, down ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-        SetBkMode(item->hDC, TRANSPARENT);
-        SetTextColor(item->hDC, RGB(255, 255, 255));
-        HGDIOBJ old = SelectObject(item->hDC, noticeFont(kFont10));
-        if (down) OffsetRect(&r, 1, 1);
-        DrawTextA(item->hDC, label_, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        SelectObject(item->hDC, old);
-    }
-
-private:
-    const char* label_;
-};
-
-const VNQCGame* g_sortGame = nullptr;
-
-const TroopRecord& carried(TroopRef r)
-{
-    return const_cast<VNQCGame*>(g_sortGame)->carriedTroop(static_cast<int>(r));
-}
-
-bool inUse(const TroopRecord& t)
-{
-    return VNQCGame::carriedMarker(t) != 0;
-}
-
-const UnitTypeRecord* typeOf(const TroopRecord& t)
-{
-    return g_sortGame->masterData().unitType(t.unitTypeId);
-}
-
-int stateRank(const TroopRecord& t)
-{
-    if (t.flags & TroopCarried) return 4;
-    if (t.flags & TroopCarriesCargo) return 6;
-    return 0;
-}
-
-// Carried troops in use come first; equal validity compares keys.
-template <typename Key>
-bool before(const TroopRef* a, const TroopRef* b, Key key)
-{
-    const TroopRecord& x = carried(*a);
-    const TroopRecord& y = carried(*b);
-    if (inUse(x) != inUse(y)) return inUse(x);
-    if (!inUse(x)) return true;
-    return key(x, y);
-}
-
-bool bySerial(const TroopRecord& x, const TroopRecord& y) { return x.serial <= y.serial; }
-template <typename V>
-bool thenSerial(V a, V b, const TroopRecord& x, const TroopRecord& y)
-{
-    return a != b ? a < b : bySerial(x, y);
-}
-
-bool k0(const TroopRef* a, const TroopRef* b) { return before(a, b, bySerial); }
-bool k1(const TroopRef* a, const TroopRef* b)
-{
-    return before(a, b, [](const TroopRecord& x, const TroopRecord& y) {
-        const UnitTypeRecord *tx = typeOf(x), *ty = typeOf(y);
-        return thenSerial(tx ? tx->code : 0, ty ? ty->code : 0, x, y);
-    });
-}
-bool k2(const TroopRef* a, const TroopRef* b)
-{
-    return before(a, b, [](const TroopRecord& x, const TroopRecord& y) { return thenSerial(stateRank(x), stateRank(y), x, y); });
-}
-bool k3(const TroopRef* a, const TroopRef* b)
-{
-    return before(a, b, [](const TroopRecord& x, const TroopRecord& y) {
-        return thenSerial(x.col * 256 + x.row, y.col * 256 + y.row, x, y);
-    });
-}
-bool k4(const TroopRef* a, const TroopRef* b)
-{
-    return before(a, b, [](const TroopRecord& x, const TroopRecord& y) { return lstrcmpA(x.name, y.name) <= 0; });
-}
-bool k5(const TroopRef* a, const TroopRef* b)
-{
-    return before(a, b, [](const TroopRecord& x, const TroopRecord& y) {
-        const UnitTypeRecord *tx = typeOf(x), *ty = typeOf(y);
-        return lstrcmpA(tx ? tx->name : "", ty ? ty->name : "") <= 0;
-    });
-}
-bool k6(const TroopRef* a, const TroopRef* b)
-{
-    return before(a, b, [](const TroopRecord& x, const TroopRecord& y) { return thenSerial(x.memberCount(), y.memberCount(), x, y); });
-}
-bool k7(const TroopRef* a, const TroopRef* b)
-{
-    return before(a, b, [](const TroopRecord& x, const TroopRecord& y) {
-        return thenSerial(experienceLevelOf(x), experienceLevelOf(y), x, y);
-    });
-}
-bool k8(const TroopRef* a, const TroopRef* b)
-{
-    return before(a, b, [](const TroopRecord& x, const TroopRecord& y) { return thenSerial(x.fatigue, y.fatigue, x, y); });
-}
-bool k9(const TroopRef* a, const TroopRef* b)
-{
-    return before(a, b, [](const TroopRecord& x, const TroopRecord& y) { return thenSerial(x.fuel, y.fuel, x, y); });
-}
-constexpr TroopRefComparator kComparators[] = {k0, k1, k2, k3, k4, k5, k6, k7, k8, k9};
 
 }  // namespace
 
@@ -212,14 +82,19 @@ void VNQCCampaignTroopDeployWindow::createControls()
     GetClientRect(hwnd, &client);
     const int listHeight = std::min<int>(client.bottom - kBelowList, kRowHeight * count + 2 * b);
     HINSTANCE instance = GetModuleHandleA(nullptr);
-    list_ = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
-                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-                            0, 20, kListWidth, std::max(listHeight, 0), hwnd,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(TroopList)), instance, nullptr);
-    SendMessageA(list_, LB_SETITEMHEIGHT, 0, kRowHeight);
+    listBox_ = new VNQCTroopListBox(this, TroopList, &rows_);
+    listBox_->setMode(1);
+    listBox_->createAt(0, 20, kListWidth, std::max(listHeight, 0));
+    list_ = listBox_->hwnd;
     headers_.clear();
-    for (const Header& header : kHeaders)
-        headers_.push_back(new HeaderButton(this, header.id, header.x, header.width, header.label));
+    int left = 0;
+    for (int c = 0; c < kTroopListColumns; ++c) {
+        // The delegation mark (header 1005) is no column of the carried troops.
+        if (c == ColumnDelegation) continue;
+        const TroopListColumn& column = kTroopListColumnTable[c];
+        headers_.push_back(new VNQCColumnHeaderButton(this, FirstHeader + c, left, 0, column.width, 20, column.caption));
+        left += column.width;
+    }
     const int L = std::max(listHeight, 0);
     struct Push {
         int id, x, y;
@@ -284,22 +159,18 @@ void VNQCCampaignTroopDeployWindow::updateStatus()
 void VNQCCampaignTroopDeployWindow::fillList()
 {
     updateStatus();
-    SendMessageA(list_, LB_RESETCONTENT, 0, 0);
     VNQCGame* game = theGame();
-    const int count = game ? game->carriedTroopCount() : 0;
-    for (int i = 0; i < count; ++i) SendMessageA(list_, LB_ADDSTRING, 0, static_cast<LPARAM>(i));
+    listBox_->setRowCount(game ? game->carriedTroopCount() : 0);
 }
 
-void VNQCCampaignTroopDeployWindow::sortRows(const VNQCGame& game, int key, bool descending, std::vector<int>& rows)
+void VNQCCampaignTroopDeployWindow::sortRows(const VNQCGame& game, int key, bool descending, std::vector<uint32_t>& rows)
 {
-    VNQCGame& g = const_cast<VNQCGame&>(game);
-    std::vector<TroopRef> refs;
-    for (int i = 0; i < g.carriedTroopCount(); ++i) refs.push_back(static_cast<TroopRef>(i));
-    g_sortGame = &game;
-    selectionSortTroopRefs(refs, kComparators[std::clamp(key, 0, 9)]);
-    g_sortGame = nullptr;
-    if (descending) std::reverse(refs.begin(), refs.end());
-    rows.assign(refs.begin(), refs.end());
+    // The carried troops' comparators read the current game.
+    rows.clear();
+    if (&game != theGame()) return;
+    for (int i = 0; i < game.carriedTroopCount(); ++i) rows.push_back(static_cast<TroopRef>(i));
+    selectionSortTroopRefs(rows, carriedTroopComparator(std::clamp(key, 0, TroopSortKeyCount - 1)));
+    if (descending) std::reverse(rows.begin(), rows.end());
 }
 
 void VNQCCampaignTroopDeployWindow::sortByColumn(int column)
@@ -311,10 +182,7 @@ void VNQCCampaignTroopDeployWindow::sortByColumn(int column)
     } else {
         descending_ = false;
         latchedHeader_ = column;
-        for (VNQCBitmapButton* h : headers_) {
-            h->setLatched(h->id - FirstHeader == column);
-            InvalidateRect(h->hwnd, nullptr, FALSE);
-        }
+        for (VNQCColumnHeaderButton* h : headers_) h->setLatched(h->id - FirstHeader == column);
     }
     sortKey_ = column > 4 ? column - 1 : column;
     if (game) sortRows(*game, sortKey_, descending_, rows_);
@@ -324,7 +192,7 @@ void VNQCCampaignTroopDeployWindow::sortByColumn(int column)
 
 int VNQCCampaignTroopDeployWindow::carriedAt(int row) const
 {
-    return row >= 0 && row < static_cast<int>(rows_.size()) ? rows_[static_cast<size_t>(row)] : -1;
+    return row >= 0 && row < static_cast<int>(rows_.size()) ? static_cast<int>(rows_[static_cast<size_t>(row)]) : -1;
 }
 
 int VNQCCampaignTroopDeployWindow::selectedCarried() const
@@ -335,7 +203,8 @@ int VNQCCampaignTroopDeployWindow::selectedCarried() const
 
 bool VNQCCampaignTroopDeployWindow::selectCarried(int n)
 {
-    const auto at = std::find(rows_.begin(), rows_.end(), n);
+    if (n < 0) return false;
+    const auto at = std::find(rows_.begin(), rows_.end(), static_cast<uint32_t>(n));
     if (at == rows_.end()) return false;
     SendMessageA(list_, LB_SETCURSEL, static_cast<WPARAM>(at - rows_.begin()), 0);
     updateButtons();
@@ -430,7 +299,7 @@ void VNQCCampaignTroopDeployWindow::showDetails()
     if (main) EnableWindow(main, FALSE);
     {
         VNQCTroopInfoWindow window(this, userCountry_, n, true);
-        window.setSteppingOrder(rows_);
+        window.setSteppingOrder(std::vector<int>(rows_.begin(), rows_.end()));
         window.run();
     }
     if (mainWasEnabled) EnableWindow(main, TRUE);
@@ -445,51 +314,6 @@ void VNQCCampaignTroopDeployWindow::redisplay(bool refresh)
     }
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
-}
-
-void VNQCCampaignTroopDeployWindow::drawRow(DRAWITEMSTRUCT* item)
-{
-    VNQCGame* game = theGame();
-    if (!game || item->itemID == static_cast<UINT>(-1)) return;
-    const int n = carriedAt(static_cast<int>(item->itemID));
-    HDC dc = item->hDC;
-    const RECT row = item->rcItem;
-    const bool selected = (item->itemState & ODS_SELECTED) != 0;
-    HBRUSH back = CreateSolidBrush(selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
-    FillRect(dc, &row, back);
-    DeleteObject(back);
-    if (n < 0 || n >= game->carriedTroopCount()) return;
-    const TroopRecord& t = game->carriedTroop(n);
-    const int marker = VNQCGame::carriedMarker(t);
-    COLORREF ink = PALETTERGB(255, 255, 255);
-    if (marker == 0) ink = PALETTERGB(160, 160, 160);
-    else if (t.flags & TroopCarried) ink = PALETTERGB(128, 128, 128);
-    else if (!game->isCarrierLayerDeployable(n)) ink = PALETTERGB(200, 200, 200);
-    if (selected) ink = RGB(255 - GetRValue(ink), 255 - GetGValue(ink), 255 - GetBValue(ink));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ink);
-    HGDIOBJ old = SelectObject(dc, noticeFont(kFont12));
-    const UnitTypeRecord* type = game->masterData().unitType(t.unitTypeId);
-    char cells[kHeaderCount][64] = {};
-    std::snprintf(cells[0], 64, "%d", t.serial);
-    std::snprintf(cells[1], 64, "%d", type ? type->code : 0);
-    std::snprintf(cells[2], 64, "%s",
-                  marker == 0                            ? ""
-                  : t.flags & TroopCarried               ? "搭載"
-                  : marker == VNQCGame::kCarriedWaiting ? "待機"
-                                                         : "配置");
-    if (marker != 0 && marker != VNQCGame::kCarriedWaiting) std::snprintf(cells[3], 64, "%d,%d", t.col, t.row);
-    std::snprintf(cells[4], 64, "%.34s", t.name);
-    std::snprintf(cells[5], 64, "%s", type ? type->name : "");
-    std::snprintf(cells[6], 64, "%d", t.memberCount());
-    std::snprintf(cells[7], 64, "%d", experienceLevelOf(t));
-    std::snprintf(cells[8], 64, "%d", t.fatigue);
-    std::snprintf(cells[9], 64, "%d", t.fuel);
-    for (int c = 0; c < kHeaderCount; ++c) {
-        RECT cell{row.left + kHeaders[c].x + 2, row.top + 3, row.left + kHeaders[c].x + kHeaders[c].width - 1, row.bottom};
-        DrawTextA(dc, cells[c], -1, &cell, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE | DT_END_ELLIPSIS);
-    }
-    SelectObject(dc, old);
 }
 
 int VNQCCampaignTroopDeployWindow::onCommand(WindowMessage&, int id, int code)
@@ -537,24 +361,9 @@ int VNQCCampaignTroopDeployWindow::onCommand(WindowMessage&, int id, int code)
 int VNQCCampaignTroopDeployWindow::onMessage(WindowMessage& m)
 {
     switch (m.message) {
-    case WM_DRAWITEM: {
-        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(m.lParam);
-        if (item && item->CtlID == TroopList) {
-            drawRow(item);
-            m.result = TRUE;
-            return 1;
-        }
+    case WM_MEASUREITEM:
+        if (answerListRowHeight(m, TroopList, kRowHeight)) return 1;
         return 0;
-    }
-    case WM_MEASUREITEM: {
-        auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(m.lParam);
-        if (item && item->CtlID == TroopList) {
-            item->itemHeight = kRowHeight;
-            m.result = TRUE;
-            return 1;
-        }
-        return 0;
-    }
     case WM_CLOSE:
         return 1;  // only "ｹﾞｰﾑ開始" ends the deployment
     case WM_SIZE:

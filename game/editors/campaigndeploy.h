@@ -8,10 +8,12 @@
 
 #include "framework/window.h"
 
+#include <cstdint>
 #include <vector>
 
-class VNQCBitmapButton;
+class VNQCColumnHeaderButton;
 class VNQCGame;
+class VNQCTroopListBox;
 
 class VNQCCampaignTroopDeployWindow : public ktCWindow {
 public:
@@ -34,7 +36,8 @@ public:
 
     // The carried troop of a list row, -1 for none.
     int carriedAt(int row) const;
-    const std::vector<int>& rowOrder() const { return rows_; }
+    const std::vector<uint32_t>& rowOrder() const { return rows_; }
+    VNQCTroopListBox* listBox() const { return listBox_; }
     int sortKey() const { return sortKey_; }
     bool descending() const { return descending_; }
     // Selects the row of carried troop n (false when it has none).
@@ -47,7 +50,7 @@ public:
     static int statusCounts(const VNQCGame& game, int& inUse, int& placed);
 
     // The sort of the rows: carried troops in use first, then by key.
-    static void sortRows(const VNQCGame& game, int key, bool descending, std::vector<int>& rows);
+    static void sortRows(const VNQCGame& game, int key, bool descending, std::vector<uint32_t>& rows);
 
 private:
     void createControls();
@@ -59,19 +62,19 @@ private:
     void showDetails();
     void transformSelected();
     int selectedCarried() const;
-    void drawRow(DRAWITEMSTRUCT* item);
     void layout(int width, int height);
     HWND control(int id) const { return GetDlgItem(hwnd, id); }
 
     ktCWindow* owner_;
     int userCountry_ = 0;
-    std::vector<int> rows_;
+    std::vector<uint32_t> rows_;
     int sortKey_ = 0;
     bool descending_ = false;
     int frameWidth_ = 0, frameHeight_ = 0;
     int lastManualRequest_ = -1;
+    VNQCTroopListBox* listBox_ = nullptr;
     HWND list_ = nullptr;
-    std::vector<VNQCBitmapButton*> headers_;
+    std::vector<VNQCColumnHeaderButton*> headers_;
     int latchedHeader_ = -1;
 };
 

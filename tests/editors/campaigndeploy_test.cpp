@@ -276,7 +276,6 @@ TEST_F(CampaignDeploy, TheNextMapShowsItsBriefingOrWithoutTextsItsSettingsList)
         bool cancelOffered = true;
         DialogScript script(c.caption, {[&](HWND w) {
             cancelOffered = GetDlgItem(w, kListCancel) && IsWindowVisible(GetDlgItem(w, kListCancel));
-            if (!hasTexts) writeCampaignShot(w, "next_map_settings_list");
             PostMessageA(w, WM_COMMAND, MAKEWPARAM(c.closeWith, BN_CLICKED), 0);
         }});
         shellWindowServices().showNextMapBriefing();
