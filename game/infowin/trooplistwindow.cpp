@@ -39,6 +39,25 @@ HFONT gameFont(int index)
     return f ? f : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
+// The count's text in the count box: the 14-pixel font when the text fits
+// the box, else the 12-pixel one, so that "部隊数 100/100" is never cut.
+void setCountText(HWND box, const char* text)
+{
+    HFONT font = gameFont(kFont14);
+    RECT r{};
+    GetClientRect(box, &r);
+    if (HDC dc = GetDC(box)) {
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(box, dc);
+        if (extent.cx > r.right - r.left) font = gameFont(kFont12);
+    }
+    SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetWindowTextA(box, text);
+}
+
 bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Splits a caption that is too wide for one line into two halves at a
@@ -259,7 +278,7 @@ void VNQCTroopListWindow::setCountry(int country)
     country_ = game && country >= 0 && country < 8 ? country : -1;
     cancelNumberCombo();
     if (country_ < 0) {
-        SetWindowTextA(count_, "部隊数");
+        setCountText(count_, "部隊数");
         list_->setRefs(nullptr);
         list_->setRowCount(0);
     } else {
@@ -288,7 +307,7 @@ void VNQCTroopListWindow::refreshCount()
         if (VNQCGame::carriedMarker(game->troop(country_, i)) == 1) ++present;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "部隊数 %3d/%3d", present, game->troopSlotCount(country_));
-    SetWindowTextA(count_, buffer);
+    setCountText(count_, buffer);
 }
 
 void VNQCTroopListWindow::sortByColumn(int col, bool restore)

@@ -134,6 +134,21 @@ TEST_F(TroopListTest, ShowsTheUsersCountryWithEverySlotAndTheCount)
     ASSERT_GT(present, 2);
     EXPECT_EQ(window->countText(), "部隊数 " + fmt("%3d", present) + "/" + fmt("%3d", game().troopSlotCount(0)));
     EXPECT_EQ(SendMessageA(window->listBox()->hwnd, LB_GETCOUNT, 0, 0), game().troopSlotCount(0));
+    // The count ("%3d" keeps every count as wide) fits its box whole in
+    // the font the box draws with.
+    HWND count = GetDlgItem(window->hwnd, VNQCTroopListWindow::CountId);
+    ASSERT_NE(count, nullptr);
+    RECT box{};
+    GetClientRect(count, &box);
+    HDC dc = GetDC(count);
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(count, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    const std::string shownCount = window->countText();
+    GetTextExtentPoint32A(dc, shownCount.c_str(), static_cast<int>(shownCount.size()), &extent);
+    SelectObject(dc, oldFont);
+    ReleaseDC(count, dc);
+    EXPECT_LE(extent.cx, box.right) << shownCount;
+    writeWindowShot(window->hwnd, "troop_list_count");
     // Sorted by number: ascending numbers over the present troops.
     for (int r = 1; r < present; ++r) EXPECT_LT(rowTroop(r - 1).serial, rowTroop(r).serial) << "row " << r;
     repaint();
