@@ -71,7 +71,10 @@ VNQCThinkProgressWindow::VNQCThinkProgressWindow(ktCWindow* mainWindow, bool ope
     cy = kHeight;
     try {
         const std::string path = dataPath("think.bmp", DataFolderBitmap);
-        const int x0 = game && game->isNetworkPlay() && game->automaticReplayFlag() ? 296 : 0;
+        // A recorded game's player, and a network replay, see the plain
+        // background that offers no stop.
+        const bool restricted = game && game->isRunning() && game->isMailGame() && !openFlag_;
+        const int x0 = restricted || (game && game->isNetworkPlay() && game->automaticReplayFlag()) ? 296 : 0;
         if (delegated_) background_.loadFilePart(path.c_str(), 296, 160, 592, 248);
         else background_.loadFilePart(path.c_str(), x0, 0, x0 + kWidth, kHeight);
         sprites_.loadFile(path.c_str());
@@ -104,8 +107,10 @@ bool VNQCThinkProgressWindow::create()
     if (!ktCWindow::create()) return false;
     restorePlacement(kClassName, false, false);
     VNQCGame* game = theGame();
-    // A network game without its connection keeps the button off.
-    if (game && game->isNetworkPlay() && !game->networkSession().isActive() && !delegated_) {
+    // A recorded game's player may not stop another's turn, and a network
+    // game without its connection cannot: the button stays off.
+    const bool restricted = game && game->isRunning() && game->isMailGame();
+    if (game && !delegated_ && (restricted || (game->isNetworkPlay() && !game->networkSession().isActive()))) {
         buttonEnabled_ = 0;
         buttonFixedOff_ = true;
     } else {
