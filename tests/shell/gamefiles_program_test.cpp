@@ -463,3 +463,130 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     for (const std::string& box : unexpected) ADD_FAILURE() << "unexpected box " << box;
 }
 
+
+namespace {
+
+// A child control anywhere below the window, by its id.
+HWND findDescendant(HWND window, int id)
+{
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        window,
+        [](HWND w, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (GetDlgCtrlID(w) != s->id) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool shownItem(HWND dialog, int id)
+{
+    HWND item = GetDlgItem(dialog, id);
+    return item && IsWindowVisible(item);
+}
+
+constexpr int kBriefingNext = 1001;      // the briefing's 次へ
+constexpr int kBriefingOk = 1002;
+constexpr int kBriefingSettings = 1003;  // the briefing's マップ設定
+constexpr int kListChange = 1334;        // the list's 設定変更
+constexpr int kSettingsCancel = 1417;    // the map settings' cancel
+constexpr int kSettingsRules = 1425;     // the map settings' rule button
+constexpr int kRuleSetList = 1000;       // the rule dialog's rule set choice
+constexpr int kRuleOk = 1155;
+constexpr int kEditableRuleSet = 200;    // the rule set the user edits
+constexpr int kFatigueRule = 11;
+
+int ruleChoiceId(int n, int choice) { return 1003 + 3 * n + choice; }
+
+}  // namespace
+
+// A scenario with texts opens on its briefing, whose last page leads to the
+// map settings: a rule changed in the rule dialog, the settings cancelled;
+// opened again from the briefing, the rule dialog shows the changed rule.
+TEST_F(GameFilesProgram, ARuleChangedInTheMapSettingsStaysAfterTheirCancel)
+{
+    const std::string line = "海峡上陸作戦,landing.ds3,0,1,1,0,0,0,0,上陸作戦\r\n";
+    copy.write("scenariomap.dat", std::vector<uint8_t>(line.begin(), line.end()));
+    ASSERT_TRUE(program.startWith(copy.programFile(), ""));
+    main = program.waitForMainWindow(15000);
+    ASSERT_NE(main, nullptr);
+    PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, 1, 1);
+    HWND briefing = program.waitForDialog("指令書", 60000);
+    ASSERT_NE(briefing, nullptr) << describeWindowsOf(program.processId());
+    // To the last page of the orders, where the settings are offered.
+    for (int page = 0; page < 12 && !shownItem(briefing, kBriefingOk); ++page) {
+        click(briefing, kBriefingNext);
+        pumpFor(400);
+    }
+    ASSERT_TRUE(shownItem(briefing, kBriefingOk));
+    ASSERT_TRUE(pumpUntil([&] { return shownItem(briefing, kBriefingSettings); }, 10000));
+    grab(briefing, "06-briefing-last-page");
+
+    auto openRules = [&](const char* shot) -> HWND {
+        click(briefing, kBriefingSettings);
+        HWND list = program.waitForDialog("マップ設定一覧", 30000);
+        if (!list) return nullptr;
+        pumpFor(300);
+        click(list, kListChange);
+        HWND settings = program.waitForDialog("マップ設定変更", 30000);
+        if (!settings) return nullptr;
+        pumpFor(300);
+        click(settings, kSettingsRules);
+        HWND rules = program.waitForDialog("ルール設定", 30000);
+        if (rules) {
+            pumpFor(500);
+            grab(rules, shot);
+        }
+        return rules;
+    };
+    auto fatigueChoice = [&](HWND rules) {
+        HWND on = findDescendant(rules, ruleChoiceId(kFatigueRule, 0));
+        HWND off = findDescendant(rules, ruleChoiceId(kFatigueRule, 1));
+        if (!on || !off) return -1;
+        if (SendMessageA(on, BM_GETCHECK, 0, 0) == BST_CHECKED) return 0;
+        if (SendMessageA(off, BM_GETCHECK, 0, 0) == BST_CHECKED) return 1;
+        return -1;
+    };
+
+    HWND rules = openRules("06-rules-before");
+    ASSERT_NE(rules, nullptr) << describeWindowsOf(program.processId());
+    // The editable rule set, then the other choice of the fatigue rule.
+    HWND sets = GetDlgItem(rules, kRuleSetList);
+    ASSERT_NE(sets, nullptr);
+    const int count = static_cast<int>(SendMessageA(sets, CB_GETCOUNT, 0, 0));
+    int editable = -1;
+    for (int i = 0; i < count && editable < 0; ++i)
+        if (SendMessageA(sets, CB_GETITEMDATA, i, 0) == kEditableRuleSet) editable = i;
+    ASSERT_GE(editable, 0);
+    SendMessageA(sets, CB_SETCURSEL, editable, 0);
+    PostMessageA(rules, WM_COMMAND, MAKEWPARAM(kRuleSetList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(sets));
+    int before = -1;
+    ASSERT_TRUE(pumpUntil([&] { return (before = fatigueChoice(rules)) >= 0; }, 10000));
+    HWND other = findDescendant(rules, ruleChoiceId(kFatigueRule, before ? 0 : 1));
+    ASSERT_NE(other, nullptr);
+    PostMessageA(other, BM_CLICK, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return fatigueChoice(rules) == (before ? 0 : 1); }, 10000));
+    grab(rules, "06-rules-changed");
+    click(rules, kRuleOk);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(rules); }, 10000));
+    HWND settings = program.waitForDialog("マップ設定変更", 10000);
+    ASSERT_NE(settings, nullptr);
+    click(settings, kSettingsCancel);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(settings); }, 10000));
+    // The cancel leads back to the briefing, which the game has not left.
+    ASSERT_TRUE(pumpUntil([&] { return IsWindow(briefing) && IsWindowEnabled(briefing); }, 10000));
+    EXPECT_EQ(textOf(main), "Varnokクォーラント3.0");
+
+    // Opened again: the changed rule is what the rule dialog shows.
+    rules = openRules("06-rules-after-cancel");
+    ASSERT_NE(rules, nullptr) << describeWindowsOf(program.processId());
+    int after = -1;
+    ASSERT_TRUE(pumpUntil([&] { return (after = fatigueChoice(rules)) >= 0; }, 10000));
+    EXPECT_EQ(after, before ? 0 : 1);
+}
