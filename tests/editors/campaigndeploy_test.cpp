@@ -11,6 +11,7 @@
 #include "game/editors/campaigndeploy.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
+#include "game/infowin/trooplistbox.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/setupsteps.h"
 #include "game/shell/windowservices.h"
@@ -124,6 +125,35 @@ TEST_F(CampaignDeploy, TheCarriedTroopsArePlacedByHandAndAutomaticallyAndTheSeco
     ASSERT_GT(g.carriedTroopCount(), 2);
     EXPECT_TRUE(IsWindowVisible(w->hwnd));
     writeCampaignShot(w->hwnd, "deploy_window_waiting");
+    // The shared troop list draws the waiting troops: light grey where the
+    // outermost carrier's layer takes no troops here, grey where the troop
+    // cannot be placed itself (it rides in another), else black.
+    {
+        ASSERT_NE(w->listBox(), nullptr);
+        VNQCTextLog drawn;
+        w->listBox()->setTextLog(&drawn);
+        RedrawWindow(w->listBox()->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        w->listBox()->setTextLog(nullptr);
+        constexpr int kNameLeft = 24 + 24 + 48 + 48 + 2;  // number, type, state, position, then 2 in
+        int light = 0, plain = 0, shownRows = 0;
+        for (const VNQCDrawnText& d : drawn) {
+            if (d.rect.left != kNameLeft) continue;
+            const int row = d.rect.top / kTroopListRowHeight;
+            const int n = w->carriedAt(row);
+            if (n < 0 || markerOf(g, n) != VNQCGame::kCarriedWaiting) continue;
+            ++shownRows;
+            EXPECT_EQ(d.text, std::string(g.carriedTroop(n).name, strnlen(g.carriedTroop(n).name, 34))) << row;
+            const COLORREF expected = !g.isCarrierLayerDeployable(n) ? RGB(200, 200, 200)
+                                      : !g.canDeployCarriedTroop(n)  ? RGB(128, 128, 128)
+                                                                     : RGB(0, 0, 0);
+            EXPECT_EQ(d.colour & 0xFFFFFF, expected) << d.text;
+            light += expected == RGB(200, 200, 200);
+            plain += expected == RGB(0, 0, 0);
+        }
+        EXPECT_GT(shownRows, 2);
+        EXPECT_GT(plain, 0);
+        EXPECT_GT(light, 0) << "the carried ship cannot be placed on this map";
+    }
     const int limit = g.deployableTotal();
     ASSERT_GT(limit, 2);
 
