@@ -3,6 +3,8 @@
 #include "framework/settings.h"
 #include "game/data/datapath.h"
 #include "game/data/settingkeys.h"
+#include "game/ai/thinkmap.h"
+#include "game/rules/moverange.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,4 +37,46 @@ std::unique_ptr<VNQCGame> startBenchGame(const char* mapFile)
     std::srand(kBenchRandomSeed);
     game->randomPool().refill();
     return game;
+}
+
+void prepareTurn(VNQCGame& game, int country)
+{
+    GameProgress& p = game.progress();
+    p.turn = 1;
+    p.currentCountry = static_cast<uint16_t>(country);
+    p.phase = PhaseAction;
+    game.recomputeSighting();
+    game.recomputeZones();
+    if (VNQCThinkMap* map = game.thinkMap()) map->update(game, country);
+}
+
+void rangeOfEveryTroop(VNQCGame& game, int country, bool asTheThink)
+{
+    for (int i = 0; i < game.troopCount(country); ++i) {
+        const TroopRecord& t = game.troop(country, i);
+        if (t.used != 1 || (t.flags & TroopInProduction)) continue;
+        VNQCMoveRange range(game, country, i);
+        range.setMovementPoints(t.fuel);
+        range.setMarkUnits(true);
+        if (asTheThink) {
+            range.setMarksInWindowOnly(true);
+            range.setSecondPass(true);
+            range.setAvoidMinefields(true);
+            range.setThinkMapFilter(true);
+        }
+        range.compute();
+        if (asTheThink) range.markTargets(false);
+    }
+}
+
+std::uint64_t benchStateHash(VNQCGame& game)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&](const void* bytes, size_t n) {
+        for (size_t k = 0; k < n; ++k) hash = (hash ^ static_cast<const unsigned char*>(bytes)[k]) * 1099511628211ull;
+    };
+    for (int list = 0; list <= kCivilList; ++list)
+        for (int i = 0; i < game.troopCount(list); ++i) mix(&game.troop(list, i), sizeof(TroopRecord));
+    for (std::uint32_t i = 0; i < game.historyCount(); ++i) mix(game.historyEntry(i), sizeof(HistoryEntry));
+    return hash;
 }

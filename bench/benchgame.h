@@ -6,7 +6,22 @@
 
 #include "game/data/game.h"
 
+#include <cstdint>
 #include <memory>
 
 // Null (after a message on standard error) when the map cannot be loaded.
 std::unique_ptr<VNQCGame> startBenchGame(const char* mapFile);
+
+// The country's Action phase of turn 1 set up as the think meets it: what
+// it sees, the zones and its map analysis recomputed.
+void prepareTurn(VNQCGame& game, int country);
+
+// One range of every troop of the country: the floor's plain one, or as the
+// computer player's think builds it for a troop (the troops marked in the
+// window only, the safe map, known minefields kept off, its map analysis,
+// the targets marked).
+void rangeOfEveryTroop(VNQCGame& game, int country, bool asTheThink);
+
+// What a played stretch left, for comparing builds: every troop record and
+// the history, hashed. The same game must end the same.
+std::uint64_t benchStateHash(VNQCGame& game);

@@ -36,6 +36,25 @@ BenchFigures benchCase(const char* name, int repetitions, Work&& work)
     return f;
 }
 
+// The wall clock, in microseconds.
+inline double benchNowUs()
+{
+    LARGE_INTEGER f, t;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t);
+    return double(t.QuadPart) * 1e6 / double(f.QuadPart);
+}
+
+// The line of figures measured elsewhere, one per run.
+inline BenchFigures benchReport(std::vector<double> us, const char* name)
+{
+    std::sort(us.begin(), us.end());
+    const BenchFigures f{us.front(), us[us.size() / 2]};
+    std::printf("%s: min %.1f us, median %.1f us\n", name, f.minUs, f.medianUs);
+    std::fflush(stdout);
+    return f;
+}
+
 // A ratio line against a floor measured in the same run.
 inline void benchRatio(const char* name, const BenchFigures& figures, const BenchFigures& floor)
 {

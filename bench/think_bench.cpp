@@ -30,14 +30,6 @@ namespace {
 
 constexpr int kRuns = 5;
 
-double nowUs()
-{
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return double(t.QuadPart) * 1e6 / double(f.QuadPart);
-}
-
 // The main thread's processor time: the machine is shared, and a loaded
 // one stretches the wall clock but not this.
 double cpuUs()
@@ -48,49 +40,6 @@ double cpuUs()
         return double((static_cast<unsigned long long>(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 10.0;
     };
     return us(kernel) + us(user);
-}
-
-BenchFigures figures(std::vector<double> us, const char* name)
-{
-    std::sort(us.begin(), us.end());
-    const BenchFigures f{us.front(), us[us.size() / 2]};
-    std::printf("%s: min %.1f us, median %.1f us\n", name, f.minUs, f.medianUs);
-    std::fflush(stdout);
-    return f;
-}
-
-void prepareTurn(VNQCGame& game, int country)
-{
-    GameProgress& p = game.progress();
-    p.turn = 1;
-    p.currentCountry = static_cast<uint16_t>(country);
-    p.phase = PhaseAction;
-    game.recomputeSighting();
-    game.recomputeZones();
-    if (VNQCThinkMap* map = game.thinkMap()) map->update(game, country);
-}
-
-// One range of every troop of the country: the floor's plain one, or as the
-// computer player's think builds it for a troop (the troops marked in the
-// window only, the safe map, known minefields kept off, its map analysis,
-// the targets marked).
-void rangeOfEveryTroop(VNQCGame& game, int country, bool asTheThink)
-{
-    for (int i = 0; i < game.troopCount(country); ++i) {
-        const TroopRecord& t = game.troop(country, i);
-        if (t.used != 1 || (t.flags & TroopInProduction)) continue;
-        VNQCMoveRange range(game, country, i);
-        range.setMovementPoints(t.fuel);
-        range.setMarkUnits(true);
-        if (asTheThink) {
-            range.setMarksInWindowOnly(true);
-            range.setSecondPass(true);
-            range.setAvoidMinefields(true);
-            range.setThinkMapFilter(true);
-        }
-        range.compute();
-        if (asTheThink) range.markTargets(false);
-    }
 }
 
 struct Measured {
@@ -111,35 +60,35 @@ bool measure(const char* mapFile, const char* label, Measured& out, bool withThi
         game->country(country).control = ControlComputer;
         prepareTurn(*game, country);
         out.troops = game->onMapTroopCount(country);
-        double t0 = nowUs();
+        double t0 = benchNowUs();
         rangeOfEveryTroop(*game, country, false);
-        double t1 = nowUs();
+        double t1 = benchNowUs();
         if (run > 0) floor.push_back(t1 - t0);
-        t0 = nowUs();
+        t0 = benchNowUs();
         rangeOfEveryTroop(*game, country, true);
-        t1 = nowUs();
+        t1 = benchNowUs();
         if (run > 0) ranges.push_back(t1 - t0);
         if (withThink) {
             std::shared_ptr<VNQCCommandSession> session = installCommandSession(*game, noWindows);
-            t0 = nowUs();
+            t0 = benchNowUs();
             {
                 vnqprofile::Measured profiled;
                 runThinkTurn(*game, *session, noWindows, country, nullptr);
             }
-            t1 = nowUs();
+            t1 = benchNowUs();
             if (run > 0) think.push_back(t1 - t0);
         }
         setTheGame(nullptr);
     }
     char name[160];
     std::snprintf(name, sizeof name, "floor: one range per troop, %s", label);
-    out.floor = figures(floor, name);
+    out.floor = benchReport(floor, name);
     std::snprintf(name, sizeof name, "think ranges: one per troop as the think builds them, %s", label);
-    out.ranges = figures(ranges, name);
+    out.ranges = benchReport(ranges, name);
     benchRatio(name, out.ranges, out.floor);
     if (!withThink) return true;
     std::snprintf(name, sizeof name, "think: one country's Action phase, %s", label);
-    out.think = figures(think, name);
+    out.think = benchReport(think, name);
     benchRatio(name, out.think, out.floor);
     return true;
 }
@@ -165,17 +114,17 @@ bool measureWholeTurn(const char* mapFile, int runs, int countries)
         for (int c = 0; c < countries; ++c) {
             if (!game->isTakingPart(c)) continue;
             prepareTurn(*game, c);
-            const double f0 = nowUs();
+            const double f0 = benchNowUs();
             rangeOfEveryTroop(*game, c, false);
-            const double f1 = nowUs();
+            const double f1 = benchNowUs();
             perCountryFloor[c].push_back(f1 - f0);
             totalFloor += f1 - f0;
-            const double t0 = nowUs(), c0 = cpuUs();
+            const double t0 = benchNowUs(), c0 = cpuUs();
             {
                 vnqprofile::Measured profiled;
                 runThinkTurn(*game, *session, noWindows, c, nullptr);
             }
-            const double t1 = nowUs(), c1 = cpuUs();
+            const double t1 = benchNowUs(), c1 = cpuUs();
             perCountry[c].push_back(t1 - t0);
             perCountryCpu[c].push_back(c1 - c0);
             total += t1 - t0;
@@ -185,13 +134,7 @@ bool measureWholeTurn(const char* mapFile, int runs, int countries)
         wholeCpu.push_back(totalCpu);
         wholeFloor.push_back(totalFloor);
         // What the turn left, for comparing builds: the same game must end the same.
-        std::uint64_t hash = 1469598103934665603ull;
-        const auto mix = [&](const void* bytes, size_t n) {
-            for (size_t k = 0; k < n; ++k) hash = (hash ^ static_cast<const unsigned char*>(bytes)[k]) * 1099511628211ull;
-        };
-        for (int list = 0; list <= kCivilList; ++list)
-            for (int i = 0; i < game->troopCount(list); ++i) mix(&game->troop(list, i), sizeof(TroopRecord));
-        for (std::uint32_t i = 0; i < game->historyCount(); ++i) mix(game->historyEntry(i), sizeof(HistoryEntry));
+        const std::uint64_t hash = benchStateHash(*game);
         std::printf("  (run %d: state after the turn %016llx)\n", run, static_cast<unsigned long long>(hash));
         setTheGame(nullptr);
     }
@@ -199,16 +142,16 @@ bool measureWholeTurn(const char* mapFile, int runs, int countries)
         if (perCountry[c].empty()) continue;
         char name[120];
         std::snprintf(name, sizeof name, "  floor of country %d: one range per troop", c);
-        const BenchFigures floor = figures(perCountryFloor[c], name);
+        const BenchFigures floor = benchReport(perCountryFloor[c], name);
         std::snprintf(name, sizeof name, "whole turn, country %d, 256 x 256", c);
-        benchRatio(name, figures(perCountry[c], name), floor);
+        benchRatio(name, benchReport(perCountry[c], name), floor);
         std::snprintf(name, sizeof name, "  processor time of country %d", c);
-        figures(perCountryCpu[c], name);
+        benchReport(perCountryCpu[c], name);
     }
-    const BenchFigures floor = figures(wholeFloor, "  floor of the whole turn: one range per troop");
+    const BenchFigures floor = benchReport(wholeFloor, "  floor of the whole turn: one range per troop");
     benchRatio("whole turn: all eight countries, 256 x 256",
-               figures(whole, "whole turn: all eight countries, 256 x 256"), floor);
-    figures(wholeCpu, "  processor time of the whole turn");
+               benchReport(whole, "whole turn: all eight countries, 256 x 256"), floor);
+    benchReport(wholeCpu, "  processor time of the whole turn");
     return true;
 }
 

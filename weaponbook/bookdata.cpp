@@ -4,6 +4,7 @@
 #include "framework/error.h"
 #include "framework/file.h"
 #include "game/data/datapath.h"
+#include "game/data/hexoccupancy.h"
 #include "game/data/textreader.h"
 #include "game/data/unmatchedarmaments.h"
 #include "game/mapview/overlaycolours.h"
@@ -15,8 +16,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int kGroundLayer = 3;
 constexpr int kLineBuffer = 1024;
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 

@@ -11,9 +11,6 @@
 namespace {
 
 constexpr int kSeaMovement = 17;
-constexpr int kSeaLayer = 4;
-constexpr int kGroundLayer = 3;
-
 // The largest range among the loaded weapons of the troop.
 int maxLoadedWeaponRange(const VNQCGame& game, const TroopRecord& t)
 {
@@ -167,7 +164,7 @@ bool VNQCFireTargetSearch::accepts(int col, int row) const
             if (game_.isAllied(country_, owner) && (mode_ == 1 || !alliedAttack)) return false;
             if (!game_.isAllied(country_, owner) && mode_ == 1 && !game_.isEnemy(country_, owner)) return false;
         }
-        if (!game_.rule(34) && game_.terrainRecord(f->terrainType).category == TerrainCapital) return false;
+        if (!game_.rule(RuleCapitalDestruction) && game_.terrainRecord(f->terrainType).category == TerrainCapital) return false;
     } else {
         const int p = game_.findPillbox(col, row);
         if (p < 0 || game_.pillbox(p).durability == 0) return false;

@@ -13,9 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kGroundLayer = 3;
-constexpr int kRuleCapitalStrikes = 34;
 constexpr int kNoCapture = 57;  // terrain number no troop takes
 constexpr int kLastDistanceClass = 16;
 constexpr int kVehicleDistanceClass = 9;
@@ -261,7 +258,7 @@ bool VNQCFacilityStrikeSearch::isTargetFacility(int col, int row, bool bridgesOn
     if (!f || f->durability == 0 || !((ownerMask_ >> f->owner) & 1)) return false;
     const int category = game_.terrainRecord(f->terrainType).category;
     if (bridgesOnly) return isBridgeLike(category);
-    return game_.rule(kRuleCapitalStrikes) || category != TerrainCapital;
+    return game_.rule(RuleCapitalDestruction) || category != TerrainCapital;
 }
 
 void VNQCFacilityStrikeSearch::visit(int col, int row)

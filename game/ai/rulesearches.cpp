@@ -7,9 +7,6 @@
 #include "game/rules/weaponrange.h"
 
 namespace {
-
-constexpr int kGroundLayer = 3;
-
 // The ring of the visit; the centre is ring 0.
 int ringOf(const VNQCHexAreaWalker& w, int col, int row)
 {

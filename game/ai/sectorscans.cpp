@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int kRadarVehicleCode = 35;
-constexpr int kHighLayer = 1;
-
 }  // namespace
 
 bool hitValueLess(const SectorScanHit& a, const SectorScanHit& b)

@@ -12,8 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kGroundLayer = 3;
 constexpr int kLandMineMovement = 3;
 constexpr int kNavalMineMovement = 17;
 constexpr int kShoreTerrainA = 29;

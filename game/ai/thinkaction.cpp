@@ -14,9 +14,6 @@
 #include <optional>
 
 namespace {
-
-constexpr int kSeaLayer = 4;
-constexpr int kUnderwaterLayer = 5;
 constexpr int kAirLayerLast = 2;
 constexpr std::uint16_t kPassedFlag = 0x2000;
 constexpr int kUnitCodeBomber = 5;

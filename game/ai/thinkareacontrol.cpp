@@ -10,8 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kGroundLayer = 3;
 constexpr int kFarRings = 100;
 constexpr int kWeakOwnStrength = 10;
 constexpr int kPortCategory = TerrainPort;

@@ -21,9 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr int kGroundLayer = 3;
-constexpr int kHighLayer = 1;
 constexpr int kPositionList = BattlePairSide::kPositionTarget;
 constexpr int kTargetClasses = 8;
 constexpr int kCapitalType = 13;

@@ -295,7 +295,7 @@ bool VNQCThinkProcActionMerge::planB()
     VNQCGame& g = game();
     const TroopRecord& t = self();
     const UnitTypeRecord* type = selfType();
-    if (!type || !rangeA || !g.rule(kRuleMerge)) return false;
+    if (!type || !rangeA || !g.rule(RuleMerge)) return false;
     const int formation = t.formationSize(*type);
     const int members = t.memberCount();
     if (formation <= 0 || members * 2 > formation || members >= t.fullMemberCount) return false;

@@ -14,6 +14,8 @@
 // while the other thread waits.
 #pragma once
 
+#include "game/data/hexoccupancy.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -135,7 +137,6 @@ public:
     std::uint8_t* distanceCells() { return distanceFromHome_.data(); }
 
 private:
-    static constexpr int kGroundLayer = 3;
     static constexpr int kCells = kMaxSectors * kMaxSectors;
     using NibbleLayer = std::array<std::uint8_t, kCells / 2>;
     using ByteLayer = std::array<std::uint8_t, kCells>;

@@ -13,8 +13,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int kGroundLayer = 3;
 constexpr int kHomeRadius = 8;
 constexpr int kLastCatalogueId = UnitTypeIds::userFirst - 1;
 constexpr int kKindBomber = 5;

@@ -11,8 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kSeaLayer = 4;
 constexpr int kAirLayerLast = 2;
 constexpr int kLowestFuelBound = 10000;
 constexpr int kBoardSupplier = 2;

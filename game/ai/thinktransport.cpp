@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int kAirLayerLast = 2;
-constexpr int kSeaLayer = 4;
-constexpr int kUnderwaterLayer = 5;
 // How much dearer than the nearest landing hex of a shore a short sea leg's
 // landing hex may be.
 constexpr int kShortLegSlack = 10;

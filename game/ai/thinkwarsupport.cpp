@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kAirLayerLast = 2;
-constexpr int kSeaLayer = 4;
 constexpr int kMovementType22 = 22;
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "game/ai/thinkaction.h"
 #include "game/data/hexgrid.h"
+#include "game/data/rulenumbers.h"
 
 #include <cstdint>
 #include <vector>
@@ -47,7 +48,6 @@ enum ThinkWarOrderKind : std::uint8_t {
 };
 
 // Rule numbers these actions read that the rules' own table does not name.
-constexpr int kRuleMerge = 18;
 
 // Unit-type codes the war actions tell apart.
 enum ThinkWarUnitCode : int {

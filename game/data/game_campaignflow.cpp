@@ -16,7 +16,6 @@ namespace {
 constexpr UINT kDeployRequestMessage = WM_USER + 182;
 constexpr uint16_t kWaitingClearedFlags = TroopActed | TroopInFacility | TroopFought | TroopInProduction |
                                           TroopSupplyMark | 0x2000;
-constexpr int kGroundLayer = 3;
 constexpr int kFirstCustomMusic = 50;
 // The scenario texts' last byte of each of the nine fields.
 constexpr int kTextEnds[] = {23, 65, 4867, 4929, 9731, 10293, 11195, 11257, 16059};

@@ -141,7 +141,6 @@ bool VNQCGame::isNextToOwnCapital(int country, int col, int row) const
 
 uint8_t VNQCGame::capitalSideProductionMask(int col, int row) const
 {
-    constexpr int kGroundLayer = 3;
     if (!rule(RuleCapitalSideProduction)) return 0;
     if (hasUnitAt(col, row, kGroundLayer) || hasSecondUnitAt(col, row, kGroundLayer)) return 0;
     // Only a destroyed gate or bridge leaves no room beside the capital.

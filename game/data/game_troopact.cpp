@@ -6,9 +6,6 @@
 #include "game/data/rulenumbers.h"
 
 namespace {
-
-constexpr int kGroundLayer = 3;
-
 }  // namespace
 
 void VNQCGame::outermostCarrierOf(int list, int index, int& outList, int& outIndex) const

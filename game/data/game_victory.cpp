@@ -184,7 +184,7 @@ void VNQCGame::handOverCapitals(int country)
             if (current != country && isTakingPart(current)) heir = current;
             else if (current == country && attackedCountry_ != 255) heir = attackedCountry_;
         }
-        if (rule(RuleCapitalLeavesOwnerless) || heir < 0 || heir >= kCountryCount || heir == country) heir = -1;
+        if (rule(RuleCapitalOwnerless) || heir < 0 || heir >= kCountryCount || heir == country) heir = -1;
         if (heir >= 0) {
             transferFacilityStats(heir + 1, type, country + 1, f.isUsable(), before);
             f.owner = static_cast<uint8_t>(heir + 1);
@@ -211,7 +211,7 @@ void VNQCGame::removeCountryFromPlay(int country)
 {
     if (country < 0 || country >= kCountryCount) return;
     int heir = 0;
-    if (!rule(RuleCapitalLeavesOwnerless)) {
+    if (!rule(RuleCapitalOwnerless)) {
         const HexPoint p = startPosition(country);
         const FacilityRecord* home = isOnMap(p.col, p.row) ? facilityAt(p.col, p.row) : nullptr;
         heir = home ? home->owner : progress_.currentCountry + 1;

@@ -5,6 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+// The altitude layers a troop stands in: 超高空, 高空, 低空, 地上, 海上, 海中.
+constexpr int kVeryHighLayer = 0;
+constexpr int kHighLayer = 1;
+constexpr int kLowLayer = 2;
+constexpr int kGroundLayer = 3;
+constexpr int kSeaLayer = 4;
+constexpr int kUnderwaterLayer = 5;
 constexpr int kAltitudeLayers = 6;
 constexpr int kAnyLayer = 6;  // layer argument of the tests over every layer
 // A layer display mask (bit n: altitude layer n) that shows every layer.

@@ -2,13 +2,14 @@
 // "simple.rul" in simple play) in the rule folder.
 #pragma once
 
+#include "game/data/rulenumbers.h"
+
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-constexpr int ruleCount = 51;
 
 #pragma pack(push, 1)
 // Stored whole in save and scenario files.

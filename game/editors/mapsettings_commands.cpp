@@ -2,6 +2,7 @@
 // alliances and pacts, composition ratios, the music preview, the rule and
 // victory buttons, the tab change with its page check, OK with the checks
 // of all settings, and cancel.
+#include "game/data/rulenumbers.h"
 #include "game/editors/mapsettingsdialog.h"
 
 #include "framework/error.h"
@@ -328,9 +329,9 @@ void VNQCMapSettingsDialog::runRules()
     record.rules = game.currentRules();
     const int mode = editFlag_ || isLockedKind() ? RuleDialogConfirm : RuleDialogSet;
     if (runRuleDialog(this, record, mode) != 1) return;
-    const int before = game.rule(50);
+    const int before = game.rule(RuleProductionLimit);
     game.currentRules() = record.rules;
-    if (game.rule(50) != before)
+    if (game.rule(RuleProductionLimit) != before)
         for (int c = 0; c < 4; ++c) enableColumnAfterParticipation(c);
 }
 
@@ -369,7 +370,7 @@ bool VNQCMapSettingsDialog::validatePage(int tab)
         MessageBoxA(hwnd, text, kCaption, MB_OK);
         return false;
     };
-    const bool limitRule = game.rule(50) != 0;
+    const bool limitRule = game.rule(RuleProductionLimit) != 0;
     int largest = -1, smallest = -1, smallestProduction = -1, over = -1;
     for (int c = 0; c < 4; ++c) {
         const int a = countryAt(tab, c);

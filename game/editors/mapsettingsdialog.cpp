@@ -1,6 +1,7 @@
 // The map settings dialog: its layout, how its columns show the countries
 // and how a page of columns is stored into the game's country records. The
 // commands, the checks and OK and cancel are in mapsettings_commands.cpp.
+#include "game/data/rulenumbers.h"
 #include "game/editors/mapsettingsdialog.h"
 
 #include "framework/edit.h"
@@ -387,7 +388,7 @@ void VNQCMapSettingsDialog::refreshColumn(int c, bool enable)
     setControlNumber(item(kTroopLimit + c), std::min<int>(record.troopLimit, 999));
     setControlNumber(item(kProductionLimit + c), record.productionLimit);
     for (int id : {kFunds, kFundsCap, kTroopLimit}) enableControl(item(id + c), enable);
-    enableControl(item(kProductionLimit + c), enable && game.rule(50) != 0);
+    enableControl(item(kProductionLimit + c), enable && game.rule(RuleProductionLimit) != 0);
 
     HWND policy = item(kPolicy + c);
     SendMessageA(policy, CB_RESETCONTENT, 0, 0);
@@ -412,7 +413,7 @@ void VNQCMapSettingsDialog::enableColumnAfterParticipation(int c)
     enableControl(item(kMusic + c), takesPart);
     enableControl(item(kMusicButton + c), takesPart);
     for (int id : {kName, kProductionType, kFunds, kFundsCap, kTroopLimit, kPolicy}) enableControl(item(id + c), editable);
-    enableControl(item(kProductionLimit + c), editable && game.rule(50) != 0);
+    enableControl(item(kProductionLimit + c), editable && game.rule(RuleProductionLimit) != 0);
     if (game.isSimplePlay()) return;
     enableControl(item(kLevel + c), editable);
     enableControl(item(kPreset + c), editable);

@@ -1,4 +1,5 @@
 // The merge and split dialogs.
+#include "game/data/rulenumbers.h"
 #include "game/editors/mergesplitdialogs.h"
 
 #include "framework/app.h"
@@ -25,7 +26,6 @@ constexpr COLORREF kLabel = 0x02000000 | RGB(200, 200, 160);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr const char* kPlacementName = "Merge";
 constexpr int kFont12 = 8;
-constexpr int kFastMoveRule = 19;
 constexpr UINT_PTR kGameTimer = 1;
 constexpr int kStrengths = 10;
 
@@ -96,7 +96,7 @@ int VNQCMergeDialog::moveCost(const VNQCRouteCost& cost, int col, int row) const
     int value = cost ? cost(col, row) : 0;
     if (!game_) return value;
     const UnitTypeRecord* type = game_->masterData().unitType(a_.unitTypeId);
-    if (game_->rule(kFastMoveRule) && type) {
+    if (game_->rule(RuleFastMove) && type) {
         const int normalMove = type->packs[std::min<int>(a_.pack, armamentPackCount - 1)].normalMove;
         if (value > normalMove) value *= 2;
     }

@@ -30,8 +30,6 @@ constexpr COLORREF kRed = 0x02000000 | RGB(255, 0, 0);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr int kListFont = 8;  // 12 pixels
 constexpr UINT_PTR kGameTimer = 1;
-constexpr int kStorageRule = 6, kRateRule = 9, kStackRule = 17, kFirstTurnRule = 37, kProductionCountRule = 45,
-              kProductionLimitRule = 50;
 constexpr int kAirportCategory = 17, kPortCategory = 18;
 constexpr int kLastListedId = 9999;
 constexpr int kRowWidth = 456, kRowHeight = 17, kPriceRight = 436;
@@ -262,9 +260,9 @@ void VNQCStorageList::onDrawItem(DRAWITEMSTRUCT* di)
             SetTextColor(dc.hdc, kBlack);
             put(fieldText(type->name, sizeof type->name), 36, 2, w - 2);
             put("生産中", 36, 17, 90);
-            if (game->rule(kProductionCountRule)) {
+            if (game->rule(RuleProductionCount)) {
                 const int turns =
-                    game->rule(kFirstTurnRule) && game->progress().turn == 1 ? 1 : type->productionTurns();
+                    game->rule(RuleFirstTurnQuickProduction) && game->progress().turn == 1 ? 1 : type->productionTurns();
                 put(format("%3dﾀｰﾝ", turns), 92, 17, 150);
             }
             put(format("%2d機", itemMembers(value)), 160, 17, w - 2);
@@ -284,7 +282,7 @@ VNQCProductionDialog::VNQCProductionDialog(ktCWindow* owner, int col, int row)
       col_(col),
       row_(row),
       country_(game_ ? game_->progress().currentCountry : 0),
-      storage_(game_ && game_->rule(kStorageRule) != 0)
+      storage_(game_ && game_->rule(RuleStorage) != 0)
 {
     if (game_) savedInputFlag_ = game_->exchangeInputFlag(0);
 }
@@ -365,7 +363,7 @@ int VNQCProductionDialog::onInitDialog()
     const TerrainRecord& terrain = game_->effectiveTerrain(col_, row_);
     capacity_ = std::clamp<int>(terrain.storage, 0, kStorageRows);
     layerMask_ = 0x3F;
-    if (!storage_ && game_->rule(kStackRule)) {
+    if (!storage_ && game_->rule(RuleStacking)) {
         layerMask_ = 0;
         for (int layer = 0; layer < kAltitudeLayers; ++layer)
             if (!game_->hasUnitAt(col_, row_, layer)) layerMask_ |= static_cast<uint16_t>(1u << layer);
@@ -396,13 +394,13 @@ int VNQCProductionDialog::onInitDialog()
         }
     }
     makeStatic(CtlRateLabel, "相場", 472, 196, 42, 14);
-    makeStatic(CtlRate, game_->rule(kRateRule) ? format("%d%%", c.costPercent).c_str() : "--", 514, 196, 56, 14,
+    makeStatic(CtlRate, game_->rule(RuleMarketPrices) ? format("%d%%", c.costPercent).c_str() : "--", 514, 196, 56, 14,
                SS_RIGHT);
     makeStatic(CtlFundsLabel, "軍資金", 472, 216, 42, 14);
     makeStatic(CtlFunds, "", 514, 216, 56, 14, SS_RIGHT);
     makeStatic(CtlTroopsLabel, "部隊数", 472, 236, 42, 14);
     makeStatic(CtlTroops, "", 514, 236, 56, 14, SS_RIGHT);
-    if (game_->rule(kProductionLimitRule)) {
+    if (game_->rule(RuleProductionLimit)) {
         makeStatic(CtlProducedLabel, "生産数", 472, 256, 42, 14);
         makeStatic(CtlProduced, "", 514, 256, 56, 14, SS_RIGHT);
     }
@@ -511,7 +509,7 @@ void VNQCProductionDialog::produceOrOrder()
     if (t < 0) {
         warn("生産する兵器を選択してください。");
     } else if (troopsInUse_ >= game_->troopSlotCount(country_) ||
-               (game_->rule(kProductionLimitRule) && productionCount_ >= game_->country(country_).productionLimit)) {
+               (game_->rule(RuleProductionLimit) && productionCount_ >= game_->country(country_).productionLimit)) {
         warn("これ以上部隊を生産できません。");
     } else if (const UnitTypeRecord* type = game_->masterData().unitType(t);
                type && ((layerMask_ >> type->layer()) & 1)) {

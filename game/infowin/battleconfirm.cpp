@@ -1,4 +1,5 @@
 // The battle confirmation dialog.
+#include "game/data/rulenumbers.h"
 #include "game/infowin/battleconfirm.h"
 
 #include "framework/dc.h"
@@ -29,8 +30,6 @@ constexpr COLORREF kHighlightStrip = 0x02000000 | RGB(24, 64, 24);
 constexpr COLORREF kCaption = 0x02000000 | RGB(200, 212, 232);
 constexpr const char* kPlacementName = "SelAttackArms";
 constexpr int kDialogFont = 8;
-constexpr int kEncirclementRule = 21;
-constexpr int kFirstStrikeRule = 44;
 constexpr int kTorpedo = 5;
 
 enum BattleCommand { CmdGo = 1000, CmdStop = 1001, CmdFirstWeapon = 1002, CmdQuestion = 1007, CmdAnimate = 1008 };
@@ -259,7 +258,7 @@ void VNQCBattleConfirmDialog::computeLosses(int a)
         std::copy(std::begin(firer.strengths), std::end(firer.strengths), strengths);
         const int distance = hexDistance({side.column, side.row}, {o.column, o.row});
         const UnitTypeRecord* firerType = game_->masterData().unitType(firer.unitTypeId);
-        if (game_->rule(kFirstStrikeRule) && a == 0 && distance >= 2 && losses_[1] >= 1 && firerType) {
+        if (game_->rule(RuleFirstStrike) && a == 0 && distance >= 2 && losses_[1] >= 1 && firerType) {
             const int tenths = firer.strengthTenths(*firerType);
             const int formation = firer.formationSize(*firerType);
             if (losses_[1] >= tenths) {
@@ -454,7 +453,7 @@ void VNQCBattleConfirmDialog::drawOdds(int a)
         put(format("%3d%%", s.terrainEvasion), 144, 344, 168, kRed);
     else
         put("  0", 144, 344, 168, kWhite);
-    if (game_->rule(kEncirclementRule))
+    if (game_->rule(RuleEncirclement))
         reduction(o.encirclementReduction, 192, 344, 216);
     else
         put(" --", 192, 344, 216, kWhite);

@@ -21,7 +21,6 @@ constexpr int kFont12 = 8, kFont14 = 6;
 constexpr int kColumnWidth = 122;
 constexpr int kValueHeight = 14;
 constexpr int kFirstCustomMusic = 50;
-constexpr int kRuleDisclosure = 32;  // "陣営情報公開"
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kGrey = RGB(128, 128, 128);
@@ -270,7 +269,7 @@ void VNQCCountryInfoWindow::drawValues()
         for (int n = 0; n < 8; ++n) {
             CountryRecord& c = game->country(n);
             if (c.control == 0) continue;
-            const bool visible = game->rule(kRuleDisclosure) != 0 || n == viewer;
+            const bool visible = game->rule(RuleOpenSideInformation) != 0 || n == viewer;
             const int x = columnX(n), top = blockTop(n, simple_);
             COLORREF colour = kWhite;
             auto value = [&](int r, const std::string& t, bool clear = true) {

@@ -1,4 +1,5 @@
 // The data-sheet painters and the rule-visibility tests.
+#include "game/data/rulenumbers.h"
 #include "game/infowin/datasheet.h"
 
 #include "framework/bitmap.h"
@@ -24,10 +25,6 @@ constexpr COLORREF kOrange = 0x02000000 | RGB(255, 160, 64);
 constexpr COLORREF kCyan = 0x02000000 | RGB(0, 255, 255);
 constexpr COLORREF kMagenta = 0x02000000 | RGB(255, 0, 255);
 
-enum SheetRule {
-    RuleScouting = 3, RuleScoutLayers = 4, RuleSupplyCost = 8, RuleBombing = 15, RuleHighSpeed = 19,
-    RuleInterception = 31, RuleProduction = 33, RuleProductionTurns = 45,
-};
 
 bool shows(const VNQCSheetSource& s, int rule) { return !s.isGameRunning() || s.rule(rule) != 0; }
 
@@ -98,14 +95,14 @@ constexpr int kLayerColumns[6] = {126, 180, 234, 292, 366, 420};
 
 }  // namespace
 
-bool showsScouting(const VNQCSheetSource& s) { return shows(s, RuleScouting); }
-bool showsScoutLayers(const VNQCSheetSource& s) { return shows(s, RuleScoutLayers); }
-bool showsSupplyCost(const VNQCSheetSource& s) { return shows(s, RuleSupplyCost); }
+bool showsScouting(const VNQCSheetSource& s) { return shows(s, RuleFogOfWar); }
+bool showsScoutLayers(const VNQCSheetSource& s) { return shows(s, RuleLayeredSight); }
+bool showsSupplyCost(const VNQCSheetSource& s) { return shows(s, RuleSupplyCosts); }
 bool showsBuildingDestruction(const VNQCSheetSource& s) { return shows(s, RuleBombing); }
-bool showsHighSpeedMove(const VNQCSheetSource& s) { return shows(s, RuleHighSpeed); }
+bool showsHighSpeedMove(const VNQCSheetSource& s) { return shows(s, RuleFastMove); }
 bool showsInterception(const VNQCSheetSource& s) { return shows(s, RuleInterception); }
 bool showsProduction(const VNQCSheetSource& s) { return shows(s, RuleProduction); }
-bool showsProductionTurns(const VNQCSheetSource& s) { return shows(s, RuleProductionTurns); }
+bool showsProductionTurns(const VNQCSheetSource& s) { return shows(s, RuleProductionCount); }
 
 void drawSheetHeader(ktCDC& dc, const VNQCSheetSource& s, const UnitTypeRecord& type, int country,
                      bool highlightName)

@@ -1,6 +1,7 @@
 // The painters of the information panel's lower part: country summary,
 // troop sheet, hex sheet and the evasion line. Each draws over its saved
 // background strip and invalidates only its own rectangle.
+#include "game/data/rulenumbers.h"
 #include "game/infowin/infopanel.h"
 
 #include "framework/dc.h"
@@ -26,11 +27,6 @@ constexpr COLORREF kGrey = 0x02000000 | RGB(128, 128, 128);
 constexpr COLORREF kLightBlue = 0x02000000 | RGB(150, 200, 255);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
-// Rules the painters read.
-enum PanelRule {
-    RuleOccupationDurability = 5, RuleMarket = 9, RuleFatigueOn = 11, RuleExperienceOn = 12,
-    RuleDurability = 15, RuleFastMove = 19, RuleDisclosure = 32, RuleReinforced = 47,
-};
 
 constexpr int kPanelFont = 8;  // the game's 12-pixel regular font
 
@@ -130,7 +126,7 @@ void VNQCInfoPanelWindow::drawCountrySummary()
         const GameProgress& p = g->progress();
         const int k = g->isNetworkPlay() ? g->localCountry() : p.currentCountry;
         if (g->isRunning() && k <= 8) {
-            const bool fundsVisible = g->rule(RuleDisclosure) != 0 || p.viewingCountry == k;
+            const bool fundsVisible = g->rule(RuleOpenSideInformation) != 0 || p.viewingCountry == k;
             text(dc, format("%03d/%03d", p.turn, g->scenarioHeader().turnLimit).c_str(), 52, 206 + dt, 94, 218 + dt,
                  kWhite, DT_RIGHT);
             const bool night = g->dayNightState();
@@ -150,7 +146,7 @@ void VNQCInfoPanelWindow::drawCountrySummary()
                     if (g->options().value(OptPlayMoneyAlarm) == 1 &&
                         static_cast<int64_t>(c.funds) < g->options().value(OptMoneyAlarm) && g->isUserCountry(k))
                         fundsColour = kRed;
-                    if (g->rule(RuleMarket))
+                    if (g->rule(RuleMarketPrices))
                         price = fundsVisible ? format("%d%%", c.priceRate) : format("???%%");
                 }
                 text(dc, funds.c_str(), 52, 226 + dt, 112, 238 + dt, fundsColour, DT_RIGHT);
@@ -233,7 +229,7 @@ void VNQCInfoPanelWindow::drawTroop(int listCode, int index)
          pack.fuel > 0 ? lowColour(tr.fuel, pack.fuel) : kWhite);
     text(dc, format("/%3d", pack.fuel).c_str(), 126, 312 + t, 150, 324 + t, kWhite);
     if (!simple) {
-        if (g->rule(RuleFatigueOn))
+        if (g->rule(RuleFatigue))
             text(dc, format("%2d", tr.fatigue).c_str(), 190, 312, 202, 324, tr.fatigue == 50 ? kRed : kWhite);
         else
             text(dc, "--", 190, 312, 202, 324, kWhite);
@@ -254,7 +250,7 @@ void VNQCInfoPanelWindow::drawTroop(int listCode, int index)
     }
     const int level = std::clamp(experienceLevelOf(tr), 0, 5);
     cell(dc, sheet, 16 * (34 - level), 16, 16 * (35 - level), 32, 32, 388 + t);
-    if (g->rule(RuleExperienceOn)) {
+    if (g->rule(RuleExperience)) {
         const int q = std::clamp(experienceProgress(tr.experience) * 64 / 100, 0, 64);
         cell(dc, sheet, 444, 42, 444 + q, 52, 50, 390 + t);
         if (q < 64) cell(dc, sheet, 444, 52, 508 - q, 62, 50 + q, 390 + t);
@@ -354,7 +350,7 @@ void VNQCInfoPanelWindow::drawHex(int column, int row)
     if (!simple) {
         const int category = terrain.category;
         if (f || category == TerrainPillbox || category == TerrainTemporaryBridge) {
-            if (g->rule(RuleDurability)) {
+            if (g->rule(RuleBombing)) {
                 int a = 0;
                 bool found = true;
                 if (f) {
@@ -369,7 +365,7 @@ void VNQCInfoPanelWindow::drawHex(int column, int row)
                     if (found) a = g->overlayTerrain(n).durability;
                 }
                 if (!found) a = 0;
-                const bool reinforced = g->rule(RuleReinforced) != 0;
+                const bool reinforced = g->rule(RuleReinforcement) != 0;
                 const int fullDurability = terrain.destructionDurability;
                 const int maximum = reinforced ? terrain.durabilityCeiling : fullDurability;
                 COLORREF colour = kWhite;

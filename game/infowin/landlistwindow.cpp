@@ -28,7 +28,6 @@ constexpr COLORREF kRowFill = RGB(248, 248, 244);
 constexpr COLORREF kLine = RGB(120, 132, 156);
 constexpr int kNameBlock = 95;
 constexpr int kSupplyLineCategory = 11;
-constexpr int kRuleScoutLayers = 4;
 
 // label, block, lead-in, text width
 constexpr LandListColumn kColumns[kLandListColumns] = {
@@ -131,7 +130,7 @@ LandListCell landListCell(const VNQCGame& game, int terrainIndex, int n)
         return {format("%3d", t.suppliesCapacity), kBlack};
     case 2: {
         if (!facility) return {"-", kBlack};
-        if (!anyGame || rule(kRuleScoutLayers)) {
+        if (!anyGame || rule(RuleLayeredSight)) {
             char text[48];
             std::snprintf(text, sizeof text, "%d/%d/%d/%d/%d/%d", t.sight[0], t.sight[1], t.sight[2], t.sight[3],
                           t.sight[4], t.sight[5]);

@@ -1,3 +1,4 @@
+#include "game/data/rulenumbers.h"
 #include "game/infowin/situationwindow.h"
 
 #include "framework/controls.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kFont14 = 6, kFont12 = 8;
 constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr int kRuleEveryCountryVisible = 32;
 
 constexpr const char* kCaptions[VNQCConditionInfoWindow::kTabCount] = {
     "領土数", "収入", "戦力部隊数", "戦力価値", "撃破機数", "損害機数", "被害額",
@@ -204,7 +204,7 @@ void VNQCConditionInfoWindow::updateMasks()
     const int v = game->progress().viewingCountry;
     if (v >= 0 && v < kCountryCount) {
         for (int i = 0; i < kCountryCount; ++i)
-            if (participates(*game, i) && (game->rule(kRuleEveryCountryVisible) || game->isAllied(v, i)))
+            if (participates(*game, i) && (game->rule(RuleOpenSideInformation) || game->isAllied(v, i)))
                 permitted_ = static_cast<uint8_t>(permitted_ | (1 << i));
     }
     for (int i = 0; i < kCountryCount; ++i) {

@@ -22,7 +22,6 @@ constexpr int kChooserCaptionAttacker = 2;
 constexpr int kChooserCaptionMoveTarget = 3;
 constexpr int kMaxRouteEntries = 8;
 constexpr UINT kMainRouteTarget = WM_USER + 180;
-constexpr int kGroundLayer = 3;
 constexpr int kGroundTargetClass = 3;
 
 std::string countryName(VNQCGame& game, int country)

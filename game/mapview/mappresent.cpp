@@ -295,7 +295,7 @@ void VNQCMapWindow::composeQuickInfo(int col, int row)
                 }
                 drawText(dc.dc, name.c_str(), RECT{108, top, 268, top + 16}, RGB(255, 255, 255));
                 const bool building = game->terrainRecord(t).category > TerrainBuilding;
-                auto landingMark = [&](bool may) { return !may ? "×" : building ? (game->rule(26) ? "全" : "味") : "○"; };
+                auto landingMark = [&](bool may) { return !may ? "×" : building ? (game->rule(RuleBasingAtAnyBuilding) ? "全" : "味") : "○"; };
                 drawText(dc.dc, game->isFlag16TerrainAt(col, row) ? "○" : "×", RECT{88, top + 22, 104, top + 38},
                          RGB(255, 255, 255));
                 drawText(dc.dc, landingMark(game->isHelicopterBaseAt(col, row, -1)), RECT{156, top + 22, 172, top + 38},

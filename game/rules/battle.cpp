@@ -15,8 +15,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int kGroundLayer = 3;
 constexpr int kTorpedoMovement = 17;
 constexpr int kMisfireOdds[6] = {10, 20, 30, 50, 70, 100};
 constexpr int kCivil = kCivilSide;

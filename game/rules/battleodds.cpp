@@ -14,8 +14,6 @@ namespace {
 constexpr int kMaxChance = 99;
 constexpr int kPositionClass = TargetHardArmour;
 constexpr int kTorpedoMovement = 17;
-constexpr int kSeaSurfaceLayer = 4;
-
 bool isTroopCode(int code)
 {
     return code >= 0 && code != BattlePairSide::kPositionTarget && code < 108;
@@ -66,7 +64,7 @@ bool hasWaterPath(VNQCGame& game, const TroopRecord& attacker, int country, int 
 bool hasTorpedoRun(VNQCGame& game, int country, int fromCol, int fromRow, int col, int row, int range)
 {
     VNQCMoveRange water =
-        VNQCMoveRange::fromPosition(game, country, fromCol, fromRow, kTorpedoMovement, kSeaSurfaceLayer);
+        VNQCMoveRange::fromPosition(game, country, fromCol, fromRow, kTorpedoMovement, kSeaLayer);
     water.setMode(1);
     water.setMarkUnits(false);
     water.setMovementPoints(range);

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kBombingRule = 15;
 constexpr int kPositionCode = BattlePairSide::kPositionTarget;
 
 int packedCol(int v) { return v & 0xFFFF; }
@@ -240,7 +239,7 @@ void VNQCCommandRules::attack(VNQCGame& game, int list, int index, int /*weaponS
     // Bombing: the attack also strikes what stands on the hex, without a
     // second shot.
     TroopRecord& attacker = game.troop(list, index);
-    if (slot >= 0 && game.rule(kBombingRule) && attacker.used == 1 && game.attackStrength(attacker, slot) >= 1) {
+    if (slot >= 0 && game.rule(RuleBombing) && attacker.used == 1 && game.attackStrength(attacker, slot) >= 1) {
         VNQCActionDestroy destroy(game, session_, list, index);
         if (destroy.isTargetHex(targetCol, targetRow)) {
             const uint8_t ammunition = attacker.ammunition[slot];
@@ -328,7 +327,7 @@ void installMissileCombat(VNQCGame& game, VNQCCommandSession& session)
         computeOdds(game, pair);
         const int slot = pair.side[0].weaponSlot;
         resolveBattle(game, pair, commandBattleContext(session));
-        if (slot >= 0 && game.rule(kBombingRule)) {
+        if (slot >= 0 && game.rule(RuleBombing)) {
             VNQCActionDestroy destroy(game, session, list, index);
             if (destroy.isTargetHex(col, row)) destroy.execute((col & 0xFFFF) | (row << 16), slot);
         }

@@ -9,9 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kGroundLayer = 3;
-constexpr int kHighLayer = 1;
 constexpr int kHeadquartersCode = 39;
 constexpr int kFacilityNoOccupation = 57;
 constexpr int kRoadTerrain53 = 53;

@@ -14,9 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kGroundLayer = 3;
-constexpr int kSeaLayer = 4;
 constexpr int kAircraftGroup = 0;
 constexpr int kMaxMineHits = 10;
 constexpr int kNoCause = 8;

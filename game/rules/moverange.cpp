@@ -43,9 +43,6 @@ template class VNQCFifo<HexPoint>;
 namespace {
 
 constexpr int kInfantryGroup = 3;
-constexpr int kGroundLayer = 3;
-constexpr int kSeaLayer = 4;
-constexpr int kUnderwaterLayer = 5;
 // Terrain codes a torpedo runs through.
 constexpr int kTorpedoTerrains[] = {29, 30, 39, 40, 49, 57};
 constexpr std::uint16_t kNotStandingFlags = TroopInProduction | kOffMapFlags;

@@ -10,8 +10,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int kGroundLayer = 3;
 constexpr uint16_t kGroundLayerBit = 1u << kGroundLayer;
 constexpr int kAirportType = 35;
 constexpr int kHarbourType = 39;

@@ -18,15 +18,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int kGroundLayer = 3;
-constexpr int kUnderSeaLayer = 5;
-constexpr int kSightingRule = 3;
-constexpr int kBombingRule = 15;
-constexpr int kMissilePhaseRule = 16;
-constexpr int kAlliedAttackRule = 23;
-constexpr int kCapitalDestructionRule = 34;
-constexpr int kReinforceRule = 47;
 constexpr unsigned kEngineerFlag = 0x0100;
 constexpr unsigned kConstructionFlag = 0x1000;
 constexpr int kEngineerCode = 38;
@@ -162,7 +153,7 @@ bool VNQCActionDestroy::canDo(int col, int row, bool afterMove)
     std::vector<HexPoint> hexes;
     collectTargetHexes(hexes, col, row);
     if (!hexes.empty()) return true;
-    if (!game_.rule(kBombingRule) || !game_.canFight(troop()) || list_ >= kCountryCount) return false;
+    if (!game_.rule(RuleBombing) || !game_.canFight(troop()) || list_ >= kCountryCount) return false;
     if (maxLoadedBombingRange(game_, list_, index_, afterMove) <= 0) return false;
     (void)kAfterMoveWeapon;
     VNQCDestroyTargetSearch search(session_, list_, index_, col, row, afterMove, -1, true);
@@ -173,7 +164,7 @@ bool VNQCActionDestroy::canDo(int col, int row, bool afterMove)
 void VNQCActionDestroy::collectTargetHexes(std::vector<HexPoint>& out, int col, int row) const
 {
     const bool builder = hasTypeFlag(kEngineerFlag) || hasTypeFlag(kConstructionFlag);
-    if (game_.rule(kBombingRule) && builder) {
+    if (game_.rule(RuleBombing) && builder) {
         for (HexPoint h : neighboursThenSelf(col, row)) {
             if (!isTargetHex(h.col, h.row)) continue;
             const bool self = h.col == col && h.row == row;
@@ -195,11 +186,11 @@ bool VNQCActionDestroy::isTargetHex(int col, int row) const
         if (f->hasOwner()) {
             const int owner = f->ownerCountry();
             if (owner == country_) return false;
-            if (!game_.rule(kAlliedAttackRule) && owner < kCountryCount && country_ < kCountryCount &&
+            if (!game_.rule(RuleAttackAllies) && owner < kCountryCount && country_ < kCountryCount &&
                 game_.isAllied(country_, owner))
                 return false;
         }
-        if (game_.terrainRecord(f->terrainType).category == TerrainCapital && !game_.rule(kCapitalDestructionRule))
+        if (game_.terrainRecord(f->terrainType).category == TerrainCapital && !game_.rule(RuleCapitalDestruction))
             return false;
         return true;
     }
@@ -295,7 +286,7 @@ void VNQCActionDestroy::destroyFacility(int col, int row, int damage, bool missi
     }
     // Relations: a missile of the missile phase changes none.
     if (before.hasOwner()) {
-        if (!(missile && game_.rule(kMissilePhaseRule))) breakTreatiesOver(before.ownerCountry(), col, row);
+        if (!(missile && game_.rule(RuleMissilePhase))) breakTreatiesOver(before.ownerCountry(), col, row);
     } else {
         breakTreatiesOver(-1, col, row);
     }
@@ -371,7 +362,7 @@ void VNQCActionDestroy::demolishPillboxAndRoad(int col, int row)
 
 bool VNQCActionJam::canDo(int, int, bool)
 {
-    return game_.rule(kSightingRule) && game_.ecmWeaponSlot(troop()) >= 0;
+    return game_.rule(RuleFogOfWar) && game_.ecmWeaponSlot(troop()) >= 0;
 }
 
 void VNQCActionJam::execute(int, int)
@@ -384,7 +375,7 @@ void VNQCActionJam::execute(int, int)
     for (const HexOccupant& u : walk.found) {
         if (u.list >= 100) continue;
         const UnitTypeRecord* ut = game_.masterData().unitType(game_.troop(u.list, u.index).unitTypeId);
-        if (!ut || ut->layer() == kUnderSeaLayer) continue;
+        if (!ut || ut->layer() == kUnderwaterLayer) continue;
         game_.troop(u.list, u.index).jammed |= static_cast<uint8_t>(1u << country_);
     }
     if (troop().ammunition[slot] > 0) --troop().ammunition[slot];
@@ -488,7 +479,7 @@ void VNQCActionRestore::execute(int col, int row)
 
 bool VNQCActionReinforce::canDo(int col, int row, bool)
 {
-    if (!game_.rule(kReinforceRule) || isBlockedAt(col, row)) return false;
+    if (!game_.rule(RuleReinforcement) || isBlockedAt(col, row)) return false;
     std::vector<HexPoint> hexes;
     collectTargetHexes(hexes, col, row);
     return !hexes.empty();

@@ -21,11 +21,7 @@
 #include <cstring>
 
 namespace {
-
-constexpr int kGroundLayer = 3;
 constexpr int kTemporaryBaseTerrain = 58;
-constexpr int kBombingRule = 15;
-constexpr int kStoreRule = 6;
 constexpr int kMaxMineHits = 10;
 
 const UnitTypeRecord* typeOf(VNQCGame& game, const TroopRecord& t) { return game.masterData().unitType(t.unitTypeId); }
@@ -247,7 +243,7 @@ void buildTemporaryBase(VNQCCommandSession& session)
     f.col = t.col;
     f.row = t.row;
     f.captureDurability = base.occupationDurability;
-    if (game.rule(kBombingRule)) {
+    if (game.rule(RuleBombing)) {
         // Built under fire it stands unusable until restored.
         f.durability = 1;
         f.disabled = 1;
@@ -474,8 +470,8 @@ void changeArms(VNQCCommandSession& session, int list, int index, int pack, int 
         }
         if (inPlace) {
             game.markActed(list, index, game.progress().currentCountry);
-            if (!(t.flags & (TroopCarried | TroopInFacility)) && game.rule(kStoreRule)) storeTroop(session, list, index);
-        } else if (game.rule(kStoreRule)) {
+            if (!(t.flags & (TroopCarried | TroopInFacility)) && game.rule(RuleStorage)) storeTroop(session, list, index);
+        } else if (game.rule(RuleStorage)) {
             // Not stored (no free slot): it stands on the hex, taken below.
             storeTroop(session, list, index);
         }

@@ -241,7 +241,7 @@ bool VNQCTurnRules::deployCarriedTroops()
     // user's capitals and headquarters that a ground range of 1,000
     // points reaches from there.
     auto markAreas = [this] {
-        constexpr int kRadius = 8, kPoints = 1000, kGroundLayer = 3;
+        constexpr int kRadius = 8, kPoints = 1000;
         std::vector<HexPoint> centres;
         game_.collectDeployCentres(centres);
         const int u = game_.campaignUserCountry();

@@ -24,8 +24,6 @@ constexpr UINT kClosingMs = 3000;
 constexpr UINT kAnimationMs = 40;
 // Rule 5: facilities have an occupation value; rule 47: the second
 // durability ceiling counts.
-constexpr int kRuleOccupationValue = 5;
-constexpr int kRuleDurabilityCeiling = 47;
 constexpr int kOverlayObjectKind = 10;
 constexpr int kPillboxTerrainRow = 50;
 constexpr int kOverlayTerrainRow = 53;
@@ -65,7 +63,7 @@ int rule(int n)
 int durabilityCapacity(const TerrainRecord* terrain)
 {
     if (!terrain) return 0;
-    return rule(kRuleDurabilityCeiling) ? terrain->durabilityCeiling : terrain->destructionDurability;
+    return rule(RuleReinforcement) ? terrain->durabilityCeiling : terrain->destructionDurability;
 }
 
 int percentOfCapacity(int value, int capacity)
@@ -315,7 +313,7 @@ int VNQCOccupationNotice::fullValue() const
 
 int VNQCOccupationNotice::percentOf(int value) const
 {
-    if (!rule(kRuleOccupationValue) || fullValue() <= 0) return 100;
+    if (!rule(RuleOccupationDurability) || fullValue() <= 0) return 100;
     return percentOfCapacity(value, fullValue());
 }
 
@@ -335,7 +333,7 @@ void VNQCOccupationNotice::drawContents(HDC dc, HBITMAP source)
 
 void VNQCOccupationNotice::startTimers()
 {
-    if (rule(kRuleOccupationValue) && before_.captureDurability != after_.captureDurability) {
+    if (rule(RuleOccupationDurability) && before_.captureDurability != after_.captureDurability) {
         startAnimation();
     } else {
         shown_ = final_;
@@ -411,7 +409,7 @@ void VNQCBuildingNotice::drawContents(HDC dc, HBITMAP source)
     drawCoordinates(dc, before_.col, before_.row);
     const int full = terrain ? terrain->occupationDurability : 0;
     drawGauge(dc, source, true,
-              rule(kRuleOccupationValue) && full > 0 ? percentOfCapacity(before_.captureDurability, full) : 100, false);
+              rule(RuleOccupationDurability) && full > 0 ? percentOfCapacity(before_.captureDurability, full) : 100, false);
     if (durabilityCapacity(terrain) > 0) drawGauge(dc, source, false, start_, false);
     drawIndicator(dc, source, rule(RuleStorage) && before_.occupantCount() > 0);
     drawPlate(dc, source, plateRow_);

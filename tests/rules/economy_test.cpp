@@ -568,7 +568,7 @@ TEST_F(SmallGame, RemovalHandsFacilitiesToTheHeirOrToNobodyWithRule25)
         fresh();
         startThree();
         VNQCGame& g = game();
-        g.setRule(RuleCapitalLeavesOwnerless, ownerless);
+        g.setRule(RuleCapitalOwnerless, ownerless);
         capitalOf(1).state = 1;
         capitalOf(1).stock = 7;
         check(VictoryCheckCapital);
