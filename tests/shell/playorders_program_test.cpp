@@ -941,12 +941,33 @@ TEST_F(PlayOrders, ANightTurnShowsTheNightSheetsOnTheMap)
     startTheGame();
     if (HasFatalFailure()) return;
     // The mean brightness of the field's plains in the middle of the map
-    // (east of the border line), as the display shows it.
+    // (east of the border line), as the display shows it; -1 while another
+    // window of the program lies over them (a box or a notice of a turn's
+    // start, which a loaded machine can show late, reads as the box).
     const auto brightness = [&]() {
         RECT r{};
         GetWindowRect(mapWindow(), &r);
         const POINT middle{(r.left + r.right) / 2 + 40, (r.top + r.bottom) / 2};
         r = RECT{middle.x - 20, middle.y - 20, middle.x + 20, middle.y + 20};
+        struct Over {
+            DWORD process;
+            HWND main;
+            RECT r;
+            bool covered;
+        } over{program.processId(), main, r, false};
+        EnumWindows(
+            [](HWND w, LPARAM data) -> BOOL {
+                auto* o = reinterpret_cast<Over*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(w, &owner);
+                RECT wr{}, common{};
+                if (owner == o->process && w != o->main && IsWindowVisible(w) && GetWindowRect(w, &wr) &&
+                    IntersectRect(&common, &wr, &o->r))
+                    o->covered = true;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&over));
+        if (over.covered) return -1.0;
         std::vector<COLORREF> px;
         if (!readDisplayPixels(r, px) || px.empty()) return -1.0;
         double sum = 0;
@@ -961,8 +982,16 @@ TEST_F(PlayOrders, ANightTurnShowsTheNightSheetsOnTheMap)
         answerBoxes(2000);
     };
     ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's day turn";
-    pumpFor(800);
-    const double day = brightness();
+    // The day's map once it is drawn and nothing lies over it: two readings
+    // a moment apart agree.
+    double day = -1, previous = -2;
+    EXPECT_TRUE(pumpUntil([&] {
+        answerShown([] {});
+        previous = day;
+        pumpFor(300);
+        day = brightness();
+        return day >= 0 && day == previous;
+    }, kSlowStepMs)) << "day " << previous << " then " << day << "\n" << describeWindowsOf(program.processId());
     shot("night-1-day");
     endTurn("country 0");
     if (HasFatalFailure()) return;
@@ -972,8 +1001,10 @@ TEST_F(PlayOrders, ANightTurnShowsTheNightSheetsOnTheMap)
     ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's night turn";
     // The sheets are reloaded on the map's own thread after the Start phase.
     double night = -1;
-    EXPECT_TRUE(pumpUntil([&] { return (night = brightness()) >= 0 && night < day * 0.8; }, kSlowStepMs))
-        << "day " << day << ", night " << night;
+    EXPECT_TRUE(pumpUntil([&] {
+        answerShown([] {});
+        return (night = brightness()) >= 0 && night < day * 0.8;
+    }, kSlowStepMs)) << "day " << day << ", night " << night << "\n" << describeWindowsOf(program.processId());
     shot("night-2-night");
     EXPECT_GT(day, 0) << "the day map was read from the display";
 }
