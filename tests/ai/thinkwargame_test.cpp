@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -86,6 +88,7 @@ GameRun playComputerGameIn(GameHarness& h, const char* map, int maxTurns, DWORD 
     h.hold(GameHarness::AnswerGameEnd);
     h.start();
     const DWORD began = GetTickCount();
+    DWORD checksMs = 0;  // of the test's own checks, for the figures
     for (;;) {
         const DWORD spent = GetTickCount() - began;
         if (spent >= timeoutMs) break;
@@ -102,12 +105,14 @@ GameRun playComputerGameIn(GameHarness& h, const char* map, int maxTurns, DWORD 
             break;
         }
         ++run.computerTurns;
+        const DWORD checksBegan = GetTickCount();
         const std::vector<std::string> faults = troopInvariantFaults(game);
         if (!faults.empty() && run.faultyTurns++ == 0)
             run.firstFault = "turn " + std::to_string(game.progress().turn) + ", country " +
                              std::to_string(game.progress().currentCountry) + ": " + faults.front();
         snapshot();
         countMoves();
+        checksMs += GetTickCount() - checksBegan;
         if (maxTurns > 0 && game.progress().turn > maxTurns) break;
         if (maxComputerTurns > 0 && run.computerTurns >= maxComputerTurns) break;
         h.release(GameHarness::AnswerThinkClose);
@@ -117,10 +122,11 @@ GameRun playComputerGameIn(GameHarness& h, const char* map, int maxTurns, DWORD 
     for (int c = 0; c < kCountryCount; ++c)
         for (int i = 0; i < game.troopCount(c); ++i) alive += game.troop(c, i).used == 1;
     for (const FacilityRecord& f : game.facilities()) owned += f.hasOwner();
-    std::printf("%s: %d turns, %d computer turns, %s in %lu ms; %u history entries, %d troops, %d of %d facilities owned\n",
+    std::printf("%s: %d turns, %d computer turns, %s in %lu ms (%lu ms of them the checks); %u history entries, %d troops, "
+                "%d of %d facilities owned\n",
                 map, run.turnsPlayed, run.computerTurns, run.ended ? "ended" : "stopped",
-                static_cast<unsigned long>(GetTickCount() - began), static_cast<unsigned>(game.historyCount()), alive, owned,
-                static_cast<int>(game.facilities().size()));
+                static_cast<unsigned long>(GetTickCount() - began), static_cast<unsigned long>(checksMs),
+                static_cast<unsigned>(game.historyCount()), alive, owned, static_cast<int>(game.facilities().size()));
     std::printf("  final hash %016llx; %d moves; orders seen:", static_cast<unsigned long long>(run.hash), run.moves);
     for (int k = 0; k < 64; ++k)
         if (run.orderKinds[k]) std::printf(" %d:%d", k, run.orderKinds[k]);
@@ -148,11 +154,101 @@ struct MapCase {
     int maxComputerTurns = 0;  // above 0: that many countries' turns only
 };
 
+// The second game of a pair is played by another process of this program
+// (this test alone, told so by the variable) at the same time as the first:
+// a process of its own shares nothing with the first game, and the pair
+// takes the time of one game where a processor is free. The other process
+// checks its own game as the first is checked and prints what the two
+// games are compared by.
+constexpr const char* kOneGameVariable = "VNQ_ONE_COMPUTER_GAME";
+constexpr const char* kGameLine = "[ other game ] ";
+
+bool playsOneGameOnly()
+{
+    char value[8] = {};
+    return GetEnvironmentVariableA(kOneGameVariable, value, sizeof value) > 0;
+}
+
+struct OtherGame {
+    PROCESS_INFORMATION process{};
+    std::string outputFile;
+    bool started = false;
+};
+
+OtherGame startOtherGame()
+{
+    OtherGame other;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    char program[MAX_PATH] = {}, folder[MAX_PATH] = {}, file[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    GetTempPathA(MAX_PATH, folder);
+    if (!GetTempFileNameA(folder, "vnq", 0, file)) return other;
+    other.outputFile = file;
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE output = CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) return other;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    std::string line = std::string("\"") + program + "\" --gtest_brief=1 --gtest_filter=" + test->test_suite_name() +
+                       "." + test->name();
+    SetEnvironmentVariableA(kOneGameVariable, "1");
+    other.started = CreateProcessA(program, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                   &other.process) != FALSE;
+    SetEnvironmentVariableA(kOneGameVariable, nullptr);
+    CloseHandle(output);
+    return other;
+}
+
+// The other process's game once it has ended; its output is relayed.
+GameRun finishOtherGame(OtherGame& other, DWORD timeoutMs)
+{
+    GameRun run;
+    const bool ended = WaitForSingleObject(other.process.hProcess, timeoutMs) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(other.process.hProcess, 99);
+    DWORD code = 99;
+    GetExitCodeProcess(other.process.hProcess, &code);
+    CloseHandle(other.process.hProcess);
+    CloseHandle(other.process.hThread);
+    std::string output;
+    if (FILE* in = std::fopen(other.outputFile.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) output.append(buffer, n);
+        std::fclose(in);
+    }
+    DeleteFileA(other.outputFile.c_str());
+    // Each line indented: the other process's summary lines must not read
+    // as this program's own.
+    std::string relayed;
+    for (size_t from = 0; from < output.size();) {
+        const size_t end = std::min(output.find('\n', from), output.size());
+        relayed += "  | " + output.substr(from, end - from) + "\n";
+        from = end + 1;
+    }
+    std::printf("the other process's game:\n%s", relayed.c_str());
+    EXPECT_TRUE(ended) << "the other process's game did not end in time";
+    EXPECT_EQ(code, 0u) << "the other process's game failed its checks";
+    const size_t at = output.find(kGameLine);
+    unsigned long long hash = 0;
+    EXPECT_TRUE(at != std::string::npos &&
+                std::sscanf(output.c_str() + at + std::strlen(kGameLine), "%llx %d %d", &hash, &run.turnsPlayed,
+                            &run.computerTurns) == 3)
+        << "the other process named no game";
+    run.hash = hash;
+    return run;
+}
+
 class ComputerGame : public testing::TestWithParam<MapCase> {};
 
 TEST_P(ComputerGame, PlaysWithoutAnImpossibleTroopAndTheSameTwice)
 {
     const MapCase c = GetParam();
+    const bool oneGame = playsOneGameOnly();
+    OtherGame other;
+    if (!oneGame) other = startOtherGame();
     const GameRun first = playComputerGame(c.file, c.maxTurns, c.timeoutMs, c.maxComputerTurns);
     EXPECT_EQ(first.faultyTurns, 0) << first.firstFault;
     EXPECT_GT(first.computerTurns, 0);
@@ -164,9 +260,17 @@ TEST_P(ComputerGame, PlaysWithoutAnImpossibleTroopAndTheSameTwice)
     } else {
         EXPECT_GT(first.turnsPlayed, c.maxTurns);
     }
-    const GameRun second = playComputerGame(c.file, c.maxTurns, c.timeoutMs, c.maxComputerTurns);
+    if (oneGame) {
+        std::printf("%s%016llx %d %d\n", kGameLine, static_cast<unsigned long long>(first.hash), first.turnsPlayed,
+                    first.computerTurns);
+        return;
+    }
+    ASSERT_TRUE(other.started) << "the other process did not start";
+    // It started before this game: the limit of one game from now is ample.
+    const GameRun second = finishOtherGame(other, c.timeoutMs);
     EXPECT_EQ(first.hash, second.hash);
     EXPECT_EQ(first.turnsPlayed, second.turnsPlayed);
+    EXPECT_EQ(first.computerTurns, second.computerTurns);
 }
 
 INSTANTIATE_TEST_SUITE_P(BundledMaps, ComputerGame,
