@@ -173,21 +173,27 @@ struct OtherGame {
     PROCESS_INFORMATION process{};
     std::string outputFile;
     bool started = false;
+    // Ends the other process with this one: a test program cut short by its
+    // time limit leaves no game running behind it.
+    HANDLE job = nullptr;
+    ~OtherGame()
+    {
+        if (job) CloseHandle(job);
+    }
 };
 
-OtherGame startOtherGame()
+void startOtherGame(OtherGame& other)
 {
-    OtherGame other;
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     char program[MAX_PATH] = {}, folder[MAX_PATH] = {}, file[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, program, MAX_PATH);
     GetTempPathA(MAX_PATH, folder);
-    if (!GetTempFileNameA(folder, "vnq", 0, file)) return other;
+    if (!GetTempFileNameA(folder, "vnq", 0, file)) return;
     other.outputFile = file;
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     HANDLE output = CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (output == INVALID_HANDLE_VALUE) return other;
+    if (output == INVALID_HANDLE_VALUE) return;
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -195,12 +201,20 @@ OtherGame startOtherGame()
     startup.hStdError = output;
     std::string line = std::string("\"") + program + "\" --gtest_brief=1 --gtest_filter=" + test->test_suite_name() +
                        "." + test->name();
+    other.job = CreateJobObjectA(nullptr, nullptr);
+    if (other.job) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(other.job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
     SetEnvironmentVariableA(kOneGameVariable, "1");
-    other.started = CreateProcessA(program, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                   &other.process) != FALSE;
+    other.started = CreateProcessA(program, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                                   &startup, &other.process) != FALSE;
     SetEnvironmentVariableA(kOneGameVariable, nullptr);
     CloseHandle(output);
-    return other;
+    if (!other.started) return;
+    if (other.job) AssignProcessToJobObject(other.job, other.process.hProcess);
+    ResumeThread(other.process.hThread);
 }
 
 // The other process's game once it has ended; its output is relayed.
@@ -248,7 +262,7 @@ TEST_P(ComputerGame, PlaysWithoutAnImpossibleTroopAndTheSameTwice)
     const MapCase c = GetParam();
     const bool oneGame = playsOneGameOnly();
     OtherGame other;
-    if (!oneGame) other = startOtherGame();
+    if (!oneGame) startOtherGame(other);
     const GameRun first = playComputerGame(c.file, c.maxTurns, c.timeoutMs, c.maxComputerTurns);
     EXPECT_EQ(first.faultyTurns, 0) << first.firstFault;
     EXPECT_GT(first.computerTurns, 0);
