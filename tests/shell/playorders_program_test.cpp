@@ -873,12 +873,17 @@ TEST_F(PlayOrders, AnAttackWhoseUnitSheetIsMissingPlaysTheSceneWithoutIt)
     EXPECT_EQ(simpleBattleDisplay(), nullptr) << "not the simple display";
     shot("missing-sheet-scene-1");
     const std::vector<COLORREF> first = shownArea(panel, {0, 0, 500, 300});
-    pumpFor(1500);
+    // The scene's steps come by its timer: a loaded machine can hold one
+    // back for seconds.
+    EXPECT_TRUE(pumpUntil([&] {
+        const std::vector<COLORREF> now = shownArea(panel, {0, 0, 500, 300});
+        return IsWindowVisible(panel) && now != first;
+    }, kSlowStepMs)) << "the scene moves on";
     shot("missing-sheet-scene-2");
-    EXPECT_NE(shownArea(panel, {0, 0, 500, 300}), first) << "the scene moves on";
     EXPECT_EQ(simpleBattleDisplay(), nullptr);
     PostMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
-    EXPECT_TRUE(pumpUntil([&] { return visibleWindowOfProcess(kPanelClass, program.processId()) == nullptr; }, 3000))
+    EXPECT_TRUE(pumpUntil([&] { return visibleWindowOfProcess(kPanelClass, program.processId()) == nullptr; },
+                          kSlowStepMs))
         << "a click ends the scene";
     EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
 }
