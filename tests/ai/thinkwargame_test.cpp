@@ -295,11 +295,13 @@ INSTANTIATE_TEST_SUITE_P(BundledMaps, ComputerGame,
 // On the 256 x 256 map (1,000 troops a country) a whole turn of all eight
 // countries takes some 10 s on the phase thread with the map shown: the
 // first two countries' turns, then ten whole turns, each game twice. A
-// machine loaded by other work has taken nine minutes for the ten turns:
-// the limit stops only a game that hangs.
+// machine loaded by other work has taken nine minutes for the ten turns,
+// and twenty with the pair's two games side by side on four cores of a
+// machine loaded four times over: the limit (within the program's own of
+// 45 minutes) stops only a game that hangs.
 INSTANTIATE_TEST_SUITE_P(LargeMap, ComputerGame,
                          testing::Values(MapCase{"Continent256x256TwoCountries", "continent.dm3", 1, 1200000, 2},
-                                         MapCase{"Continent256x256", "continent.dm3", 10, 1200000}),
+                                         MapCase{"Continent256x256", "continent.dm3", 10, 2400000}),
                          [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 
 // The program keeps one game object from its start to its exit and reads

@@ -835,21 +835,44 @@ TEST_F(PlayOrders, AnAttackWithTheSceneOffIsShownByTheSimpleDisplayUntilItCloses
     // Both sides are seen here: each shows its troop's name in white and
     // its 32-pixel icon over the picture; the attacker's weapon stands on
     // the bar (whether the defender fired back is the battle's own affair).
-    for (int side = 0; side < 2; ++side) {
-        const int a = side ? 300 : 0;
-        int white = 0;
-        for (COLORREF c : shownArea(display, {a + 96, 12, a + 288, 24})) white += c == RGB(255, 255, 255);
-        EXPECT_GT(white, 20) << "side " << side << ": the troop's name";
-        std::vector<COLORREF> icon = shownArea(display, {a + 12, 12, a + 44, 44});
-        std::sort(icon.begin(), icon.end());
-        EXPECT_GT(std::unique(icon.begin(), icon.end()) - icon.begin(), 3) << "side " << side << ": the unit icon";
-        if (side == 1) continue;
+    // A loaded machine paints the display late: it is read (one capture of
+    // it at a time) until all of that shows, while it is up.
+    struct Seen {
+        int white[2] = {};
+        int iconColours[2] = {};
         int bar = 0;
+    } seen;
+    const auto read = [&] {
+        RECT client{};
+        GetClientRect(display, &client);
+        const std::vector<COLORREF> all = shownArea(display, client);
+        const int width = client.right;
+        const auto area = [&](RECT r) {
+            std::vector<COLORREF> part;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    if (x < width && static_cast<size_t>(y) * width + x < all.size()) part.push_back(all[y * width + x]);
+            return part;
+        };
+        seen = Seen{};
+        for (int side = 0; side < 2; ++side) {
+            const int a = side ? 300 : 0;
+            for (COLORREF c : area({a + 96, 12, a + 288, 24})) seen.white[side] += c == RGB(255, 255, 255);
+            std::vector<COLORREF> icon = area({a + 12, 12, a + 44, 44});
+            std::sort(icon.begin(), icon.end());
+            seen.iconColours[side] = static_cast<int>(std::unique(icon.begin(), icon.end()) - icon.begin());
+        }
         for (int k = 0; k < 5; ++k)
-            for (COLORREF c : shownArea(display, {a + 60, 152 + 22 * k - 5, a + 200, 152 + 22 * k - 4}))
-                bar += c == RGB(150, 200, 255);
-        EXPECT_GT(bar, 100) << "the bar of the weapon the attacker fired";
+            for (COLORREF c : area({60, 152 + 22 * k - 5, 200, 152 + 22 * k - 4})) seen.bar += c == RGB(150, 200, 255);
+        return seen.white[0] > 20 && seen.white[1] > 20 && seen.iconColours[0] > 3 && seen.iconColours[1] > 3 &&
+               seen.bar > 100;
+    };
+    pumpUntil([&] { return read() || !IsWindow(display) || !IsWindowVisible(display); }, kSlowStepMs);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_GT(seen.white[side], 20) << "side " << side << ": the troop's name";
+        EXPECT_GT(seen.iconColours[side], 3) << "side " << side << ": the unit icon";
     }
+    EXPECT_GT(seen.bar, 100) << "the bar of the weapon the attacker fired";
     pumpFor(1200);
     shot("simple-display-2-stepped");
     EXPECT_TRUE(pumpUntil([&] { return !IsWindow(display) || !IsWindowVisible(display); }, 8000)) << "closes by itself";
