@@ -86,6 +86,7 @@ GameRun playComputerGameIn(GameHarness& h, const char* map, int maxTurns, DWORD 
     h.hold(GameHarness::AnswerGameEnd);
     h.start();
     const DWORD began = GetTickCount();
+    DWORD checksMs = 0;  // of the test's own checks, for the figures
     for (;;) {
         const DWORD spent = GetTickCount() - began;
         if (spent >= timeoutMs) break;
@@ -102,12 +103,14 @@ GameRun playComputerGameIn(GameHarness& h, const char* map, int maxTurns, DWORD 
             break;
         }
         ++run.computerTurns;
+        const DWORD checksBegan = GetTickCount();
         const std::vector<std::string> faults = troopInvariantFaults(game);
         if (!faults.empty() && run.faultyTurns++ == 0)
             run.firstFault = "turn " + std::to_string(game.progress().turn) + ", country " +
                              std::to_string(game.progress().currentCountry) + ": " + faults.front();
         snapshot();
         countMoves();
+        checksMs += GetTickCount() - checksBegan;
         if (maxTurns > 0 && game.progress().turn > maxTurns) break;
         if (maxComputerTurns > 0 && run.computerTurns >= maxComputerTurns) break;
         h.release(GameHarness::AnswerThinkClose);
@@ -117,10 +120,11 @@ GameRun playComputerGameIn(GameHarness& h, const char* map, int maxTurns, DWORD 
     for (int c = 0; c < kCountryCount; ++c)
         for (int i = 0; i < game.troopCount(c); ++i) alive += game.troop(c, i).used == 1;
     for (const FacilityRecord& f : game.facilities()) owned += f.hasOwner();
-    std::printf("%s: %d turns, %d computer turns, %s in %lu ms; %u history entries, %d troops, %d of %d facilities owned\n",
+    std::printf("%s: %d turns, %d computer turns, %s in %lu ms (%lu ms of them the checks); %u history entries, %d troops, "
+                "%d of %d facilities owned\n",
                 map, run.turnsPlayed, run.computerTurns, run.ended ? "ended" : "stopped",
-                static_cast<unsigned long>(GetTickCount() - began), static_cast<unsigned>(game.historyCount()), alive, owned,
-                static_cast<int>(game.facilities().size()));
+                static_cast<unsigned long>(GetTickCount() - began), static_cast<unsigned long>(checksMs),
+                static_cast<unsigned>(game.historyCount()), alive, owned, static_cast<int>(game.facilities().size()));
     std::printf("  final hash %016llx; %d moves; orders seen:", static_cast<unsigned long long>(run.hash), run.moves);
     for (int k = 0; k < 64; ++k)
         if (run.orderKinds[k]) std::printf(" %d:%d", k, run.orderKinds[k]);

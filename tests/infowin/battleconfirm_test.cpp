@@ -299,11 +299,13 @@ TEST_F(BattleConfirmTest, EveryFigureIsCaptionedClearOfTheFiguresAndStaysAfterAR
     const RECT oddsCaptions[] = {{14, 276, 50, 288}, {104, 276, 142, 288}, {14, 310, 50, 322}, {14, 344, 50, 356},
                                  {144, 294, 168, 306}, {192, 328, 216, 340}};
     std::vector<int> before, after;
+    std::string placeBefore, placeAfter;
     // The screen is read until every caption shows and two readings in a
     // row agree: on a loaded machine the dialog can be painted (or
     // uncovered, or put in its place by the window manager) well after it
-    // is shown, and a reading in the middle of that finds part of a caption.
-    auto count = [&](HWND d, std::vector<int>& into) {
+    // is shown, at times more than ten seconds after, and a reading in the
+    // middle of that finds part of a caption or none.
+    auto count = [&](HWND d, std::vector<int>& into, std::string& place) {
         // Read off the screen: no window left by an earlier test may lie over it.
         SetWindowPos(d, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         const DWORD start = GetTickCount();
@@ -317,16 +319,21 @@ TEST_F(BattleConfirmTest, EveryFigureIsCaptionedClearOfTheFiguresAndStaysAfterAR
                     into.push_back(pixelsNear(d, r, kCaptionColour));
                 }
             const bool shown = std::all_of(into.begin(), into.end(), [](int n) { return n > 10; });
-            if ((shown && into == previous) || GetTickCount() - start >= 10000) break;
+            if ((shown && into == previous) || GetTickCount() - start >= 40000) break;
             previous = into;
         }
+        // Where the window stood for the last reading, for a failure's message.
+        RECT r{};
+        GetWindowRect(d, &r);
+        place = fmt("at %ld,%ld-%ld,%ld%s%s", r.left, r.top, r.right, r.bottom, IsIconic(d) ? ", minimised" : "",
+                    GetForegroundWindow() == d ? ", in front" : ", not in front");
     };
     DialogScript script("戦闘確認", {[&](HWND d) {
-                                        count(d, before);
+                                        count(d, before, placeBefore);
                                         clickDialogItem(d, 1002 + selectable[1]);
                                     },
                                     [&](HWND d) {
-                                        count(d, after);
+                                        count(d, after, placeAfter);
                                         writeWindowShotTo(windowShotsFolder(), d, "battleconfirm_captions", 150);
                                         clickDialogItem(d, 1001);
                                     }});
@@ -352,8 +359,8 @@ TEST_F(BattleConfirmTest, EveryFigureIsCaptionedClearOfTheFiguresAndStaysAfterAR
                 << "," << f.rect.top << ")";
     ASSERT_EQ(before.size(), after.size());
     for (size_t i = 0; i < before.size(); ++i) {
-        EXPECT_GT(before[i], 10) << i;
-        EXPECT_EQ(after[i], before[i]) << i;
+        EXPECT_GT(before[i], 10) << i << ", the dialog " << placeBefore;
+        EXPECT_EQ(after[i], before[i]) << i << ", the dialog " << placeBefore << ", then " << placeAfter;
     }
 }
 

@@ -414,8 +414,12 @@ TEST(ButtonMessages, ShowingAButtonDropsTheThreadsQueuedClicks)
     PostMessageA(other.hwnd, WM_LBUTTONUP, 0, 0);
     PostMessageA(other.hwnd, WM_USER + 7, 0, 0);
     ShowWindow(button->hwnd, SW_SHOW);
+    // The two posted clicks are gone. The pointer's own moves are not looked
+    // at: the display reports the pointer over a newly mapped window when it
+    // gets to it, on a loaded machine after the button has been shown.
     MSG msg;
-    EXPECT_FALSE(PeekMessageA(&msg, other.hwnd, WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_NOREMOVE));
+    EXPECT_FALSE(PeekMessageA(&msg, other.hwnd, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE));
+    EXPECT_FALSE(PeekMessageA(&msg, other.hwnd, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE));
     EXPECT_TRUE(PeekMessageA(&msg, other.hwnd, WM_USER + 7, WM_USER + 7, PM_NOREMOVE));
     pumpFor(20);
 }

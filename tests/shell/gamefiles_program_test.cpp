@@ -100,6 +100,23 @@ double mapDifference(HWND main, HWND map, const Shot& a, const Shot& b)
     return all ? static_cast<double>(differing) / all : 0.0;
 }
 
+// A shot of the main window once the map window's picture holds still: two
+// shots a moment apart differ in no more than a trace of the map's pixels.
+// A loaded machine can still be drawing the view long after a fixed wait
+// would have ended, and a half-drawn view compares with nothing.
+Shot settledShot(HWND main, HWND map, const char* name, DWORD timeoutMs = 30000)
+{
+    Shot last = grab(main, name);
+    pumpUntil([&] {
+        pumpFor(250);
+        Shot now = grab(main, name);
+        const bool still = mapDifference(main, map, last, now) < 0.002;
+        last = std::move(now);
+        return still;
+    }, timeoutMs);
+    return last;
+}
+
 std::vector<uint8_t> fileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -281,8 +298,9 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     click(settings, kMapSettingsListOk);
     ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("]-新規ゲーム"); }, 20000)) << textOf(main);
     EXPECT_EQ(textOf(main), "Varnokクォーラント3.0 [四国諸島]-新規ゲーム");
-    pumpFor(1500);
-    const Shot startedShot = grab(main, "03-game-started");
+    HWND map = FindWindowExA(main, nullptr, kMapWindowClassName, nullptr);
+    ASSERT_NE(map, nullptr);
+    const Shot startedShot = settledShot(main, map, "03-game-started");
     // Another program's requests by catalogue ids wait for no running game.
     const std::string started = textOf(main);
     PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, 7, 3);
@@ -293,16 +311,15 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
 
     // ---- The view scrolled to the map's far corner, then saved through the
     // save dialog, with the play mode's extension ----
-    HWND map = FindWindowExA(main, nullptr, kMapWindowClassName, nullptr);
-    ASSERT_NE(map, nullptr);
     PostMessageA(map, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1000), 0);
     PostMessageA(map, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 1000), 0);
-    // The display shows another part of the map: the far corner.
+    // The display shows another part of the map, the far corner, drawn to
+    // its end.
     Shot corner;
     ASSERT_TRUE(pumpUntil([&] {
-        corner = grab(main, "03b-far-corner");
+        corner = settledShot(main, map, "03b-far-corner");
         return mapDifference(main, map, startedShot, corner) > 0.2;
-    }, 10000)) << mapDifference(main, map, startedShot, corner);
+    }, 30000)) << mapDifference(main, map, startedShot, corner);
     const std::string first = copy.file("save\\first.gn3");
     ASSERT_TRUE(saveAs("first", "04-save-dialog"));
     ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("first.gn3"); }, 10000)) << textOf(main);
@@ -370,10 +387,13 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     click(dialog, IDC_GF_ACCEPT);
     ASSERT_TRUE(answerClosingQuestion(IDNO));
     ASSERT_TRUE(pumpUntil([&] { return titleEndsWith(first); }, 20000)) << textOf(main);
-    pumpFor(1500);
-    const Shot loaded = grab(main, "07-loaded");
     // The loaded game opens where its save was looking: the display shows
-    // the far corner again, not the map's top-left.
+    // the far corner again, not the map's top-left (once it has drawn it).
+    Shot loaded;
+    pumpUntil([&] {
+        loaded = settledShot(main, map, "07-loaded");
+        return mapDifference(main, map, corner, loaded) < 0.05;
+    }, 30000);
     EXPECT_LT(mapDifference(main, map, corner, loaded), 0.05);
     EXPECT_GT(mapDifference(main, map, startedShot, loaded), 0.2);
     const std::string again = copy.file("save\\again.gn3");

@@ -863,21 +863,44 @@ TEST_F(PlayOrders, AnAttackWithTheSceneOffIsShownByTheSimpleDisplayUntilItCloses
     // Both sides are seen here: each shows its troop's name in white and
     // its 32-pixel icon over the picture; the attacker's weapon stands on
     // the bar (whether the defender fired back is the battle's own affair).
-    for (int side = 0; side < 2; ++side) {
-        const int a = side ? 300 : 0;
-        int white = 0;
-        for (COLORREF c : shownArea(display, {a + 96, 12, a + 288, 24})) white += c == RGB(255, 255, 255);
-        EXPECT_GT(white, 20) << "side " << side << ": the troop's name";
-        std::vector<COLORREF> icon = shownArea(display, {a + 12, 12, a + 44, 44});
-        std::sort(icon.begin(), icon.end());
-        EXPECT_GT(std::unique(icon.begin(), icon.end()) - icon.begin(), 3) << "side " << side << ": the unit icon";
-        if (side == 1) continue;
+    // A loaded machine paints the display late: it is read (one capture of
+    // it at a time) until all of that shows, while it is up.
+    struct Seen {
+        int white[2] = {};
+        int iconColours[2] = {};
         int bar = 0;
+    } seen;
+    const auto read = [&] {
+        RECT client{};
+        GetClientRect(display, &client);
+        const std::vector<COLORREF> all = shownArea(display, client);
+        const int width = client.right;
+        const auto area = [&](RECT r) {
+            std::vector<COLORREF> part;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    if (x < width && static_cast<size_t>(y) * width + x < all.size()) part.push_back(all[y * width + x]);
+            return part;
+        };
+        seen = Seen{};
+        for (int side = 0; side < 2; ++side) {
+            const int a = side ? 300 : 0;
+            for (COLORREF c : area({a + 96, 12, a + 288, 24})) seen.white[side] += c == RGB(255, 255, 255);
+            std::vector<COLORREF> icon = area({a + 12, 12, a + 44, 44});
+            std::sort(icon.begin(), icon.end());
+            seen.iconColours[side] = static_cast<int>(std::unique(icon.begin(), icon.end()) - icon.begin());
+        }
         for (int k = 0; k < 5; ++k)
-            for (COLORREF c : shownArea(display, {a + 60, 152 + 22 * k - 5, a + 200, 152 + 22 * k - 4}))
-                bar += c == RGB(150, 200, 255);
-        EXPECT_GT(bar, 100) << "the bar of the weapon the attacker fired";
+            for (COLORREF c : area({60, 152 + 22 * k - 5, 200, 152 + 22 * k - 4})) seen.bar += c == RGB(150, 200, 255);
+        return seen.white[0] > 20 && seen.white[1] > 20 && seen.iconColours[0] > 3 && seen.iconColours[1] > 3 &&
+               seen.bar > 100;
+    };
+    pumpUntil([&] { return read() || !IsWindow(display) || !IsWindowVisible(display); }, kSlowStepMs);
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_GT(seen.white[side], 20) << "side " << side << ": the troop's name";
+        EXPECT_GT(seen.iconColours[side], 3) << "side " << side << ": the unit icon";
     }
+    EXPECT_GT(seen.bar, 100) << "the bar of the weapon the attacker fired";
     pumpFor(1200);
     shot("simple-display-2-stepped");
     EXPECT_TRUE(pumpUntil([&] { return !IsWindow(display) || !IsWindowVisible(display); }, 8000)) << "closes by itself";
@@ -901,12 +924,17 @@ TEST_F(PlayOrders, AnAttackWhoseUnitSheetIsMissingPlaysTheSceneWithoutIt)
     EXPECT_EQ(simpleBattleDisplay(), nullptr) << "not the simple display";
     shot("missing-sheet-scene-1");
     const std::vector<COLORREF> first = shownArea(panel, {0, 0, 500, 300});
-    pumpFor(1500);
+    // The scene's steps come by its timer: a loaded machine can hold one
+    // back for seconds.
+    EXPECT_TRUE(pumpUntil([&] {
+        const std::vector<COLORREF> now = shownArea(panel, {0, 0, 500, 300});
+        return IsWindowVisible(panel) && now != first;
+    }, kSlowStepMs)) << "the scene moves on";
     shot("missing-sheet-scene-2");
-    EXPECT_NE(shownArea(panel, {0, 0, 500, 300}), first) << "the scene moves on";
     EXPECT_EQ(simpleBattleDisplay(), nullptr);
     PostMessageA(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 100));
-    EXPECT_TRUE(pumpUntil([&] { return visibleWindowOfProcess(kPanelClass, program.processId()) == nullptr; }, 3000))
+    EXPECT_TRUE(pumpUntil([&] { return visibleWindowOfProcess(kPanelClass, program.processId()) == nullptr; },
+                          kSlowStepMs))
         << "a click ends the scene";
     EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
 }
@@ -969,12 +997,33 @@ TEST_F(PlayOrders, ANightTurnShowsTheNightSheetsOnTheMap)
     startTheGame();
     if (HasFatalFailure()) return;
     // The mean brightness of the field's plains in the middle of the map
-    // (east of the border line), as the display shows it.
+    // (east of the border line), as the display shows it; -1 while another
+    // window of the program lies over them (a box or a notice of a turn's
+    // start, which a loaded machine can show late, reads as the box).
     const auto brightness = [&]() {
         RECT r{};
         GetWindowRect(mapWindow(), &r);
         const POINT middle{(r.left + r.right) / 2 + 40, (r.top + r.bottom) / 2};
         r = RECT{middle.x - 20, middle.y - 20, middle.x + 20, middle.y + 20};
+        struct Over {
+            DWORD process;
+            HWND main;
+            RECT r;
+            bool covered;
+        } over{program.processId(), main, r, false};
+        EnumWindows(
+            [](HWND w, LPARAM data) -> BOOL {
+                auto* o = reinterpret_cast<Over*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(w, &owner);
+                RECT wr{}, common{};
+                if (owner == o->process && w != o->main && IsWindowVisible(w) && GetWindowRect(w, &wr) &&
+                    IntersectRect(&common, &wr, &o->r))
+                    o->covered = true;
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&over));
+        if (over.covered) return -1.0;
         std::vector<COLORREF> px;
         if (!readDisplayPixels(r, px) || px.empty()) return -1.0;
         double sum = 0;
@@ -989,8 +1038,16 @@ TEST_F(PlayOrders, ANightTurnShowsTheNightSheetsOnTheMap)
         answerBoxes(2000);
     };
     ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's day turn";
-    pumpFor(800);
-    const double day = brightness();
+    // The day's map once it is drawn and nothing lies over it: two readings
+    // a moment apart agree.
+    double day = -1, previous = -2;
+    EXPECT_TRUE(pumpUntil([&] {
+        answerShown([] {});
+        previous = day;
+        pumpFor(300);
+        day = brightness();
+        return day >= 0 && day == previous;
+    }, kSlowStepMs)) << "day " << previous << " then " << day << "\n" << describeWindowsOf(program.processId());
     shot("night-1-day");
     endTurn("country 0");
     if (HasFatalFailure()) return;
@@ -1000,8 +1057,10 @@ TEST_F(PlayOrders, ANightTurnShowsTheNightSheetsOnTheMap)
     ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's night turn";
     // The sheets are reloaded on the map's own thread after the Start phase.
     double night = -1;
-    EXPECT_TRUE(pumpUntil([&] { return (night = brightness()) >= 0 && night < day * 0.8; }, kSlowStepMs))
-        << "day " << day << ", night " << night;
+    EXPECT_TRUE(pumpUntil([&] {
+        answerShown([] {});
+        return (night = brightness()) >= 0 && night < day * 0.8;
+    }, kSlowStepMs)) << "day " << day << ", night " << night << "\n" << describeWindowsOf(program.processId());
     shot("night-2-night");
     EXPECT_GT(day, 0) << "the day map was read from the display";
 }

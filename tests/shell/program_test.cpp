@@ -84,14 +84,19 @@ TEST_F(ProgramTest, ASecondStartEndsAtOnceAndBringsTheFirstToTheFront)
     HWND other = CreateWindowExA(0, "STATIC", "front", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
                                  nullptr, nullptr);
     SetForegroundWindow(other);
-    pumpFor(200);
+    // The window manager hands the foreground over when it gets to it: on a
+    // loaded machine well after the call.
+    ASSERT_TRUE(pumpUntil([&] { return GetForegroundWindow() == other; }, 30000));
 
+    // A Wine process start alone takes seconds on a loaded machine: the
+    // deadlines are generous, and the second start still must end without
+    // a window of its own.
     GameProgram second;
     ASSERT_TRUE(second.start());
-    EXPECT_EQ(second.waitForExit(2000), 0);
+    EXPECT_EQ(second.waitForExit(30000), 0);
     EXPECT_EQ(countWindowsOfProcess(kMainWindowClassName, second.processId()), 0);
     EXPECT_EQ(countWindowsOfProcess(kMainWindowClassName, first.processId()), 1);
-    pumpUntil([&] { return GetForegroundWindow() == main; }, 2000);
+    pumpUntil([&] { return GetForegroundWindow() == main; }, 30000);
     EXPECT_EQ(GetForegroundWindow(), main);
     DestroyWindow(other);
 

@@ -50,10 +50,12 @@ private:
 };
 
 // A newly shown window's place as the window manager leaves it: on a loaded
-// machine it reports an interim place first, a moment later the real one.
-// Waits (letting the display's events in) until placed(rect) holds or
-// timeoutMs passes, and answers the last place read.
-inline RECT placeOnceSettled(HWND window, const std::function<bool(const RECT&)>& placed, DWORD timeoutMs = 5000)
+// machine it reports an interim place first (the template's size, or the
+// corner of the screen) and the real one later, at times more than five
+// seconds later while the window manager waits for a processor. Waits
+// (letting the display's events in) until placed(rect) holds or timeoutMs
+// passes, and answers the last place read.
+inline RECT placeOnceSettled(HWND window, const std::function<bool(const RECT&)>& placed, DWORD timeoutMs = 30000)
 {
     RECT r{};
     const DWORD until = GetTickCount() + timeoutMs;
