@@ -72,6 +72,10 @@ bool checkLoadedRecords(const VNQCGame& game, std::string& why, bool fromSave)
             const bool byName = !fromSave && t.unitTypeId >= UnitTypeIds::userFirst;
             if (!type && !byName) return why = troopText(list, i, "の兵器番号が兵器表にない"), false;
             if (t.carryOverHigh != 0 || !VNQCGame::isTroopPresent(t)) continue;
+            // The launch mark belongs to missiles of the reserve lists alone:
+            // a troop of a map list with it is taken off its hex slot while the
+            // game still moves it and sets others down on its hex.
+            if (t.flags & TroopMissileLaunched) return why = troopText(list, i, "に飛行中のミサイルの印がある"), false;
             if (t.order.kind > kHighestOrderKind) return why = troopText(list, i, "の命令の種類が範囲の外"), false;
             if (orderNamesOwnTroop(t.order.kind) && t.order.words[2] >= counts[list])
                 return why = troopText(list, i, "の命令が一覧の外の部隊を指す"), false;

@@ -80,6 +80,11 @@ TEST(FuzzGames, Saves)
         // One bit of a cargo slot of a troop without the cargo mark: the
         // troop it named was moved along with its "carrier" and left its hex.
         {1, 371, 1},
+        // Random bytes that set the missile launch mark in a map troop's
+        // flag word: it left its hex slot and another troop moved onto it.
+        {1, 2250, 0},
+        {1, 4102, 0},
+        {1, 8828, 0},
     };
     runGameFamily(h, family, "fuzz.gn3", loadSave);
 }
