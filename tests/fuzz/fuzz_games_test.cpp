@@ -58,6 +58,12 @@ TEST(FuzzGames, MapsAndScenarios)
     family.goodFiles.push_back(bundledFile("zqmap\\delta.dm3"));
     family.goodFiles.push_back(bundledFile("zqmap\\landing.ds3"));
     family.boundedCount = 40;
+    family.found = {
+        // 5 hex bytes copied, 5 deleted: the hexes after the cut are read
+        // shifted, and a wide area of bridgeable hexes kept the computer's
+        // bridge-site search in country 1's Action phase for minutes.
+        {1, 3493, 1},
+    };
     runGameFamily(h, family, "fuzz.dm3", loadMap);
 }
 
