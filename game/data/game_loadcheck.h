@@ -15,5 +15,6 @@ bool checkLoadedRecords(const VNQCGame& game, std::string& why, bool fromSave);
 // order of a kind the rules have, naming no troop beyond its list; a
 // carried troop in a cargo slot of its carrier and where the carrier
 // stands; every cargo slot naming a troop aboard; the cargo mark with the
-// slots. counts holds the number of troops of each map list.
+// slots. Linked troops are both on the map or both still to arrive. counts
+// holds the number of troops of each map list.
 const char* troopLinkFault(const VNQCGame& game, const int* counts, int list, int index);

@@ -63,6 +63,9 @@ TEST(FuzzGames, MapsAndScenarios)
         // shifted, and a wide area of bridgeable hexes kept the computer's
         // bridge-site search in country 1's Action phase for minutes.
         {1, 3493, 1},
+        // 200 random bytes: a troop still to arrive with a cargo slot but
+        // no cargo mark, which the load let through to its arrival.
+        {1, 1154, 2},
     };
     runGameFamily(h, family, "fuzz.dm3", loadMap);
 }
