@@ -130,60 +130,62 @@ VNQCBridgeSiteSearch::Probe VNQCBridgeSiteSearch::probe(int col, int row, int ba
     return p;
 }
 
+bool VNQCBridgeSiteSearch::entersChain(int col, int row, int direction, int depth, HexPoint& next) const
+{
+    return hexNeighbour(next, col, row, direction, width_, height_).col >= 0 &&
+           game_.isHexSideOpen(col, row, direction) && canBridge_(next.col, next.row) &&
+           depthAbove(next.col, next.row, depth);
+}
+
 int VNQCBridgeSiteSearch::extend(int col, int row, int bankCol, int bankRow, int bound)
 {
-    struct Frame {
-        int col, row, bankCol, bankRow, bound, depth;
-        int dir = 0;
-        int best = -1;
-        HexPoint child{-1, -1};
-    };
-    std::vector<Frame> stack;
-    stack.push_back({col, row, bankCol, bankRow, bound, kFirstExtendDepth});
-    int returned = -1;
-    bool childDone = false;
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (childDone) {
-            childDone = false;
-            if (returned != -1) {
-                if (f.depth == kFirstExtendDepth)
-                    addBridgeHit(f.bankCol, f.bankRow, f.col, f.row, f.child.col, f.child.row, returned);
-                f.best = f.best == -1 ? returned : std::min(f.best, returned);
-            }
-            ++f.dir;
-        }
-        if (f.dir >= 6) {
-            returned = f.best;
-            stack.pop_back();
-            childDone = true;
-            continue;
-        }
+    int best = -1;
+    for (int i = 0; i < 6; ++i) {
         HexPoint m{};
-        const int i = f.dir;
-        if (hexNeighbour(m, f.col, f.row, i, width_, height_).col < 0 || !game_.isHexSideOpen(f.col, f.row, i) ||
-            !canBridge_(m.col, m.row) || !depthAbove(m.col, m.row, f.depth)) {
-            ++f.dir;
-            continue;
-        }
-        setDepth(m.col, m.row, f.depth);
-        const Probe p = probe(m.col, m.row, f.col, f.row, false, f.bound);
+        if (!entersChain(col, row, i, kFirstExtendDepth, m)) continue;
+        setDepth(m.col, m.row, kFirstExtendDepth);
+        const Probe p = probe(m.col, m.row, col, row, false, bound);
         if (p.success) {
-            if (f.depth == kFirstExtendDepth) addBridgeHit(f.bankCol, f.bankRow, f.col, f.row, m.col, m.row, f.depth);
-            returned = f.depth;
-            stack.pop_back();
-            childDone = true;
-            continue;
+            addBridgeHit(bankCol, bankRow, col, row, m.col, m.row, kFirstExtendDepth);
+            return kFirstExtendDepth;
         }
-        if (p.touched) {
-            ++f.dir;
-            continue;
-        }
-        f.child = m;
-        const Frame next{m.col, m.row, f.col, f.row, f.bound + 1, f.depth + 1};
-        stack.push_back(next);
+        if (p.touched) continue;
+        const int below = chainBelow(m, kFirstExtendDepth + 1, bound + 1);
+        if (below == -1) continue;
+        addBridgeHit(bankCol, bankRow, col, row, m.col, m.row, below);
+        best = best == -1 ? below : std::min(best, below);
     }
-    return returned;
+    return best;
+}
+
+int VNQCBridgeSiteSearch::chainBelow(HexPoint start, int depth, int bound)
+{
+    // Level by level, so that each hex is entered once, by the shortest
+    // chain to it. Walked depth first, a hex was entered again whenever a
+    // shorter chain reached it later, and everything beyond it with it: in
+    // a wide bridgeable area that is nearly every chain through the area,
+    // and the computer's turn never ended.
+    int found = -1;
+    level_.assign(1, start);
+    for (; !level_.empty(); ++depth, ++bound) {
+        nextLevel_.clear();
+        for (const HexPoint x : level_)
+            for (int i = 0; i < 6; ++i) {
+                HexPoint m{};
+                if (!entersChain(x.col, x.row, i, depth, m)) continue;
+                setDepth(m.col, m.row, depth);
+                const Probe p = probe(m.col, m.row, x.col, x.row, false, bound);
+                // A link that lands ends its hex's chains: the hexes after it
+                // are not followed from there.
+                if (p.success) {
+                    if (found == -1) found = depth;
+                    break;
+                }
+                if (!p.touched) nextLevel_.push_back(m);
+            }
+        level_.swap(nextLevel_);
+    }
+    return found;
 }
 
 void VNQCBridgeSiteSearch::visit(int col, int row)

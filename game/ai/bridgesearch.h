@@ -1,10 +1,11 @@
 // Where an engineer should build a bridge so that its side reaches another
 // land region: a bank hex from which a chain of bridgeable hexes leads to a
-// hex of another region. A visitor of the hex-area walker with a small
-// depth-first search over bridgeable hexes.
+// hex of another region. A visitor of the hex-area walker with a
+// breadth-first search over bridgeable hexes.
 #pragma once
 
 #include "game/ai/hexareawalker.h"
+#include "game/data/hexgrid.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,10 +48,15 @@ private:
         bool touched = false;
     };
     Probe probe(int col, int row, int bankCol, int bankRow, bool landing, int bound);
-    // The shortest chain found below the first bridge hex, or -1. Depth
-    // first on an explicit stack: a chain may run as deep as the depth
-    // map counts.
+    // The shortest chain found below the first bridge hex, or -1; a hit
+    // for each second hex a chain lands from.
     int extend(int col, int row, int bankCol, int bankRow, int bound);
+    // The shortest chain that lands from start (at depth, the probes' bound
+    // bound), or -1. A chain may run as deep as the map is wide.
+    int chainBelow(HexPoint start, int depth, int bound);
+    // Whether the hex beyond the side direction of (col, row) links a chain
+    // at depth (shorter than any chain that reached it before); next is it.
+    bool entersChain(int col, int row, int direction, int depth, HexPoint& next) const;
     void newGeneration();
     int connectionMask(int col, int row) const;
     bool meetsRoadEnd(int col, int row) const;
@@ -73,4 +79,7 @@ private:
     std::vector<std::uint8_t> depth_;
     std::vector<std::uint32_t> stamp_;
     std::uint32_t generation_ = 0;
+    // The hexes of the chain search's current and next depth.
+    std::vector<HexPoint> level_;
+    std::vector<HexPoint> nextLevel_;
 };

@@ -54,5 +54,7 @@ void VNQCThinkPacing::readCounterSettings(int& interval, int& time) const
     interval = interval_;
     time = time_;
     if (interval < 0) interval = ktCProfile("Environment", "SleepInterval").readInt(50);
-    if (time < 0) time = ktCProfile("Environment", "SleepTime").readInt(100);
+    // A pause beyond the longest (a damaged settings file) would hold the
+    // computer's turn for days at every count.
+    if (time < 0) time = std::clamp(ktCProfile("Environment", "SleepTime").readInt(100), 0, kLongestCounterPauseMs);
 }

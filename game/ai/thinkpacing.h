@@ -18,6 +18,9 @@ struct VNQCThinkPauses {
 
 class VNQCThinkPacing {
 public:
+    // The longest "SleepTime" taken from the settings.
+    static constexpr int kLongestCounterPauseMs = 1000;
+
     // The pauses every computer turn of the program uses.
     static VNQCThinkPacing& instance();
 
@@ -29,7 +32,8 @@ public:
     // Sleeps ms (nothing for 0 or less); a set stop flag ends the pause early.
     static void pause(int ms, const std::atomic<bool>* stop);
 
-    // The pacing keys of this think: the overrides, else the settings.
+    // The pacing keys of this think: the overrides, else the settings (the
+    // pause within 0 .. kLongestCounterPauseMs).
     void readCounterSettings(int& interval, int& time) const;
 
 private:

@@ -32,7 +32,58 @@ bool orderNamesOwnTroop(int kind)
     }
 }
 
+// The troop a cargo slot or a carrier link names, or null. A troop on the
+// map links only troops on the map; one still to arrive (its used word the
+// turn) only troops that arrive with it.
+const TroopRecord* namedTroop(const VNQCGame& game, const int* counts, int list, int index, bool present)
+{
+    if (list < 0 || list >= VNQCGame::kMapLists || index < 0 || index >= counts[list]) return nullptr;
+    const TroopRecord& t = game.troop(list, index);
+    const bool same = present ? VNQCGame::isTroopPresent(t) : VNQCGame::isTroopInUse(t) && !VNQCGame::isTroopPresent(t);
+    return same ? &t : nullptr;
+}
+
 }  // namespace
+
+const char* troopLinkFault(const VNQCGame& game, const int* counts, int list, int i)
+{
+    const TroopRecord& t = game.troop(list, i);
+    const bool present = VNQCGame::isTroopPresent(t);
+    if (t.order.kind > kHighestOrderKind) return "の命令の種類が範囲の外";
+    if (orderNamesOwnTroop(t.order.kind) && t.order.words[2] >= counts[list]) return "の命令が一覧の外の部隊を指す";
+    if (t.flags & TroopCarried) {
+        const int carrierList = t.carrierList ? t.carrierList - 1 : list;
+        const TroopRecord* c = namedTroop(game, counts, carrierList, t.carrierIndex - 1, present);
+        bool aboard = false;
+        if (c && (c->flags & TroopCarriesCargo))
+            for (int s = 0; s < 8; ++s) {
+                int cargoList = carrierList;
+                if (c->cargo(s, cargoList) - 1 == i && cargoList == list) aboard = true;
+            }
+        if (!aboard) return "を運ぶ部隊がない";
+        if (c->col != t.col || c->row != t.row) return "の位置が運ぶ部隊と違う";
+    }
+    // The mark goes with the last cargo; slots left without it would
+    // still be moved and set down with the troop.
+    if (!(t.flags & TroopCarriesCargo))
+        for (int s = 0; s < 8; ++s)
+            if (t.cargoSlots[s] != 0) return "に積荷の印がないのに積荷がある";
+    if (t.flags & TroopCarriesCargo) {
+        int held = 0;
+        for (int s = 0; s < 8; ++s) {
+            int cargoList = list;
+            const int n = t.cargo(s, cargoList) - 1;
+            if (n < 0) continue;
+            ++held;
+            const TroopRecord* p = namedTroop(game, counts, cargoList, n, present);
+            const int back = p && p->carrierList ? p->carrierList - 1 : cargoList;
+            if (!p || !(p->flags & TroopCarried) || p->carrierIndex != i + 1 || back != list)
+                return "の積荷が積まれていない部隊を指す";
+        }
+        if (held == 0) return "に積荷の印があるが積荷がない";
+    }
+    return nullptr;
+}
 
 bool checkLoadedRecords(const VNQCGame& game, std::string& why, bool fromSave)
 {
@@ -47,12 +98,7 @@ bool checkLoadedRecords(const VNQCGame& game, std::string& why, bool fromSave)
     };
     int counts[kMapLists];
     for (int list = 0; list < kMapLists; ++list) counts[list] = countOf(list);
-    // The troop a cargo slot or a carrier link names, or null.
-    auto named = [&](int list, int index) -> const TroopRecord* {
-        if (list < 0 || list >= kMapLists || index < 0 || index >= counts[list]) return nullptr;
-        const TroopRecord& t = game.troop(list, index);
-        return VNQCGame::isTroopPresent(t) ? &t : nullptr;
-    };
+    auto named = [&](int list, int index) { return namedTroop(game, counts, list, index, true); };
     // The hex slots taken by a troop on the map, first and second set: a
     // slot per altitude layer with the stacking rule, else one a hex; a
     // troop in production waits in the second set only with the production
@@ -71,46 +117,23 @@ bool checkLoadedRecords(const VNQCGame& game, std::string& why, bool fromSave)
             // A map's troop of a user unit type is matched by its name later.
             const bool byName = !fromSave && t.unitTypeId >= UnitTypeIds::userFirst;
             if (!type && !byName) return why = troopText(list, i, "の兵器番号が兵器表にない"), false;
-            if (t.carryOverHigh != 0 || !VNQCGame::isTroopPresent(t)) continue;
-            if (t.order.kind > kHighestOrderKind) return why = troopText(list, i, "の命令の種類が範囲の外"), false;
-            if (orderNamesOwnTroop(t.order.kind) && t.order.words[2] >= counts[list])
-                return why = troopText(list, i, "の命令が一覧の外の部隊を指す"), false;
+            // A troop still to arrive comes onto the map with its order and
+            // links as they are read now.
+            if (!VNQCGame::isTroopPresent(t)) {
+                if (const char* fault = troopLinkFault(game, counts, list, i))
+                    return why = troopText(list, i, fault), false;
+                continue;
+            }
+            // The launch mark belongs to missiles of the reserve lists alone:
+            // a troop of a map list with it is taken off its hex slot while the
+            // game still moves it and sets others down on its hex.
+            if (t.flags & TroopMissileLaunched) return why = troopText(list, i, "に飛行中のミサイルの印がある"), false;
             if (!(t.flags & kNotOnHex)) {
                 if (!game.isOnMap(t.col, t.row)) return why = troopText(list, i, "の位置がマップの外"), false;
                 if (type && !takeSlot(t, *type, (t.flags & TroopInProduction) != 0))
                     return why = troopText(list, i, "が他の部隊と同じ地点と高度にある"), false;
             }
-            if (t.flags & TroopCarried) {
-                const int carrierList = t.carrierList ? t.carrierList - 1 : list;
-                const TroopRecord* c = named(carrierList, t.carrierIndex - 1);
-                bool aboard = false;
-                if (c && (c->flags & TroopCarriesCargo))
-                    for (int s = 0; s < 8; ++s) {
-                        int cargoList = carrierList;
-                        if (c->cargo(s, cargoList) - 1 == i && cargoList == list) aboard = true;
-                    }
-                if (!aboard) return why = troopText(list, i, "を運ぶ部隊がない"), false;
-                if (c->col != t.col || c->row != t.row) return why = troopText(list, i, "の位置が運ぶ部隊と違う"), false;
-            }
-            // The mark goes with the last cargo; slots left without it would
-            // still be moved and set down with the troop.
-            if (!(t.flags & TroopCarriesCargo))
-                for (int s = 0; s < 8; ++s)
-                    if (t.cargoSlots[s] != 0) return why = troopText(list, i, "に積荷の印がないのに積荷がある"), false;
-            if (t.flags & TroopCarriesCargo) {
-                int held = 0;
-                for (int s = 0; s < 8; ++s) {
-                    int cargoList = list;
-                    const int n = t.cargo(s, cargoList) - 1;
-                    if (n < 0) continue;
-                    ++held;
-                    const TroopRecord* p = named(cargoList, n);
-                    const int back = p && p->carrierList ? p->carrierList - 1 : cargoList;
-                    if (!p || !(p->flags & TroopCarried) || p->carrierIndex != i + 1 || back != list)
-                        return why = troopText(list, i, "の積荷が積まれていない部隊を指す"), false;
-                }
-                if (held == 0) return why = troopText(list, i, "に積荷の印があるが積荷がない"), false;
-            }
+            if (const char* fault = troopLinkFault(game, counts, list, i)) return why = troopText(list, i, fault), false;
         }
     // Missiles in flight stand on the hexes too (over a unit, where they may
     // share its slot).

@@ -480,3 +480,44 @@ TEST(BridgeChains, AChainOfTwoHundredAndFortyWaterHexes)
     EXPECT_EQ(search.hit(0).extra, 240);
     EXPECT_EQ(search.hit(0).value, VNQCBridgeSiteSearch::packBridge(3, 0, 4, 0));
 }
+
+TEST(BridgeChains, AWideLakeIsCrossedByItsShortestChain)
+{
+    // Road at columns 0-2, a lake of 24 columns by 24 rows, road again from
+    // column 27 with a depot. Every chain across is at least 24 hexes, and
+    // the lake holds more chains through it than any search could follow
+    // one by one (a walk that entered a hex again for every shorter chain
+    // to it never ended here).
+    constexpr int kWidth = 40, kRows = 24, kLakeFirst = 3, kLakeColumns = 24;
+    RulesMap map{kWidth, kRows, closedWater};
+    VNQCGame& game = map.game();
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < kWidth; ++col) {
+            const bool wet = col >= kLakeFirst && col < kLakeFirst + kLakeColumns;
+            map.cell(col, row).terrainType = static_cast<uint8_t>(wet ? kWater : WtRoad);
+        }
+    map.world().addFacility(32, 12, WtDepot, -1);
+    game.thinkMap()->update(game, 0);
+    const int engineer = map.place(0, RulesMap::kInfantry, 1, 12);
+    VNQCMoveRange own = VNQCMoveRange::fromPosition(game, 0, 1, 12, RulesMap::kTrackMovement, 3);
+    own.setMovementPoints(30);
+    own.compute();
+    VNQCMoveRange farSide = VNQCMoveRange::fromPosition(game, 0, 32, 12, RulesMap::kTrackMovement, 3);
+    farSide.compute();
+    VNQCBridgeSiteSearch search(game, game.thinkMap()->regionMap(), own, farSide,
+                                game.thinkMap()->regionMap().regionAt(32, 12), 0, engineer,
+                                [&game](int col, int row) { return game.effectiveTerrainType(col, row) == kWater; });
+    search.run(1, 12, 4);
+    ASSERT_GT(search.resultCount(), 0);
+    EXPECT_EQ(search.hit(0).extra, kLakeColumns);
+    for (int k = 0; k < search.resultCount(); ++k) {
+        const HexAreaHit& h = search.hit(k);
+        const HexPoint bridge{h.value & 0xFF, (h.value >> 8) & 0xFF};
+        const HexPoint next{(h.value >> 16) & 0xFF, (h.value >> 24) & 0xFF};
+        EXPECT_EQ(h.col, kLakeFirst - 1) << k;  // a bank on the west shore
+        EXPECT_EQ(hexDistance({h.col, h.row}, bridge), 1) << k;
+        EXPECT_EQ(bridge.col, kLakeFirst) << k;
+        EXPECT_EQ(hexDistance(bridge, next), 1) << k;
+        EXPECT_GE(h.extra, kLakeColumns) << k;
+    }
+}

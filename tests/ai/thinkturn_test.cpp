@@ -3,6 +3,8 @@
 // radar picket, the civil side's goals and wandering, the abort codes, the
 // pause and the close of a game during the turn, and the determinism of a
 // whole game.
+#include "framework/settings.h"
+#include "game/ai/thinkpacing.h"
 #include "game/ai/thinkscript.h"
 #include "game/ai/thinkturn.h"
 #include "game/ai/thinkwork.h"
@@ -528,3 +530,37 @@ TEST(ComputerTurnDeterminism, TheSameGamePlaysTheSameTwice)
 }
 
 }  // namespace
+
+// The pacing counter's pause as the settings file gives it: a value a
+// damaged file holds stays within what a computer turn may wait.
+TEST(ThinkPacing, TheSettingsPauseStaysWithinItsBounds)
+{
+    VNQCThinkPacing& pacing = VNQCThinkPacing::instance();
+    const VNQCThinkPauses before = pacing.pauses();
+    pacing.setPauses({0, 0, 0, -1, -1});
+    const std::string ini = profilePath();
+    struct Case {
+        const char* stored;  // null: no key
+        int pause;
+    };
+    const Case cases[] = {{"100", 100}, {"0", 0}, {"-5", 0}, {"1000", 1000}, {"1001", 1000}, {"2147483647", 1000},
+                          {nullptr, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "no key");
+        WritePrivateProfileStringA("Environment", "SleepInterval", "7", ini.c_str());
+        WritePrivateProfileStringA("Environment", "SleepTime", c.stored, ini.c_str());
+        int interval = -1, time = -1;
+        pacing.readCounterSettings(interval, time);
+        EXPECT_EQ(interval, 7);
+        EXPECT_EQ(time, c.pause);
+    }
+    // Set pauses are not the settings' and are kept as they are.
+    pacing.setPauses({0, 0, 0, 3, 5000});
+    int interval = -1, time = -1;
+    pacing.readCounterSettings(interval, time);
+    EXPECT_EQ(interval, 3);
+    EXPECT_EQ(time, 5000);
+    pacing.setPauses(before);
+    // As the harness leaves them.
+    for (const char* key : {"SleepInterval", "SleepTime"}) WritePrivateProfileStringA("Environment", key, "0", ini.c_str());
+}

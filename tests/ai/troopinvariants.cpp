@@ -1,22 +1,12 @@
 #include "tests/ai/troopinvariants.h"
 
 #include "game/data/game.h"
+#include "game/data/game_loadcheck.h"
 #include "tests/support/gameharness.h"
 
 #include <cstdio>
 
 namespace {
-
-// Orders whose target word names a troop of the holder's own list.
-bool namesOwnTroop(int kind)
-{
-    switch (kind) {
-    case 4: case 5: case 6: case 14: case 15: case 16: case 23: case 25: return true;
-    default: return false;
-    }
-}
-
-constexpr int kHighestOrderKind = 36;
 
 std::string line(const char* what, int list, int index)
 {
@@ -36,8 +26,10 @@ bool isOnTheMap(const TroopRecord& t)
 std::vector<std::string> troopInvariantFaults(const VNQCGame& game)
 {
     std::vector<std::string> faults;
+    int counts[VNQCGame::kMapLists];
+    for (int list = 0; list < VNQCGame::kMapLists; ++list) counts[list] = game.troopCount(list);
     for (int list = 0; list <= kCivilList; ++list) {
-        const int count = game.troopCount(list);
+        const int count = counts[list];
         for (int i = 0; i < count; ++i) {
             const TroopRecord& t = game.troop(list, i);
             if (t.used == 0 && t.carryOverHigh == 0) continue;
@@ -58,45 +50,8 @@ std::vector<std::string> troopInvariantFaults(const VNQCGame& game)
                     if (!first && !second) faults.push_back(line("its hex does not name it", list, i));
                 }
             }
-            if (t.flags & TroopCarried) {
-                const int carrierList = t.carrierList ? t.carrierList - 1 : list;
-                const int carrier = t.carrierIndex - 1;
-                if (carrier < 0 || carrierList > kCivilList || carrier >= game.troopCount(carrierList)) {
-                    faults.push_back(line("carried by no troop", list, i));
-                } else {
-                    const TroopRecord& c = game.troop(carrierList, carrier);
-                    bool named = false;
-                    for (int s = 0; s < 8; ++s) {
-                        int cargoList = carrierList;
-                        const int n = c.cargo(s, cargoList) - 1;
-                        if (n == i && cargoList == list) named = true;
-                    }
-                    if (!c.used || !(c.flags & TroopCarriesCargo) || !named)
-                        faults.push_back(line("its carrier does not carry it", list, i));
-                    if (c.col != t.col || c.row != t.row) faults.push_back(line("not where its carrier is", list, i));
-                }
-            }
-            if (t.flags & TroopCarriesCargo) {
-                int held = 0;
-                for (int s = 0; s < 8; ++s) {
-                    int cargoList = list;
-                    const int n = t.cargo(s, cargoList) - 1;
-                    if (n < 0) continue;
-                    ++held;
-                    if (n >= game.troopCount(cargoList)) {
-                        faults.push_back(line("a cargo slot beyond its list", list, i));
-                        continue;
-                    }
-                    const TroopRecord& p = game.troop(cargoList, n);
-                    const int back = p.carrierList ? p.carrierList - 1 : cargoList;
-                    if (!p.used || !(p.flags & TroopCarried) || p.carrierIndex != i + 1 || back != list)
-                        faults.push_back(line("a cargo slot names a troop that is not aboard", list, i));
-                }
-                if (held == 0) faults.push_back(line("marked as carrying but carries nothing", list, i));
-            }
-            if (t.order.kind > kHighestOrderKind) faults.push_back(line("an order of no kind", list, i));
-            if (namesOwnTroop(t.order.kind) && t.order.words[2] >= count)
-                faults.push_back(line("an order that names a troop beyond its list", list, i));
+            // The order and the carrier and cargo links as a load checks them.
+            if (const char* fault = troopLinkFault(game, counts, list, i)) faults.push_back(line(fault, list, i));
         }
     }
     std::vector<HexOccupant> units;

@@ -451,6 +451,16 @@ TEST_F(GameMaps, DamagedMapsAreRefusedAndLeaveTheGameReset)
              std::copy(f.begin() + first + 36, f.begin() + first + 41, f.begin() + first + sizeof(TroopRecord) + 36);
          }, true},
         {"order of no kind", [](auto& f) { f[sectionOffset(f, FirstTroopList) + 106] = 200; }, true},
+        // The launch mark belongs to missiles in flight alone: a map troop
+        // with it was left out of its hex slot and others moved onto its hex.
+        {"map troop with the missile launch mark", [](auto& f) { f[sectionOffset(f, FirstTroopList) + 51] |= 0x40; }, true},
+        // Maps, seed 1, input 1154: a troop arriving at turn 8 with a cargo
+        // slot set but no cargo mark; it would come onto the map with it.
+        {"troop still to arrive with a cargo slot but no cargo mark", [](auto& f) {
+             f[sectionOffset(f, FirstTroopList)] = 8;
+             f[sectionOffset(f, FirstTroopList) + 56] = 0x00;
+             f[sectionOffset(f, FirstTroopList) + 57] = 0x8F;
+         }, true},
         {"unit type missing from the data", [](auto& f) {
              const uint16_t missing = 4999;
              std::memcpy(f.data() + sectionOffset(f, FirstTroopList) + 36, &missing, 2);

@@ -1,20 +1,25 @@
 // The mutation runs of the program's other files: the master files, rule
 // slots and ratio presets, production-type banks, stored-troop rosters,
-// campaigns, history side files, pictures and sounds. Each input goes
-// through the program's own reader; the reader's own refusal (its error or
-// its false) counts as refused.
+// campaigns, history side files, pictures, sounds and the settings file.
+// Each input goes through the program's own reader; the reader's own
+// refusal (its error or its false) counts as refused.
 #include "framework/bitmap.h"
 #include "framework/error.h"
 #include "framework/file.h"
+#include "framework/settings.h"
 #include "framework/wave.h"
+#include "game/ai/thinkpacing.h"
 #include "game/data/datapath.h"
 #include "game/data/campaign.h"
 #include "game/data/game.h"
+#include "game/data/gameoptions.h"
+#include "game/data/gameprogress.h"
 #include "game/data/history.h"
 #include "game/data/masterdata.h"
 #include "game/data/productiontype.h"
 #include "game/data/ratiopresets.h"
 #include "game/data/ruleslots.h"
+#include "game/data/settingkeys.h"
 #include "game/data/scenariocatalogue.h"
 #include "game/data/trooproster.h"
 #include "tests/data/datafiles.h"
@@ -272,6 +277,67 @@ TEST(FuzzFiles, ScenarioCatalogue)
         });
     }));
     setDataFolderOverride("");
+}
+
+// The settings file beside the program, as the game's writers leave it,
+// read by every reader of it a game runs: the game object's start (its
+// play mode and options), the phase guidance flags, the computer turn's
+// pacing and the new-game folder. A file has nothing to refuse; what the
+// readers answer must be a value the game can go on with.
+TEST(FuzzFiles, Settings)
+{
+    MessageBoxInterceptor boxes(IDOK);
+    const std::string ini = profilePath();
+    const bool hadFile = GetFileAttributesA(ini.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const std::vector<std::uint8_t> before = hadFile ? readWholeFile(ini) : std::vector<std::uint8_t>{};
+    VNQCThinkPacing& pacing = VNQCThinkPacing::instance();
+    const VNQCThinkPauses pauses = pacing.pauses();
+    setDataFolderOverride(bundledProgramFolder());
+    // Written by the game's own writers: every option, the play mode, the
+    // pacing, the guidance flags and a folder.
+    DeleteFileA(ini.c_str());
+    VNQCGameOptions().write(false);
+    ktCProfile(kEnvironmentSection, "SimpleMode").writeInt(PlayNormal);
+    ktCProfile(kEnvironmentSection, "SleepInterval").writeInt(50);
+    ktCProfile(kEnvironmentSection, "SleepTime").writeInt(100);
+    ktCProfile(kEnvironmentSection, "NewGamePath").writeString("C:\\ゲーム\\マップ");
+    for (int phase = 0; phase <= PhaseProduct; ++phase) {
+        ktCProfile(kEnvironmentSection, settingKey(SettingPhaseGuideFirst + phase)).writeBool(true);
+    }
+    const std::vector<std::uint8_t> good = readWholeFile(ini);
+    ASSERT_GT(good.size(), 500u);
+    pacing.setPauses({0, 0, 0, -1, -1});
+    FuzzFamily f = family("settings", {good}, FuzzKind::Text);
+    // Each input starts a game object (its master files and pictures).
+    f.boundedCount = 60;
+    expectCleanRun(runFuzzFamily(f, [&](const std::vector<std::uint8_t>& input, std::string& fault) {
+        {
+            ktCFile out;
+            out.open(ini.c_str(), ktCFile::Rewrite);
+            out.write(input.data(), static_cast<std::uint32_t>(input.size()));
+        }
+        VNQCGame game;
+        game.init([] {});
+        if (game.playMode() < PlaySimple || game.playMode() > PlayStrategic)
+            fault += "play mode " + std::to_string(game.playMode()) + "; ";
+        VNQCGameOptions simple;
+        simple.read(true);
+        for (int phase = 0; phase <= PhaseProduct; ++phase) readPhaseGuidanceFlag(phase);
+        int interval = 0, time = 0;
+        pacing.readCounterSettings(interval, time);
+        if (time < 0 || time > VNQCThinkPacing::kLongestCounterPauseMs)
+            fault += "a pacing pause of " + std::to_string(time) + " ms; ";
+        game.shuffleMapPath(0);
+        return fault.empty() ? FuzzOutcome::Loaded : FuzzOutcome::Fault;
+    }));
+    pacing.setPauses(pauses);
+    setDataFolderOverride("");
+    DeleteFileA(ini.c_str());
+    if (hadFile) {
+        ktCFile out;
+        out.open(ini.c_str(), ktCFile::Rewrite);
+        out.write(before.data(), static_cast<std::uint32_t>(before.size()));
+    }
 }
 
 }  // namespace

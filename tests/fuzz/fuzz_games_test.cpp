@@ -58,6 +58,15 @@ TEST(FuzzGames, MapsAndScenarios)
     family.goodFiles.push_back(bundledFile("zqmap\\delta.dm3"));
     family.goodFiles.push_back(bundledFile("zqmap\\landing.ds3"));
     family.boundedCount = 40;
+    family.found = {
+        // 5 hex bytes copied, 5 deleted: the hexes after the cut are read
+        // shifted, and a wide area of bridgeable hexes kept the computer's
+        // bridge-site search in country 1's Action phase for minutes.
+        {1, 3493, 1},
+        // 200 random bytes: a troop still to arrive with a cargo slot but
+        // no cargo mark, which the load let through to its arrival.
+        {1, 1154, 2},
+    };
     runGameFamily(h, family, "fuzz.dm3", loadMap);
 }
 
@@ -80,6 +89,11 @@ TEST(FuzzGames, Saves)
         // One bit of a cargo slot of a troop without the cargo mark: the
         // troop it named was moved along with its "carrier" and left its hex.
         {1, 371, 1},
+        // Random bytes that set the missile launch mark in a map troop's
+        // flag word: it left its hex slot and another troop moved onto it.
+        {1, 2250, 0},
+        {1, 4102, 0},
+        {1, 8828, 0},
     };
     runGameFamily(h, family, "fuzz.gn3", loadSave);
 }

@@ -540,6 +540,13 @@ TEST_F(SaveGames, DamagedSavesAreRefusedAndLeaveTheGameReset)
              putU32(f, l.firstCount[11] + 4 + 12, 1 | (0u << 16));
          }},
         {"a troop marked in a facility that does not hold it", [&](auto& f) { f[troop(0) + 50] |= 0x08; }},
+        // The high byte of a map troop's flag word as the mutation run set it
+        // (saves, seed 1, inputs 2250, 4102 and 8828): the missile launch
+        // mark took the troop out of its hex slot, and another troop moved
+        // onto its hex in play.
+        {"a map troop with the launch mark and more (0x43)", [&](auto& f) { f[troop(1) + 51] = 0x43; }},
+        {"a map troop with the launch mark and more (0x4c)", [&](auto& f) { f[troop(0) + 51] = 0x4c; }},
+        {"a map troop with the launch mark and more (0x7b)", [&](auto& f) { f[troop(0) + 51] = 0x7b; }},
     };
     for (int k = 2; k <= 29; ++k) {
         if (l.sizeWord[k])
