@@ -44,8 +44,12 @@ void ktCDirectDraw::init(ktCWindow* shownWindow)
         return;
     }
     DWORD level = fullScreen ? DDSCL_FULLSCREEN | DDSCL_ALLOWREBOOT | DDSCL_EXCLUSIVE : DDSCL_NORMAL;
-    if (FAILED(directDraw->SetCooperativeLevel(window ? window->hwnd : nullptr, level)))
-        throw new ktCDirectDrawError(ktCDirectDrawError::CooperativeLevel);
+    if (FAILED(directDraw->SetCooperativeLevel(window ? window->hwnd : nullptr, level))) {
+        // Without its level DirectDraw shows nothing: the manager draws
+        // with GDI, rather than leaving a window without a screen.
+        directDraw->Release();
+        directDraw = nullptr;
+    }
 }
 
 void ktCDirectDraw::releaseAll()

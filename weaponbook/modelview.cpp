@@ -298,11 +298,13 @@ void VNQCModelView::createView()
     cy = kHeight;
     text = "";
     create();
-    if (FAILED(createDevice())) {
+    if (FAILED(createDevice()) || FAILED(setUpScene())) {
+        // A device that came without what the model needs on it would draw
+        // a view the user cannot read: none, and the user is told.
+        releaseDevice();
         if (theApp.mainWindow && theApp.mainWindow->hwnd) PostMessageA(theApp.mainWindow->hwnd, kFrameDeviceFailed, 0, 0);
         deviceReady = 0;
     } else {
-        setUpScene();
         renderingView = this;
         presentFrame(device, this);
         deviceReady = 1;
@@ -385,14 +387,17 @@ HRESULT VNQCModelView::createDevice()
     return E_FAIL;
 }
 
-void VNQCModelView::setUpScene()
+HRESULT VNQCModelView::setUpScene()
 {
     TIMECAPS caps{};
     timeGetDevCaps(&caps, sizeof caps);
     timeBeginPeriod(10);
     const DWORD t0 = timeGetTime();
     VNQCSkinnedModel& model = theModel();
-    model.init(t0, device);
+    if (FAILED(model.init(t0, device))) {
+        OutputDebugStringA(("The model view's device objects: " + model.lastError() + "\n").c_str());
+        return E_FAIL;
+    }
     // A view made after another one (the first released its device objects)
     // loads the entry again.
     if (!model.hasElement()) {
@@ -402,6 +407,7 @@ void VNQCModelView::setUpScene()
         pendingProblem_ = loadEntry();
     }
     theArcBall().setWindow(kWidth, kHeight, 0.85f);
+    return S_OK;
 }
 
 void VNQCModelView::frameRotation()

@@ -151,7 +151,9 @@ public:
 private:
     void createView();
     HRESULT createDevice();
-    void setUpScene();
+    // Fails when the model cannot make its device objects (the background,
+    // the shaders): the view is then as without a device.
+    HRESULT setUpScene();
     void drawFrame();
     std::string modelPath() const;
     // The model of the entry, or its photograph when it has none; the text

@@ -78,9 +78,15 @@ bool VNQCMusicPlayer::loadSegment(int id, const char* fileName)
     if (isMidiFileName(fileName)) segment->SetParam(GUID_StandardMIDIFile, 0xFFFFFFFF, 0, 0, nullptr);
     HRESULT result = segment->Download(performance_);
     if (FAILED(result)) {
-        char text[96];
-        std::snprintf(text, sizeof text, "DirectMusicのDownloadに失敗しました。\n%lx", static_cast<unsigned long>(result));
-        MessageBoxA(nullptr, text, fileName, MB_OK);
+        // Named once: a performance that refuses one download refuses the
+        // next ones too, and a box for each of the game's sounds would
+        // stand between the user and the game; the sound is silent.
+        if (!downloadFailureShown_) {
+            downloadFailureShown_ = true;
+            char text[96];
+            std::snprintf(text, sizeof text, "DirectMusicのDownloadに失敗しました。\n%lx", static_cast<unsigned long>(result));
+            MessageBoxA(nullptr, text, fileName, MB_OK);
+        }
         segment->Release();
         return false;
     }

@@ -27,7 +27,8 @@ public:
     // A failed path is not listed: later operations on its id do nothing.
     void createAudioPath(int id);
     void setPathVolume(int pathId, long volume);
-    // False when the file cannot be loaded (silently) or downloaded (a box).
+    // False when the file cannot be loaded (silently) or downloaded (a box
+    // for the player's first failed download only).
     // Ids are not unique: a look-up finds the first entry with the id.
     bool loadSegment(int id, const char* fileName);
     // True when both ids were found and the performance took the segment.
@@ -67,4 +68,5 @@ private:
     std::vector<std::unique_ptr<SegmentEntry>> segments_;
     std::vector<std::unique_ptr<AudioPathEntry>> paths_;
     bool comStarted_ = false;
+    bool downloadFailureShown_ = false;
 };

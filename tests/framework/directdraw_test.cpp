@@ -553,3 +553,23 @@ TEST_F(DirectDrawScene, SurfacesLoadAndReloadThroughTheirBitmapFactory)
         EXPECT_EQ(paintedMade, 2);
     }
 }
+
+TEST_F(DirectDrawScene, ARefusedCooperativeLevelDrawsWithGdiWithoutABox)
+{
+    MessageBoxInterceptor boxes;
+    std::unique_ptr<ktCDirectDraw> manager;
+    // The whole display without a window to own it: DirectDraw refuses the
+    // level.
+    EXPECT_NO_THROW(manager = std::make_unique<ktCDirectDraw>(nullptr, true, false));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->isGdiMode());
+    EXPECT_EQ(manager->directDraw, nullptr);
+    EXPECT_TRUE(boxes.boxes().empty());
+    // The whole scene still draws, as the GDI manager draws it.
+    manager->createScreen(window.window(), 0, kBackWidth, kBackHeight);
+    ASSERT_TRUE(manager->isGdiMode());
+    Canvas expected(kBackWidth, kBackHeight);
+    EXPECT_EQ(drawScene(*manager, expected), expected.pixels);
+    manager.reset();
+    ktCDirectDraw::fullScreen = false;
+}

@@ -198,14 +198,21 @@ inline bool readDisplayPixels(const RECT& screen, std::vector<COLORREF>& out)
 {
     const int w = screen.right - screen.left, h = screen.bottom - screen.top;
     if (w <= 0 || h <= 0) return false;
-    static int serial = 0;
-    const std::string name = "vnq-grab-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial) + ".bmp";
-    const std::string windowsFile = "Z:\\tmp\\" + name;
-    DeleteFileA(windowsFile.c_str());
+    // A name no other program holds: the host's /tmp is shared by the test
+    // programs of every lane and worktree, whose Wine servers each number
+    // their processes from the same small values, so a process id names
+    // no file of its own. The file is made here, empty, and the capture
+    // tool writes over it.
+    char made[MAX_PATH] = {};
+    if (!GetTempFileNameA("Z:\\tmp", "vnq", 0, made)) return false;
+    const std::string windowsFile = made;
+    const std::string name = windowsFile.substr(windowsFile.find_last_of('\\') + 1);
     if (!startDisplayCapture("-window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
                              std::to_string(screen.left) + "+" + std::to_string(screen.top) +
-                             " +repage -type TrueColor BMP3:/tmp/" + name))
+                             " +repage -type TrueColor BMP3:/tmp/" + name)) {
+        DeleteFileA(windowsFile.c_str());
         return false;
+    }
     const int stride = (w * 3 + 3) & ~3;
     const size_t expected = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) + static_cast<size_t>(stride) * h;
     std::vector<uint8_t> bytes;
