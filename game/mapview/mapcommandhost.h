@@ -212,6 +212,13 @@ public:
     // The armament pack chosen for the troop.
     virtual bool runArmChangeDialog(int list, int index, int& pack) = 0;
 
+    // The developer's switch is on: a Shift + right click opens the map
+    // edits instead of a drag.
+    virtual bool isDeveloperMode() const = 0;
+    // The developer's placement of a new troop of the country on the hex
+    // (any unit type, no price); true when one was placed.
+    virtual bool runWeaponPlaceDialog(ktCWindow* mapWindow, int col, int row, int country) = 0;
+
     // The refreshes after a production placed a troop.
     virtual void refreshAfterProduction() = 0;
     // The campaign deployment window follows the end of deploy mode.

@@ -110,7 +110,7 @@ int VNQCMapWindow::onMessage(WindowMessage& m)
         if (started_) onMapLeftClick(signedLow(static_cast<uintptr_t>(m.lParam)), signedHigh(static_cast<uintptr_t>(m.lParam)));
         return 1;
     case WM_RBUTTONDOWN:
-        onMapRightClick(m.lParam);
+        onMapRightClick(m.wParam, m.lParam);
         return 1;
     case WM_RBUTTONUP:
         if (started_ && dragging_) endDrag();
@@ -252,6 +252,8 @@ void VNQCMapWindow::onPaint()
 
 int VNQCMapWindow::onCommand(WindowMessage&, int id, int)
 {
+    if (id >= MapEditId::PlaceTroop && id <= MapEditId::Last)
+        return runMapEdit(id) && (id < MapEditId::PlaceTroop + 8 || id == MapEditId::DestroyBuilding) ? 1 : 0;
     VNQCGame* game = theGame();
     if (game && id >= static_cast<int>(kPopupChoiceFirst) && id <= static_cast<int>(kPopupChoiceLast)) {
         int low = 0, high = 0;
