@@ -170,6 +170,9 @@ public:
     virtual void panelTroop(int& list, int& index) const = 0;
     virtual void showHexInPanel(int col, int row) = 0;
     virtual void showPanelTerrainEvasion(bool on) = 0;
+    // The information panel that is not fixed beside the map comes while
+    // the pointer is at the map's edge and goes when it leaves.
+    virtual void showInfoPanelAtEdge(bool shown) = 0;
     // The strategic panel selects the facility at the hex.
     virtual void selectFacilityInStrategyPanel(int col, int row) = 0;
     // The view's origin or hex size changed: the panel's HQ map frame follows.

@@ -380,6 +380,16 @@ void VNQCMapWindow::endDrag()
 void VNQCMapWindow::onMouseMove(WPARAM wParam, LPARAM lParam)
 {
     VNQCGame* game = theGame();
+    if (game && view_ && !game->options().flag(OptFixedInfoPanel)) {
+        // The panel that is not fixed beside the map: half a hex from the
+        // edge it stands on brings it, anywhere else sends it away.
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        const int half = hexSize() / 2, x = signedLow(static_cast<uintptr_t>(lParam));
+        const bool atEdge = game->options().flag(OptLeftInfoPanel) ? x < half : x >= client.right - half;
+        if (!(game->playMode() == PlayStrategic && game->isStrategicScreenShown()))
+            commandHost_->showInfoPanelAtEdge(atEdge);
+    }
     if (!started_ || !view_ || !game) return;
     if (!dragging_) {
         trackQuickInfoHover(signedLow(static_cast<uintptr_t>(lParam)), signedHigh(static_cast<uintptr_t>(lParam)));

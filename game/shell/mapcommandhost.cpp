@@ -172,6 +172,11 @@ public:
         return true;
     }
     bool isDeveloperMode() const override { return ::isDeveloperMode(); }
+    void showInfoPanelAtEdge(bool shown) override
+    {
+        if (shown) main_.showInfoPanel();
+        else main_.hideInfoPanel();
+    }
     bool runWeaponPlaceDialog(ktCWindow* mapWindow, int col, int row, int country) override
     {
         MapOrderDialogScope scope(main_);

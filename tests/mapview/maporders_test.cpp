@@ -804,3 +804,43 @@ TEST_F(MapBuildingClicks, TheDevelopersEditWrecksTheBuildingOfTheHex)
     EXPECT_EQ(city->durability, 0);
     EXPECT_EQ(city->owner, 0);
 }
+
+// With "FixedInfoPanel" off the panel comes while the pointer is within
+// half a hex of the map's edge on the panel's side, and goes elsewhere;
+// a fixed panel is never asked for.
+TEST_F(MapOrders, ThePanelThatIsNotFixedFollowsThePointerToTheMapsEdge)
+{
+    RECT client{};
+    GetClientRect(map().hwnd, &client);
+    const int half = map().hexSize() / 2;
+    auto moveTo = [&](int x) {
+        SendMessageA(map().hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, client.bottom / 2));
+    };
+    struct Case {
+        int fixed, left, x;
+        std::vector<bool> asked;
+    };
+    const Case cases[] = {
+        {0, 0, client.right - 1, {true}},
+        {0, 0, client.right - half, {true}},
+        {0, 0, client.right - half - 1, {false}},
+        {0, 0, client.right / 2, {false}},
+        {0, 0, 0, {false}},
+        {0, 1, 0, {true}},
+        {0, 1, half - 1, {true}},
+        {0, 1, half, {false}},
+        {0, 1, client.right - 1, {false}},
+        {1, 0, client.right - 1, {}},
+        {1, 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fixed " << c.fixed << " left " << c.left << " x " << c.x);
+        game().options().set(OptFixedInfoPanel, c.fixed);
+        game().options().set(OptLeftInfoPanel, c.left);
+        host->edgePanel.clear();
+        moveTo(c.x);
+        EXPECT_EQ(host->edgePanel, c.asked);
+    }
+    game().options().set(OptFixedInfoPanel, 1);
+    game().options().set(OptLeftInfoPanel, 0);
+}

@@ -726,6 +726,33 @@ TEST_F(PlayOrders, ThePanelOpensTheTroopDetailsAndTheTroopListDisbandsATroop)
     shot("details-02-disbanded");
 }
 
+// "FixedInfoPanel" off: the information panel shows while the pointer is
+// at the map's right edge and hides when it moves back onto the map.
+TEST_F(PlayOrders, ThePanelThatIsNotFixedComesAtTheMapsEdge)
+{
+    setting("FixedInfoPanel", "0");
+    setting("LeftInfoPanel", "0");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
+    pumpFor(500);
+    HWND panel = FindWindowExA(main, nullptr, kInfoPanelClassName, nullptr);
+    ASSERT_NE(panel, nullptr);
+    RECT client{};
+    GetClientRect(mapWindow(), &client);
+    auto pointAt = [&](int x) {
+        PostMessageA(mapWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(x, client.bottom / 2));
+        waitUntilTaken(mapWindow(), 1);
+    };
+    pointAt(client.right / 2);
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(panel); }, kSlowStepMs)) << "hidden over the map";
+    shot("edge-00-hidden");
+    pointAt(client.right - 2);
+    EXPECT_TRUE(pumpUntil([&] { return IsWindowVisible(panel) != FALSE; }, kSlowStepMs)) << "shown at the edge";
+    shot("edge-01-shown");
+    pointAt(client.right / 3);
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(panel); }, kSlowStepMs)) << "hidden again";
+}
+
 // The developer's switch on: Shift + right click on an empty hex opens the
 // edit pop-up, 部隊配置 > 青国部隊 the placement dialog, and a tank chosen
 // there stands on the hex and in the troop list.

@@ -204,6 +204,7 @@ public:
     bool runSplitDialog(int list, int index, int col, int row, int targetCol, int targetRow, int& members) override;
     bool runArmChangeDialog(int list, int index, int& pack) override;
     bool isDeveloperMode() const override { return developer; }
+    void showInfoPanelAtEdge(bool shown) override { edgePanel.push_back(shown); }
     bool runWeaponPlaceDialog(ktCWindow* mapWindow, int col, int row, int country) override;
     void refreshAfterProduction() override;
     void refreshDeployWindow(bool refresh) override;
@@ -226,6 +227,8 @@ public:
     // The developer's switch, and the placements asked of the dialog (the
     // unit type the stand-in places, 0 to cancel).
     bool developer = false;
+    // The panel's showings at the map's edge, in order.
+    std::vector<bool> edgePanel;
     struct Placement {
         int col, row, country;
     };
