@@ -128,7 +128,7 @@ bool VNQCMapWindow::commandMoved() const
 
 // ---- Mouse input ----
 
-void VNQCMapWindow::onMapRightClick(LPARAM lParam)
+void VNQCMapWindow::onMapRightClick(WPARAM keys, LPARAM lParam)
 {
     if (command_.deployMode) {
         endDeployMode(false);
@@ -137,6 +137,12 @@ void VNQCMapWindow::onMapRightClick(LPARAM lParam)
     if (!started_ || !view_ || isWeaponMenuOpen()) return;
     if (command_.active) {
         cancelCommand();
+        return;
+    }
+    // Shift as it was when the button went down, or held now.
+    const bool shift = (keys & MK_SHIFT) || GetAsyncKeyState(VK_SHIFT) < 0;
+    if (shift && commandHost_->isDeveloperMode()) {
+        openMapEditPopup(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
         return;
     }
     onRightButtonDown(lParam);
@@ -562,7 +568,7 @@ bool VNQCMapWindow::runUnitChooser(int kind, const std::vector<ChooserEntry>& fi
     POINT cursor{};
     GetCursorPos(&cursor);
     const uint8_t input = game ? game->exchangeInputFlag(0) : 1;
-    VNQCUnitChooserPopup chooser(this, kind, cursor.x - kChooserCursorShift, cursor.y, first, second);
+    VNQCUnitChooserPopup chooser(this, session(), kind, cursor.x - kChooserCursorShift, cursor.y, first, second);
     std::shared_ptr<VNQCMapCommandHost> host = commandHost_;
     if (host) host->modalLoopBegins();
     const bool ok = chooser.run();

@@ -170,6 +170,9 @@ public:
     virtual void panelTroop(int& list, int& index) const = 0;
     virtual void showHexInPanel(int col, int row) = 0;
     virtual void showPanelTerrainEvasion(bool on) = 0;
+    // The information panel that is not fixed beside the map comes while
+    // the pointer is at the map's edge and goes when it leaves.
+    virtual void showInfoPanelAtEdge(bool shown) = 0;
     // The strategic panel selects the facility at the hex.
     virtual void selectFacilityInStrategyPanel(int col, int row) = 0;
     // The view's origin or hex size changed: the panel's HQ map frame follows.
@@ -211,6 +214,13 @@ public:
                                 int& members) = 0;
     // The armament pack chosen for the troop.
     virtual bool runArmChangeDialog(int list, int index, int& pack) = 0;
+
+    // The developer's switch is on: a Shift + right click opens the map
+    // edits instead of a drag.
+    virtual bool isDeveloperMode() const = 0;
+    // The developer's placement of a new troop of the country on the hex
+    // (any unit type, no price); true when one was placed.
+    virtual bool runWeaponPlaceDialog(ktCWindow* mapWindow, int col, int row, int country) = 0;
 
     // The refreshes after a production placed a troop.
     virtual void refreshAfterProduction() = 0;

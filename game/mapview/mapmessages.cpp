@@ -110,7 +110,7 @@ int VNQCMapWindow::onMessage(WindowMessage& m)
         if (started_) onMapLeftClick(signedLow(static_cast<uintptr_t>(m.lParam)), signedHigh(static_cast<uintptr_t>(m.lParam)));
         return 1;
     case WM_RBUTTONDOWN:
-        onMapRightClick(m.lParam);
+        onMapRightClick(m.wParam, m.lParam);
         return 1;
     case WM_RBUTTONUP:
         if (started_ && dragging_) endDrag();
@@ -252,6 +252,8 @@ void VNQCMapWindow::onPaint()
 
 int VNQCMapWindow::onCommand(WindowMessage&, int id, int)
 {
+    if (id >= MapEditId::PlaceTroop && id <= MapEditId::Last)
+        return runMapEdit(id) && (id < MapEditId::PlaceTroop + 8 || id == MapEditId::DestroyBuilding) ? 1 : 0;
     VNQCGame* game = theGame();
     if (game && id >= static_cast<int>(kPopupChoiceFirst) && id <= static_cast<int>(kPopupChoiceLast)) {
         int low = 0, high = 0;
@@ -378,6 +380,16 @@ void VNQCMapWindow::endDrag()
 void VNQCMapWindow::onMouseMove(WPARAM wParam, LPARAM lParam)
 {
     VNQCGame* game = theGame();
+    if (game && view_ && !game->options().flag(OptFixedInfoPanel)) {
+        // The panel that is not fixed beside the map: half a hex from the
+        // edge it stands on brings it, anywhere else sends it away.
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        const int half = hexSize() / 2, x = signedLow(static_cast<uintptr_t>(lParam));
+        const bool atEdge = game->options().flag(OptLeftInfoPanel) ? x < half : x >= client.right - half;
+        if (!(game->playMode() == PlayStrategic && game->isStrategicScreenShown()))
+            commandHost_->showInfoPanelAtEdge(atEdge);
+    }
     if (!started_ || !view_ || !game) return;
     if (!dragging_) {
         trackQuickInfoHover(signedLow(static_cast<uintptr_t>(lParam)), signedHigh(static_cast<uintptr_t>(lParam)));

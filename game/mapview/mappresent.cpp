@@ -10,6 +10,7 @@
 #include "game/data/vocabulary.h"
 #include "game/mapview/mapsurfaces.h"
 #include "game/mapview/mapview.h"
+#include "game/rules/commandsession.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -258,6 +259,8 @@ void VNQCMapWindow::composeQuickInfo(int col, int row)
             if (mask & kQuickTroop) {
                 const int layers = game->rule(RuleStacking) ? 6 : 1;
                 const int viewer = game->progress().viewingCountry;
+                const HBITMAP symbols = game->picture(VNQCGame::PictureCategory).handle();
+                const VNQCCommandSession* s = commandHost_ ? session() : nullptr;
                 for (int i = 0; i < layers; ++i) {
                     HexOccupant unit{};
                     if (!game->unitAt(col, row, i, unit) && !game->secondUnitAt(col, row, i, unit)) continue;
@@ -266,10 +269,18 @@ void VNQCMapWindow::composeQuickInfo(int col, int row)
                     const UnitTypeRecord* type = game->masterData().unitType(t.unitTypeId);
                     const int slot = layers == 1 && type ? type->layer() : i;
                     const int y = 21 * slot + 10;
+                    if (type && symbols) {
+                        const int sx = 16 * type->mapSymbolCode(game->masterData(), true);
+                        const int sy = unit.country >= 0 && unit.country < 8 ? 16 * (unit.country + 1) : 0;
+                        out.drawBitmapTransparent(11, y, symbols, RECT{sx, sy, sx + 16, sy + 16}, kMagenta);
+                    }
                     COLORREF colour = RGB(255, 255, 255);
                     if (unit.country == game->progress().currentCountry) {
                         if (t.storedTroopId > 0) colour = RGB(0, 255, 255);
-                        if (t.autoMove == 1) colour = RGB(0, 255, 0);
+                        // A troop on its own automatic move, or one of the group a route is set for.
+                        const bool routeMember = game->isRouteSettingRunning() && s &&
+                                                 s->isTroopInGroup(unit.list, unit.index);
+                        if (t.autoMove == 1 || routeMember) colour = RGB(0, 255, 0);
                     }
                     drawText(dc.dc, shortTroopName(t.name).c_str(), RECT{28, y, 284, y + 16}, colour, DT_END_ELLIPSIS);
                     if (t.flags & TroopActed)
@@ -325,6 +336,7 @@ void VNQCMapWindow::onQuickInfoTimer()
     hoverTimerArmed_ = 0;
     VNQCGame* game = theGame();
     if (!game || !game->isRunning() || !game->isWaitingForUserPhase() || game->inputFlag() != 1) return;
+    if (isWeaponMenuOpen()) return;  // the panel would cover the menu's choices
     if (!isQuickInfoAvailable(hoverCol_, hoverRow_)) return;
     POINT cursor{};
     GetCursorPos(&cursor);

@@ -5,6 +5,7 @@
 #include "framework/app.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
+#include "game/rules/commandsession.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,11 +44,20 @@ bool isTroopEntry(ChooserEntry e)
     return (low >= 0 && low <= kCivilList) || isReserveList(low);
 }
 
+// A troop of the current country that moves on its own order or, while a
+// route is set, with the group: its name and its state show green.
+bool showsGreen(VNQCGame& game, const VNQCCommandSession* session, int list, int index, const TroopRecord& t)
+{
+    if (list != game.progress().currentCountry) return false;
+    if (t.autoMove == 1) return true;
+    return session && session->isRouteSetting() && session->isTroopInGroup(list, index);
+}
+
 // One owner-drawn button of a row: the unit button or the state button.
 class ChooserButton : public ktCWindow {
 public:
-    ChooserButton(ktCWindow* parent, ChooserEntry entry, bool state)
-        : ktCWindow("BUTTON", parent, 0), entry_(entry), state_(state)
+    ChooserButton(ktCWindow* parent, const VNQCCommandSession* session, ChooserEntry entry, bool state)
+        : ktCWindow("BUTTON", parent, 0), session_(session), entry_(entry), state_(state)
     {
     }
     void onDrawItem(DRAWITEMSTRUCT* item) override;
@@ -70,6 +80,7 @@ public:
 private:
     void drawUnit(HDC dc, const RECT& r, VNQCGame& game);
     void drawState(HDC dc, const RECT& r, VNQCGame& game);
+    const VNQCCommandSession* session_;
     ChooserEntry entry_;
     bool state_;
     bool hasPosition_ = false;
@@ -118,6 +129,11 @@ void ChooserButton::drawUnit(HDC dc, const RECT& r, VNQCGame& game)
         text(number(f.durability), 244, 258, RGB(0, 0, 0));
         return;
     }
+    if (low == ChooserPillbox && high >= 0 && high < static_cast<int>(game.pillboxes().size())) {
+        text(terrainName(game, game.masterData().terrainIndexes().pillbox), 18, 242, RGB(0, 0, 0));
+        text(number(game.pillbox(high).durability), 244, 258, RGB(0, 0, 0));
+        return;
+    }
     if (low == ChooserHex) {
         const int col = high & 0xFF, row = (high >> 8) & 0xFF;
         if (game.isOnMap(col, row)) text(terrainName(game, game.effectiveTerrainType(col, row)), 18, 242, RGB(0, 0, 0));
@@ -126,17 +142,16 @@ void ChooserButton::drawUnit(HDC dc, const RECT& r, VNQCGame& game)
     if (!isTroopEntry(entry_) || high < 0 || high >= game.troopCount(low)) return;
     const TroopRecord& t = game.troop(low, high);
     COLORREF colour = RGB(0, 0, 0);
+    if (t.storedTroopId > 0) colour = RGB(0, 0, 255);  // placed from the stored-troop roster
     if (t.flags & TroopInProduction) colour = RGB(128, 128, 128);
-    else if (low == game.progress().currentCountry && t.autoMove == 1) colour = RGB(0, 128, 0);
-    // The row's own mark: the list's colour band.
-    static const COLORREF bands[] = {RGB(0, 0, 255), RGB(255, 0, 0), RGB(0, 160, 0), RGB(200, 160, 0),
-                                     RGB(160, 0, 160), RGB(0, 160, 160), RGB(255, 128, 0), RGB(96, 96, 96),
-                                     RGB(160, 160, 160)};
-    const int band = listCountry(low) % 9;
-    HBRUSH brush = CreateSolidBrush(bands[band]);
-    RECT mark{r.left + 2, r.top + 3, r.left + 14, r.top + 15};
-    FillRect(dc, &mark, brush);
-    DeleteObject(brush);
+    else if (showsGreen(game, session_, low, high, t)) colour = RGB(0, 128, 0);
+    // The unit's symbol in its side's row of the small symbol sheet.
+    const HBITMAP symbols = game.picture(VNQCGame::PictureCategory).handle();
+    if (const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId); type && symbols) {
+        const int sx = 16 * type->mapSymbolCode(game.masterData(), true);
+        const int sy = low == kCivilList ? 0 : 16 * (listCountry(low) + 1);
+        ktCDC(dc).drawBitmapTransparent(r.left, r.top + 1, symbols, RECT{sx, sy, sx + 16, sy + 16}, RGB(255, 0, 255));
+    }
     text(troopName(t), 18, 242, colour);
     text(number(t.memberCount()), 244, 258, colour);
 }
@@ -158,21 +173,17 @@ void ChooserButton::drawState(HDC dc, const RECT& r, VNQCGame& game)
             DrawTextA(dc, text, -1, &box, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
         } else if (low == game.progress().currentCountry) {
             const bool acted = (t.flags & TroopActed) != 0;
-            SetTextColor(dc, acted ? RGB(255, 0, 0) : RGB(0, 0, 0));
+            const COLORREF waiting = showsGreen(game, session_, low, high, t) ? RGB(0, 128, 0) : RGB(0, 0, 0);
+            SetTextColor(dc, acted ? RGB(255, 0, 0) : waiting);
             box.right = r.left + 16;
             DrawTextA(dc, acted ? "済" : "未", -1, &box, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
         }
     }
-    if (IsWindowEnabled(hwnd)) {
-        // The cargo arrow.
-        const int ax = r.left + unitChooserStateWidth() - 9;
-        POINT arrow[3] = {{ax, r.top + 4}, {ax + 6, r.top + 9}, {ax, r.top + 14}};
-        HBRUSH brush = CreateSolidBrush(RGB(0, 0, 0));
-        HGDIOBJ old = SelectObject(dc, brush);
-        Polygon(dc, arrow, 3);
-        SelectObject(dc, old);
-        DeleteObject(brush);
-    }
+    // The cargo arrow, only where there is cargo to open.
+    const HBITMAP arrow = game.picture(VNQCGame::PictureChooserArrow).handle();
+    if (IsWindowEnabled(hwnd) && arrow)
+        ktCDC(dc).drawBitmapTransparent(r.left + (game.rule(RuleProductionCount) ? 58 : 16), r.top, arrow,
+                                        RECT{0, 0, 9, 18}, RGB(255, 0, 255));
 }
 
 }  // namespace
@@ -190,10 +201,11 @@ const char* unitChooserCaption(int number)
     return number >= 0 && number < 4 ? captions[number] : "";
 }
 
-VNQCUnitChooserPopup::VNQCUnitChooserPopup(ktCWindow* parent, int kind, int x, int y,
-                                           const std::vector<ChooserEntry>& first,
+VNQCUnitChooserPopup::VNQCUnitChooserPopup(ktCWindow* parent, const VNQCCommandSession* session, int kind, int x,
+                                           int y, const std::vector<ChooserEntry>& first,
                                            const std::vector<ChooserEntry>& second)
-    : ktCDialog(nullptr, parent, nullptr), kind_(kind), x_(x), y_(y), first_(first), second_(second)
+    : ktCDialog(nullptr, parent, nullptr), session_(session), kind_(kind), x_(x), y_(y), first_(first),
+      second_(second)
 {
     // Each list has as many rows as its control ids: the rest is left out
     // rather than spilling into the next list's ids.
@@ -232,6 +244,16 @@ void VNQCUnitChooserPopup::removeHook()
     hookOwner = nullptr;
 }
 
+bool VNQCUnitChooserPopup::isSelectedTroop(int list, int index) const
+{
+    return session_ && list == session_->selectedList() && index == session_->selectedIndex();
+}
+
+bool VNQCUnitChooserPopup::isGroupedOrSelected(int list, int index) const
+{
+    return session_ && session_->isSelectedOrGrouped(list, index);
+}
+
 bool VNQCUnitChooserPopup::isRowSelectable(ChooserEntry entry) const
 {
     VNQCGame* game = theGame();
@@ -248,9 +270,16 @@ bool VNQCUnitChooserPopup::isRowSelectable(ChooserEntry entry) const
                    f.missilesLeft > 0;
         }
         return false;
-    case ChooserGroupMember: return mapTroop && !game->isInPositionList(low, high);
-    case ChooserCarrier: return mapTroop;
-    case ChooserAutoMoveTarget: return low == ChooserHex || (low >= 0 && low < kCountryCount);
+    case ChooserGroupMember: return mapTroop && !isGroupedOrSelected(low, high);
+    case ChooserCarrier: {
+        // A carrier that can take the selected troop; never the troop itself.
+        if (!mapTroop || !session_ || isSelectedTroop(low, high)) return false;
+        const int list = session_->selectedList(), index = session_->selectedIndex();
+        if (index < 0 || index >= game->troopCount(list)) return false;
+        return game->canLoadOrRelay(list, index, low, high);
+    }
+    case ChooserAutoMoveTarget:
+        return low == ChooserHex || (low >= 0 && low < kCountryCount && !isGroupedOrSelected(low, high));
     case ChooserTarget:
     case ChooserSupplier: return true;
     default: return false;
@@ -264,7 +293,24 @@ bool VNQCUnitChooserPopup::hasCargoToShow(ChooserEntry entry) const
     if (!game || kind_ == ChooserGroupMember || kind_ == ChooserTarget) return false;
     if (low < 0 || low >= kCountryCount || low != game->progress().currentCountry) return false;
     if (high < 0 || high >= game->troopCount(low)) return false;
-    return (game->troop(low, high).flags & TroopCarriesCargo) != 0;
+    if (kind_ == ChooserCarrier && isSelectedTroop(low, high)) return false;
+    if (!(game->troop(low, high).flags & TroopCarriesCargo)) return false;
+    return !cargoOf(low, high).empty();
+}
+
+std::vector<ChooserEntry> VNQCUnitChooserPopup::cargoOf(int list, int index) const
+{
+    std::vector<ChooserEntry> cargo;
+    const TroopRecord& carrier = theGame()->troop(list, index);
+    for (int slot = 0; slot < 8; ++slot) {
+        int cargoList = list;
+        const int plusOne = carrier.cargo(slot, cargoList);
+        if (plusOne <= 0) continue;
+        // The troop being loaded is never offered as its own carrier.
+        if (kind_ == ChooserCarrier && isSelectedTroop(cargoList, plusOne - 1)) continue;
+        cargo.push_back(makeChooserEntry(cargoList, plusOne - 1));
+    }
+    return cargo;
 }
 
 void VNQCUnitChooserPopup::addRow(int unitId, int stateId, int y, ChooserEntry entry)
@@ -274,7 +320,7 @@ void VNQCUnitChooserPopup::addRow(int unitId, int stateId, int y, ChooserEntry e
         HWND button = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW | (enabled ? 0 : WS_DISABLED),
                                       x, y, width, kChooserRowHeight, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                       theApp.instance, nullptr);
-        auto* object = new ChooserButton(this, entry, state);
+        auto* object = new ChooserButton(this, session_, entry, state);
         object->attach(button, false);
     };
     make(unitId, 0, kChooserRowWidth, false, isRowSelectable(entry));
@@ -366,15 +412,7 @@ void VNQCUnitChooserPopup::openCargoChooser(int stateButtonId, ChooserEntry entr
 {
     VNQCGame* game = theGame();
     if (!game || !hasCargoToShow(entry)) return;
-    const int list = chooserLow(entry), index = chooserHigh(entry);
-    const TroopRecord& carrier = game->troop(list, index);
-    std::vector<ChooserEntry> cargo;
-    for (int slot = 0; slot < 8; ++slot) {
-        int cargoList = list;
-        const int plusOne = carrier.cargo(slot, cargoList);
-        if (plusOne <= 0) continue;
-        cargo.push_back(makeChooserEntry(cargoList, plusOne - 1));
-    }
+    const std::vector<ChooserEntry> cargo = cargoOf(chooserLow(entry), chooserHigh(entry));
     if (cargo.empty()) return;
     RECT button{};
     GetWindowRect(GetDlgItem(hwnd, stateButtonId), &button);
@@ -386,7 +424,7 @@ void VNQCUnitChooserPopup::openCargoChooser(int stateButtonId, ChooserEntry entr
         x = button.left - 2 * GetSystemMetrics(SM_CXDLGFRAME) - stateWidth - 2 * kChooserRowWidth;
     removeHook();
     SetFocus(GetDlgItem(hwnd, ChooserId::Focus));
-    VNQCUnitChooserPopup nested(this, kind_, x, button.top, {}, cargo);
+    VNQCUnitChooserPopup nested(this, session_, kind_, x, button.top, {}, cargo);
     if (nested.run()) {
         picked_ = nested.picked();
         result = 1;

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class VNQCCommandSession;
+
 // Which rows are enabled and how cargo is offered.
 enum UnitChooserKind : int {
     ChooserCommandUnit = 0,
@@ -45,8 +47,11 @@ const char* unitChooserCaption(int number);
 
 class VNQCUnitChooserPopup : public ktCDialog {
 public:
-    VNQCUnitChooserPopup(ktCWindow* parent, int kind, int x, int y, const std::vector<ChooserEntry>& first,
-                         const std::vector<ChooserEntry>& second);
+    // session is the running command's: its selected troop and troop group
+    // decide which rows may be picked and which names show green (null
+    // when no command runs: nothing is selected and there is no group).
+    VNQCUnitChooserPopup(ktCWindow* parent, const VNQCCommandSession* session, int kind, int x, int y,
+                         const std::vector<ChooserEntry>& first, const std::vector<ChooserEntry>& second);
     ~VNQCUnitChooserPopup() override;
 
     // Runs the chooser modally; true with a pick.
@@ -62,6 +67,8 @@ public:
     const std::vector<ChooserEntry>& secondList() const { return second_; }
     bool isRowSelectable(ChooserEntry entry) const;
     bool hasCargoToShow(ChooserEntry entry) const;
+    // The carrier's cargo as the rows of a cargo chooser of this kind.
+    std::vector<ChooserEntry> cargoOf(int list, int index) const;
     void openCargoChooser(int stateButtonId, ChooserEntry entry);
     // The innermost open chooser (the one the mouse hook serves), or null.
     static VNQCUnitChooserPopup* innermost();
@@ -72,6 +79,10 @@ private:
     void addRow(int unitId, int stateId, int y, ChooserEntry entry);
     ChooserEntry entryOfButton(int id) const;
 
+    bool isSelectedTroop(int list, int index) const;
+    bool isGroupedOrSelected(int list, int index) const;
+
+    const VNQCCommandSession* session_;
     int kind_;
     int x_, y_;
     std::vector<ChooserEntry> first_;

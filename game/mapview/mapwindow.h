@@ -103,6 +103,26 @@ private:
     int kind_;
 };
 
+// The developer's map-edit pop-up: troop placement by country, the
+// strength and the fuel of the units on a hex, and the wreck of its
+// building. Its sub-menus are freed with it.
+namespace MapEditId {
+enum : int {
+    PlaceTroop = 40100,      // + country 0-7
+    DestroyBuilding = 40110,
+    Strength = 40110,        // + members 1-10
+    Fuel = 40121,            // + tenths 0-10
+    Last = 40131,
+};
+}
+class VNQCMapEditPopup : public ktCMenu {
+public:
+    VNQCMapEditPopup();
+    static HMENU buildCountryMenu();
+    static HMENU buildStrengthMenu();
+    static HMENU buildFuelMenu();
+};
+
 // Timer of the quick-info delay, and of the troop command window shown
 // again after a chooser closed without a pick.
 inline constexpr UINT_PTR kQuickInfoTimer = 2;
@@ -230,6 +250,20 @@ public:
     void setPopupPickHandler(PopupPickHandler handler) { popupPick_ = std::move(handler); }
     void onPopupPick(int low, int high);
 
+    // ---- Developer map editing (mapedit.cpp) ----
+    // Shift + right click with the developer's switch on: the edit pop-up
+    // at the cursor for the hex under the click (client point).
+    void openMapEditPopup(int x, int y);
+    VNQCMapEditPopup* mapEditPopup() const { return editPopup_.get(); }
+    // The edits of the hex last clicked; a point off the map does nothing.
+    void editPlaceTroop(int country);
+    void editSetStrength(int members);
+    void editSetFuel(int tenths);
+    void editDestroyBuilding();
+    // The edit of a pop-up id; false for another id.
+    bool runMapEdit(int id);
+    void setEditPoint(int x, int y) { editPoint_ = POINT{x, y}; }
+
     // ---- Orders on the map (mapclicks.cpp, maporders.cpp, mapunitcommands.cpp, mapproduction.cpp) ----
     // The main window's services for the orders (null keeps the one held).
     void setCommandHost(std::shared_ptr<VNQCMapCommandHost> host);
@@ -238,7 +272,8 @@ public:
     VNQCTroopCommandPopup* commandWindow() const { return commandPopup_.get(); }
     // Mouse input while a game is shown.
     void onMapLeftClick(int x, int y);
-    void onMapRightClick(LPARAM lParam);
+    // keys: the click's key flags (MK_SHIFT opens the developer's edits).
+    void onMapRightClick(WPARAM keys, LPARAM lParam);
     void trackQuickInfoHover(int x, int y);
     void cancelCommand();
     void onActionClick(int col, int row);
@@ -456,6 +491,8 @@ private:
     int selectedList_ = -1;
     int selectedIndex_ = 0;
     std::unique_ptr<VNQCWeaponChoiceMenu> weaponMenus_[3];
+    std::unique_ptr<VNQCMapEditPopup> editPopup_;
+    POINT editPoint_{-1, -1};
     PopupPickHandler popupPick_;
     MapCommandState command_;
     std::shared_ptr<VNQCMapCommandHost> commandHost_;

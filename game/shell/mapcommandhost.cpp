@@ -9,6 +9,7 @@
 #include "game/data/troopref.h"
 #include "game/editors/armamentdialog.h"
 #include "game/editors/mergesplitdialogs.h"
+#include "game/editors/weaponplacedialog.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/strategypanel.h"
 #include "game/infowin/troopcommandwindow.h"
@@ -18,6 +19,7 @@
 #include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
+#include "game/shell/startmode.h"
 #include "game/shell/windowservices.h"
 
 namespace {
@@ -168,6 +170,18 @@ public:
         if (dialog.run() != 1) return false;
         pack = dialog.chosenPack();
         return true;
+    }
+    bool isDeveloperMode() const override { return ::isDeveloperMode(); }
+    void showInfoPanelAtEdge(bool shown) override
+    {
+        if (shown) main_.showInfoPanel();
+        else main_.hideInfoPanel();
+    }
+    bool runWeaponPlaceDialog(ktCWindow* mapWindow, int col, int row, int country) override
+    {
+        MapOrderDialogScope scope(main_);
+        VNQCWeaponPlaceDialog dialog(mapWindow, col, row, country);
+        return dialog.run() == 1;
     }
     void refreshAfterProduction() override
     {

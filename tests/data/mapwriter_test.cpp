@@ -385,3 +385,69 @@ TEST_F(MapWriter, ScenarioStatementsRefuseWhatTheGameCannotRead)
     VNQCMapSource bare(master);
     EXPECT_THROW(bare.parse(utf8(kSceneSource) + "event destroyed 0:0 a t b\n"), VNQCMapSourceError);
 }
+
+// "visualmap" paints the map for hexes of 48 pixels into section 21 and
+// marks the header; "fit" stretches it over the map; a bundled map has one.
+TEST_F(MapWriter, TheVisualMapIsPaintedIntoItsSectionAndTheHeader)
+{
+    struct Case {
+        const char* statement;
+        int fit;
+    };
+    for (const Case& k : {Case{"visualmap\n", 0}, Case{"visualmap fit\n", 1}}) {
+        SCOPED_TRACE(k.statement);
+        VNQCMapSource source(master);
+        source.parse(utf8(kSmallSource) + k.statement);
+        const std::vector<uint8_t> image = source.build().image();
+        ScenarioHeader header{};
+        VNQCScenarioContainer c;
+        c.setDestination(Header, &header);
+        ASSERT_EQ(c.readMemory(image.data(), image.size(), "visual"), 1) << c.failureText();
+        EXPECT_EQ(header.hasPicture, 1);
+        EXPECT_EQ(header.pictureFitsMap, k.fit);
+        EXPECT_EQ(header.pictureColumn, 0);
+        EXPECT_EQ(header.pictureRow, 0);
+        const std::vector<uint8_t> packed = readScenarioSectionFromImage(image.data(), image.size(), VisualMapPicture, "visual");
+        ASSERT_GE(packed.size(), sizeof(BITMAPINFOHEADER) + 1024);
+        BITMAPINFOHEADER info{};
+        std::memcpy(&info, packed.data(), sizeof info);
+        // Four hexes of 48 and a half hex wide; three rows 36 apart and the
+        // last hex's lower quarter high.
+        EXPECT_EQ(info.biWidth, 4 * 48 + 24);
+        EXPECT_EQ(info.biHeight, 3 * 36 + 12);
+        EXPECT_EQ(info.biBitCount, 8);
+        const int stride = (info.biWidth + 3) & ~3;
+        ASSERT_EQ(packed.size(), sizeof info + 1024 + static_cast<size_t>(stride) * info.biHeight);
+        // The colour of a pixel (top row first).
+        auto colourAt = [&](int x, int y) {
+            const uint8_t index = packed[sizeof info + 1024 + static_cast<size_t>(info.biHeight - 1 - y) * stride + x];
+            const uint8_t* e = &packed[sizeof info + 4 * index];
+            return RGB(e[2], e[1], e[0]);
+        };
+        // Row 2 is sea: blue above all; row 1's plain land is green.
+        const COLORREF sea = colourAt(2 * 48 + 24, 2 * 36 + 24);
+        EXPECT_GT(GetBValue(sea), GetRValue(sea) + 60);
+        EXPECT_GT(GetBValue(sea), GetGValue(sea));
+        const COLORREF land = colourAt(3 * 48 + 24 + 24, 36 + 24);
+        EXPECT_GT(GetGValue(land), GetBValue(land) + 40);
+    }
+
+    // Without the statement there is no picture.
+    VNQCMapSource plain(master);
+    plain.parse(utf8(kSmallSource));
+    const std::vector<uint8_t> image = plain.build().image();
+    ScenarioHeader header{};
+    VNQCScenarioContainer c;
+    c.setDestination(Header, &header);
+    ASSERT_EQ(c.readMemory(image.data(), image.size(), "plain"), 1);
+    EXPECT_EQ(header.hasPicture, 0);
+    EXPECT_TRUE(readScenarioSectionFromImage(image.data(), image.size(), VisualMapPicture, "plain").empty());
+
+    // The bundled strait carries its painted map.
+    const std::vector<uint8_t> strait = readScenarioSection(dataPath("strait.dm3", DataFolderMap), VisualMapPicture);
+    ASSERT_GE(strait.size(), sizeof(BITMAPINFOHEADER));
+    BITMAPINFOHEADER info{};
+    std::memcpy(&info, strait.data(), sizeof info);
+    EXPECT_EQ(info.biWidth, 24 * 48 + 24);
+    EXPECT_EQ(info.biHeight, 18 * 36 + 12);
+}

@@ -364,7 +364,7 @@ TEST_F(MapOrders, TheChooserCapsEachListAtItsIdsAndReturnsThePickedRow)
 {
     std::vector<ChooserEntry> many;
     for (int i = 0; i < 130; ++i) many.push_back(makeChooserEntry(0, i % 2));
-    VNQCUnitChooserPopup capped(&map(), ChooserTarget, 10, 10, many, {});
+    VNQCUnitChooserPopup capped(&map(), session.get(), ChooserTarget, 10, 10, many, {});
     EXPECT_EQ(capped.firstList().size(), static_cast<size_t>(ChooserId::PerList));
     {
         ChooserAction click(ChooserId::FirstUnit + 100);
@@ -380,7 +380,7 @@ TEST_F(MapOrders, TheChooserCapsEachListAtItsIdsAndReturnsThePickedRow)
     ChooserEntry picked = 0;
     {
         // The caption's button is disabled: the click does nothing and the close ends it.
-        VNQCUnitChooserPopup withCaption(&map(), ChooserTarget, 10, 10, rows, {});
+        VNQCUnitChooserPopup withCaption(&map(), session.get(), ChooserTarget, 10, 10, rows, {});
         ChooserAction clickThenClose(ChooserId::FirstUnit, kChooserClosing);
         EXPECT_FALSE(withCaption.run());
     }
@@ -504,4 +504,343 @@ TEST_F(MapBuildingClicks, ADeployClickOnAHexThatTakesTheTroopBothWaysAsksWhereIt
         game().troop(0, placed).used = 0;
         game().setUnitAt(k.hex.col, k.hex.row, type->layer(), 0, 0);
     }
+}
+
+// Which rows each kind of chooser lets the user pick and whose cargo it
+// offers. Country 0's second tank becomes a carrier of tanks; the first is
+// the selected troop, the carrier its group.
+TEST_F(MapOrders, TheChooserEnablesRowsByItsKind)
+{
+    VNQCMasterData& data = game().masterData();
+    const UnitTypeRecord* tank = data.unitType(302);
+    ASSERT_NE(tank, nullptr);
+    UnitTypeRecord carrierType = *tank;
+    carrierType.id = 9301;
+    carrierType.hangarMask[0] = carrierType.hangarMask[1] = tank->boardingMask;
+    carrierType.hangarCapacity[0] = carrierType.hangarCapacity[1] = 10;
+    ASSERT_TRUE(data.addUnitType(carrierType));
+    game().troop(0, 1).unitTypeId = carrierType.id;
+
+    session->selectTroop(0, 0);
+    session->beginRouteSetting();
+    session->addTroopToGroup(0, 1);
+
+    const ChooserEntry selected = makeChooserEntry(0, 0), carrier = makeChooserEntry(0, 1),
+                       enemy = makeChooserEntry(1, 0), civil = makeChooserEntry(kCivilList, 0),
+                       caption = makeChooserEntry(ChooserCaption, 0), hex = chooserHexEntry(3, 3),
+                       facility = makeChooserEntry(ChooserFacility, 0);
+    struct Case {
+        int kind;
+        ChooserEntry entry;
+        bool selectable;
+        const char* what;
+    };
+    const Case cases[] = {
+        {ChooserGroupMember, selected, false, "the group's leader is in the group already"},
+        {ChooserGroupMember, carrier, false, "a member is in the group already"},
+        {ChooserGroupMember, enemy, true, "a troop outside the group"},
+        {ChooserGroupMember, hex, false, "a hex is no member"},
+        {ChooserGroupMember, caption, false, "a caption"},
+        {ChooserCarrier, selected, false, "the troop to load is never its own carrier"},
+        {ChooserCarrier, carrier, true, "a carrier with room for it"},
+        {ChooserCarrier, enemy, false, "a tank has no room for a tank"},
+        {ChooserCarrier, civil, false, "the civil list carries nothing"},
+        {ChooserCarrier, caption, false, "a caption"},
+        {ChooserAutoMoveTarget, hex, true, "the hex itself"},
+        {ChooserAutoMoveTarget, enemy, true, "a troop outside the group"},
+        {ChooserAutoMoveTarget, selected, false, "the selected troop"},
+        {ChooserAutoMoveTarget, carrier, false, "a group member"},
+        {ChooserAutoMoveTarget, civil, false, "the civil list"},
+        {ChooserAutoMoveTarget, facility, false, "a facility"},
+        {ChooserTarget, facility, true, "any target but a caption"},
+        {ChooserTarget, caption, false, "a caption"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VNQCUnitChooserPopup chooser(&map(), session.get(), c.kind, 10, 10, {}, {});
+        EXPECT_EQ(chooser.isRowSelectable(c.entry), c.selectable) << "kind " << c.kind;
+    }
+
+    // Without a command there is no troop to load: no carrier can be picked.
+    VNQCUnitChooserPopup noCommand(&map(), nullptr, ChooserCarrier, 10, 10, {}, {});
+    EXPECT_FALSE(noCommand.isRowSelectable(carrier));
+
+    // The selected troop rides in the carrier: a unit chooser offers it as
+    // cargo, the carrier chooser of its own load never does (and so shows
+    // no arrow where it would be the only cargo).
+    TroopRecord& carrierTroop = game().troop(0, 1);
+    TroopRecord& rider = game().troop(0, 0);
+    const TroopRecord carrierBefore = carrierTroop, riderBefore = rider;
+    carrierTroop.setCargo(0, 0);
+    carrierTroop.flags |= TroopCarriesCargo;
+    rider.flags |= TroopCarried;
+    VNQCUnitChooserPopup command(&map(), session.get(), ChooserCommandUnit, 10, 10, {}, {});
+    VNQCUnitChooserPopup load(&map(), session.get(), ChooserCarrier, 10, 10, {}, {});
+    VNQCUnitChooserPopup members(&map(), session.get(), ChooserGroupMember, 10, 10, {}, {});
+    EXPECT_EQ(command.cargoOf(0, 1), (std::vector<ChooserEntry>{selected}));
+    EXPECT_TRUE(command.hasCargoToShow(carrier));
+    EXPECT_TRUE(load.cargoOf(0, 1).empty());
+    EXPECT_FALSE(load.hasCargoToShow(carrier));
+    EXPECT_FALSE(members.hasCargoToShow(carrier));
+    EXPECT_FALSE(command.hasCargoToShow(enemy));  // not the current country's
+    carrierTroop = carrierBefore;
+    rider = riderBefore;
+    session->clearTroopGroup();
+}
+
+// The quick info's troop line: the unit's 16-pixel symbol from the small
+// symbol sheet in its country's row, and the name green while the troop is
+// one of the group a route is being set for.
+TEST_F(MapOrders, TheQuickInfoShowsTheUnitSymbolAndTheRouteGroupInGreen)
+{
+    game().options().set(OptShowQuickTroop, 1);
+    game().options().set(OptShowQuickLand, 0);
+    game().options().set(OptShowQuickLabelBitmap, 0);
+    const TroopRecord& t = game().troop(0, 1);
+    const UnitTypeRecord* type = game().masterData().unitType(t.unitTypeId);
+    ASSERT_NE(type, nullptr);
+    const int slot = game().rule(RuleStacking) ? 0 : type->layer();
+    const int y = 21 * slot + 10;
+
+    // Pixels of the composed panel in a rectangle, top row first.
+    auto panelPixels = [&](const RECT& r) {
+        std::vector<COLORREF> px;
+        ktCBitmap* panel = map().quickPanel();
+        if (!panel) return px;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, panel->handle());
+        for (int py = r.top; py < r.bottom; ++py)
+            for (int px_ = r.left; px_ < r.right; ++px_) px.push_back(GetPixel(dc, px_, py));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return px;
+    };
+    auto greenNamePixels = [&] {
+        int n = 0;
+        for (COLORREF c : panelPixels(RECT{28, y, 200, y + 16})) n += c == RGB(0, 255, 0);
+        return n;
+    };
+
+    map().composeQuickInfo(kAttacker.col, kAttacker.row);
+    ASSERT_NE(map().quickPanel(), nullptr);
+    EXPECT_EQ(greenNamePixels(), 0) << "a troop of no group is named in white";
+
+    // The symbol: every opaque pixel of the sheet's cell (country 0's row).
+    const HBITMAP sheet = game().picture(VNQCGame::PictureCategory).handle();
+    ASSERT_NE(sheet, nullptr);
+    const int sx = 16 * type->mapSymbolCode(game().masterData(), true), sy = 16;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, sheet);
+    const std::vector<COLORREF> shown = panelPixels(RECT{11, y, 27, y + 16});
+    int opaque = 0, same = 0;
+    for (int py = 0; py < 16; ++py)
+        for (int px = 0; px < 16; ++px) {
+            const COLORREF c = GetPixel(dc, sx + px, sy + py);
+            if (c == RGB(255, 0, 255)) continue;
+            ++opaque;
+            same += shown[static_cast<size_t>(py) * 16 + px] == c;
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_GE(opaque, 16) << "the sheet's cell holds a symbol";
+    EXPECT_EQ(same, opaque) << "the panel shows the unit's symbol";
+
+    session->selectTroop(0, 0);
+    session->beginRouteSetting();
+    session->addTroopToGroup(0, 1);
+    map().composeQuickInfo(kAttacker.col, kAttacker.row);
+    EXPECT_GT(greenNamePixels(), 5) << "a member of the route's group is named in green";
+    session->clearTroopGroup();
+}
+
+namespace {
+
+// Picks an item of the map's pop-up menu with the keys a user presses, from
+// a second thread once the menu is on the screen: down to the first item,
+// right into its sub-menu, down steps there, and Return.
+class MenuKeys {
+public:
+    MenuKeys(HWND owner, int stepsInSubMenu) : owner_(owner), steps_(stepsInSubMenu), thread_([this] { run(); }) {}
+    ~MenuKeys()
+    {
+        done_ = true;
+        thread_.join();
+    }
+    bool menuSeen() const { return seen_; }
+
+private:
+    void run()
+    {
+        for (int tries = 0; tries < 1000 && !done_; ++tries, Sleep(20)) {
+            HWND menu = FindWindowExA(nullptr, nullptr, "#32768", nullptr);
+            if (!menu || !IsWindowVisible(menu)) continue;
+            seen_ = true;
+            std::vector<WPARAM> keys{VK_DOWN, VK_RIGHT};
+            for (int i = 0; i < steps_; ++i) keys.push_back(VK_DOWN);
+            keys.push_back(VK_RETURN);
+            for (WPARAM k : keys) {
+                PostMessageA(owner_, WM_KEYDOWN, k, 1);
+                PostMessageA(owner_, WM_KEYUP, k, 1 | 0xC0000000u);
+                Sleep(100);
+            }
+            return;
+        }
+    }
+    HWND owner_;
+    int steps_;
+    std::atomic<bool> done_{false};
+    std::atomic<bool> seen_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+// Shift + right click: a drag for a player, the developer's edit pop-up
+// with the switch on, whose 赤国部隊 places a troop of country 1 through
+// the placement dialog on the hex clicked.
+TEST_F(MapOrders, TheDevelopersShiftRightClickOpensTheEditsThatPlaceATroop)
+{
+    constexpr HexPoint kEmpty{4, 1};
+    const LPARAM at = pointOf(kEmpty);
+    host->developer = false;
+    SendMessageA(map().hwnd, WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT, at);
+    EXPECT_TRUE(map().isDragging()) << "without the switch the right button drags";
+    SendMessageA(map().hwnd, WM_RBUTTONUP, MK_SHIFT, at);
+    EXPECT_FALSE(map().isDragging());
+
+    host->developer = true;
+    host->placeUnitType = 302;
+    const int before = game().troopCount(1);
+    {
+        MenuKeys keys(map().hwnd, 1);
+        SendMessageA(map().hwnd, WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT, at);
+        EXPECT_TRUE(keys.menuSeen()) << "the edit pop-up";
+        EXPECT_FALSE(map().isDragging());
+        EXPECT_EQ(map().mapEditPopup(), nullptr) << "gone with its menu loop";
+    }
+    SendMessageA(map().hwnd, WM_RBUTTONUP, MK_SHIFT, at);
+    ASSERT_TRUE(pumpUntil([&] { return !host->placements.empty(); }, 10000)) << "the pick reaches the map";
+    EXPECT_EQ(host->placements[0].col, kEmpty.col);
+    EXPECT_EQ(host->placements[0].row, kEmpty.row);
+    EXPECT_EQ(host->placements[0].country, 1);
+    ASSERT_EQ(game().troopCount(1), before + 1);
+    const TroopRecord& placed = game().troop(1, before);
+    EXPECT_EQ(placed.unitTypeId, 302);
+    EXPECT_EQ(placed.col, kEmpty.col);
+    EXPECT_EQ(placed.row, kEmpty.row);
+    EXPECT_EQ(host->log.count("refreshAfterProduction"), 1);
+
+    // A placement the dialog refuses changes nothing and redraws nothing.
+    host->placeUnitType = 0;
+    SendMessageA(map().hwnd, WM_COMMAND, MapEditId::PlaceTroop + 1, 0);
+    EXPECT_EQ(host->placements.size(), 2u);
+    EXPECT_EQ(game().troopCount(1), before + 1);
+    EXPECT_EQ(host->log.count("refreshAfterProduction"), 1);
+    expectIdle();
+}
+
+// The strength and fuel edits of the units on the hex last clicked.
+TEST_F(MapOrders, TheDevelopersEditsSetTheStrengthAndTheFuelOfTheUnitsOnTheHex)
+{
+    const LPARAM at = pointOf(kMover);
+    map().setEditPoint(static_cast<int16_t>(LOWORD(at)), static_cast<int16_t>(HIWORD(at)));
+    TroopRecord& t = game().troop(0, 0);
+    const UnitTypeRecord* type = game().masterData().unitType(t.unitTypeId);
+    ASSERT_NE(type, nullptr);
+    const int size = t.formationSize(*type);
+    ASSERT_GT(size, 3) << "the case needs a formation of more than three";
+    const int capacity = type->packs[t.pack].fuel;
+    ASSERT_GT(capacity, 0);
+
+    struct Case {
+        int id;
+        int fullMembers;  // -1: the fuel case
+        int fuel;
+    };
+    const Case cases[] = {
+        {MapEditId::Strength + 3, 3, 0}, {MapEditId::Strength + 10, size, 0}, {MapEditId::Strength + 1, 1, 0},
+        {MapEditId::Fuel + 0, -1, 0},    {MapEditId::Fuel + 10, -1, capacity}, {MapEditId::Fuel + 5, -1, 5 * capacity / 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        SendMessageA(map().hwnd, WM_COMMAND, static_cast<WPARAM>(c.id), 0);
+        if (c.fullMembers < 0) {
+            EXPECT_EQ(t.fuel, c.fuel);
+            continue;
+        }
+        for (int i = 0; i < size; ++i)
+            EXPECT_EQ(t.strengths[i], i < c.fullMembers ? type->durability : 0) << "member " << i;
+        EXPECT_EQ(t.memberCount(), c.fullMembers);
+    }
+    // The enemy tank beside the edited hex is left alone.
+    const TroopRecord& other = game().troop(1, 0);
+    EXPECT_EQ(other.memberCount(), other.formationSize(*game().masterData().unitType(other.unitTypeId)));
+
+    // A point off the map edits nothing.
+    map().setEditPoint(-500, -500);
+    SendMessageA(map().hwnd, WM_COMMAND, MapEditId::Strength + 2, 0);
+    EXPECT_EQ(t.memberCount(), 1);
+}
+
+// 建物破壊 wrecks the city of the hex; with rule 24 it loses its owner.
+TEST_F(MapBuildingClicks, TheDevelopersEditWrecksTheBuildingOfTheHex)
+{
+    constexpr HexPoint kCity{1, 1};
+    FacilityRecord* city = game().facilityAt(kCity.col, kCity.row);
+    ASSERT_NE(city, nullptr);
+    ASSERT_GT(city->durability, 0);
+    ASSERT_NE(city->owner, 0);
+    // A plain hex has no building: nothing changes.
+    const LPARAM plain = pointOf(HexPoint{4, 4});
+    map().setEditPoint(static_cast<int16_t>(LOWORD(plain)), static_cast<int16_t>(HIWORD(plain)));
+    const int durability = city->durability;
+    SendMessageA(map().hwnd, WM_COMMAND, MapEditId::DestroyBuilding, 0);
+    EXPECT_EQ(city->durability, durability);
+
+    game().setRule(RuleRuinsOwnerless, 1);
+    const LPARAM at = pointOf(kCity);
+    map().setEditPoint(static_cast<int16_t>(LOWORD(at)), static_cast<int16_t>(HIWORD(at)));
+    SendMessageA(map().hwnd, WM_COMMAND, MapEditId::DestroyBuilding, 0);
+    EXPECT_EQ(city->durability, 0);
+    EXPECT_EQ(city->owner, 0);
+}
+
+// With "FixedInfoPanel" off the panel comes while the pointer is within
+// half a hex of the map's edge on the panel's side, and goes elsewhere;
+// a fixed panel is never asked for.
+TEST_F(MapOrders, ThePanelThatIsNotFixedFollowsThePointerToTheMapsEdge)
+{
+    RECT client{};
+    GetClientRect(map().hwnd, &client);
+    const int half = map().hexSize() / 2;
+    auto moveTo = [&](int x) {
+        SendMessageA(map().hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, client.bottom / 2));
+    };
+    struct Case {
+        int fixed, left, x;
+        std::vector<bool> asked;
+    };
+    const Case cases[] = {
+        {0, 0, client.right - 1, {true}},
+        {0, 0, client.right - half, {true}},
+        {0, 0, client.right - half - 1, {false}},
+        {0, 0, client.right / 2, {false}},
+        {0, 0, 0, {false}},
+        {0, 1, 0, {true}},
+        {0, 1, half - 1, {true}},
+        {0, 1, half, {false}},
+        {0, 1, client.right - 1, {false}},
+        {1, 0, client.right - 1, {}},
+        {1, 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fixed " << c.fixed << " left " << c.left << " x " << c.x);
+        game().options().set(OptFixedInfoPanel, c.fixed);
+        game().options().set(OptLeftInfoPanel, c.left);
+        host->edgePanel.clear();
+        moveTo(c.x);
+        EXPECT_EQ(host->edgePanel, c.asked);
+    }
+    game().options().set(OptFixedInfoPanel, 1);
+    game().options().set(OptLeftInfoPanel, 0);
 }

@@ -571,3 +571,31 @@ TEST_F(MapWindow, ScreenshotsOfTheContinentWhenAsked)
         writeBmp(folder + std::string("\\map32_") + base + ".bmp", whole);
     }
 }
+
+// The bundled strait carries its painted visual map: switched on, the view
+// shows the picture's colours (the steps of 51 of its palette) at every hex
+// size instead of the terrain tiles; switched off, the tiles come back.
+TEST_F(MapWindow, TheStraitsVisualMapIsDrawnAtEveryHexSize)
+{
+    VNQCMapWindow& map = open();
+    ASSERT_TRUE(game->visualMap().hasPicture()) << "the strait's picture";
+    auto paintedShare = [](const Image& image) {
+        long painted = 0;
+        for (COLORREF c : image.pixels)
+            painted += GetRValue(c) % 51 == 0 && GetGValue(c) % 51 == 0 && GetBValue(c) % 51 == 0;
+        return static_cast<double>(painted) / std::max<size_t>(1, image.pixels.size());
+    };
+    for (int sizeCode : {0, 1, 2}) {
+        SCOPED_TRACE(sizeCode);
+        game->visualMapFlag() = 0;
+        const Image tiles = drawScene(map, sizeCode, 0, false);
+        EXPECT_LT(paintedShare(tiles), 0.3);
+        game->visualMapFlag() = 1;
+        map.drawEbaucheSurface();
+        game->dirtyHexes()->fill();
+        map.drawMap(0);
+        const Image painted = readBack(map, kViewWidth, kViewHeight);
+        EXPECT_GT(paintedShare(painted), 0.6);
+    }
+    game->visualMapFlag() = 0;
+}

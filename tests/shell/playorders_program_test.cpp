@@ -11,6 +11,7 @@
 // VNQ_NOTICE_SHOTS naming a folder each step leaves a picture of the
 // display there.
 #include "game/data/datapath.h"
+#include "game/data/masterdata.h"
 #include "game/infowin/historywindow.h"
 #include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/infopanel.h"
@@ -147,6 +148,54 @@ void pressKey(HWND window, WORD key)
     PostMessageA(window, WM_KEYUP, key, 1 | (scan << 16) | 0xC0000000u);
 }
 
+// The unit type whose symbol a chooser row shows, or 0: the row's first 16
+// pixels (from one pixel down) as the display shows them against the
+// symbol cells of the bundled small symbol sheet, in the row of country 0.
+// A cell matches when the sheet's non-transparent pixels are on screen.
+int symbolShownInChooserRow(HWND chooser, int row, const std::vector<int>& unitTypes, const std::string& dataFolder)
+{
+    HWND button = GetDlgItem(chooser, 1100 + row);
+    if (!button) return 0;
+    RECT r{};
+    GetWindowRect(button, &r);
+    const ScreenPicture screen = grabScreenRect(RECT{r.left, r.top + 1, r.left + 16, r.top + 17});
+    if (screen.width != 16 || screen.height != 16) return 0;
+    auto screenPixel = [&](int x, int y) {
+        const uint8_t* p = &screen.rows[static_cast<size_t>(15 - y) * screen.stride() + x * 3];
+        return RGB(p[2], p[1], p[0]);
+    };
+    // The program's own data, which the test's copy of the program holds.
+    setDataFolderOverride(dataFolder);
+    VNQCMasterData master;
+    master.loadAll(false);
+    const std::string sheetFile = dataPath("category.bmp", DataFolderBitmap);
+    setDataFolderOverride("");
+    HBITMAP sheet = static_cast<HBITMAP>(
+        LoadImageA(nullptr, sheetFile.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (!sheet) return 0;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, sheet);
+    int shown = 0;
+    for (int id : unitTypes) {
+        const UnitTypeRecord* type = master.unitType(id);
+        if (!type) continue;
+        const int sx = 16 * type->mapSymbolCode(master, true), sy = 16;
+        int opaque = 0, same = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const COLORREF c = GetPixel(dc, sx + x, sy + y);
+                if (c == RGB(255, 0, 255)) continue;
+                ++opaque;
+                same += screenPixel(x, y) == c;
+            }
+        if (opaque >= 16 && same * 10 >= opaque * 9) shown = id;
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(sheet);
+    return shown;
+}
+
 // The hex at the top left of the view along one axis: a map smaller than
 // the view sits in its middle (its scroll bar then holds no range), else
 // the bar's position is the origin.
@@ -211,6 +260,13 @@ protected:
         SetForegroundWindow(main);
     }
     HWND mapWindow() { return FindWindowExA(main, nullptr, kMapWindowClassName, nullptr); }
+    // The folder of the copied program and its data.
+    std::string dataFolder() const
+    {
+        std::string folder = copy.programFile();
+        folder.resize(folder.find_last_of('\\') + 1);
+        return folder;
+    }
     // The centre of a hex in the map window's client area, from the map's
     // own geometry: the view's size, the map's size and the scroll origin.
     POINT hexCentre(HexPoint hex)
@@ -545,6 +601,15 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     HWND chooser = openChooser(kStack);
     ASSERT_NE(chooser, nullptr) << "the unit chooser";
     shot("orders-10-chooser");
+    {
+        // Each row shows its unit's symbol: the tank's and the helicopter's.
+        const std::vector<int> stacked{302, 201};
+        const int first = symbolShownInChooserRow(chooser, 0, stacked, dataFolder());
+        const int second = symbolShownInChooserRow(chooser, 1, stacked, dataFolder());
+        EXPECT_NE(first, 0) << "the first row's symbol";
+        EXPECT_NE(second, 0) << "the second row's symbol";
+        EXPECT_NE(first, second) << "the two rows show the two units";
+    }
     clickControl(GetDlgItem(chooser, 1100));
     pumpUntil([&] { return !IsWindow(chooser); }, kSlowStepMs);
     pumpFor(400);
@@ -687,6 +752,105 @@ TEST_F(PlayOrders, TheHistorysExportButtonFollowsThePhase)
     ASSERT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndAction); }, 15000)) << "country 1's action phase";
     EXPECT_TRUE(exportOpen(true)) << "country 1's action phase";
     ASSERT_TRUE(IsWindow(history));
+}
+
+// "FixedInfoPanel" off: the information panel shows while the pointer is
+// at the map's right edge and hides when it moves back onto the map.
+TEST_F(PlayOrders, ThePanelThatIsNotFixedComesAtTheMapsEdge)
+{
+    setting("FixedInfoPanel", "0");
+    setting("LeftInfoPanel", "0");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
+    pumpFor(500);
+    HWND panel = FindWindowExA(main, nullptr, kInfoPanelClassName, nullptr);
+    ASSERT_NE(panel, nullptr);
+    RECT client{};
+    GetClientRect(mapWindow(), &client);
+    auto pointAt = [&](int x) {
+        PostMessageA(mapWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(x, client.bottom / 2));
+        waitUntilTaken(mapWindow(), 1);
+    };
+    pointAt(client.right / 2);
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(panel); }, kSlowStepMs)) << "hidden over the map";
+    shot("edge-00-hidden");
+    pointAt(client.right - 2);
+    EXPECT_TRUE(pumpUntil([&] { return IsWindowVisible(panel) != FALSE; }, kSlowStepMs)) << "shown at the edge";
+    shot("edge-01-shown");
+    pointAt(client.right / 3);
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(panel); }, kSlowStepMs)) << "hidden again";
+}
+
+// The developer's switch on: Shift + right click on an empty hex opens the
+// edit pop-up, 部隊配置 > 青国部隊 the placement dialog, and a tank chosen
+// there stands on the hex and in the troop list.
+TEST_F(PlayOrders, TheDevelopersPopUpPlacesATroop)
+{
+    setting("EPLJOB_BGVQ", "MOSK");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
+    pumpFor(500);
+    PostMessageA(main, WM_COMMAND, ID_TROOP_LIST, 0);
+    HWND list = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (list = visibleWindowOfProcess(VNQCTroopListWindow::kClassName, program.processId())) != nullptr; },
+                          kSlowStepMs));
+    HWND count = GetDlgItem(list, VNQCTroopListWindow::CountId);
+    ASSERT_NE(count, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return titleOf(count).find("部隊数") == 0 && titleOf(count).size() > 8; }, kSlowStepMs));
+    const std::string countBefore = titleOf(count);
+
+    constexpr HexPoint kEmpty{1, 6};
+    const POINT centre = hexCentre(kEmpty);
+    POINT onScreen = centre;
+    ClientToScreen(mapWindow(), &onScreen);
+    const RECT hexOnScreen{onScreen.x - 12, onScreen.y - 10, onScreen.x + 12, onScreen.y + 10};
+    const ScreenPicture before = grabScreenRect(hexOnScreen);
+
+    const LPARAM at = MAKELPARAM(centre.x, centre.y);
+    PostMessageA(mapWindow(), WM_MOUSEMOVE, MK_SHIFT, at);
+    PostMessageA(mapWindow(), WM_RBUTTONDOWN, MK_RBUTTON | MK_SHIFT, at);
+    HWND menu = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (menu = visibleWindowOfProcess("#32768", program.processId())) != nullptr; },
+                          kSlowStepMs))
+        << (shot("developer-99-no-menu"), "the edit pop-up");
+    shot("developer-00-edit-menu");
+    // The keys a user presses: down to 部隊配置, right into its countries.
+    for (WPARAM key : {VK_DOWN, VK_RIGHT}) {
+        pressKey(mapWindow(), static_cast<WORD>(key));
+        pumpFor(200);
+    }
+    shot("developer-01-countries");
+    pressKey(mapWindow(), VK_RETURN);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        dialog = program.waitForDialog(nullptr, 0);
+        return dialog && GetDlgItem(dialog, 1000) && GetDlgItem(dialog, 1009);
+    }, kSlowStepMs)) << (shot("developer-99-no-dialog"), "the placement dialog");
+
+    // The tank's row: the list holds every unit type by id.
+    setDataFolderOverride(dataFolder());
+    VNQCMasterData master;
+    master.loadAll(false);
+    setDataFolderOverride("");
+    int row = 0;
+    for (int id = 0; id < 302; ++id) row += master.unitType(id) != nullptr;
+    ASSERT_NE(master.unitType(302), nullptr);
+    SendMessageA(GetDlgItem(dialog, 1000), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    pumpFor(300);
+    shot("developer-02-placement-dialog");
+    clickControl(GetDlgItem(dialog, 1009));
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, kSlowStepMs)) << (shot("developer-99-still-open"), "placed");
+    EXPECT_TRUE(pumpUntil([&] { return titleOf(count) != countBefore; }, kSlowStepMs)) << titleOf(count);
+    const int present = std::atoi(titleOf(count).substr(std::string("部隊数 ").size()).c_str());
+    EXPECT_EQ(present, std::atoi(countBefore.substr(std::string("部隊数 ").size()).c_str()) + 1) << titleOf(count);
+    pumpFor(500);
+    shot("developer-03-placed");
+    // The hex shows its new troop.
+    const ScreenPicture after = grabScreenRect(hexOnScreen);
+    ASSERT_EQ(after.rows.size(), before.rows.size());
+    int changed = 0;
+    for (size_t i = 0; i < after.rows.size(); ++i) changed += after.rows[i] != before.rows[i];
+    EXPECT_GT(changed, 60) << "the hex looks as before";
 }
 
 TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)

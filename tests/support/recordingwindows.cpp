@@ -368,5 +368,13 @@ bool RecordingMapHost::runArmChangeDialog(int list, int index, int& pack)
     return true;
 }
 
+bool RecordingMapHost::runWeaponPlaceDialog(ktCWindow*, int col, int row, int country)
+{
+    log.add("runWeaponPlaceDialog", {col, row, country});
+    placements.push_back({col, row, country});
+    VNQCGame* game = theGame();
+    return placeUnitType > 0 && game && game->placeNewTroop(col, row, country, placeUnitType);
+}
+
 void RecordingMapHost::refreshAfterProduction() { log.add("refreshAfterProduction"); }
 void RecordingMapHost::refreshDeployWindow(bool refresh) { log.add("refreshDeployWindow", {refresh}); }

@@ -203,6 +203,9 @@ public:
     bool runMergeDialog(int list, int index, int partner, int col, int row, int& members) override;
     bool runSplitDialog(int list, int index, int col, int row, int targetCol, int targetRow, int& members) override;
     bool runArmChangeDialog(int list, int index, int& pack) override;
+    bool isDeveloperMode() const override { return developer; }
+    void showInfoPanelAtEdge(bool shown) override { edgePanel.push_back(shown); }
+    bool runWeaponPlaceDialog(ktCWindow* mapWindow, int col, int row, int country) override;
     void refreshAfterProduction() override;
     void refreshDeployWindow(bool refresh) override;
 
@@ -221,6 +224,16 @@ public:
     bool deployPlaces = false;
     int deployQuestions = 0;
     bool deployOntoMap = true;
+    // The developer's switch, and the placements asked of the dialog (the
+    // unit type the stand-in places, 0 to cancel).
+    bool developer = false;
+    // The panel's showings at the map's edge, in order.
+    std::vector<bool> edgePanel;
+    struct Placement {
+        int col, row, country;
+    };
+    std::vector<Placement> placements;
+    int placeUnitType = 0;
     int locks = 0, unlocks = 0;
     bool troopListEnabled = true;
     std::vector<TroopCommandPlace> places;

@@ -102,6 +102,7 @@ void VNQCMapSource::parse(const std::string& utf8Text)
     for (int k = 0; k < 2; ++k)
         if (pictureWanted_[k])
             (k ? newsPicture_ : briefingPicture_) = pictureNames_[k].empty() ? drawnMap(k == 1) : picture(pictureNames_[k]);
+    if (visualWanted_) visualPicture_ = visualName_.empty() ? paintedMap() : picture(visualName_);
 }
 
 VNQCPictureReader pictureFolderReader(const std::string& folder)
@@ -374,6 +375,105 @@ void VNQCMapSource::placedStatement(const Pending& p)
     }
 }
 
+// A hex's colour in the writer's pictures (0xRRGGBB), by its terrain kind.
+uint32_t VNQCMapSource::terrainColour(const ScenarioHexRecord& r) const
+{
+    const TerrainRecord& t = master_.terrain().at(r.terrainType);
+    switch (t.category) {
+    case TerrainSea: return r.terrainType == terrainByName("沿岸") ? 0x3c64be : 0x14288c;
+    case TerrainRiver: case TerrainDeepRiver: return 0x288cff;
+    case TerrainFrozenRiver: return 0xaadcff;
+    case TerrainSnowField: return 0xf4f4fa;
+    case TerrainWasteland: return 0xaa8c64;
+    default: break;
+    }
+    if (t.category >= TerrainBuilding) return t.category == TerrainCapital ? 0xe01010 : 0xf07800;
+    static const uint32_t basic[] = {0x000000, 0x96c85a, 0x78be50, 0x1e6e28, 0x0a501e, 0xa09650, 0x786446,
+                                     0xf0f0f0, 0xaa8c64, 0xe6c878, 0x508c78, 0xfafaff, 0xc8dc50, 0x8c8c8c};
+    if (r.terrainType < std::size(basic)) return basic[r.terrainType];
+    return 0xb4aa82;
+}
+
+// The visual map as the writer paints it: an 8-bit packed bitmap for hexes
+// of 48 pixels (rows 36 pixels apart, odd rows half a hex to the right),
+// each pixel the colour of the nearest hex centre with a brush grain, the
+// roads as ochre strokes between the centres of the hexes they join.
+std::vector<uint8_t> VNQCMapSource::paintedMap() const
+{
+    constexpr int d = 48, rowStep = 36;
+    const int w = header_.width, h = header_.height;
+    const int pw = d * w + d / 2, ph = rowStep * h + d - rowStep, stride = (pw + 3) & ~3;
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = pw;
+    info.biHeight = ph;
+    info.biPlanes = 1;
+    info.biBitCount = 8;
+    info.biClrUsed = 256;
+    info.biSizeImage = static_cast<DWORD>(stride * ph);
+    constexpr size_t kPalette = 256 * 4;
+    std::vector<uint8_t> out(sizeof info + kPalette + static_cast<size_t>(stride) * ph, 0);
+    std::memcpy(out.data(), &info, sizeof info);
+    // A 6 x 6 x 6 colour cube; a colour takes its nearest entry.
+    uint8_t* palette = out.data() + sizeof info;
+    for (int i = 0; i < 216; ++i) {
+        palette[4 * i + 0] = static_cast<uint8_t>(51 * (i % 6));
+        palette[4 * i + 1] = static_cast<uint8_t>(51 * (i / 6 % 6));
+        palette[4 * i + 2] = static_cast<uint8_t>(51 * (i / 36));
+    }
+    auto entry = [](int r, int g, int b) {
+        auto level = [](int v) { return std::clamp((v + 25) / 51, 0, 5); };
+        return static_cast<uint8_t>(level(r) * 36 + level(g) * 6 + level(b));
+    };
+    auto centre = [&](int col, int row) {
+        return std::pair<int, int>{d * col + d / 2 + (row & 1 ? d / 2 : 0), rowStep * row + d / 2};
+    };
+    uint8_t* pixels = out.data() + sizeof info + kPalette;
+    for (int y = 0; y < ph; ++y) {
+        const int nearRow = std::clamp((y - d / 2 + rowStep / 2) / rowStep, 0, h - 1);
+        for (int x = 0; x < pw; ++x) {
+            int best = -1, bestDistance = 0;
+            for (int row = std::max(0, nearRow - 1); row <= std::min(h - 1, nearRow + 1); ++row) {
+                const int nearCol = std::clamp((x - (row & 1 ? d / 2 : 0)) / d, 0, w - 1);
+                for (int col = std::max(0, nearCol - 1); col <= std::min(w - 1, nearCol + 1); ++col) {
+                    const auto [cx, cy] = centre(col, row);
+                    const int distance = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                    if (best < 0 || distance < bestDistance) best = row * w + col, bestDistance = distance;
+                }
+            }
+            const uint32_t c = terrainColour(hexes_[static_cast<size_t>(best)]);
+            // The grain: a small brightness change that repeats nowhere nearby.
+            const uint32_t hash = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y / 2) * 19349663u);
+            const int grain = static_cast<int>(hash % 41) - 20;
+            pixels[static_cast<size_t>(ph - 1 - y) * stride + x] =
+                entry(static_cast<int>(c >> 16 & 255) + grain, static_cast<int>(c >> 8 & 255) + grain,
+                      static_cast<int>(c & 255) + grain);
+        }
+    }
+    const uint8_t road = entry(170, 120, 60);
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            const ScenarioHexRecord& r = hexes_[static_cast<size_t>(row) * w + col];
+            for (int dir = 0; dir < 6; ++dir) {
+                if (!(r.roadMask >> dir & 1)) continue;
+                HexPoint n;
+                hexNeighbour(n, col, row, dir, w, h);
+                if (n.col < 0) continue;
+                const auto [x0, y0] = centre(col, row);
+                const auto [x1, y1] = centre(n.col, n.row);
+                // Half the way: the neighbour draws the other half.
+                for (int step = 0; step <= 24; ++step) {
+                    const int x = x0 + (x1 - x0) * step / 48, y = y0 + (y1 - y0) * step / 48;
+                    for (int dy = -2; dy <= 2; ++dy)
+                        for (int dx = -2; dx <= 2; ++dx)
+                            if (x + dx >= 0 && x + dx < pw && y + dy >= 0 && y + dy < ph && dx * dx + dy * dy <= 5)
+                                pixels[static_cast<size_t>(ph - 1 - (y + dy)) * stride + x + dx] = road;
+                }
+            }
+        }
+    return out;
+}
+
 // The map as a packed 24-bit bitmap: a colour by terrain kind, roads dark,
 // each hex a few pixels; the news picture in the faded tones of print.
 std::vector<uint8_t> VNQCMapSource::drawnMap(bool aged) const
@@ -390,23 +490,9 @@ std::vector<uint8_t> VNQCMapSource::drawnMap(bool aged) const
     info.biSizeImage = static_cast<DWORD>(stride * ph);
     std::vector<uint8_t> out(sizeof info + static_cast<size_t>(stride) * ph, 0);
     std::memcpy(out.data(), &info, sizeof info);
-    const auto& table = master_.terrain();
     auto colour = [&](const ScenarioHexRecord& r, int x, int y) -> uint32_t {
         if ((r.roadMask && x == scale / 2) || (r.roadMask && y == scale / 2)) return 0x505050;
-        const TerrainRecord& t = table.at(r.terrainType);
-        switch (t.category) {
-        case TerrainSea: return r.terrainType == terrainByName("沿岸") ? 0x3c64be : 0x14288c;
-        case TerrainRiver: case TerrainDeepRiver: return 0x288cff;
-        case TerrainFrozenRiver: return 0xaadcff;
-        case TerrainSnowField: return 0xf4f4fa;
-        case TerrainWasteland: return 0xaa8c64;
-        default: break;
-        }
-        if (t.category >= TerrainBuilding) return t.category == TerrainCapital ? 0xe01010 : 0xf07800;
-        static const uint32_t basic[] = {0x000000, 0x96c85a, 0x78be50, 0x1e6e28, 0x0a501e, 0xa09650, 0x786446,
-                                         0xf0f0f0, 0xaa8c64, 0xe6c878, 0x508c78, 0xfafaff, 0xc8dc50, 0x8c8c8c};
-        if (r.terrainType < std::size(basic)) return basic[r.terrainType];
-        return 0xb4aa82;
+        return terrainColour(r);
     };
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col) {
@@ -530,6 +616,19 @@ void VNQCMapSource::statement(const std::vector<std::string>& w, const std::stri
         if (hexes_.empty()) fail("size must come first");
         pictureWanted_[w[1] == "news"] = true;
         pictureNames_[w[1] == "news"] = w.size() > 2 ? w[2] : "";
+    } else if (what == "visualmap") {
+        if (hexes_.empty()) fail("size must come first");
+        visualWanted_ = true;
+        visualName_.clear();
+        header_.pictureFitsMap = 0;
+        for (size_t i = 1; i < w.size(); ++i) {
+            if (w[i] == "fit") header_.pictureFitsMap = 1;
+            else if (visualName_.empty()) visualName_ = w[i];
+            else fail("visualmap: one picture and \"fit\" at most");
+        }
+        header_.hasPicture = 1;
+        header_.pictureColumn = 0;
+        header_.pictureRow = 0;
     } else if (what == "storyform" || what == "missionform") {
         const int form = number(1);
         if (form < 1 || form > 2) fail(what + ": 1 paged or 2 scrolled");
@@ -790,6 +889,8 @@ VNQCScenarioBuilder VNQCMapSource::build() const
     if (!briefingPicture_.empty())
         b.setSection(BriefingPicture, briefingPicture_, static_cast<uint32_t>(briefingPicture_.size()), 1);
     if (!newsPicture_.empty()) b.setSection(NewsPage, newsPicture_, static_cast<uint32_t>(newsPicture_.size()), 1);
+    if (!visualPicture_.empty())
+        b.setSection(VisualMapPicture, visualPicture_, static_cast<uint32_t>(visualPicture_.size()), 1);
     auto table = [&](const auto& t, int records, int index, int data) {
         if (t.records.empty()) return;
         b.setRecords(records, t.records.data(), static_cast<uint32_t>(t.records.size()));

@@ -22,6 +22,11 @@
 //   picture briefing|news [p]  the briefing or news picture: picture p of
 //                              the picture folder, or without one the map
 //                              as the writer draws it, terrain and roads
+//   visualmap [p] [fit]        the visual map: picture p of the picture
+//                              folder, or without one the map painted by
+//                              the writer for hexes of 48 pixels, its
+//                              corner on hex 0,0; "fit" stretches it over
+//                              the whole map instead
 //   storyform 1|2              the briefing's story text paged or scrolled
 //   missionform 1|2            the briefing's mission text paged or scrolled
 //   event <kind> <at> <p|-> <title> <body>
@@ -144,6 +149,8 @@ private:
     void landscape(const std::string& kind, unsigned seed, int troopsEach, bool simpleTypes);
     int terrainByName(const std::string& sjisName) const;
     std::vector<uint8_t> drawnMap(bool aged) const;
+    std::vector<uint8_t> paintedMap() const;
+    uint32_t terrainColour(const ScenarioHexRecord& r) const;
     std::vector<uint8_t> picture(const std::string& name) const;
     [[noreturn]] void fail(const std::string& why) const;
 
@@ -166,6 +173,9 @@ private:
     std::vector<char> roads_;
     std::vector<uint8_t> briefingPicture_, newsPicture_;
     bool pictureWanted_[2] = {false, false};
+    bool visualWanted_ = false;
+    std::string visualName_;
+    std::vector<uint8_t> visualPicture_;
     std::vector<TroopRecord> troops_[9];
     std::vector<std::pair<char, int>> legend_;
     int gridKind_ = -1;  // 0 terrain, 1 territory, 2 roads
