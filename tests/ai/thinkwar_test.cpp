@@ -314,6 +314,63 @@ TEST(WarActions, AnEscortFiresOnAnEnemyInReachBeforeItFollows)
     EXPECT_LT(hexDistance(follow.tankAfter, {9, 4}), hexDistance({4, 4}, {9, 4}));
 }
 
+// ---- Facilities held by a category the analysis does not count ----
+
+// An engineer (think category 6, which has no strength layer of its own)
+// beside its country's capital and an unowned city. Every counted category
+// and layer of every side reads as strongly held by the own side there, so
+// a read of any other category in place of the engineer's would find both
+// facilities safe: its own category has no strength, so the capital is
+// weakly held to it (code 10 guards it) and so is the unowned city in the
+// middle of the field (code 13 stays near it).
+struct UncountedCase {
+    const char* name;
+    int code;
+    int orderKind;
+    HexPoint facility;
+    HexPoint start;
+};
+
+class UncountedCategory : public testing::TestWithParam<UncountedCase> {};
+
+TEST_P(UncountedCategory, AFacilityIsWeaklyHeldForACategoryWithoutStrength)
+{
+    const UncountedCase& k = GetParam();
+    GameHarness h(PlayNormal);
+    Field f(24, 9);
+    f.rows[4][11] = 'T';
+    f.troop(0, kEngineer, k.start.col, k.start.row);
+    ASSERT_TRUE(load(h, f.text()));
+    VNQCGame& game = h.game();
+    const int engineer = findTroop(game, 0, kEngineer);
+    ASSERT_GE(engineer, 0);
+    ASSERT_EQ(game.masterData().unitType(kEngineer)->thinkCategory(), VNQCThinkMap::kStoredCategories);
+    const FacilityRecord* target = game.facilityAt(k.facility.col, k.facility.row);
+    ASSERT_NE(target, nullptr);
+    const int facility = static_cast<int>(target - game.facilities().data());
+    game.updateSupplyConnections(0);
+    DirectActions direct(game);
+    VNQCThinkMap& map = *game.thinkMap();
+    for (int sy = 0; sy < map.sectorRows(); ++sy)
+        for (int sx = 0; sx < map.sectorColumns(); ++sx)
+            for (int side = 0; side < VNQCThinkMap::kSides; ++side)
+                for (int n = 0; n < VNQCThinkMap::kStoredCategories; ++n) {
+                    const int value = side == VNQCThinkMap::SideOther ? 0 : 200;
+                    map.setCategoryStrength(side, sx, sy, n, value);
+                    map.setLayerStrength(side, sx, sy, n, value);
+                }
+    ASSERT_TRUE(direct.run(k.code, engineer));
+    const TroopOrder& o = game.troop(0, engineer).order;
+    EXPECT_EQ(o.kind, k.orderKind);
+    EXPECT_EQ(o.words[2], facility + 1);
+    EXPECT_TRUE(troopInvariantFaults(game).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, UncountedCategory,
+                         testing::Values(UncountedCase{"GuardsItsCapital", 10, OrderGuardFacility, {1, 4}, {3, 4}},
+                                         UncountedCase{"StaysNearTheCity", 13, OrderPresenceAtFacility, {11, 4}, {9, 4}}),
+                         [](const testing::TestParamInfo<UncountedCase>& info) { return std::string(info.param.name); });
+
 // ---- Supply ----
 
 TEST(WarActions, ASupplyUnitServesTheTroopWithTheLeastFuel)
