@@ -19,6 +19,7 @@
 #include "game/data/game.h"
 #include "game/data/history.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/sightinglayers.h"
 #include "game/rules/commandrules.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
@@ -312,6 +313,92 @@ TEST(WarActions, AnEscortFiresOnAnEnemyInReachBeforeItFollows)
     const EscortRun follow = runEscort(false);
     EXPECT_EQ(follow.battles, 0);
     EXPECT_LT(hexDistance(follow.tankAfter, {9, 4}), hexDistance({4, 4}, {9, 4}));
+}
+
+// ---- The analysis follows the commands ----
+
+// The own sides' strength layers of the analysis as they stand, every
+// sector, layer and category.
+std::vector<int> ownStrengths(const VNQCThinkMap& map)
+{
+    std::vector<int> v;
+    for (int side : {VNQCThinkMap::SideOwn, VNQCThinkMap::SideOwnAndAllied})
+        for (int sy = 0; sy < map.sectorRows(); ++sy)
+            for (int sx = 0; sx < map.sectorColumns(); ++sx)
+                for (int k = 0; k < VNQCThinkMap::kLayers; ++k) {
+                    v.push_back(map.layerStrength(side, sx, sy, k));
+                    v.push_back(map.categoryStrength(side, sx, sy, k));
+                }
+    return v;
+}
+
+// A tank escorting an infantry troop two sectors east of it: it moves out
+// of its sector (and, with an enemy tank in its reach, fights first). After
+// the command the analysis holds the own strengths a fresh analysis of the
+// game finds, without being built again.
+class AnalysisFollows : public testing::TestWithParam<bool> {};
+
+TEST_P(AnalysisFollows, TheOwnStrengthsAfterAComputerCommandAreThoseOfAFreshAnalysis)
+{
+    const bool withEnemy = GetParam();
+    GameHarness h(PlayNormal);
+    Field f(32, 9);
+    f.troop(0, kTank, 6, 4);
+    f.troop(0, kInfantry, 20, 4);
+    if (withEnemy) f.troop(1, kTank, 9, 2);
+    ASSERT_TRUE(load(h, f.text()));
+    VNQCGame& game = h.game();
+    const int tank = findTroop(game, 0, kTank);
+    const int infantry = findTroop(game, 0, kInfantry);
+    ASSERT_GE(tank, 0);
+    ASSERT_GE(infantry, 0);
+    TroopRecord& t = game.troop(0, tank);
+    t.order = TroopOrder{};
+    t.order.kind = OrderEscortInfantry;
+    t.order.words[2] = static_cast<std::uint16_t>(infantry);
+    DirectActions direct(game);
+    VNQCThinkMap& map = *game.thinkMap();
+    const std::vector<int> before = ownStrengths(map);
+    const HexPoint from{t.col, t.row};
+    const std::uint32_t history = game.historyCount();
+    ASSERT_TRUE(direct.run(6, tank));
+    if (withEnemy) EXPECT_GT(game.historyCount(), history) << "the escort did not fight";
+    else EXPECT_NE(t.col / VNQCThinkMap::kSectorSize, from.col / VNQCThinkMap::kSectorSize) << "the tank stayed in its sector";
+    const std::vector<int> followed = ownStrengths(map);
+    EXPECT_NE(followed, before);
+    map.update(game, 0);
+    EXPECT_EQ(followed, ownStrengths(map));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, AnalysisFollows, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Fights" : "Moves"; });
+
+// An engineer bridges the river that parts the field into two regions:
+// when its turn ends, the region map of that turn's analysis (made before
+// the bridge) already joins the banks. Production is off and the other
+// country absent, so nothing analyses the map again in between.
+TEST(WarActions, ABridgeJoinsTheRegionsInTheTurnItIsBuilt)
+{
+    GameHarness h(PlayNormal);
+    Field f(18, 9);
+    for (std::string& r : f.rows) r[8] = 'R';
+    f.rows[5][13] = 'T';
+    f.troop(0, kEngineer, 5, 4);
+    ASSERT_TRUE(load(h, f.text()));
+    VNQCGame& game = h.game();
+    game.thinkMap()->update(game, 0);
+    const VNQCThinkRegionMap& regions = game.thinkMap()->regionMap();
+    ASSERT_NE(regions.regionAt(5, 4), regions.regionAt(13, 5)) << "the river must part the regions";
+    h.setControl(1, ControlAbsent);
+    h.start();
+    bool bridged = false, joined = false;
+    playHeldComputerTurns(h, 6, 30000, [&](VNQCGame& g) {
+        for (int r = 0; r < g.mapHeight(); ++r) bridged = bridged || g.effectiveTerrainType(8, r) == kTemporaryBridge;
+        if (bridged) joined = regions.regionAt(5, 4) == regions.regionAt(13, 5);
+        return !bridged;
+    });
+    ASSERT_TRUE(bridged) << "no bridge over the river";
+    EXPECT_TRUE(joined) << "the region map still parts the bridged banks";
 }
 
 // ---- Facilities held by a category the analysis does not count ----
@@ -723,6 +810,141 @@ TEST(WarActions, AnEngineerBridgesTheRiverBetweenTwoRegions)
     game.thinkMap()->update(game, 0);
     EXPECT_EQ(game.thinkMap()->regionMap().regionAt(5, 4), game.thinkMap()->regionMap().regionAt(13, 5));
 }
+
+// A bridge over the river between the engineer's bank and a city, worn
+// down to a third of its durability: the engineer mends it from a hex of
+// its bank beside it and never steps onto the bridge it mends.
+TEST(WarActions, AnEngineerRepairsABrokenBridgeFromItsBank)
+{
+    GameHarness h(PlayNormal);
+    Field f(18, 9);
+    for (std::string& r : f.rows) r[8] = 'R';
+    f.rows[4][8] = '=';
+    f.rows[5][13] = 'T';
+    f.troop(0, kEngineer, 4, 4);
+    std::string text = f.text();
+    text.insert(text.find("legend . "), u8(u8"legend = 橋\n"));
+    ASSERT_TRUE(load(h, text));
+    VNQCGame& game = h.game();
+    game.setRule(RuleBombing, 1);
+    const int engineer = findTroop(game, 0, kEngineer);
+    ASSERT_GE(engineer, 0);
+    FacilityRecord* bridge = game.facilityAt(8, 4);
+    ASSERT_NE(bridge, nullptr) << "the bridge must be a facility";
+    const int whole = game.terrainRecord(bridge->terrainType).destructionDurability;
+    ASSERT_GT(whole, 2);
+    bridge->durability = static_cast<decltype(bridge->durability)>(whole / 3);
+    const int broken = bridge->durability;
+    h.setControl(1, ControlAbsent);
+    h.start();
+    bool ordered = false, onBridge = false;
+    HexPoint workedFrom{-1, -1};
+    int faults = 0;
+    playHeldComputerTurns(h, 8, 60000, [&](VNQCGame& g) {
+        if (!troopInvariantFaults(g).empty()) ++faults;
+        const TroopRecord& e = g.troop(0, engineer);
+        if (e.order.kind == OrderRestoreFacility) ordered = true;
+        if (e.col == 8 && e.row == 4) onBridge = true;
+        if (g.facilityAt(8, 4)->durability <= broken) return true;
+        workedFrom = {e.col, e.row};
+        return false;
+    });
+    EXPECT_EQ(faults, 0);
+    EXPECT_TRUE(ordered) << "the engineer was never ordered to restore";
+    ASSERT_GE(workedFrom.col, 0) << "the bridge was never mended";
+    EXPECT_FALSE(onBridge) << "the engineer stood on the bridge it mended";
+    EXPECT_EQ(hexDistance(workedFrom, {8, 4}), 1);
+    EXPECT_LT(workedFrom.col, 8) << "mended from the far bank";
+}
+
+// An engineer advancing on the enemy's capital across an open field lays
+// road on its way: the new road lies between where it set out and where
+// it stopped, and it stopped nearer the capital.
+TEST(WarActions, AnEngineerLaysRoadTowardItsGoal)
+{
+    GameHarness h(PlayNormal);
+    Field f(24, 9);
+    f.troop(0, kEngineer, 3, 4);
+    ASSERT_TRUE(load(h, f.text()));
+    VNQCGame& game = h.game();
+    game.country(0).thinkMode = 0;  // no territory policy holds the road back
+    const int engineer = findTroop(game, 0, kEngineer);
+    ASSERT_GE(engineer, 0);
+    const auto roads = [&] {
+        std::vector<HexPoint> out;
+        for (int r = 0; r < game.mapHeight(); ++r)
+            for (int c = 0; c < game.mapWidth(); ++c)
+                if (game.hexCell(c, r).roadMask != 0) out.push_back({c, r});
+        return out;
+    };
+    ASSERT_TRUE(roads().empty());
+    const HexPoint start{3, 4}, capital{23, 0};
+    DirectActions direct(game);
+    ASSERT_TRUE(direct.run(14, engineer));
+    const TroopRecord& e = game.troop(0, engineer);
+    const HexPoint end{e.col, e.row};
+    EXPECT_LT(hexDistance(end, capital), hexDistance(start, capital)) << "the engineer did not advance";
+    const std::vector<HexPoint> laid = roads();
+    EXPECT_FALSE(laid.empty()) << "no road laid";
+    const int walked = hexDistance(start, end);
+    for (const HexPoint& p : laid) {
+        EXPECT_LE(hexDistance(start, p), walked) << p.col << "," << p.row;
+        EXPECT_LE(hexDistance(end, p), walked) << p.col << "," << p.row;
+    }
+    EXPECT_TRUE(troopInvariantFaults(game).empty());
+}
+
+// ---- An aircraft's base away from interception ----
+
+// A transport aircraft low on fuel between two airports of its own: the
+// nearer one at (7, 4), the other at (1, 2). Without interception it goes
+// to the nearer one; with an enemy interception area over the nearer one
+// it goes to a base outside every such area.
+class RefuelAway : public testing::TestWithParam<bool> {};
+
+TEST_P(RefuelAway, AnAircraftRefuelsAtABaseOutsideAnInterceptionArea)
+{
+    const bool intercepted = GetParam();
+    GameHarness h(PlayNormal);
+    Field f(30, 9);
+    f.rows[4][7] = 'A';
+    f.rows[2][1] = 'A';
+    f.troop(0, kTransportPlane, 5, 4);
+    std::string text = f.text();
+    text.insert(text.find("legend . "), u8(u8"legend A 空港\n"));
+    ASSERT_TRUE(load(h, text));
+    VNQCGame& game = h.game();
+    const int plane = findTroop(game, 0, kTransportPlane);
+    ASSERT_GE(plane, 0);
+    TroopRecord& t = game.troop(0, plane);
+    t.fuel = static_cast<std::uint16_t>(thinkFuelCapacity(game, t) / 4);
+    const FacilityRecord* nearBase = game.facilityAt(7, 4);
+    const FacilityRecord* farBase = game.facilityAt(1, 2);
+    ASSERT_TRUE(nearBase && farBase);
+    game.updateSupplyConnections(0);
+    const int layer = game.masterData().unitType(kTransportPlane)->layer();
+    ASSERT_TRUE(nearBase->canRefuel(game, 0, game.masterData().unitType(kTransportPlane)->mobilityClass()));
+    ASSERT_TRUE(farBase->canRefuel(game, 0, game.masterData().unitType(kTransportPlane)->mobilityClass()));
+    DirectActions direct(game);
+    game.createSightLayers();
+    VNQCInterceptLayers* areas = game.interceptLayers();
+    ASSERT_NE(areas, nullptr);
+    if (intercepted) areas->markArea(1, 7, 4, layer, false, 0, 2);
+    ASSERT_EQ(areas->isInForeignArea(0, 7, 4, layer), intercepted);
+    ASSERT_TRUE(direct.run(8, plane));
+    const TroopOrder& o = game.troop(0, plane).order;
+    ASSERT_EQ(o.kind, OrderRefuelAtFacility);
+    const FacilityRecord& chosen = game.facility(o.words[2]);
+    if (!intercepted) {
+        EXPECT_EQ(&chosen, nearBase);
+        return;
+    }
+    EXPECT_NE(&chosen, nearBase);
+    EXPECT_FALSE(areas->isInForeignArea(0, chosen.col, chosen.row, layer)) << chosen.col << "," << chosen.row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, RefuelAway, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Intercepted" : "Open"; });
 
 // ---- Finding a service facility before the range ----
 
