@@ -1,5 +1,6 @@
 #include "game/ai/thinkwarsupport.h"
 
+#include "game/ai/targetsearches.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkregions.h"
 #include "game/data/game.h"
@@ -208,7 +209,7 @@ ServiceFacilityEstimate estimateServiceFacility(VNQCGame& game, int country, int
 
 bool carriedAirMayAct(VNQCGame& game, int country, int troop)
 {
-    const TroopRecord& t = game.troop(country, troop);
+    TroopRecord& t = game.troop(country, troop);
     if (!(t.flags & TroopCarried)) return true;
     const UnitTypeRecord* type = thinkUnitType(game, t);
     if (!type || type->layer() > kAirLayerLast) return true;
@@ -218,8 +219,12 @@ bool carriedAirMayAct(VNQCGame& game, int country, int troop)
     const TroopRecord& c = game.troop(list, carrier);
     const UnitTypeRecord* ctype = thinkUnitType(game, c);
     if (!ctype) return true;
-    // An aircraft rides on until its carrier itself runs short.
-    return static_cast<int>(c.fuel) < 2 * std::max(1, packNormalMove(*ctype, c.pack));
+    // An aircraft rides on until its carrier has been hit and an enemy able
+    // to hit the carrier again is near.
+    if (!game.hasCarrierLostStrength(t)) return false;
+    VNQCEnemyArmedUnitProbe threat(game, country, ctype->targetClass());
+    threat.run(c.col, c.row, VNQCEnemyArmedUnitProbe::kRadius);
+    return threat.found();
 }
 
 namespace {

@@ -939,6 +939,66 @@ TEST(WarActions, AnEngineerLaysRoadTowardItsGoal)
     EXPECT_TRUE(troopInvariantFaults(game).empty());
 }
 
+// ---- A carried aircraft acts only when its carrier is in danger ----
+
+// A fighter aboard an aircraft carrier at sea. It may leave the carrier to
+// act only when the carrier has been hit since it last looked and an enemy
+// able to hit the carrier stands within 8 hexes of it.
+struct CarriedAirCase {
+    const char* name;
+    bool carrierHit;
+    bool enemyNear;
+    bool mayAct;
+};
+
+class CarriedAir : public testing::TestWithParam<CarriedAirCase> {};
+
+TEST_P(CarriedAir, ACarriedAircraftActsOnlyWhenItsHitCarrierIsThreatened)
+{
+    constexpr int kAircraftCarrier = 651, kFighter = 102, kDestroyer = 622;
+    const CarriedAirCase& k = GetParam();
+    GameHarness h(PlayNormal);
+    Field f(24, 9);
+    for (int r = 2; r < 9; ++r)
+        for (int c = 6; c < 22; ++c) f.rows[r][c] = '~';
+    f.troop(0, kAircraftCarrier, 8, 5);
+    f.troop(0, kFighter, 3, 4);
+    f.troop(1, kDestroyer, k.enemyNear ? 12 : 21, k.enemyNear ? 5 : 8);
+    std::string text = f.text();
+    text.insert(text.find("legend . "), u8(u8"legend ~ 海\n"));
+    ASSERT_TRUE(load(h, text));
+    VNQCGame& game = h.game();
+    const int carrier = findTroop(game, 0, kAircraftCarrier), fighter = findTroop(game, 0, kFighter);
+    ASSERT_GE(carrier, 0);
+    ASSERT_GE(fighter, 0);
+    TroopRecord& plane = game.troop(0, fighter);
+    TroopRecord& ship = game.troop(0, carrier);
+    // Aboard the carrier, as a landing on it leaves it.
+    game.setUnitAt(plane.col, plane.row, game.masterData().unitType(kFighter)->layer(), 0, 0);
+    ASSERT_TRUE(ship.loadCargo(game.masterData(), game.constTroopLookup(), 0, fighter, 0));
+    plane.flags |= TroopCarried;
+    plane.carrierIndex = static_cast<std::uint16_t>(carrier + 1);
+    plane.carrierList = 1;
+    plane.col = ship.col;
+    plane.row = ship.row;
+    game.recomputeSighting();
+    // The first look notes the carrier's strength.
+    EXPECT_FALSE(carriedAirMayAct(game, 0, fighter));
+    if (k.carrierHit) {
+        ASSERT_GT(ship.strengths[0], 1);
+        --ship.strengths[0];
+    }
+    EXPECT_EQ(carriedAirMayAct(game, 0, fighter), k.mayAct);
+    // A troop not carried always may.
+    EXPECT_TRUE(carriedAirMayAct(game, 0, carrier));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dangers, CarriedAir,
+                         testing::Values(CarriedAirCase{"SoundCarrierEnemyNear", false, true, false},
+                                         CarriedAirCase{"HitCarrierNoEnemyNear", true, false, false},
+                                         CarriedAirCase{"HitCarrierEnemyNear", true, true, true}),
+                         [](const testing::TestParamInfo<CarriedAirCase>& info) { return std::string(info.param.name); });
+
 // ---- An aircraft's base away from interception ----
 
 // A transport aircraft low on fuel between two airports of its own: the
