@@ -5,6 +5,7 @@
 #include "game/ai/neighboursupply.h"
 #include "game/ai/thinkattackactions.h"
 #include "game/ai/thinkmap.h"
+#include "game/ai/thinkregions.h"
 #include "game/data/game.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
@@ -131,6 +132,7 @@ private:
     bool skipsOwnUnitTest(int type) const;
     bool isPortBlockedByMines() const;
     bool wantsFastMove(int c, int r) const;
+    bool canBuildRoadTowards(int c, int r) const;
     void buildReturnCostMap();
     void execute(int c, int r, int cmd, int argA, int argB, bool fast);
 
@@ -254,16 +256,35 @@ int VNQCMoveAndAct::goalCommand(int type, int c, int r, int argA, int argB, bool
     }
     if (type == GoalOccupy && session.canOccupy(a_.country, a_.troop, c, r, true)) return CommandOccupy;
     if (type != GoalBridge && (type_->abilities & AbilityConstruction)) {
+        // A temporary base only where the enemy's ground strength around is
+        // next to nothing.
         const VNQCThinkMap* map = game_.thinkMap();
-        (void)map;  // the map analysis' value test comes with the analysis' value map
         if (game_.engineerAmmunition(t) >= 6 && session.canBuildTemporaryBase(a_.country, a_.troop, c, r) &&
-            game_.hexCell(c, r).roadMask != 0) {
+            game_.hexCell(c, r).roadMask != 0 && (!map || map->threatAtHex(c, r) < 2)) {
             const bool byPolicy = a_.policy == 0 || (a_.policy == 1 && game_.isHexOfCountry(a_.country, c, r)) ||
                                   (a_.policy == 2 && !game_.isHexOfEnemy(a_.country, c, r));
             if (byPolicy) return CommandTemporaryBase;
         }
+        // Otherwise the engineer lays road on its way.
+        if (game_.engineerAmmunition(t) >= 1 && canBuildRoadTowards(c, r)) return CommandRoad;
     }
     return 0;
+}
+
+bool VNQCMoveAndAct::canBuildRoadTowards(int c, int r) const
+{
+    if (a_.policy == 1 && !game_.isHexOfCountry(a_.country, c, r)) return false;
+    if (a_.policy == 2 && game_.isHexOfEnemy(a_.country, c, r)) return false;
+    std::vector<HexPoint> path;
+    if (!a_.rangeA || !a_.rangeA->tracePath(c, r, path, -1)) return false;
+    const VNQCCommandSession& session = a_.context().session;
+    const TroopRecord& t = game_.troop(a_.country, a_.troop);
+    HexPoint from{t.col, t.row};
+    for (const HexPoint& h : path) {
+        if (session.canBuildRoadBetween(from, h)) return true;
+        from = h;
+    }
+    return false;
 }
 
 void VNQCMoveAndAct::buildReturnCostMap()
@@ -342,18 +363,42 @@ void advanceThinkProgress(VNQCThinkContext& context)
     if (value >= 0) reportThinkProgress(context.game, context.session.windowServices(), value, false);
 }
 
+void runThinkCommand(VNQCThinkContext& context, int country, int troop, VNQCMoveRange* range, int command,
+                     const std::function<void(VNQCCommandSession&)>& act)
+{
+    VNQCGame& g = context.game;
+    const TroopRecord& t = g.troop(country, troop);
+    const UnitTypeRecord* type = g.masterData().unitType(t.unitTypeId);
+    // What the analysis counted of the troop before the command: a troop off
+    // the map or still in production counted for nothing.
+    const bool counted = type && isThinkTroopOnMap(t) && g.isOnMap(t.col, t.row);
+    const int oldCol = t.col, oldRow = t.row;
+    const int oldStrength = counted ? t.strengthTenths(*type) : 0;
+    context.session.beginComputerCommand(country, troop, range);
+    act(context.session);
+    context.session.endComputerCommand();
+    VNQCThinkMap* map = g.thinkMap();
+    if (!map || map->country() != country) return;
+    if (command == CommandBridge || command == CommandDestroy) map->regionMap().rebuild(g, country);
+    if (!type || troop >= g.troopCount(country)) return;
+    // A troop that came on the map (set down, built) adds at its new hex.
+    const TroopRecord& after = g.troop(country, troop);
+    const bool fromHere = counted || !g.isOnMap(after.col, after.row);
+    map->applyTroopChange(g, country, troop, fromHere ? oldCol : after.col, fromHere ? oldRow : after.row, oldStrength,
+                          type->layer(), type->thinkCategory());
+}
+
 void VNQCMoveAndAct::execute(int c, int r, int cmd, int argA, int argB, bool fast)
 {
-    VNQCCommandSession& session = a_.context().session;
-    const TroopRecord& t = game_.troop(a_.country, a_.troop);
-    session.beginComputerCommand(a_.country, a_.troop, a_.rangeA);
-    session.setComputerStopRule(isSupplier_ ? 3 : needsSupply_ ? 4 : 0, -1, -1);
-    const bool moved = c != t.col || r != t.row;
-    if (moved || cmd != 0 || (t.flags & 0x400A) || session.lacksLandingAt(a_.country, a_.troop, c, r))
-        session.computerMoveAndAct(c, r, cmd, argA, argB, fast);
-    else
-        game_.markActed(a_.country, a_.troop, game_.progress().currentCountry);
-    session.endComputerCommand();
+    runThinkCommand(a_.context(), a_.country, a_.troop, a_.rangeA, cmd, [&](VNQCCommandSession& session) {
+        const TroopRecord& t = game_.troop(a_.country, a_.troop);
+        session.setComputerStopRule(isSupplier_ ? 3 : needsSupply_ ? 4 : 0, -1, -1);
+        const bool moved = c != t.col || r != t.row;
+        if (moved || cmd != 0 || (t.flags & 0x400A) || session.lacksLandingAt(a_.country, a_.troop, c, r))
+            session.computerMoveAndAct(c, r, cmd, argA, argB, fast);
+        else
+            game_.markActed(a_.country, a_.troop, game_.progress().currentCountry);
+    });
     advanceThinkProgress(a_.context());
 }
 
@@ -472,25 +517,24 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         return;
     }
     if (attackChoice.found() && attackChoice.slot >= 100) {
-        VNQCCommandSession& session = a_.context().session;
-        session.beginComputerCommand(a_.country, a_.troop, a_.rangeA);
-        session.computerMoveAndAct(chosen.col, chosen.row, CommandSelfDestruct,
-                                   static_cast<int>(makeTroopRef(attackChoice.list, attackChoice.index)),
-                                   attackChoice.slot - 100, fast);
-        session.endComputerCommand();
+        runThinkCommand(a_.context(), a_.country, a_.troop, a_.rangeA, CommandSelfDestruct, [&](VNQCCommandSession& session) {
+            session.computerMoveAndAct(chosen.col, chosen.row, CommandSelfDestruct,
+                                       static_cast<int>(makeTroopRef(attackChoice.list, attackChoice.index)),
+                                       attackChoice.slot - 100, fast);
+        });
         advanceThinkProgress(a_.context());
         return;
     }
     if (attackChoice.found()) {
         if (a_.tryAreaAttack(attackChoice.list, attackChoice.index, chosen.col, chosen.row, attackChoice.slot)) return;
-        VNQCCommandSession& session = a_.context().session;
-        session.beginComputerCommand(a_.country, a_.troop, a_.rangeA);
-        prepareThinkBattle(game_, a_.country, a_.troop, chosen.col, chosen.row, chosen.col != t.col || chosen.row != t.row,
-                           attackChoice.list, attackChoice.index, attackChoice.slot);
-        session.computerMoveAndAct(chosen.col, chosen.row, CommandAttack,
-                                   static_cast<int>(makeTroopRef(attackChoice.list, attackChoice.index)), attackChoice.slot,
-                                   fast);
-        session.endComputerCommand();
+        runThinkCommand(a_.context(), a_.country, a_.troop, a_.rangeA, CommandAttack, [&](VNQCCommandSession& session) {
+            prepareThinkBattle(game_, a_.country, a_.troop, chosen.col, chosen.row,
+                               chosen.col != t.col || chosen.row != t.row, attackChoice.list, attackChoice.index,
+                               attackChoice.slot);
+            session.computerMoveAndAct(chosen.col, chosen.row, CommandAttack,
+                                       static_cast<int>(makeTroopRef(attackChoice.list, attackChoice.index)),
+                                       attackChoice.slot, fast);
+        });
         advanceThinkProgress(a_.context());
         return;
     }

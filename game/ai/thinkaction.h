@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class VNQCGame;
@@ -31,6 +32,16 @@ struct VNQCThinkContext {
 // One more troop of the turn handled: the progress window is told when
 // the percentage has moved far enough.
 void advanceThinkProgress(VNQCThinkContext& context);
+
+// Runs one computer command of the country's troop: begins it on the range,
+// lets act give the command through the session, ends it, and then brings
+// the map analysis of the acting country up to date with it: the troop's
+// strength moves from the sector it left (at the strength it had) to where
+// it stands now (none when the battle destroyed it), and a command that
+// changed the map (a bridge built, something destroyed) has the regions
+// labelled again. command is the command act gives (0 for a plain move).
+void runThinkCommand(VNQCThinkContext& context, int country, int troop, VNQCMoveRange* range, int command,
+                     const std::function<void(VNQCCommandSession&)>& act);
 
 // Goal types of moveAndAct: what the troop does when it reaches the goal.
 enum ThinkGoal : int {

@@ -1,6 +1,7 @@
 #include "game/ai/thinkareacontrol.h"
 
 #include "game/ai/destinationsearches.h"
+#include "game/ai/rangesearches.h"
 #include "game/ai/sectorscans.h"
 #include "game/ai/thinkmap.h"
 #include "game/data/game.h"
@@ -211,12 +212,21 @@ void VNQCThinkProcActionRaidFacility::commit()
     const int f = self().order.words[2] - 1;
     if (f < 0 || f >= facilityCount(g)) return;
     const FacilityRecord& fac = g.facility(f);
-    const int radius = fac.hasOwner() ? 5 : 3;
-    VNQCClosestReachHexSearch closest(g, country, troop, *rangeA);
-    closest.setMinRadius(1);
-    closest.run(fac.col, fac.row, radius);
-    if (closest.bestCol() < 0) return;
-    moveAndAct(closest.bestCol(), closest.bestRow(), GoalMoveOutsideZones, 0, 0, 0);
+    // Near the facility, off it, where the troop stays out of danger and
+    // closes on the target's start.
+    VNQCAdvanceSafeHexSearch safe(g, country, troop, rangeA);
+    safe.excludedCol = fac.col;
+    safe.excludedRow = fac.row;
+    safe.risingOnly = true;
+    safe.runAtFacility(f);
+    if (safe.resultCount() == 0) return;
+    HexPoint hex{safe.hit(0).col, safe.hit(0).row};
+    if (isScout(selfType()->code)) {
+        VNQCSpreadReachHexSearch spread(g, country, troop, *rangeA);
+        spread.run(self().col, self().row, g.moveAllowance(self()));
+        if (spread.resultCount() > 0) hex = {spread.hit(0).col, spread.hit(0).row};
+    }
+    moveAndAct(hex.col, hex.row, GoalMoveOutsideZones, 0, 0, 0);
 }
 
 // ---- Code 14: advance ----
@@ -273,13 +283,25 @@ bool VNQCThinkProcActionAdvance::planB()
             }
         if (chosen >= 0) {
             HexPoint step = stepTowardStart(g, country, troop, *rangeA, chosen);
-            if (step.col >= 0 && isScout(type->code)) {
+            if (step.col >= 0 && type->canIntercept(g.masterData())) {
+                // An interceptor keeps out of the other side's interception.
+                VNQCUnexposedReachHexSearch unexposed(g, country, troop, *rangeA);
+                unexposed.run(t.col, t.row, g.moveAllowance(t));
+                if (unexposed.resultCount() > 0) step = {unexposed.hit(0).col, unexposed.hit(0).row};
+            } else if (step.col >= 0 && isScout(type->code)) {
                 VNQCSpreadReachHexSearch spread(g, country, troop, *rangeA);
                 spread.run(t.col, t.row, g.moveAllowance(t));
                 if (spread.resultCount() > 0) step = {spread.hit(0).col, spread.hit(0).row};
             }
             take(step, enterGoal);
         }
+    }
+    // 4: the next step that keeps out of zones of control and air threats.
+    if (!found) {
+        VNQCAdvanceHexSearch next(g, country, troop, rangeA);
+        next.runFromTroop();
+        if (next.resultCount() > 0)
+            take(stepToward(g, country, troop, *rangeA, next.hit(0).col, next.hit(0).row), GoalMoveOutsideZones);
     }
     // 6: a troop inside a facility moves out.
     if (!found && (t.flags & TroopInFacility)) {

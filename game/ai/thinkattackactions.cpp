@@ -340,18 +340,18 @@ bool VNQCThinkProcAction::executeAttack(int list, int index, int col, int row, i
     // The command walks range A: a firing hex it does not reach is no place to fire from.
     VNQCMoveRange* range = rangeA;
     if (!range || range->normalCostAt(col, row) < 0) return false;
-    VNQCCommandSession& session = context().session;
     const TroopRecord& t = self();
     const bool moved = col != t.col || row != t.row;
-    session.beginComputerCommand(country, troop, range);
     const int target = list == kPositionList ? static_cast<int>(makeTroopRef(kPositionList, index)) : static_cast<int>(makeTroopRef(list, index));
-    if (kind >= 100) {
-        session.computerMoveAndAct(col, row, CommandSelfDestruct, target, kind - 100, false);
-    } else {
-        prepareThinkBattle(g, country, troop, col, row, moved, list, index, kind);
-        session.computerMoveAndAct(col, row, CommandAttack, target, kind, false);
-    }
-    session.endComputerCommand();
+    runThinkCommand(context(), country, troop, range, kind >= 100 ? CommandSelfDestruct : CommandAttack,
+                    [&](VNQCCommandSession& session) {
+                        if (kind >= 100) {
+                            session.computerMoveAndAct(col, row, CommandSelfDestruct, target, kind - 100, false);
+                        } else {
+                            prepareThinkBattle(g, country, troop, col, row, moved, list, index, kind);
+                            session.computerMoveAndAct(col, row, CommandAttack, target, kind, false);
+                        }
+                    });
     advanceThinkProgress(context());
     return false;
 }
@@ -506,11 +506,10 @@ bool VNQCThinkProcAction::tryAreaAttack(int list, int index, int col, int row, i
         targetList = o.list;
         targetIndex = o.index;
     }
-    session.beginComputerCommand(country, troop, range0);
-    prepareThinkBattle(g, country, troop, col, row, moved, targetList, targetIndex, slot);
-    session.computerMoveAndAct(col, row, CommandAttack, static_cast<int>(makeTroopRef(targetList, targetIndex)), slot,
-                               false);
-    session.endComputerCommand();
+    runThinkCommand(context(), country, troop, range0, CommandAttack, [&](VNQCCommandSession& s) {
+        prepareThinkBattle(g, country, troop, col, row, moved, targetList, targetIndex, slot);
+        s.computerMoveAndAct(col, row, CommandAttack, static_cast<int>(makeTroopRef(targetList, targetIndex)), slot, false);
+    });
     advanceThinkProgress(context());
     return true;
 }
@@ -533,9 +532,8 @@ bool VNQCThinkProcAction::storeTroop(int a)
     range.compute();
     range.markTargets(false);
     const auto move = [&](int col, int row, int command) {
-        session.beginComputerCommand(country, a, &range);
-        session.computerMoveAndAct(col, row, command, 0, 0, false);
-        session.endComputerCommand();
+        runThinkCommand(context(), country, a, &range, command,
+                        [&](VNQCCommandSession& s) { s.computerMoveAndAct(col, row, command, 0, 0, false); });
     };
     bool moved = false;
     if ((t.flags & TroopInFacility) || !session.canStore(country, a, t.col, t.row)) {
@@ -902,12 +900,11 @@ bool VNQCThinkProcActionLaunchMissile::planB()
 void VNQCThinkProcActionLaunchMissile::commit()
 {
     if (state != 2) return;
-    VNQCCommandSession& session = context().session;
     const TroopRecord& t = self();
-    session.beginComputerCommand(country, troop, rangeA);
-    session.moveTroop({}, t.col, t.row, CommandFire, static_cast<int>(packHex(targetCol, targetRow)),
-                      missileType | (weaponSlot << 16), true);
-    session.endComputerCommand();
+    runThinkCommand(context(), country, troop, rangeA, CommandFire, [&](VNQCCommandSession& session) {
+        session.moveTroop({}, t.col, t.row, CommandFire, static_cast<int>(packHex(targetCol, targetRow)),
+                          missileType | (weaponSlot << 16), true);
+    });
     advanceThinkProgress(context());
 }
 

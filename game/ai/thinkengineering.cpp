@@ -2,6 +2,7 @@
 
 #include "game/ai/bridgesearch.h"
 #include "game/ai/destinationsearches.h"
+#include "game/ai/rangesearches.h"
 #include "game/ai/targetsearches.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkregions.h"
@@ -134,7 +135,7 @@ bool VNQCThinkProcActionSabotage::planA()
     const int f = o.words[2] - 1;
     if (f >= 0) return f < static_cast<int>(g.facilities().size()) && isHostileFacility(g, country, g.facility(f));
     const HexPoint h = unpackHexBytes(o.words[3]);
-    return g.isOnMap(h.col, h.row) && g.effectiveTerrainType(h.col, h.row) == kMapObjectTerrain;
+    return g.isOnMap(h.col, h.row) && g.hexCell(h.col, h.row).terrainType == kMapObjectTerrain;
 }
 
 bool VNQCThinkProcActionSabotage::planB()
@@ -162,9 +163,27 @@ bool VNQCThinkProcActionSabotage::planB()
             best = f, bestCost = cost, work = n;
         }
     }
-    if (best < 0) return false;
-    writeOrder(OrderSabotage, work.col, work.row, best + 1, packHexBytes(all[best].col, all[best].row), 0);
-    return true;
+    if (best >= 0) {
+        writeOrder(OrderSabotage, work.col, work.row, best + 1, packHexBytes(all[best].col, all[best].row), 0);
+        return true;
+    }
+    // A cautious country without an enemy facility in reach cuts the gates,
+    // connectors and roads that the enemy's regions can do without.
+    VNQCThinkMap* map = g.thinkMap();
+    if (policy != 1 || !map) return false;
+    const int half = t.fuel / 2;
+    VNQCSabotageSiteSearch sites(g, *map, country, *rangeA, half);
+    sites.run(t.col, t.row, half);
+    for (int k = 0; k < sites.resultCount(); ++k) {
+        const HexAreaHit& h = sites.hit(k);
+        const HexPoint object{h.extra & 0xFFFF, h.extra >> 16};
+        const FacilityRecord* fac = g.facilityAt(object.col, object.row);
+        const int index = fac ? static_cast<int>(fac - all.data()) : -1;
+        if (fac && (isFacilityClaimed(index + 1) || !isFacilityWelcome(g, index + 1, country, true))) continue;
+        writeOrder(OrderSabotage, h.col, h.row, index + 1, packHexBytes(object.col, object.row), 0);
+        return true;
+    }
+    return false;
 }
 
 void VNQCThinkProcActionSabotage::commit()
@@ -174,7 +193,7 @@ void VNQCThinkProcActionSabotage::commit()
     HexPoint target = unpackHexBytes(o.words[3]);
     const int f = o.words[2] - 1;
     if (f >= 0 && f < static_cast<int>(g.facilities().size())) target = {g.facility(f).col, g.facility(f).row};
-    else if (!g.isOnMap(target.col, target.row) || g.effectiveTerrainType(target.col, target.row) != kMapObjectTerrain) return;
+    else if (!g.isOnMap(target.col, target.row) || g.hexCell(target.col, target.row).terrainType != kMapObjectTerrain) return;
     moveAndAct(o.words[0], o.words[1], GoalDemolish, 0, packHexWords(target.col, target.row), -1);
 }
 
@@ -197,20 +216,18 @@ bool VNQCThinkProcActionRestore::planB()
     const TroopRecord& t = self();
     const UnitTypeRecord* type = selfType();
     if (!type || !rangeA || !g.rule(RuleBombing) || !mayWorkAsEngineer(*type)) return false;
-    const int radius = 3 * std::max(1, packNormalMove(*type, t.pack));
-    int best = -1, bestCost = radius + 1;
-    const std::vector<FacilityRecord>& all = g.facilities();
-    for (int f = 0; f < static_cast<int>(all.size()); ++f) {
-        const FacilityRecord& fac = all[f];
-        if (!g.isOnMap(fac.col, fac.row) || !fac.hasOwner() || !fac.isDamaged(g)) continue;
-        if (fac.ownerCountry() != country && !g.isAllied(country, fac.ownerCountry())) continue;
-        if (policy == 1 && !g.isHexOfCountry(country, fac.col, fac.row)) continue;
-        const int cost = rangeA->normalCostAt(fac.col, fac.row);
-        if (cost < 0 || cost >= bestCost) continue;
-        best = f, bestCost = cost;
-    }
-    if (best < 0) return false;
-    writeOrder(OrderRestoreFacility, all[best].col, all[best].row, best + 1, 0, 0);
+    // The search names the hex the work is done from: a bridge, dam or
+    // shelter is mended from a free hex beside it, never from on top.
+    VNQCRepairSiteSearch search(g, country, troop, 3 * std::max(1, packNormalMove(*type, t.pack)), rangeA);
+    search.ownTerritory = policy == 1 ? 1 : 0;
+    search.runFromTroop();
+    if (search.resultCount() == 0) return false;
+    const HexAreaHit& h = search.hit(0);
+    const FacilityRecord* f = g.facilityAt(h.col, h.row);
+    if (!f) return false;
+    const int stand = h.extra - 1;
+    const HexPoint work = stand >= 0 ? HexPoint{stand & 0xFF, (stand >> 8) & 0xFF} : HexPoint{h.col, h.row};
+    writeOrder(OrderRestoreFacility, work.col, work.row, static_cast<int>(f - g.facilities().data()) + 1, 0, 0);
     return true;
 }
 

@@ -1,8 +1,11 @@
 #include "game/ai/thinkwarsupport.h"
 
+#include "game/ai/targetsearches.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkregions.h"
 #include "game/data/game.h"
+#include "game/data/rulenumbers.h"
+#include "game/data/sightinglayers.h"
 #include "game/rules/moverange.h"
 
 #include <algorithm>
@@ -129,20 +132,42 @@ int findServiceFacility(VNQCGame& game, int country, int troop, const VNQCMoveRa
 {
     const TroopRecord& t = game.troop(country, troop);
     const UnitTypeRecord* type = thinkUnitType(game, t);
+    if (cost) *cost = -1;
     if (!type) return -1;
     const int mobility = type->mobilityClass();
-    int best = -1, bestCost = points + 1;
+    const int layer = type->layer();
+    const VNQCInterceptLayers* intercept = game.interceptLayers();
+    // Without storage a troop on a producing site stands in the way of what
+    // is built there: a site that produces nothing is taken when it costs at
+    // most one move more.
+    const bool prefer = !game.rule(RuleStorage);
     const std::vector<FacilityRecord>& all = game.facilities();
-    for (int f = 0; f < static_cast<int>(all.size()); ++f) {
-        const FacilityRecord& fac = all[f];
-        if (!servesTroop(game, fac, country, mobility, rearm)) continue;
-        const int c = range.normalCostAt(fac.col, fac.row);
-        if (c < 0 || c >= bestCost) continue;
-        best = f;
-        bestCost = c;
+    // The first sweep keeps out of the enemy's interception areas; only when
+    // it finds nothing does the second take them too.
+    for (int sweep = 0; sweep < 2; ++sweep) {
+        int best = -1, bestCost = points + 1, quiet = -1, quietCost = -1;
+        bool skipped = false;
+        for (int f = 0; f < static_cast<int>(all.size()); ++f) {
+            const FacilityRecord& fac = all[f];
+            if (!servesTroop(game, fac, country, mobility, rearm)) continue;
+            const int c = range.normalCostAt(fac.col, fac.row);
+            if (c < 0 || c >= bestCost) continue;
+            if (sweep == 0 && intercept && intercept->isInForeignArea(country, fac.col, fac.row, layer)) {
+                skipped = true;
+                continue;
+            }
+            best = f;
+            bestCost = c;
+            if (prefer && !game.canProduceAt(fac.col, fac.row, country, false, false)) quiet = f, quietCost = c;
+        }
+        if (best >= 0) {
+            if (quiet >= 0 && quietCost <= bestCost + game.moveAllowance(t)) best = quiet, bestCost = quietCost;
+            if (cost) *cost = bestCost;
+            return best;
+        }
+        if (!skipped) break;
     }
-    if (cost) *cost = best >= 0 ? bestCost : -1;
-    return best;
+    return -1;
 }
 
 int cheapestMoveStep(const VNQCGame& game, int movementType)
@@ -183,7 +208,7 @@ ServiceFacilityEstimate estimateServiceFacility(VNQCGame& game, int country, int
 
 bool carriedAirMayAct(VNQCGame& game, int country, int troop)
 {
-    const TroopRecord& t = game.troop(country, troop);
+    TroopRecord& t = game.troop(country, troop);
     if (!(t.flags & TroopCarried)) return true;
     const UnitTypeRecord* type = thinkUnitType(game, t);
     if (!type || type->layer() > kAirLayerLast) return true;
@@ -193,8 +218,12 @@ bool carriedAirMayAct(VNQCGame& game, int country, int troop)
     const TroopRecord& c = game.troop(list, carrier);
     const UnitTypeRecord* ctype = thinkUnitType(game, c);
     if (!ctype) return true;
-    // An aircraft rides on until its carrier itself runs short.
-    return static_cast<int>(c.fuel) < 2 * std::max(1, packNormalMove(*ctype, c.pack));
+    // An aircraft rides on until its carrier has been hit and an enemy able
+    // to hit the carrier again is near.
+    if (!game.hasCarrierLostStrength(t)) return false;
+    VNQCEnemyArmedUnitProbe threat(game, country, ctype->targetClass());
+    threat.run(c.col, c.row, VNQCEnemyArmedUnitProbe::kRadius);
+    return threat.found();
 }
 
 namespace {

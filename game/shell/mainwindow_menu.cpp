@@ -582,7 +582,7 @@ void VNQCMainWindow::changePlayer()
     if (game->isUiRequestPending()) {
         if (game->country(current).control == ControlUser) {
             game->clearHexLayerMarks();
-            if (VNQCThinkMap* map = game->thinkMap()) map->updateHexMaps(*game, current);
+            if (VNQCThinkMap* map = game->thinkMap()) map->update(*game, current);
             game->progress().viewingCountry = static_cast<int8_t>(current);
             refreshViews(current);
             game->answerUiRequest(kAnswerTakeOver);
@@ -594,7 +594,7 @@ void VNQCMainWindow::changePlayer()
         return;
     }
     if (game->country(current).control != ControlComputer) return;
-    if (VNQCThinkMap* map = game->thinkMap()) map->updateHexMaps(*game, current);
+    if (VNQCThinkMap* map = game->thinkMap()) map->update(*game, current);
     const int v = game->progress().viewingCountry;
     if (v >= 0 && v < kCountryCount && game->country(v).control == ControlComputer) {
         const int viewing = nextUserFrom(v + 1);

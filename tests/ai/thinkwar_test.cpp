@@ -19,6 +19,7 @@
 #include "game/data/game.h"
 #include "game/data/history.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/sightinglayers.h"
 #include "game/rules/commandrules.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
@@ -313,6 +314,149 @@ TEST(WarActions, AnEscortFiresOnAnEnemyInReachBeforeItFollows)
     EXPECT_EQ(follow.battles, 0);
     EXPECT_LT(hexDistance(follow.tankAfter, {9, 4}), hexDistance({4, 4}, {9, 4}));
 }
+
+// ---- The analysis follows the commands ----
+
+// The own sides' strength layers of the analysis as they stand, every
+// sector, layer and category.
+std::vector<int> ownStrengths(const VNQCThinkMap& map)
+{
+    std::vector<int> v;
+    for (int side : {VNQCThinkMap::SideOwn, VNQCThinkMap::SideOwnAndAllied})
+        for (int sy = 0; sy < map.sectorRows(); ++sy)
+            for (int sx = 0; sx < map.sectorColumns(); ++sx)
+                for (int k = 0; k < VNQCThinkMap::kLayers; ++k) {
+                    v.push_back(map.layerStrength(side, sx, sy, k));
+                    v.push_back(map.categoryStrength(side, sx, sy, k));
+                }
+    return v;
+}
+
+// A tank escorting an infantry troop two sectors east of it: it moves out
+// of its sector (and, with an enemy tank in its reach, fights first). After
+// the command the analysis holds the own strengths a fresh analysis of the
+// game finds, without being built again.
+class AnalysisFollows : public testing::TestWithParam<bool> {};
+
+TEST_P(AnalysisFollows, TheOwnStrengthsAfterAComputerCommandAreThoseOfAFreshAnalysis)
+{
+    const bool withEnemy = GetParam();
+    GameHarness h(PlayNormal);
+    Field f(32, 9);
+    f.troop(0, kTank, 6, 4);
+    f.troop(0, kInfantry, 20, 4);
+    if (withEnemy) f.troop(1, kTank, 9, 2);
+    ASSERT_TRUE(load(h, f.text()));
+    VNQCGame& game = h.game();
+    const int tank = findTroop(game, 0, kTank);
+    const int infantry = findTroop(game, 0, kInfantry);
+    ASSERT_GE(tank, 0);
+    ASSERT_GE(infantry, 0);
+    TroopRecord& t = game.troop(0, tank);
+    t.order = TroopOrder{};
+    t.order.kind = OrderEscortInfantry;
+    t.order.words[2] = static_cast<std::uint16_t>(infantry);
+    DirectActions direct(game);
+    VNQCThinkMap& map = *game.thinkMap();
+    const std::vector<int> before = ownStrengths(map);
+    const HexPoint from{t.col, t.row};
+    const std::uint32_t history = game.historyCount();
+    ASSERT_TRUE(direct.run(6, tank));
+    if (withEnemy) EXPECT_GT(game.historyCount(), history) << "the escort did not fight";
+    else EXPECT_NE(t.col / VNQCThinkMap::kSectorSize, from.col / VNQCThinkMap::kSectorSize) << "the tank stayed in its sector";
+    const std::vector<int> followed = ownStrengths(map);
+    EXPECT_NE(followed, before);
+    map.update(game, 0);
+    EXPECT_EQ(followed, ownStrengths(map));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, AnalysisFollows, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Fights" : "Moves"; });
+
+// An engineer bridges the river that parts the field into two regions:
+// when its turn ends, the region map of that turn's analysis (made before
+// the bridge) already joins the banks. Production is off and the other
+// country absent, so nothing analyses the map again in between.
+TEST(WarActions, ABridgeJoinsTheRegionsInTheTurnItIsBuilt)
+{
+    GameHarness h(PlayNormal);
+    Field f(18, 9);
+    for (std::string& r : f.rows) r[8] = 'R';
+    f.rows[5][13] = 'T';
+    f.troop(0, kEngineer, 5, 4);
+    ASSERT_TRUE(load(h, f.text()));
+    VNQCGame& game = h.game();
+    game.thinkMap()->update(game, 0);
+    const VNQCThinkRegionMap& regions = game.thinkMap()->regionMap();
+    ASSERT_NE(regions.regionAt(5, 4), regions.regionAt(13, 5)) << "the river must part the regions";
+    h.setControl(1, ControlAbsent);
+    h.start();
+    bool bridged = false, joined = false;
+    playHeldComputerTurns(h, 6, 30000, [&](VNQCGame& g) {
+        for (int r = 0; r < g.mapHeight(); ++r) bridged = bridged || g.effectiveTerrainType(8, r) == kTemporaryBridge;
+        if (bridged) joined = regions.regionAt(5, 4) == regions.regionAt(13, 5);
+        return !bridged;
+    });
+    ASSERT_TRUE(bridged) << "no bridge over the river";
+    EXPECT_TRUE(joined) << "the region map still parts the bridged banks";
+}
+
+// ---- Facilities held by a category the analysis does not count ----
+
+// An engineer (think category 6, which has no strength layer of its own)
+// beside its country's capital and an unowned city. Every counted category
+// and layer of every side reads as strongly held by the own side there, so
+// a read of any other category in place of the engineer's would find both
+// facilities safe: its own category has no strength, so the capital is
+// weakly held to it (code 10 guards it) and so is the unowned city in the
+// middle of the field (code 13 stays near it).
+struct UncountedCase {
+    const char* name;
+    int code;
+    int orderKind;
+    HexPoint facility;
+    HexPoint start;
+};
+
+class UncountedCategory : public testing::TestWithParam<UncountedCase> {};
+
+TEST_P(UncountedCategory, AFacilityIsWeaklyHeldForACategoryWithoutStrength)
+{
+    const UncountedCase& k = GetParam();
+    GameHarness h(PlayNormal);
+    Field f(24, 9);
+    f.rows[4][11] = 'T';
+    f.troop(0, kEngineer, k.start.col, k.start.row);
+    ASSERT_TRUE(load(h, f.text()));
+    VNQCGame& game = h.game();
+    const int engineer = findTroop(game, 0, kEngineer);
+    ASSERT_GE(engineer, 0);
+    ASSERT_EQ(game.masterData().unitType(kEngineer)->thinkCategory(), VNQCThinkMap::kStoredCategories);
+    const FacilityRecord* target = game.facilityAt(k.facility.col, k.facility.row);
+    ASSERT_NE(target, nullptr);
+    const int facility = static_cast<int>(target - game.facilities().data());
+    game.updateSupplyConnections(0);
+    DirectActions direct(game);
+    VNQCThinkMap& map = *game.thinkMap();
+    for (int sy = 0; sy < map.sectorRows(); ++sy)
+        for (int sx = 0; sx < map.sectorColumns(); ++sx)
+            for (int side = 0; side < VNQCThinkMap::kSides; ++side)
+                for (int n = 0; n < VNQCThinkMap::kStoredCategories; ++n) {
+                    const int value = side == VNQCThinkMap::SideOther ? 0 : 200;
+                    map.setCategoryStrength(side, sx, sy, n, value);
+                    map.setLayerStrength(side, sx, sy, n, value);
+                }
+    ASSERT_TRUE(direct.run(k.code, engineer));
+    const TroopOrder& o = game.troop(0, engineer).order;
+    EXPECT_EQ(o.kind, k.orderKind);
+    EXPECT_EQ(o.words[2], facility + 1);
+    EXPECT_TRUE(troopInvariantFaults(game).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, UncountedCategory,
+                         testing::Values(UncountedCase{"GuardsItsCapital", 10, OrderGuardFacility, {1, 4}, {3, 4}},
+                                         UncountedCase{"StaysNearTheCity", 13, OrderPresenceAtFacility, {11, 4}, {9, 4}}),
+                         [](const testing::TestParamInfo<UncountedCase>& info) { return std::string(info.param.name); });
 
 // ---- Supply ----
 
@@ -666,6 +810,201 @@ TEST(WarActions, AnEngineerBridgesTheRiverBetweenTwoRegions)
     game.thinkMap()->update(game, 0);
     EXPECT_EQ(game.thinkMap()->regionMap().regionAt(5, 4), game.thinkMap()->regionMap().regionAt(13, 5));
 }
+
+// A bridge over the river between the engineer's bank and a city, worn
+// down to a third of its durability: the engineer mends it from a hex of
+// its bank beside it and never steps onto the bridge it mends.
+TEST(WarActions, AnEngineerRepairsABrokenBridgeFromItsBank)
+{
+    GameHarness h(PlayNormal);
+    Field f(18, 9);
+    for (std::string& r : f.rows) r[8] = 'R';
+    f.rows[4][8] = '=';
+    f.rows[5][13] = 'T';
+    f.troop(0, kEngineer, 4, 4);
+    std::string text = f.text();
+    text.insert(text.find("legend . "), u8(u8"legend = 橋\n"));
+    ASSERT_TRUE(load(h, text));
+    VNQCGame& game = h.game();
+    game.setRule(RuleBombing, 1);
+    const int engineer = findTroop(game, 0, kEngineer);
+    ASSERT_GE(engineer, 0);
+    FacilityRecord* bridge = game.facilityAt(8, 4);
+    ASSERT_NE(bridge, nullptr) << "the bridge must be a facility";
+    const int whole = game.terrainRecord(bridge->terrainType).destructionDurability;
+    ASSERT_GT(whole, 2);
+    bridge->durability = static_cast<decltype(bridge->durability)>(whole / 3);
+    const int broken = bridge->durability;
+    h.setControl(1, ControlAbsent);
+    h.start();
+    bool ordered = false, onBridge = false;
+    HexPoint workedFrom{-1, -1};
+    int faults = 0;
+    playHeldComputerTurns(h, 8, 60000, [&](VNQCGame& g) {
+        if (!troopInvariantFaults(g).empty()) ++faults;
+        const TroopRecord& e = g.troop(0, engineer);
+        if (e.order.kind == OrderRestoreFacility) ordered = true;
+        if (e.col == 8 && e.row == 4) onBridge = true;
+        if (g.facilityAt(8, 4)->durability <= broken) return true;
+        workedFrom = {e.col, e.row};
+        return false;
+    });
+    EXPECT_EQ(faults, 0);
+    EXPECT_TRUE(ordered) << "the engineer was never ordered to restore";
+    ASSERT_GE(workedFrom.col, 0) << "the bridge was never mended";
+    EXPECT_FALSE(onBridge) << "the engineer stood on the bridge it mended";
+    EXPECT_EQ(hexDistance(workedFrom, {8, 4}), 1);
+    EXPECT_LT(workedFrom.col, 8) << "mended from the far bank";
+}
+
+// An engineer advancing on the enemy's capital across an open field lays
+// road on its way: the new road lies between where it set out and where
+// it stopped, and it stopped nearer the capital.
+TEST(WarActions, AnEngineerLaysRoadTowardItsGoal)
+{
+    GameHarness h(PlayNormal);
+    Field f(24, 9);
+    f.troop(0, kEngineer, 3, 4);
+    ASSERT_TRUE(load(h, f.text()));
+    VNQCGame& game = h.game();
+    game.country(0).thinkMode = 0;  // no territory policy holds the road back
+    const int engineer = findTroop(game, 0, kEngineer);
+    ASSERT_GE(engineer, 0);
+    const auto roads = [&] {
+        std::vector<HexPoint> out;
+        for (int r = 0; r < game.mapHeight(); ++r)
+            for (int c = 0; c < game.mapWidth(); ++c)
+                if (game.hexCell(c, r).roadMask != 0) out.push_back({c, r});
+        return out;
+    };
+    ASSERT_TRUE(roads().empty());
+    const HexPoint start{3, 4}, capital{23, 0};
+    DirectActions direct(game);
+    ASSERT_TRUE(direct.run(14, engineer));
+    const TroopRecord& e = game.troop(0, engineer);
+    const HexPoint end{e.col, e.row};
+    EXPECT_LT(hexDistance(end, capital), hexDistance(start, capital)) << "the engineer did not advance";
+    const std::vector<HexPoint> laid = roads();
+    EXPECT_FALSE(laid.empty()) << "no road laid";
+    const int walked = hexDistance(start, end);
+    for (const HexPoint& p : laid) {
+        EXPECT_LE(hexDistance(start, p), walked) << p.col << "," << p.row;
+        EXPECT_LE(hexDistance(end, p), walked) << p.col << "," << p.row;
+    }
+    EXPECT_TRUE(troopInvariantFaults(game).empty());
+}
+
+// ---- A carried aircraft acts only when its carrier is in danger ----
+
+// A fighter aboard an aircraft carrier at sea. It may leave the carrier to
+// act only when the carrier has been hit since it last looked and an enemy
+// able to hit the carrier stands within 8 hexes of it.
+struct CarriedAirCase {
+    const char* name;
+    bool carrierHit;
+    bool enemyNear;
+    bool mayAct;
+};
+
+class CarriedAir : public testing::TestWithParam<CarriedAirCase> {};
+
+TEST_P(CarriedAir, ACarriedAircraftActsOnlyWhenItsHitCarrierIsThreatened)
+{
+    constexpr int kAircraftCarrier = 651, kFighter = 102, kDestroyer = 622;
+    const CarriedAirCase& k = GetParam();
+    GameHarness h(PlayNormal);
+    Field f(24, 9);
+    for (int r = 2; r < 9; ++r)
+        for (int c = 6; c < 22; ++c) f.rows[r][c] = '~';
+    f.troop(0, kAircraftCarrier, 8, 5);
+    f.troop(0, kFighter, 3, 4);
+    f.troop(1, kDestroyer, k.enemyNear ? 12 : 21, k.enemyNear ? 5 : 8);
+    std::string text = f.text();
+    text.insert(text.find("legend . "), u8(u8"legend ~ 海\n"));
+    ASSERT_TRUE(load(h, text));
+    VNQCGame& game = h.game();
+    const int carrier = findTroop(game, 0, kAircraftCarrier), fighter = findTroop(game, 0, kFighter);
+    ASSERT_GE(carrier, 0);
+    ASSERT_GE(fighter, 0);
+    TroopRecord& plane = game.troop(0, fighter);
+    TroopRecord& ship = game.troop(0, carrier);
+    // Aboard the carrier, as a landing on it leaves it.
+    game.setUnitAt(plane.col, plane.row, game.masterData().unitType(kFighter)->layer(), 0, 0);
+    ASSERT_TRUE(ship.loadCargo(game.masterData(), game.constTroopLookup(), 0, fighter, 0));
+    plane.flags |= TroopCarried;
+    plane.carrierIndex = static_cast<std::uint16_t>(carrier + 1);
+    plane.carrierList = 1;
+    plane.col = ship.col;
+    plane.row = ship.row;
+    game.recomputeSighting();
+    // The first look notes the carrier's strength.
+    EXPECT_FALSE(carriedAirMayAct(game, 0, fighter));
+    if (k.carrierHit) {
+        ASSERT_GT(ship.strengths[0], 1);
+        --ship.strengths[0];
+    }
+    EXPECT_EQ(carriedAirMayAct(game, 0, fighter), k.mayAct);
+    // A troop not carried always may.
+    EXPECT_TRUE(carriedAirMayAct(game, 0, carrier));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dangers, CarriedAir,
+                         testing::Values(CarriedAirCase{"SoundCarrierEnemyNear", false, true, false},
+                                         CarriedAirCase{"HitCarrierNoEnemyNear", true, false, false},
+                                         CarriedAirCase{"HitCarrierEnemyNear", true, true, true}),
+                         [](const testing::TestParamInfo<CarriedAirCase>& info) { return std::string(info.param.name); });
+
+// ---- An aircraft's base away from interception ----
+
+// A transport aircraft low on fuel between two airports of its own: the
+// nearer one at (7, 4), the other at (1, 2). Without interception it goes
+// to the nearer one; with an enemy interception area over the nearer one
+// it goes to a base outside every such area.
+class RefuelAway : public testing::TestWithParam<bool> {};
+
+TEST_P(RefuelAway, AnAircraftRefuelsAtABaseOutsideAnInterceptionArea)
+{
+    const bool intercepted = GetParam();
+    GameHarness h(PlayNormal);
+    Field f(30, 9);
+    f.rows[4][7] = 'A';
+    f.rows[2][1] = 'A';
+    f.troop(0, kTransportPlane, 5, 4);
+    std::string text = f.text();
+    text.insert(text.find("legend . "), u8(u8"legend A 空港\n"));
+    ASSERT_TRUE(load(h, text));
+    VNQCGame& game = h.game();
+    const int plane = findTroop(game, 0, kTransportPlane);
+    ASSERT_GE(plane, 0);
+    TroopRecord& t = game.troop(0, plane);
+    t.fuel = static_cast<std::uint16_t>(thinkFuelCapacity(game, t) / 4);
+    const FacilityRecord* nearBase = game.facilityAt(7, 4);
+    const FacilityRecord* farBase = game.facilityAt(1, 2);
+    ASSERT_TRUE(nearBase && farBase);
+    game.updateSupplyConnections(0);
+    const int layer = game.masterData().unitType(kTransportPlane)->layer();
+    ASSERT_TRUE(nearBase->canRefuel(game, 0, game.masterData().unitType(kTransportPlane)->mobilityClass()));
+    ASSERT_TRUE(farBase->canRefuel(game, 0, game.masterData().unitType(kTransportPlane)->mobilityClass()));
+    DirectActions direct(game);
+    game.createSightLayers();
+    VNQCInterceptLayers* areas = game.interceptLayers();
+    ASSERT_NE(areas, nullptr);
+    if (intercepted) areas->markArea(1, 7, 4, layer, false, 0, 2);
+    ASSERT_EQ(areas->isInForeignArea(0, 7, 4, layer), intercepted);
+    ASSERT_TRUE(direct.run(8, plane));
+    const TroopOrder& o = game.troop(0, plane).order;
+    ASSERT_EQ(o.kind, OrderRefuelAtFacility);
+    const FacilityRecord& chosen = game.facility(o.words[2]);
+    if (!intercepted) {
+        EXPECT_EQ(&chosen, nearBase);
+        return;
+    }
+    EXPECT_NE(&chosen, nearBase);
+    EXPECT_FALSE(areas->isInForeignArea(0, chosen.col, chosen.row, layer)) << chosen.col << "," << chosen.row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, RefuelAway, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Intercepted" : "Open"; });
 
 // ---- Finding a service facility before the range ----
 
