@@ -19,7 +19,6 @@ constexpr int kGroundLayer = 3;
 constexpr int kSeaLayer = 4;
 constexpr int kAircraftGroup = 0;
 constexpr int kMaxMineHits = 10;
-constexpr int kNoCause = 8;
 
 }  // namespace
 
