@@ -21,6 +21,7 @@ public:
         return -1;
     }
     void bringMainWindowToFront() override {}
+    void chooseSupply(VNQCSupplyRequest&) override {}
 };
 
 class VNQCBenchNoWindows : public VNQCWindowServices {
@@ -43,6 +44,9 @@ public:
     void refreshPanelHex() override {}
     void updateToolWindowButtons() override {}
     void forwardToThinkWindow(int, bool) override {}
+    void closeThinkWindow() override {}
+    void showThinkStopPressed() override {}
+    void requestQuit() override {}
     void requestBgm(int, bool) override {}
     void playChime() override {}
     bool isSoundPlaying(int) const override { return false; }

@@ -70,5 +70,8 @@ static_assert(sizeof(CountryRecord) == 204);
 
 inline constexpr int kCountryCount = 8;
 inline constexpr int kCivilSide = 8;
+// The side credited with a loss nobody inflicted (a crash, a melt-down, a
+// disbanding): the civil side.
+inline constexpr int kNoCause = kCivilSide;
 
 enum CountryControl : uint8_t { ControlAbsent = 0, ControlUser = 1, ControlComputer = 2 };

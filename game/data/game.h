@@ -812,6 +812,10 @@ public:
     // takes them.
     using RefillChooser = std::function<void(VNQCFillRequest& request)>;
     void setRefillChooser(RefillChooser chooser) { refillChooser_ = std::move(chooser); }
+    // After a refill changed troop (list, index): its experience before,
+    // and whether the country paid for it. Installed by the user interface.
+    using RefillDone = std::function<void(int list, int index, int oldExperience, bool paid)>;
+    void setRefillDone(RefillDone done) { refillDone_ = std::move(done); }
 
     // ---- Reinforcement arrival (game/rules/reinforcements.cpp) ----
 
@@ -1251,6 +1255,10 @@ public:
     void eraseTroop(int list, int index);
     // The next-troop and next-facility search starts again from the first.
     void clearNextMarkers() { nextTroopMarker_ = nextFacilityMarker_ = -1; }
+    // Where the search of the next troop and the next facility stands: the
+    // index found last, -1 before the first.
+    int32_t& nextTroopMarker() { return nextTroopMarker_; }
+    int32_t& nextFacilityMarker() { return nextFacilityMarker_; }
 
     // ---- Hand-shakes with the phase thread (game_handshake.cpp) ----
 
@@ -1377,6 +1385,30 @@ public:
     bool isBusy() const { return commandFlag_ || routeSettingFlag_; }
     bool isBattleInProgress() const { return battleInProgress_; }
     void setBattleInProgress(bool on) { battleInProgress_ = on; }
+    // A stop of the computer's turn (and with quit, of the program) that the
+    // user asks for while a battle is resolved waits for the battle's end:
+    // true when it was kept for it, false when no battle runs.
+    bool deferDuringBattle(bool quit)
+    {
+        std::lock_guard<std::mutex> hold(battleRequestLock_);
+        if (!battleInProgress_) return false;
+        battleStopRequest_ = true;
+        battleQuitRequest_ = quit;
+        return true;
+    }
+    struct BattleRequests {
+        bool stop = false;
+        bool quit = false;
+    };
+    // The battle is over: what was asked during it, handed over once.
+    BattleRequests endBattle()
+    {
+        std::lock_guard<std::mutex> hold(battleRequestLock_);
+        battleInProgress_ = false;
+        const BattleRequests asked{battleStopRequest_, battleQuitRequest_};
+        battleStopRequest_ = battleQuitRequest_ = false;
+        return asked;
+    }
     GameKind gameKind() const { return gameKind_; }
     void setGameKind(GameKind kind) { gameKind_ = kind; }
     // True when no game runs, while the user's action or production phase
@@ -1618,6 +1650,7 @@ private:
 
     // ---- Economy, fill and missiles: members ----
     RefillChooser refillChooser_;
+    RefillDone refillDone_;
     MissileCombat missileCombat_;
     MoneyAlarm moneyAlarm_;
     bool straightMissileStep(int country, int index);
@@ -1694,6 +1727,9 @@ private:
     std::atomic<bool> commandFlag_{false};
     std::atomic<bool> routeSettingFlag_{false};
     std::atomic<bool> battleInProgress_{false};
+    std::mutex battleRequestLock_;
+    bool battleStopRequest_ = false;
+    bool battleQuitRequest_ = false;
     std::atomic<GameKind> gameKind_{GameKind::FreeMap};
 };
 

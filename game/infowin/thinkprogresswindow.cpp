@@ -221,7 +221,7 @@ void VNQCThinkProgressWindow::handleClick(bool onButton)
         if (!buttonEnabled_) return;
     }
     if (!onButton || !takeClick()) return;
-    if (game->isBattleInProgress()) return;  // the battle's own stop request comes with the battle display
+    if (game->deferDuringBattle(false)) return;  // the stop is carried out when the battle ends
     const HWND main = parent ? parent->hwnd : nullptr;
     if (delegated_) {
         if (main) PostMessageA(main, WMUS_THINK_TAKE_TURN_BACK, 0, 0);

@@ -6,6 +6,8 @@
 #include "game/data/game.h"
 #include "game/data/hexgrid.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/vocabulary.h"
+#include "game/rules/commandhooks.h"
 #include "game/rules/battledisplay.h"
 #include "game/rules/battleodds.h"
 #include "game/rules/occupation.h"
@@ -63,6 +65,20 @@ int firstLiveMember(const int16_t (&members)[10], int start)
         if (members[m] > 0) return m;
     }
     return -1;
+}
+
+// The battle scene has no pictures of its own for the trench, the pillbox
+// and the sites (54-58): it shows the terrain each is built on.
+int sceneTerrain(int terrain)
+{
+    switch (terrain) {
+    case 54:
+    case 55: return 52;
+    case 56: return 30;
+    case 57: return 49;
+    case 58: return 37;
+    default: return terrain;
+    }
 }
 
 // A hex an animation must not show.
@@ -186,9 +202,10 @@ public:
         setOffMines();
         show();
         applySplash();
+        reattachCarriedDefender();
         writeBack();
         settleTreaties();
-        game_.setBattleInProgress(false);
+        carryOutRequests();
         return out_;
     }
 
@@ -231,7 +248,9 @@ private:
     {
         if (game_.networkSession().isActive() || !game_.options().flag(OptSelArms) || !hasTroop(pair_, 1)) return;
         if (defender().weaponSlot < 0 || !game_.isUserCountry(defender().country) || !context_.askCounterAttack) return;
-        if (!context_.askCounterAttack(pair_)) defender().weaponSlot = -1;
+        bool watch = false;
+        if (!context_.askCounterAttack(pair_, watch)) defender().weaponSlot = -1;
+        displayRequested_ |= watch;
         computeOdds(game_, pair_);
     }
 
@@ -497,10 +516,11 @@ private:
                 out.layer = type->layer();
                 std::memcpy(out.unitTypeName, type->name, sizeof type->name);
                 std::memcpy(out.troopName, battleTroop(game_, pair_, from).name, sizeof out.troopName - 1);
+                std::strncpy(out.categoryName, unitTypeName(type->code), sizeof out.categoryName - 1);
                 if (s.weaponSlot >= 0) std::memcpy(out.weaponName, type->weapons[s.weaponSlot].name, sizeof out.weaponName - 2);
             }
             out.weaponSlot = s.weaponSlot;
-            if (game_.isOnMap(s.col, s.row)) out.terrain = game_.effectiveTerrainType(s.col, s.row);
+            if (game_.isOnMap(s.col, s.row)) out.terrain = sceneTerrain(game_.effectiveTerrainType(s.col, s.row));
             out.liveBefore = s.liveBefore();
             out.liveAfter = s.liveAfter();
             out.strengthBefore = strengthTenthsOf(game_, pair_, from, false);
@@ -518,6 +538,7 @@ private:
         const bool involved = game_.options().flag(OptFightOfAll) || game_.isUserCountry(attacker().country) ||
                               (hasTroop(pair_, 1) && game_.isUserCountry(defender().country));
         out_.shown = involved && windows && windows->isMainWindowShown() && !(out_.misfire && misfireUnseen_);
+        detachCarriedDefender();
         if (!out_.shown) return;
         // The hexes the viewing country may see of this battle.
         const int viewer = game_.progress().viewingCountry;
@@ -535,7 +556,11 @@ private:
             windows->playAttackAnimation(hexShown[0] ? a.col : kHiddenHex, hexShown[0] ? a.row : kHiddenHex,
                                          targetShown ? d.col : kHiddenHex, targetShown ? d.row : kHiddenHex);
         }
-        const bool wanted = game_.options().flag(OptShowFight) || context_.displayRequested;
+        if (anyShown && out_.misfire && game_.options().flag(OptShowSwerve)) {
+            windows->showEventNotice(NoticeMisfire, attacker().code, attacker().index);
+            if (context_.onPhaseThread) windows->commandWindows().bringMainWindowToFront();
+        }
+        const bool wanted = game_.options().flag(OptShowFight) || displayRequested_;
         if (anyShown && wanted && (out_.positionAttack || hasTroop(pair_, 1))) {
             BattleSceneSide scene[2];
             fillScene(scene);
@@ -578,6 +603,46 @@ private:
             if (viewer < 0 || viewer >= kCountryCount || game_.canCountrySeeTroopAt(viewer, u.list, u.index, t.col, t.row))
                 windows.playDestroyAnimation(t.col, t.row, u.list, u.index);
         }
+    }
+
+    // A carrier the splash destroys takes its cargo with it: the carried
+    // defender leaves it while the battle's victims are removed and goes
+    // back aboard when the carrier is still there.
+    void detachCarriedDefender()
+    {
+        if (out_.areaDestroyed.empty() || !hasTroop(pair_, 1) || defender().code >= VNQCGame::kMapLists) return;
+        TroopRecord& t = game_.troop(defender().code, defender().index);
+        if (!(t.flags & TroopCarried) || t.carrierList == 0 || t.carrierIndex == 0) return;
+        const int list = t.carrierList - 1, index = t.carrierIndex - 1;
+        if (list >= VNQCGame::kMapLists || index >= game_.troopCount(list)) return;
+        TroopRecord& carrier = game_.troop(list, index);
+        for (int slot = 0; slot < 8; ++slot) {
+            int slotList = list;
+            if (carrier.cargo(slot, slotList) != defender().index + 1 || slotList != defender().code) continue;
+            detached_ = Detached{true, list, index, slot, carrier.cargoSlots[slot], t.carrierList, t.carrierIndex};
+            carrier.unloadCargo(defender().code, defender().index, list);
+            t.flags &= static_cast<uint16_t>(~TroopCarried);
+            t.carrierList = 0;
+            t.carrierIndex = 0;
+            return;
+        }
+    }
+
+    void reattachCarriedDefender()
+    {
+        if (!detached_.on) return;
+        TroopRecord& carrier = game_.troop(detached_.carrierList, detached_.carrierIndex);
+        TroopRecord& t = game_.troop(defender().code, defender().index);
+        if (!VNQCGame::isTroopInUse(carrier) || !VNQCGame::isTroopInUse(t)) return;
+        int slot = detached_.slot;
+        if (carrier.cargoSlots[slot] != 0)
+            slot = static_cast<int>(std::find(carrier.cargoSlots, carrier.cargoSlots + 8, 0) - carrier.cargoSlots);
+        if (slot >= 8) return;
+        carrier.cargoSlots[slot] = detached_.slotValue;
+        carrier.flags |= TroopCarriesCargo;
+        t.flags |= TroopCarried;
+        t.carrierList = detached_.troopCarrierList;
+        t.carrierIndex = detached_.troopCarrierIndex;
     }
 
     void applySplash()
@@ -631,6 +696,24 @@ private:
         }
     }
 
+    // What the user asked for while the battle ran: a stop ends a delegated
+    // turn or pauses the computer, and a quit is asked again.
+    void carryOutRequests()
+    {
+        const VNQCGame::BattleRequests asked = game_.endBattle();
+        VNQCWindowServices* windows = context_.windows;
+        if (asked.stop) {
+            if (game_.isDelegated()) {
+                game_.setDelegated(false);
+                if (windows) windows->closeThinkWindow();
+            } else if (!game_.isUiRequestPending()) {
+                game_.setUiRequestPending();
+                if (windows) windows->showThinkStopPressed();
+            }
+        }
+        if (asked.quit && windows) windows->requestQuit();
+    }
+
     VNQCGame& game_;
     BattlePair& pair_;
     const BattleContext& context_;
@@ -639,6 +722,14 @@ private:
     int firstDefenderIndex_ = -1;
     bool misfireUnseen_ = false;
     bool area_ = false;
+    bool displayRequested_ = context_.displayRequested;
+    struct Detached {
+        bool on = false;
+        int carrierList = 0, carrierIndex = 0, slot = 0;
+        uint16_t slotValue = 0;
+        uint8_t troopCarrierList = 0;
+        uint16_t troopCarrierIndex = 0;
+    } detached_;
     std::vector<HeldStrengths> held_;
 };
 
@@ -708,6 +799,11 @@ void damageFacility(VNQCGame& game, int col, int row, int amount)
     }
     const bool wasUsable = f->isUsable();
     const TerrainRecord& terrain = game.terrainRecord(f->terrainType);
+    // The materiel a stock facility held goes back to its owner's stock.
+    if (terrain.suppliesCapacity > 0 && f->hasOwner() && f->ownerCountry() < kCountryCount) {
+        game.country(f->ownerCountry()).secondStock += std::max(f->stock, 0);
+        f->stock = 0;
+    }
     game.setSupplyDirty(true);
     f->state = 1;
     if (wasUsable && f->hasOwner()) game.removeFacilityIncomeStat(f->owner, f->terrainType);

@@ -47,8 +47,10 @@ struct BattleContext {
     bool displayRequested = false;
     DWORD displayTimeoutMs = 120000;
     // The defending user's answer to "反撃を行いますか？" (counter-attack
-    // question, option "SelArms"); none: the defender fires back.
-    std::function<bool(const BattlePair&)> askCounterAttack;
+    // question, option "SelArms"): false declines; a weapon chosen in the
+    // question is put in the pair, and showBattle set when the user asked
+    // to watch the battle. None: the defender fires back.
+    std::function<bool(BattlePair& pair, bool& showBattle)> askCounterAttack;
     // The battle display on the user-interface thread (modal); none: not shown.
     std::function<void(const BattleSceneSide (&scene)[2])> showModal;
 };

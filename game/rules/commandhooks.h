@@ -29,6 +29,7 @@ enum CommandNotice : int {
 };
 
 struct BattlePair;
+struct VNQCSupplyRequest;
 
 // What the battle confirmation asks.
 enum BattleConfirmMode : int {
@@ -56,6 +57,9 @@ public:
     // on as prepared).
     virtual int confirmBattle(BattlePair& pair, BattleConfirmMode mode, bool& showBattle) = 0;
     virtual void bringMainWindowToFront() = 0;
+    // The supply question of the user's own order (option "AskSupply"),
+    // asked at once: the dialog edits the request's chosen parts.
+    virtual void chooseSupply(VNQCSupplyRequest& request) = 0;
 };
 
 // Commands carried out by other rules. Command numbers are TroopCommand.

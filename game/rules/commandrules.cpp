@@ -48,10 +48,11 @@ BattleContext commandBattleContext(VNQCCommandSession& session)
     context.onPhaseThread = session.isThreadCommand();
     context.windows = &session.windowServices();
     VNQCCommandWindows* asker = &session.commandWindows();
-    context.askCounterAttack = [asker](const BattlePair& pair) {
-        BattlePair copy = pair;
-        bool show = false;
-        return asker->confirmBattle(copy, BattleConfirmCounterAttack, show) != 0;
+    context.askCounterAttack = [asker](BattlePair& pair, bool& show) {
+        const int answer = asker->confirmBattle(pair, BattleConfirmCounterAttack, show);
+        // The question took the foreground from the game.
+        asker->bringMainWindowToFront();
+        return answer != 0;
     };
     VNQCWindowServices* windows = context.windows;
     VNQCGame* game = &session.game();
@@ -169,7 +170,9 @@ bool VNQCCommandRules::carryOut(VNQCGame& game, int command, int list, int index
     switch (command) {
     case CommandAttack: attack(game, list, index, arg2); return true;
     case CommandOccupy:
-        occupyFacility(game, list, index, &session_.windowServices(), session_.isThreadCommand());
+        // A capital or an objective taken is looked at when the command ends.
+        if (occupyFacility(game, list, index, &session_.windowServices(), session_.isThreadCommand()).captured)
+            session_.raiseCommandFlags(static_cast<uint8_t>(game.victoryCheckFlags()));
         return true;
     case CommandDestroy:
     case CommandJam:
@@ -292,8 +295,10 @@ void VNQCCommandRules::runWithoutMove(VNQCGame& game, int command, int list, int
 bool VNQCCommandRules::checkVictory(VNQCGame& game, unsigned commandFlags)
 {
     game.setVictoryCheckFlags(static_cast<uint8_t>(game.victoryCheckFlags() | (commandFlags & 0xFF)));
-    if (commandFlags & CommandCapitalChanged) decideCapitalLosses(game);
+    // The war's evaluation shows the game-end notice of a lost capital; the
+    // capital step after it settles what the evaluation left.
     game.checkVictoryConditions(true);
+    if (commandFlags & CommandCapitalChanged) decideCapitalLosses(game);
     return game.progress().gameOver != 0;
 }
 

@@ -2,6 +2,7 @@
 // thread to the main window.
 #include "game/data/game.h"
 #include "game/rules/commandhooks.h"
+#include "game/rules/commandrules.h"
 #include "game/rules/refill.h"
 #include "game/rules/turnrules.h"
 #include "game/rules/windowservices.h"
@@ -41,7 +42,12 @@ void installEconomyQuestions(VNQCGame& game, VNQCWindowServices& windows)
     game.setSupplyChooser([&game, &windows](VNQCSupplyRequest& request) {
         const HWND main = windows.mainWindow();
         const bool ownActionPhase = game.progress().phase == PhaseAction && !game.isDelegated();
-        if (!main || onWindowThread(main) || ownActionPhase) return;
+        // The user's own order is asked at once, where the user gave it.
+        if (onWindowThread(main) || ownActionPhase) {
+            windows.commandWindows().chooseSupply(request);
+            return;
+        }
+        if (!main) return;
         const std::optional<int> answer = game.waitForWindow(VNQCGame::WaitQuestion, [&](ktCEvent& event) {
             PostMessageA(main, WMUS_SUPPLY_QUESTION, reinterpret_cast<WPARAM>(&request), reinterpret_cast<LPARAM>(&event));
         });
@@ -50,6 +56,18 @@ void installEconomyQuestions(VNQCGame& game, VNQCWindowServices& windows)
         chooseParts(request.normal, choice, SupplyNormal);
         chooseParts(request.engineer, choice, SupplyEngineer);
         chooseParts(request.supply, choice, SupplyStock);
+    });
+    // A refill dilutes the experience of the new members: the level mark
+    // follows, and what the country paid shows in its information.
+    game.setRefillDone([&game, &windows](int list, int index, int oldExperience, bool paid) {
+        const int viewer = game.progress().viewingCountry;
+        const int country = listCountry(list);
+        const bool seen = viewer >= 0 && viewer < kCountryCount && (viewer == country || game.isAllied(viewer, country));
+        const HWND main = windows.mainWindow();
+        if (seen)
+            showLevelEffect(game, windows, list, index, oldExperience, game.troop(list, index).experience,
+                            !onWindowThread(main));
+        if (paid) windows.notifyCountryInfoChanged();
     });
 }
 

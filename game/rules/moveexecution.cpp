@@ -16,7 +16,6 @@
 namespace {
 constexpr int kAircraftGroup = 0;
 constexpr int kMaxMineHits = 10;
-constexpr int kNoCause = 8;
 
 }  // namespace
 

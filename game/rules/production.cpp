@@ -30,8 +30,8 @@ uint16_t VNQCGame::canProduceAt(int col, int row, int country, bool nearCapital,
         if (!probe.found()) return 0;
     }
     uint16_t result = 0;
-    const int terrainType = hexCell(col, row).terrainType;
-    const uint16_t mask = terrainRecord(terrainType).production;
+    // A hex under a river or ice produces as that overlay allows.
+    const uint16_t mask = effectiveTerrain(col, row).production;
     const FacilityRecord* f = facilityAt(col, row);
     const bool facilityServes =
         f && (f->supplyLinks & 1) && f->isUsable() && f->hasOwner() &&
@@ -84,7 +84,7 @@ int VNQCGame::produceTroop(int col, int row, int country, int unitTypeId, int me
     if (price > c.funds) return -1;
     const int layer = type->layer();
     if (!stationed) {
-        const int moveValue = terrainRecord(hexCell(col, row).terrainType).moveCost[type->movementType % 26];
+        const int moveValue = effectiveTerrain(col, row).moveCost[type->movementType % 26];
         if (moveValue == 0) return -1;
     }
     FacilityRecord* facility = stationed ? facilityAt(col, row) : nullptr;

@@ -134,9 +134,12 @@ void VNQCGame::fillTroop(int country, int index, bool replenish, bool repair, bo
         request.restoreChosen = request.restorePoints > 0;
         request.addChosen = request.addCount > 0;
     }
+    const int experience = troop(country, index).experience;
+    const int64_t funds = fundsOf(country);
     if (request.restoreChosen && request.restorePoints > 0)
         repairStrength(country, index, request.restorePoints, byCarrier);
     if (request.addChosen && request.addCount > 0) replenishMembers(country, index, request.addCount, true);
+    if (refillDone_) refillDone_(country, index, experience, fundsOf(country) != funds);
 }
 
 void VNQCGame::replenishMembers(int country, int index, int count, bool)

@@ -23,7 +23,6 @@ constexpr unsigned kConstructionFlag = 0x1000;
 constexpr int kEngineerCode = 38;
 constexpr int kTemporaryBridgeTerrain = 53;
 constexpr int kInfantryMovement = 14;
-constexpr int kNoCause = 8;
 constexpr int kDestroySound = 13;
 constexpr unsigned kAfterMoveWeapon = 0x80;
 
@@ -260,13 +259,8 @@ void VNQCActionDestroy::destroyFacility(int col, int row, int damage, bool missi
     const int after = before.durability < damage ? 0 : before.durability - damage;
     game_.history().addDestruction(list_, index_, after, before.durability, before.owner, before.terrainType);
     const bool wasCapital = game_.terrainRecord(before.terrainType).category == TerrainCapital;
-    const int stockCapacity = game_.terrainRecord(before.terrainType).suppliesCapacity;
 
     // The facility's troops share its loss; a destroyed one loses what it held.
-    if (after == 0 && before.hasOwner() && stockCapacity > 0 && before.ownerCountry() < kCountryCount) {
-        game_.country(before.ownerCountry()).secondStock += f->stock;
-        f->stock = 0;
-    }
     damageFacility(game_, col, row, before.durability - after);
     f = game_.facilityAt(col, row);
     if (after == 0 && wasCapital && f && !game_.rule(RuleCapitalOwnerless) && country_ < kCountryCount) {

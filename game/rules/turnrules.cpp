@@ -39,7 +39,6 @@ constexpr int kCapitalType = 31;
 constexpr int kMeltdownRings = 5;
 constexpr int kMeltdownLoss = 5;
 constexpr int kFuelPlantDamage = 10;
-constexpr int kNoCause = 8;
 // The step from a ring to the first hex of the next one.
 constexpr int kRingStartDirection = 4;
 

@@ -54,6 +54,12 @@ public:
     // A progress value for the computer player's progress window (shown =
     // the window calls signalThinkProgress once it shows it).
     virtual void forwardToThinkWindow(int value, bool signalWhenShown) = 0;
+    // The computer-progress window closes (without a reply), or shows its
+    // stop button pressed for a stop the game now waits on.
+    virtual void closeThinkWindow() = 0;
+    virtual void showThinkStopPressed() = 0;
+    // The program's quit, asked again once what held it back is over.
+    virtual void requestQuit() = 0;
     // Music and sounds.
     virtual void requestBgm(int track, bool loop) = 0;
     virtual void playChime() = 0;

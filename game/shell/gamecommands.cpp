@@ -3,6 +3,7 @@
 #include "game/data/game.h"
 #include "game/infowin/automovewindow.h"
 #include "game/infowin/infopanel.h"
+#include "game/infowin/servicedialogs.h"
 #include "game/infowin/toolwindow.h"
 #include "game/rules/commandsession.h"
 #include "game/shell/battleconfirmation.h"
@@ -71,6 +72,14 @@ int VNQCShellCommandWindows::confirmBattle(BattlePair& pair, BattleConfirmMode m
     showBattle = false;
     if (!game || !main) return -1;
     return ::confirmBattle(main, *game, pair, 0, mode, &showBattle);
+}
+
+// The dialog runs on the main window's thread, where the user's orders
+// run; an order carried out elsewhere takes the request as built.
+void VNQCShellCommandWindows::chooseSupply(VNQCSupplyRequest& request)
+{
+    VNQCMainWindow* main = mainWindow();
+    if (main && GetWindowThreadProcessId(main->hwnd, nullptr) == GetCurrentThreadId()) askSupplyTroop(main, request);
 }
 
 void VNQCShellCommandWindows::bringMainWindowToFront()

@@ -26,6 +26,7 @@ public:
     // counter-attack, modal on the thread that fights the battle.
     int confirmBattle(BattlePair& pair, BattleConfirmMode mode, bool& showBattle) override;
     void bringMainWindowToFront() override;
+    void chooseSupply(VNQCSupplyRequest& request) override;
 };
 
 // The makers of the main window's tool window and auto-move palette.

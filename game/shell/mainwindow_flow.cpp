@@ -227,7 +227,10 @@ void VNQCMainWindow::quit()
         return;
     }
     VNQCGame* game = theGame();
-    if (game && game->isBattleInProgress()) return;  // the user quits again once the battle is resolved
+    // During a battle the quit waits for its end, which asks it again; with
+    // no computer's turn to stop it is dropped (the user quits again).
+    if (game && toolWindows_.isOpen(SlotThinkProgress) && game->deferDuringBattle(true)) return;
+    if (game && game->isBattleInProgress()) return;
     if (game && game->isRunning()) {
         bool pressedStop = false;
         if (toolWindows_.isOpen(SlotThinkProgress) && !game->isUiRequestPending()) {

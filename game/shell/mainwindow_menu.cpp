@@ -10,6 +10,7 @@
 #include "game/editors/mytroopdialog.h"
 #include "game/editors/productlistwindow.h"
 #include "game/editors/slotlistwindows.h"
+#include "game/infowin/infopanel.h"
 #include "game/infowin/toolwindow.h"
 #include "game/shell/changeplayerdialog.h"
 #include "game/shell/aboutdialog.h"
@@ -443,9 +444,6 @@ bool isWebAddress(const std::string& address)
     return true;
 }
 
-int troopSearchMarker = -1;
-int facilitySearchMarker = -1;
-
 }  // namespace
 
 uint8_t nextAreaDisplayMask(uint8_t mask)
@@ -520,14 +518,20 @@ bool VNQCMainWindow::selectNextTroop()
     if (country >= kCountryCount) return false;
     const int n = game->troopCount(country);
     for (int step = 1; step <= n; ++step) {
-        const int i = ((troopSearchMarker < 0 ? -1 : troopSearchMarker) + step) % n;
+        const int i = ((game->nextTroopMarker() < 0 ? -1 : game->nextTroopMarker()) + step) % n;
         const TroopRecord& t = game->troop(country, i);
         if (!VNQCGame::isTroopInUse(t) || (t.flags & TroopInProduction) || !game->isOnMap(t.col, t.row)) continue;
         if (!game->canTroopAct(country, i, false)) continue;
-        troopSearchMarker = i;
+        game->nextTroopMarker() = i;
         if (mapWindow_) {
             mapWindow_->setSelectedTroop(country, i);
             mapWindow_->OnNotifyBlink(t.col, t.row);
+        }
+        // The panel shows the troop, its hex and the evasion it has there.
+        if (infoPanel_) {
+            PostMessageA(infoPanel_->hwnd, WMUS_PANEL_TROOP, static_cast<WPARAM>(country), i);
+            PostMessageA(infoPanel_->hwnd, WMUS_PANEL_HEX, t.col, t.row);
+            PostMessageA(infoPanel_->hwnd, WMUS_PANEL_EVASION, 1, 0);
         }
         return true;
     }
@@ -541,12 +545,13 @@ bool VNQCMainWindow::selectNextFacility()
     const int country = game->progress().currentCountry;
     const int n = static_cast<int>(game->facilities().size());
     for (int step = 1; step <= n; ++step) {
-        const int i = ((facilitySearchMarker < 0 ? -1 : facilitySearchMarker) + step) % n;
+        const int i = ((game->nextFacilityMarker() < 0 ? -1 : game->nextFacilityMarker()) + step) % n;
         const FacilityRecord& f = game->facility(i);
         if (f.owner != country + 1) continue;
         if (game->progress().phase == PhaseProduct && !game->canProduceAt(f.col, f.row, country, false, false)) continue;
-        facilitySearchMarker = i;
+        game->nextFacilityMarker() = i;
         if (mapWindow_) mapWindow_->OnNotifyBlink(f.col, f.row);
+        if (infoPanel_) PostMessageA(infoPanel_->hwnd, WMUS_PANEL_HEX, f.col, f.row);
         return true;
     }
     return false;
@@ -771,11 +776,13 @@ int VNQCMainWindow::onMenuCommand(int id)
         return 1;
     }
     case ID_UNDELEGATE:
-        if (game->isBattleInProgress()) return 1;
+        // During a battle the delegation ends with the battle.
+        if (game->deferDuringBattle(false)) return 1;
         game->setDelegated(false);
         closeThinkWindow(nullptr);
         return 1;
     case ID_STOP:
+        if (game->deferDuringBattle(false)) return 1;  // carried out at the battle's end
         if (toolWindows_.isOpen(SlotThinkProgress) && !game->isUiRequestPending()) {
             toolWindows_.notify(SlotThinkProgress, kThinkStopPressed);
             game->setUiRequestPending();

@@ -6,6 +6,7 @@
 #include "game/data/game.h"
 #include "game/infowin/automovewindow.h"
 #include "game/infowin/battleconfirm.h"
+#include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/trooplistwindow.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/capturenotice.h"
@@ -51,6 +52,23 @@ void VNQCShellWindowServices::forwardToThinkWindow(int value, bool signalWhenSho
 {
     if (const HWND window = mainWindow())
         PostMessageA(window, WMUS_THINK_PROGRESS, static_cast<WPARAM>(value), signalWhenShown ? 1 : 0);
+}
+
+void VNQCShellWindowServices::closeThinkWindow()
+{
+    if (const HWND window = mainWindow()) PostMessageA(window, WMUS_CLOSE_THINKPROGRESS, 0, 0);
+}
+
+void VNQCShellWindowServices::showThinkStopPressed()
+{
+    VNQCMainWindow* window = main();
+    ktCWindow* think = window ? window->toolWindows().window(SlotThinkProgress) : nullptr;
+    if (think && think->hwnd) PostMessageA(think->hwnd, WMUS_THINK_FACE_WAITING, 0, 0);
+}
+
+void VNQCShellWindowServices::requestQuit()
+{
+    if (const HWND window = mainWindow()) PostMessageA(window, WMUS_QUIT, 0, 0);
 }
 
 HWND VNQCShellWindowServices::mapWindow() const

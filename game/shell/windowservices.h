@@ -33,6 +33,9 @@ public:
     // A progress value the phase thread does not wait for: the main window
     // hands it to the progress window on its own thread.
     void forwardToThinkWindow(int value, bool signalWhenShown) override;
+    void closeThinkWindow() override;
+    void showThinkStopPressed() override;
+    void requestQuit() override;
     void showOccupationNotice(const FacilityRecord& after, const FacilityRecord& before) override;
     void showFacilityNotice(const FacilityRecord& after, const FacilityRecord& before,
                             CaptureNoticeAction action) override;

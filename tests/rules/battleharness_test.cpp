@@ -209,3 +209,98 @@ TEST_F(BattleInGame, DisplayWaitEndsWhenTheGameIsClosed)
 }
 
 }  // namespace
+
+// A stock facility destroyed by damage gives what it held back to its
+// owner's stock, and with rule 45 the produced units waiting on its hex go
+// with it.
+TEST_F(BattleInGame, ADestroyedStockFacilityReturnsItsStockAndTakesItsWaitingUnits)
+{
+    int stockType = -1;
+    const std::vector<TerrainRecord>& terrain = game().masterData().terrain();
+    for (size_t k = 0; k < terrain.size() && stockType < 0; ++k)
+        if (terrain[k].suppliesCapacity > 0 && terrain[k].category != TerrainCapital) stockType = static_cast<int>(k);
+    ASSERT_GE(stockType, 0) << "the master data has a stock facility";
+    for (const bool productionCount : {false, true}) {
+        SCOPED_TRACE(productionCount);
+        h->game().setRule(RuleProductionCount, productionCount ? 1 : 0);
+        FacilityRecord* city = game().facilityAt(5, 2);
+        ASSERT_NE(city, nullptr);
+        city->terrainType = static_cast<uint8_t>(stockType);
+        city->owner = 2;
+        city->state = 0;
+        city->durability = 10;
+        city->stock = 7;
+        const int waiting = firstTroop(1);
+        ASSERT_GE(waiting, 0);
+        if (productionCount) game().setSecondUnitAt(5, 2, 3, hexSlotValue(1), waiting);
+        const int64_t before = game().country(1).secondStock;
+
+        damageFacility(game(), 5, 2, 50);
+
+        EXPECT_EQ(city->state, 1);
+        EXPECT_EQ(city->stock, 0);
+        EXPECT_EQ(game().country(1).secondStock, before + 7);
+        EXPECT_EQ(VNQCGame::isTroopInUse(game().troop(1, waiting)), !productionCount);
+        HexOccupant u{};
+        if (productionCount) {
+            EXPECT_FALSE(game().secondUnitAt(5, 2, 3, u));
+        }
+    }
+}
+
+
+// What the user asks while a battle is resolved waits for its end: the
+// stop of a delegated turn ends the delegation and closes the progress
+// window, the stop of the computer's own turn pauses it with the stop
+// button shown pressed, and a quit is asked again. Outside a battle
+// nothing is kept.
+TEST_F(BattleInGame, RequestsDuringABattleAreCarriedOutWhenItEnds)
+{
+    EXPECT_FALSE(game().deferDuringBattle(true)) << "no battle runs";
+    struct Case {
+        const char* name;
+        bool request, delegated, quit;
+    };
+    const Case cases[] = {{"nothing asked", false, false, false},
+                          {"a stop", true, false, false},
+                          {"a stop of a delegated turn", true, true, false},
+                          {"a quit", true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int a = firstTroop(0), d = firstTroop(1);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(d, 0);
+        const TroopRecord keptA = game().troop(0, a), keptD = game().troop(1, d);
+        fillAttack(a, d);
+        game().setDelegated(c.delegated);
+        game().options().set(OptShowFight, 1);
+        h->setMainWindowShown(true);
+        h->windows().log.clear();
+        bool keptDuringBattle = false, pendingDuringBattle = true;
+        BattleContext context;
+        context.windows = &h->windows();
+        // The user asks while the battle is shown.
+        context.showModal = [&](const BattleSceneSide(&)[2]) {
+            if (c.request) keptDuringBattle = game().deferDuringBattle(c.quit);
+            pendingDuringBattle = game().isUiRequestPending();
+        };
+        runBattle(game(), context);
+
+        EXPECT_EQ(keptDuringBattle, c.request);
+        EXPECT_FALSE(pendingDuringBattle) << "nothing stops before the battle's end";
+        EXPECT_FALSE(game().isDelegated());
+        const RecordingWindows& w = h->windows();
+        EXPECT_EQ(w.log.count("closeThinkWindow"), c.request && c.delegated ? 1 : 0);
+        EXPECT_EQ(w.log.count("showThinkStopPressed"), c.request && !c.delegated ? 1 : 0);
+        EXPECT_EQ(game().isUiRequestPending(), c.request && !c.delegated);
+        EXPECT_EQ(w.log.count("requestQuit"), c.quit ? 1 : 0);
+        // Carried out once: the next battle asks nothing more.
+        const VNQCGame::BattleRequests left = game().endBattle();
+        EXPECT_FALSE(left.stop || left.quit);
+        game().answerUiRequest(0);
+        // The next case fights the same battle again.
+        ASSERT_TRUE(VNQCGame::isTroopInUse(game().troop(1, d)));
+        game().troop(0, a) = keptA;
+        game().troop(1, d) = keptD;
+    }
+}

@@ -8,6 +8,8 @@
 #include "game/rules/battleodds.h"
 #include "game/rules/occupation.h"
 #include "game/data/gameoptions.h"
+#include "game/data/vocabulary.h"
+#include "game/rules/commandhooks.h"
 #include "game/rules/windowservices.h"
 #include "tests/rules/battleworld.h"
 #include "tests/support/recordingwindows.h"
@@ -496,6 +498,138 @@ TEST(BattleMap, TheMapShowsTheShotTheNewStrengthsAndTheWreckOnlyWithItsOption)
             EXPECT_EQ(mapEffects(map), (std::vector<std::string>{"attack 3,2 2,2", "hex 2,2", "destroy 2,2"}));
         else
             EXPECT_TRUE(mapEffects(map).empty());
+    }
+}
+
+
+// A misfire the user sees is told with its notice when "ShowSwerve" is on;
+// a battle on the phase thread then gives the foreground back to the game.
+TEST(BattleMisfire, TheMisfireNoticeFollowsItsOptionAndTheThread)
+{
+    struct Case {
+        bool swerve, phaseThread;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(std::to_string(c.swerve) + " " + std::to_string(c.phaseThread));
+        BattleWorld w;
+        VNQCGame& game = w.game();
+        game.setRule(RuleMisfire, 1);
+        game.country(0).control = ControlUser;
+        game.progress().viewingCountry = 0;
+        game.options().set(OptShowFight, 0);
+        game.options().set(OptShowSwerve, c.swerve ? 1 : 0);
+        const int gun = w.place(0, BattleWorld::kArtillery, 1, 2);
+        const int target = w.place(1, BattleWorld::kTank, 4, 2);
+        w.scriptPool({0, 2, 50, 50, 50, 50, 50, 50, 50, 50});
+        attack(game, 0, gun, 1, target);
+        PostBox box;
+        BattleContext context;
+        context.windows = &box.windows;
+        context.onPhaseThread = c.phaseThread;
+        const BattleOutcome out = runBattle(game, context);
+        ASSERT_TRUE(out.misfire);
+        ASSERT_TRUE(out.shown);
+        EXPECT_EQ(box.windows.commands.noticeCount(NoticeMisfire), 0) << "not the command's own notice";
+        const std::vector<WindowCall> notices = box.windows.log.callsOf("showEventNotice");
+        if (!c.swerve) {
+            EXPECT_TRUE(notices.empty());
+        } else {
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_EQ(notices[0].args[0], NoticeMisfire);
+            EXPECT_EQ(notices[0].args[1], 0);
+            EXPECT_EQ(notices[0].args[2], gun);
+        }
+        EXPECT_EQ(box.windows.commands.log.count("bringMainWindowToFront"), c.swerve && c.phaseThread ? 1 : 0);
+    }
+}
+
+// The scene of a shown battle names each side's unit category, and the
+// trench, pillbox and site hexes show the terrain they stand on.
+TEST(BattleScene, TheSceneNamesTheCategoryAndShowsTheGroundOfTheWorks)
+{
+    const std::pair<int, int> terrains[] = {{54, 52}, {55, 52}, {56, 30}, {57, 49}, {58, 37}, {BattleWorld::kOpenGround, BattleWorld::kOpenGround}};
+    for (const auto& [onMap, shown] : terrains) {
+        SCOPED_TRACE(onMap);
+        BattleWorld w;
+        VNQCGame& game = w.game();
+        const int a = w.place(0, BattleWorld::kTank, 3, 2);
+        const int d = w.place(1, BattleWorld::kInfantry, 2, 2);
+        game.hexCell(2, 2).terrainType = static_cast<uint8_t>(onMap);
+        game.country(0).control = ControlUser;
+        game.options().set(OptShowFight, 1);
+        w.scriptPool({});
+        attack(game, 0, a, 1, d);
+        PostBox box;
+        BattleContext context;
+        context.windows = &box.windows;
+        BattleSceneSide seen[2];
+        int shows = 0;
+        context.showModal = [&](const BattleSceneSide (&scene)[2]) {
+            seen[0] = scene[0];
+            seen[1] = scene[1];
+            ++shows;
+        };
+        runBattle(game, context);
+        ASSERT_EQ(shows, 1);
+        EXPECT_EQ(seen[1].terrain, shown);
+        EXPECT_EQ(seen[0].terrain, BattleWorld::kOpenGround);
+        for (int side = 0; side < 2; ++side) {
+            const UnitTypeRecord* type = game.masterData().unitType(side ? BattleWorld::kInfantry : BattleWorld::kTank);
+            ASSERT_NE(type, nullptr);
+            EXPECT_STREQ(seen[side].categoryName, unitTypeName(type->code)) << side;
+        }
+        EXPECT_STRNE(seen[0].categoryName, "");
+    }
+}
+
+// A carried defender whose carrier stands among the splash's victims: the
+// carrier destroyed by the splash does not take the defender with it, and
+// a carrier that lives takes it aboard again.
+TEST(BattleArea, ACarriedDefenderLeavesItsCarrierWhileTheSplashDestroysAndGoesBackAboard)
+{
+    for (const bool carrierFalls : {true, false}) {
+        SCOPED_TRACE(carrierFalls);
+        BattleWorld w;
+        VNQCGame& game = w.game();
+        const int gun = w.place(0, BattleWorld::kArtillery, 1, 2);
+        const int target = w.place(1, BattleWorld::kTank, 4, 2);
+        const HexPoint n0 = w.neighbour({4, 2}, 0), n1 = w.neighbour({4, 2}, 3);
+        ASSERT_GE(n0.col, 0);
+        ASSERT_GE(n1.col, 0);
+        const int carrier = w.place(1, BattleWorld::kTank, n0.col, n0.row);
+        // A victim of one member of strength 1: any hit destroys it.
+        const int weak = w.place(1, BattleWorld::kTank, n1.col, n1.row);
+        TroopRecord& doomed = game.troop(1, carrierFalls ? carrier : weak);
+        std::fill(std::begin(doomed.strengths), std::end(doomed.strengths), 0);
+        doomed.strengths[0] = 1;
+        TroopRecord& c = game.troop(1, carrier);
+        c.setCargo(2, target);
+        c.flags |= TroopCarriesCargo;
+        TroopRecord& t = game.troop(1, target);
+        t.flags |= TroopCarried;
+        t.carrierList = 2;
+        t.carrierIndex = static_cast<uint16_t>(carrier + 1);
+        // Every draw 0: every shot hits.
+        w.scriptPool(std::vector<int>(60, 0));
+        attack(game, 0, gun, 1, target);
+        const BattleOutcome out = runBattle(game);
+
+        ASSERT_FALSE(out.areaDestroyed.empty());
+        EXPECT_TRUE(VNQCGame::isTroopInUse(game.troop(1, target))) << "the defender went down with its carrier";
+        EXPECT_FALSE(VNQCGame::isTroopInUse(game.troop(1, carrierFalls ? carrier : weak)));
+        const TroopRecord& after = game.troop(1, target);
+        if (carrierFalls) {
+            EXPECT_FALSE(after.flags & TroopCarried);
+            EXPECT_EQ(after.carrierIndex, 0);
+        } else {
+            ASSERT_TRUE(VNQCGame::isTroopInUse(game.troop(1, carrier)));
+            EXPECT_TRUE(after.flags & TroopCarried);
+            EXPECT_EQ(after.carrierList, 2);
+            EXPECT_EQ(after.carrierIndex, carrier + 1);
+            int list = 1;
+            EXPECT_EQ(game.troop(1, carrier).cargo(2, list), target + 1);
+            EXPECT_TRUE(game.troop(1, carrier).flags & TroopCarriesCargo);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 // capital falls to a destroy action only with its rule, a split onto mines
 // costs the new troop, and disbanding removes the troop.
 #include "game/rules/commandrules.h"
+#include "game/rules/battle.h"
 
 #include "game/data/game.h"
 #include "game/data/gameoptions.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -426,4 +428,60 @@ TEST_F(CommandRules, AnEngineerWhoseLevelRisesWhileRestoringShowsItsLevelMarkRis
     own.moveTroop({}, 1, 1, CommandRestore, 1, 1, false);
     own.endTroopCommand(0);
     EXPECT_EQ(levelEffects(windows).size(), 1u);
+}
+
+// The computer attacks the user's tank with "SelArms" on: the user's
+// counter-attack question decides the battle that is fought. Its weapon
+// fires back, its wish to watch shows the battle, a No keeps the defender
+// from firing, and the game comes to the front after the question.
+TEST_F(CommandRules, TheCounterAttackQuestionChoosesTheWeaponAndWhetherTheBattleIsShown)
+{
+    load("troop 0 302 4 2\ntroop 1 302 5 2\n");
+    const int defender = troopAt(0, 4, 2);
+    const int attacker = troopAt(1, 5, 2);
+    game().options().set(OptSelArms, 1);
+    game().options().set(OptShowFight, 0);
+    h->setMainWindowShown(true);
+    struct Case {
+        int answer;
+        bool watch;
+    };
+    for (const Case c : {Case{1, true}, Case{1, false}, Case{0, true}}) {
+        SCOPED_TRACE(std::to_string(c.answer) + " " + std::to_string(c.watch));
+        const TroopRecord keptAttacker = game().troop(1, attacker), keptDefender = game().troop(0, defender);
+        BattlePair& pair = game().battlePair();
+        pair = BattlePair{};
+        setBattleAttacker(game(), pair, 1, attacker);
+        setBattleDefender(game(), pair, 0, defender);
+        chooseWeapons(game(), pair);
+        computeOdds(game(), pair);
+        const int proposed = pair.side[1].weaponSlot;
+        ASSERT_GE(proposed, 0) << "the defender has a counter weapon";
+        // Another weapon of the tank's, when it has one aboard.
+        const UnitTypeRecord* type = game().masterData().unitType(game().troop(0, defender).unitTypeId);
+        ASSERT_NE(type, nullptr);
+        int chosen = proposed;
+        for (int s = 0; s < weaponSlotCount; ++s)
+            if (s != proposed && type->weapons[s].armamentId != 0 && game().troop(0, defender).ammunition[s] > 0) chosen = s;
+        user->log.clear();
+        h->windows().log.clear();
+        user->battleAnswer = c.answer;
+        user->chosenSlot = chosen;
+        user->watchBattleAnswer = c.watch;
+
+        const BattleContext context = commandBattleContext(session());
+        const BattleOutcome out = runBattle(game(), context);
+
+        ASSERT_EQ(askedModes(*user), std::vector<int>{BattleConfirmCounterAttack});
+        EXPECT_EQ(user->log.count("bringMainWindowToFront"), 1);
+        EXPECT_EQ(game().battlePair().side[1].weaponSlot, c.answer ? chosen : -1);
+        if (c.answer == 0) EXPECT_FALSE(out.counterAttacked);
+        EXPECT_EQ(out.displayed, c.answer && c.watch);
+        EXPECT_EQ(h->windows().log.count("playBattleAnimation"), c.answer && c.watch ? 1 : 0);
+        // The next case fights the same battle again.
+        ASSERT_TRUE(VNQCGame::isTroopInUse(game().troop(0, defender)));
+        ASSERT_TRUE(VNQCGame::isTroopInUse(game().troop(1, attacker)));
+        game().troop(1, attacker) = keptAttacker;
+        game().troop(0, defender) = keptDefender;
+    }
 }

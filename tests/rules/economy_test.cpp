@@ -1123,3 +1123,78 @@ TEST_F(SmallGame, DistanceMapsAreBuiltOnlyWhenAskedForOneAtATime)
 }
 
 }  // namespace
+
+// A refill that dilutes a troop's experience below its level moves its
+// level mark where the viewing side sees it, and the country's information
+// shows what the refill cost.
+TEST_F(SmallGame, ARefillShowsTheLevelChangeToItsSideAndRefreshesTheCountryInformation)
+{
+    startThree();
+    VNQCGame& g = game();
+    g.setRule(RuleReplenishment, 1);
+    g.options().set(OptLevelEffect, 1);
+    constexpr int kInfantry = 411;  // formation 10
+    for (const int viewer : {0, 1}) {
+        SCOPED_TRACE(viewer);
+        const int i = g.produceTroop(1, 0, 0, kInfantry, 4, false);
+        ASSERT_GE(i, 0);
+        TroopRecord& t = g.troop(0, i);
+        t.experience = 500;  // the least of level 2: any new member brings it below
+        g.country(0).funds = 100000;
+        g.progress().viewingCountry = static_cast<int8_t>(viewer);
+        h->windows().log.clear();
+        g.fillTroop(0, i, true, false, false);
+        const int members = t.memberCount();
+        ASSERT_GT(members, 4);
+        ASSERT_EQ(t.experience, 4 * 500 / members);
+        ASSERT_LT(experienceLevel(t.experience), experienceLevel(500));
+        const std::vector<WindowCall> effects = h->windows().log.callsOf("playLevelEffect");
+        if (viewer == 0) {
+            ASSERT_EQ(effects.size(), 1u);
+            EXPECT_EQ(effects[0].args[0], 0);
+            EXPECT_EQ(effects[0].args[1], i);
+            EXPECT_EQ(effects[0].args[4], 0) << "the level fell";
+        } else {
+            EXPECT_TRUE(effects.empty()) << "the enemy sees no level mark";
+        }
+        EXPECT_EQ(h->windows().log.count("notifyCountryInfoChanged"), 1);
+    }
+}
+
+// With "AskSupply" on the user chooses what a supply order of the own
+// Action phase takes, at once; a computer's troop and the option off take
+// what the request offers without a question.
+TEST_F(SmallGame, TheUsersOwnSupplyOrderAsksTheSupplyQuestionWithItsOption)
+{
+    startThree();
+    VNQCGame& g = game();
+    const int own = tankOf(0), enemy = tankOf(1);
+    ASSERT_GE(own, 0);
+    ASSERT_GE(enemy, 0);
+    RecordingCommandWindows& user = h->windows().commands;
+    user.supplyAnswer = SupplyFuel;
+    struct Case {
+        bool ask;
+        int list, index;
+        bool asked;
+    };
+    for (const Case c : {Case{true, 0, own, true}, Case{false, 0, own, false}, Case{true, 1, enemy, false}}) {
+        SCOPED_TRACE(std::to_string(c.ask) + " " + std::to_string(c.list));
+        g.options().set(OptAskSupply, c.ask ? 1 : 0);
+        VNQCSupplyRequest r;
+        r.list = c.list;
+        r.index = c.index;
+        r.fuel.affordable = r.normal.affordable = 1;
+        r.fuel.chosen = r.normal.chosen = 1;
+        user.log.clear();
+        g.askSupply(r);
+        const std::vector<WindowCall> asked = user.log.callsOf("chooseSupply");
+        ASSERT_EQ(asked.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(asked[0].args[0], c.list);
+            EXPECT_EQ(asked[0].args[1], c.index);
+        }
+        EXPECT_EQ(r.fuel.chosen, 1);
+        EXPECT_EQ(r.normal.chosen, c.asked ? 0 : 1) << "the question's answer takes only the fuel";
+    }
+}

@@ -6,6 +6,7 @@
 #include "game/data/gameoptions.h"
 #include "game/data/rulenumbers.h"
 #include "game/rules/commandhooks.h"
+#include "game/rules/commandsession.h"
 #include "game/rules/occupation.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/recordingwindows.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -225,4 +227,37 @@ TEST_F(OccupationNotices, ASurrenderShowsItsNoticeTakesTheCapitalAndEndsTheCount
     for (const char* refresh : {"refreshInfoPanel", "requestRedraw", "refreshPanelTroop", "notifyTroopListsChanged",
                                 "refreshPanelHex", "notifyCountryInfoChanged", "notifyResultTableChanged"})
         EXPECT_GE(windows().log.count(refresh), 1) << refresh;
+}
+
+// The user's occupation order on the enemy capital: the command's end
+// evaluates the war, and the game-end notice of the lost capital follows
+// the occupation notice.
+TEST_F(OccupationNotices, TheOccupationOrderOnTheEnemyCapitalEndsTheWarWithItsNotice)
+{
+    // The infantry stands in the capital, as a move there leaves it.
+    load(reinterpret_cast<const char*>(u8"troop 0 411 8 0\n"));
+    startAtUserAction();
+    VNQCGame& g = game();
+    int infantry = -1;
+    for (int i = 0; i < g.troopCount(0); ++i)
+        if (g.troop(0, i).col == 8 && g.troop(0, i).row == 0) infantry = i;
+    ASSERT_GE(infantry, 0);
+    VNQCCommandSession& session = *g.commandSession();
+    windows().log.clear();
+
+    session.beginMoveCommand(0, infantry, false);
+    session.moveTroop({}, 8, 0, CommandOccupy, 0, 0, false);
+    session.endTroopCommand(0);
+
+    EXPECT_EQ(g.facilityAt(8, 0)->owner, 1) << "the capital is taken";
+    const std::vector<std::string> names = windows().log.names();
+    const auto occupation = std::find(names.begin(), names.end(), "showOccupationNotice");
+    const auto end = std::find(names.begin(), names.end(), "showGameEndNotice");
+    ASSERT_NE(occupation, names.end());
+    ASSERT_NE(end, names.end()) << "no game-end notice";
+    EXPECT_LT(occupation - names.begin(), end - names.begin());
+    const std::vector<WindowCall> ends = windows().log.callsOf("showGameEndNotice");
+    EXPECT_EQ(ends[0].args[0], 1);
+    EXPECT_EQ(ends[0].args[1], 0);  // its capital lost
+    EXPECT_NE(g.progress().gameOver, 0);
 }

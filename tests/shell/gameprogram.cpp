@@ -133,6 +133,26 @@ HWND visibleWindowOfProcess(const char* className, DWORD processId)
     return nullptr;
 }
 
+HWND visibleWindowOfClientSize(DWORD processId, int width, int height)
+{
+    struct Wanted {
+        DWORD process;
+        int width, height;
+        HWND found;
+    } wanted{processId, width, height, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Wanted*>(data);
+            RECT client{};
+            if (ownerOf(w) != s->process || !IsWindowVisible(w) || !GetClientRect(w, &client)) return TRUE;
+            if (client.right != s->width || client.bottom != s->height) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&wanted));
+    return wanted.found;
+}
+
 std::string describeWindowsOf(DWORD processId)
 {
     std::pair<DWORD, std::string> all(processId, "");

@@ -64,6 +64,9 @@ private:
 int countWindowsOfProcess(const char* className, DWORD processId);
 // A visible one of them, or null.
 HWND visibleWindowOfProcess(const char* className, DWORD processId);
+// A visible top-level window of a process whose client area is that size
+// (the notices are told apart by it), or null.
+HWND visibleWindowOfClientSize(DWORD processId, int width, int height);
 // Every top-level window of a process, a line each (class, caption and
 // whether it shows), for a failure's message.
 std::string describeWindowsOf(DWORD processId);

@@ -134,6 +134,17 @@ protected:
         main_ = main;
         return *main;
     }
+    // The shown main window with the real progress window it opened, or
+    // null when none came.
+    VNQCThinkProgressWindow* openWithProgressWindow()
+    {
+        installThinkProgressWindow();
+        VNQCMainWindow& main = open();
+        ShowWindow(main.hwnd, SW_SHOWNOACTIVATE);
+        PostMessageA(main.hwnd, WMUS_OPEN_THINKPROGRESS, 1, 0);
+        pumpPosted();
+        return dynamic_cast<VNQCThinkProgressWindow*>(main.toolWindows().window(SlotThinkProgress));
+    }
     ScopedProgramDataFolder data_;
     void closeWindow()
     {
@@ -660,6 +671,53 @@ TEST_F(MainWindowGame, TheFileMenuNamesTheOtherPlayModesAndTheStrategicScreenGre
     for (UINT id : {ID_NEW_GAME, ID_LOAD_GAME, ID_SAVE_GAME, ID_ENVIRONMENT, ID_EXIT}) EXPECT_TRUE(isGreyed(file, id));
 }
 
+// While a battle is resolved the computer's turn does not stop at once:
+// 停止, 委任解除 and a quit with the progress window open are kept for the
+// battle's end (the rules carry them out there); a quit during a battle
+// without the progress window is dropped.
+TEST_F(MainWindowGame, StopDelegationCancelAndQuitDuringABattleWaitForItsEnd)
+{
+    VNQCMainWindow& main = open();
+    TestHostWindow progress;
+    game->progress().turn = 1;
+    game->progress().phase = PhaseAction;
+    game->progress().currentCountry = 1;
+    game->startSession();
+    main.toolWindows().place(SlotThinkProgress, &progress);
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM command;
+        bool delegated;
+        bool quit;
+    };
+    const Case cases[] = {{"停止", WM_COMMAND, ID_STOP, false, false},
+                          {"委任解除", WM_COMMAND, ID_UNDELEGATE, true, false},
+                          {"a quit", WMUS_QUIT, 0, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game->setDelegated(c.delegated);
+        game->setBattleInProgress(true);
+        SendMessageA(main.hwnd, c.message, c.command, 0);
+        EXPECT_FALSE(game->isUiRequestPending()) << "nothing stops before the battle's end";
+        EXPECT_EQ(game->isDelegated(), c.delegated) << "the delegation ends with the battle";
+        const VNQCGame::BattleRequests asked = game->endBattle();
+        EXPECT_TRUE(asked.stop);
+        EXPECT_EQ(asked.quit, c.quit);
+    }
+    main.toolWindows().forgetAll();
+    game->setBattleInProgress(true);
+    SendMessageA(main.hwnd, WMUS_QUIT, 0, 0);
+    const VNQCGame::BattleRequests dropped = game->endBattle();
+    EXPECT_FALSE(dropped.stop || dropped.quit);
+    // Outside a battle 停止 stops the computer at once.
+    game->setDelegated(false);
+    main.toolWindows().place(SlotThinkProgress, &progress);
+    SendMessageA(main.hwnd, WM_COMMAND, ID_STOP, 0);
+    EXPECT_TRUE(game->isUiRequestPending());
+    main.toolWindows().forgetAll();
+}
+
 TEST_F(MainWindowGame, TheGameMenuOffersWhatTheWaitingPhaseAllows)
 {
     VNQCMainWindow& main = open();
@@ -912,18 +970,40 @@ TEST_F(MainWindowGame, TheToolWindowsRequestsAreAnswered)
     main.toolWindows().forgetAll();
 }
 
+// A click on the real progress window's button while a battle is resolved
+// only asks for the stop at the battle's end (and takes back a quit asked
+// before it): nothing is paused and the button keeps its face.
+TEST_F(MainWindowGame, TheProgressWindowsButtonDuringABattleAsksForTheStopAtItsEnd)
+{
+    auto* think = openWithProgressWindow();
+    ASSERT_NE(think, nullptr);
+    VNQCMainWindow& main = *main_;
+    game->startSession();
+    game->setBattleInProgress(true);
+    ASSERT_TRUE(game->deferDuringBattle(true));  // a quit asked before the click
+    const RECT b = VNQCThinkProgressWindow::kButton;
+    const LPARAM at = MAKELPARAM((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    SendMessageA(think->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(think->hwnd, WM_LBUTTONUP, 0, at);
+    pumpPosted();
+    EXPECT_FALSE(game->isUiRequestPending());
+    EXPECT_EQ(think->buttonFace(), 0);
+    EXPECT_FALSE(think->isButtonPressed());
+    const VNQCGame::BattleRequests asked = game->endBattle();
+    EXPECT_TRUE(asked.stop);
+    EXPECT_FALSE(asked.quit);
+    PostMessageA(main.hwnd, WMUS_CLOSE_THINKPROGRESS, 0, 0);
+    pumpPosted();
+}
+
 // The computer's per-troop progress values come without a wait: through
 // the main window they reach the real progress window, whose bar then
 // covers value * 2 pixels from its left end.
 TEST_F(MainWindowGame, AProgressValueWithoutAWaitMovesTheRealProgressBar)
 {
-    installThinkProgressWindow();
-    VNQCMainWindow& main = open();
-    ShowWindow(main.hwnd, SW_SHOWNOACTIVATE);
-    PostMessageA(main.hwnd, WMUS_OPEN_THINKPROGRESS, 1, 0);
-    pumpPosted();
-    auto* think = dynamic_cast<VNQCThinkProgressWindow*>(main.toolWindows().window(SlotThinkProgress));
+    auto* think = openWithProgressWindow();
     ASSERT_NE(think, nullptr);
+    VNQCMainWindow& main = *main_;
     ASSERT_TRUE(think->hasPictures());
     auto showWithin = [&](int value) {
         const DWORD until = GetTickCount() + 3000;

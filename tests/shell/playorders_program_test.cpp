@@ -20,6 +20,9 @@
 #include "game/infowin/troopcommandwindow.h"
 #include "game/mapview/mapgeometry.h"
 #include "game/mapview/mapwindow.h"
+#include "game/shell/capturenotice.h"
+#include "game/shell/eventnotice.h"
+#include "game/shell/gameendnotice.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/resource.h"
 #include "tests/shell/gameprogram.h"
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -80,19 +84,52 @@ std::vector<uint8_t> twoPlayerScenario()
 constexpr HexPoint kVersusMover{8, 8};
 constexpr HexPoint kVersusTarget{9, 8};
 
-std::vector<uint8_t> versusScenario()
+// A 24 x 18 map of plains, the user's country in the west half and the
+// computer's in the east, with a middle row of its own (the capitals and
+// cities) and the troops given as "list unit-type col row".
+std::vector<uint8_t> westAgainstEast(const char* name, int computerFunds, const char* middleRow,
+                                     std::initializer_list<const char*> troops)
 {
-    std::string text = reinterpret_cast<const char*>(
-        u8"name 対局 対戦\nsize 24 18\nturns 30\n"
-        u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 comp funds=8000\n"
-        u8"legend . 平地\nlegend C 首都\nlegend T 都市\nterrain\n");
-    for (int r = 0; r < 18; ++r) text += r == 9 ? ".C..........T.........C.\n" : "........................\n";
+    std::string text = std::string("name ") + name + "\nsize 24 18\nturns 30\n" +
+                       reinterpret_cast<const char*>(u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 comp funds=") +
+                       std::to_string(computerFunds) + "\n" +
+                       reinterpret_cast<const char*>(u8"legend . 平地\nlegend C 首都\nlegend T 都市\nterrain\n");
+    for (int r = 0; r < 18; ++r) text += r == 9 ? std::string(middleRow) + "\n" : "........................\n";
     text += "territory\n";
     for (int r = 0; r < 18; ++r) text += "111111111111222222222222\n";
-    for (const char* troop : {"0 302 8 8", "0 302 8 10", "0 411 3 9", "1 302 14 8", "1 302 14 10", "1 411 20 9",
-                              "1 305 18 5"})
-        text += std::string("troop ") + troop + "\n";
+    for (const char* troop : troops) text += std::string("troop ") + troop + "\n";
     return scenarioImage(text);
+}
+
+std::vector<uint8_t> versusScenario()
+{
+    return westAgainstEast(reinterpret_cast<const char*>(u8"対局 対戦"), 8000, ".C..........T.........C.",
+                           {"0 302 8 8", "0 302 8 10", "0 411 3 9", "1 302 14 8", "1 302 14 10", "1 411 20 9",
+                            "1 305 18 5"});
+}
+
+// The user's infantry one hex west of the computer's undefended capital on
+// a 24 x 18 map; the computer's only troop stands far away in the north.
+constexpr HexPoint kCapitalTaker{21, 9};
+constexpr HexPoint kEnemyCapital{22, 9};
+
+std::vector<uint8_t> capitalScenario()
+{
+    return westAgainstEast(reinterpret_cast<const char*>(u8"対局 首都"), 0, ".C....................C.",
+                           {"0 411 21 9", "0 302 3 9", "1 302 16 1"});
+}
+
+// A user against the computer on a small map: a tank of the user's arrives
+// as a reinforcement at the start of the second turn.
+std::vector<uint8_t> reinforcementScenario()
+{
+    return scenarioImage(reinterpret_cast<const char*>(
+        u8"name 対局 増援\nsize 10 6\nturns 30\n"
+        u8"country 0 青の国 user funds=0\ncountry 1 赤の国 comp funds=0\n"
+        u8"legend . 平地\nlegend C 首都\n"
+        u8"terrain\nC.........\n..........\n..........\n..........\n..........\n.........C\n"
+        u8"territory\n1111122222\n1111122222\n1111122222\n1111122222\n1111122222\n1111122222\n"
+        u8"troop 0 302 1 1\ntroop 1 302 8 4\nreinforce 2 0 302 2,3 増援戦車\n"));
 }
 
 std::string titleOf(HWND window)
@@ -240,6 +277,19 @@ protected:
             if (box.window) program.answer(box.window, IDNO);
             program.waitForExit(10000);
         }
+    }
+    // The game the test opens: a scenario file of the copy's map folder in
+    // place of the two-player one, built by image() against the copy's
+    // master data.
+    void useScenario(const std::string& file, std::vector<uint8_t> (*image)())
+    {
+        std::string folder = copy.programFile();
+        folder.resize(folder.find_last_of('\\') + 1);
+        setDataFolderOverride(folder);
+        copy.write("zqmap\\" + file, image());
+        setDataFolderOverride("");
+        const std::string line = "対局," + file + ",0," + std::to_string(kRoot) + "," + std::to_string(kNode) + ",0,0,0,0,対戦\r\n";
+        copy.write("scenariomap.dat", std::vector<uint8_t>(line.begin(), line.end()));
     }
     void setting(const char* key, const char* value)
     {
@@ -855,13 +905,7 @@ TEST_F(PlayOrders, TheDevelopersPopUpPlacesATroop)
 
 TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)
 {
-    std::string folder = copy.programFile();
-    folder.resize(folder.find_last_of('\\') + 1);
-    setDataFolderOverride(folder);
-    copy.write("zqmap\\versus.ds3", versusScenario());
-    setDataFolderOverride("");
-    const std::string line = "対局,versus.ds3,0," + std::to_string(kRoot) + "," + std::to_string(kNode) + ",0,0,0,0,対戦\r\n";
-    copy.write("scenariomap.dat", std::vector<uint8_t>(line.begin(), line.end()));
+    useScenario("versus.ds3", versusScenario);
     mapWidth = 24;
     mapHeight = 18;
     actionEndButton = ToolEndTurn;  // no production here: the turn's button ends the action phase
@@ -1227,4 +1271,85 @@ TEST_F(PlayOrders, ANightTurnShowsTheNightSheetsOnTheMap)
     }, kSlowStepMs)) << "day " << day << ", night " << night << "\n" << describeWindowsOf(program.processId());
     shot("night-2-night");
     EXPECT_GT(day, 0) << "the day map was read from the display";
+}
+
+// The user's infantry walks into the computer's undefended capital and
+// takes it with 占領: the occupation notice shows the capital changing
+// hands, and once it has closed the game-end notice tells of the lost
+// capital.
+TEST_F(PlayOrders, TakingTheEnemyCapitalShowsTheOccupationNoticeAndThenTheGameEnd)
+{
+    useScenario("capital.ds3", capitalScenario);
+    mapWidth = 24;
+    mapHeight = 18;
+    actionEndButton = ToolEndTurn;
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
+    pumpFor(800);
+    const DWORD process = program.processId();
+    const auto occupationNotice = [&] {
+        return visibleWindowOfClientSize(process, VNQCCaptureNotice::kWidth, VNQCCaptureNotice::kHeight);
+    };
+    const auto gameEndNotice = [&] {
+        return visibleWindowOfClientSize(process, VNQCGameEndNotice::kWidth, VNQCGameEndNotice::kHeight);
+    };
+    ASSERT_TRUE(selectTroop(kCapitalTaker)) << "the infantry takes a command";
+    click(kEnemyCapital);
+    click(kEnemyCapital);
+    ASSERT_TRUE(commandWindowShown()) << "the command window at the capital";
+    shot("capital-1-command-window");
+    pressCommand(1002);  // 占領
+
+    HWND occupation = nullptr;
+    bool gameEndFirst = false;
+    ASSERT_TRUE(answerUntil([&] {
+        gameEndFirst |= gameEndNotice() != nullptr;
+        return (occupation = occupationNotice()) != nullptr;
+    }, 2 * kSlowStepMs)) << describeWindowsOf(process);
+    EXPECT_FALSE(gameEndFirst) << "the game-end notice came before the occupation notice";
+    EXPECT_EQ(GetWindow(occupation, GW_OWNER), main);
+    shot("capital-2-occupation-notice");
+    // The notice closes by itself once its gauge has run.
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(occupation) || !IsWindowVisible(occupation); }, 2 * kSlowStepMs))
+        << "the occupation notice stays";
+
+    HWND end = nullptr;
+    ASSERT_TRUE(answerUntil([&] { return (end = gameEndNotice()) != nullptr; }, 2 * kSlowStepMs))
+        << describeWindowsOf(process);
+    EXPECT_EQ(GetWindow(end, GW_OWNER), main);
+    pumpFor(500);
+    shot("capital-3-game-end-notice");
+    PostMessageA(end, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    PostMessageA(end, WM_LBUTTONUP, 0, 0);
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(end) || !IsWindowVisible(end); }, kSlowStepMs));
+    for (const ProgramBox& box : boxes) std::printf("[ box ] %s: %s\n", box.caption.c_str(), box.text.c_str());
+}
+
+// The user ends the first turn; at the start of its second the tank the
+// scenario sends as a reinforcement arrives and its arrival notice shows.
+TEST_F(PlayOrders, AReinforcementArrivingOnTheSecondTurnShowsTheArrivalNotice)
+{
+    useScenario("arrival.ds3", reinforcementScenario);
+    mapWidth = 10;
+    mapHeight = 6;
+    actionEndButton = ToolEndTurn;
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "the user's first action phase";
+    pumpFor(500);
+    const DWORD process = program.processId();
+    const auto arrivalNotice = [&] {
+        return visibleWindowOfClientSize(process, VNQCEventNoticeDialog::kWidth, VNQCEventNoticeDialog::kHeight);
+    };
+    EXPECT_EQ(arrivalNotice(), nullptr);
+    pressKey(main, VK_F12);
+    HWND notice = nullptr;
+    ASSERT_TRUE(answerUntil([&] { return (notice = arrivalNotice()) != nullptr; }, 4 * kSlowStepMs))
+        << describeWindowsOf(process);
+    EXPECT_EQ(GetWindow(notice, GW_OWNER), main);
+    pumpFor(500);
+    shot("arrival-1-notice");
+    // It closes by itself, and the user's second turn waits for orders.
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(notice) || !IsWindowVisible(notice); }, 2 * kSlowStepMs));
+    EXPECT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndTurn); }, 2 * kSlowStepMs)) << "the second turn";
+    shot("arrival-2-second-turn");
 }

@@ -42,28 +42,9 @@ std::string titleOf(HWND window)
     return text;
 }
 
-// A visible popup of the process with the game-end notice's client size.
 HWND gameEndNoticeOf(DWORD process)
 {
-    struct Search {
-        DWORD process;
-        HWND found;
-    } search{process, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            RECT client{};
-            if (owner != s->process || !IsWindowVisible(w) || !GetClientRect(w, &client)) return TRUE;
-            if (client.right == VNQCGameEndNotice::kWidth && client.bottom == VNQCGameEndNotice::kHeight) {
-                s->found = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return visibleWindowOfClientSize(process, VNQCGameEndNotice::kWidth, VNQCGameEndNotice::kHeight);
 }
 
 class SurrenderProgram : public testing::Test {

@@ -3,6 +3,7 @@
 #include "game/data/game.h"
 #include "game/data/facility.h"
 #include "game/mapview/mapwindow.h"
+#include "game/rules/refill.h"
 
 // ---- CallLog ----
 
@@ -87,12 +88,23 @@ int RecordingCommandWindows::confirmBattle(BattlePair& pair, BattleConfirmMode m
 {
     log.add("confirmBattle", {mode});
     const int answer = battleAnswer;
-    if (answer > 0 && chosenSlot >= 0) pair.side[0].weaponSlot = static_cast<int16_t>(chosenSlot.load());
+    // The side asked chooses: the defender for its counter-attack, else the attacker.
+    const int side = mode == BattleConfirmCounterAttack ? 1 : 0;
+    if (answer > 0 && chosenSlot >= 0) pair.side[side].weaponSlot = static_cast<int16_t>(chosenSlot.load());
     showBattle = answer > 0 && watchBattleAnswer;
     return answer;
 }
 
 void RecordingCommandWindows::bringMainWindowToFront() { log.add("bringMainWindowToFront"); }
+
+void RecordingCommandWindows::chooseSupply(VNQCSupplyRequest& request)
+{
+    log.add("chooseSupply", {request.list, request.index});
+    const int answer = supplyAnswer;
+    const std::pair<SupplyPart*, int> parts[] = {
+        {&request.fuel, SupplyFuel}, {&request.normal, SupplyNormal}, {&request.engineer, SupplyEngineer}, {&request.supply, SupplyStock}};
+    for (const auto& [part, bit] : parts) part->chosen = (answer & bit) && part->affordable ? 1 : 0;
+}
 
 int RecordingCommandWindows::noticeCount(CommandNotice kind) const
 {
@@ -131,6 +143,10 @@ void RecordingWindows::refreshInfoPanel() { log.add("refreshInfoPanel"); }
 void RecordingWindows::refreshPanelTroop() { log.add("refreshPanelTroop"); }
 void RecordingWindows::refreshPanelHex() { log.add("refreshPanelHex"); }
 void RecordingWindows::updateToolWindowButtons() { log.add("updateToolWindowButtons"); }
+void RecordingWindows::closeThinkWindow() { log.add("closeThinkWindow"); }
+void RecordingWindows::showThinkStopPressed() { log.add("showThinkStopPressed"); }
+void RecordingWindows::requestQuit() { log.add("requestQuit"); }
+
 void RecordingWindows::forwardToThinkWindow(int value, bool signalWhenShown)
 {
     log.add("forwardToThinkWindow", {value, signalWhenShown});

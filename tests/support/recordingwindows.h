@@ -70,9 +70,13 @@ public:
     void showEventNotice(CommandNotice kind, int a, int b) override;
     bool confirmPactBorder(int country) override;
     // Kept as (mode); answers battleAnswer, with the weapon slot of
-    // chosenSlot put in the pair when it accepts.
+    // chosenSlot put in the asked side of the pair (the defender's for a
+    // counter-attack) when it accepts.
     int confirmBattle(BattlePair& pair, BattleConfirmMode mode, bool& showBattle) override;
     void bringMainWindowToFront() override;
+    // Kept as (list, index); the parts of supplyAnswer (SupplyAnswer bits)
+    // that are affordable are chosen, the others not.
+    void chooseSupply(VNQCSupplyRequest& request) override;
 
     // The notices of a kind kept so far.
     int noticeCount(CommandNotice kind) const;
@@ -83,6 +87,7 @@ public:
     std::atomic<int> battleAnswer{-1};
     std::atomic<int> chosenSlot{-1};
     std::atomic<bool> watchBattleAnswer{false};
+    std::atomic<int> supplyAnswer{0};
 };
 
 class RecordingWindows : public VNQCWindowServices {
@@ -113,6 +118,9 @@ public:
     void refreshPanelHex() override;
     void updateToolWindowButtons() override;
     void forwardToThinkWindow(int value, bool signalWhenShown) override;
+    void closeThinkWindow() override;
+    void showThinkStopPressed() override;
+    void requestQuit() override;
     void requestBgm(int track, bool loop) override;
     void playChime() override;
     bool isSoundPlaying(int slot) const override;
