@@ -977,3 +977,151 @@ TEST_F(PlayOrders, ANightTurnShowsTheNightSheetsOnTheMap)
     shot("night-2-night");
     EXPECT_GT(day, 0) << "the day map was read from the display";
 }
+
+// The map's split (分散), merge (合流) and armament change (武装交換) on the
+// real program: a tank splits in two through the split dialog (the troop
+// list counts one troop more), the next turn the two halves merge again
+// through the merge dialog (one troop less), and a fighter at its airport
+// takes its second pack through the armament dialog (the panel shows the
+// new pack's fuel and ammunition).
+TEST_F(PlayOrders, TheMapSplitsMergesAndRearmsTroopsThroughTheirDialogs)
+{
+    constexpr HexPoint kTank{3, 3};
+    constexpr HexPoint kSplitTarget{4, 3};
+    constexpr HexPoint kFighter{2, 6};
+    std::string folder = copy.programFile();
+    folder.resize(folder.find_last_of('\\') + 1);
+    setDataFolderOverride(folder);
+    copy.write("zqmap\\duel2.ds3",
+               scenarioImage(reinterpret_cast<const char*>(
+                   u8"name 対局 二人\nsize 12 8\nturns 30\nrule 17\nrule 18\nrule 28\nrule 31\nrule 33\n"
+                   u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 user funds=3000\n"
+                   u8"legend . 平地\nlegend A 空港\nterrain\n............\n............\n............\n"
+                   u8"............\n............\n............\n..A.........\n............\n"
+                   u8"territory\n111111222222\n111111222222\n111111222222\n111111222222\n"
+                   u8"111111222222\n111111222222\n111111222222\n111111222222\n"
+                   u8"troop 0 302 3 3\ntroop 0 102 2 6\ntroop 1 302 10 1\n")));
+    setDataFolderOverride("");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
+    pumpFor(500);
+    PostMessageA(main, WM_COMMAND, ID_TROOP_LIST, 0);
+    HWND list = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (list = visibleWindowOfProcess(VNQCTroopListWindow::kClassName, program.processId())) != nullptr; },
+                          kSlowStepMs));
+    HWND count = GetDlgItem(list, VNQCTroopListWindow::CountId);
+    ASSERT_NE(count, nullptr);
+    // The list below the map's field, so that the pictures show both.
+    {
+        RECT r{};
+        GetWindowRect(list, &r);
+        SetWindowPos(list, nullptr, r.left, 540, r.right - r.left, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    const auto troops = [&] {
+        const std::string text = titleOf(count);
+        return text.size() > std::string("部隊数 ").size() ? std::atoi(text.substr(std::string("部隊数 ").size()).c_str()) : -1;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return troops() == 2; }, kSlowStepMs)) << titleOf(count);
+    const auto enabled = [&](int id) {
+        HWND window = commandWindow();
+        HWND button = window ? GetDlgItem(window, id) : nullptr;
+        return button && IsWindowEnabled(button);
+    };
+    // A dialog's button clicked with the mouse, as a user can: it is enabled.
+    const auto clickInDialog = [&](HWND dialog, int id) {
+        HWND button = GetDlgItem(dialog, id);
+        ASSERT_NE(button, nullptr) << "button " << id;
+        ASSERT_TRUE(IsWindowEnabled(button)) << "button " << id << " is disabled";
+        clickControl(button);
+        waitUntilTaken(button, 3);
+    };
+
+    // ---- 分散: the tank where it stands, its command window's split, the hex east ----
+    ASSERT_TRUE(selectTroop(kTank));
+    click(kTank);
+    ASSERT_TRUE(commandWindowShown());
+    ASSERT_TRUE(enabled(1008)) << "split is offered to a full tank";
+    pressCommand(1008);
+    click(kSplitTarget);
+    HWND split = program.waitForDialog("分散", kSlowStepMs);
+    ASSERT_NE(split, nullptr) << (shot("troopdialogs-99-no-split"), "the split dialog");
+    pumpFor(500);
+    shot("troopdialogs-01-split-dialog");
+    ASSERT_NO_FATAL_FAILURE(clickInDialog(split, 1000));  // 実行
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(split); }, kSlowStepMs)) << "実行 closes the split dialog";
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the split ended the command";
+    EXPECT_TRUE(pumpUntil([&] { return troops() == 3; }, kSlowStepMs)) << "a troop more: " << titleOf(count);
+    shot("troopdialogs-02-split");
+
+    // ---- 武装交換: the fighter at its airport takes pack 2 ----
+    HWND panel = FindWindowExA(main, nullptr, kInfoPanelClassName, nullptr);
+    ASSERT_NE(panel, nullptr);
+    RECT panelRect{};
+    GetClientRect(panel, &panelRect);
+    ASSERT_TRUE(selectTroop(kFighter));
+    pumpFor(500);
+    const std::vector<COLORREF> firstPack = shownArea(panel, panelRect);
+    click(kFighter);
+    ASSERT_TRUE(commandWindowShown());
+    ASSERT_TRUE(enabled(1011)) << "the armament change is offered at the airport";
+    pressCommand(1011);
+    HWND arms = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w; w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == program.processId() && IsWindowVisible(w) && titleOf(w).rfind("武装交換", 0) == 0) arms = w;
+        }
+        return arms != nullptr;
+    }, kSlowStepMs)) << (shot("troopdialogs-99-no-arms"), "the armament dialog");
+    pumpFor(500);
+    shot("troopdialogs-03-arms-dialog");
+    ASSERT_NO_FATAL_FAILURE(clickInDialog(arms, 1004 + 1));  // パック 2
+    pumpFor(300);
+    shot("troopdialogs-04-arms-pack2");
+    ASSERT_NO_FATAL_FAILURE(clickInDialog(arms, 1001));  // 決定
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(arms); }, kSlowStepMs)) << "決定 closes the armament dialog";
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the change ended the command";
+    click(kFighter);
+    pumpFor(800);
+    const std::vector<COLORREF> secondPack = shownArea(panel, panelRect);
+    shot("troopdialogs-05-rearmed");
+    ASSERT_EQ(firstPack.size(), secondPack.size());
+    int changed = 0;
+    for (size_t i = 0; i < firstPack.size(); ++i) changed += firstPack[i] != secondPack[i];
+    EXPECT_GT(changed, 50) << "the panel shows the fighter as before";
+    EXPECT_EQ(troops(), 3);
+
+    // ---- 合流, the next turn: the west half joins the east half ----
+    for (const char* who : {"country 0", "country 1"}) {
+        pressKey(main, VK_F12);
+        answerBoxes(1500);
+        ASSERT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndTurn); }, kSlowStepMs)) << who;
+        clickControl(GetDlgItem(toolWindow(), ToolEndTurn));
+        answerBoxes(1500);
+        ASSERT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndAction); }, kSlowStepMs)) << who << "'s turn ended";
+    }
+    pumpFor(800);
+    ASSERT_TRUE(selectTroop(kTank));
+    click(kTank);
+    ASSERT_TRUE(commandWindowShown());
+    ASSERT_TRUE(enabled(1007)) << (shot("troopdialogs-99-no-merge"), "merge is offered beside the other half");
+    pressCommand(1007);
+    click(kSplitTarget);
+    HWND merge = program.waitForDialog("合流", kSlowStepMs);
+    ASSERT_NE(merge, nullptr) << (shot("troopdialogs-99-no-merge-dialog"), "the merge dialog");
+    pumpFor(500);
+    shot("troopdialogs-06-merge-dialog");
+    // Nothing passes yet: 実行 waits until a member has passed.
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(merge, 1000)));
+    // Both of the west half's members pass east: the east half is whole.
+    for (int k = 0; k < 2; ++k) ASSERT_NO_FATAL_FAILURE(clickInDialog(merge, 1003));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(merge, 1003))) << "no member is left to pass";
+    pumpFor(300);
+    shot("troopdialogs-06b-merge-members-passed");
+    ASSERT_NO_FATAL_FAILURE(clickInDialog(merge, 1000));  // 実行
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(merge); }, kSlowStepMs)) << "実行 closes the merge dialog";
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the merge ended the command";
+    EXPECT_TRUE(pumpUntil([&] { return troops() == 2; }, kSlowStepMs)) << "a troop less: " << titleOf(count);
+    shot("troopdialogs-07-merged");
+}
