@@ -365,6 +365,7 @@ private:
     enum EndKind { EndTroop, EndAndWait, EndAutoMove, EndPlain, EndComputer, EndMissile };
     void finishCommand(EndKind kind, int listKind);
     void postRefreshes(EndKind kind, int listKind, bool decided);
+    bool resultsChangedNow() const;
     bool isGameDecided() const;
     void releaseOwnedRange();
     // A fresh range of the missile from its hex with its fuel as the points.

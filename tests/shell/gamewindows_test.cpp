@@ -18,6 +18,7 @@
 #include "game/infowin/destroyedlistwindow.h"
 #include "game/infowin/historywindow.h"
 #include "game/infowin/trooplistwindow.h"
+#include "game/infowin/victorywindow.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/toolwindow.h"
 #include "game/rules/commandsession.h"
@@ -391,8 +392,8 @@ TEST_F(GameWindows, TheRulesNoticesReachTheOpenInformationWindows)
         {"history", [](VNQCWindowServices& w) { w.notifyHistoryChanged(); }, {SlotHistory}, WM_USER + 105, -1},
         {"battle results", [](VNQCWindowServices& w) { w.notifyResultTableChanged(); }, {SlotSenkaInfo},
          WM_USER + 105, -1},
-        {"situation", [](VNQCWindowServices& w) { w.notifyConditionTableChanged(); }, {SlotConditionInfo},
-         WM_USER + 105, -1},
+        {"situation", [](VNQCWindowServices& w) { w.notifyConditionTableChanged(); },
+         {SlotConditionInfo, SlotWinInfo}, WM_USER + 105, -1},
         {"country", [](VNQCWindowServices& w) { w.notifyCountryInfoChanged(); }, {SlotCountryInfo}, WM_USER + 105,
          -1},
         {"troop lists", [](VNQCWindowServices& w) { w.selectCountryInTroopLists(2); },
@@ -401,7 +402,7 @@ TEST_F(GameWindows, TheRulesNoticesReachTheOpenInformationWindows)
         {"phase change", [](VNQCWindowServices& w) { w.notifyPhaseChanged(); }, {SlotHistory}, WM_USER + 106, -1},
     };
     const ToolWindowSlot watched[] = {SlotHistory, SlotSenkaInfo, SlotConditionInfo, SlotCountryInfo, SlotTroopList,
-                                      SlotDestroyTroopList};
+                                      SlotDestroyTroopList, SlotWinInfo};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // In place, not on the window heap: a window made there deletes
@@ -541,10 +542,11 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
     installCountryInfoWindow();
     installSenkaInfoWindow();
     installSituationWindow();
+    installVictoryConditionWindow();
     h.start();
     ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
     const ToolWindowSlot opened[] = {SlotToolWindow, SlotAutoMove, SlotTroopList, SlotDestroyTroopList, SlotHistory,
-                                     SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo};
+                                     SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo, SlotWinInfo};
     for (ToolWindowSlot slot : opened) ASSERT_TRUE(main->toolWindows().open(slot, main)) << "slot " << slot;
     pumpFor(200);
     using Receiver = std::function<ktCWindow*()>;
@@ -573,6 +575,7 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"production phase", "auto-move production", slot(SlotAutoMove), WMUS_AUTOMOVE_PRODUCTION_PHASE, 0, 0},
         {"country info", "country window", slot(SlotCountryInfo), WM_USER + 105, 0, 0},
         {"condition table", "situation window", slot(SlotConditionInfo), WM_USER + 105, 0, 0},
+        {"condition table", "victory window", slot(SlotWinInfo), WM_USER + 105, 0, 0},
         {"result table", "battle results", slot(SlotSenkaInfo), WM_USER + 105, 0, 0},
         {"history", "history window", slot(SlotHistory), WM_USER + 105, 0, 0},
         {"troop lists", "troop list refresh", slot(SlotTroopList), WMUS_TROOPLIST_REFRESH, 0, 0},
@@ -616,7 +619,7 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
     }
     for (ToolWindowSlot s : opened) main->toolWindows().close(s);
     for (ToolWindowSlot s : {SlotTroopList, SlotHistory, SlotHistoryOption, SlotTroopListOption, SlotDestroyTroopList,
-                             SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo})
+                             SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo, SlotWinInfo})
         VNQCToolWindowSlots::setMaker(s, nullptr);
 }
 

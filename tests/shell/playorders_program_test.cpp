@@ -11,6 +11,8 @@
 // VNQ_NOTICE_SHOTS naming a folder each step leaves a picture of the
 // display there.
 #include "game/data/datapath.h"
+#include "game/infowin/historywindow.h"
+#include "game/infowin/senkawindow.h"
 #include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/toolwindow.h"
@@ -25,6 +27,7 @@
 #include "tests/support/windowshot.h"
 #include "tools/mapwriter/mapsource.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1124,4 +1127,70 @@ TEST_F(PlayOrders, TheMapSplitsMergesAndRearmsTroopsThroughTheirDialogs)
     EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the merge ended the command";
     EXPECT_TRUE(pumpUntil([&] { return troops() == 2; }, kSlowStepMs)) << "a troop less: " << titleOf(count);
     shot("troopdialogs-07-merged");
+}
+
+// The battle-results table and the history window, opened before a battle,
+// follow it while they stay open: the history lists one row more and the
+// table shows other numbers, in the same windows.
+TEST_F(PlayOrders, TheOpenBattleResultsAndHistoryWindowsFollowABattle)
+{
+    // A main battle tank against a supply truck, whose thin plating loses
+    // members to the first shots: the table's losses change.
+    std::string folder = copy.programFile();
+    folder.resize(folder.find_last_of('\\') + 1);
+    setDataFolderOverride(folder);
+    copy.write("zqmap\\duel2.ds3",
+               scenarioImage(reinterpret_cast<const char*>(
+                   u8"name 対局 二人\nsize 12 8\nturns 30\nrule 17\nrule 31\nrule 33\n"
+                   u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 user funds=3000\n"
+                   u8"legend . 平地\nterrain\n............\n............\n............\n............\n"
+                   u8"............\n............\n............\n............\n"
+                   u8"territory\n111111222222\n111111222222\n111111222222\n111111222222\n"
+                   u8"111111222222\n111111222222\n111111222222\n111111222222\n"
+                   u8"troop 0 301 6 4\ntroop 1 401 7 4\ntroop 1 302 10 1\n")));
+    setDataFolderOverride("");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
+    PostMessageA(main, WM_COMMAND, ID_HISTORY, 0);
+    PostMessageA(main, WM_COMMAND, ID_BATTLE_RESULTS, 0);
+    HWND history = nullptr, results = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        history = visibleWindowOfProcess(VNQCHistoryWindow::kClassName, program.processId());
+        results = visibleWindowOfProcess(VNQCSenkaInfoWindow::kClassName, program.processId());
+        return history && results;
+    }, kSlowStepMs)) << describeWindowsOf(program.processId());
+    // Both below the map's field, side by side, clear of the battle.
+    SetWindowPos(history, nullptr, 230, 440, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    SetWindowPos(results, nullptr, 580, 440, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    HWND rows = GetDlgItem(history, VNQCHistoryWindow::ListId);
+    ASSERT_NE(rows, nullptr);
+    const auto historyRows = [&] {
+        DWORD_PTR n = 0;
+        SendMessageTimeoutA(rows, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 5000, &n);
+        return static_cast<int>(n);
+    };
+    RECT resultsRect{};
+    GetClientRect(results, &resultsRect);
+    pumpFor(1000);
+    const int rowsBefore = historyRows();
+    const std::vector<COLORREF> resultsBefore = shownArea(results, resultsRect);
+    ASSERT_EQ(resultsBefore.size(), static_cast<size_t>(resultsRect.right) * resultsRect.bottom)
+        << "the whole table is on the display";
+    shot("follow-1-before-the-battle");
+
+    ASSERT_NO_FATAL_FAILURE(attackTheDefender());
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
+    EXPECT_TRUE(pumpUntil([&] { return historyRows() > rowsBefore; }, kSlowStepMs))
+        << "history rows " << historyRows() << ", before " << rowsBefore;
+    int changed = 0;
+    EXPECT_TRUE(pumpUntil([&] {
+        const std::vector<COLORREF> now = shownArea(results, resultsRect);
+        if (now.size() != resultsBefore.size()) return false;
+        changed = 0;
+        for (size_t i = 0; i < now.size() && i < resultsBefore.size(); ++i) changed += now[i] != resultsBefore[i];
+        return changed > 20;
+    }, kSlowStepMs)) << "the battle-results table shows the numbers of before the battle";
+    shot("follow-2-after-the-battle");
+    EXPECT_EQ(visibleWindowOfProcess(VNQCHistoryWindow::kClassName, program.processId()), history) << "the same window";
+    EXPECT_EQ(visibleWindowOfProcess(VNQCSenkaInfoWindow::kClassName, program.processId()), results) << "the same window";
 }
