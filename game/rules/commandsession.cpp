@@ -110,6 +110,7 @@ void VNQCCommandSession::resetPerCommand(bool missileOnly)
     moved_ = 0;
     if (missileOnly) return;
     confirmationShown_ = false;
+    battleDisplayRequested_ = false;
     chosenWeapon_ = -1;
     roadLaid_ = false;
 }

@@ -3,6 +3,7 @@
 // window ending the phase and the turn, and the auto-move palette driving
 // the automatic moves through the game's command session.
 #include "framework/app.h"
+#include "framework/directdraw.h"
 #include "game/data/fillrequest.h"
 #include "game/data/gameoptions.h"
 #include "game/data/rulenumbers.h"
@@ -26,6 +27,7 @@
 #include "game/rules/battleodds.h"
 #include "game/shell/battleconfirmation.h"
 #include "game/shell/bitmapbutton.h"
+#include "game/shell/environmentdialog.h"
 #include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/windowservices.h"
@@ -476,6 +478,79 @@ TEST_F(GameWindows, ThePanelsLayerButtonsChangeTheMapsLayers)
     PostMessageA(window, WMUS_REQ_UNIT_LAYER, 6, 0);
     pumpFor(100);
     EXPECT_EQ(game().unitLayerMask(), units);
+}
+
+// The wheel over the main window gives the map the keyboard focus; a
+// change of the screen's size makes the map's display again for that size.
+TEST_F(GameWindows, TheWheelFocusesTheMapAndADisplayChangeRebuildsItsDisplay)
+{
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    VNQCMapWindow* map = main->mapWindow();
+    ASSERT_NE(map, nullptr);
+    ShowWindow(window, SW_SHOW);
+    SetFocus(window);
+    ASSERT_NE(GetFocus(), map->hwnd);
+    SendMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(10, 10));
+    EXPECT_EQ(GetFocus(), map->hwnd);
+    SetFocus(window);
+    if (const UINT wheel = main->wheelMessage()) {
+        SendMessageA(window, wheel, 120, 0);
+        EXPECT_EQ(GetFocus(), map->hwnd) << "the registered wheel message as well";
+    }
+
+    // A larger screen: the display is made for its size.
+    const int width = GetSystemMetrics(SM_CXSCREEN) + 64, height = GetSystemMetrics(SM_CYSCREEN) + 32;
+    ASSERT_NE(map->display(), nullptr);
+    ASSERT_NE(map->display()->getScreenSize(0).cx, width);
+    SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(width, height));
+    ASSERT_NE(map->display(), nullptr);
+    EXPECT_EQ(map->display()->getScreenSize(0).cx, width);
+    EXPECT_EQ(map->display()->getScreenSize(0).cy, height);
+}
+
+// A change of the supply-line setting in the environment settings shows
+// the supply lines at once and the tool window's button follows; the
+// labels' notice goes with the redraw. A setting left as it was tells the
+// tool window nothing.
+TEST_F(GameWindows, TheSupplyLineSettingReachesTheMapAndTheToolWindow)
+{
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    TestHostWindow tool;
+    main->toolWindows().place(SlotToolWindow, &tool);
+    const auto flips = [&] {
+        int n = 0;
+        for (const TestHostWindow::Posted& p : tool.received) n += p.message == WMUS_TOOL_FLIP_SUPPLY_LINE;
+        return n;
+    };
+    const auto labels = [&] {
+        int n = 0;
+        for (const TestHostWindow::Posted& p : tool.received) n += p.message == WMUS_TOOL_LABELS;
+        return n;
+    };
+    game().options().set(OptSupplyLine, 0);
+    game().supplyLineFlag() = 0;
+    struct Step {
+        bool click;
+        uint8_t flag;
+        int flips;
+    };
+    for (const Step& step : {Step{true, 1, 1}, Step{false, 1, 0}, Step{true, 0, 1}}) {
+        SCOPED_TRACE(step.click ? "changed" : "as it was");
+        tool.received.clear();
+        DialogScript script("環境設定", {[&](HWND d) {
+            if (step.click) SendMessageA(GetDlgItem(d, VNQCEnvironmentDialog::ItemSupplyLine), BM_CLICK, 0, 0);
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(VNQCEnvironmentDialog::ItemConfirm, BN_CLICKED), 0);
+        }});
+        runEnvironmentSettings(main);
+        EXPECT_TRUE(script.finished());
+        pumpFor(50);
+        EXPECT_EQ(game().supplyLineFlag(), step.flag);
+        EXPECT_EQ(flips(), step.flips);
+        EXPECT_EQ(labels(), step.flips) << "the labels' notice with the redraw";
+    }
+    main->toolWindows().place(SlotToolWindow, nullptr);
 }
 
 // The map's merge, split and armament orders open the real dialogs over
