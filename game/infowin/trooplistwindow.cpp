@@ -1,5 +1,6 @@
 #include "game/infowin/trooplistwindow.h"
 
+#include "game/data/cargomarks.h"
 #include "game/data/game.h"
 #include "game/data/gameprogress.h"
 #include "game/data/troopsort.h"
@@ -70,20 +71,6 @@ void splitCaption(const char* caption, std::string& first, std::string& second)
     const size_t cut = starts.empty() ? 0 : starts[(starts.size() + 1) / 2 < starts.size() ? (starts.size() + 1) / 2 : 0];
     first = text.substr(0, cut);
     second = text.substr(cut);
-}
-
-// A troop with a victory condition anywhere in the carrier's cargo.
-bool carriesMarkedTroop(const VNQCGame& game, const TroopRecord& carrier, int carrierList, int depth = 0)
-{
-    if (depth > 8) return false;
-    for (int slot = 0; slot < 8; ++slot) {
-        int list = carrierList;
-        const int index = carrier.cargo(slot, list) - 1;
-        if (index < 0 || index >= game.troopCount(list)) continue;
-        const TroopRecord& cargo = game.troop(list, index);
-        if ((cargo.victoryMarks & 7) || carriesMarkedTroop(game, cargo, list, depth + 1)) return true;
-    }
-    return false;
 }
 
 }  // namespace

@@ -391,9 +391,24 @@ int VNQCVictoryConditionWindow::onMessage(WindowMessage& m)
         return 1;
     case VNQCCommandPanel::kForwardedCommand:
         return onCommand(m, static_cast<int>(m.wParam), static_cast<int>(m.lParam));
+    case kRefresh:
+        refresh();
+        m.result = 0;
+        return 1;
     default: break;
     }
     return VNQCDualModeDialog::onMessage(m);
+}
+
+void VNQCVictoryConditionWindow::refresh()
+{
+    VNQCGame* game = theGame();
+    if (!readOnly_ || !hwnd || !game) return;
+    VNQCGame::VictorySetting settings[kCountryCount];
+    game->getVictorySettings(settings);
+    victoryBlockFromSettings(settings, block_);
+    loadTab(currentTab_);
+    applyEnabling();
 }
 
 bool runVictoryConditionWindow(ktCWindow* owner, VNQCGame::VictorySetting (&settings)[kCountryCount], bool readOnly)

@@ -3,8 +3,8 @@
 // all of them must hold, and the outcome at the turn limit. It works on a
 // private copy of the eight countries' five bytes each; a modal caller
 // copies the block back after OK. Modeless (the main window's information
-// menu) it is read-only and asks the main window to close it with
-// WM_USER+197.
+// menu) it is read-only, reads the running game again on WM_USER+105 and
+// asks the main window to close it with WM_USER+197.
 #pragma once
 
 #include "framework/controls.h"
@@ -27,6 +27,7 @@ public:
     static constexpr int kBlockSize = 40;
     static constexpr int kClientWidth = 316, kClientHeight = 280;
     static constexpr UINT kCloseRequest = WM_USER + 197;
+    static constexpr UINT kRefresh = WM_USER + 105;
     enum ControlId {
         IdOk = 1000,
         IdCancel = 1001,
@@ -74,6 +75,10 @@ public:
     int currentTab() const { return currentTab_; }
     bool isReadOnly() const { return readOnly_ != 0; }
     HWND control(int id) const;
+
+    // The read-only window shows the running game's conditions again, on
+    // the tab it shows; an editing window keeps what is being edited.
+    void refresh();
 
     // The availability of the sections for country c.
     static bool buildingAvailable(VNQCGame& game, int c);

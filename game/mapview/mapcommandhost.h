@@ -195,8 +195,9 @@ public:
     // The troop command window; null when none can be shown.
     virtual std::unique_ptr<VNQCTroopCommandPopup> openTroopCommandWindow(const TroopCommandPlace& place) = 0;
     // The battle confirmation of an attack given on the map: 1 to attack.
-    // The dialog may change the attacker's weapon in the pair.
-    virtual int confirmBattle(BattlePair& pair, bool moved) = 0;
+    // The dialog may change the attacker's weapon in the pair; animate is
+    // set when the user asked to see this battle's animation.
+    virtual int confirmBattle(BattlePair& pair, bool moved, bool& animate) = 0;
 
     // The dialogs of the building, merge, split and armament commands;
     // each answers true when the user confirmed (with its result).

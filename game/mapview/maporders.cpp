@@ -453,10 +453,14 @@ bool VNQCMapWindow::confirmAttack(int list, int index)
     computeOdds(*game, pair);
     if (hasTroop(pair, 1)) pair.side[1].revealed = 1;
     const uint8_t input = game->exchangeInputFlag(0);
-    const int answer = commandHost_->confirmBattle(pair, moved);
+    bool animate = false;
+    const int answer = commandHost_->confirmBattle(pair, moved, animate);
     game->setInputFlag(input);
     if (answer != 1) return false;  // the attack mode stays
     game->battlePair() = pair;
+    // Asked for in the confirmation: this battle is shown whatever the
+    // battle-display setting says.
+    if (animate) s->requestBattleDisplay();
     command_.consents.pacts |= consents.pacts;
     command_.consents.alliances = command_.consents.alliances || consents.alliances;
     executeCommand(CommandAttack, static_cast<int>(makeTroopRef(list, index)), pair.side[0].weaponSlot);

@@ -9,6 +9,7 @@
 #include "game/data/game.h"
 #include "game/mapview/mapsurfaces.h"
 #include "game/mapview/mapview.h"
+#include "game/mapview/scopeexit.h"
 #include "game/mapview/sidebands.h"
 #include "game/mapview/tintbitmap.h"
 
@@ -192,6 +193,32 @@ void VNQCMapWindow::setupDirectDraw(int width, int height, bool useGdi)
     display_->createSurface(SurfSavedMegaAttack, 336, 48);
     refreshSurfaceCache();
     reportSheetFailures();
+}
+
+void VNQCMapWindow::rebuildDisplay(int width, int height)
+{
+    if (width <= 0 || height <= 0) return;
+    const int col = view_ ? view_->originCol : 0;
+    const int row = view_ ? view_->originRow : 0;
+    VNQCGame* game = theGame();
+    const bool running = game && game->isRunning() && started_;
+    {
+        lock("rebuildDisplay");
+        ScopeExit unlocked([this] { unlock("rebuildDisplay"); });
+        setupDirectDraw(width, height);
+        if (running) {
+            loadDayNightSheets(0);
+            loadUnitSheets();
+            if (view_) view_->setOrigin(col, row);
+        }
+    }
+    reportSheetFailures();
+    if (game && game->dirtyHexes()) game->dirtyHexes()->fill();
+    if (running) {
+        updateScrollBars();
+        drawMap(0);
+    }
+    updateDirectDraw(0);
 }
 
 void VNQCMapWindow::loadDayNightSheets(int redraw)

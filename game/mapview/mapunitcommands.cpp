@@ -4,6 +4,7 @@
 // nothing to act on says so and brings the command window back.
 #include "game/mapview/mapwindow.h"
 
+#include "game/data/cargomarks.h"
 #include "game/data/game.h"
 #include "game/rules/commandsession.h"
 
@@ -12,20 +13,6 @@
 namespace {
 
 constexpr int kChooserCaptionCarrier = 0;
-
-// A troop with victory-condition marks rides in the carrier (any depth).
-bool carriesMarkedTroop(const VNQCGame& game, const TroopRecord& carrier, int carrierList, int depth = 0)
-{
-    if (depth > 8) return false;
-    for (int slot = 0; slot < 8; ++slot) {
-        int list = carrierList;
-        const int index = carrier.cargo(slot, list) - 1;
-        if (index < 0 || index >= game.troopCount(list)) continue;
-        const TroopRecord& cargo = game.troop(list, index);
-        if ((cargo.victoryMarks & 7) || carriesMarkedTroop(game, cargo, list, depth + 1)) return true;
-    }
-    return false;
-}
 
 }  // namespace
 

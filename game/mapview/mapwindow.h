@@ -151,6 +151,9 @@ public:
     // (Re)creates the display for a screen of width x height; without
     // DirectDraw (or with useGdi) a GDI screen does the same work.
     void setupDirectDraw(int width, int height, bool useGdi = false);
+    // The screen's size changed: the display is made again for it, with a
+    // running game's sheets and view, and drawn.
+    void rebuildDisplay(int width, int height);
     void loadTerrainSheets(int night, int force);
     void loadDayNightSheets(int redraw);
     void loadAreaSheet();

@@ -218,6 +218,7 @@ void VNQCCommandRules::attack(VNQCGame& game, int list, int index, int /*weaponS
     if (!fights) return;
 
     BattleContext context = commandBattleContext(session_);
+    context.displayRequested = session_.takeBattleDisplayRequest();
     if (game.isDelegated() && game.options().flag(OptSelArms) && mayAsk(game) && isUserCommandCountry(game, list)) {
         bool show = false;
         BattlePair asked = pair;

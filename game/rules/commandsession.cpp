@@ -110,6 +110,7 @@ void VNQCCommandSession::resetPerCommand(bool missileOnly)
     moved_ = 0;
     if (missileOnly) return;
     confirmationShown_ = false;
+    battleDisplayRequested_ = false;
     chosenWeapon_ = -1;
     roadLaid_ = false;
 }
@@ -263,6 +264,14 @@ void VNQCCommandSession::buildMissileRange(int list, int index)
 
 bool VNQCCommandSession::isGameDecided() const { return game_.progress().gameOver != 0; }
 
+// The battle-results table shows the members each side lost: a command in
+// which a battle cost members (the game's statistics changed) changes it as
+// much as one that lost a whole troop.
+bool VNQCCommandSession::resultsChangedNow() const
+{
+    return resultsChanged_ || commandFlags_ || game_.statisticsChanged();
+}
+
 void VNQCCommandSession::postRefreshes(EndKind kind, int listKind, bool decided)
 {
     // A command ended on the map window's own thread cannot wait for its
@@ -274,7 +283,7 @@ void VNQCCommandSession::postRefreshes(EndKind kind, int listKind, bool decided)
         // The automatic moves redraw the map at once and post only two notices.
         windows_.requestRedraw(nullptr);
         if (!decided) commandWindows().showPanelTerrainEvasion(true);
-        if (resultsChanged_ || commandFlags_) {
+        if (resultsChangedNow()) {
             windows_.notifyResultTableChanged();
             resultsChanged_ = 0;
         }
@@ -294,7 +303,7 @@ void VNQCCommandSession::postRefreshes(EndKind kind, int listKind, bool decided)
         windows_.notifyCountryInfoChanged();
         if (kind == EndComputer) windows_.notifyTroopListsChanged(0);
         windows_.notifyHistoryChanged();
-        if (resultsChanged_ || commandFlags_) {
+        if (resultsChangedNow()) {
             windows_.notifyResultTableChanged();
             resultsChanged_ = 0;
         }
@@ -310,7 +319,7 @@ void VNQCCommandSession::postRefreshes(EndKind kind, int listKind, bool decided)
     if (!decided) commandWindows().showPanelTerrainEvasion(true);
     windows_.notifyCountryInfoChanged();
     windows_.notifyHistoryChanged();
-    if (resultsChanged_ || commandFlags_) {
+    if (resultsChangedNow()) {
         windows_.notifyResultTableChanged();
         resultsChanged_ = 0;
     }

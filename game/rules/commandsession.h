@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class VNQCGame;
@@ -168,6 +169,10 @@ public:
         chosenWeapon_ = chosen;
     }
     bool wasConfirmationShown() const { return confirmationShown_; }
+    // The user asked for the animation of the command's coming battle; the
+    // battle takes the request (once).
+    void requestBattleDisplay() { battleDisplayRequested_ = true; }
+    bool takeBattleDisplayRequest() { return std::exchange(battleDisplayRequested_, false); }
     int chosenWeapon() const { return chosenWeapon_; }
     // The troop a split of the running command made (-1 none).
     void noteSplitTroop(int index) { splitTroop_ = index; }
@@ -365,6 +370,7 @@ private:
     enum EndKind { EndTroop, EndAndWait, EndAutoMove, EndPlain, EndComputer, EndMissile };
     void finishCommand(EndKind kind, int listKind);
     void postRefreshes(EndKind kind, int listKind, bool decided);
+    bool resultsChangedNow() const;
     bool isGameDecided() const;
     void releaseOwnedRange();
     // A fresh range of the missile from its hex with its fuel as the points.
@@ -420,6 +426,7 @@ private:
     // Move execution's state of one command.
     bool confirmationShown_ = false;
     int chosenWeapon_ = -1;
+    bool battleDisplayRequested_ = false;
     bool roadLaid_ = false;
     bool ambushPending_ = false;
     bool splitAmbush_ = false;

@@ -541,11 +541,29 @@ void runEnvironmentSettings(VNQCMainWindow* mainWindow)
     }
     auto changed = [&](GameOption o) { return before.value(o) != options.value(o); };
     VNQCMapWindow* map = mainWindow->mapWindow();
+    VNQCInfoPanelWindow* panel = mainWindow->infoPanel();
+    const auto toPanel = [panel](UINT message) {
+        if (panel && panel->hwnd) PostMessageA(panel->hwnd, message, 0, 0);
+    };
     // The colour dialog saved its table already: even after a cancel the
-    // map's tinted pictures are made again.
-    if (coloursApplied && map) {
-        for (UINT reload : {WMUS_NOTIFY_RELOAD_BITMAP, WMUS_NOTIFY_RELOAD_BITMAP_INTECM, WMUS_NOTIFY_RELOAD_BITMAP_UNIT})
-            PostMessageA(map->hwnd, reload, 0, 0);
+    // map's tinted pictures are made again, and the panels' small tiles
+    // and unit icons, which carry the owners' colours too.
+    if (coloursApplied) {
+        if (map)
+            for (UINT reload : {WMUS_NOTIFY_RELOAD_BITMAP, WMUS_NOTIFY_RELOAD_BITMAP_INTECM, WMUS_NOTIFY_RELOAD_BITMAP_UNIT})
+                PostMessageA(map->hwnd, reload, 0, 0);
+        if (game->hasTileSheets()) {
+            try {
+                game->tileSheets().loadSmallTileSheets();
+                game->tileSheets().loadUnitIconSheet();
+            } catch (ktCError* e) {
+                delete e;  // a picture that cannot be read keeps the sheet built before
+            }
+        }
+        if (game->isRunning()) {
+            for (UINT message : {WMUS_PANEL_TROOP_AGAIN, WMUS_PANEL_HEX_AGAIN, WMUS_PANEL_EVASION}) toPanel(message);
+            toPanel(WMUS_PANEL_COMPOSE_HQ);
+        }
     }
     if (answer != 1) {
         // The previews were heard; the stored volumes come back.
@@ -561,10 +579,6 @@ void runEnvironmentSettings(VNQCMainWindow* mainWindow)
         else
             mainWindow->stopMusic();
     }
-    VNQCInfoPanelWindow* panel = mainWindow->infoPanel();
-    const auto toPanel = [panel](UINT message) {
-        if (panel && panel->hwnd) PostMessageA(panel->hwnd, message, 0, 0);
-    };
     if (changed(OptFixedInfoPanel) || changed(OptLeftInfoPanel)) {
         // The panel moves to its side first, then the map fills the rest.
         toPanel(WMUS_PANEL_RELAYOUT);
@@ -579,9 +593,16 @@ void runEnvironmentSettings(VNQCMainWindow* mainWindow)
                              OptMapOnTroopNum, OptSupplyLine, OptShowQuickLabelBitmap, OptShowUnitIcon,
                              OptStageNight})
             redraw = redraw || changed(o);
-        // The panel's pictures of the troop and the hex follow the icons.
-        if (coloursApplied || changed(OptShowUnitIcon))
+        // The panel's pictures of the troop and the hex follow the icons
+        // (after new colours they were told above).
+        if (changed(OptShowUnitIcon) && !coloursApplied)
             for (UINT message : {WMUS_PANEL_TROOP_AGAIN, WMUS_PANEL_HEX_AGAIN, WMUS_PANEL_EVASION}) toPanel(message);
+        // The supply lines shown follow the setting, the tool window's
+        // button with them.
+        if (changed(OptSupplyLine) && (game->supplyLineFlag() != 0) != options.flag(OptSupplyLine)) {
+            game->supplyLineFlag() = options.flag(OptSupplyLine) ? 1 : 0;
+            mainWindow->toolWindows().notify(SlotToolWindow, WMUS_TOOL_FLIP_SUPPLY_LINE);
+        }
         if (redraw) {
             mainWindow->repaintMap();
             mainWindow->toolWindows().notify(SlotToolWindow, WMUS_TOOL_LABELS);

@@ -236,6 +236,10 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         SetTimer(hwnd, kMenuLockTimer, 500, nullptr);
         menuTimerArmed_ = true;
     }
+    // The wheel scrolls the map wherever the pointer is: the map takes the
+    // keyboard focus first, and the wheel's message goes on from there.
+    if ((m.message == WM_MOUSEWHEEL || (wheelMessage_ && m.message == wheelMessage_)) && mapWindow_ && mapWindow_->hwnd)
+        SetFocus(mapWindow_->hwnd);
     if (onToolMessage(m)) return 1;
     if (onToolRequest(m)) return 1;
     if (onCampaignMessage(m)) return 1;
@@ -244,6 +248,26 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
     case WM_SIZE:
         onSize(LOWORD(m.lParam), HIWORD(m.lParam));
         return 1;
+    case WM_MOVE:
+        // The map presents at screen positions: its origin follows the
+        // window. A minimised window lies off the screen, where no present
+        // may go; its restore moves it back and the origin follows then.
+        if (mapWindow_ && mapWindow_->hwnd && !IsIconic(hwnd)) mapWindow_->syncScreenOrigin();
+        break;
+    case WM_DISPLAYCHANGE:
+        // Another screen size: the map's display is made again for it and
+        // the map fills the client area as before.
+        if (mapWindow_ && mapWindow_->hwnd) {
+            try {
+                mapWindow_->rebuildDisplay(LOWORD(m.lParam), HIWORD(m.lParam));
+                RECT client{};
+                GetClientRect(hwnd, &client);
+                onSize(client.right, client.bottom);
+            } catch (ktCError* e) {
+                delete e;  // the old display stays until the next change
+            }
+        }
+        break;
     case WMUS_REQ_SCOUT_LAYER:
     case WMUS_REQ_UNIT_LAYER:
         // The panel's layer buttons are the view menu's layer entries.

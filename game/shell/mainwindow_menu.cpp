@@ -482,7 +482,9 @@ void VNQCMainWindow::repaintMap()
 {
     VNQCGame* game = theGame();
     if (game && game->dirtyHexes()) game->dirtyHexes()->fill();
-    if (mapWindow_) InvalidateRect(mapWindow_->hwnd, nullptr, FALSE);
+    // A paint of the map window only shows what was drawn: the map draws
+    // the marked hexes again, then shows them.
+    if (mapWindow_ && mapWindow_->hwnd) mapWindow_->requestRedraw(nullptr);
 }
 
 void VNQCMainWindow::toggleToolWindow(ToolWindowSlot slot, UINT toolNotice)

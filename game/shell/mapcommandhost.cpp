@@ -197,12 +197,12 @@ public:
     // campaign deployment window back, with its list refreshed after a
     // placement.
     void refreshDeployWindow(bool refresh) override { main_.endDeployPlacement(refresh ? 1 : 0); }
-    int confirmBattle(BattlePair& pair, bool moved) override
+    int confirmBattle(BattlePair& pair, bool moved, bool& animate) override
     {
         VNQCGame* game = theGame();
         if (!game) return 0;
         MapOrderDialogScope scope(main_);
-        return ::confirmBattle(&main_, *game, pair, moved ? 1 : 0, 0);
+        return ::confirmBattle(&main_, *game, pair, moved ? 1 : 0, 0, &animate);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "game/infowin/battleconfirm.h"
 #include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/trooplistwindow.h"
+#include "game/infowin/victorywindow.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/capturenotice.h"
 #include "game/shell/countryentry.h"
@@ -139,10 +140,14 @@ void VNQCShellWindowServices::notifyCountryInfoChanged()
     }
 }
 
-// The situation, battle-results and history windows read the game again.
+// The situation, battle-results and history windows read the game again;
+// the victory-condition window with the situation, whose conditions it shows.
 void VNQCShellWindowServices::notifyConditionTableChanged()
 {
-    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotConditionInfo, WM_USER + 105);
+    if (VNQCMainWindow* window = main()) {
+        window->toolWindows().notify(SlotConditionInfo, WM_USER + 105);
+        window->toolWindows().notify(SlotWinInfo, VNQCVictoryConditionWindow::kRefresh);
+    }
 }
 
 void VNQCShellWindowServices::notifyResultTableChanged()

@@ -1,6 +1,7 @@
 // Operations on one troop: weapons and ranges, needs, supply requests,
 // members of carriers and their cargo, boarding and experience.
 #include "game/data/hexgrid.h"
+#include "game/data/cargomarks.h"
 #include "tests/data/troopfixture.h"
 #include "tests/support/msgbox.h"
 #include "game/data/rulenumbers.h"
@@ -455,6 +456,34 @@ TEST_F(TroopOps, CargoCountsRoomAndDepartures)
     VNQCGame::releaseObjective(t);
     EXPECT_EQ(t.order.kind, 0);
     EXPECT_EQ(t.objective, 0);
+}
+
+// A victory mark anywhere in the cargo tree is found, each kind of mark,
+// the carrier's own mark is not its cargo's, and a cargo loop ends.
+TEST_F(TroopOps, AMarkedTroopIsFoundAnywhereInTheCargo)
+{
+    const int carrier = place(0, kCarrier);
+    const int inner = place(0, kCarrier);
+    const int a = place(0, kTank);
+    board(0, carrier, inner, 0);
+    board(0, inner, a, 2);
+    const TroopRecord& c = game->troop(0, carrier);
+    EXPECT_FALSE(carriesMarkedTroop(*game, c, 0));
+    game->troop(0, carrier).victoryMarks = VictoryMarkKeyTroop;
+    EXPECT_FALSE(carriesMarkedTroop(*game, c, 0)) << "the carrier's own mark is no cargo's";
+    game->troop(0, carrier).victoryMarks = 0;
+    for (const uint8_t mark : {uint8_t{VictoryMarkKeyTroop}, uint8_t{VictoryMarkTransport}, uint8_t{VictoryMarkKeyTroopToo}}) {
+        SCOPED_TRACE(int(mark));
+        game->troop(0, a).victoryMarks = mark;
+        EXPECT_TRUE(carriesMarkedTroop(*game, c, 0)) << "two carriers down";
+        EXPECT_TRUE(carriesMarkedTroop(*game, game->troop(0, inner), 0));
+        EXPECT_FALSE(carriesMarkedTroop(*game, game->troop(0, a), 0));
+    }
+    game->troop(0, a).victoryMarks = 0x08;  // no victory mark
+    EXPECT_FALSE(carriesMarkedTroop(*game, c, 0));
+    // A record whose cargo leads back to itself ends the search.
+    game->troop(0, a).setCargo(0, carrier);
+    EXPECT_FALSE(carriesMarkedTroop(*game, c, 0));
 }
 
 TEST_F(TroopOps, DamagedCargoLinksEndEveryWalkAndReachNothingOutsideTheList)

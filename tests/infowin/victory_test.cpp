@@ -344,4 +344,51 @@ TEST_F(VictoryTest, TheMainWindowSlotOpensTheReadOnlyWindowOnTheGamesSettings)
     window = nullptr;
 }
 
+// The read-only window reads the game's conditions again on its refresh
+// notice, on the tab it shows; a window being edited keeps its edits.
+TEST_F(VictoryTest, TheReadOnlyWindowFollowsTheGameOnItsRefreshAndAnEditedOneKeepsItsEdits)
+{
+    VNQCGame::VictorySetting settings[kCountryCount] = {};
+    game().getVictorySettings(settings);
+    settings[0].turnLimitOutcome = 1;
+    game().setVictorySettings(settings);
+    installVictoryConditionWindow();
+    VNQCToolWindowSlots slots;
+    ASSERT_TRUE(slots.open(SlotWinInfo, &*host));
+    window = dynamic_cast<W*>(slots.window(SlotWinInfo));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(isOn(c(W::IdLimitVictory)));
+    // The game's outcome at the limit becomes a defeat, then a draw; the
+    // window shows each once told, and only then.
+    for (const uint8_t outcome : {uint8_t{2}, uint8_t{0}}) {
+        SCOPED_TRACE(int(outcome));
+        const bool wasVictory = isOn(c(W::IdLimitVictory)), wasDefeat = isOn(c(W::IdLimitDefeat));
+        settings[0].turnLimitOutcome = outcome;
+        game().setVictorySettings(settings);
+        pumpFor(50);
+        EXPECT_EQ(isOn(c(W::IdLimitVictory)), wasVictory) << "nothing changes before the notice";
+        EXPECT_EQ(isOn(c(W::IdLimitDefeat)), wasDefeat);
+        slots.notify(SlotWinInfo, W::kRefresh);
+        EXPECT_TRUE(pumpUntil([&] { return isOn(c(W::IdLimitDefeat)) == (outcome == 2); }, 3000));
+        EXPECT_EQ(isOn(c(W::IdLimitDraw)), outcome == 0);
+        EXPECT_FALSE(isOn(c(W::IdLimitVictory)));
+        EXPECT_EQ(window->block()[4], outcome);
+        for (int id = W::IdLimitVictory; id <= W::IdLimitDraw; ++id) EXPECT_FALSE(isEnabled(c(id))) << "still read-only";
+    }
+    slots.close(SlotWinInfo);
+    window = nullptr;
+
+    // An editing window: the notice changes nothing of what is edited.
+    block[4] = 1;
+    open(false);
+    SendMessageA(c(W::IdLimitVictory), BM_SETCHECK, BST_UNCHECKED, 0);
+    clickCheck(W::IdLimitDefeat);
+    settings[0].turnLimitOutcome = 0;
+    game().setVictorySettings(settings);
+    SendMessageA(window->hwnd, W::kRefresh, 0, 0);
+    EXPECT_TRUE(isOn(c(W::IdLimitDefeat)));
+    EXPECT_FALSE(isOn(c(W::IdLimitDraw)));
+    EXPECT_EQ(window->block()[4], 1) << "the window's own copy is kept";
+}
+
 }  // namespace

@@ -263,6 +263,33 @@ TEST_F(MapOrders, AnAttackAsksForThePactAndBreaksItOnlyWhenTheOrderIsGiven)
     EXPECT_TRUE(game().troop(0, 1).flags & TroopActed);
 }
 
+// The confirmation's animation button shows that battle even with the
+// battle display off; a plain confirmation shows none.
+TEST_F(MapOrders, TheConfirmationsAnimationButtonShowsThatBattle)
+{
+    game().options().set(OptShowFight, 0);
+    game().country(0).peaceMask = 0;
+    game().country(1).peaceMask = 0;
+    for (const bool animate : {false, true}) {
+        SCOPED_TRACE(animate ? "animation asked" : "plain attack");
+        h->windows().log.clear();
+        leftClick(kAttacker);
+        leftClick(kAttacker);
+        ASSERT_EQ(state().mode, ModeCommandAtTarget);
+        command(CommandAttack);
+        ASSERT_EQ(state().mode, ModeAttackTarget);
+        host->battleAnswer = 1;
+        host->battleAnimate = animate;
+        leftClick(kDefender);
+        expectIdle();
+        EXPECT_EQ(host->battles.size(), animate ? 2u : 1u) << "the attack was confirmed";
+        EXPECT_EQ(h->windows().log.count("playBattleAnimation"), animate ? 1 : 0);
+        EXPECT_FALSE(session->takeBattleDisplayRequest()) << "the battle took the request";
+        // The next turn's attack starts from a troop that may act again.
+        game().troop(0, 1).flags &= static_cast<uint16_t>(~TroopActed);
+    }
+}
+
 // Without anything to restore the command says so and the command window
 // comes back, instead of staying hidden until a right click.
 TEST_F(MapOrders, ACommandWithoutTargetsSaysSoAndShowsTheCommandWindowAgain)

@@ -134,6 +134,7 @@ TEST_F(Commands, AUserMoveShowsTheRangeWalksThePathAndEndsWithTheRefreshes)
     EXPECT_EQ(windows->log.count("refreshInfoPanel"), 1);
     EXPECT_EQ(windows->log.count("notifyHistoryChanged"), 1);
     EXPECT_EQ(windows->log.count("notifyConditionTableChanged"), 1);
+    EXPECT_EQ(windows->log.count("notifyResultTableChanged"), 0) << "a move changes no battle result";
     EXPECT_TRUE(game().dirtyHexes()->test(11, 9));  // the whole map is redrawn
     // A troop that has acted may not act again: its range is its own hex.
     EXPECT_FALSE(game().canTroopAct(0, 0, false));
@@ -142,6 +143,31 @@ TEST_F(Commands, AUserMoveShowsTheRangeWalksThePathAndEndsWithTheRefreshes)
     EXPECT_TRUE(game().hexFlags(3, 0) & DisplayReachable);
     EXPECT_FALSE(game().hexFlags(4, 0) & DisplayReachable);
     session->endTroopCommand(0);
+}
+
+// A command in which a troop lost members (as in a battle that destroys no
+// troop) ends with the battle-results table's notice; the next command,
+// which loses nothing, does not.
+TEST_F(Commands, ACommandThatCostMembersRefreshesTheBattleResults)
+{
+    startAtUserAction();
+    for (const bool loses : {true, false}) {
+        SCOPED_TRACE(loses ? "members lost" : "nothing lost");
+        windows->log.clear();
+        const uint32_t lostBefore = game().country(1).membersLost;
+        session->beginMoveCommand(0, 1, false);
+        if (loses) {
+            uint8_t strengths[10] = {};
+            const TroopRecord& enemy = game().troop(1, 0);
+            ASSERT_GE(enemy.memberCount(), 2);
+            for (int k = 0; k < enemy.memberCount() - 1; ++k) strengths[k] = 10;
+            game().setMembers(1, 0, strengths, 0);
+            ASSERT_EQ(game().country(1).membersLost, lostBefore + 1);
+        }
+        session->endTroopCommand(0);
+        EXPECT_EQ(windows->log.count("notifyResultTableChanged"), loses ? 1 : 0);
+        EXPECT_FALSE(game().statisticsChanged()) << "the change was taken";
+    }
 }
 
 TEST_F(Commands, TheWalkStopsInAZoneHitsMinesBacksOffHeldHexesAndAsksAtPactBorders)

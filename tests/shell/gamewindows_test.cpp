@@ -3,6 +3,7 @@
 // window ending the phase and the turn, and the auto-move palette driving
 // the automatic moves through the game's command session.
 #include "framework/app.h"
+#include "framework/directdraw.h"
 #include "game/data/fillrequest.h"
 #include "game/data/gameoptions.h"
 #include "game/data/rulenumbers.h"
@@ -18,6 +19,7 @@
 #include "game/infowin/destroyedlistwindow.h"
 #include "game/infowin/historywindow.h"
 #include "game/infowin/trooplistwindow.h"
+#include "game/infowin/victorywindow.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/toolwindow.h"
 #include "game/rules/commandsession.h"
@@ -25,6 +27,7 @@
 #include "game/rules/battleodds.h"
 #include "game/shell/battleconfirmation.h"
 #include "game/shell/bitmapbutton.h"
+#include "game/shell/environmentdialog.h"
 #include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/windowservices.h"
@@ -391,8 +394,8 @@ TEST_F(GameWindows, TheRulesNoticesReachTheOpenInformationWindows)
         {"history", [](VNQCWindowServices& w) { w.notifyHistoryChanged(); }, {SlotHistory}, WM_USER + 105, -1},
         {"battle results", [](VNQCWindowServices& w) { w.notifyResultTableChanged(); }, {SlotSenkaInfo},
          WM_USER + 105, -1},
-        {"situation", [](VNQCWindowServices& w) { w.notifyConditionTableChanged(); }, {SlotConditionInfo},
-         WM_USER + 105, -1},
+        {"situation", [](VNQCWindowServices& w) { w.notifyConditionTableChanged(); },
+         {SlotConditionInfo, SlotWinInfo}, WM_USER + 105, -1},
         {"country", [](VNQCWindowServices& w) { w.notifyCountryInfoChanged(); }, {SlotCountryInfo}, WM_USER + 105,
          -1},
         {"troop lists", [](VNQCWindowServices& w) { w.selectCountryInTroopLists(2); },
@@ -401,7 +404,7 @@ TEST_F(GameWindows, TheRulesNoticesReachTheOpenInformationWindows)
         {"phase change", [](VNQCWindowServices& w) { w.notifyPhaseChanged(); }, {SlotHistory}, WM_USER + 106, -1},
     };
     const ToolWindowSlot watched[] = {SlotHistory, SlotSenkaInfo, SlotConditionInfo, SlotCountryInfo, SlotTroopList,
-                                      SlotDestroyTroopList};
+                                      SlotDestroyTroopList, SlotWinInfo};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // In place, not on the window heap: a window made there deletes
@@ -477,6 +480,79 @@ TEST_F(GameWindows, ThePanelsLayerButtonsChangeTheMapsLayers)
     EXPECT_EQ(game().unitLayerMask(), units);
 }
 
+// The wheel over the main window gives the map the keyboard focus; a
+// change of the screen's size makes the map's display again for that size.
+TEST_F(GameWindows, TheWheelFocusesTheMapAndADisplayChangeRebuildsItsDisplay)
+{
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    VNQCMapWindow* map = main->mapWindow();
+    ASSERT_NE(map, nullptr);
+    ShowWindow(window, SW_SHOW);
+    SetFocus(window);
+    ASSERT_NE(GetFocus(), map->hwnd);
+    SendMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(10, 10));
+    EXPECT_EQ(GetFocus(), map->hwnd);
+    SetFocus(window);
+    if (const UINT wheel = main->wheelMessage()) {
+        SendMessageA(window, wheel, 120, 0);
+        EXPECT_EQ(GetFocus(), map->hwnd) << "the registered wheel message as well";
+    }
+
+    // A larger screen: the display is made for its size.
+    const int width = GetSystemMetrics(SM_CXSCREEN) + 64, height = GetSystemMetrics(SM_CYSCREEN) + 32;
+    ASSERT_NE(map->display(), nullptr);
+    ASSERT_NE(map->display()->getScreenSize(0).cx, width);
+    SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(width, height));
+    ASSERT_NE(map->display(), nullptr);
+    EXPECT_EQ(map->display()->getScreenSize(0).cx, width);
+    EXPECT_EQ(map->display()->getScreenSize(0).cy, height);
+}
+
+// A change of the supply-line setting in the environment settings shows
+// the supply lines at once and the tool window's button follows; the
+// labels' notice goes with the redraw. A setting left as it was tells the
+// tool window nothing.
+TEST_F(GameWindows, TheSupplyLineSettingReachesTheMapAndTheToolWindow)
+{
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    TestHostWindow tool;
+    main->toolWindows().place(SlotToolWindow, &tool);
+    const auto flips = [&] {
+        int n = 0;
+        for (const TestHostWindow::Posted& p : tool.received) n += p.message == WMUS_TOOL_FLIP_SUPPLY_LINE;
+        return n;
+    };
+    const auto labels = [&] {
+        int n = 0;
+        for (const TestHostWindow::Posted& p : tool.received) n += p.message == WMUS_TOOL_LABELS;
+        return n;
+    };
+    game().options().set(OptSupplyLine, 0);
+    game().supplyLineFlag() = 0;
+    struct Step {
+        bool click;
+        uint8_t flag;
+        int flips;
+    };
+    for (const Step& step : {Step{true, 1, 1}, Step{false, 1, 0}, Step{true, 0, 1}}) {
+        SCOPED_TRACE(step.click ? "changed" : "as it was");
+        tool.received.clear();
+        DialogScript script("環境設定", {[&](HWND d) {
+            if (step.click) SendMessageA(GetDlgItem(d, VNQCEnvironmentDialog::ItemSupplyLine), BM_CLICK, 0, 0);
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(VNQCEnvironmentDialog::ItemConfirm, BN_CLICKED), 0);
+        }});
+        runEnvironmentSettings(main);
+        EXPECT_TRUE(script.finished());
+        pumpFor(50);
+        EXPECT_EQ(game().supplyLineFlag(), step.flag);
+        EXPECT_EQ(flips(), step.flips);
+        EXPECT_EQ(labels(), step.flips) << "the labels' notice with the redraw";
+    }
+    main->toolWindows().place(SlotToolWindow, nullptr);
+}
+
 // The map's merge, split and armament orders open the real dialogs over
 // the map and carry their answer back: OK gives the members the dialog
 // settled on, a cancel gives nothing.
@@ -541,10 +617,11 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
     installCountryInfoWindow();
     installSenkaInfoWindow();
     installSituationWindow();
+    installVictoryConditionWindow();
     h.start();
     ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
     const ToolWindowSlot opened[] = {SlotToolWindow, SlotAutoMove, SlotTroopList, SlotDestroyTroopList, SlotHistory,
-                                     SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo};
+                                     SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo, SlotWinInfo};
     for (ToolWindowSlot slot : opened) ASSERT_TRUE(main->toolWindows().open(slot, main)) << "slot " << slot;
     pumpFor(200);
     using Receiver = std::function<ktCWindow*()>;
@@ -573,6 +650,7 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"production phase", "auto-move production", slot(SlotAutoMove), WMUS_AUTOMOVE_PRODUCTION_PHASE, 0, 0},
         {"country info", "country window", slot(SlotCountryInfo), WM_USER + 105, 0, 0},
         {"condition table", "situation window", slot(SlotConditionInfo), WM_USER + 105, 0, 0},
+        {"condition table", "victory window", slot(SlotWinInfo), WM_USER + 105, 0, 0},
         {"result table", "battle results", slot(SlotSenkaInfo), WM_USER + 105, 0, 0},
         {"history", "history window", slot(SlotHistory), WM_USER + 105, 0, 0},
         {"troop lists", "troop list refresh", slot(SlotTroopList), WMUS_TROOPLIST_REFRESH, 0, 0},
@@ -616,7 +694,7 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
     }
     for (ToolWindowSlot s : opened) main->toolWindows().close(s);
     for (ToolWindowSlot s : {SlotTroopList, SlotHistory, SlotHistoryOption, SlotTroopListOption, SlotDestroyTroopList,
-                             SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo})
+                             SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo, SlotWinInfo})
         VNQCToolWindowSlots::setMaker(s, nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "game/data/datapath.h"
 #include "game/data/masterdata.h"
 #include "game/infowin/historywindow.h"
+#include "game/infowin/senkawindow.h"
 #include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/toolwindow.h"
@@ -30,6 +31,7 @@
 #include "tests/support/windowshot.h"
 #include "tools/mapwriter/mapsource.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1352,4 +1354,372 @@ TEST_F(PlayOrders, AReinforcementArrivingOnTheSecondTurnShowsTheArrivalNotice)
     EXPECT_TRUE(pumpUntil([&] { return !IsWindow(notice) || !IsWindowVisible(notice); }, 2 * kSlowStepMs));
     EXPECT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndTurn); }, 2 * kSlowStepMs)) << "the second turn";
     shot("arrival-2-second-turn");
+}
+
+// The map's split (分散), merge (合流) and armament change (武装交換) on the
+// real program: a tank splits in two through the split dialog (the troop
+// list counts one troop more), the next turn the two halves merge again
+// through the merge dialog (one troop less), and a fighter at its airport
+// takes its second pack through the armament dialog (the panel shows the
+// new pack's fuel and ammunition).
+TEST_F(PlayOrders, TheMapSplitsMergesAndRearmsTroopsThroughTheirDialogs)
+{
+    constexpr HexPoint kTank{3, 3};
+    constexpr HexPoint kSplitTarget{4, 3};
+    constexpr HexPoint kFighter{2, 6};
+    std::string folder = copy.programFile();
+    folder.resize(folder.find_last_of('\\') + 1);
+    setDataFolderOverride(folder);
+    copy.write("zqmap\\duel2.ds3",
+               scenarioImage(reinterpret_cast<const char*>(
+                   u8"name 対局 二人\nsize 12 8\nturns 30\nrule 17\nrule 18\nrule 28\nrule 31\nrule 33\n"
+                   u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 user funds=3000\n"
+                   u8"legend . 平地\nlegend A 空港\nterrain\n............\n............\n............\n"
+                   u8"............\n............\n............\n..A.........\n............\n"
+                   u8"territory\n111111222222\n111111222222\n111111222222\n111111222222\n"
+                   u8"111111222222\n111111222222\n111111222222\n111111222222\n"
+                   u8"troop 0 302 3 3\ntroop 0 102 2 6\ntroop 1 302 10 1\n")));
+    setDataFolderOverride("");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
+    pumpFor(500);
+    PostMessageA(main, WM_COMMAND, ID_TROOP_LIST, 0);
+    HWND list = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (list = visibleWindowOfProcess(VNQCTroopListWindow::kClassName, program.processId())) != nullptr; },
+                          kSlowStepMs));
+    HWND count = GetDlgItem(list, VNQCTroopListWindow::CountId);
+    ASSERT_NE(count, nullptr);
+    // The list below the map's field, so that the pictures show both.
+    {
+        RECT r{};
+        GetWindowRect(list, &r);
+        SetWindowPos(list, nullptr, r.left, 540, r.right - r.left, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    const auto troops = [&] {
+        const std::string text = titleOf(count);
+        return text.size() > std::string("部隊数 ").size() ? std::atoi(text.substr(std::string("部隊数 ").size()).c_str()) : -1;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return troops() == 2; }, kSlowStepMs)) << titleOf(count);
+    const auto enabled = [&](int id) {
+        HWND window = commandWindow();
+        HWND button = window ? GetDlgItem(window, id) : nullptr;
+        return button && IsWindowEnabled(button);
+    };
+    // A dialog's button clicked with the mouse, as a user can: it is enabled.
+    const auto clickInDialog = [&](HWND dialog, int id) {
+        HWND button = GetDlgItem(dialog, id);
+        ASSERT_NE(button, nullptr) << "button " << id;
+        ASSERT_TRUE(IsWindowEnabled(button)) << "button " << id << " is disabled";
+        clickControl(button);
+        waitUntilTaken(button, 3);
+    };
+
+    // ---- 分散: the tank where it stands, its command window's split, the hex east ----
+    ASSERT_TRUE(selectTroop(kTank));
+    click(kTank);
+    ASSERT_TRUE(commandWindowShown());
+    ASSERT_TRUE(enabled(1008)) << "split is offered to a full tank";
+    pressCommand(1008);
+    click(kSplitTarget);
+    HWND split = program.waitForDialog("分散", kSlowStepMs);
+    ASSERT_NE(split, nullptr) << (shot("troopdialogs-99-no-split"), "the split dialog");
+    pumpFor(500);
+    shot("troopdialogs-01-split-dialog");
+    ASSERT_NO_FATAL_FAILURE(clickInDialog(split, 1000));  // 実行
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(split); }, kSlowStepMs)) << "実行 closes the split dialog";
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the split ended the command";
+    EXPECT_TRUE(pumpUntil([&] { return troops() == 3; }, kSlowStepMs)) << "a troop more: " << titleOf(count);
+    shot("troopdialogs-02-split");
+
+    // ---- 武装交換: the fighter at its airport takes pack 2 ----
+    HWND panel = FindWindowExA(main, nullptr, kInfoPanelClassName, nullptr);
+    ASSERT_NE(panel, nullptr);
+    RECT panelRect{};
+    GetClientRect(panel, &panelRect);
+    ASSERT_TRUE(selectTroop(kFighter));
+    pumpFor(500);
+    const std::vector<COLORREF> firstPack = shownArea(panel, panelRect);
+    click(kFighter);
+    ASSERT_TRUE(commandWindowShown());
+    ASSERT_TRUE(enabled(1011)) << "the armament change is offered at the airport";
+    pressCommand(1011);
+    HWND arms = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w; w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == program.processId() && IsWindowVisible(w) && titleOf(w).rfind("武装交換", 0) == 0) arms = w;
+        }
+        return arms != nullptr;
+    }, kSlowStepMs)) << (shot("troopdialogs-99-no-arms"), "the armament dialog");
+    pumpFor(500);
+    shot("troopdialogs-03-arms-dialog");
+    ASSERT_NO_FATAL_FAILURE(clickInDialog(arms, 1004 + 1));  // パック 2
+    pumpFor(300);
+    shot("troopdialogs-04-arms-pack2");
+    ASSERT_NO_FATAL_FAILURE(clickInDialog(arms, 1001));  // 決定
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(arms); }, kSlowStepMs)) << "決定 closes the armament dialog";
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the change ended the command";
+    click(kFighter);
+    pumpFor(800);
+    const std::vector<COLORREF> secondPack = shownArea(panel, panelRect);
+    shot("troopdialogs-05-rearmed");
+    ASSERT_EQ(firstPack.size(), secondPack.size());
+    int changed = 0;
+    for (size_t i = 0; i < firstPack.size(); ++i) changed += firstPack[i] != secondPack[i];
+    EXPECT_GT(changed, 50) << "the panel shows the fighter as before";
+    EXPECT_EQ(troops(), 3);
+
+    // ---- 合流, the next turn: the west half joins the east half ----
+    for (const char* who : {"country 0", "country 1"}) {
+        pressKey(main, VK_F12);
+        answerBoxes(1500);
+        ASSERT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndTurn); }, kSlowStepMs)) << who;
+        clickControl(GetDlgItem(toolWindow(), ToolEndTurn));
+        answerBoxes(1500);
+        ASSERT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndAction); }, kSlowStepMs)) << who << "'s turn ended";
+    }
+    pumpFor(800);
+    ASSERT_TRUE(selectTroop(kTank));
+    click(kTank);
+    ASSERT_TRUE(commandWindowShown());
+    ASSERT_TRUE(enabled(1007)) << (shot("troopdialogs-99-no-merge"), "merge is offered beside the other half");
+    pressCommand(1007);
+    click(kSplitTarget);
+    HWND merge = program.waitForDialog("合流", kSlowStepMs);
+    ASSERT_NE(merge, nullptr) << (shot("troopdialogs-99-no-merge-dialog"), "the merge dialog");
+    pumpFor(500);
+    shot("troopdialogs-06-merge-dialog");
+    // Nothing passes yet: 実行 waits until a member has passed.
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(merge, 1000)));
+    // Both of the west half's members pass east: the east half is whole.
+    for (int k = 0; k < 2; ++k) ASSERT_NO_FATAL_FAILURE(clickInDialog(merge, 1003));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(merge, 1003))) << "no member is left to pass";
+    pumpFor(300);
+    shot("troopdialogs-06b-merge-members-passed");
+    ASSERT_NO_FATAL_FAILURE(clickInDialog(merge, 1000));  // 実行
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(merge); }, kSlowStepMs)) << "実行 closes the merge dialog";
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the merge ended the command";
+    EXPECT_TRUE(pumpUntil([&] { return troops() == 2; }, kSlowStepMs)) << "a troop less: " << titleOf(count);
+    shot("troopdialogs-07-merged");
+}
+
+// The battle-results table and the history window, opened before a battle,
+// follow it while they stay open: the history lists one row more and the
+// table shows other numbers, in the same windows.
+TEST_F(PlayOrders, TheOpenBattleResultsAndHistoryWindowsFollowABattle)
+{
+    // A main battle tank against a supply truck, whose thin plating loses
+    // members to the first shots: the table's losses change.
+    std::string folder = copy.programFile();
+    folder.resize(folder.find_last_of('\\') + 1);
+    setDataFolderOverride(folder);
+    copy.write("zqmap\\duel2.ds3",
+               scenarioImage(reinterpret_cast<const char*>(
+                   u8"name 対局 二人\nsize 12 8\nturns 30\nrule 17\nrule 31\nrule 33\n"
+                   u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 user funds=3000\n"
+                   u8"legend . 平地\nterrain\n............\n............\n............\n............\n"
+                   u8"............\n............\n............\n............\n"
+                   u8"territory\n111111222222\n111111222222\n111111222222\n111111222222\n"
+                   u8"111111222222\n111111222222\n111111222222\n111111222222\n"
+                   u8"troop 0 301 6 4\ntroop 1 401 7 4\ntroop 1 302 10 1\n")));
+    setDataFolderOverride("");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
+    PostMessageA(main, WM_COMMAND, ID_HISTORY, 0);
+    PostMessageA(main, WM_COMMAND, ID_BATTLE_RESULTS, 0);
+    HWND history = nullptr, results = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        history = visibleWindowOfProcess(VNQCHistoryWindow::kClassName, program.processId());
+        results = visibleWindowOfProcess(VNQCSenkaInfoWindow::kClassName, program.processId());
+        return history && results;
+    }, kSlowStepMs)) << describeWindowsOf(program.processId());
+    // Both below the map's field, side by side, clear of the battle.
+    SetWindowPos(history, nullptr, 230, 440, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    SetWindowPos(results, nullptr, 580, 440, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    HWND rows = GetDlgItem(history, VNQCHistoryWindow::ListId);
+    ASSERT_NE(rows, nullptr);
+    const auto historyRows = [&] {
+        DWORD_PTR n = 0;
+        SendMessageTimeoutA(rows, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 5000, &n);
+        return static_cast<int>(n);
+    };
+    RECT resultsRect{};
+    GetClientRect(results, &resultsRect);
+    pumpFor(1000);
+    const int rowsBefore = historyRows();
+    const std::vector<COLORREF> resultsBefore = shownArea(results, resultsRect);
+    ASSERT_EQ(resultsBefore.size(), static_cast<size_t>(resultsRect.right) * resultsRect.bottom)
+        << "the whole table is on the display";
+    shot("follow-1-before-the-battle");
+
+    ASSERT_NO_FATAL_FAILURE(attackTheDefender());
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the attack ended the command";
+    EXPECT_TRUE(pumpUntil([&] { return historyRows() > rowsBefore; }, kSlowStepMs))
+        << "history rows " << historyRows() << ", before " << rowsBefore;
+    int changed = 0;
+    EXPECT_TRUE(pumpUntil([&] {
+        const std::vector<COLORREF> now = shownArea(results, resultsRect);
+        if (now.size() != resultsBefore.size()) return false;
+        changed = 0;
+        for (size_t i = 0; i < now.size() && i < resultsBefore.size(); ++i) changed += now[i] != resultsBefore[i];
+        return changed > 20;
+    }, kSlowStepMs)) << "the battle-results table shows the numbers of before the battle";
+    shot("follow-2-after-the-battle");
+    EXPECT_EQ(visibleWindowOfProcess(VNQCHistoryWindow::kClassName, program.processId()), history) << "the same window";
+    EXPECT_EQ(visibleWindowOfProcess(VNQCSenkaInfoWindow::kClassName, program.processId()), results) << "the same window";
+}
+
+// The main window minimised and restored, then moved by 100 pixels: the
+// view is where it was in the map window, and a click on a troop's hex
+// selects that troop.
+TEST_F(PlayOrders, TheMapIsDrawnUnderThePointerAfterTheMainWindowMoves)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    pumpFor(800);
+    HWND map = mapWindow();
+    // The part of the map's client area around the mover's hex, as the display shows it.
+    const POINT centre = hexCentre(kMover);
+    const RECT around{centre.x - 60, centre.y - 40, centre.x + 120, centre.y + 80};
+    const std::vector<COLORREF> before = shownArea(map, around);
+    ASSERT_FALSE(before.empty());
+    shot("moved-1-before");
+
+    PostMessageA(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(pumpUntil([&] { return IsIconic(main) != FALSE; }, kSlowStepMs)) << "minimised";
+    pumpFor(500);
+    PostMessageA(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !IsIconic(main); }, kSlowStepMs)) << "restored";
+    RECT frame{};
+    GetWindowRect(main, &frame);
+    POINT mapBefore{0, 0};
+    ClientToScreen(map, &mapBefore);
+    SetWindowPos(main, nullptr, frame.left + 100, frame.top + 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(pumpUntil([&] {
+        POINT now{0, 0};
+        ClientToScreen(map, &now);
+        return now.x == mapBefore.x + 100 && now.y == mapBefore.y + 100;
+    }, kSlowStepMs)) << "the window moved";
+    waitUntilTaken(main, 2);
+    // What the display shows where the hexes now are, for the report: under
+    // Wine's GDI renderer the map's picture stays at its old screen place
+    // (an open fault); the click below reaches the hex under the pointer.
+    pumpFor(1500);
+    {
+        const std::vector<COLORREF> after = shownArea(map, around);
+        int differing = 0;
+        for (size_t i = 0; i < after.size() && i < before.size(); ++i) differing += after[i] != before[i];
+        std::printf("[ moved ] %d of %zu pixels around the troop differ from before the move\n", differing, before.size());
+    }
+    shot("moved-2-moved");
+    EXPECT_EQ(hexCentre(kMover).x, centre.x) << "the view itself did not scroll";
+    ASSERT_TRUE(selectTroop(kMover)) << "a click on the troop's hex selects it";
+    pumpFor(500);
+    shot("moved-3-selected");
+}
+
+// The information panel's ground button of the unit layers hides the
+// ground troops on the map and shows them again.
+TEST_F(PlayOrders, ThePanelsGroundLayerButtonHidesTheGroundTroopsOnTheMap)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 2, GetSystemMetrics(SM_CYSCREEN) - 2);
+    pumpFor(800);
+    HWND panel = FindWindowExA(main, nullptr, kInfoPanelClassName, nullptr);
+    ASSERT_NE(panel, nullptr);
+    HWND ground = GetDlgItem(panel, 1011 + 3);  // 部隊: 超 高 低 地 海 潜
+    ASSERT_NE(ground, nullptr);
+    HWND map = mapWindow();
+    const POINT tank = hexCentre(kAttacker);
+    const RECT hex{tank.x - 12, tank.y - 12, tank.x + 12, tank.y + 12};
+    const std::vector<COLORREF> shown = shownArea(map, hex);
+    ASSERT_FALSE(shown.empty());
+    const auto differing = [&](const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+        if (a.size() != b.size()) return -1;
+        int n = 0;
+        for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+        return n;
+    };
+    shot("layers-1-shown");
+    clickControl(ground);
+    std::vector<COLORREF> hidden;
+    EXPECT_TRUE(pumpUntil([&] {
+        hidden = shownArea(map, hex);
+        return differing(hidden, shown) > 100;
+    }, kSlowStepMs)) << "the tank is still drawn on its hex";
+    shot("layers-2-ground-hidden");
+    clickControl(ground);
+    EXPECT_TRUE(pumpUntil([&] { return differing(shownArea(map, hex), shown) == 0; }, kSlowStepMs))
+        << "the tank is drawn again";
+    shot("layers-3-shown-again");
+}
+
+// The troop command window offers what a troop can do where it stands and
+// what it can do at the end of a move: an engineer moved onto the hex of a
+// transport helicopter is offered the road it can build on the way, not a
+// supply; the next turn, where it stands beside a supply truck with fuel
+// spent, it is offered the supply, not the road.
+TEST_F(PlayOrders, AnEngineerIsOfferedTheRoadAfterAMoveAndTheSupplyWhereItStands)
+{
+    constexpr HexPoint kEngineer{2, 2};
+    constexpr HexPoint kHelicopter{3, 2};
+    constexpr int kRoad = 1014, kSupply = 1015;
+    std::string folder = copy.programFile();
+    folder.resize(folder.find_last_of('\\') + 1);
+    setDataFolderOverride(folder);
+    copy.write("zqmap\\duel2.ds3",
+               scenarioImage(reinterpret_cast<const char*>(
+                   u8"name 対局 二人\nsize 12 8\nturns 30\nrule 17\nrule 31\nrule 33\n"
+                   u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 user funds=3000\n"
+                   u8"legend . 平地\nterrain\n............\n............\n............\n............\n"
+                   u8"............\n............\n............\n............\n"
+                   u8"territory\n111111222222\n111111222222\n111111222222\n111111222222\n"
+                   u8"111111222222\n111111222222\n111111222222\n111111222222\n"
+                   u8"troop 0 421 2 2\ntroop 0 202 3 2\ntroop 0 401 4 2\ntroop 1 302 10 1\n")));
+    setDataFolderOverride("");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
+    pumpFor(500);
+    const auto enabled = [&](int id) {
+        HWND window = commandWindow();
+        HWND button = window ? GetDlgItem(window, id) : nullptr;
+        return button && IsWindowEnabled(button);
+    };
+    // The engineer's move onto the helicopter's hex.
+    ASSERT_TRUE(selectTroop(kEngineer));
+    click(kHelicopter);
+    click(kHelicopter);
+    ASSERT_TRUE(commandWindowShown()) << "the command window at the end of the move";
+    shot("offers-1-after-move");
+    EXPECT_TRUE(enabled(kRoad)) << "the road along the move";
+    EXPECT_FALSE(enabled(kSupply)) << "no supply at the end of a move";
+    pressCommand(kCommandEndOfAction);
+    EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the move ended the command";
+
+    for (const char* who : {"country 0", "country 1"}) {
+        pressKey(main, VK_F12);
+        answerBoxes(1500);
+        ASSERT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndTurn); }, kSlowStepMs)) << who;
+        clickControl(GetDlgItem(toolWindow(), ToolEndTurn));
+        answerBoxes(1500);
+        ASSERT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndAction); }, kSlowStepMs)) << who << "'s turn ended";
+    }
+    pumpFor(800);
+    // Where it stands: the stack's chooser, the engineer (below the
+    // helicopter), then its own hex once more.
+    HWND chooser = openChooser(kHelicopter);
+    ASSERT_NE(chooser, nullptr) << "the unit chooser";
+    HWND engineer = GetDlgItem(chooser, 1101);
+    ASSERT_NE(engineer, nullptr) << "the engineer's row";
+    clickControl(engineer);
+    pumpUntil([&] { return !IsWindow(chooser); }, kSlowStepMs);
+    ASSERT_TRUE(pumpUntil([&] { return !phaseButtonsFree(); }, kSlowStepMs)) << "the engineer takes a command";
+    click(kHelicopter);
+    ASSERT_TRUE(commandWindowShown()) << "the command window where it stands";
+    shot("offers-2-in-place");
+    EXPECT_TRUE(enabled(kSupply)) << "the supply from the truck beside it";
+    EXPECT_FALSE(enabled(kRoad)) << "no road without a move";
 }

@@ -324,10 +324,11 @@ std::unique_ptr<VNQCTroopCommandPopup> RecordingMapHost::openTroopCommandWindow(
     return std::make_unique<Popup>(*this);
 }
 
-int RecordingMapHost::confirmBattle(BattlePair& pair, bool moved)
+int RecordingMapHost::confirmBattle(BattlePair& pair, bool moved, bool& animate)
 {
     battles.push_back(pair);
     log.add("confirmBattle", {moved});
+    animate = battleAnswer == 1 && battleAnimate;
     return battleAnswer;
 }
 

@@ -203,7 +203,7 @@ public:
     void modalLoopEnds() override;
     void postToMain(UINT message, WPARAM wParam, LPARAM lParam) override;
     std::unique_ptr<VNQCTroopCommandPopup> openTroopCommandWindow(const TroopCommandPlace& place) override;
-    int confirmBattle(BattlePair& pair, bool moved) override;
+    int confirmBattle(BattlePair& pair, bool moved, bool& animate) override;
     bool runProductionDialog(ktCWindow* mapWindow, int col, int row) override;
     bool runDeployDialog(ktCWindow* mapWindow, int col, int row) override;
     int runBuildingChooser(ktCWindow* mapWindow, int x, int y, bool deployOnly) override;
@@ -248,5 +248,6 @@ public:
     std::vector<bool> shows;
     std::vector<BattlePair> battles;
     int battleAnswer = 0;
+    bool battleAnimate = false;  // the confirmation asks for the animation
     Popup* open = nullptr;
 };
