@@ -6,10 +6,18 @@
 #include <cstdio>
 #include <string>
 
-std::string profilePath()
+namespace {
+
+std::string& profileOverride()
 {
-    std::string path;
-    theApp.getModuleFileName(path);
+    static std::string path;
+    return path;
+}
+
+}  // namespace
+
+std::string profilePathOf(const std::string& path)
+{
     // The extension begins at the last '.' after the last separator; walk
     // by characters, as a Shift-JIS trail byte can look like either.
     size_t dot = std::string::npos;
@@ -19,6 +27,19 @@ std::string profilePath()
     }
     if (dot == std::string::npos) return path + ".ini";
     return path.substr(0, dot + 1) + "ini";
+}
+
+std::string profilePath()
+{
+    if (!profileOverride().empty()) return profileOverride();
+    std::string path;
+    theApp.getModuleFileName(path);
+    return profilePathOf(path);
+}
+
+void setProfilePathOverride(const std::string& path)
+{
+    profileOverride() = path;
 }
 
 void ktCProfile::writeString(const char* value) const

@@ -8,8 +8,14 @@
 inline constexpr const char* kEnvironmentSection = "Environment";
 inline constexpr const char* kWindowInfoSection = "WindowInfo";
 
-// The INI file's path, worked out again on every call.
+// The INI file's path, worked out again on every call: the override when
+// one is set, else the program's own path with the extension "ini".
 std::string profilePath();
+std::string profilePathOf(const std::string& programPath);
+// Processes of one program file that run at once would share one settings
+// file, each deleting and rewriting what the others read: a test program
+// run as several processes names a file per process. "" for the default.
+void setProfilePathOverride(const std::string& path);
 
 // One value of the INI file; section and key are borrowed, not copied.
 class ktCProfile {

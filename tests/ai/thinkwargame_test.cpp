@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -152,11 +154,116 @@ struct MapCase {
     int maxComputerTurns = 0;  // above 0: that many countries' turns only
 };
 
+// The second game of a pair is played by another process of this program
+// (this test alone, told so by the variable) at the same time as the first:
+// a process of its own shares nothing with the first game (the harness
+// gives each process a settings file of its own), and the pair takes the
+// time of one game where a processor is free. The other process
+// checks its own game as the first is checked and prints what the two
+// games are compared by.
+constexpr const char* kOneGameVariable = "VNQ_ONE_COMPUTER_GAME";
+constexpr const char* kGameLine = "[ other game ] ";
+
+bool playsOneGameOnly()
+{
+    char value[8] = {};
+    return GetEnvironmentVariableA(kOneGameVariable, value, sizeof value) > 0;
+}
+
+struct OtherGame {
+    PROCESS_INFORMATION process{};
+    std::string outputFile;
+    bool started = false;
+    // Ends the other process with this one: a test program cut short by its
+    // time limit leaves no game running behind it.
+    HANDLE job = nullptr;
+    ~OtherGame()
+    {
+        if (job) CloseHandle(job);
+    }
+};
+
+void startOtherGame(OtherGame& other)
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    char program[MAX_PATH] = {}, folder[MAX_PATH] = {}, file[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    GetTempPathA(MAX_PATH, folder);
+    if (!GetTempFileNameA(folder, "vnq", 0, file)) return;
+    other.outputFile = file;
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE output = CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) return;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    std::string line = std::string("\"") + program + "\" --gtest_brief=1 --gtest_filter=" + test->test_suite_name() +
+                       "." + test->name();
+    other.job = CreateJobObjectA(nullptr, nullptr);
+    if (other.job) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        SetInformationJobObject(other.job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
+    SetEnvironmentVariableA(kOneGameVariable, "1");
+    other.started = CreateProcessA(program, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                                   &startup, &other.process) != FALSE;
+    SetEnvironmentVariableA(kOneGameVariable, nullptr);
+    CloseHandle(output);
+    if (!other.started) return;
+    if (other.job) AssignProcessToJobObject(other.job, other.process.hProcess);
+    ResumeThread(other.process.hThread);
+}
+
+// The other process's game once it has ended; its output is relayed.
+GameRun finishOtherGame(OtherGame& other, DWORD timeoutMs)
+{
+    GameRun run;
+    const bool ended = WaitForSingleObject(other.process.hProcess, timeoutMs) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(other.process.hProcess, 99);
+    DWORD code = 99;
+    GetExitCodeProcess(other.process.hProcess, &code);
+    CloseHandle(other.process.hProcess);
+    CloseHandle(other.process.hThread);
+    std::string output;
+    if (FILE* in = std::fopen(other.outputFile.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) output.append(buffer, n);
+        std::fclose(in);
+    }
+    DeleteFileA(other.outputFile.c_str());
+    // Each line indented: the other process's summary lines must not read
+    // as this program's own.
+    std::string relayed;
+    for (size_t from = 0; from < output.size();) {
+        const size_t end = std::min(output.find('\n', from), output.size());
+        relayed += "  | " + output.substr(from, end - from) + "\n";
+        from = end + 1;
+    }
+    std::printf("the other process's game:\n%s", relayed.c_str());
+    EXPECT_TRUE(ended) << "the other process's game did not end in time";
+    EXPECT_EQ(code, 0u) << "the other process's game failed its checks";
+    const size_t at = output.find(kGameLine);
+    unsigned long long hash = 0;
+    EXPECT_TRUE(at != std::string::npos &&
+                std::sscanf(output.c_str() + at + std::strlen(kGameLine), "%llx %d %d", &hash, &run.turnsPlayed,
+                            &run.computerTurns) == 3)
+        << "the other process named no game";
+    run.hash = hash;
+    return run;
+}
+
 class ComputerGame : public testing::TestWithParam<MapCase> {};
 
 TEST_P(ComputerGame, PlaysWithoutAnImpossibleTroopAndTheSameTwice)
 {
     const MapCase c = GetParam();
+    const bool oneGame = playsOneGameOnly();
+    OtherGame other;
+    if (!oneGame) startOtherGame(other);
     const GameRun first = playComputerGame(c.file, c.maxTurns, c.timeoutMs, c.maxComputerTurns);
     EXPECT_EQ(first.faultyTurns, 0) << first.firstFault;
     EXPECT_GT(first.computerTurns, 0);
@@ -168,9 +275,17 @@ TEST_P(ComputerGame, PlaysWithoutAnImpossibleTroopAndTheSameTwice)
     } else {
         EXPECT_GT(first.turnsPlayed, c.maxTurns);
     }
-    const GameRun second = playComputerGame(c.file, c.maxTurns, c.timeoutMs, c.maxComputerTurns);
+    if (oneGame) {
+        std::printf("%s%016llx %d %d\n", kGameLine, static_cast<unsigned long long>(first.hash), first.turnsPlayed,
+                    first.computerTurns);
+        return;
+    }
+    ASSERT_TRUE(other.started) << "the other process did not start";
+    // It started before this game: the limit of one game from now is ample.
+    const GameRun second = finishOtherGame(other, c.timeoutMs);
     EXPECT_EQ(first.hash, second.hash);
     EXPECT_EQ(first.turnsPlayed, second.turnsPlayed);
+    EXPECT_EQ(first.computerTurns, second.computerTurns);
 }
 
 INSTANTIATE_TEST_SUITE_P(BundledMaps, ComputerGame,
@@ -181,11 +296,13 @@ INSTANTIATE_TEST_SUITE_P(BundledMaps, ComputerGame,
 // On the 256 x 256 map (1,000 troops a country) a whole turn of all eight
 // countries takes some 10 s on the phase thread with the map shown: the
 // first two countries' turns, then ten whole turns, each game twice. A
-// machine loaded by other work has taken nine minutes for the ten turns:
-// the limit stops only a game that hangs.
+// machine loaded by other work has taken nine minutes for the ten turns,
+// and twenty with the pair's two games side by side on four cores of a
+// machine loaded four times over: the limit (within the program's own of
+// 45 minutes) stops only a game that hangs.
 INSTANTIATE_TEST_SUITE_P(LargeMap, ComputerGame,
                          testing::Values(MapCase{"Continent256x256TwoCountries", "continent.dm3", 1, 1200000, 2},
-                                         MapCase{"Continent256x256", "continent.dm3", 10, 1200000}),
+                                         MapCase{"Continent256x256", "continent.dm3", 10, 2400000}),
                          [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 
 // The program keeps one game object from its start to its exit and reads

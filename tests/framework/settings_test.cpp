@@ -40,6 +40,22 @@ TEST_F(Settings, PathIsTheProgramWithTheIniExtension)
     EXPECT_EQ(profilePath(), exe.substr(0, exe.size() - 3) + "ini");
 }
 
+// Several processes of one test program keep their settings apart.
+TEST_F(Settings, AnOverrideNamesAnotherFileUntilItIsCleared)
+{
+    const std::string own = profilePath();
+    const std::string other = own.substr(0, own.size() - 4) + ".other.ini";
+    DeleteFileA(other.c_str());
+    setProfilePathOverride(other);
+    EXPECT_EQ(profilePath(), other);
+    ktCProfile(kEnvironmentSection, "SleepTime").writeInt(37);
+    setProfilePathOverride("");
+    EXPECT_EQ(profilePath(), own);
+    EXPECT_EQ(GetPrivateProfileIntA(kEnvironmentSection, "SleepTime", -1, other.c_str()), 37);
+    EXPECT_EQ(ktCProfile(kEnvironmentSection, "SleepTime").readInt(-1), -1) << "the program's own file is untouched";
+    DeleteFileA(other.c_str());
+}
+
 TEST_F(Settings, StringsAndIntsRoundTripInBothSections)
 {
     ktCProfile mode(kEnvironmentSection, "PlayMode");

@@ -1592,16 +1592,41 @@ TEST_F(PlayOrders, TheMapIsDrawnUnderThePointerAfterTheMainWindowMoves)
     pumpFor(500);
     PostMessageA(main, WM_SYSCOMMAND, SC_RESTORE, 0);
     ASSERT_TRUE(pumpUntil([&] { return !IsIconic(main); }, kSlowStepMs)) << "restored";
+    // On a loaded machine the window manager may still be placing the
+    // restored window: the move starts from where the frame holds still.
     RECT frame{};
-    GetWindowRect(main, &frame);
+    const auto frameNow = [&] {
+        RECT r{};
+        GetWindowRect(main, &r);
+        return r;
+    };
+    RECT last = frameNow();
+    DWORD stillSince = GetTickCount();
+    ASSERT_TRUE(pumpUntil([&] {
+        const RECT r = frameNow();
+        if (!EqualRect(&r, &last)) last = r, stillSince = GetTickCount();
+        return GetTickCount() - stillSince >= 1000;
+    }, 30000)) << "the restored window never held still";
+    frame = last;
     POINT mapBefore{0, 0};
     ClientToScreen(map, &mapBefore);
     SetWindowPos(main, nullptr, frame.left + 100, frame.top + 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    // The map goes with its frame wherever the window manager lets the
+    // frame go; the move is asked again while the frame is still where it was.
+    DWORD asked = GetTickCount();
     ASSERT_TRUE(pumpUntil([&] {
+        const RECT r = frameNow();
+        if (r.left == frame.left && r.top == frame.top) {
+            if (GetTickCount() - asked >= 3000) {
+                SetWindowPos(main, nullptr, frame.left + 100, frame.top + 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                asked = GetTickCount();
+            }
+            return false;
+        }
         POINT now{0, 0};
         ClientToScreen(map, &now);
-        return now.x == mapBefore.x + 100 && now.y == mapBefore.y + 100;
-    }, kSlowStepMs)) << "the window moved";
+        return now.x - r.left == mapBefore.x - frame.left && now.y - r.top == mapBefore.y - frame.top;
+    }, kSlowStepMs * 2)) << "the window moved, with the map in it";
     waitUntilTaken(main, 2);
     // What the display shows where the hexes now are, for the report: under
     // Wine's GDI renderer the map's picture stays at its old screen place

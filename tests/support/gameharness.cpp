@@ -5,6 +5,7 @@
 #include "game/rules/commandrules.h"
 #include "game/rules/commandsession.h"
 
+#include "framework/app.h"
 #include "framework/settings.h"
 #include "game/data/datapath.h"
 #include "game/data/settingkeys.h"
@@ -109,8 +110,24 @@ private:
     GameHarness& harness_;
 };
 
+namespace {
+
+// A test program may run as several processes at once (the parts of a
+// program, the other game of a pair): each keeps its settings in a file of
+// its own, or one process's fresh start deletes what another's game reads.
+std::string processProfilePath()
+{
+    std::string program;
+    theApp.getModuleFileName(program);
+    const std::string ini = profilePathOf(program);
+    return ini.substr(0, ini.size() - 4) + "." + std::to_string(GetCurrentProcessId()) + ".ini";
+}
+
+}  // namespace
+
 GameHarness::GameHarness(int playMode, MapWindowKind mapKind)
 {
+    setProfilePathOverride(processProfilePath());
     DeleteFileA(profilePath().c_str());
     setDataFolderOverride(bundledProgramFolder());
     writeEnvironment("SimpleMode", playMode);
@@ -177,6 +194,7 @@ GameHarness::~GameHarness()
     main_.reset();
     map_.reset();
     DeleteFileA(profilePath().c_str());
+    setProfilePathOverride("");
     setDataFolderOverride("");
 }
 
