@@ -115,20 +115,28 @@ namespace {
 // A test program may run as several processes at once (the parts of a
 // program, the other game of a pair): each keeps its settings in a file of
 // its own, or one process's fresh start deletes what another's game reads.
-std::string processProfilePath()
+// The name is made by creating the file, which stays until the harness
+// goes: process ids repeat between the Wine servers of the lanes that run
+// side by side. "" when no file could be made.
+std::string newProcessProfile()
 {
     std::string program;
     theApp.getModuleFileName(program);
-    const std::string ini = profilePathOf(program);
-    return ini.substr(0, ini.size() - 4) + "." + std::to_string(GetCurrentProcessId()) + ".ini";
+    const std::string folder = program.substr(0, program.find_last_of("\\/") + 1);
+    char file[MAX_PATH] = {};
+    if (!GetTempFileNameA(folder.c_str(), "ini", 0, file)) return {};
+    return file;
 }
 
 }  // namespace
 
 GameHarness::GameHarness(int playMode, MapWindowKind mapKind)
 {
-    setProfilePathOverride(processProfilePath());
-    DeleteFileA(profilePath().c_str());
+    // A new settings file is empty; the program's own may hold what an
+    // earlier test left.
+    const std::string own = newProcessProfile();
+    setProfilePathOverride(own);
+    if (own.empty()) DeleteFileA(profilePath().c_str());
     setDataFolderOverride(bundledProgramFolder());
     writeEnvironment("SimpleMode", playMode);
     // Fast settings: no animations, sounds, music, battle display, income
