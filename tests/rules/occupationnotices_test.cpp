@@ -211,10 +211,13 @@ TEST_F(OccupationNotices, ASurrenderShowsItsNoticeTakesTheCapitalAndEndsTheCount
 
     surrenderCountryNow(g, 1, &windows());
 
+    // The surrender's notice, then that of the capital it gave up.
     const std::vector<WindowCall> ends = windows().log.callsOf("showGameEndNotice");
-    ASSERT_EQ(ends.size(), 1u);
+    ASSERT_EQ(ends.size(), 2u);
     EXPECT_EQ(ends[0].args[0], 1);
     EXPECT_EQ(ends[0].args[1], 3);
+    EXPECT_EQ(ends[1].args[0], 1);
+    EXPECT_EQ(ends[1].args[1], 0);
     // Its capital is a city of nobody's now, and it plays no more.
     const FacilityRecord* capital = g.facilityAt(8, 0);
     ASSERT_NE(capital, nullptr);
