@@ -102,6 +102,34 @@ TEST_F(OccupationNotices, NoOccupationNoticeWithTheOptionOff)
     EXPECT_EQ(windows().log.count("showOccupationNotice"), 0);
 }
 
+// The experience an occupation brings moves the troop's level mark when it
+// crosses into the next level, on the taken hex, after the notice.
+TEST_F(OccupationNotices, AnOccupationThatRaisesTheLevelShowsTheLevelEffectAfterItsNotice)
+{
+    load("");
+    game().setRule(RuleExperience, 1);
+    game().options().set(OptLevelEffect, 1);
+    startAtUserAction();
+    TroopRecord& t = game().troop(0, 0);
+    t.experience = static_cast<uint16_t>(experienceLevelFloor(1) - 1);
+    ASSERT_EQ(experienceLevelOf(t), 0);
+    windows().log.clear();
+
+    ASSERT_TRUE(occupyCity().captured);
+
+    ASSERT_EQ(experienceLevelOf(game().troop(0, 0)), 1) << "the occupation's experience crossed into level 1";
+    const std::vector<WindowCall> effects = windows().log.callsOf("playLevelEffect");
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0].args[0], 0);
+    EXPECT_EQ(effects[0].args[1], 0);
+    EXPECT_EQ(effects[0].args[2], 4);
+    EXPECT_EQ(effects[0].args[3], 0);
+    EXPECT_EQ(effects[0].args[4], 1) << "risen";
+    const std::vector<std::string> names = windows().log.names();
+    EXPECT_LT(std::find(names.begin(), names.end(), "showOccupationNotice") - names.begin(),
+              std::find(names.begin(), names.end(), "playLevelEffect") - names.begin());
+}
+
 TEST_F(OccupationNotices, EachCapturedStationedTroopIsAnnouncedUnderItsNewNumber)
 {
     load("troop 1 302 4 0\n");
