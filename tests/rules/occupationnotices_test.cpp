@@ -292,3 +292,23 @@ TEST_F(OccupationNotices, TheOccupationOrderOnTheEnemyCapitalEndsTheWarWithItsNo
     EXPECT_EQ(ends[0].args[1], 0);  // its capital lost
     EXPECT_NE(g.progress().gameOver, 0);
 }
+
+// A country that leaves the war takes its troops with it: the scenario's
+// event of a troop that goes so is shown once and is gone.
+TEST_F(OccupationNotices, TheEventOfATroopOfACountryThatLeavesTheWarIsShownOnce)
+{
+    load(reinterpret_cast<const char*>(u8"event destroyed 1:0 - 撤退 敵戦車部隊が去った。\n"));
+    startAtUserAction();
+    VNQCGame& g = game();
+    const int event = g.scenarioEvents().findByUnit(1, 0);
+    ASSERT_GE(event, 0);
+    windows().log.clear();
+
+    surrenderCountryNow(g, 1, &windows());
+
+    ASSERT_FALSE(g.isTakingPart(1));
+    const std::vector<WindowCall> events = windows().log.callsOf("showScenarioEvent");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].args[0], event);
+    EXPECT_LT(g.scenarioEvents().findByUnit(1, 0), 0);
+}
