@@ -1253,6 +1253,9 @@ public:
     bool recordScenarioClear();
     // Clears a troop and its cargo without loss bookkeeping.
     void eraseTroop(int list, int index);
+    // Clears a troop delivered at its goal and the cargo it carried there;
+    // the members of a country's troops go to its delivered count.
+    void eraseDeliveredTroop(int list, int index);
     // The next-troop and next-facility search starts again from the first.
     void clearNextMarkers() { nextTroopMarker_ = nextFacilityMarker_ = -1; }
     // Where the search of the next troop and the next facility stands: the
@@ -1562,7 +1565,7 @@ private:
     void freeDistanceMaps();
     void startNewGame();
     void clearAbsentCountryFacilities();
-    void eraseTroopBelow(int list, int index, int depth);
+    void eraseTroopBelow(int list, int index, int depth, bool delivered);
     void markCapitals();
     DistanceMapBlock distanceMaps_[kCountryCount];
     std::vector<uint32_t> destroyedOrder_[kCountryCount];

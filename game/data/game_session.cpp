@@ -347,17 +347,24 @@ bool VNQCGame::recordScenarioClear()
 
 void VNQCGame::eraseTroop(int list, int index)
 {
-    eraseTroopBelow(list, index, 0);
+    eraseTroopBelow(list, index, 0, false);
 }
 
-void VNQCGame::eraseTroopBelow(int list, int index, int depth)
+void VNQCGame::eraseDeliveredTroop(int list, int index)
+{
+    eraseTroopBelow(list, index, 0, true);
+}
+
+void VNQCGame::eraseTroopBelow(int list, int index, int depth, bool delivered)
 {
     if (index < 0 || index >= kTroopListSize) return;
     TroopRecord& t = troop(list, index);
     walkCargo(t, list, depth, [&](int cargoList, int held, int below) {
-        eraseTroopBelow(cargoList, held, below);
+        eraseTroopBelow(cargoList, held, below, delivered);
         return false;
     });
+    if (delivered && list < kCountryCount && isTroopInUse(t))
+        countries_[list].deliveredMembers += static_cast<uint32_t>(t.memberCount());
     std::memset(&t, 0, sizeof t);
 }
 

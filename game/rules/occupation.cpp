@@ -403,10 +403,10 @@ void surrenderCountryNow(VNQCGame& game, int country, VNQCWindowServices* window
     } else {
         progress.hasCapitalMask = static_cast<uint8_t>(progress.hasCapitalMask | bit);
     }
-    // The country now has no intact capital: the evaluation removes it
-    // from play (its own notice has been shown above).
+    // A country that had a capital has none now: the evaluation removes it
+    // from play and tells of the lost capital after the surrender.
     raiseVictoryCheck(game, VictoryCheckCapital);
-    game.checkVictoryConditions(false);
+    game.checkVictoryConditions(true);
     game.recomputeZones();
     if (game.isSupplyDirty() && progress.currentCountry < kCountryCount)
         game.updateSupplyConnections(progress.currentCountry);

@@ -393,24 +393,26 @@ void deliverTransportAt(VNQCCommandSession& session, int list, int index, int co
         }
         game.history().addTransportDone(byList, byIndex, list, index, members, col, row);
     }
-    // The victory check reads the list's own count; the country's is its
-    // record for the statistics.
+    // The victory check reads the list's own count; the country's, kept as
+    // the troops are erased, is its record for the statistics.
     std::uint16_t& delivered = game.progress().deliveredMembers[list];
     delivered = static_cast<std::uint16_t>(std::min(0xFFFF, delivered + members));
     const int country = listCountry(list);
-    if (country < kCountryCount) {
-        game.country(country).deliveredMembers += static_cast<std::uint32_t>(members);
+    if (country < kCountryCount)
         game.deliveredThisCommand(country) = static_cast<std::uint8_t>(game.deliveredThisCommand(country) + members);
-    }
     game.setVictoryCheckFlags(static_cast<std::uint8_t>(game.victoryCheckFlags() | 0x0C));
     session.raiseCommandFlags(CommandTroopLost | CommandTransportDelivered);
-    if (d.flags & TroopCarried) {
+    if (d.flags & TroopInFacility) {
+        if (FacilityRecord* f = game.facilityAt(d.col, d.row)) f->removeOccupant(list, index);
+        d.flags = static_cast<std::uint16_t>(d.flags & ~TroopInFacility);
+    } else if (d.flags & TroopCarried) {
         if (d.carrierList > 0 && d.carrierIndex > 0 && d.carrierIndex - 1 < game.troopCount(d.carrierList - 1))
             game.troop(d.carrierList - 1, d.carrierIndex - 1).unloadCargo(list, index, d.carrierList - 1);
         VNQCGame::leaveCarrier(d);
     }
     session.leaveLayerSlot(list, index, col, row);
-    std::memset(&d, 0, sizeof d);
+    // What it still carries, unmarked, arrives and leaves the war with it.
+    game.eraseDeliveredTroop(list, index);
 }
 
 // ---- Store, load and the changes of arms ----

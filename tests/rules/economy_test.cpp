@@ -798,6 +798,29 @@ TEST_F(SmallGame, ProductionNeedsACapitalOrHeadquartersWithinEightHexesUnlessRul
     EXPECT_EQ(g.canProduceAt(7, 0, 0, false, true), 0x01);
 }
 
+// A river drawn over a hex decides what may be produced there and what may
+// stand on it, not the ground beneath.
+TEST_F(SmallGame, ProductionReadsTheRiverOverAHexNotTheGroundBeneath)
+{
+    startThree();
+    VNQCGame& g = game();
+    ASSERT_TRUE(g.canProduceAt(0, 0, 0, false, false) & (1u << 3)) << "the capital produces ground troops";
+    const int deepRiver = g.masterData().terrainIndexes().deepRiver;
+    ASSERT_GE(deepRiver, 0);
+    const TerrainRecord& river = g.terrainRecord(deepRiver);
+    const UnitTypeRecord* tank = g.masterData().unitType(kTank);
+    ASSERT_NE(tank, nullptr);
+    ASSERT_EQ(river.production, 0) << "the deep river produces nothing";
+    ASSERT_EQ(river.moveCost[tank->movementType % 26], 0) << "and holds no tank";
+
+    g.hexCell(0, 0).river = static_cast<uint8_t>((1 << 6) | (1 << HexWest) | (1 << HexEast));
+
+    EXPECT_EQ(g.canProduceAt(0, 0, 0, false, false), 0);
+    const int before = g.usedTroopCount(0);
+    EXPECT_EQ(g.produceTroop(0, 0, 0, kTank, 4, false), -1);
+    EXPECT_EQ(g.usedTroopCount(0), before);
+}
+
 TEST_F(SmallGame, WithRule45AProducedTroopWaitsAndWritesNoHistoryYet)
 {
     startThree();

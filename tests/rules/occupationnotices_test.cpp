@@ -102,6 +102,34 @@ TEST_F(OccupationNotices, NoOccupationNoticeWithTheOptionOff)
     EXPECT_EQ(windows().log.count("showOccupationNotice"), 0);
 }
 
+// The experience an occupation brings moves the troop's level mark when it
+// crosses into the next level, on the taken hex, after the notice.
+TEST_F(OccupationNotices, AnOccupationThatRaisesTheLevelShowsTheLevelEffectAfterItsNotice)
+{
+    load("");
+    game().setRule(RuleExperience, 1);
+    game().options().set(OptLevelEffect, 1);
+    startAtUserAction();
+    TroopRecord& t = game().troop(0, 0);
+    t.experience = static_cast<uint16_t>(experienceLevelFloor(1) - 1);
+    ASSERT_EQ(experienceLevelOf(t), 0);
+    windows().log.clear();
+
+    ASSERT_TRUE(occupyCity().captured);
+
+    ASSERT_EQ(experienceLevelOf(game().troop(0, 0)), 1) << "the occupation's experience crossed into level 1";
+    const std::vector<WindowCall> effects = windows().log.callsOf("playLevelEffect");
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0].args[0], 0);
+    EXPECT_EQ(effects[0].args[1], 0);
+    EXPECT_EQ(effects[0].args[2], 4);
+    EXPECT_EQ(effects[0].args[3], 0);
+    EXPECT_EQ(effects[0].args[4], 1) << "risen";
+    const std::vector<std::string> names = windows().log.names();
+    EXPECT_LT(std::find(names.begin(), names.end(), "showOccupationNotice") - names.begin(),
+              std::find(names.begin(), names.end(), "playLevelEffect") - names.begin());
+}
+
 TEST_F(OccupationNotices, EachCapturedStationedTroopIsAnnouncedUnderItsNewNumber)
 {
     load("troop 1 302 4 0\n");
@@ -211,10 +239,13 @@ TEST_F(OccupationNotices, ASurrenderShowsItsNoticeTakesTheCapitalAndEndsTheCount
 
     surrenderCountryNow(g, 1, &windows());
 
+    // The surrender's notice, then that of the capital it gave up.
     const std::vector<WindowCall> ends = windows().log.callsOf("showGameEndNotice");
-    ASSERT_EQ(ends.size(), 1u);
+    ASSERT_EQ(ends.size(), 2u);
     EXPECT_EQ(ends[0].args[0], 1);
     EXPECT_EQ(ends[0].args[1], 3);
+    EXPECT_EQ(ends[1].args[0], 1);
+    EXPECT_EQ(ends[1].args[1], 0);
     // Its capital is a city of nobody's now, and it plays no more.
     const FacilityRecord* capital = g.facilityAt(8, 0);
     ASSERT_NE(capital, nullptr);
@@ -260,4 +291,24 @@ TEST_F(OccupationNotices, TheOccupationOrderOnTheEnemyCapitalEndsTheWarWithItsNo
     EXPECT_EQ(ends[0].args[0], 1);
     EXPECT_EQ(ends[0].args[1], 0);  // its capital lost
     EXPECT_NE(g.progress().gameOver, 0);
+}
+
+// A country that leaves the war takes its troops with it: the scenario's
+// event of a troop that goes so is shown once and is gone.
+TEST_F(OccupationNotices, TheEventOfATroopOfACountryThatLeavesTheWarIsShownOnce)
+{
+    load(reinterpret_cast<const char*>(u8"event destroyed 1:0 - 撤退 敵戦車部隊が去った。\n"));
+    startAtUserAction();
+    VNQCGame& g = game();
+    const int event = g.scenarioEvents().findByUnit(1, 0);
+    ASSERT_GE(event, 0);
+    windows().log.clear();
+
+    surrenderCountryNow(g, 1, &windows());
+
+    ASSERT_FALSE(g.isTakingPart(1));
+    const std::vector<WindowCall> events = windows().log.callsOf("showScenarioEvent");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].args[0], event);
+    EXPECT_LT(g.scenarioEvents().findByUnit(1, 0), 0);
 }

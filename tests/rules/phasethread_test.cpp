@@ -848,3 +848,19 @@ TEST_F(PhaseThread, EachStartPhaseSelectsTheCountryChimesForTheUserAndChecksDayA
         h->close();
     }
 }
+
+// The next-troop and next-facility search begins again from the first
+// troop and facility at the start of each country's turn.
+TEST_F(PhaseThread, TheNextTroopAndFacilitySearchStartsAgainEachTurn)
+{
+    loadSmallField(ControlUser, ControlComputer);
+    h->start();
+    ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
+    h->game().nextTroopMarker() = 0;
+    h->game().nextFacilityMarker() = 3;
+    h->endActionPhase();
+    ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
+    EXPECT_EQ(h->progress().turn, 2);
+    EXPECT_EQ(h->game().nextTroopMarker(), -1);
+    EXPECT_EQ(h->game().nextFacilityMarker(), -1);
+}

@@ -30,6 +30,7 @@
 #include "game/shell/environmentdialog.h"
 #include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
+#include "game/shell/resource.h"
 #include "game/shell/windowservices.h"
 #include "tests/shell/testgame.h"
 #include "tests/support/dialogscript.h"
@@ -217,6 +218,38 @@ TEST_F(GameWindows, TheToolWindowEndsThePhaseAndTheTurnOfTheRealGame)
     // machine takes the computer's turn well past its usual seconds).
     ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction, 60000));
     EXPECT_EQ(h.progress().turn, 2);
+}
+
+// The next-troop command walks the user's troops that can act, in turn:
+// the map selects the troop and the panel shows it and its hex. Each
+// turn the walk begins again with the first troop.
+TEST_F(GameWindows, TheNextTroopCommandShowsEachTroopInTurnAndBeginsAgainEachTurn)
+{
+    game().setRule(RuleProduction, 0);
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    VNQCInfoPanelWindow* panel = main->infoPanel();
+    VNQCMapWindow* map = main->mapWindow();
+    ASSERT_TRUE(panel && map);
+    auto next = [&](int expected) {
+        SCOPED_TRACE(expected);
+        SendMessageA(window, WM_COMMAND, ID_NEXT_TROOP, 0);
+        const TroopRecord& t = game().troop(0, expected);
+        ASSERT_TRUE(pumpUntil([&] { return panel->shownTroop() == expected && panel->shownRow() == t.row; }))
+            << "the panel shows troop " << panel->shownTroop();
+        EXPECT_EQ(panel->shownList(), 0);
+        EXPECT_EQ(panel->shownColumn(), t.col);
+        EXPECT_EQ(map->selectedList(), 0);
+        EXPECT_EQ(map->selectedIndex(), expected);
+    };
+    next(0);
+    next(1);
+    next(0);
+    next(1);
+    h.endActionPhase();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction, 60000));
+    ASSERT_EQ(h.progress().turn, 2);
+    next(0);
 }
 
 TEST_F(GameWindows, TheAutoMovePaletteSetsUpARouteAndRunsTheMoves)

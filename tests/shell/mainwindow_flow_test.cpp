@@ -165,6 +165,29 @@ TEST_F(MainWindowFlow, TheProductionQuestionAnswersWithTheUsersChoice)
     }
 }
 
+// A transferred campaign's first production places the troops it brought:
+// the question says so, and its answer goes back the same way.
+TEST_F(MainWindowFlow, ATransferredCampaignAsksToPlaceItsTroopsInsteadOfProducing)
+{
+    VNQCMainWindow& main = open();
+    struct Case {
+        bool transferred;
+        const char* question;
+    };
+    for (const Case c : {Case{true, "転戦部隊の配置を行いますか？"}, Case{false, "部隊の生産指示を行いますか？"}}) {
+        SCOPED_TRACE(c.transferred);
+        game->setTransferredCampaign(c.transferred);
+        MessageBoxInterceptor boxes(IDCANCEL);
+        boxes.queueAnswer(IDYES);
+        WindowWaiter waiter(*game, VNQCGame::WaitQuestion, main.hwnd, WMUS_PRODUCTION_QUESTION, true);
+        ASSERT_TRUE(pumpWhile([&] { return !waiter.done(); }, 10000));
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, c.question);
+        EXPECT_EQ(waiter.answer(), IDYES);
+    }
+    game->setTransferredCampaign(false);
+}
+
 TEST_F(MainWindowFlow, AnAnswerToAQuestionThatGaveUpTouchesNothing)
 {
     VNQCMainWindow& main = open();

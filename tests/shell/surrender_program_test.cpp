@@ -1,8 +1,9 @@
 // A user who gives up: the real game program with a user country against
 // a computer country, 降伏 chosen from the Game menu in the user's Action
 // phase, the question answered Yes, and the game-end notice of the
-// surrender shown before the war is over. With VNQ_NOTICE_SHOTS naming a
-// folder the notice leaves a picture of the display there.
+// surrender shown, then that of the capital given up, which ends the war.
+// With VNQ_NOTICE_SHOTS naming a folder each notice leaves a picture of the
+// display there.
 #include "game/data/datapath.h"
 #include "game/infowin/toolwindow.h"
 #include "game/shell/gameendnotice.h"
@@ -104,6 +105,21 @@ protected:
         return false;
     }
 
+    // A game-end notice comes, is the main window's and closes at a click;
+    // the display is taken while it shows.
+    void seeAndCloseNotice(const char* shot)
+    {
+        HWND notice = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (notice = gameEndNoticeOf(program.processId())) != nullptr; }, kSlowStepMs))
+            << describeWindowsOf(program.processId());
+        pumpFor(500);
+        writeDisplayShot(shot);
+        EXPECT_EQ(GetWindow(notice, GW_OWNER), main);
+        PostMessageA(notice, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        PostMessageA(notice, WM_LBUTTONUP, 0, 0);
+        ASSERT_TRUE(pumpUntil([&] { return !IsWindow(notice) || !IsWindowVisible(notice); }, kSlowStepMs));
+    }
+
     ProgramCopy copy;
     GameProgram program;
     HWND main = nullptr;
@@ -111,7 +127,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SurrenderProgram, ASurrenderFromTheGameMenuShowsTheGameEndNoticeOfTheSurrender)
+TEST_F(SurrenderProgram, ASurrenderFromTheGameMenuShowsItsGameEndNoticeThenThatOfTheCapitalGivenUp)
 {
     ASSERT_TRUE(program.startWith(copy.programFile(), ""));
     main = program.waitForMainWindow(15000);
@@ -127,14 +143,9 @@ TEST_F(SurrenderProgram, ASurrenderFromTheGameMenuShowsTheGameEndNoticeOfTheSurr
     EXPECT_EQ(question.text, "降伏します。よろしいですか？");
     program.answer(question.window, IDYES);
 
-    HWND notice = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (notice = gameEndNoticeOf(program.processId())) != nullptr; }, kSlowStepMs))
-        << describeWindowsOf(program.processId());
-    pumpFor(500);
-    writeDisplayShot("surrender_notice");
-    // The notice is the main window's and closes at a click.
-    EXPECT_EQ(GetWindow(notice, GW_OWNER), main);
-    PostMessageA(notice, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-    PostMessageA(notice, WM_LBUTTONUP, 0, 0);
-    EXPECT_TRUE(pumpUntil([&] { return !IsWindow(notice) || !IsWindowVisible(notice); }, kSlowStepMs));
+    ASSERT_NO_FATAL_FAILURE(seeAndCloseNotice("surrender_notice"));
+    // The capital it gave up is lost with it: the game-end notice of the
+    // fallen capital follows (the first one is gone: any notice shown now
+    // is the next), and the war is over.
+    ASSERT_NO_FATAL_FAILURE(seeAndCloseNotice("surrender_capital_notice"));
 }
