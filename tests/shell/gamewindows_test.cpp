@@ -10,6 +10,9 @@
 #include "game/data/supplyrequest.h"
 #include "game/editors/mergesplitdialogs.h"
 #include "game/editors/armamentdialog.h"
+#include "game/editors/buildingpopups.h"
+#include "game/editors/deploydialog.h"
+#include "game/editors/productiondialog.h"
 #include "game/mapview/mapwindow.h"
 #include "game/infowin/automovewindow.h"
 #include "game/shell/childwindows.h"
@@ -1022,6 +1025,63 @@ TEST(GameWindowsStrategic, AClickOnAFacilityOfTheStrategicScreenSelectsItInThePa
     ASSERT_GE(pointOf(first).x, 0) << "the first facility is in view";
     clickAt(pointOf(first));
     EXPECT_TRUE(pumpUntil([&] { return panel->page() == 0; }, 5000)) << "and back to the first facility's";
+
+    h.close();
+    if (IsWindow(window)) DestroyWindow(window);
+    theApp.mainWindow = nullptr;
+    dropQuit();
+}
+
+// A building click on the map opens the real windows through the main
+// window's host: the chooser at the hex answers the choice clicked, the
+// deploy-or-store question its button, and the production and deployment
+// dialogs come up over the map and answer that nothing was placed when
+// they are left without a placement.
+TEST(GameWindowsBuildings, TheMapsBuildingOrdersOpenTheChooserTheQuestionAndTheDialogs)
+{
+    ScopedProgramDataFolder data;
+    GameHarness h;
+    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
+    for (int c = 0; c < 8; ++c)
+        if (h.game().country(c).control != 0) h.setControl(c, c == 0 ? ControlUser : ControlComputer);
+    auto* main = new VNQCMainWindow();
+    theApp.mainWindow = main;
+    ASSERT_TRUE(main->createWindow());
+    const HWND window = main->hwnd;
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    VNQCMapWindow* map = main->mapWindow();
+    ASSERT_NE(map, nullptr);
+    VNQCMapCommandHost& host = map->commandHost();
+    const FacilityRecord* own = nullptr;
+    for (const FacilityRecord& f : h.game().facilities())
+        if (!own && f.hasOwner() && f.ownerCountry() == 0) own = &f;
+    ASSERT_NE(own, nullptr) << "a facility of country 0";
+
+    {
+        int choice = -1;
+        DialogScript script("", {[](HWND d) { clickDialogItem(d, VNQCProduceOrDeployPopup::ItemDeploy); }});
+        choice = host.runBuildingChooser(map, 40, 40, false);
+        EXPECT_TRUE(script.finished()) << "the chooser came up";
+        EXPECT_EQ(choice, BuildingChoiceDeploy);
+    }
+    {
+        bool ontoMap = true;
+        DialogScript script("確認", {[](HWND d) { clickDialogItem(d, VNQCDeployOrStoreDialog::ItemStore); }});
+        ontoMap = host.askDeployOntoMap(map);
+        EXPECT_TRUE(script.finished()) << "the question came up";
+        EXPECT_FALSE(ontoMap) << "into the facility";
+    }
+    {
+        DialogScript script("生 産", {[](HWND d) { clickDialogItem(d, VNQCProductionDialog::CmdCancel); }});
+        EXPECT_FALSE(host.runProductionDialog(map, own->col, own->row));
+        EXPECT_TRUE(script.finished()) << "the production dialog came up";
+    }
+    {
+        DialogScript script("マイ部隊配置", {[](HWND d) { clickDialogItem(d, VNQCDeployDialog::ItemClose); }});
+        EXPECT_FALSE(host.runDeployDialog(map, own->col, own->row));
+        EXPECT_TRUE(script.finished()) << "the deployment dialog came up";
+    }
 
     h.close();
     if (IsWindow(window)) DestroyWindow(window);

@@ -197,6 +197,20 @@ public:
 
 }  // namespace
 
+namespace {
+
+// The strait, with a durability gauge's capacity at the destruction
+// durability: the facility type of the notices (-1 when the terrain table
+// has none).
+int durabilityFacilityType(GameHarness& h)
+{
+    if (!h.loadBundledMap("strait.dm3")) return -1;
+    h.game().setRule(47, 0);
+    return occupiableFacility(h.game());
+}
+
+}  // namespace
+
 // The gauge starts at the old percentage and moves one percent a step
 // towards the new one, where it stops: down for a destruction, up for a
 // restoration or a reinforcement. Worked by hand from full (100 %) and
@@ -204,9 +218,7 @@ public:
 TEST(DurabilityNotices, TheGaugeRunsDownForADestructionAndUpForARestorationOrReinforcement)
 {
     GameHarness h;
-    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
-    h.game().setRule(47, 0);  // the capacity is the destruction durability
-    const int type = occupiableFacility(h.game());
+    const int type = durabilityFacilityType(h);
     ASSERT_GE(type, 0);
     const int full = h.game().masterData().terrain()[type].destructionDurability;
     ASSERT_GT(full, 0);
@@ -464,9 +476,7 @@ TEST_F(Notices, TheEventNoticeKeepsTheTroopListDisabledAndAnEmptyListOrAMissingP
 TEST_F(Notices, TheFacilityAndMapObjectNoticesOfTheRulesShowTheirNoticeWindows)
 {
     GameHarness h;
-    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
-    h.game().setRule(47, 0);  // the capacity is the destruction durability
-    const int type = occupiableFacility(h.game());
+    const int type = durabilityFacilityType(h);
     ASSERT_GE(type, 0);
     const int full = h.game().masterData().terrain()[type].destructionDurability;
     VNQCMainWindow& main = open();
