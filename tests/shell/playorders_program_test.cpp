@@ -396,22 +396,25 @@ protected:
         click(stack);
         return commandWindowShown();
     }
-    // The two users' 12 x 8 plain, country 0 in the west half, with the
-    // troops given as "troop list unit-type col row" lines.
-    void writeSmallDuel(const char* troops)
+    // The two users' 12 x 8 field, country 0 in the west half, with the
+    // troops given as "troop list unit-type col row" lines: plains, or the
+    // eight rows of terrain given with the legends they use beyond the
+    // plain's ".".
+    void writeSmallDuel(const char* troops, const char* legends = "", const char* terrain = nullptr)
     {
         std::string folder = copy.programFile();
         folder.resize(folder.find_last_of('\\') + 1);
         setDataFolderOverride(folder);
+        const char* plains = "............\n............\n............\n............\n"
+                             "............\n............\n............\n............\n";
         copy.write("zqmap\\duel2.ds3",
                    scenarioImage(reinterpret_cast<const char*>(
                                      u8"name 対局 二人\nsize 12 8\nturns 30\nrule 17\nrule 31\nrule 33\n"
                                      u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 user funds=3000\n"
-                                     u8"legend . 平地\nterrain\n............\n............\n............\n"
-                                     u8"............\n............\n............\n............\n............\n"
-                                     u8"territory\n111111222222\n111111222222\n111111222222\n111111222222\n"
-                                     u8"111111222222\n111111222222\n111111222222\n111111222222\n") +
-                               std::string(troops)));
+                                     u8"legend . 平地\n") +
+                                 std::string(legends) + "terrain\n" + (terrain ? terrain : plains) +
+                                 "territory\n111111222222\n111111222222\n111111222222\n111111222222\n"
+                                 "111111222222\n111111222222\n111111222222\n111111222222\n" + troops));
         setDataFolderOverride("");
     }
     // The display as the user sees it.
@@ -1737,5 +1740,25 @@ TEST_F(PlayOrders, AnEngineerIsOfferedTheRoadAfterAMoveAndTheSupplyWhereItStands
     ASSERT_TRUE(commandSecondOfStack(kHelicopter)) << "the command window where it stands";
     shot("offers-2-in-place");
     EXPECT_TRUE(commandEnabled(kSupply)) << "the supply from the truck beside it";
+    EXPECT_FALSE(commandEnabled(kRoad)) << "no road without a move";
+}
+
+// An infantry platoon that has not moved, standing on a heliport under a
+// transport helicopter that carries infantry, is offered the load onto it
+// where it stands; no road is offered without a move.
+TEST_F(PlayOrders, AnInfantryPlatoonUnderAHelicopterIsOfferedTheLoadWhereItStands)
+{
+    constexpr HexPoint kHeliport{3, 2};
+    constexpr int kRoad = 1014, kLoad = 1010;
+    writeSmallDuel("troop 0 202 3 2\ntroop 0 411 3 2\ntroop 1 302 10 1\n",
+                   reinterpret_cast<const char*>(u8"legend H ヘリポート\n"),
+                   "............\n............\n...H........\n............\n"
+                   "............\n............\n............\n............\n");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
+    pumpFor(500);
+    ASSERT_TRUE(commandSecondOfStack(kHeliport)) << "the platoon's command window where it stands";
+    shot("load-1-in-place");
+    EXPECT_TRUE(commandEnabled(kLoad)) << "the load onto the helicopter on its hex";
     EXPECT_FALSE(commandEnabled(kRoad)) << "no road without a move";
 }
