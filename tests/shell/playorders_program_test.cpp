@@ -514,6 +514,9 @@ protected:
         HWND button = GetDlgItem(window, buttonId);
         ASSERT_NE(button, nullptr) << "button " << buttonId;
         clickControl(button);
+        // The map hides the window once it has taken the command: a click
+        // given before then would reach the map ahead of the command.
+        commandWindowGone();
         settle();
     }
     // Answers the battle confirmation and the box the program shows now, if
