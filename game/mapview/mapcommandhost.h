@@ -133,29 +133,8 @@ struct TroopCommandPlace {
     bool drop = false;
 };
 
-// The production and deployment dialogs of a building (the setup dialogs
-// build them and install them here); each runs modally over the map
-// window and answers true when a troop was placed.
-struct VNQCBuildingDialogs {
-    std::function<bool(ktCWindow* mapWindow, int col, int row)> production;
-    std::function<bool(ktCWindow* mapWindow, int col, int row)> deploy;
-    // The small chooser at screen point (x, y) before either dialog: a
-    // BuildingChoice; with deployOnly it offers the deployment alone.
-    std::function<int(ktCWindow* mapWindow, int x, int y, bool deployOnly)> chooser;
-    // Where a carried troop goes when the hex takes it both ways: true onto
-    // the map, false into the facility.
-    std::function<bool(ktCWindow* mapWindow)> deployOntoMap;
-};
+// What the chooser of a building click answers.
 enum BuildingChoice { BuildingChoiceNone = 0, BuildingChoiceProduce = 1, BuildingChoiceDeploy = 2 };
-void setBuildingDialogs(VNQCBuildingDialogs dialogs);
-const VNQCBuildingDialogs& buildingDialogs();
-// The installed dialogs run (false, or the plain choice, without them):
-// the chooser takes the deployment when it is offered alone, and the
-// deploy-or-store question answers onto the map.
-bool runInstalledProductionDialog(ktCWindow* mapWindow, int col, int row);
-bool runInstalledDeployDialog(ktCWindow* mapWindow, int col, int row);
-int runInstalledBuildingChooser(ktCWindow* mapWindow, int x, int y, bool deployOnly);
-bool askInstalledDeployOntoMap(ktCWindow* mapWindow);
 
 class VNQCMapCommandHost {
 public:

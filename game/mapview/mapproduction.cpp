@@ -11,44 +11,6 @@
 
 #include <vector>
 
-namespace {
-
-VNQCBuildingDialogs& installedDialogs()
-{
-    static VNQCBuildingDialogs dialogs;
-    return dialogs;
-}
-
-}  // namespace
-
-void setBuildingDialogs(VNQCBuildingDialogs dialogs) { installedDialogs() = std::move(dialogs); }
-const VNQCBuildingDialogs& buildingDialogs() { return installedDialogs(); }
-
-bool runInstalledProductionDialog(ktCWindow* mapWindow, int col, int row)
-{
-    const auto& dialog = buildingDialogs().production;
-    return dialog && dialog(mapWindow, col, row);
-}
-
-bool runInstalledDeployDialog(ktCWindow* mapWindow, int col, int row)
-{
-    const auto& dialog = buildingDialogs().deploy;
-    return dialog && dialog(mapWindow, col, row);
-}
-
-int runInstalledBuildingChooser(ktCWindow* mapWindow, int x, int y, bool deployOnly)
-{
-    const auto& chooser = buildingDialogs().chooser;
-    if (chooser) return chooser(mapWindow, x, y, deployOnly);
-    return deployOnly ? BuildingChoiceDeploy : BuildingChoiceProduce;
-}
-
-bool askInstalledDeployOntoMap(ktCWindow* mapWindow)
-{
-    const auto& ask = buildingDialogs().deployOntoMap;
-    return !ask || ask(mapWindow);
-}
-
 void VNQCMapWindow::onProductionClick(int col, int row)
 {
     VNQCGame* game = theGame();

@@ -1,9 +1,10 @@
 // Where a troop command meets the combat rules: the weapon a troop would
 // fire, the interception and ambush battles met on a move, the removal of
 // a lost troop, a missile that strikes at once and the end of a pact. The
-// base resolves no battle: a move that meets one stops where the rules of
-// the move say, and nobody is hurt. The combat rules derive from it and
-// are handed to the command session.
+// battles and the strike are the implementation's to fight (the combat
+// rules, which the command session is handed); the base gives the weapon
+// choice, the removal and the end of a pact that every implementation
+// shares.
 #pragma once
 
 class VNQCGame;
@@ -20,25 +21,19 @@ public:
                              int requiredFlags);
     // The interceptor fires at the mover, which does not fire back; true
     // when a battle was resolved.
-    virtual bool fightInterception(VNQCGame&, int /*interceptorList*/, int /*interceptorIndex*/, int /*moverList*/,
-                                   int /*moverIndex*/, int /*command*/)
-    {
-        return false;
-    }
+    virtual bool fightInterception(VNQCGame& game, int interceptorList, int interceptorIndex, int moverList,
+                                   int moverIndex, int command) = 0;
     // Whether the interceptor has a weapon to fire at the mover from where
     // it stands; one without is passed over before anything is shown.
     virtual bool hasInterceptionWeapon(VNQCGame& game, int interceptorList, int interceptorIndex, int moverList,
                                        int moverIndex);
     // The hidden ambusher fires at the troop that stopped beside it.
-    virtual bool fightAmbush(VNQCGame&, int /*ambusherList*/, int /*ambusherIndex*/, int /*list*/, int /*index*/)
-    {
-        return false;
-    }
+    virtual bool fightAmbush(VNQCGame& game, int ambusherList, int ambusherIndex, int list, int index) = 0;
     // A troop with no members left (or crashed) leaves the game; the base
     // enters it in its country's destroyed list and clears it.
     virtual void destroyTroop(VNQCGame& game, int list, int index);
     // A missile launched while the missile phase is off strikes at once.
-    virtual void launchReserveMissile(VNQCGame&, int /*country*/, int /*index*/) {}
+    virtual void launchReserveMissile(VNQCGame& game, int country, int index) = 0;
     // Countries a and b are no longer at peace.
     virtual void breakPact(VNQCGame& game, int a, int b);
 };

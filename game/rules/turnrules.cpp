@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <vector>
 
-// Each body below is empty until the part named in its comment fills it.
-
 void VNQCTurnRules::prepareCountryTurn(int country)
 {
     game_.recomputeSighting();

@@ -1,8 +1,7 @@
 // The rules a turn's phases run that come from the other parts of the
 // rules engine and from the computer player. The phase thread calls them
-// at their places in the turn; each part fills its own operations here.
-// Until it does, an operation does nothing and answers that nothing was
-// done (no income known, no purchase, a computer turn with no moves).
+// at their places in the turn; each operation carries out that part's rule
+// on the game (a test may script one in a class of its own).
 #pragma once
 
 #include <atomic>

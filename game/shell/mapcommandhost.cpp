@@ -8,7 +8,10 @@
 #include "game/data/game.h"
 #include "game/data/troopref.h"
 #include "game/editors/armamentdialog.h"
+#include "game/editors/buildingpopups.h"
+#include "game/editors/deploydialog.h"
 #include "game/editors/mergesplitdialogs.h"
+#include "game/editors/productiondialog.h"
 #include "game/editors/weaponplacedialog.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/strategypanel.h"
@@ -123,22 +126,27 @@ public:
     bool runProductionDialog(ktCWindow* mapWindow, int col, int row) override
     {
         MapOrderDialogScope scope(main_);
-        return runInstalledProductionDialog(mapWindow, col, row);
+        VNQCProductionDialog dialog(mapWindow, col, row);
+        return dialog.run() == 1;
     }
     bool runDeployDialog(ktCWindow* mapWindow, int col, int row) override
     {
         MapOrderDialogScope scope(main_);
-        return runInstalledDeployDialog(mapWindow, col, row);
+        VNQCDeployDialog dialog(mapWindow, col, row);
+        return dialog.run() == 1;
     }
     int runBuildingChooser(ktCWindow* mapWindow, int x, int y, bool deployOnly) override
     {
         MapOrderDialogScope scope(main_);
-        return runInstalledBuildingChooser(mapWindow, x, y, deployOnly);
+        VNQCProduceOrDeployPopup popup(mapWindow, x, y, deployOnly);
+        popup.run();
+        return popup.choice();
     }
     bool askDeployOntoMap(ktCWindow* mapWindow) override
     {
         MapOrderDialogScope scope(main_);
-        return askInstalledDeployOntoMap(mapWindow);
+        VNQCDeployOrStoreDialog dialog(mapWindow);
+        return dialog.run() == 1;
     }
     bool runMergeDialog(int list, int index, int partner, int col, int row, int& members) override
     {

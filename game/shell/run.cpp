@@ -16,7 +16,6 @@
 #include "game/infowin/senkawindow.h"
 #include "game/infowin/situationwindow.h"
 #include "game/infowin/victorywindow.h"
-#include "game/editors/buildingdialogs.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
 #include "game/editors/ruleinfowindow.h"
@@ -108,7 +107,6 @@ void runGame(ktCApp& app)
     app.loadAccelerators(MAKEINTRESOURCEA(IDR_ACCELERATORS));
     installMapSettingsSteps();
     installCampaignSteps();
-    installBuildingDialogs();
     installRuleInfoWindow();
     auto* window = new VNQCMainWindow();
     app.mainWindow = window;

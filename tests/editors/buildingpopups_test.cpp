@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "game/editors/buildingdialogs.h"
 #include "game/editors/buildingpopups.h"
 #include "game/mapview/mapcommandhost.h"
 #include "tests/editors/editortestkit.h"
@@ -141,41 +140,4 @@ TEST_F(BuildingPopups, TheDeployOrStoreQuestionAnswersOnlyThroughItsButtons)
         EXPECT_EQ(deployText, "配置");
         EXPECT_EQ(storeText, "収納");
     }
-}
-
-// What the program installs answers through these windows: the map's
-// chooser and question reach them, and ones installed before are kept.
-TEST_F(BuildingPopups, TheInstalledChooserAndQuestionAreTheseWindows)
-{
-    const VNQCBuildingDialogs before = buildingDialogs();
-    VNQCBuildingDialogs empty;
-    setBuildingDialogs(empty);
-    // Nothing installed: the deployment offered alone is taken, and the
-    // question answers onto the map.
-    EXPECT_EQ(runInstalledBuildingChooser(&*host, 0, 0, true), BuildingChoiceDeploy);
-    EXPECT_EQ(runInstalledBuildingChooser(&*host, 0, 0, false), BuildingChoiceProduce);
-    EXPECT_TRUE(askInstalledDeployOntoMap(&*host));
-
-    installBuildingDialogs();
-    int choice = -1;
-    {
-        DialogScript script("", {[&](HWND d) { clickDialogItem(d, Popup::ItemDeploy); }});
-        choice = runInstalledBuildingChooser(&*host, 30, 30, true);
-        EXPECT_TRUE(script.finished());
-    }
-    EXPECT_EQ(choice, BuildingChoiceDeploy);
-    bool ontoMap = true;
-    {
-        DialogScript script("確認", {[&](HWND d) { clickDialogItem(d, Question::ItemStore); }});
-        ontoMap = askInstalledDeployOntoMap(&*host);
-        EXPECT_TRUE(script.finished());
-    }
-    EXPECT_FALSE(ontoMap);
-
-    VNQCBuildingDialogs own;
-    own.chooser = [](ktCWindow*, int, int, bool) { return BuildingChoiceNone; };
-    setBuildingDialogs(own);
-    installBuildingDialogs();
-    EXPECT_EQ(runInstalledBuildingChooser(&*host, 0, 0, true), BuildingChoiceNone) << "the own chooser is kept";
-    setBuildingDialogs(before);
 }

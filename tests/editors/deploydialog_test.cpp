@@ -18,7 +18,6 @@
 #include "game/data/rulenumbers.h"
 #include "game/data/sightinglayers.h"
 #include "game/data/trooproster.h"
-#include "game/editors/buildingdialogs.h"
 #include "game/editors/deploydialog.h"
 #include "game/mapview/mapcommandhost.h"
 #include "tests/editors/editortestkit.h"
@@ -322,41 +321,4 @@ TEST_F(DeployTest, ARefusedRosterFileOutlivesTheDialog)
     EXPECT_EQ(check.entry(2).used, 0);
     EXPECT_EQ(check.entry(5).used, 1);
     EXPECT_EQ(nameOf(check.entry(5).name, sizeof check.entry(5).name), "残留");
-}
-
-// The map's production click reaches the deployment dialog through what the
-// program installs at its start; a production dialog installed before is
-// kept, and the deployment places the troop as the dialog does.
-TEST_F(DeployTest, TheMapsBuildingClickOpensTheInstalledDeploymentDialog)
-{
-    const VNQCBuildingDialogs before = buildingDialogs();
-    int ownCalls = 0;
-    setBuildingDialogs({[&ownCalls](ktCWindow*, int, int) { return ++ownCalls > 0; }, nullptr});
-    installBuildingDialogs();
-    ASSERT_TRUE(buildingDialogs().deploy);
-    EXPECT_TRUE(runInstalledProductionDialog(&*host, col, row));
-    EXPECT_EQ(ownCalls, 1);
-
-    game().country(0).funds = 100000000;
-    game().myTroop(3) = make("配置試験", *type, 1);
-    game().myTroop(3).slotPlusOne = 4;
-    bool listed = false;
-    DialogScript script("マイ部隊配置", {[&](HWND d) {
-                            listed = IsWindowVisible(GetDlgItem(d, D::ItemList)) != FALSE;
-                            unitdialogs::selectRow(d, D::ItemList, 0);
-                            sendClickTo(d, D::ItemDeploy);
-                            if (IsWindow(d)) sendClickTo(d, D::ItemClose);
-                        }});
-    const bool placed = runInstalledDeployDialog(&*host, col, row);
-    setBuildingDialogs(before);
-    ASSERT_TRUE(script.finished());
-    EXPECT_TRUE(listed);
-    EXPECT_TRUE(placed);
-    EXPECT_EQ(game().myTroop(3).used, 0);
-    bool standing = false;
-    for (int i = 0; i < game().troopCount(0); ++i) {
-        const TroopRecord& t = game().troop(0, i);
-        standing = standing || (t.used == 1 && nameOf(t.name, sizeof t.name) == "配置試験" && t.col == col && t.row == row);
-    }
-    EXPECT_TRUE(standing);
 }

@@ -557,8 +557,27 @@ TEST_F(CommandSets, AWaypointInAZoneOfControlEndsTheRouteAndRemovingItShowsTheWh
 
 namespace {
 
+// Combat rules of a test in which no battle is fought: an interception or
+// an ambush is met and resolves nothing, a missile launched strikes nowhere;
+// each is counted.
+class BattlesWithoutHarm : public VNQCBattleHook {
+public:
+    bool fightInterception(VNQCGame&, int, int, int, int, int) override
+    {
+        ++interceptions;
+        return false;
+    }
+    bool fightAmbush(VNQCGame&, int, int, int, int) override
+    {
+        ++ambushes;
+        return false;
+    }
+    void launchReserveMissile(VNQCGame&, int, int) override { ++missiles; }
+    int interceptions = 0, ambushes = 0, missiles = 0;
+};
+
 // Combat rules of a test: each interception wipes the mover out.
-class DeadlyInterceptions : public VNQCBattleHook {
+class DeadlyInterceptions : public BattlesWithoutHarm {
 public:
     bool fightInterception(VNQCGame& game, int il, int ii, int ml, int mi, int) override
     {
@@ -584,10 +603,12 @@ TEST_F(CommandSets, InterceptionsGoThroughTheBattleHookAndALostTroopEndsTheMove)
 
     // Without combat rules the interception is found and nobody is hurt:
     // the aircraft flies on, and the interceptor is not asked twice.
-    session.setBattleHook(std::make_shared<VNQCBattleHook>());
+    auto harmless = std::make_shared<BattlesWithoutHarm>();
+    session.setBattleHook(harmless);
     const int first = place(kPlane, 1, 3, 90);
     session.beginMoveCommand(0, first, false);
     session.moveTroop(path, 5, 3, CommandMove, 0, 0, true);
+    EXPECT_EQ(harmless->interceptions, 1);
     EXPECT_EQ(game().troop(0, first).col, 5);
     EXPECT_FALSE(session.wasInterrupted());
     EXPECT_EQ(session.interceptors(), (std::vector<TroopRef>{makeTroopRef(1, aa)}));
@@ -630,10 +651,12 @@ TEST_F(CommandSets, AnInterceptorWithNothingToFireAtTheMoverIsPassedOverUnseen)
     EXPECT_EQ(user->noticeCount(NoticeIntercepted), 0);
     EXPECT_TRUE(session.interceptors().empty());
     EXPECT_EQ(game().hexCell(4, 3).marks13, 0);
-    // A hook that counts the gun as a weapon (the base) lets it intercept:
-    // marked and announced.
-    session.setBattleHook(std::make_shared<VNQCBattleHook>());
+    // A hook that counts the gun as a weapon (the base's choice) lets it
+    // intercept: marked and announced, and the battle is asked for.
+    auto harmless = std::make_shared<BattlesWithoutHarm>();
+    session.setBattleHook(harmless);
     session.fightInterceptions(0, plane, CommandMove, interceptors);
+    EXPECT_EQ(harmless->interceptions, 1);
     EXPECT_EQ(user->noticeCount(NoticeIntercepted), 1);
     EXPECT_EQ(session.interceptors(), (std::vector<TroopRef>{makeTroopRef(1, aa)}));
     EXPECT_NE(game().hexCell(4, 3).marks13 & (1 << 1), 0);

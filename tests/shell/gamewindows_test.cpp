@@ -10,6 +10,9 @@
 #include "game/data/supplyrequest.h"
 #include "game/editors/mergesplitdialogs.h"
 #include "game/editors/armamentdialog.h"
+#include "game/editors/buildingpopups.h"
+#include "game/editors/deploydialog.h"
+#include "game/editors/productiondialog.h"
 #include "game/mapview/mapwindow.h"
 #include "game/infowin/automovewindow.h"
 #include "game/shell/childwindows.h"
@@ -20,7 +23,11 @@
 #include "game/infowin/historywindow.h"
 #include "game/infowin/trooplistwindow.h"
 #include "game/infowin/victorywindow.h"
+#include "game/infowin/thinkprogresswindow.h"
+#include "game/infowin/weaponlistwindow.h"
+#include "game/infowin/landlistwindow.h"
 #include "game/infowin/infopanel.h"
+#include "game/infowin/strategypanel.h"
 #include "game/infowin/toolwindow.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/refill.h"
@@ -586,6 +593,84 @@ TEST_F(GameWindows, TheSupplyLineSettingReachesTheMapAndTheToolWindow)
     main->toolWindows().place(SlotToolWindow, nullptr);
 }
 
+// The information panel's side in the environment settings: the panel
+// moves to the left edge of the main window's client area and back to the
+// right, and the map fills the rest beside it, without a restart.
+TEST_F(GameWindows, ThePanelsSideSettingMovesThePanelAndTheMap)
+{
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    game().options().set(OptFixedInfoPanel, 1);
+    game().options().set(OptLeftInfoPanel, 0);
+    ShowWindow(window, SW_SHOW);
+    main->showPanels();
+    VNQCInfoPanelWindow* panel = main->infoPanel();
+    VNQCMapWindow* map = main->mapWindow();
+    ASSERT_TRUE(panel && map);
+    SendMessageA(panel->hwnd, WMUS_PANEL_RELAYOUT, 0, 0);
+    SendMessageA(map->hwnd, WMUS_NOTIFY_RELAYOUT, 0, 0);
+    pumpFor(100);
+    // Where a child stands in the main window's client area.
+    const auto placeOf = [&](HWND child) {
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    RECT client{};
+    GetClientRect(window, &client);
+    ASSERT_EQ(placeOf(panel->hwnd).right, client.right) << "the panel starts on the right";
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "to the left" : "back to the right");
+        DialogScript script("環境設定", {[&](HWND d) {
+            const int item = left ? VNQCEnvironmentDialog::ItemPanelLeft : VNQCEnvironmentDialog::ItemPanelRight;
+            SendMessageA(GetDlgItem(d, item), BM_CLICK, 0, 0);
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(VNQCEnvironmentDialog::ItemConfirm, BN_CLICKED), 0);
+        }});
+        runEnvironmentSettings(main);
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(game().options().flag(OptLeftInfoPanel), left);
+        const auto placed = [&] {
+            const RECT p = placeOf(panel->hwnd), m = placeOf(map->hwnd);
+            return left ? p.left == 0 && m.left >= p.right : p.right == client.right && m.right <= p.left;
+        };
+        EXPECT_TRUE(pumpUntil(placed, 5000)) << "panel " << placeOf(panel->hwnd).left << "-"
+                                             << placeOf(panel->hwnd).right << ", map " << placeOf(map->hwnd).left
+                                             << "-" << placeOf(map->hwnd).right;
+    }
+}
+
+// The main window cannot be dragged smaller than its smallest working
+// size, and restoring it brings back the computer's progress window that
+// went with it.
+TEST_F(GameWindows, TheMainWindowKeepsItsSmallestSizeAndItsRestoreShowsTheProgressWindow)
+{
+    MINMAXINFO limits{};
+    SendMessageA(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_GT(limits.ptMinTrackSize.x, GetSystemMetrics(SM_CXMINTRACK));
+    EXPECT_GT(limits.ptMinTrackSize.y, GetSystemMetrics(SM_CYMINTRACK));
+    ShowWindow(window, SW_SHOW);
+    SetWindowPos(window, nullptr, 0, 0, 100, 80, SWP_NOMOVE | SWP_NOZORDER);
+    RECT r{};
+    GetWindowRect(window, &r);
+    EXPECT_GE(r.right - r.left, limits.ptMinTrackSize.x) << "a sizing to less stops at the smallest size";
+    EXPECT_GE(r.bottom - r.top, limits.ptMinTrackSize.y);
+
+    installThinkProgressWindow();
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    SendMessageA(window, WMUS_OPEN_THINKPROGRESS, 1, 0);
+    ktCWindow* progress = main->toolWindows().window(SlotThinkProgress);
+    ASSERT_TRUE(progress && progress->hwnd);
+    ShowWindow(window, SW_MINIMIZE);
+    ShowWindow(progress->hwnd, SW_HIDE);
+    SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(pumpUntil([&] { return IsWindowVisible(progress->hwnd) != FALSE; }, 3000));
+    EXPECT_FALSE(IsIconic(window));
+    main->toolWindows().close(SlotThinkProgress);
+    VNQCToolWindowSlots::setMaker(SlotThinkProgress, nullptr);
+}
+
 // The map's merge, split and armament orders open the real dialogs over
 // the map and carry their answer back: OK gives the members the dialog
 // settled on, a cancel gives nothing.
@@ -651,10 +736,14 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
     installSenkaInfoWindow();
     installSituationWindow();
     installVictoryConditionWindow();
+    installThinkProgressWindow();
+    installWeaponListWindow();
+    installLandListWindows();
     h.start();
     ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
     const ToolWindowSlot opened[] = {SlotToolWindow, SlotAutoMove, SlotTroopList, SlotDestroyTroopList, SlotHistory,
-                                     SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo, SlotWinInfo};
+                                     SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo, SlotWinInfo, SlotWeaponList,
+                                     SlotLandList};
     for (ToolWindowSlot slot : opened) ASSERT_TRUE(main->toolWindows().open(slot, main)) << "slot " << slot;
     pumpFor(200);
     using Receiver = std::function<ktCWindow*()>;
@@ -716,6 +805,93 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"layer toggle", "panel interception latches", panel, WMUS_PANEL_INTERCEPT_LATCHES, 0, 0},
         {"settings", "panel relayout", panel, WMUS_PANEL_RELAYOUT, 0, 0},
         {"settings", "tool labels", slot(SlotToolWindow), WMUS_TOOL_LABELS, 0, 0},
+        // The map window's requests from the other windows and the rules.
+        {"rules, strategic panel", "map blink", mapWindow, WMUS_NOTIFY_BLINK, MAKELONG(2, 2), 0},
+        {"HQ map", "map origin", mapWindow, WMUS_NOTIFY_NEWPOS_FROM_HQ, MAKELONG(0, 0), 0},
+        {"troop list", "map troop blink", mapWindow, WMUS_NOTIFY_BLINK_TROOP, 0, 0},
+        {"strategic panel", "map leader line", mapWindow, WMUS_NOTIFY_LINE_TO_HEX, MAKELONG(10, 420), MAKELONG(2, 2)},
+        {"rules, campaign", "map centring", mapWindow, WMUS_NOTIFY_CENTERING_MAP, 5, 5},
+        {"settings", "map relayout", mapWindow, WMUS_NOTIFY_RELAYOUT, 0, 0},
+        {"settings, menu", "map pictures", mapWindow, WMUS_NOTIFY_RELOAD_BITMAP, 0, 0},
+        {"settings", "map area pictures", mapWindow, WMUS_NOTIFY_RELOAD_BITMAP_INTECM, 0, 0},
+        {"settings", "map unit pictures", mapWindow, WMUS_NOTIFY_RELOAD_BITMAP_UNIT, 0, 0},
+        {"keyboard hook, main window", "map scroll key", mapWindow, WMUS_NOTIFY_SCROLLKEY, VK_LEFT, 0},
+        {"map", "map scroll bars", mapWindow, WMUS_NOTIFY_SHOWSCROLLBAR, 0, 0},
+        {"auto-move window", "map route begins", mapWindow, WMUS_NOTIFY_ROUTE_BEGIN, 0, 0},
+        {"auto-move window", "map route cancelled", mapWindow, WMUS_NOTIFY_ROUTE_CANCELLED, 0, 0},
+        {"troop command window", "map unit command", mapWindow, WMUS_NOTIFY_UNITCOMMAND, 27, 0},
+        // The tool window's buttons follow the main window.
+        {"main window", "tool hex size", slot(SlotToolWindow), WMUS_TOOL_HEX_SIZE, 0, 0},
+        {"main window", "tool weapon list latch", slot(SlotToolWindow), WMUS_TOOL_WEAPON_LIST_OPEN, 0, 0},
+        {"main window", "tool land list latch", slot(SlotToolWindow), WMUS_TOOL_LAND_LIST_OPEN, 0, 0},
+        {"main window", "tool country latch", slot(SlotToolWindow), WMUS_TOOL_COUNTRY_INFO_OPEN, 0, 0},
+        {"main window", "tool troop list latch", slot(SlotToolWindow), WMUS_TOOL_TROOP_LIST_OPEN, 0, 0},
+        {"main window", "tool situation latch", slot(SlotToolWindow), WMUS_TOOL_CONDITION_INFO_OPEN, 0, 0},
+        {"main window", "tool rules latch", slot(SlotToolWindow), WMUS_TOOL_RULE_INFO_OPEN, 0, 0},
+        {"main window", "tool hex frame", slot(SlotToolWindow), WMUS_TOOL_FLIP_HEX_FRAME, 0, 0},
+        {"main window", "tool border", slot(SlotToolWindow), WMUS_TOOL_FLIP_BORDER, 0, 0},
+        {"settings", "tool supply line", slot(SlotToolWindow), WMUS_TOOL_FLIP_SUPPLY_LINE, 0, 0},
+        {"end of phase", "tool end action off", slot(SlotToolWindow), WMUS_TOOL_DISABLE_END_ACTION, 0, 0},
+        {"end of phase", "tool end action on", slot(SlotToolWindow), WMUS_TOOL_ENABLE_END_ACTION, 0, 0},
+        {"end of turn", "tool end turn off", slot(SlotToolWindow), WMUS_TOOL_DISABLE_END_TURN, 0, 0},
+        {"end of turn", "tool end turn on", slot(SlotToolWindow), WMUS_TOOL_ENABLE_END_TURN, 0, 0},
+        {"map command", "tool phase buttons off", slot(SlotToolWindow), WMUS_TOOL_DISABLE_PHASE_BUTTONS, 0, 0},
+        {"map command", "tool phase buttons on", slot(SlotToolWindow), WMUS_TOOL_ENABLE_PHASE_BUTTONS, 0, 0},
+        {"main window", "auto-move refresh", slot(SlotAutoMove), WMUS_AUTOMOVE_REFRESH, 0, 0},
+        {"troop list options", "troop list relayout", slot(SlotTroopList), WMUS_TROOPLIST_RELAYOUT, 0, 0},
+        {"production types", "weapon list refresh", slot(SlotWeaponList), WM_USER + 105, 0, 0},
+        {"main window", "panel strategic button", panel, WMUS_PANEL_STRATEGIC_BUTTON, 0, 0},
+        {"main window", "strategic panel leave", strategic, WMUS_STRATEGY_PANEL_LEAVE, 0, 0},
+        // The main window's answers to the other windows' requests.
+        {"battle confirmation", "troop list on", mainWindow, WMUS_ENABLE_TROOPLIST, 1, 0},
+        {"event notice", "troop list off", mainWindow, WMUS_DISABLE_TROOPLIST, 0, 0},
+        {"event notice", "troop list back", mainWindow, WMUS_RESTORE_TROOPLIST, 0, 0},
+        {"game-end notice", "fanfare on", mainWindow, WMUS_FANFARE_ON, 0, 0},
+        {"game-end notice", "fanfare off", mainWindow, WMUS_FANFARE_OFF, 0, 0},
+        {"rules", "music", mainWindow, WMUS_PLAY_BGM, 3, 0},
+        {"settings", "music volume", mainWindow, WMUS_REAPPLY_BGM_VOLUME, 0, 0},
+        {"rules", "turn's music ends", mainWindow, WMUS_COUNTRY_TURN_END, 0, 0},
+        {"rules", "start phase ends", mainWindow, WMUS_START_PHASE_END, 0, 0},
+        {"rules", "game start", mainWindow, WMUS_GAME_START, 0, 0},
+        {"info panel", "strategic screen", mainWindow, WMUS_REQ_STRATEGIC_SCREEN, 0, 0},
+        {"progress window", "pause answered", mainWindow, WMUS_THINK_ANSWER_PAUSE, 0, 0},
+        {"progress window", "turn taken back", mainWindow, WMUS_THINK_TAKE_TURN_BACK, 0, 0},
+        {"map", "route target", mainWindow, WMUS_AUTOMOVE_FINISH_ROUTE, 0, MAKELONG(2, 2)},
+        {"map", "route input ended", mainWindow, WMUS_AUTOMOVE_END_ROUTE, 0, 0},
+        {"tool window", "hex width", mainWindow, WMUS_TOOLREQ_HEX_WIDTH, 32, 0},
+        {"tool window", "hex frame", mainWindow, WMUS_TOOLREQ_HEX_FRAME, 0, 0},
+        {"tool window", "hex frame back", mainWindow, WMUS_TOOLREQ_HEX_FRAME, 0, 0},
+        {"tool window", "border", mainWindow, WMUS_TOOLREQ_BORDER, 0, 0},
+        {"tool window", "border back", mainWindow, WMUS_TOOLREQ_BORDER, 0, 0},
+        {"tool window", "supply line", mainWindow, WMUS_TOOLREQ_SUPPLY_LINE, 0, 0},
+        {"tool window", "supply line back", mainWindow, WMUS_TOOLREQ_SUPPLY_LINE, 0, 0},
+        {"tool window", "labels", mainWindow, WMUS_TOOLREQ_LABELS, 0, 0},
+        {"tool window", "labels back", mainWindow, WMUS_TOOLREQ_LABELS, 0, 0},
+        {"tool window", "next troop", mainWindow, WMUS_TOOLREQ_NEXT_TROOP, 0, 0},
+        {"tool window", "next facility", mainWindow, WMUS_TOOLREQ_NEXT_FACILITY, 0, 0},
+        // The computer's progress window, opened and closed by the rules.
+        {"rules", "progress window opens", mainWindow, WMUS_OPEN_THINKPROGRESS, 1, 0},
+        {"main window", "progress stop pressed", slot(SlotThinkProgress), WMUS_THINK_FACE_WAITING, 0, 0},
+        {"main window", "progress stop released", slot(SlotThinkProgress), WMUS_THINK_FACE_RUNNING, 0, 0},
+        {"progress window", "progress paused", slot(SlotThinkProgress), WMUS_THINK_PAUSED, 0, 0},
+        {"progress window", "progress resumed", slot(SlotThinkProgress), WMUS_THINK_RESUMED, 0, 0},
+        {"rules", "progress window closes", mainWindow, WMUS_CLOSE_THINKPROGRESS, 0, 0},
+        // The windows' close requests, then the tool window's opening ones.
+        {"history window", "history closes", mainWindow, WMUS_CLOSE_HISTORY, 0, 0},
+        {"destroyed list", "destroyed list closes", mainWindow, WMUS_CLOSE_DESTROYTROOPLIST, 0, 0},
+        {"battle results", "battle results close", mainWindow, WMUS_CLOSE_SENKAINFO, 0, 0},
+        {"victory window", "victory window closes", mainWindow, WMUS_CLOSE_WININFO, 0, 0},
+        {"troop list", "troop list closes", mainWindow, WMUS_CLOSE_TROOPLIST, 0, 0},
+        {"country window", "country window closes", mainWindow, WMUS_CLOSE_COUNTRYINFO, 0, 0},
+        {"situation window", "situation closes", mainWindow, WMUS_CLOSE_CONDITIONINFO, 0, 0},
+        {"weapon list", "weapon list closes", mainWindow, WMUS_CLOSE_WEAPONLIST, 0, 0},
+        {"land list", "land list closes", mainWindow, WMUS_CLOSE_LANDLIST, 0, 0},
+        {"tool window", "troop list", mainWindow, WMUS_TOOLREQ_TROOP_LIST, 0, 0},
+        {"tool window", "country window", mainWindow, WMUS_TOOLREQ_COUNTRY_INFO, 0, 0},
+        {"tool window", "situation window", mainWindow, WMUS_TOOLREQ_CONDITION_INFO, 0, 0},
+        {"tool window", "weapon list", mainWindow, WMUS_TOOLREQ_WEAPON_LIST, 0, 0},
+        {"tool window", "land list", mainWindow, WMUS_TOOLREQ_LAND_LIST, 0, 0},
+        {"tool window", "tool window closes", mainWindow, WMUS_TOOLREQ_CLOSE, 0, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.sender) + " -> " + r.message);
@@ -726,8 +902,10 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         pumpFor(20);
     }
     for (ToolWindowSlot s : opened) main->toolWindows().close(s);
+    main->toolWindows().close(SlotThinkProgress);
     for (ToolWindowSlot s : {SlotTroopList, SlotHistory, SlotHistoryOption, SlotTroopListOption, SlotDestroyTroopList,
-                             SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo, SlotWinInfo})
+                             SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo, SlotWinInfo, SlotThinkProgress,
+                             SlotWeaponList, SlotLandList, SlotLandListOption})
         VNQCToolWindowSlots::setMaker(s, nullptr);
 }
 
@@ -785,4 +963,161 @@ TEST_F(GameWindows, AGameEndOutsideAShuffleCampaignStartsNoMapAndShowsNoBox)
     main->continueAfterGame();
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(game().shuffleState().entryCount, 1);
+}
+
+// On the strategic screen a click on a facility's hex selects that facility
+// in the strategic panel: the panel turns to the page that lists it, and
+// back again for a facility of the first page.
+TEST(GameWindowsStrategic, AClickOnAFacilityOfTheStrategicScreenSelectsItInThePanel)
+{
+    ScopedProgramDataFolder data;
+    GameHarness h(PlayStrategic);
+    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
+    for (int c = 0; c < 8; ++c)
+        if (h.game().country(c).control != 0) h.setControl(c, c == 0 ? ControlUser : ControlComputer);
+    auto* main = new VNQCMainWindow();
+    theApp.mainWindow = main;
+    ASSERT_TRUE(main->createWindow());
+    const HWND window = main->hwnd;
+    ShowWindow(window, SW_SHOW);
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    VNQCGame& game = h.game();
+    VNQCMapWindow* map = main->mapWindow();
+    VNQCStrategyInfoPanelWindow* panel = main->strategicPanel();
+    ASSERT_TRUE(map && panel);
+    // The harness's rules thread talks to windows of its own: the main
+    // window's map is told of the game as the program's services tell it.
+    SendMessageA(map->hwnd, WMUS_NOTIFY_STARTGAME, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return map->isStarted(); }, 5000)) << "the map shows the game";
+    SendMessageA(window, WMUS_TOGGLE_STRATEGIC_SCREEN, 0, 0);
+    ASSERT_TRUE(game.isStrategicScreenShown());
+    pumpFor(200);
+
+    // One client point of each empty hex the view shows (no troop to take a
+    // command, no facility of the map's own), in reading order.
+    RECT client{};
+    GetClientRect(map->hwnd, &client);
+    std::vector<std::pair<HexPoint, POINT>> shown;
+    for (int y = 8; y < client.bottom - 8; y += 6)
+        for (int x = 8; x < client.right - 8; x += 6) {
+            const HexPoint hex = map->hexFromPoint(x, y);
+            if (!game.isOnMap(hex.col, hex.row) || game.facilityAt(hex.col, hex.row)) continue;
+            std::vector<HexOccupant> units;
+            if (game.unitsAt(hex.col, hex.row, units) > 0) continue;
+            const bool known = std::any_of(shown.begin(), shown.end(), [&](const auto& s) {
+                return s.first.col == hex.col && s.first.row == hex.row;
+            });
+            if (!known) shown.push_back({hex, POINT{x, y}});
+        }
+    const int rows = VNQCStrategyInfoPanelWindow::kRowsPerPage;
+    ASSERT_GT(static_cast<int>(shown.size()), rows + 1) << "the view shows enough hexes";
+
+    // The panel lists a page and one row of facilities of country 0 on
+    // those hexes, and nothing else.
+    int stockType = -1;
+    for (const FacilityRecord& f : game.facilities())
+        if (f.hasOwner() && f.ownerCountry() == 0) stockType = f.terrainType;
+    ASSERT_GE(stockType, 0);
+    const_cast<TerrainRecord&>(game.terrainRecord(stockType)).suppliesCapacity = 50;
+    for (FacilityRecord& f : game.facilities()) f.intakeLevel = 0;
+    for (int i = 0; i <= rows; ++i) {
+        FacilityRecord f{};
+        f.terrainType = static_cast<uint8_t>(stockType);
+        f.owner = 1;
+        f.col = shown[static_cast<size_t>(i)].first.col;
+        f.row = shown[static_cast<size_t>(i)].first.row;
+        f.intakeLevel = 1;
+        game.facilities().push_back(f);
+    }
+    SendMessageA(panel->hwnd, WMUS_STRATEGY_REBUILD, 0, 0);
+    ASSERT_EQ(static_cast<int>(panel->facilityList().size()), rows + 1);
+    ASSERT_EQ(panel->page(), 0);
+
+    const auto clickAt = [&](POINT p) {
+        SendMessageA(map->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        SendMessageA(map->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    };
+    // The last listed facility is on the second page, the first on the first.
+    const FacilityRecord last = panel->facilityList().back();
+    const FacilityRecord first = panel->facilityList().front();
+    // A point of the facility's hex where the view shows it now.
+    const auto pointOf = [&](const FacilityRecord& f) {
+        GetClientRect(map->hwnd, &client);
+        for (int y = 8; y < client.bottom - 8; y += 6)
+            for (int x = 8; x < client.right - 8; x += 6) {
+                const HexPoint hex = map->hexFromPoint(x, y);
+                if (hex.col == f.col && hex.row == f.row) return POINT{x, y};
+            }
+        return POINT{-1, -1};
+    };
+    ASSERT_GE(pointOf(last).x, 0);
+    clickAt(pointOf(last));
+    EXPECT_TRUE(pumpUntil([&] { return panel->page() == 1; }, 5000)) << "the page of the clicked facility";
+    pumpFor(200);
+    ASSERT_GE(pointOf(first).x, 0) << "the first facility is in view";
+    clickAt(pointOf(first));
+    EXPECT_TRUE(pumpUntil([&] { return panel->page() == 0; }, 5000)) << "and back to the first facility's";
+
+    h.close();
+    if (IsWindow(window)) DestroyWindow(window);
+    theApp.mainWindow = nullptr;
+    dropQuit();
+}
+
+// A building click on the map opens the real windows through the main
+// window's host: the chooser at the hex answers the choice clicked, the
+// deploy-or-store question its button, and the production and deployment
+// dialogs come up over the map and answer that nothing was placed when
+// they are left without a placement.
+TEST(GameWindowsBuildings, TheMapsBuildingOrdersOpenTheChooserTheQuestionAndTheDialogs)
+{
+    ScopedProgramDataFolder data;
+    GameHarness h;
+    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
+    for (int c = 0; c < 8; ++c)
+        if (h.game().country(c).control != 0) h.setControl(c, c == 0 ? ControlUser : ControlComputer);
+    auto* main = new VNQCMainWindow();
+    theApp.mainWindow = main;
+    ASSERT_TRUE(main->createWindow());
+    const HWND window = main->hwnd;
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
+    VNQCMapWindow* map = main->mapWindow();
+    ASSERT_NE(map, nullptr);
+    VNQCMapCommandHost& host = map->commandHost();
+    const FacilityRecord* own = nullptr;
+    for (const FacilityRecord& f : h.game().facilities())
+        if (!own && f.hasOwner() && f.ownerCountry() == 0) own = &f;
+    ASSERT_NE(own, nullptr) << "a facility of country 0";
+
+    {
+        int choice = -1;
+        DialogScript script("", {[](HWND d) { clickDialogItem(d, VNQCProduceOrDeployPopup::ItemDeploy); }});
+        choice = host.runBuildingChooser(map, 40, 40, false);
+        EXPECT_TRUE(script.finished()) << "the chooser came up";
+        EXPECT_EQ(choice, BuildingChoiceDeploy);
+    }
+    {
+        bool ontoMap = true;
+        DialogScript script("確認", {[](HWND d) { clickDialogItem(d, VNQCDeployOrStoreDialog::ItemStore); }});
+        ontoMap = host.askDeployOntoMap(map);
+        EXPECT_TRUE(script.finished()) << "the question came up";
+        EXPECT_FALSE(ontoMap) << "into the facility";
+    }
+    {
+        DialogScript script("生 産", {[](HWND d) { clickDialogItem(d, VNQCProductionDialog::CmdCancel); }});
+        EXPECT_FALSE(host.runProductionDialog(map, own->col, own->row));
+        EXPECT_TRUE(script.finished()) << "the production dialog came up";
+    }
+    {
+        DialogScript script("マイ部隊配置", {[](HWND d) { clickDialogItem(d, VNQCDeployDialog::ItemClose); }});
+        EXPECT_FALSE(host.runDeployDialog(map, own->col, own->row));
+        EXPECT_TRUE(script.finished()) << "the deployment dialog came up";
+    }
+
+    h.close();
+    if (IsWindow(window)) DestroyWindow(window);
+    theApp.mainWindow = nullptr;
+    dropQuit();
 }

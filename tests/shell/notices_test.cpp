@@ -28,6 +28,7 @@
 #include <set>
 #include <thread>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -196,6 +197,20 @@ public:
 
 }  // namespace
 
+namespace {
+
+// The strait, with a durability gauge's capacity at the destruction
+// durability: the facility type of the notices (-1 when the terrain table
+// has none).
+int durabilityFacilityType(GameHarness& h)
+{
+    if (!h.loadBundledMap("strait.dm3")) return -1;
+    h.game().setRule(47, 0);
+    return occupiableFacility(h.game());
+}
+
+}  // namespace
+
 // The gauge starts at the old percentage and moves one percent a step
 // towards the new one, where it stops: down for a destruction, up for a
 // restoration or a reinforcement. Worked by hand from full (100 %) and
@@ -203,9 +218,7 @@ public:
 TEST(DurabilityNotices, TheGaugeRunsDownForADestructionAndUpForARestorationOrReinforcement)
 {
     GameHarness h;
-    ASSERT_TRUE(h.loadBundledMap("strait.dm3"));
-    h.game().setRule(47, 0);  // the capacity is the destruction durability
-    const int type = occupiableFacility(h.game());
+    const int type = durabilityFacilityType(h);
     ASSERT_GE(type, 0);
     const int full = h.game().masterData().terrain()[type].destructionDurability;
     ASSERT_GT(full, 0);
@@ -452,6 +465,78 @@ TEST_F(Notices, TheEventNoticeKeepsTheTroopListDisabledAndAnEmptyListOrAMissingP
         ASSERT_TRUE(pumpUntilTrue([&] { return notice.done(); }, 5000));
         EXPECT_FALSE(hadPicture);
         EXPECT_EQ(notice.result(), 1);
+    }
+}
+
+// The rules' facility and map-object notices, asked from a thread of their
+// own as the command rules ask them, come up as the real durability notices
+// over the main window: the facility's notice for a facility, the map
+// object's for a pillbox or an overlay object, with the gauge heading for
+// the new durability; a click closes each and the call returns.
+TEST_F(Notices, TheFacilityAndMapObjectNoticesOfTheRulesShowTheirNoticeWindows)
+{
+    GameHarness h;
+    const int type = durabilityFacilityType(h);
+    ASSERT_GE(type, 0);
+    const int full = h.game().masterData().terrain()[type].destructionDurability;
+    VNQCMainWindow& main = open();
+    FacilityRecord whole{};
+    whole.terrainType = static_cast<uint8_t>(type);
+    whole.owner = 1;
+    whole.col = 5;
+    whole.row = 6;
+    whole.durability = static_cast<uint8_t>(full);
+    FacilityRecord ruined = whole;
+    ruined.durability = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        bool facility;
+        int target;  // the percentage the gauge settles on
+    };
+    const Case cases[] = {
+        {"facility destroyed", [&] { shellWindowServices().showFacilityNotice(ruined, whole, NoticeDestroyed); },
+         true, 0},
+        {"facility restored", [&] { shellWindowServices().showFacilityNotice(whole, ruined, NoticeRestored); }, true,
+         100},
+        {"pillbox reinforced",
+         [&] { shellWindowServices().showMapObjectNotice(7, 3, 4, 10000, 0, NoticeReinforced); }, false, 100},
+        {"overlay object destroyed",
+         [&] { shellWindowServices().showMapObjectNotice(10, 8, 2, 0, 10000, NoticeDestroyed); }, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NoticeThread notice([&] {
+            c.call();
+            return 1;
+        });
+        HWND shown = nullptr;
+        ASSERT_TRUE(pumpUntilTrue([&] {
+            return (shown = findNotice(main.hwnd, VNQCCaptureNotice::kWidth, VNQCCaptureNotice::kHeight));
+        }, 10000)) << "the notice came up";
+        if (const std::string shots = shotsFolder(); !shots.empty()) {
+            pumpUntilTrue([] { return false; }, 600);
+            writeScreenshot(shown, shots + "\\" + std::string(c.what) + ".bmp");
+        }
+        ktCWindow* window = ktCWindow::fromHandle(shown);
+        EXPECT_EQ(dynamic_cast<VNQCBuildingNotice*>(window) != nullptr, c.facility);
+        EXPECT_EQ(dynamic_cast<VNQCUnitBuildingNotice*>(window) != nullptr, !c.facility);
+        if (auto* gauge = dynamic_cast<VNQCCaptureNotice*>(window)) {
+            EXPECT_EQ(gauge->finalValue(), c.target);
+            // It starts from the old durability and runs towards the new.
+            const int first = gauge->shownValue();
+            EXPECT_LT(std::abs(first - (100 - c.target)), 50) << first;
+            EXPECT_TRUE(pumpUntilTrue([&] { return std::abs(gauge->shownValue() - c.target) < std::abs(first - c.target); },
+                                      5000))
+                << gauge->shownValue();
+        }
+        // The first click settles the gauge, the next closes the notice.
+        ASSERT_TRUE(pumpUntilTrue([&] {
+            if (IsWindow(shown)) click(shown);
+            pumpUntilTrue([] { return false; }, 100);
+            return notice.done();
+        }, 10000)) << "the call returned";
+        EXPECT_EQ(findNotice(main.hwnd, VNQCCaptureNotice::kWidth, VNQCCaptureNotice::kHeight), nullptr);
     }
 }
 

@@ -373,6 +373,50 @@ protected:
     }
     bool commandWindowShown() { return pumpUntil([&] { return commandWindow() != nullptr; }, kSlowStepMs); }
     bool commandWindowGone() { return pumpUntil([&] { return commandWindow() == nullptr; }, kSlowStepMs); }
+    // Whether the command window that is up has the button enabled.
+    bool commandEnabled(int buttonId)
+    {
+        HWND window = commandWindow();
+        HWND button = window ? GetDlgItem(window, buttonId) : nullptr;
+        return button && IsWindowEnabled(button);
+    }
+    // The troop listed second in the chooser of a stack (the one below
+    // the top layer's) takes a command where it stands: its command window
+    // is up when this answers true.
+    bool commandSecondOfStack(HexPoint stack)
+    {
+        HWND chooser = openChooser(stack);
+        EXPECT_NE(chooser, nullptr) << "the unit chooser of the stack";
+        HWND second = chooser ? GetDlgItem(chooser, 1101) : nullptr;
+        EXPECT_NE(second, nullptr) << "the chooser's second row";
+        if (!second) return false;
+        clickControl(second);
+        pumpUntil([&] { return !IsWindow(chooser); }, kSlowStepMs);
+        EXPECT_TRUE(pumpUntil([&] { return !phaseButtonsFree(); }, kSlowStepMs)) << "the troop takes a command";
+        click(stack);
+        return commandWindowShown();
+    }
+    // The two users' 12 x 8 field, country 0 in the west half, with the
+    // troops given as "troop list unit-type col row" lines: plains, or the
+    // eight rows of terrain given with the legends they use beyond the
+    // plain's ".".
+    void writeSmallDuel(const char* troops, const char* legends = "", const char* terrain = nullptr)
+    {
+        std::string folder = copy.programFile();
+        folder.resize(folder.find_last_of('\\') + 1);
+        setDataFolderOverride(folder);
+        const char* plains = "............\n............\n............\n............\n"
+                             "............\n............\n............\n............\n";
+        copy.write("zqmap\\duel2.ds3",
+                   scenarioImage(reinterpret_cast<const char*>(
+                                     u8"name 対局 二人\nsize 12 8\nturns 30\nrule 17\nrule 31\nrule 33\n"
+                                     u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 user funds=3000\n"
+                                     u8"legend . 平地\n") +
+                                 std::string(legends) + "terrain\n" + (terrain ? terrain : plains) +
+                                 "territory\n111111222222\n111111222222\n111111222222\n111111222222\n"
+                                 "111111222222\n111111222222\n111111222222\n111111222222\n" + troops));
+        setDataFolderOverride("");
+    }
     // The display as the user sees it.
     void shot(const std::string& name)
     {
@@ -470,6 +514,9 @@ protected:
         HWND button = GetDlgItem(window, buttonId);
         ASSERT_NE(button, nullptr) << "button " << buttonId;
         clickControl(button);
+        // The map hides the window once it has taken the command: a click
+        // given before then would reach the map ahead of the command.
+        commandWindowGone();
         settle();
     }
     // Answers the battle confirmation and the box the program shows now, if
@@ -1692,35 +1739,18 @@ TEST_F(PlayOrders, AnEngineerIsOfferedTheRoadAfterAMoveAndTheSupplyWhereItStands
     constexpr HexPoint kEngineer{2, 2};
     constexpr HexPoint kHelicopter{3, 2};
     constexpr int kRoad = 1014, kSupply = 1015;
-    std::string folder = copy.programFile();
-    folder.resize(folder.find_last_of('\\') + 1);
-    setDataFolderOverride(folder);
-    copy.write("zqmap\\duel2.ds3",
-               scenarioImage(reinterpret_cast<const char*>(
-                   u8"name 対局 二人\nsize 12 8\nturns 30\nrule 17\nrule 31\nrule 33\n"
-                   u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 user funds=3000\n"
-                   u8"legend . 平地\nterrain\n............\n............\n............\n............\n"
-                   u8"............\n............\n............\n............\n"
-                   u8"territory\n111111222222\n111111222222\n111111222222\n111111222222\n"
-                   u8"111111222222\n111111222222\n111111222222\n111111222222\n"
-                   u8"troop 0 421 2 2\ntroop 0 202 3 2\ntroop 0 401 4 2\ntroop 1 302 10 1\n")));
-    setDataFolderOverride("");
+    writeSmallDuel("troop 0 421 2 2\ntroop 0 202 3 2\ntroop 0 401 4 2\ntroop 1 302 10 1\n");
     ASSERT_NO_FATAL_FAILURE(startTheGame());
     ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
     pumpFor(500);
-    const auto enabled = [&](int id) {
-        HWND window = commandWindow();
-        HWND button = window ? GetDlgItem(window, id) : nullptr;
-        return button && IsWindowEnabled(button);
-    };
     // The engineer's move onto the helicopter's hex.
     ASSERT_TRUE(selectTroop(kEngineer));
     click(kHelicopter);
     click(kHelicopter);
     ASSERT_TRUE(commandWindowShown()) << "the command window at the end of the move";
     shot("offers-1-after-move");
-    EXPECT_TRUE(enabled(kRoad)) << "the road along the move";
-    EXPECT_FALSE(enabled(kSupply)) << "no supply at the end of a move";
+    EXPECT_TRUE(commandEnabled(kRoad)) << "the road along the move";
+    EXPECT_FALSE(commandEnabled(kSupply)) << "no supply at the end of a move";
     pressCommand(kCommandEndOfAction);
     EXPECT_TRUE(answerUntil([&] { return phaseButtonsFree(); }, kSlowStepMs)) << "the move ended the command";
 
@@ -1735,16 +1765,28 @@ TEST_F(PlayOrders, AnEngineerIsOfferedTheRoadAfterAMoveAndTheSupplyWhereItStands
     pumpFor(800);
     // Where it stands: the stack's chooser, the engineer (below the
     // helicopter), then its own hex once more.
-    HWND chooser = openChooser(kHelicopter);
-    ASSERT_NE(chooser, nullptr) << "the unit chooser";
-    HWND engineer = GetDlgItem(chooser, 1101);
-    ASSERT_NE(engineer, nullptr) << "the engineer's row";
-    clickControl(engineer);
-    pumpUntil([&] { return !IsWindow(chooser); }, kSlowStepMs);
-    ASSERT_TRUE(pumpUntil([&] { return !phaseButtonsFree(); }, kSlowStepMs)) << "the engineer takes a command";
-    click(kHelicopter);
-    ASSERT_TRUE(commandWindowShown()) << "the command window where it stands";
+    ASSERT_TRUE(commandSecondOfStack(kHelicopter)) << "the command window where it stands";
     shot("offers-2-in-place");
-    EXPECT_TRUE(enabled(kSupply)) << "the supply from the truck beside it";
-    EXPECT_FALSE(enabled(kRoad)) << "no road without a move";
+    EXPECT_TRUE(commandEnabled(kSupply)) << "the supply from the truck beside it";
+    EXPECT_FALSE(commandEnabled(kRoad)) << "no road without a move";
+}
+
+// An infantry platoon that has not moved, standing on a heliport under a
+// transport helicopter that carries infantry, is offered the load onto it
+// where it stands; no road is offered without a move.
+TEST_F(PlayOrders, AnInfantryPlatoonUnderAHelicopterIsOfferedTheLoadWhereItStands)
+{
+    constexpr HexPoint kHeliport{3, 2};
+    constexpr int kRoad = 1014, kLoad = 1010;
+    writeSmallDuel("troop 0 202 3 2\ntroop 0 411 3 2\ntroop 1 302 10 1\n",
+                   reinterpret_cast<const char*>(u8"legend H ヘリポート\n"),
+                   "............\n............\n...H........\n............\n"
+                   "............\n............\n............\n............\n");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
+    pumpFor(500);
+    ASSERT_TRUE(commandSecondOfStack(kHeliport)) << "the platoon's command window where it stands";
+    shot("load-1-in-place");
+    EXPECT_TRUE(commandEnabled(kLoad)) << "the load onto the helicopter on its hex";
+    EXPECT_FALSE(commandEnabled(kRoad)) << "no road without a move";
 }
