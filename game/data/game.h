@@ -73,12 +73,15 @@ struct ShuffleMapEntry {
     uint8_t flag;
     char fileName[260];
 };
+// The rules a shuffle campaign plays all its maps with: chosen on its first
+// map, then carried from map to map with the hard-roster flag of the header.
+enum ShuffleRuleFlags : uint8_t { ShuffleRulesChosen = 0x01, ShuffleHardRoster = 0x02 };
 struct ShuffleCampaignState {
     uint8_t active;
-    uint8_t unused1;
+    uint8_t ruleFlags;    // 1, ShuffleRuleFlags
     int32_t entryCount;   // 2
     int32_t currentEntry; // 6
-    uint8_t shellData[52];
+    RuleSet rules;        // 10
 };
 #pragma pack(pop)
 static_assert(sizeof(ShuffleMapEntry) == 261);
@@ -124,6 +127,11 @@ public:
     void markShuffleEntryPlayed(int entry);
     bool isShuffleEntryPlayed(int entry) const;
     const ShuffleCampaignState& shuffleState() const { return shuffleState_; }
+    // A shuffle map after the rules were chosen plays with the campaign's
+    // rules and hard-roster flag instead of its own; false before.
+    bool applyShuffleRules();
+    // The game's rules and hard-roster flag become the campaign's.
+    void keepShuffleRules();
 
     // False when every country slot is taken: the chosen side is then the user's.
     bool addCampaignUserCountry(int country);
