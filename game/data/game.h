@@ -1370,6 +1370,9 @@ public:
     uint8_t& scoutingLayerMask() { return layerMasks_[0]; }
     uint8_t& unitLayerMask() { return layerMasks_[1]; }
     uint8_t& ecmAreaMask() { return layerMasks_[2]; }
+    // The developer's analysis map the map shows: 0 none, up to 26.
+    int mapDisplayMode() const { return mapDisplayMode_; }
+    void setMapDisplayMode(int mode) { mapDisplayMode_ = mode; }
     uint8_t& interceptionAreaMask() { return layerMasks_[3]; }
     // Whether rules 3 and 4 both hold: scouting, by altitude layer.
     bool isScoutingByLayer() const;
@@ -1516,6 +1519,7 @@ private:
     int findCapitals(int country, std::vector<HexPoint>& positions, bool firstOnly) const;
 
     RuleSet currentRules_{};  // the running game's rules
+    int mapDisplayMode_ = 0;
     int mapWidth_ = 0;
     int mapHeight_ = 0;
     std::vector<HexOccupancy> hexOccupancy_ = std::vector<HexOccupancy>(kMapHexes);
