@@ -169,6 +169,33 @@ TEST_F(MapOrders, APickedTroopShowsItsRangeAndRightClicksStepBackAlongItsRoute)
     EXPECT_EQ(t.row, kMover.row);
 }
 
+// Nothing of one game's command or drag goes on into the next: a view reset
+// (the game's end) closes an open command window, and the next game's start
+// ends a right drag and the command that was under way.
+TEST_F(MapOrders, TheEndOfAGameClosesTheCommandWindowAndTheNextStartEndsDragAndCommand)
+{
+    leftClick(kMover);
+    leftClick({4, 3});
+    leftClick({4, 3});
+    ASSERT_NE(map().commandWindow(), nullptr);
+    map().resetView();
+    EXPECT_EQ(map().commandWindow(), nullptr);
+    map().onStartGame();
+    pumpFor(50);
+    SendMessageA(map().hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 100));
+    ASSERT_TRUE(map().isDragging());
+    map().onStartGame();
+    EXPECT_FALSE(map().isDragging());
+    EXPECT_EQ(GetCapture(), nullptr);
+    pumpFor(50);
+    leftClick(kMover);
+    ASSERT_NE(state().mode, ModeNone) << "a command under way";
+    map().onStartGame();
+    EXPECT_EQ(state().mode, ModeNone);
+    EXPECT_EQ(state().active, 0);
+    EXPECT_EQ(map().commandWindow(), nullptr);
+}
+
 TEST_F(MapOrders, TheSecondClickOpensTheCommandWindowAndAThirdMovesTheTroop)
 {
     leftClick(kMover);
