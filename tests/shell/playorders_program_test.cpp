@@ -989,6 +989,38 @@ TEST_F(PlayOrders, TheVisualMapComesOnAndGoesOffAtEveryScale)
     shot("visual-04-small-picture");
 }
 
+// The developer's switch on: the View menu of the running game ends with
+// 分析マップ, whose pop-up opens with its seven entries.
+TEST_F(PlayOrders, TheDevelopersViewMenuOpensTheAnalysisMaps)
+{
+    setting("EPLJOB_BGVQ", "MOSK");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
+    pumpFor(500);
+    // Alt+V opens the View menu; up from its first item is its last.
+    PostMessageA(main, WM_SYSCOMMAND, SC_KEYMENU, 'v');
+    auto menusShown = [&] {
+        int shown = 0;
+        for (HWND w = FindWindowA("#32768", nullptr); w; w = FindWindowExA(nullptr, w, "#32768", nullptr)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            shown += pid == program.processId() && IsWindowVisible(w);
+        }
+        return shown;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return menusShown() == 1; }, kSlowStepMs)) << "the View menu";
+    pressKey(main, VK_UP);
+    pumpFor(200);
+    pressKey(main, VK_RIGHT);
+    EXPECT_TRUE(pumpUntil([&] { return menusShown() == 2; }, kSlowStepMs)) << (shot("analysis-99-no-pop-up"), "the analysis maps");
+    shot("analysis-00-pop-up");
+    for (int i = 0; i < 3; ++i) {
+        pressKey(main, VK_ESCAPE);
+        pumpFor(200);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return menusShown() == 0; }, kSlowStepMs));
+}
+
 TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)
 {
     useScenario("versus.ds3", versusScenario);
