@@ -699,12 +699,12 @@ void VNQCMainWindow::ruleInfoCommand()
 
 bool VNQCMainWindow::toggleWindowOfToolRequest(UINT request)
 {
-    if (request == WMUS_TOOLREQ_RULE_INFO) {
-        ruleInfoCommand();
-        return true;
-    }
     for (const WindowCommand& command : kWindowCommands) {
         if (!command.toolRequest || command.toolRequest != request) continue;
+        if (command.slot == SlotRuleInfo) {
+            ruleInfoCommand();
+            return true;
+        }
         toggleToolWindow(command.slot, command.toolNotice);
         return true;
     }
@@ -741,13 +741,13 @@ void VNQCMainWindow::toggleVisualMap()
 int VNQCMainWindow::onMenuCommand(int id)
 {
     VNQCGame* game = theGame();
-    if (id == ID_RULE_INFO) {
-        ruleInfoCommand();
-        return 1;
-    }
     for (const WindowCommand& command : kWindowCommands) {
         if (static_cast<int>(command.id) != id) continue;
         if (command.slot == SlotAutoMove && !(game && game->isRunning() && game->isWaitingForUserPhase())) return 1;
+        if (command.slot == SlotRuleInfo) {
+            ruleInfoCommand();
+            return 1;
+        }
         toggleToolWindow(command.slot, command.toolNotice);
         return 1;
     }
