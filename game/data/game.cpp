@@ -299,6 +299,21 @@ bool VNQCGame::isShuffleEntryPlayed(int entry) const
     return entry >= 0 && entry < static_cast<int>(shuffleList_.size()) && shuffleList_[entry].flag == 1;
 }
 
+bool VNQCGame::applyShuffleRules()
+{
+    if (!(shuffleState_.ruleFlags & ShuffleRulesChosen)) return false;
+    currentRules_ = shuffleState_.rules;
+    scenarioHeader().hdRosterOn = (shuffleState_.ruleFlags & ShuffleHardRoster) ? 1 : 0;
+    return true;
+}
+
+void VNQCGame::keepShuffleRules()
+{
+    shuffleState_.rules = currentRules_;
+    shuffleState_.ruleFlags = static_cast<uint8_t>(ShuffleRulesChosen |
+                                                   (scenarioHeader().hdRosterOn ? ShuffleHardRoster : 0));
+}
+
 void VNQCGame::clearShuffleList()
 {
     std::memset(&shuffleState_, 0, sizeof shuffleState_);

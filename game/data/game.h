@@ -73,12 +73,15 @@ struct ShuffleMapEntry {
     uint8_t flag;
     char fileName[260];
 };
+// The rules a shuffle campaign plays all its maps with: chosen on its first
+// map, then carried from map to map with the hard-roster flag of the header.
+enum ShuffleRuleFlags : uint8_t { ShuffleRulesChosen = 0x01, ShuffleHardRoster = 0x02 };
 struct ShuffleCampaignState {
     uint8_t active;
-    uint8_t unused1;
+    uint8_t ruleFlags;    // 1, ShuffleRuleFlags
     int32_t entryCount;   // 2
     int32_t currentEntry; // 6
-    uint8_t shellData[52];
+    RuleSet rules;        // 10
 };
 #pragma pack(pop)
 static_assert(sizeof(ShuffleMapEntry) == 261);
@@ -124,6 +127,11 @@ public:
     void markShuffleEntryPlayed(int entry);
     bool isShuffleEntryPlayed(int entry) const;
     const ShuffleCampaignState& shuffleState() const { return shuffleState_; }
+    // A shuffle map after the rules were chosen plays with the campaign's
+    // rules and hard-roster flag instead of its own; false before.
+    bool applyShuffleRules();
+    // The game's rules and hard-roster flag become the campaign's.
+    void keepShuffleRules();
 
     // False when every country slot is taken: the chosen side is then the user's.
     bool addCampaignUserCountry(int country);
@@ -1365,6 +1373,9 @@ public:
     uint8_t& scoutingLayerMask() { return layerMasks_[0]; }
     uint8_t& unitLayerMask() { return layerMasks_[1]; }
     uint8_t& ecmAreaMask() { return layerMasks_[2]; }
+    // The developer's analysis map the map shows: 0 none, up to 26.
+    int mapDisplayMode() const { return mapDisplayMode_; }
+    void setMapDisplayMode(int mode) { mapDisplayMode_ = mode; }
     uint8_t& interceptionAreaMask() { return layerMasks_[3]; }
     // Whether rules 3 and 4 both hold: scouting, by altitude layer.
     bool isScoutingByLayer() const;
@@ -1511,6 +1522,7 @@ private:
     int findCapitals(int country, std::vector<HexPoint>& positions, bool firstOnly) const;
 
     RuleSet currentRules_{};  // the running game's rules
+    int mapDisplayMode_ = 0;
     int mapWidth_ = 0;
     int mapHeight_ = 0;
     std::vector<HexOccupancy> hexOccupancy_ = std::vector<HexOccupancy>(kMapHexes);

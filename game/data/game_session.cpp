@@ -59,6 +59,7 @@ void VNQCGame::clearLoadedState()
     std::memset(allianceBlock_, 0, sizeof allianceBlock_);
     std::fill(productionTypes_.begin(), productionTypes_.end(), 0);
     std::memset(&currentRules_, 0, sizeof currentRules_);
+    mapDisplayMode_ = 0;
     std::memset(terrainTitle_, 0, sizeof terrainTitle_);
     loadedHexes_.clear();
     visualMap_.freePicture();

@@ -638,6 +638,8 @@ int VNQCGameFileDialog::onCommand(WindowMessage&, int id, int code)
             VNQCGame* game = theGame();
             if (names.empty() || !game) return 1;
             kind = GameFileShuffle;
+            // A new shuffle campaign: its rules are chosen on its first map.
+            game->clearShuffleList();
             game->buildShuffleList(names);
             game->setShuffleEntry(0);
             if (selectFile(game->shuffleMapName(0))) acceptSelection();

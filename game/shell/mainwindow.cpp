@@ -537,9 +537,11 @@ void VNQCMainWindow::redrawWholeMap()
 {
     VNQCGame* game = theGame();
     if (game && game->dirtyHexes()) game->dirtyHexes()->fill();
-    if (!mapWindow_) return;
+    if (!mapWindow_ || !mapWindow_->hwnd) return;
     PostMessageA(mapWindow_->hwnd, WMUS_NOTIFY_RELOAD_BITMAP, 0, 0);
-    InvalidateRect(mapWindow_->hwnd, nullptr, FALSE);
+    // A paint only shows what was drawn: the map draws every hex again
+    // with the sheets reloaded, then shows them.
+    mapWindow_->requestRedraw(nullptr);
 }
 
 void VNQCMainWindow::toggleStrategicScreen()

@@ -312,6 +312,11 @@ private:
     void flipMapOverlay(MapOverlay overlay, bool tellToolWindow);
     // The map's painted picture in place of its terrain, or the terrain again.
     void toggleVisualMap();
+    // Terrain and victory labels in turn: both, terrain only, victory only, none.
+    void cycleMapLabels();
+    // The rule information window; in developer mode with Shift held the
+    // rule dialog on the running game's rules instead.
+    void ruleInfoCommand();
     // The map window's view into the game, for the save to keep.
     void keepViewPosition();
     // The tool window's requests; true when m was one of them.
@@ -338,6 +343,7 @@ private:
     VNQCToolWindowSlots toolWindows_;
     std::unique_ptr<ktCMenu> scoutMenu_;
     std::unique_ptr<ktCMenu> unitMenu_;
+    std::unique_ptr<ktCMenu> analysisMenu_;  // the developer's, with its four sub-menus
     int savedScale_ = 0;
     uint8_t savedQuick_[3] = {};  // ShowQuickTroop, ShowQuickLand, ShowQuickLabelBitmap
     uint8_t savedSupplyLine_ = 0;

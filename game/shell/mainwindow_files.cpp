@@ -195,6 +195,8 @@ bool VNQCMainWindow::startGameFromFile(const std::string& path, int fileKind, bo
                 if (!first) country.control = ControlComputer;
                 first = false;
             }
+            // Every map after the first plays by the rules chosen there.
+            game->applyShuffleRules();
         } else {
             game->clearCampaignState();
         }
@@ -205,6 +207,8 @@ bool VNQCMainWindow::startGameFromFile(const std::string& path, int fileKind, bo
             if (!answer.ok) return fail();
             if (answer.details && !runMapSettings(this, 0)) return fail();
         }
+        // What the settings made of the rules carries to the next map.
+        if (fileKind == GameFileShuffle) game->keepShuffleRules();
         break;
     }
     }

@@ -9,6 +9,7 @@
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mytroopdialog.h"
 #include "game/editors/productlistwindow.h"
+#include "game/editors/ruledialog.h"
 #include "game/editors/slotlistwindows.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/toolwindow.h"
@@ -107,6 +108,42 @@ void appendLayerEntry(HMENU view, std::unique_ptr<ktCMenu>& holder, const UINT (
     }
     holder = buildLayerMenu(ids);
     AppendMenuA(view, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(holder->menu), text);
+}
+
+// The developer's analysis maps: mode n is command 41000 + n. The item of
+// the mode shown is checked; the continent map (26) is a picture, not a mode
+// to stay in, and is never checked.
+constexpr int kContinentMapMode = 26;
+
+void appendAnalysisItem(HMENU menu, int mode, const char* text, int shownMode)
+{
+    const bool checked = mode == shownMode && mode != kContinentMapMode;
+    AppendMenuA(menu, MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED), ID_ANALYSIS_FIRST + mode, text);
+}
+
+// A sub-menu of the six layers, modes first to first + 5.
+HMENU buildAnalysisLayerMenu(int first, int shownMode)
+{
+    HMENU menu = CreatePopupMenu();
+    for (int i = 0; i < 6; ++i) appendAnalysisItem(menu, first + i, kLayerNames[i], shownMode);
+    return menu;
+}
+
+std::unique_ptr<ktCMenu> buildAnalysisMenu(int shownMode)
+{
+    constexpr int kScoutRate = 1, kOccupationRate = 7, kStrengthOwn = 8;
+    auto menu = std::make_unique<ktCMenu>(CreatePopupMenu());
+    HMENU m = menu->menu;
+    appendAnalysisItem(m, 0, "なし", shownMode);
+    AppendMenuA(m, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(buildAnalysisLayerMenu(kScoutRate, shownMode)),
+                "索敵率");
+    appendAnalysisItem(m, kOccupationRate, "占領率", shownMode);
+    const char* const groups[3] = {"自陣営戦力", "同盟陣営戦力", "敵陣営戦力"};
+    for (int g = 0; g < 3; ++g)
+        AppendMenuA(m, MF_POPUP | MF_STRING,
+                    reinterpret_cast<UINT_PTR>(buildAnalysisLayerMenu(kStrengthOwn + 6 * g, shownMode)), groups[g]);
+    appendAnalysisItem(m, kContinentMapMode, "大陸マップ", shownMode);
+    return menu;
 }
 
 }  // namespace
@@ -302,6 +339,11 @@ void VNQCMainWindow::initViewMenu(HMENU popup)
     if (game.playMode() == PlayStrategic) {
         appendSeparator(popup);
         appendItem(popup, ID_STRATEGIC_SCREEN, strategicScreen ? "戦場画面へ(&K)" : "戦略パネルへ(&K)", running);
+    }
+    analysisMenu_.reset();
+    if (running && isDeveloperMode()) {
+        analysisMenu_ = buildAnalysisMenu(game.mapDisplayMode());
+        AppendMenuA(popup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(analysisMenu_->menu), "分析マップ");
     }
 }
 
@@ -615,10 +657,54 @@ void VNQCMainWindow::changePlayer()
     refreshViews(game->progress().viewingCountry);
 }
 
+void VNQCMainWindow::cycleMapLabels()
+{
+    VNQCGame* game = theGame();
+    if (!game) return;
+    VNQCGameOptions& options = game->options();
+    const bool terrain = options.flag(OptMapOnLabel), victory = options.flag(OptMapOnWinLabel);
+    // both -> terrain only -> victory only -> none -> both
+    bool nextTerrain = true, nextVictory = true;
+    if (terrain && victory) {
+        nextVictory = false;
+    } else if (terrain) {
+        nextTerrain = false;
+    } else if (victory) {
+        nextTerrain = nextVictory = false;
+    }
+    options.set(OptMapOnLabel, nextTerrain ? 1 : 0);
+    options.set(OptMapOnWinLabel, nextVictory ? 1 : 0);
+    repaintMap();
+    toolWindows_.notify(SlotToolWindow, WMUS_TOOL_LABELS);
+}
+
+void VNQCMainWindow::ruleInfoCommand()
+{
+    VNQCGame* game = theGame();
+    const bool shift = GetKeyState(VK_SHIFT) < 0 || GetAsyncKeyState(VK_SHIFT) < 0;
+    if (game && game->isRunning() && isDeveloperMode() && shift) {
+        // The developer changes the running game's rules on a copy: a
+        // cancelled dialog leaves them as they were.
+        RuleSlot copy;
+        copy.rules = game->currentRules();
+        if (runRuleDialog(this, copy, RuleDialogSet) == 1) {
+            game->currentRules() = copy.rules;
+            game->setSavedFlag(0);
+            repaintMap();
+        }
+        return;
+    }
+    toggleToolWindow(SlotRuleInfo, WMUS_TOOL_RULE_INFO_OPEN);
+}
+
 bool VNQCMainWindow::toggleWindowOfToolRequest(UINT request)
 {
     for (const WindowCommand& command : kWindowCommands) {
         if (!command.toolRequest || command.toolRequest != request) continue;
+        if (command.slot == SlotRuleInfo) {
+            ruleInfoCommand();
+            return true;
+        }
         toggleToolWindow(command.slot, command.toolNotice);
         return true;
     }
@@ -658,11 +744,19 @@ int VNQCMainWindow::onMenuCommand(int id)
     for (const WindowCommand& command : kWindowCommands) {
         if (static_cast<int>(command.id) != id) continue;
         if (command.slot == SlotAutoMove && !(game && game->isRunning() && game->isWaitingForUserPhase())) return 1;
+        if (command.slot == SlotRuleInfo) {
+            ruleInfoCommand();
+            return 1;
+        }
         toggleToolWindow(command.slot, command.toolNotice);
         return 1;
     }
-    if (id >= ID_ANALYSIS_FIRST && id <= ID_ANALYSIS_LAST) return 1;  // the developer's analysis maps
     if (!game) return 0;
+    if (id >= ID_ANALYSIS_FIRST && id <= ID_ANALYSIS_LAST) {
+        game->setMapDisplayMode(id - ID_ANALYSIS_FIRST);
+        repaintMap();
+        return 1;
+    }
     const bool running = game->isRunning();
     const bool userWaits = running && game->isWaitingForUserPhase() && !game->isBusy();
     const bool battlefield = !game->isStrategicScreenShown();
@@ -708,6 +802,9 @@ int VNQCMainWindow::onMenuCommand(int id)
         return 1;
     case ID_BORDER:
         flipMapOverlay(MapOverlay::Border, true);
+        return 1;
+    case ID_CYCLE_LABELS:
+        if (running) cycleMapLabels();
         return 1;
     case ID_TERRAIN_LABEL:
     case ID_VICTORY_LABEL: {

@@ -18,6 +18,7 @@
 #include "tools/mapwriter/mapsource.h"
 
 #include <gtest/gtest.h>
+#include <windowsx.h>
 
 #include <atomic>
 #include <memory>
@@ -167,6 +168,33 @@ TEST_F(MapOrders, APickedTroopShowsItsRangeAndRightClicksStepBackAlongItsRoute)
     const TroopRecord& t = game().troop(0, 0);
     EXPECT_EQ(t.col, kMover.col);
     EXPECT_EQ(t.row, kMover.row);
+}
+
+// Nothing of one game's command or drag goes on into the next: a view reset
+// (the game's end) closes an open command window, and the next game's start
+// ends a right drag and the command that was under way.
+TEST_F(MapOrders, TheEndOfAGameClosesTheCommandWindowAndTheNextStartEndsDragAndCommand)
+{
+    leftClick(kMover);
+    leftClick({4, 3});
+    leftClick({4, 3});
+    ASSERT_NE(map().commandWindow(), nullptr);
+    map().resetView();
+    EXPECT_EQ(map().commandWindow(), nullptr);
+    map().onStartGame();
+    pumpFor(50);
+    SendMessageA(map().hwnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 100));
+    ASSERT_TRUE(map().isDragging());
+    map().onStartGame();
+    EXPECT_FALSE(map().isDragging());
+    EXPECT_EQ(GetCapture(), nullptr);
+    pumpFor(50);
+    leftClick(kMover);
+    ASSERT_NE(state().mode, ModeNone) << "a command under way";
+    map().onStartGame();
+    EXPECT_EQ(state().mode, ModeNone);
+    EXPECT_EQ(state().active, 0);
+    EXPECT_EQ(map().commandWindow(), nullptr);
 }
 
 TEST_F(MapOrders, TheSecondClickOpensTheCommandWindowAndAThirdMovesTheTroop)
@@ -613,6 +641,47 @@ TEST_F(MapOrders, TheChooserEnablesRowsByItsKind)
     carrierTroop = carrierBefore;
     rider = riderBefore;
     session->clearTroopGroup();
+}
+
+// The pointer resting on a troop shows the quick info when its time is up,
+// but not while a weapon menu is open: the panel would cover its choices.
+TEST_F(MapOrders, TheQuickInfoComesOnAHoveredTroopUnlessAWeaponMenuIsOpen)
+{
+    game().options().set(OptShowQuickTroop, 1);
+    game().options().set(OptShowQuickLand, 0);  // an empty hex shows nothing
+    game().options().set(OptShowQuickLabelBitmap, 0);
+    game().options().set(OptShowTimeQuickInfo, 1);  // a tenth of a second
+    ShowWindow(window_, SW_SHOWNOACTIVATE);
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    pumpFor(200);
+    // The real pointer rests on the hex: the panel checks it is over the map.
+    auto hover = [&](HexPoint hex) {
+        const LPARAM at = pointOf(hex);
+        POINT screen{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+        ClientToScreen(map().hwnd, &screen);
+        SetCursorPos(screen.x, screen.y);
+        SendMessageA(map().hwnd, WM_MOUSEMOVE, 0, at);
+    };
+    constexpr HexPoint kEmpty{8, 1};
+    ASSERT_TRUE(WindowFromPoint([&] {
+                    POINT p{GET_X_LPARAM(pointOf(kAttacker)), GET_Y_LPARAM(pointOf(kAttacker))};
+                    ClientToScreen(map().hwnd, &p);
+                    return p;
+                }()) == map().hwnd)
+        << "the map is on top under the pointer";
+    hover(kAttacker);
+    EXPECT_TRUE(pumpUntil([&] { return map().isQuickShown(); }, 5000)) << "shown on the troop";
+    hover(kEmpty);
+    EXPECT_FALSE(map().isQuickShown()) << "gone from an empty hex";
+    map().openWeaponMenu({0}, 0);
+    hover(kAttacker);
+    // The time is up a hundred times over: the panel stays away.
+    EXPECT_FALSE(pumpUntil([&] { return map().isQuickShown(); }, 1500)) << "shown over the weapon menu";
+    map().closeWeaponMenus();
+    hover(kEmpty);
+    hover(kAttacker);
+    EXPECT_TRUE(pumpUntil([&] { return map().isQuickShown(); }, 5000)) << "shown again with the menu gone";
+    SetWindowPos(window_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 // The quick info's troop line: the unit's 16-pixel symbol from the small

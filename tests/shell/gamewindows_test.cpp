@@ -38,6 +38,11 @@
 #include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/resource.h"
+#include "game/shell/setupsteps.h"
+#include "game/editors/mapsettingsdialog.h"
+#include "game/shell/gamefiledialog.h"
+#include "framework/settings.h"
+#include "game/data/settingkeys.h"
 #include "game/shell/windowservices.h"
 #include "tests/shell/testgame.h"
 #include "tests/support/dialogscript.h"
@@ -45,8 +50,10 @@
 #include "tests/support/host.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/pump.h"
+#include "tests/support/tempdir.h"
 #include "tests/support/windowshot.h"
 #include "tools/mapwriter/mapsource.h"
+#include "tools/mapwriter/scenariobuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -953,6 +960,63 @@ TEST_F(GameWindows, AShuffleCampaignWhoseLastMapFailsToStartEndsWithItsBox)
     EXPECT_EQ(game().shuffleState().active, 0);
     EXPECT_EQ(game().shuffleState().entryCount, 0);
     EXPECT_EQ(game().shuffleMapName(0), "");
+}
+
+// A shuffle campaign plays every map by the rules its first map was
+// started with: the next map's own rules and hard-roster flag give way.
+TEST_F(GameWindows, AShuffleCampaignsNextMapPlaysByTheRulesOfItsFirstMap)
+{
+    TempDir maps;
+    ktCProfile folderSetting(kEnvironmentSection, "NewGamePath");
+    std::string folderBefore;
+    folderSetting.readString(folderBefore);
+    folderSetting.writeString(maps.path().c_str());
+    // Two maps that differ in two rules and the hard-roster flag.
+    auto mapImage = [&](const char* name, int ruleOn, bool hardRoster) {
+        VNQCMapSource source(game().masterData());
+        std::string text = std::string("name ") + name + "\nsize 8 6\nrule " + std::to_string(ruleOn) + "\n" +
+                           reinterpret_cast<const char*>(u8"country 0 青の国 user\ncountry 1 赤の国 comp\n"
+                                                         u8"legend . 平地\nterrain\n");
+        for (int r = 0; r < 6; ++r) text += "........\n";
+        text += "troop 0 302 1 2\ntroop 1 302 6 3\n";
+        source.parse(text);
+        const VNQCScenarioBuilder built = source.build();
+        std::vector<uint8_t> image = built.image();
+        image[built.sectionOffset(Scenario::Header) + offsetof(ScenarioHeader, hdRosterOn)] = hardRoster ? 1 : 0;
+        return image;
+    };
+    game().clearShuffleList();
+    game().buildShuffleList({"shuffle-a.dm3", "shuffle-b.dm3"});
+    const std::string first = game().shuffleMapName(0), second = game().shuffleMapName(1);
+    maps.write(first, mapImage("first", RuleFatigue, true));
+    maps.write(second, mapImage("second", RuleExperience, false));
+    game().setShuffleEntry(0);
+    installMapSettingsSteps();
+    auto startWithTheList = [&](const std::function<bool()>& start) {
+        DialogScript list("マップ設定一覧", {[](HWND d) { PostMessageA(d, WM_COMMAND, MAKEWPARAM(1325, BN_CLICKED), 0); }});
+        const bool started = start();
+        EXPECT_TRUE(list.finished()) << "the map settings list was shown";
+        return started;
+    };
+    auto mapName = [&] { return std::string(game().scenarioHeader().mapName); };
+
+    ASSERT_TRUE(startWithTheList([&] { return main->startGameFromFile(game().shuffleMapPath(0), GameFileShuffle); }));
+    EXPECT_EQ(mapName(), "first");
+    EXPECT_TRUE(game().rule(RuleFatigue));
+    EXPECT_FALSE(game().rule(RuleExperience));
+    game().closeSession();
+    ASSERT_TRUE(startWithTheList([&] {
+        main->continueAfterGame();
+        return game().isRunning();
+    }));
+    EXPECT_EQ(mapName(), "second");
+    EXPECT_TRUE(game().rule(RuleFatigue)) << "the first map's rule";
+    EXPECT_FALSE(game().rule(RuleExperience)) << "the second map's own rule";
+    EXPECT_EQ(game().scenarioHeader().hdRosterOn, 1) << "the first map's hard-roster flag";
+    EXPECT_EQ(game().shuffleState().currentEntry, 1);
+    game().closeSession();
+    setupSteps() = SetupSteps{};
+    folderSetting.writeString(folderBefore.c_str());
 }
 
 // Outside a shuffle campaign the continuation shows nothing.

@@ -4,6 +4,8 @@
 #include "framework/app.h"
 #include "framework/settings.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/settingkeys.h"
+#include "game/editors/ruleitems.h"
 #include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/toolwindow.h"
 #include "game/shell/childwindows.h"
@@ -12,6 +14,7 @@
 #include "game/shell/windowservices.h"
 #include "tests/support/windowshot.h"
 #include "tests/shell/testgame.h"
+#include "tests/support/dialogscript.h"
 #include "tests/support/host.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/phasewaiter.h"
@@ -865,6 +868,204 @@ TEST_F(MainWindowGame, TheGameMenuHoldsWhatEachStateOfTheGameAllows)
         game->closeSession();
         closeWindow();
     }
+}
+
+// The label command steps through both labels, the terrain labels only,
+// the victory labels only and none, and tells the tool window's buttons.
+TEST_F(MainWindowGame, TheLabelCommandStepsThroughTheFourLabelDisplays)
+{
+    VNQCMainWindow& main = open();
+    TestHostWindow tool;
+    main.toolWindows().place(SlotToolWindow, &tool);
+    auto labels = [&] {
+        return std::make_pair(game->options().flag(OptMapOnLabel), game->options().flag(OptMapOnWinLabel));
+    };
+    auto show = [&](bool terrain, bool victory) {
+        game->options().set(OptMapOnLabel, terrain ? 1 : 0);
+        game->options().set(OptMapOnWinLabel, victory ? 1 : 0);
+    };
+    // No game: nothing to label.
+    show(true, true);
+    SendMessageA(window_, WM_COMMAND, ID_CYCLE_LABELS, 0);
+    EXPECT_EQ(labels(), std::make_pair(true, true));
+    waitForUser(PhaseAction);
+    const struct {
+        bool terrain, victory, nextTerrain, nextVictory;
+    } steps[] = {{true, true, true, false}, {true, false, false, true}, {false, true, false, false},
+                 {false, false, true, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.terrain) + std::to_string(step.victory));
+        show(step.terrain, step.victory);
+        tool.received.clear();
+        SendMessageA(window_, WM_COMMAND, ID_CYCLE_LABELS, 0);
+        pumpPosted();
+        EXPECT_EQ(labels(), std::make_pair(step.nextTerrain, step.nextVictory));
+        EXPECT_EQ(countReceived(tool, WMUS_TOOL_LABELS), 1);
+    }
+    phase_.finish();
+    main.toolWindows().forgetAll();
+}
+
+namespace {
+
+void setDeveloperSwitch(bool on)
+{
+    ktCProfile(kEnvironmentSection, settingKey(SettingDeveloperSwitch)).writeString(on ? "MOSK" : "");
+}
+
+// The position of the item with this text in the menu, or -1.
+int positionOf(HMENU menu, const char* text)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char item[64] = {};
+        GetMenuStringA(menu, i, item, sizeof item, MF_BYPOSITION);
+        if (std::strcmp(item, text) == 0) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// In developer mode the View menu of a running game ends with the analysis
+// maps: none, the scouting rate by layer, the occupation rate, the three
+// strengths by layer and the continent map, the shown one checked.
+TEST_F(MainWindowGame, InDeveloperModeTheViewMenuOffersTheAnalysisMapsAndChecksTheOneShown)
+{
+    open();
+    HMENU view = barPopup(4);
+    waitForUser(PhaseAction);
+    setDeveloperSwitch(false);
+    openPopup(4);
+    EXPECT_EQ(positionOf(view, "分析マップ"), -1) << "not for players";
+    setDeveloperSwitch(true);
+    openPopup(4);
+    const int at = positionOf(view, "分析マップ");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(at, GetMenuItemCount(view) - 1) << "the last entry";
+    HMENU analysis = GetSubMenu(view, at);
+    ASSERT_NE(analysis, nullptr);
+    // Each entry: its text, and the modes of its sub-menu (-1: a plain item).
+    const struct {
+        const char* text;
+        int firstMode;
+        bool popup;
+    } entries[] = {{"なし", 0, false},       {"索敵率", 1, true},       {"占領率", 7, false},     {"自陣営戦力", 8, true},
+                   {"同盟陣営戦力", 14, true}, {"敵陣営戦力", 20, true}, {"大陸マップ", 26, false}};
+    ASSERT_EQ(GetMenuItemCount(analysis), 7);
+    const char* const layers[6] = {"超高空(&V)", "高空(&H)", "低空(&L)", "地上(&A)", "海上(&S)", "海中(&U)"};
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(entries[i].text);
+        char text[64] = {};
+        GetMenuStringA(analysis, i, text, sizeof text, MF_BYPOSITION);
+        EXPECT_STREQ(text, entries[i].text);
+        HMENU sub = GetSubMenu(analysis, i);
+        EXPECT_EQ(sub != nullptr, entries[i].popup);
+        if (!sub) {
+            EXPECT_EQ(GetMenuItemID(analysis, i), static_cast<UINT>(ID_ANALYSIS_FIRST + entries[i].firstMode));
+            continue;
+        }
+        ASSERT_EQ(GetMenuItemCount(sub), 6);
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(GetMenuItemID(sub, k), static_cast<UINT>(ID_ANALYSIS_FIRST + entries[i].firstMode + k));
+            GetMenuStringA(sub, k, text, sizeof text, MF_BYPOSITION);
+            EXPECT_STREQ(text, layers[k]);
+        }
+    }
+    EXPECT_TRUE(isChecked(analysis, ID_ANALYSIS_FIRST)) << "none shown";
+    // A choice becomes the map's display mode; the menu checks it next time.
+    SendMessageA(window_, WM_COMMAND, ID_ANALYSIS_FIRST + 12, 0);
+    EXPECT_EQ(game->mapDisplayMode(), 12);
+    openPopup(4);
+    analysis = GetSubMenu(view, positionOf(view, "分析マップ"));
+    ASSERT_NE(analysis, nullptr);
+    EXPECT_FALSE(isChecked(analysis, ID_ANALYSIS_FIRST));
+    EXPECT_TRUE(isChecked(analysis, ID_ANALYSIS_FIRST + 12));
+    EXPECT_FALSE(isChecked(analysis, ID_ANALYSIS_FIRST + 13));
+    // The enemy strengths open as the sixth entry: the Game menu stays as it is.
+    HMENU gameMenu = barPopup(5);
+    openPopup(5);
+    const int gameItems = GetMenuItemCount(gameMenu);
+    HMENU enemy = GetSubMenu(analysis, 5);
+    ASSERT_NE(enemy, nullptr);
+    SendMessageA(window_, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(enemy), 5);
+    EXPECT_EQ(GetMenuItemCount(enemy), 6);
+    EXPECT_EQ(GetMenuItemCount(gameMenu), gameItems);
+    // The continent map is shown but never checked.
+    SendMessageA(window_, WM_COMMAND, ID_ANALYSIS_LAST, 0);
+    EXPECT_EQ(game->mapDisplayMode(), 26);
+    openPopup(4);
+    analysis = GetSubMenu(view, positionOf(view, "分析マップ"));
+    ASSERT_NE(analysis, nullptr);
+    EXPECT_FALSE(isChecked(analysis, ID_ANALYSIS_LAST));
+    EXPECT_FALSE(isChecked(analysis, ID_ANALYSIS_FIRST));
+    phase_.finish();
+    // Without a game there is nothing to analyse.
+    game->closeSession();
+    openPopup(4);
+    EXPECT_EQ(positionOf(view, "分析マップ"), -1);
+    setDeveloperSwitch(false);
+}
+
+// In developer mode the rule information with Shift held edits the running
+// game's rules in the rule dialog: OK keeps the change, cancel drops it;
+// without Shift it is the rule information window as for every player.
+TEST_F(MainWindowGame, InDeveloperModeShiftWithTheRuleInformationEditsTheGamesRules)
+{
+    VNQCMainWindow& main = open();
+    waitForUser(PhaseAction);
+    setDeveloperSwitch(true);
+    game->currentRules().ruleClass = 200;  // custom: every item can change
+    game->setRule(RuleFatigue, 0);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE shiftBefore = keys[VK_SHIFT];
+    auto holdShift = [&](bool held) {
+        keys[VK_SHIFT] = held ? 0x80 : shiftBefore;
+        SetKeyboardState(keys);
+    };
+    auto fatigueOnThen = [](int button) {
+        return [button](HWND dialog) {
+            struct Find {
+                int id;
+                HWND found;
+            } find{ruleChoiceButtonId(RuleFatigue, 1), nullptr};
+            EnumChildWindows(dialog, [](HWND child, LPARAM p) {
+                auto* f = reinterpret_cast<Find*>(p);
+                if (GetDlgCtrlID(child) != f->id) return TRUE;
+                f->found = child;
+                return FALSE;
+            }, reinterpret_cast<LPARAM>(&find));
+            ASSERT_NE(find.found, nullptr);
+            SendMessageA(find.found, BM_CLICK, 0, 0);
+            SendMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
+        };
+    };
+    constexpr int kRuleOk = 1155, kRuleCancel = 1156;
+    holdShift(true);
+    {
+        DialogScript script("ルール設定", {fatigueOnThen(kRuleCancel)});
+        SendMessageA(window_, WM_COMMAND, ID_RULE_INFO, 0);
+        EXPECT_TRUE(script.finished());
+    }
+    EXPECT_FALSE(game->rule(RuleFatigue)) << "cancelled";
+    {
+        DialogScript script("ルール設定", {fatigueOnThen(kRuleOk)});
+        // The tool window's button asks the same.
+        SendMessageA(window_, WMUS_TOOLREQ_RULE_INFO, 0, 0);
+        EXPECT_TRUE(script.finished());
+    }
+    EXPECT_TRUE(game->rule(RuleFatigue)) << "kept with OK";
+    EXPECT_FALSE(main.toolWindows().isOpen(SlotRuleInfo));
+    // Without Shift the command is the window's: an open one closes.
+    holdShift(false);
+    auto* info = new SlotWindow();
+    HWND infoWindow = info->hwnd;
+    main.toolWindows().place(SlotRuleInfo, info);
+    SendMessageA(window_, WM_COMMAND, ID_RULE_INFO, 0);
+    EXPECT_FALSE(main.toolWindows().isOpen(SlotRuleInfo));
+    EXPECT_FALSE(IsWindow(infoWindow));
+    phase_.finish();
+    setDeveloperSwitch(false);
 }
 
 // The map editor holds the production types' mutex while it edits them:

@@ -321,20 +321,20 @@ protected:
     }
     // The centre of a hex in the map window's client area, from the map's
     // own geometry: the view's size, the map's size and the scroll origin.
-    POINT hexCentre(HexPoint hex)
+    POINT hexCentre(HexPoint hex, int size = kHex)
     {
         HWND map = mapWindow();
         RECT client{};
         GetClientRect(map, &client);
-        const SIZE visible = visibleHexCounts(kHex, client.right, client.bottom);
+        const SIZE visible = visibleHexCounts(size, client.right, client.bottom);
         ViewGeometry g;
-        g.d = kHex;
+        g.d = size;
         g.originCol = viewOrigin(map, SB_HORZ, visible.cx, mapWidth);
         g.originRow = viewOrigin(map, SB_VERT, visible.cy, mapHeight);
         g.viewWidth = client.right;
         g.viewHeight = client.bottom;
         const POINT p = hexToPixel(g, hex.col, hex.row);
-        const POINT centre{p.x + kHex / 2, p.y + kHex / 2};
+        const POINT centre{p.x + size / 2, p.y + size / 2};
         // The point must lead back to its hex, or the test clicks elsewhere.
         const HexPoint back = hexFromPoint(g, centre.x, centre.y);
         EXPECT_TRUE(back.col == hex.col && back.row == hex.row) << hex.col << "," << hex.row;
@@ -950,6 +950,122 @@ TEST_F(PlayOrders, TheDevelopersPopUpPlacesATroop)
     int changed = 0;
     for (size_t i = 0; i < after.rows.size(); ++i) changed += after.rows[i] != before.rows[i];
     EXPECT_GT(changed, 60) << "the hex looks as before";
+}
+
+namespace {
+
+// The two-player map with the visual map its writer paints from the terrain.
+std::vector<uint8_t> visualMapScenario()
+{
+    return scenarioImage(reinterpret_cast<const char*>(
+        u8"name 対局 絵地図\nsize 12 8\nturns 30\nrule 33\nvisualmap\n"
+        u8"country 0 青の国 user funds=3000\ncountry 1 赤の国 user funds=3000\n"
+        u8"legend . 平地\nlegend C 都市\nlegend ~ 海\nlegend F 森林\n"
+        u8"terrain\n............\n..FFF.......\n..FFF...~~~.\n........~~~.\n"
+        u8".....C..~~~.\n............\n.......C....\n............\n"
+        u8"territory\n111111222222\n111111222222\n111111222222\n111111222222\n"
+        u8"111111222222\n111111222222\n111111222222\n111111222222\n"
+        u8"troop 0 302 2 6\ntroop 1 302 10 6\n"));
+}
+
+// The share of pixels, in percent, that differ clearly between two pictures
+// of the same rectangle.
+int percentChanged(const ScreenPicture& a, const ScreenPicture& b)
+{
+    if (a.width != b.width || a.height != b.height || a.rows.size() != b.rows.size() || !a.width) return -1;
+    long changed = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const size_t at = static_cast<size_t>(y) * a.stride() + 3 * static_cast<size_t>(x);
+            int diff = 0;
+            for (int k = 0; k < 3; ++k) diff += std::abs(a.rows[at + k] - b.rows[at + k]);
+            changed += diff > 48;
+        }
+    return static_cast<int>(changed * 100 / (static_cast<long>(a.width) * a.height));
+}
+
+}  // namespace
+
+// The View menu's ﾋﾞｼﾞｭｱﾙﾏｯﾌﾟ puts the map's painted picture in place of
+// its terrain, at the medium and at the large scale, and the request of
+// the panels takes it off again: the terrain shows as before.
+TEST_F(PlayOrders, TheVisualMapComesOnAndGoesOffAtEveryScale)
+{
+    useScenario("visual.ds3", visualMapScenario);
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
+    pumpFor(500);
+    // The map's hexes on the screen, from the first hex's centre to the last's.
+    auto mapOnScreen = [&](int size) {
+        POINT first = hexCentre({0, 0}, size), last = hexCentre({kMapWidth - 1, kMapHeight - 1}, size);
+        ClientToScreen(mapWindow(), &first);
+        ClientToScreen(mapWindow(), &last);
+        return RECT{first.x, first.y, last.x, last.y};
+    };
+    // Waits until the rectangle differs from the reference in more (or, for
+    // the terrain again, in fewer) than percent of its pixels.
+    auto waitForShare = [&](const RECT& r, const ScreenPicture& reference, int percent, bool more) {
+        int share = -1;
+        const bool reached = pumpUntil([&] {
+            share = percentChanged(reference, grabScreenRect(r));
+            return share >= 0 && (more ? share > percent : share < percent);
+        }, kSlowStepMs);
+        EXPECT_TRUE(reached) << share << "% changed";
+    };
+    const RECT area = mapOnScreen(kHex);
+    ASSERT_GT(area.right - area.left, 200);
+    const ScreenPicture terrain = grabScreenRect(area);
+    shot("visual-00-terrain");
+    PostMessageA(main, WM_COMMAND, ID_VISUAL_MAP, 0);
+    waitForShare(area, terrain, 30, true);
+    shot("visual-01-picture");
+    PostMessageA(main, WMUS_TOOLREQ_VISUAL_MAP, 0, 0);
+    waitForShare(area, terrain, 3, false);
+    shot("visual-02-terrain-again");
+
+    // At 16 pixels a hex the picture covers the smaller map too.
+    PostMessageA(main, WM_COMMAND, ID_SCALE_LARGE, 0);
+    waitUntilTaken(main, 2);
+    pumpFor(1000);
+    const RECT small = mapOnScreen(16);
+    ASSERT_GT(small.right - small.left, 100);
+    const ScreenPicture smallTerrain = grabScreenRect(small);
+    shot("visual-03-small-terrain");
+    PostMessageA(main, WM_COMMAND, ID_VISUAL_MAP, 0);
+    waitForShare(small, smallTerrain, 30, true);
+    shot("visual-04-small-picture");
+}
+
+// The developer's switch on: the View menu of the running game ends with
+// 分析マップ, whose pop-up opens with its seven entries.
+TEST_F(PlayOrders, TheDevelopersViewMenuOpensTheAnalysisMaps)
+{
+    setting("EPLJOB_BGVQ", "MOSK");
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
+    pumpFor(500);
+    // Alt+V opens the View menu; up from its first item is its last.
+    PostMessageA(main, WM_SYSCOMMAND, SC_KEYMENU, 'v');
+    auto menusShown = [&] {
+        int shown = 0;
+        for (HWND w = FindWindowA("#32768", nullptr); w; w = FindWindowExA(nullptr, w, "#32768", nullptr)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            shown += pid == program.processId() && IsWindowVisible(w);
+        }
+        return shown;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return menusShown() == 1; }, kSlowStepMs)) << "the View menu";
+    pressKey(main, VK_UP);
+    pumpFor(200);
+    pressKey(main, VK_RIGHT);
+    EXPECT_TRUE(pumpUntil([&] { return menusShown() == 2; }, kSlowStepMs)) << (shot("analysis-99-no-pop-up"), "the analysis maps");
+    shot("analysis-00-pop-up");
+    for (int i = 0; i < 3; ++i) {
+        pressKey(main, VK_ESCAPE);
+        pumpFor(200);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return menusShown() == 0; }, kSlowStepMs));
 }
 
 TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)

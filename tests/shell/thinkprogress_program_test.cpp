@@ -250,7 +250,8 @@ TEST(ThinkProgressProgram, TheButtonPausesAndResumesTheComputersTurn)
 
 // The Game menu's 停止 stops the computer's turn as the window's button
 // does, and its 再開 lets the turn go on to its end. With VNQ_NOTICE_SHOTS
-// the stopped turn's screen is written as "think_menu_stopped.bmp".
+// the stopped turn's screen is written as "think_menu_stopped.bmp" and the
+// open Game menu as "think_menu_resume.bmp".
 TEST(ThinkProgressProgram, TheGameMenuStopsAndResumesTheComputersTurn)
 {
     ProgramCopy copy;
@@ -279,16 +280,27 @@ TEST(ThinkProgressProgram, TheGameMenuStopsAndResumesTheComputersTurn)
     ASSERT_TRUE(stopped);
     pumpFor(1500);
     ASSERT_TRUE(IsWindow(think)) << "the stopped turn went on";
-    const std::string shots = shotsFolder();
-    if (!shots.empty()) {
+    // The main window as the display shows it, with VNQ_NOTICE_SHOTS.
+    auto shotOfMain = [&, shots = shotsFolder()](const char* name) {
         RECT r{};
         GetWindowRect(main, &r);
         std::vector<COLORREF> px;
-        if (readDisplayPixels(r, px))
-            writeShot(px, r.right - r.left, r.bottom - r.top, shots + "\\think_menu_stopped.bmp");
-    }
-    // 再開: the turn goes on to its end and the window goes.
-    PostMessageA(main, WM_COMMAND, ID_RESUME, 0);
+        if (!shots.empty() && readDisplayPixels(r, px))
+            writeShot(px, r.right - r.left, r.bottom - r.top, shots + "\\" + name + ".bmp");
+    };
+    shotOfMain("think_menu_stopped");
+    // 再開 from the Game menu itself: Alt+G opens it with 再開(&R) on
+    // offer, and its R chooses it. The turn goes on to its end and the
+    // window goes.
+    PostMessageA(main, WM_SYSCOMMAND, SC_KEYMENU, 'g');
+    HWND menu = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (menu = visibleWindowOfProcess("#32768", program.processId())) != nullptr; },
+                          10000))
+        << "the Game menu";
+    pumpFor(500);
+    shotOfMain("think_menu_resume");
+    PostMessageA(main, WM_CHAR, 'r', 1);
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(menu); }, 10000)) << "the menu closed with its choice";
     EXPECT_TRUE(pumpUntil([&] { return !IsWindow(think) || shows(faces.running); }, 15000));
     EXPECT_TRUE(pumpUntil([&] { return !IsWindow(think); }, 120000));
 
