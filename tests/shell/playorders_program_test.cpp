@@ -857,6 +857,77 @@ TEST_F(PlayOrders, ThePanelOpensTheTroopDetailsAndTheTroopListDisbandsATroop)
     shot("details-02-disbanded");
 }
 
+// The troop list's own row controls with the pointer on the row: the
+// delegation mark flips where it is clicked (and back on a second click),
+// and the number column opens the number drop-down, whose choice becomes
+// the troop's number.
+TEST_F(PlayOrders, TheTroopListsDelegationMarkAndNumberActOnTheClickedRow)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
+    pumpFor(500);
+    PostMessageA(main, WM_COMMAND, ID_TROOP_LIST, 0);
+    HWND list = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (list = visibleWindowOfProcess(VNQCTroopListWindow::kClassName, program.processId())) != nullptr; },
+                          kSlowStepMs));
+    HWND rows = GetDlgItem(list, VNQCTroopListWindow::ListId);
+    HWND count = GetDlgItem(list, VNQCTroopListWindow::CountId);
+    HWND delegationHead = GetDlgItem(list, VNQCTroopListWindow::FirstHeaderId + 4);
+    ASSERT_TRUE(rows && count && delegationHead);
+    ASSERT_TRUE(pumpUntil([&] { return titleOf(count).find("部隊数") == 0 && titleOf(count).size() > 8; }, kSlowStepMs));
+    pumpFor(500);
+    // The columns as the window lays them out, in the list's coordinates.
+    RECT head{};
+    GetWindowRect(delegationHead, &head);
+    MapWindowPoints(nullptr, rows, reinterpret_cast<POINT*>(&head), 2);
+    constexpr int kRow = 18;
+    const RECT markCell{head.right - 32, 0, head.right, kRow};
+    const RECT numberCell{0, 0, 24, kRow};
+    // The pointer stands where the click goes: the list reads it there.
+    auto clickRow = [&](int x) {
+        POINT screen{x, kRow / 2};
+        ClientToScreen(rows, &screen);
+        SetCursorPos(screen.x, screen.y);
+        clickAt(rows, POINT{x, kRow / 2});
+        waitUntilTaken(list, 3);
+    };
+    // The row chosen first on its name, which neither flips nor numbers:
+    // the cells compared below are drawn as chosen throughout.
+    GetWindowRect(GetDlgItem(list, VNQCTroopListWindow::FirstHeaderId + 5), &head);
+    MapWindowPoints(nullptr, rows, reinterpret_cast<POINT*>(&head), 2);
+    clickRow((head.left + head.right) / 2);
+    ASSERT_TRUE(pumpUntil([&] { return SendMessageA(rows, LB_GETCURSEL, 0, 0) == 0; }, kSlowStepMs));
+    GetWindowRect(delegationHead, &head);
+    MapWindowPoints(nullptr, rows, reinterpret_cast<POINT*>(&head), 2);
+    pumpFor(500);
+    const std::vector<COLORREF> markBefore = shownArea(rows, markCell);
+    clickRow(head.right - 6);
+    EXPECT_TRUE(pumpUntil([&] { return shownArea(rows, markCell) != markBefore; }, kSlowStepMs)) << "the mark did not flip";
+    shot("list-00-mark-flipped");
+    clickRow(head.right - 6);
+    EXPECT_TRUE(pumpUntil([&] { return shownArea(rows, markCell) == markBefore; }, kSlowStepMs)) << "the mark did not flip back";
+
+    HWND combo = GetDlgItem(rows, VNQCTroopListWindow::NumberComboId);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(IsWindowVisible(combo));
+    const std::vector<COLORREF> numberBefore = shownArea(rows, numberCell);
+    clickRow(8);
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(combo) != FALSE; }, kSlowStepMs)) << "no number drop-down";
+    const int own = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
+    const int numbers = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    ASSERT_GE(own, 0);
+    ASSERT_GE(numbers, 2) << "free numbers beside the troop's own";
+    shot("list-01-number-drop-down");
+    // Another number chosen in the open list and the list closed on it.
+    SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageA(combo, CB_SETCURSEL, own == 0 ? 1 : 0, 0);
+    SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindowVisible(combo); }, kSlowStepMs)) << "the drop-down stays";
+    EXPECT_TRUE(pumpUntil([&] { return shownArea(rows, numberCell) != numberBefore; }, kSlowStepMs))
+        << "the row shows its old number";
+    shot("list-02-number-changed");
+}
+
 // World mode: the user's army has no troops of its own on the map; in its
 // production phase a click on its ally's capital offers 配置, which lists
 // the stored troops of the roster, and 詳細 opens the troop details of the
