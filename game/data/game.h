@@ -1063,8 +1063,8 @@ public:
     // Keeps the scenario unit types the carried troops use, merged and
     // renumbered from 9,999 down, their files moved to numbers from 30,000.
     void carryOverScenarioWeapons();
-    // Loads the next campaign map and starts it; false (after a message)
-    // when the campaign file is gone, changed or damaged.
+    // Loads the next campaign map for its briefing (the caller then starts
+    // it); false (after a message) when the file is gone, changed or damaged.
     bool startNextCampaignMap();
     // Deployment (phase thread): the state, the areas (markAreas, the
     // rules' part, runs when the map marks no deployment hex) and the sight.

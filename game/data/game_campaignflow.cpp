@@ -167,7 +167,6 @@ bool VNQCGame::startNextCampaignMap()
         if (k >= static_cast<int>(customBgmNames_.size())) progress_.customMusic[c][0] = '\0';
         else std::snprintf(progress_.customMusic[c], sizeof progress_.customMusic[c], "%s", customBgmNames_[static_cast<size_t>(k)].c_str());
     }
-    startSession();
     return true;
 }
 

@@ -513,6 +513,7 @@ void VNQCBriefingDialog::composeSection()
         break;
     }
     default: {
+        drawnLines_.clear();
         whole(sideBackground_.get());
         HGDIOBJ old = SelectObject(dc.hdc, gameFont(kFont20));
         char line[256];
@@ -521,6 +522,19 @@ void VNQCBriefingDialog::composeSection()
             position = Briefing::nextLine(line, field(kSidesText), position, Briefing::kOrdersWidth);
             if (position < 0 && !line[0]) break;
             drawLine(dc.hdc, line, {60, 156 + 30 * i, 340, 176 + 30 * i});
+        }
+        // A map without a text of its sides names them beside their chips,
+        // so that the user still sees which side a button joins.
+        VNQCGame* game = theGame();
+        if (!field(kSidesText)[0] && game) {
+            int k = 0;
+            for (int c = 0; c < kCountryCount; ++c) {
+                const CountryRecord& country = game->country(c);
+                if (country.control == ControlAbsent) continue;
+                drawLine(dc.hdc, std::string(country.name, strnlen(country.name, sizeof country.name)).c_str(),
+                         {60, 156 + 30 * k, 340, 176 + 30 * k});
+                ++k;
+            }
         }
         SelectObject(dc.hdc, old);
         break;

@@ -59,11 +59,12 @@ bool showGameEndNews(ktCWindow* owner)
 
 void installCampaignSteps()
 {
-    // A game whose scenario has texts opens with its briefing; one without
-    // goes to its map settings list as before.
+    // A game whose scenario has texts opens with its briefing, and so does
+    // every game of world mode, where the briefing chooses the user's side;
+    // one without goes to its map settings list as before.
     setupSteps().briefing = [](ktCWindow* owner) {
         VNQCGame* game = theGame();
-        if (game && game->hasScenarioTexts()) return showBriefing(owner, 0) == 1;
+        if (game && (game->hasScenarioTexts() || game->isTransferredCampaign())) return showBriefing(owner, 0) == 1;
         return runMapSettingsList(owner, 1, game && game->isCampaignGame() ? 0 : 1).ok;
     };
     setBriefingMapSettingsRunner([](ktCWindow* owner, bool changeable) {

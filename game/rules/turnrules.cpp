@@ -260,7 +260,10 @@ std::optional<bool> VNQCTurnRules::startNextCampaignMap()
     if (game_.nextCampaignMap() < 0) return std::nullopt;
     if (!game_.startNextCampaignMap()) return false;
     // The next map's briefing, or its settings list when it has no texts,
-    // comes before its play; the answer is not asked.
+    // comes before its play, which starts with what the user settled
+    // there; the answer is not asked. A game closed meanwhile stays closed.
     if (windows_) windows_->showNextMapBriefing();
+    if (!game_.isRunning()) return std::nullopt;
+    game_.startSession();
     return true;
 }

@@ -316,6 +316,47 @@ TEST_F(CampaignDeploy, TheNextMapShowsItsBriefingOrWithoutTextsItsSettingsList)
     setupSteps() = SetupSteps{};
 }
 
+// The next map's briefing comes before its game starts: a country the
+// user leaves out there (as the map settings do) leaves the second map
+// with its troops, and the briefing sees the second map loaded but not yet
+// under way.
+TEST_F(CampaignDeploy, TheNextMapsBriefingSettlesTheGameBeforeItStarts)
+{
+    GameHarness h;
+    MessageBoxInterceptor boxes(IDOK);
+    VNQCMainWindow& main = open();
+    VNQCGame& g = h.game();
+    int leftOut = -1, mapAtBriefing = 0, troopsAtBriefing = 0;
+    bool nextMapPending = false;
+    h.setNextMapBriefing([&] {
+        mapAtBriefing = g.campaignState().mapNumber;
+        // Still named as the next map: the game has not been started.
+        nextMapPending = g.nextCampaignMap() >= 0;
+        for (int c = 0; c < kCountryCount && leftOut < 0; ++c) {
+            if (c == g.campaignUserCountry() || !g.isTakingPart(c) || g.troopCount(c) == 0) continue;
+            leftOut = c;
+            troopsAtBriefing = g.troopCount(c);
+            g.country(c).control = ControlAbsent;
+        }
+    });
+    VNQCCampaignTroopDeployWindow* w = reachDeployment(h, main);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(h.nextMapBriefings(), 1);
+    EXPECT_EQ(mapAtBriefing, 2);
+    EXPECT_TRUE(nextMapPending);
+    ASSERT_GE(leftOut, 0) << "the second map has no other country with troops";
+    EXPECT_GT(troopsAtBriefing, 0);
+    EXPECT_EQ(g.troopCount(leftOut), 0);
+    std::vector<HexOccupant> standing;
+    for (int row = 0; row < g.mapHeight(); ++row)
+        for (int col = 0; col < g.mapWidth(); ++col) {
+            standing.clear();
+            g.unitsAt(col, row, standing);
+            for (const HexOccupant& o : standing) ASSERT_NE(o.list, leftOut) << col << "," << row;
+        }
+    command(*w, VNQCCampaignTroopDeployWindow::StartButton);
+}
+
 TEST_F(CampaignDeploy, ClosingTheGameWhileTheWindowWaitsEndsThePhaseThread)
 {
     GameHarness h;

@@ -15,6 +15,7 @@
 #include "tests/support/gameharness.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/tempdir.h"
+#include "tools/mapwriter/mapsource.h"
 
 #include <gtest/gtest.h>
 
@@ -462,6 +463,41 @@ TEST(Briefing, WithEveryCountrySlotTakenTheArmyIsLedAsTheChosenSide)
         EXPECT_EQ(g.campaignUserSlot(), side);
         for (int c = 0; c < kCountryCount; ++c)
             EXPECT_EQ(g.country(c).control, c == side ? ControlUser : ControlComputer) << c;
+    }
+    g.setTransferredCampaign(false);
+}
+
+// World mode on a map without texts: the side choice names each side
+// beside its button, as the map gives no text of its sides.
+TEST(Briefing, WithoutASidesTextTheSideChoiceNamesTheSides)
+{
+    GameHarness h;
+    MessageBoxInterceptor boxes(IDOK);
+    VNQCGame& g = h.game();
+    VNQCMapSource source(g.masterData());
+    source.parse(reinterpret_cast<const char*>(
+        u8"size 6 4\ncountry 0 青の国 user\ncountry 2 緑の国 comp\nlegend . 平地\nterrain\n"
+        u8"......\n......\n......\n......\n"));
+    ASSERT_TRUE(h.loadMapImage(source.build().image()));
+    ASSERT_FALSE(g.hasScenarioTexts());
+    g.setTransferredCampaign(true);
+    {
+        VNQCBriefingDialog d(nullptr, VNQCBriefingDialog::StartMode);
+        ASSERT_TRUE(d.offersSideChoice());
+        std::vector<std::string> sideLines;
+        int section = -1;
+        DialogScript script("指令書", {[&](HWND w) {
+            for (int page = 0; page < 12 && d.section() != VNQCBriefingDialog::SideSection; ++page)
+                SendMessageA(w, WM_COMMAND, MAKEWPARAM(VNQCBriefingDialog::NextButton, BN_CLICKED), 0);
+            section = d.section();
+            sideLines = d.drawnLines();
+            writeCampaignShot(w, "briefing_sides_without_text");
+            clickDialogItem(w, VNQCBriefingDialog::OkButton);
+        }});
+        EXPECT_EQ(d.run(), 1);
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(section, VNQCBriefingDialog::SideSection);
+        EXPECT_EQ(sideLines, (std::vector<std::string>{"青の国", "緑の国"}));
     }
     g.setTransferredCampaign(false);
 }

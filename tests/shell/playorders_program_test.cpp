@@ -12,6 +12,10 @@
 // display there.
 #include "game/data/datapath.h"
 #include "game/data/masterdata.h"
+#include "game/data/trooproster.h"
+#include "game/editors/buildingpopups.h"
+#include "game/editors/deploydialog.h"
+#include "game/infowin/troopinfowindow.h"
 #include "game/infowin/historywindow.h"
 #include "game/infowin/senkawindow.h"
 #include "game/infowin/thinkprogresswindow.h"
@@ -37,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -132,6 +137,47 @@ std::vector<uint8_t> reinforcementScenario()
         u8"terrain\nC.........\n..........\n..........\n..........\n..........\n.........C\n"
         u8"territory\n1111122222\n1111122222\n1111122222\n1111122222\n1111122222\n1111122222\n"
         u8"troop 0 302 1 1\ntroop 1 302 8 4\nreinforce 2 0 302 2,3 増援戦車\n"));
+}
+
+// World mode on a small map: the user's army joins country 0, whose
+// capital stands empty in the west; neither country produces or has funds.
+constexpr HexPoint kAlliedCapital{1, 3};
+
+std::vector<uint8_t> worldScenario()
+{
+    return scenarioImage(reinterpret_cast<const char*>(
+        u8"name 対局 転戦\nsize 12 8\nturns 30\n"
+        u8"country 0 青の国 user funds=0\ncountry 1 赤の国 comp funds=0\n"
+        u8"legend . 平地\nlegend C 首都\n"
+        u8"terrain\n............\n............\n............\n.C........C.\n"
+        u8"............\n............\n............\n............\n"
+        u8"territory\n111111222222\n111111222222\n111111222222\n111111222222\n"
+        u8"111111222222\n111111222222\n111111222222\n111111222222\n"
+        u8"troop 0 302 4 6\ntroop 1 302 9 6\n"));
+}
+
+// A my-troops roster file of the normal play mode (100 entries) holding
+// the named tanks from its first entry on.
+std::vector<uint8_t> rosterFile(std::initializer_list<const char*> names)
+{
+    constexpr uint32_t kRecord = sizeof(StoredTroop);
+    std::vector<uint8_t> bytes(4 + 100 * kRecord, 0);
+    std::memcpy(bytes.data(), &kRecord, 4);
+    int n = 0;
+    for (const char* name : names) {
+        StoredTroop s{};
+        s.used = 1;
+        std::strncpy(s.name, name, sizeof s.name - 1);
+        s.unitTypeId = 302;
+        for (int k = 0; k < 3 + n; ++k) s.strengths[k] = 10;
+        s.fullMemberCount = static_cast<uint8_t>(3 + n);
+        s.fuel = 40;
+        s.experience = static_cast<uint16_t>(100 * n);
+        s.slotPlusOne = static_cast<uint16_t>(n + 1);
+        std::memcpy(bytes.data() + 4 + n * kRecord, &s, kRecord);
+        ++n;
+    }
+    return bytes;
 }
 
 std::string titleOf(HWND window)
@@ -297,19 +343,51 @@ protected:
     {
         WritePrivateProfileStringA("Environment", key, value, copy.file("wargame.ini").c_str());
     }
-    // The program with the two-player map open at the medium scale.
-    void startTheGame()
+    // The program with the two-player map open at the medium scale. In
+    // world mode the user's army joins the map's first side in the
+    // briefing first, and the notice of the side joined is closed.
+    void startTheGame(bool worldMode = false)
     {
-        ASSERT_TRUE(program.startWith(copy.programFile(), ""));
+        ASSERT_TRUE(program.startWith(copy.programFile(), worldMode ? "\"" + copy.programFile() + "\" world" : ""));
         main = program.waitForMainWindow(15000);
         ASSERT_NE(main, nullptr);
         PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
-        ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000));
+        if (worldMode) ASSERT_NO_FATAL_FAILURE(joinTheFirstSide());
+        ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000)) << titleOf(main);
         PostMessageA(main, WM_COMMAND, ID_SCALE_MEDIUM, 0);
         // The scale command and the map's reload it posts are taken before
         // the first click, which is placed at the new scale.
         waitUntilTaken(main, 2);
         SetForegroundWindow(main);
+    }
+    // The briefing of world mode turned to its side choice, whose first
+    // side is chosen when it opens, and accepted; then the notice of the
+    // side joined.
+    void joinTheFirstSide()
+    {
+        constexpr int kNext = 1001, kOk = 1002, kFirstSide = 1004;
+        HWND briefing = program.waitForDialog("指令書", kSlowStepMs);
+        ASSERT_NE(briefing, nullptr) << describeWindowsOf(program.processId());
+        auto shown = [&](int id) {
+            HWND item = GetDlgItem(briefing, id);
+            return item && IsWindowVisible(item);
+        };
+        for (int page = 0; page < 12 && !shown(kFirstSide); ++page) {
+            ASSERT_TRUE(shown(kNext)) << "page " << page;
+            PostMessageA(briefing, WM_COMMAND, MAKEWPARAM(kNext, BN_CLICKED), 0);
+            pumpUntil([&] { return shown(kFirstSide); }, 1000);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return shown(kFirstSide) && shown(kOk); }, kSlowStepMs))
+            << (shot("world-99-no-side-choice"), "no side choice");
+        shot("world-00-side-choice");
+        clickControl(GetDlgItem(briefing, kOk));
+        ASSERT_TRUE(pumpUntil([&] { return !IsWindow(briefing); }, kSlowStepMs));
+        HWND entry = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (entry = visibleWindowOfClientSize(program.processId(), 320, 140)) != nullptr; },
+                              kSlowStepMs))
+            << describeWindowsOf(program.processId());
+        PostMessageA(entry, WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), 0);
+        ASSERT_TRUE(pumpUntil([&] { return !IsWindow(entry); }, kSlowStepMs));
     }
     HWND mapWindow() { return FindWindowExA(main, nullptr, kMapWindowClassName, nullptr); }
     // The folder of the copied program and its data.
@@ -824,6 +902,146 @@ TEST_F(PlayOrders, ThePanelOpensTheTroopDetailsAndTheTroopListDisbandsATroop)
     const int present = std::atoi(titleOf(count).substr(std::string("部隊数 ").size()).c_str());
     EXPECT_EQ(present, std::atoi(countBefore.substr(std::string("部隊数 ").size()).c_str()) - 1) << titleOf(count);
     shot("details-02-disbanded");
+}
+
+// The troop list's own row controls with the pointer on the row: the
+// delegation mark flips where it is clicked (and back on a second click),
+// and the number column opens the number drop-down, whose choice becomes
+// the troop's number.
+TEST_F(PlayOrders, TheTroopListsDelegationMarkAndNumberActOnTheClickedRow)
+{
+    ASSERT_NO_FATAL_FAILURE(startTheGame());
+    ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
+    pumpFor(500);
+    PostMessageA(main, WM_COMMAND, ID_TROOP_LIST, 0);
+    HWND list = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (list = visibleWindowOfProcess(VNQCTroopListWindow::kClassName, program.processId())) != nullptr; },
+                          kSlowStepMs));
+    HWND rows = GetDlgItem(list, VNQCTroopListWindow::ListId);
+    HWND count = GetDlgItem(list, VNQCTroopListWindow::CountId);
+    HWND delegationHead = GetDlgItem(list, VNQCTroopListWindow::FirstHeaderId + 4);
+    ASSERT_TRUE(rows && count && delegationHead);
+    ASSERT_TRUE(pumpUntil([&] { return titleOf(count).find("部隊数") == 0 && titleOf(count).size() > 8; }, kSlowStepMs));
+    pumpFor(500);
+    // The columns as the window lays them out, in the list's coordinates.
+    RECT head{};
+    GetWindowRect(delegationHead, &head);
+    MapWindowPoints(nullptr, rows, reinterpret_cast<POINT*>(&head), 2);
+    constexpr int kRow = 18;
+    const RECT markCell{head.right - 32, 0, head.right, kRow};
+    const RECT numberCell{0, 0, 24, kRow};
+    // The pointer stands where the click goes: the list reads it there.
+    auto clickRow = [&](int x) {
+        POINT screen{x, kRow / 2};
+        ClientToScreen(rows, &screen);
+        SetCursorPos(screen.x, screen.y);
+        clickAt(rows, POINT{x, kRow / 2});
+        waitUntilTaken(list, 3);
+    };
+    // The row chosen first on its name, which neither flips nor numbers:
+    // the cells compared below are drawn as chosen throughout.
+    GetWindowRect(GetDlgItem(list, VNQCTroopListWindow::FirstHeaderId + 5), &head);
+    MapWindowPoints(nullptr, rows, reinterpret_cast<POINT*>(&head), 2);
+    clickRow((head.left + head.right) / 2);
+    ASSERT_TRUE(pumpUntil([&] { return SendMessageA(rows, LB_GETCURSEL, 0, 0) == 0; }, kSlowStepMs));
+    GetWindowRect(delegationHead, &head);
+    MapWindowPoints(nullptr, rows, reinterpret_cast<POINT*>(&head), 2);
+    pumpFor(500);
+    const std::vector<COLORREF> markBefore = shownArea(rows, markCell);
+    clickRow(head.right - 6);
+    EXPECT_TRUE(pumpUntil([&] { return shownArea(rows, markCell) != markBefore; }, kSlowStepMs)) << "the mark did not flip";
+    shot("list-00-mark-flipped");
+    clickRow(head.right - 6);
+    EXPECT_TRUE(pumpUntil([&] { return shownArea(rows, markCell) == markBefore; }, kSlowStepMs)) << "the mark did not flip back";
+
+    HWND combo = GetDlgItem(rows, VNQCTroopListWindow::NumberComboId);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(IsWindowVisible(combo));
+    const std::vector<COLORREF> numberBefore = shownArea(rows, numberCell);
+    clickRow(8);
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(combo) != FALSE; }, kSlowStepMs)) << "no number drop-down";
+    const int own = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
+    const int numbers = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    ASSERT_GE(own, 0);
+    ASSERT_GE(numbers, 2) << "free numbers beside the troop's own";
+    shot("list-01-number-drop-down");
+    // Another number chosen in the open list and the list closed on it.
+    SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageA(combo, CB_SETCURSEL, own == 0 ? 1 : 0, 0);
+    SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindowVisible(combo); }, kSlowStepMs)) << "the drop-down stays";
+    EXPECT_TRUE(pumpUntil([&] { return shownArea(rows, numberCell) != numberBefore; }, kSlowStepMs))
+        << "the row shows its old number";
+    shot("list-02-number-changed");
+}
+
+// World mode: the user's army has no troops of its own on the map; in its
+// production phase a click on its ally's capital offers 配置, which lists
+// the stored troops of the roster, and 詳細 opens the troop details of the
+// chosen one, whose next button steps to the other stored troop.
+TEST_F(PlayOrders, TheDeploymentDialogOpensTheDetailsOfAStoredTroop)
+{
+    useScenario("world.ds3", worldScenario);
+    copy.write("mytroop.dat", rosterFile({"先鋒戦車隊", "後衛戦車隊"}));
+    ASSERT_NO_FATAL_FAILURE(startTheGame(true));
+    ASSERT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndAction); }, 60000)) << "the army's action phase";
+    pumpFor(500);
+    pressKey(main, VK_F12);
+    ASSERT_TRUE(answerUntil([&] { return toolButtonEnabled(ToolEndTurn); }, kSlowStepMs)) << "the production phase waits";
+    shot("stored-00-production-phase");
+
+    // The chooser at the capital offers the deployment alone.
+    HWND chooser = nullptr;
+    for (int attempt = 0; attempt < 3 && !chooser; ++attempt) {
+        click(kAlliedCapital);
+        pumpUntil([&] {
+            chooser = program.waitForDialog(nullptr, 0);
+            return chooser && GetDlgItem(chooser, VNQCProduceOrDeployPopup::ItemDeploy);
+        }, kSlowStepMs);
+        if (chooser && !GetDlgItem(chooser, VNQCProduceOrDeployPopup::ItemDeploy)) chooser = nullptr;
+    }
+    ASSERT_NE(chooser, nullptr) << (shot("stored-99-no-chooser"), describeWindowsOf(program.processId()));
+    EXPECT_EQ(GetDlgItem(chooser, VNQCProduceOrDeployPopup::ItemProduce), nullptr);
+    EXPECT_EQ(titleOf(GetDlgItem(chooser, VNQCProduceOrDeployPopup::ItemDeploy)), "配置");
+    shot("stored-01-chooser");
+    clickControl(GetDlgItem(chooser, VNQCProduceOrDeployPopup::ItemDeploy));
+    HWND deploy = program.waitForDialog("転戦部隊配置", kSlowStepMs);
+    ASSERT_NE(deploy, nullptr) << (shot("stored-99-no-deployment"), describeWindowsOf(program.processId()));
+
+    // The first row chosen with the mouse.
+    HWND rows = GetDlgItem(deploy, VNQCDeployDialog::ItemList);
+    HWND details = GetDlgItem(deploy, VNQCDeployDialog::ItemDetails);
+    ASSERT_TRUE(rows && details);
+    EXPECT_FALSE(IsWindowEnabled(details));
+    clickAt(rows, POINT{120, VNQCDeployListBox::kRowHeight / 2});
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(details) != FALSE; }, kSlowStepMs)) << "no row chosen";
+    shot("stored-02-deployment");
+    clickControl(details);
+    HWND sheet = program.waitForDialog("部隊詳細情報", kSlowStepMs);
+    ASSERT_NE(sheet, nullptr) << (shot("stored-99-no-details"), describeWindowsOf(program.processId()));
+    HWND next = GetDlgItem(sheet, VNQCTroopInfoWindow::NextId);
+    HWND previous = GetDlgItem(sheet, VNQCTroopInfoWindow::PreviousId);
+    ASSERT_TRUE(next && previous);
+    EXPECT_FALSE(IsWindowEnabled(deploy)) << "the details are modal over the deployment";
+    // The stepping buttons show where there is a troop to step to.
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowVisible(next) && !IsWindowVisible(previous); }, kSlowStepMs))
+        << (shot("stored-99-details-first"), "the first of two stored troops");
+    pumpFor(800);
+    shot("stored-03-details-first");
+    RECT nameArea{};
+    GetClientRect(sheet, &nameArea);
+    const std::vector<COLORREF> first = shownArea(sheet, nameArea);
+    clickControl(next);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindowVisible(next) && IsWindowVisible(previous); }, kSlowStepMs))
+        << (shot("stored-99-details-second"), "stepped to the second");
+    pumpFor(800);
+    shot("stored-04-details-second");
+    EXPECT_NE(shownArea(sheet, nameArea), first) << "the sheet shows another troop";
+    PostMessageA(sheet, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(sheet); }, kSlowStepMs));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(deploy) != FALSE; }, kSlowStepMs));
+    clickControl(GetDlgItem(deploy, VNQCDeployDialog::ItemClose));
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(deploy); }, kSlowStepMs));
 }
 
 // The history's text export is open in a user's action phase only: the
