@@ -296,4 +296,92 @@ TEST_F(RangeSearches, MergePartnersHaveMovedAndFitTheFormationLargestFirst)
     EXPECT_EQ(partners.hit(1).value, 2);
 }
 
+TEST_F(RangeSearches, AirThreatsMarkTheReachOfAVisibleEnemyAntiAirWeaponOnly)
+{
+    map.ally(0, 1);
+    map.place(2, RulesMap::kAntiAir, 9, 4);
+    map.place(1, RulesMap::kAntiAir, 2, 1);  // an ally's
+    map.place(2, RulesMap::kTank, 6, 7);     // no weapon against aircraft
+    std::vector<std::uint8_t> threats(14 * 9, 0);
+    markAirThreats(game(), 0, threats.data());
+    for (int row = 0; row < 9; ++row)
+        for (int col = 0; col < 14; ++col)
+            EXPECT_EQ(threats[row * 14 + col] != 0, hexDistance({col, row}, {9, 4}) <= 3) << col << "," << row;
+}
+
+TEST_F(RangeSearches, AnAircraftAdvancesSafelyOutsideTheEnemysAntiAirReachNearestTheTargetFirst)
+{
+    const int plane = map.place(0, RulesMap::kAircraft, 3, 4);
+    map.place(2, RulesMap::kAntiAir, 9, 4);
+    VNQCMoveRange r(game(), 0, plane);
+    r.setMovementPoints(20);
+    r.setSecondPass(true);
+    r.compute();
+    r.markTargets(false);
+    VNQCAdvanceSafeHexSearch safe(game(), 0, plane, &r);
+    safe.runAt(3, 4, 6);
+    ASSERT_GT(safe.resultCount(), 0);
+    const UnitTypeRecord* type = game().masterData().unitType(RulesMap::kAircraft);
+    for (int k = 0; k < safe.resultCount(); ++k) {
+        const HexAreaHit& h = safe.hit(k);
+        EXPECT_GT(hexDistance({h.col, h.row}, {9, 4}), 3) << hexOf(h);
+        EXPECT_EQ(h.value, 10000 - game().distanceFromStart(2, type->movementType, h.col, h.row)) << hexOf(h);
+        if (k > 0) EXPECT_GE(safe.hit(k - 1).value, h.value);
+        EXPECT_FALSE(h.col == 3 && h.row == 4) << "the centre is never a hex to go to";
+    }
+    // The hex nearest the target outside the reach: four hexes from the gun.
+    EXPECT_EQ(hexDistance({safe.hit(0).col, safe.hit(0).row}, {9, 4}), 4);
+}
+
+struct StrikeCase {
+    const char* name;
+    std::uint16_t ownerMask;
+    int capitalRule;
+    std::set<std::string> targets;  // the target hexes in the extra
+};
+
+class FacilityStrike : public RangeSearches, public testing::WithParamInterface<StrikeCase> {};
+
+// Country 2's city at (6,4) and its capital at (6,6); owner code 3 is
+// country 2, code 2 country 1.
+TEST_P(FacilityStrike, FacilitiesOfTheMaskedOwnersCapitalsOnlyWhenTheyMayBeDestroyed)
+{
+    game().facility(city(6, 4, 2)).durability = 10;
+    game().facility(map.world().addFacility(6, 6, WtCapital, 2)).durability = 10;
+    game().setRule(RuleCapitalDestruction, GetParam().capitalRule);
+    VNQCMoveRange r = range(30);
+    VNQCFacilityStrikeSearch strike(game(), 0, tank, &r, GetParam().ownerMask, 0);
+    strike.runAt(3, 4, 5);
+    std::set<std::string> targets;
+    for (int k = 0; k < strike.resultCount(); ++k) {
+        const HexAreaHit& h = strike.hit(k);
+        targets.insert(std::to_string(h.extra % 65536) + "," + std::to_string(h.extra / 65536));
+        EXPECT_EQ(h.value, r.costAt(h.col, h.row, -1));
+        if (k > 0) EXPECT_LE(strike.hit(k - 1).value, h.value);
+    }
+    EXPECT_EQ(targets, GetParam().targets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, FacilityStrike,
+                         testing::Values(StrikeCase{"TheEnemysCityNotItsCapital", 1 << 3, 0, {"6,4"}},
+                                         StrikeCase{"BothWithCapitalDestruction", 1 << 3, 1, {"6,4", "6,6"}},
+                                         StrikeCase{"NoneOfAnotherOwner", 1 << 2, 1, {}}),
+                         [](const testing::TestParamInfo<StrikeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RangeSearches, ReplenishSitesAreOwnFacilitiesThatServeTheClassAndCheapestOnlyKeepsOne)
+{
+    city(5, 4, 0);
+    city(8, 4, 0);
+    city(4, 6, 2);                                   // another country's
+    map.world().addFacility(4, 2, WtAirport, 0);     // aircraft only
+    VNQCMoveRange r = range(30);
+    VNQCReplenishSiteSearch all(game(), 0, tank, 6, &r);
+    all.runFromTroop();
+    EXPECT_EQ(hexesOf(all), (std::vector<std::string>{"5,4", "8,4"}));
+    VNQCReplenishSiteSearch cheapest(game(), 0, tank, 6, &r);
+    cheapest.cheapestOnly = true;
+    cheapest.runFromTroop();
+    EXPECT_EQ(hexesOf(cheapest), std::vector<std::string>{"5,4"});
+}
+
 }  // namespace
