@@ -394,6 +394,12 @@ bool VNQCThinkProcActionStrikePosition::planB()
         probe.run(g.facility(f).col, g.facility(f).row, kStrikeProbe);
         if (probe.foundCol() >= 0) targets.push_back(f);
     }
+    // With no target in reach the troop stands by near its own capital.
+    if (targets.empty()) {
+        const HexPoint capital = g.ownCapitalPosition(country);
+        if (const FacilityRecord* own = capital.col >= 0 ? g.facilityAt(capital.col, capital.row) : nullptr)
+            targets.push_back(static_cast<int>(own - g.facilities().data()));
+    }
     if (targets.empty()) return false;
     const int f = targets[g.randomInt(0, static_cast<int>(targets.size()) - 1)];
     const FacilityRecord& fac = g.facility(f);
@@ -426,8 +432,16 @@ void VNQCThinkProcActionHomeGuard::commit()
     const TroopRecord& t = self();
     const HexPoint home = g.startPosition(country);
     if (!g.isOnMap(home.col, home.row) || !rangeA) return;
+    // Without stacking the guard keeps the capital's neighbours free while
+    // new troops may still appear there.
     int minRadius = 0;
-    if (!g.rule(RuleStacking)) minRadius = g.rule(RuleProduction) && g.rule(RuleCapitalSideProduction) ? 2 : 1;
+    if (!g.rule(RuleStacking)) {
+        minRadius = 1;
+        if (g.rule(RuleProduction) && g.rule(RuleCapitalSideProduction)) {
+            const CountryRecord& r = g.country(country);
+            minRadius = !g.rule(RuleProductionLimit) || r.productionCount < r.productionLimit ? 2 : 1;
+        }
+    }
     VNQCClosestReachHexSearch closest(g, country, troop, *rangeA);
     closest.setMinRadius(minRadius);
     closest.run(home.col, home.row, g.moveAllowance(t));

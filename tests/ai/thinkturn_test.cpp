@@ -350,6 +350,46 @@ INSTANTIATE_TEST_SUITE_P(Goals, CivilTurn,
                                          CivilCase{"SecondGoal", false, true}, CivilCase{"BothGoals", true, true}),
                          [](const testing::TestParamInfo<CivilCase>& info) { return std::string(info.param.name); });
 
+// ---- The home guard's distance from the capital ----
+
+struct GuardRingCase {
+    const char* name;
+    int limitRule;
+    int produced, limit;
+    int ring;  // the guard's distance from the capital after its move
+};
+
+class HomeGuardRing : public testing::TestWithParam<GuardRingCase> {};
+
+// Without stacking, and with production beside the capital, the guard
+// keeps the capital's neighbours free while new troops may still come.
+TEST_P(HomeGuardRing, TheGuardKeepsTheCapitalsNeighboursFreeWhileTroopsMayStillBeProduced)
+{
+    const GuardRingCase c = GetParam();
+    GameHarness h(PlayNormal);
+    ASSERT_TRUE(loadField(h, fieldText("comp", "user")));
+    VNQCGame& game = h.game();
+    game.setRule(RuleStacking, 0);
+    game.setRule(RuleProduction, 1);
+    game.setRule(RuleCapitalSideProduction, 1);
+    game.setRule(RuleProductionLimit, c.limitRule);
+    game.country(0).productionCount = static_cast<std::uint16_t>(c.produced);
+    game.country(0).productionLimit = static_cast<std::uint16_t>(c.limit);
+    game.country(0).funds = 0;  // nothing is produced beside the capital
+    h.start();
+    ASSERT_TRUE(h.waitUntil(
+        [&] { return game.isWaitingForUserPhase() && game.progress().currentCountry == 1; }, 30000));
+    const TroopRecord& guard = game.troop(0, NearTank);
+    ASSERT_EQ(guard.order.kind, OrderHomeGuard);
+    EXPECT_EQ(hexDistance({guard.col, guard.row}, {3, 7}), c.ring) << guard.col << "," << guard.row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, HomeGuardRing,
+                         testing::Values(GuardRingCase{"NoLimit", 0, 0, 0, 2},
+                                         GuardRingCase{"BelowTheLimit", 1, 3, 5, 2},
+                                         GuardRingCase{"TheLimitReached", 1, 5, 5, 1}),
+                         [](const testing::TestParamInfo<GuardRingCase>& info) { return std::string(info.param.name); });
+
 // ---- The developer's integrity report ----
 
 // Country 0 is the user's and waits in its Action phase while a case

@@ -303,6 +303,38 @@ TEST(WarActions, ACarrierPicksUpItsPassengerWhereTheDeliveryEstimateSays)
     EXPECT_TRUE(troopInvariantFaults(game).empty());
 }
 
+// A tank whose only foreign facility is a peace partner's capital on that
+// partner's own territory has nothing to fire on: it takes a firing
+// position around its own capital instead.
+TEST(WarActions, AFiringPositionWithoutATargetStandsByTheOwnCapital)
+{
+    GameHarness h(PlayNormal);
+    Field f(18, 9);
+    f.troop(0, kTank, 9, 4);
+    ASSERT_TRUE(load(h, f.text()));
+    VNQCGame& game = h.game();
+    game.country(0).peaceMask |= 0x02;
+    game.country(1).peaceMask |= 0x01;
+    ASSERT_TRUE(game.isAtPeace(0, 1));
+    const int tank = findTroop(game, 0, kTank);
+    ASSERT_GE(tank, 0);
+    const FacilityRecord* capital = game.facilityAt(1, 4);
+    ASSERT_NE(capital, nullptr);
+    const int index = static_cast<int>(capital - game.facilities().data());
+    // The start of play records the capital as the country's position.
+    game.country(0).capitalColumn = 1;
+    game.country(0).capitalRow = 4;
+    DirectActions direct(game);
+    ASSERT_TRUE(direct.run(48, tank));
+    const TroopRecord& t = game.troop(0, tank);
+    ASSERT_EQ(t.order.kind, OrderStrikePosition);
+    EXPECT_EQ(t.order.words[2], index + 1);
+    const HexPoint position{t.order.words[0], t.order.words[1]};
+    EXPECT_LE(hexDistance(position, {1, 4}), 7) << position.col << "," << position.row;
+    EXPECT_LT(hexDistance({t.col, t.row}, {1, 4}), hexDistance({9, 4}, {1, 4})) << "the tank did not set out";
+    EXPECT_TRUE(troopInvariantFaults(game).empty());
+}
+
 // ---- Escort ----
 
 // The escort action of a tank at the side of an infantry troop, run on its
