@@ -52,6 +52,8 @@ public:
     bool isSoundPlaying(int) const override { return false; }
     void showZeroMovesNotice() override {}
     void showCountryEntry() override {}
+    bool isDeveloperMode() const override { return false; }
+    void showGhostTroopReport(const std::string&) override {}
     void showOccupationNotice(const FacilityRecord&, const FacilityRecord&) override {}
     void showFacilityNotice(const FacilityRecord&, const FacilityRecord&, CaptureNoticeAction) override {}
     void showMapObjectNotice(int, int, int, int, int, CaptureNoticeAction) override {}

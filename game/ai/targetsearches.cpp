@@ -104,8 +104,9 @@ bool VNQCSabotageSiteSearch::isTargetTerrain(int col, int row) const
 
 void VNQCSabotageSiteSearch::visit(int col, int row)
 {
-    // Only on enemy territory, whatever territory the country holds.
-    if (!game_.isHexOfEnemy(country_, col, row)) return;
+    // Once an analysed country holds territory any bypassable gate or
+    // object will do; before, only one on enemy territory.
+    if (!map_.hasOwnTerritory() && !game_.isHexOfEnemy(country_, col, row)) return;
     if (game_.hasFriendlyUnitAt(col, row, kAnyLayer, country_)) return;
     if (!isTargetTerrain(col, row)) return;
     VNQCThinkRegionMap& regions = map_.regionMap();

@@ -107,19 +107,12 @@ bool VNQCThinkProcActionGuardFacility::planB()
     const VNQCThinkMap* map = g.thinkMap();
     const TroopRecord& t = self();
     if (!map || !rangeA) return false;
-    const int mobility = selfType()->mobilityClass();
     const int c = selfType()->thinkCategory();
-    std::vector<std::pair<int, int>> sites;  // cost, facility
-    for (int f = 0; f < facilityCount(g); ++f) {
-        const FacilityRecord& fac = g.facility(f);
-        if (!g.isOnMap(fac.col, fac.row) || fac.owner != country + 1) continue;
-        if (!fac.canRearm(g, country, mobility) && fac.terrainType != 41) continue;
-        const int cost = rangeA->normalCostAt(fac.col, fac.row);
-        if (cost < 0 || cost > static_cast<int>(t.fuel)) continue;
-        sites.push_back({cost, f});
-    }
-    std::stable_sort(sites.begin(), sites.end());
-    for (const auto& [cost, f] : sites) {
+    // The sites within the fuel where the troop can rearm, cheapest first.
+    VNQCRearmSiteSearch sites(g, country, troop, t.fuel, rangeA);
+    sites.runFromTroop();
+    for (int k = 0; k < sites.resultCount(); ++k) {
+        const int f = sites.hit(k).extra - 1;
         const FacilityRecord& fac = g.facility(f);
         if (!weaklyHeld(*map, fac.col, fac.row, c)) continue;
         int guards = 0;
@@ -181,17 +174,13 @@ bool VNQCThinkProcActionRaidFacility::planB()
     const VNQCThinkMap* map = g.thinkMap();
     const TroopRecord& t = self();
     if (!map || !rangeA || !carriedAirMayAct(g, country, troop)) return false;
-    const int reach = 2 * g.moveAllowance(t);
     const int c = selfType()->thinkCategory();
+    // Unowned and other countries' facilities within twice the move.
+    VNQCFacilityByOwnerSearch sites(g, country, troop, 2 * g.moveAllowance(t), rangeA);
+    sites.acceptNeutralAndForeign();
+    sites.runFromTroop();
     std::vector<int> hits;
-    for (int f = 0; f < facilityCount(g); ++f) {
-        const FacilityRecord& fac = g.facility(f);
-        if (!g.isOnMap(fac.col, fac.row) || fac.owner == country + 1) continue;
-        if (fac.hasOwner() && g.isAllied(country, fac.ownerCountry())) continue;
-        const int cost = rangeA->normalCostAt(fac.col, fac.row);
-        if (cost < 0 || cost > reach) continue;
-        hits.push_back(f);
-    }
+    for (int k = 0; k < sites.resultCount(); ++k) hits.push_back(sites.hit(k).extra - 1);
     const int n = static_cast<int>(hits.size());
     for (int k = 0; k < std::max(1, n / 4) && n > 1; ++k)
         std::swap(hits[g.randomInt(0, n - 1)], hits[g.randomInt(0, n - 1)]);
@@ -405,6 +394,12 @@ bool VNQCThinkProcActionStrikePosition::planB()
         probe.run(g.facility(f).col, g.facility(f).row, kStrikeProbe);
         if (probe.foundCol() >= 0) targets.push_back(f);
     }
+    // With no target in reach the troop stands by near its own capital.
+    if (targets.empty()) {
+        const HexPoint capital = g.ownCapitalPosition(country);
+        if (const FacilityRecord* own = capital.col >= 0 ? g.facilityAt(capital.col, capital.row) : nullptr)
+            targets.push_back(static_cast<int>(own - g.facilities().data()));
+    }
     if (targets.empty()) return false;
     const int f = targets[g.randomInt(0, static_cast<int>(targets.size()) - 1)];
     const FacilityRecord& fac = g.facility(f);
@@ -437,8 +432,16 @@ void VNQCThinkProcActionHomeGuard::commit()
     const TroopRecord& t = self();
     const HexPoint home = g.startPosition(country);
     if (!g.isOnMap(home.col, home.row) || !rangeA) return;
+    // Without stacking the guard keeps the capital's neighbours free while
+    // new troops may still appear there.
     int minRadius = 0;
-    if (!g.rule(RuleStacking)) minRadius = g.rule(RuleProduction) && g.rule(RuleCapitalSideProduction) ? 2 : 1;
+    if (!g.rule(RuleStacking)) {
+        minRadius = 1;
+        if (g.rule(RuleProduction) && g.rule(RuleCapitalSideProduction)) {
+            const CountryRecord& r = g.country(country);
+            minRadius = !g.rule(RuleProductionLimit) || r.productionCount < r.productionLimit ? 2 : 1;
+        }
+    }
     VNQCClosestReachHexSearch closest(g, country, troop, *rangeA);
     closest.setMinRadius(minRadius);
     closest.run(home.col, home.row, g.moveAllowance(t));

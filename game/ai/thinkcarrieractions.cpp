@@ -3,6 +3,7 @@
 #include "game/ai/destinationsearches.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkobjective.h"
+#include "game/ai/thinkoccupation.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
 #include "game/rules/moverange.h"
@@ -209,8 +210,17 @@ void VNQCThinkProcActionCarryInfantry::commit()
         }
         return;
     }
-    // Pick up: a hex closest the passenger where the carrier may stop.
-    const HexPoint meet = carrierStopNear(g, country, troop, *rangeA, pt.col, pt.row, minRadius, reach);
+    // Pick up: for a passenger bound for its objective, where the delivery
+    // estimate meets it on the quickest way there; otherwise a hex closest
+    // the passenger where the carrier may stop.
+    HexPoint meet{-1, -1};
+    if (const int objective = pt.objective - 1; objective >= 0 && objective < static_cast<int>(g.facilities().size())) {
+        const auto passengerRange = rangeFor(g, country, p, pt.fuel);
+        VNQCTransportEstimate delivery(g, country, troop, country, p, objective, *rangeA, *passengerRange);
+        delivery.run();
+        meet = {delivery.pickupCol, delivery.pickupRow};
+    }
+    if (meet.col < 0) meet = carrierStopNear(g, country, troop, *rangeA, pt.col, pt.row, minRadius, reach);
     if (meet.col < 0) return;
     if (t.col != meet.col || t.row != meet.row) moveAndAct(meet.col, meet.row, GoalMove, 0, 0, 0);
     if (t.col != meet.col || t.row != meet.row) return;

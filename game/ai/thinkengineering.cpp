@@ -317,27 +317,21 @@ bool VNQCThinkProcActionMerge::planB()
     const int members = t.memberCount();
     if (formation <= 0 || members * 2 > formation || members >= t.fullMemberCount) return false;
     if ((t.victoryMarks & VictoryMarksAny) || t.storedTroopId > 0) return false;
-    const int reach = g.moveAllowance(t) * reachFactor;
-    std::vector<std::pair<int, int>> partners;  // combined members (negated), index
-    for (int i = 0; i < g.troopCount(country); ++i) {
-        if (i == troop || !isThinkTroopAlive(g, country, i)) continue;
-        const TroopRecord& o = g.troop(country, i);
-        if (o.unitTypeId != t.unitTypeId || (o.flags & kOffMapFlags) || !g.isOnMap(o.col, o.row)) continue;
-        const int combined = members + o.memberCount();
-        if (combined > formation || hexDistance({t.col, t.row}, {o.col, o.row}) > reach + 1) continue;
-        partners.push_back({-combined, i});
-    }
-    std::stable_sort(partners.begin(), partners.end());
+    // Partners that have moved already, the largest combined troop first.
+    VNQCMergePartnerSearch partners(g, country, troop, g.moveAllowance(t) * reachFactor, rangeA);
+    partners.runFromTroop();
     const int layer = type->layer();
-    for (const auto& [negCombined, i] : partners) {
-        const TroopRecord& o = g.troop(country, i);
+    for (int k = 0; k < partners.resultCount(); ++k) {
+        const TroopRef ref = static_cast<TroopRef>(partners.hit(k).extra);
+        const int i = troopRefIndex(ref);
+        const TroopRecord& o = g.troop(troopRefList(ref), i);
         int bestCost = kNoCost;
         HexPoint work{-1, -1};
         for (int d = 0; d < 6; ++d) {
             HexPoint n{};
             if (hexNeighbour(n, o.col, o.row, d, g.mapWidth(), g.mapHeight()).col < 0) continue;
             const int cost = rangeA->normalCostAt(n.col, n.row);
-            if (cost < 0 || cost >= bestCost || cost > reach) continue;
+            if (cost < 0 || cost >= bestCost) continue;
             if (!(n.col == t.col && n.row == t.row) && g.isOtherTroopAt(n.col, n.row, layer, country, troop)) continue;
             if (!g.isHexSideOpen(n.col, n.row, (d + 3) % 6)) continue;
             bestCost = cost, work = n;

@@ -249,9 +249,9 @@ void VNQCThinkMap::updateTerrainShares(VNQCGame& game)
 
 void VNQCThinkMap::updateTerritoryFlag(VNQCGame& game, int country)
 {
-    // Recomputed for every country: a flag that stayed set from an earlier
-    // country would let the sabotage search leave enemy territory.
-    hasOwnTerritory_ = 0;
+    // Once one analysed country holds territory the map has borders, and
+    // the flag stays for the rest of the game.
+    if (hasOwnTerritory_) return;
     for (int row = 0; row < game.mapHeight() && !hasOwnTerritory_; ++row)
         for (int col = 0; col < game.mapWidth(); ++col)
             if (game.isHexOfCountry(country, col, row)) {

@@ -116,8 +116,10 @@ public:
     bool isOpenHex(int col, int row) const { return testBit(openHexBits_, col, row); }
     bool isWatchedHex(int col, int row) const { return testBit(watchedHexBits_, col, row); }
 
-    // Some hex of the map is territory of the last updated country.
+    // Some hex of the map is territory of a country analysed in this game.
     bool hasOwnTerritory() const { return hasOwnTerritory_ != 0; }
+    // A new game read into the program starts without what the last one found.
+    void forgetGame() { hasOwnTerritory_ = 0; }
 
     VNQCThinkRegionMap& regionMap() { return *regionMap_; }
     const VNQCThinkRegionMap& regionMap() const { return *regionMap_; }

@@ -24,17 +24,6 @@ constexpr int kSectorRings = 100;
 constexpr int kShareLow = 1;
 constexpr int kShareHigh = 14;
 
-std::unique_ptr<VNQCMoveRange> rangeFor(VNQCGame& game, int country, int troop, int points)
-{
-    auto range = std::make_unique<VNQCMoveRange>(game, country, troop);
-    range->setMovementPoints(points);
-    range->setSecondPass(true);
-    range->setThinkMapFilter(true);
-    range->compute();
-    range->markTargets(false);
-    return range;
-}
-
 // A troop's range as if it stood on (col, row), with points to spend.
 void computeRangeFrom(VNQCMoveRange& range, int col, int row, int points)
 {
@@ -90,6 +79,17 @@ protected:
 };
 
 }  // namespace
+
+std::unique_ptr<VNQCMoveRange> rangeFor(VNQCGame& game, int country, int troop, int points)
+{
+    auto range = std::make_unique<VNQCMoveRange>(game, country, troop);
+    range->setMovementPoints(points);
+    range->setSecondPass(true);
+    range->setThinkMapFilter(true);
+    range->compute();
+    range->markTargets(false);
+    return range;
+}
 
 int thinkTurnsFor(int cost, int move)
 {

@@ -36,6 +36,10 @@ private:
     const VNQCMoveRange& troopRange_;
 };
 
+// A troop's range as the think builds it for a troop it plans with: the
+// points given, the zone-of-control pass on, open hexes only, targets marked.
+std::unique_ptr<VNQCMoveRange> rangeFor(VNQCGame& game, int country, int troop, int points);
+
 // Turns toward a cost at the move points: ceil(cost / move), 999 without
 // move points, -1 for an unknown cost.
 int thinkTurnsFor(int cost, int move);

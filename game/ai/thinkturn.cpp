@@ -1,5 +1,6 @@
 #include "game/ai/thinkturn.h"
 
+#include "game/ai/ghosttroops.h"
 #include "game/ai/thinkaction.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkpacing.h"
@@ -125,8 +126,9 @@ int VNQCThinkTurn::chooseTargetCountry()
         int bestScore = kScoreBound;
         for (int i = 0; i < kCountryCount; ++i) {
             if (!has[i] || dist[i] >= kCapped) continue;
-            // A country without a facility is judged by its start distance.
-            const int score = owns[i] ? facilityNear[i] + std::min(dist[i], 2 * facilityNear[i]) : dist[i];
+            // A country that holds no facility scores 0: nothing of its
+            // own stands between it and the attacker.
+            const int score = owns[i] ? facilityNear[i] + std::min(dist[i], 2 * facilityNear[i]) : 0;
             if (score < bestScore) {
                 bestScore = score;
                 target = i;
@@ -219,6 +221,7 @@ int VNQCThinkTurn::run()
         bringMainWindowToFront();
         showProgress(100);
         VNQCThinkPacing::pause(VNQCThinkPacing::instance().pauses().afterThinkMs, context_.stop);
+        checkGhostTroops();
         bringMainWindowToFront();
         closeWindow(true);
     } else {
@@ -226,6 +229,14 @@ int VNQCThinkTurn::run()
     }
     if (game.isUiRequestPending()) game.answerUiRequest(0);
     return result;
+}
+
+// Only the developer sees what a turn left inconsistent; nothing is mended.
+void VNQCThinkTurn::checkGhostTroops()
+{
+    if (!windows_.isDeveloperMode()) return;
+    const std::string report = ghostTroopReport(context_.game);
+    if (!report.empty()) windows_.showGhostTroopReport(report);
 }
 
 int runThinkTurn(VNQCGame& game, VNQCCommandSession& session, VNQCWindowServices& windows, int country,

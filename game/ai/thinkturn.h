@@ -35,6 +35,7 @@ private:
     void bringMainWindowToFront();
     bool showProgress(int value);
     void closeWindow(bool awaitReply);
+    void checkGhostTroops();
 
     VNQCThinkContext& context_;
     VNQCWindowServices& windows_;

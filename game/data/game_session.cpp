@@ -8,6 +8,7 @@
 
 #include "framework/error.h"
 #include "framework/window.h"
+#include "game/ai/thinkmap.h"
 #include "game/data/scenariocatalogue.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ void VNQCGame::clearLoadedState()
     newsPagePicture_.clear();
     randomPool_.refill();
     clearTroopLists();
+    if (thinkMap_) thinkMap_->forgetGame();
     for (auto& list : mapLists_)
         for (TroopRecord& t : list) t.clearOrders();
     events_->reset();

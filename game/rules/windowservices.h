@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 struct FacilityRecord;
@@ -68,6 +69,10 @@ public:
     // (the action phase then ends), a country joins the war.
     virtual void showZeroMovesNotice() = 0;
     virtual void showCountryEntry() = 0;
+    // The developer's switch, and the modal integrity report that a
+    // computer turn shows with it (Shift-JIS lines).
+    virtual bool isDeveloperMode() const = 0;
+    virtual void showGhostTroopReport(const std::string& text) = 0;
     // A facility taken (before: a copy made before the action).
     virtual void showOccupationNotice(const FacilityRecord& after, const FacilityRecord& before) = 0;
     virtual void showFacilityNotice(const FacilityRecord& after, const FacilityRecord& before,

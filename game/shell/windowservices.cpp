@@ -15,6 +15,7 @@
 #include "game/shell/eventnotice.h"
 #include "game/shell/scenarioeventwindow.h"
 #include "game/shell/setupsteps.h"
+#include "game/shell/startmode.h"
 #include "game/shell/gameendnotice.h"
 #include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
@@ -203,6 +204,14 @@ void VNQCShellWindowServices::updateToolWindowButtons()
 void VNQCShellWindowServices::showZeroMovesNotice()
 {
     MessageBoxA(mainWindow(), "手数が０になりましたので、行動フェーズを終了します。", "フェーズ終了", MB_OK);
+}
+
+bool VNQCShellWindowServices::isDeveloperMode() const { return ::isDeveloperMode(); }
+
+// Shown from the phase thread, owned by the main window, like the notice above.
+void VNQCShellWindowServices::showGhostTroopReport(const std::string& text)
+{
+    MessageBoxA(mainWindow(), text.c_str(), "幽霊部隊発生！", MB_OK);
 }
 
 VNQCMapWindow* VNQCShellWindowServices::map()

@@ -47,6 +47,8 @@ public:
     void showScenarioEvent(int eventIndex) override;
     void showNextMapBriefing() override;
     void showCountryEntry() override;
+    bool isDeveloperMode() const override;
+    void showGhostTroopReport(const std::string& text) override;
     bool isSoundPlaying(int slot) const override;
     void requestBgm(int track, bool loop) override;
     void playChime() override;

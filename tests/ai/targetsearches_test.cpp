@@ -132,13 +132,21 @@ TEST_F(Sabotage, NothingWhereTheRegionWouldBeCut)
     EXPECT_EQ(search(), -1);
 }
 
-TEST_F(Sabotage, AlwaysOnEnemyTerritory)
+TEST_F(Sabotage, OnlyOnEnemyTerritoryWhileNoAnalysedCountryHoldsAny)
 {
-    // The country holds territory, the gate stands on unclaimed land: not
-    // a target, whatever the territory flag says.
+    // The gate's column is unclaimed; country 0 holds nothing.
+    for (int row = 0; row < 7; ++row) map.cell(5, row).territory = 0;
+    EXPECT_EQ(search(), -1);
+    EXPECT_FALSE(think().hasOwnTerritory());
+}
+
+TEST_F(Sabotage, AnywhereOnceTheCountryHoldsTerritory)
+{
+    // The country holds the two western columns, the gate stands on
+    // unclaimed land.
     for (int col = 0; col < 12; ++col)
         for (int row = 0; row < 7; ++row) map.cell(col, row).territory = static_cast<uint8_t>(col < 2 ? 1 : 0);
-    EXPECT_EQ(search(), -1);
+    EXPECT_EQ(search(), 2 * 65536 + 5);
     EXPECT_TRUE(think().hasOwnTerritory());
 }
 

@@ -257,7 +257,7 @@ TEST_F(Analysis, RegionsAndSummaries)
     EXPECT_EQ(regions.regionInfo(7).flag20Contacts, 1);
 }
 
-TEST_F(Analysis, HexMapsAndTerritoryFlagFollowTheCountry)
+TEST_F(Analysis, HexMapsFollowTheCountryAndTheTerritoryFlagStays)
 {
     think().update(game(), 0);
     // Defence first: unclaimed and own territory only.
@@ -265,11 +265,18 @@ TEST_F(Analysis, HexMapsAndTerritoryFlagFollowTheCountry)
     EXPECT_TRUE(think().isWatchedHex(15, 3));
     EXPECT_FALSE(think().isWatchedHex(16, 3));
     EXPECT_TRUE(think().hasOwnTerritory());
-    // Country 3 holds no hex: the flag is computed afresh for it.
+    // Country 3 holds no hex, but the map has borders: the flag stays.
+    game().country(3).thinkMode = 1;
+    think().update(game(), 3);
+    EXPECT_TRUE(think().hasOwnTerritory());
+    EXPECT_EQ(think().country(), 3);
+}
+
+TEST_F(Analysis, TheTerritoryFlagWaitsForACountryThatHoldsTerritory)
+{
     game().country(3).thinkMode = 1;
     think().update(game(), 3);
     EXPECT_FALSE(think().hasOwnTerritory());
-    EXPECT_EQ(think().country(), 3);
     think().update(game(), 2);
     EXPECT_TRUE(think().hasOwnTerritory());
 }

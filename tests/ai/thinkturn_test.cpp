@@ -4,6 +4,7 @@
 // pause and the close of a game during the turn, and the determinism of a
 // whole game.
 #include "framework/settings.h"
+#include "game/ai/thinkmap.h"
 #include "game/ai/thinkpacing.h"
 #include "game/ai/thinkscript.h"
 #include "game/ai/thinkturn.h"
@@ -13,6 +14,7 @@
 #include "game/rules/commandsession.h"
 #include "game/shell/mainwindow.h"
 #include "tests/support/gameharness.h"
+#include "tests/support/recordingwindows.h"
 #include "tools/mapwriter/mapsource.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -159,6 +163,84 @@ TEST(ComputerTurnTarget, ACountryWithOnlyAnAllyHasNoTarget)
     EXPECT_EQ(h.game().country(0).targetCountry, kTargetCountryNone);
 }
 
+// 40 x 14 plain hexes: country 0's capital at (3, 7) in the west, the
+// capitals of countries 1 and 2 at (36, 3) and (36, 11) in the east, both
+// more than 27 hexes away; a city of country 1 at (8, 7) close to country 0.
+std::string farEnemiesText()
+{
+    std::string text = reinterpret_cast<const char*>(u8"size 40 14\nturns 30\n");
+    text += reinterpret_cast<const char*>(u8"country 0 青の国 comp funds=1000\ncountry 1 赤の国 user funds=1000\n"
+                                          u8"country 2 緑の国 user funds=1000\n");
+    text += reinterpret_cast<const char*>(u8"legend . 平地\nlegend C 首都\nlegend T 都市\nterrain\n");
+    for (int r = 0; r < 14; ++r) {
+        std::string row(40, '.');
+        if (r == 7) row[3] = 'C';
+        if (r == 7) row[8] = 'T';
+        if (r == 3 || r == 11) row[36] = 'C';
+        text += row + "\n";
+    }
+    text += "territory\n";
+    for (int r = 0; r < 14; ++r)
+        text += std::string(10, '1') + std::string(20, '.') + std::string(10, r < 7 ? '2' : '3') + "\n";
+    text += "troop 0 " + std::to_string(kTank) + " 4 7\n";
+    text += "troop 1 " + std::to_string(kTank) + " 35 3\n";
+    text += "troop 2 " + std::to_string(kTank) + " 35 11\n";
+    return text;
+}
+
+struct FarTargetCase {
+    const char* name;
+    bool secondKeepsItsCapital;
+    int target;
+};
+
+class FarTarget : public testing::TestWithParam<FarTargetCase> {};
+
+// Country 1's city near home scores 5 + 10 hexes' distance; country 2 with
+// its capital scores twice its start distance, without any facility 0.
+TEST_P(FarTarget, TheLowerFacilityScoreWins)
+{
+    GameHarness h(PlayNormal);
+    ASSERT_TRUE(loadField(h, farEnemiesText()));
+    FacilityRecord* city = h.game().facilityAt(8, 7);
+    FacilityRecord* capital = h.game().facilityAt(36, 11);
+    ASSERT_TRUE(city && capital);
+    city->owner = 2;
+    if (!GetParam().secondKeepsItsCapital) capital->owner = 0;
+    ASSERT_EQ(h.game().distanceFromStart(0, 9, 8, 7) > 0, true);
+    ASSERT_GE(h.game().distanceFromStart(0, 9, 36, 3), 27);
+    ASSERT_GE(h.game().distanceFromStart(0, 9, 36, 11), 27);
+    h.start();
+    ASSERT_TRUE(h.waitForUserPhase(1, PhaseAction, 20000));
+    EXPECT_EQ(h.game().country(0).targetCountry, GetParam().target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, FarTarget,
+                         testing::Values(FarTargetCase{"BothHoldFacilities", true, 1},
+                                         FarTargetCase{"ACountryWithoutAFacilityScoresZero", false, 2}),
+                         [](const testing::TestParamInfo<FarTargetCase>& info) { return std::string(info.param.name); });
+
+// The analysis object lives as long as the program; what one game's
+// borders set must not reach the next game read in.
+TEST(MapAnalysisTerritory, ANewGameForgetsTheBordersOfTheLast)
+{
+    GameHarness h(PlayNormal);
+    ASSERT_TRUE(loadField(h, fieldText("comp", "user")));
+    VNQCThinkMap* think = h.game().thinkMap();
+    think->update(h.game(), 0);
+    ASSERT_TRUE(think->hasOwnTerritory());
+    std::string borderless = fieldText("comp", "user");
+    const size_t from = borderless.find("territory\n");
+    const size_t to = borderless.find("troop ");
+    std::string unclaimed = "territory\n";
+    for (int r = 0; r < 14; ++r) unclaimed += std::string(20, '.') + "\n";
+    borderless.replace(from, to - from, unclaimed);
+    ASSERT_TRUE(loadField(h, borderless));
+    EXPECT_FALSE(think->hasOwnTerritory());
+    think->update(h.game(), 0);
+    EXPECT_FALSE(think->hasOwnTerritory());
+}
+
 TEST_F(ComputerTurn, MarksTheHomeGuardNearestHomeOfEachCategoryOnce)
 {
     troop(FarTank).order.kind = 0;
@@ -267,6 +349,175 @@ INSTANTIATE_TEST_SUITE_P(Goals, CivilTurn,
                          testing::Values(CivilCase{"Wander", false, false}, CivilCase{"FirstGoal", true, false},
                                          CivilCase{"SecondGoal", false, true}, CivilCase{"BothGoals", true, true}),
                          [](const testing::TestParamInfo<CivilCase>& info) { return std::string(info.param.name); });
+
+// ---- The home guard's distance from the capital ----
+
+struct GuardRingCase {
+    const char* name;
+    int limitRule;
+    int produced, limit;
+    int ring;  // the guard's distance from the capital after its move
+};
+
+class HomeGuardRing : public testing::TestWithParam<GuardRingCase> {};
+
+// Without stacking, and with production beside the capital, the guard
+// keeps the capital's neighbours free while new troops may still come.
+TEST_P(HomeGuardRing, TheGuardKeepsTheCapitalsNeighboursFreeWhileTroopsMayStillBeProduced)
+{
+    const GuardRingCase c = GetParam();
+    GameHarness h(PlayNormal);
+    ASSERT_TRUE(loadField(h, fieldText("comp", "user")));
+    VNQCGame& game = h.game();
+    game.setRule(RuleStacking, 0);
+    game.setRule(RuleProduction, 1);
+    game.setRule(RuleCapitalSideProduction, 1);
+    game.setRule(RuleProductionLimit, c.limitRule);
+    game.country(0).productionCount = static_cast<std::uint16_t>(c.produced);
+    game.country(0).productionLimit = static_cast<std::uint16_t>(c.limit);
+    game.country(0).funds = 0;  // nothing is produced beside the capital
+    h.start();
+    ASSERT_TRUE(h.waitUntil(
+        [&] { return game.isWaitingForUserPhase() && game.progress().currentCountry == 1; }, 30000));
+    const TroopRecord& guard = game.troop(0, NearTank);
+    ASSERT_EQ(guard.order.kind, OrderHomeGuard);
+    EXPECT_EQ(hexDistance({guard.col, guard.row}, {3, 7}), c.ring) << guard.col << "," << guard.row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, HomeGuardRing,
+                         testing::Values(GuardRingCase{"NoLimit", 0, 0, 0, 2},
+                                         GuardRingCase{"BelowTheLimit", 1, 3, 5, 2},
+                                         GuardRingCase{"TheLimitReached", 1, 5, 5, 1}),
+                         [](const testing::TestParamInfo<GuardRingCase>& info) { return std::string(info.param.name); });
+
+// ---- The developer's integrity report ----
+
+// Country 0 is the user's and waits in its Action phase while a case
+// spoils its records; the report comes after the computer's turns that
+// follow (country 1, then the civil side).
+class GhostReport : public testing::Test {
+public:
+    void SetUp() override
+    {
+        h = std::make_unique<GameHarness>(PlayNormal);
+        ASSERT_TRUE(loadField(*h, fieldText("user", "comp")));
+        game().setRule(RuleStorage, 0);
+        h->start();
+        ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
+    }
+    VNQCGame& game() { return h->game(); }
+    TroopRecord& troop(int i) { return game().troop(0, i); }
+    std::string name(int i) { return std::string(troop(i).name, strnlen(troop(i).name, sizeof troop(i).name)); }
+    int layer(int i) { return game().masterData().unitType(troop(i).unitTypeId)->layer(); }
+    // The reports of the computer's turns up to the user's next phase.
+    std::vector<std::string> playComputerTurns(bool developer)
+    {
+        h->windows().developer = developer;
+        h->endActionPhase();
+        EXPECT_TRUE(h->waitForUserPhase(0, PhaseAction, 20000));
+        return h->windows().ghostReports();
+    }
+    std::unique_ptr<GameHarness> h;
+};
+
+struct GhostCase {
+    const char* name;
+    std::function<void(GhostReport&)> spoil;
+    // The lines expected in the first report, built from the spoiled game.
+    std::function<std::vector<std::string>(GhostReport&)> lines;
+};
+
+class GhostCases : public GhostReport, public testing::WithParamInterface<GhostCase> {};
+
+TEST_P(GhostCases, TheReportNamesEachDisagreement)
+{
+    GetParam().spoil(*this);
+    const std::vector<std::string> expected = GetParam().lines(*this);
+    const std::vector<std::string> reports = playComputerTurns(true);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(h->windows().log.count("showGhostTroopReport"), static_cast<int>(reports.size()));
+    for (const std::string& line : expected) EXPECT_NE(reports.front().find(line), std::string::npos) << reports.front();
+}
+
+const GhostCase ghostCases[] = {
+    {"AHexWithoutItsTroop", [](GhostReport& t) { t.game().setUnitAt(7, 1, t.layer(FarTank), 0, 0); },
+     [](GhostReport& t) { return std::vector<std::string>{"青の国国 No.2 " + t.name(FarTank) + " (7,1) 幽霊部隊!!\n"}; }},
+    {"AHexNamingAnotherTroop",
+     [](GhostReport& t) { t.game().setUnitAt(7, 1, t.layer(FarTank), hexSlotValue(0), Scout); },
+     [](GhostReport& t) {
+         return std::vector<std::string>{"青の国国 No.2 " + t.name(FarTank) + " (7,1) 幽霊部隊(他の部隊がいる,0,5)!!\n",
+                                         "(7,1)座標の部隊情報に幽霊部隊あり 青の国国 No.5\n"};
+     }},
+    {"ACargoSlotOfATroopNotAboard",
+     [](GhostReport& t) {
+         t.troop(FarTank).flags |= TroopCarriesCargo;
+         t.troop(FarTank).setCargo(3, Scout);
+     },
+     [](GhostReport& t) {
+         return std::vector<std::string>{"青の国国 No.2 " + t.name(FarTank) + " 実際には搭載されていない部隊 (5 " +
+                                         t.name(Scout) + ")\n"};
+     }},
+    {"ACarriedTroopItsCarrierDoesNotName",
+     [](GhostReport& t) {
+         t.troop(Scout).flags |= TroopCarried;
+         t.troop(Scout).carrierIndex = FarTank + 1;
+         t.troop(Scout).carrierList = 1;
+     },
+     [](GhostReport& t) {
+         return std::vector<std::string>{"青の国国 No.5 " + t.name(Scout) + " 搭乗しているが搭載されていない部隊 (2 " +
+                                             t.name(FarTank) + ")\n",
+                                         "(6,10)座標の部隊情報に幽霊部隊あり 青の国国 No.5\n"};
+     }},
+    {"AStationedTroopInANeutralCity",
+     [](GhostReport& t) {
+         t.game().setUnitAt(6, 10, t.layer(Scout), 0, 0);
+         t.troop(Scout).flags |= TroopInFacility;
+         t.troop(Scout).col = 10;
+         t.troop(Scout).row = 10;
+     },
+     [](GhostReport& t) {
+         return std::vector<std::string>{"青の国国 No.5 " + t.name(Scout) + " (10,10) 中立敵対建物に収納中!!\n"};
+     }},
+    {"ATroopInProductionMissingFromItsHex",
+     [](GhostReport& t) {
+         t.troop(Gun).flags |= TroopInProduction;
+         t.troop(Gun).productionTurnsLeft = 5;
+         t.game().setUnitAt(3, 8, t.layer(Gun), 0, 0);
+     },
+     [](GhostReport& t) { return std::vector<std::string>{"青の国国 No.3 " + t.name(Gun) + " (3,8) 生産部隊が消失!!\n"}; }},
+    {"AFacilityHoldingATroopTwiceThatIsElsewhere",
+     [](GhostReport& t) {
+         FacilityRecord* capital = t.game().facilityAt(3, 7);
+         capital->slots[0] = {1, FarTank};
+         capital->slots[2] = {1, FarTank};
+     },
+     [](GhostReport& t) {
+         return std::vector<std::string>{"(3,7)建物に 幽霊収納部隊 青の国国 No.2 " + t.name(FarTank) + " 実際の位置(7,1)\n",
+                                         "(3,7)建物において同一部隊の収納情報あり 青の国国 No.2 " + t.name(FarTank) + "\n"};
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, GhostCases, testing::ValuesIn(ghostCases),
+                         [](const testing::TestParamInfo<GhostCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GhostReport, RecordsThatAgreeAfterTheComputersMovesReportNothing)
+{
+    const std::vector<std::string> reports = playComputerTurns(true);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+    EXPECT_EQ(h->windows().log.count("showGhostTroopReport"), 0);
+    // The computer did play its turn, and the civil side its own.
+    const std::vector<GameHarness::Step> steps = h->steps();
+    for (int country : {1, kCivilList})
+        EXPECT_NE(std::find(steps.begin(), steps.end(), GameHarness::Step{1, country, PhaseAction}), steps.end())
+            << country;
+}
+
+TEST_F(GhostReport, WithoutTheDevelopersSwitchNothingIsShown)
+{
+    game().setUnitAt(7, 1, layer(FarTank), 0, 0);
+    EXPECT_TRUE(playComputerTurns(false).empty());
+    EXPECT_EQ(h->windows().log.count("showGhostTroopReport"), 0);
+}
 
 // ---- Abort codes ----
 

@@ -10,6 +10,7 @@
 #include "tests/support/recordingwindows.h"
 #include "game/ai/thinkcarrieractions.h"
 #include "game/ai/thinkmap.h"
+#include "game/ai/thinkoccupation.h"
 #include "game/ai/thinkregions.h"
 #include "game/ai/thinkscript.h"
 #include "game/ai/thinksupplyactions.h"
@@ -228,20 +229,25 @@ public:
         work_.beginTurn(game, 0);
         context_ = std::make_unique<VNQCThinkContext>(VNQCThinkContext{game, *session_, work_, nullptr});
     }
+    // A range as run gives it to the action: 'A' keeps to the open hexes
+    // and marks its targets, 'C' marks no units.
+    void prepareRange(VNQCMoveRange& r, int troop, char kind) const
+    {
+        r.setMovementPoints(game_.troop(0, troop).fuel);
+        r.setMarkUnits(kind != 'C');
+        r.setSecondPass(true);
+        r.setAvoidMinefields(true);
+        if (kind == 'A') r.setThinkMapFilter(true);
+        r.compute();
+        if (kind == 'A') r.markTargets(false);
+    }
     // Whether the action of the code was made and run.
     bool run(int code, int troop)
     {
-        const TroopRecord& t = game_.troop(0, troop);
         VNQCMoveRange a(game_, 0, troop), b(game_, 0, troop), c(game_, 0, troop);
-        for (VNQCMoveRange* r : {&a, &b, &c}) {
-            r->setMovementPoints(t.fuel);
-            r->setMarkUnits(r != &c);
-            r->setSecondPass(true);
-            r->setAvoidMinefields(true);
-        }
-        a.setThinkMapFilter(true);
-        for (VNQCMoveRange* r : {&a, &b, &c}) r->compute();
-        a.markTargets(false);
+        prepareRange(a, troop, 'A');
+        prepareRange(b, troop, 'B');
+        prepareRange(c, troop, 'C');
         std::unique_ptr<VNQCThinkProcAction> action =
             createThinkAction(*context_, code, 0, troop, game_.country(0).thinkMode);
         EXPECT_NE(action, nullptr) << "code " << code;
@@ -257,6 +263,77 @@ private:
     VNQCThinkWork work_;
     std::unique_ptr<VNQCThinkContext> context_;
 };
+
+// An infantry troop at (6, 4) bound for the unowned city at (20, 4) and its
+// carrier west of it at (2, 6): the carrier goes to pick it up where the
+// delivery estimate (the carrier's range, the infantry's own) meets it on
+// the quickest way to the city, on its side toward the city, not on the
+// hex beside it that the carrier reaches first; within this turn's move.
+TEST(WarActions, ACarrierPicksUpItsPassengerWhereTheDeliveryEstimateSays)
+{
+    GameHarness h(PlayNormal);
+    int infantry = -1, carrier = -1;
+    ASSERT_TRUE(loadCarrierField(h, {6, 4}, {2, 6}, infantry, carrier));
+    VNQCGame& game = h.game();
+    const FacilityRecord* city = game.facilityAt(20, 4);
+    ASSERT_NE(city, nullptr);
+    const int objective = static_cast<int>(city - game.facilities().data());
+    game.troop(0, infantry).objective = static_cast<std::uint16_t>(objective + 1);
+    TroopRecord& c = game.troop(0, carrier);
+    c.order = TroopOrder{};
+    c.order.kind = OrderCarryPassenger;
+    c.order.words[2] = static_cast<std::uint16_t>(infantry);
+    DirectActions direct(game);
+    HexPoint pickup{-1, -1};
+    {
+        VNQCMoveRange a(game, 0, carrier);
+        direct.prepareRange(a, carrier, 'A');
+        const auto passenger = rangeFor(game, 0, infantry, game.troop(0, infantry).fuel);
+        VNQCTransportEstimate delivery(game, 0, carrier, 0, infantry, objective, a, *passenger);
+        delivery.run();
+        pickup = {delivery.pickupCol, delivery.pickupRow};
+        ASSERT_GE(pickup.col, 0) << "the estimate finds no pick-up hex";
+        ASSERT_FALSE(pickup.col == 2 && pickup.row == 6) << "the carrier would not move";
+        ASSERT_GE(a.normalCostAt(pickup.col, pickup.row), 0);
+        ASSERT_LE(a.normalCostAt(pickup.col, pickup.row), game.moveAllowance(c)) << "the pick-up (" << pickup.col << "," << pickup.row << ") lies beyond this move";
+    }
+    ASSERT_TRUE(direct.run(4, carrier));
+    EXPECT_EQ(c.col, pickup.col) << "the carrier stopped at " << int(c.col) << "," << int(c.row);
+    EXPECT_EQ(c.row, pickup.row);
+    EXPECT_TRUE(troopInvariantFaults(game).empty());
+}
+
+// A tank whose only foreign facility is a peace partner's capital on that
+// partner's own territory has nothing to fire on: it takes a firing
+// position around its own capital instead.
+TEST(WarActions, AFiringPositionWithoutATargetStandsByTheOwnCapital)
+{
+    GameHarness h(PlayNormal);
+    Field f(18, 9);
+    f.troop(0, kTank, 9, 4);
+    ASSERT_TRUE(load(h, f.text()));
+    VNQCGame& game = h.game();
+    game.country(0).peaceMask |= 0x02;
+    game.country(1).peaceMask |= 0x01;
+    ASSERT_TRUE(game.isAtPeace(0, 1));
+    const int tank = findTroop(game, 0, kTank);
+    ASSERT_GE(tank, 0);
+    const FacilityRecord* capital = game.facilityAt(1, 4);
+    ASSERT_NE(capital, nullptr);
+    const int index = static_cast<int>(capital - game.facilities().data());
+    // The start of play records the capital as the country's position.
+    game.country(0).capitalColumn = 1;
+    game.country(0).capitalRow = 4;
+    DirectActions direct(game);
+    ASSERT_TRUE(direct.run(48, tank));
+    const TroopRecord& t = game.troop(0, tank);
+    ASSERT_EQ(t.order.kind, OrderStrikePosition);
+    EXPECT_EQ(t.order.words[2], index + 1);
+    const HexPoint position{t.order.words[0], t.order.words[1]};
+    EXPECT_LE(hexDistance(position, {1, 4}), 7) << position.col << "," << position.row;
+    EXPECT_LT(hexDistance({t.col, t.row}, {1, 4}), hexDistance({9, 4}, {1, 4})) << "the tank did not set out";
+    EXPECT_TRUE(troopInvariantFaults(game).empty());
+}
 
 // ---- Escort ----
 

@@ -70,14 +70,14 @@ const char* mark(bool on)
 std::string terrainLine(int type, const WorldTerrainEdit& edit)
 {
     const TerrainSpec s = specOf(type);
-    WorldTerrainChange change{s.category, {}, {}, s.flags, {}};
+    WorldTerrainChange change{s.category, {}, {}, s.flags, {}, s.durability};
     std::fill(std::begin(change.moveCost), std::end(change.moveCost), s.moveCost);
     std::fill(std::begin(change.sight), std::end(change.sight), 1);
     if (edit) edit(type, change);
     std::string line = "t" + std::to_string(type) + "," + std::to_string(type) + "," + terrainCategoryKeyword(change.category);
     for (int m = 0; m < 26; ++m) line += "," + std::to_string(change.moveCost[m]);
     for (int m = 0; m < 26; ++m) line += "," + std::to_string(change.evasion[m]);
-    line += "," + std::to_string(s.durability) + "," + std::to_string(s.durability) + ",5";
+    line += "," + std::to_string(change.durability) + "," + std::to_string(change.durability) + ",5";
     for (int service = 0; service < 4; ++service)
         for (int c = 0; c < 6; ++c) line += std::string(",") + mark((s.services[service] >> c) & 1);
     for (int c = 0; c < 6; ++c) line += ",×";  // production

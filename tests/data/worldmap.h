@@ -25,6 +25,7 @@ struct WorldTerrainChange {
     int sight[6];      // by layer
     std::uint8_t flags;
     int evasion[26];   // percent, by movement type
+    int durability = 0;  // destruction and upper durability
 };
 using WorldTerrainEdit = std::function<void(int type, WorldTerrainChange& change)>;
 

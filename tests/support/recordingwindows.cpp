@@ -162,6 +162,21 @@ bool RecordingWindows::isSoundPlaying(int slot) const
 
 void RecordingWindows::showZeroMovesNotice() { log.add("showZeroMovesNotice"); }
 void RecordingWindows::showCountryEntry() { log.add("showCountryEntry"); }
+
+void RecordingWindows::showGhostTroopReport(const std::string& text)
+{
+    {
+        std::lock_guard<std::mutex> hold(reportLock_);
+        ghostReports_.push_back(text);
+    }
+    log.add("showGhostTroopReport");
+}
+
+std::vector<std::string> RecordingWindows::ghostReports() const
+{
+    std::lock_guard<std::mutex> hold(reportLock_);
+    return ghostReports_;
+}
 void RecordingWindows::showOccupationNotice(const FacilityRecord& after, const FacilityRecord& before)
 {
     log.add("showOccupationNotice", {after.owner, before.owner});

@@ -126,6 +126,9 @@ public:
     bool isSoundPlaying(int slot) const override;
     void showZeroMovesNotice() override;
     void showCountryEntry() override;
+    bool isDeveloperMode() const override { return developer; }
+    // Kept with its text in ghostReports.
+    void showGhostTroopReport(const std::string& text) override;
     void showOccupationNotice(const FacilityRecord& after, const FacilityRecord& before) override;
     // Kept as (action, durability after, durability before).
     void showFacilityNotice(const FacilityRecord& after, const FacilityRecord& before,
@@ -155,9 +158,15 @@ public:
     mutable CallLog log;
     RecordingCommandWindows commands;
     std::atomic<bool> mainShown{false};
+    // The developer's switch that the computer turn reads.
+    std::atomic<bool> developer{false};
+    // The texts of the integrity reports shown, in order.
+    std::vector<std::string> ghostReports() const;
 
 private:
     bool onMapThread() const;
+    mutable std::mutex reportLock_;
+    std::vector<std::string> ghostReports_;
 
     HWND main_;
     HWND map_;
