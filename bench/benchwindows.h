@@ -91,6 +91,7 @@ public:
     }
     void showHexInPanel(int, int) override {}
     void showPanelTerrainEvasion(bool) override {}
+    void showInfoPanelAtEdge(bool) override {}
     void selectFacilityInStrategyPanel(int, int) override {}
     void viewMoved() override {}
     void lockPhaseButtons() override {}
@@ -102,7 +103,7 @@ public:
     void modalLoopEnds() override {}
     void postToMain(UINT, WPARAM, LPARAM) override {}
     std::unique_ptr<VNQCTroopCommandPopup> openTroopCommandWindow(const TroopCommandPlace&) override { return nullptr; }
-    int confirmBattle(BattlePair&, bool) override { return 0; }
+    int confirmBattle(BattlePair&, bool, bool&) override { return 0; }
     bool runProductionDialog(ktCWindow*, int, int) override { return false; }
     bool runDeployDialog(ktCWindow*, int, int) override { return false; }
     int runBuildingChooser(ktCWindow*, int, int, bool) override { return BuildingChoiceNone; }
@@ -110,6 +111,8 @@ public:
     bool runMergeDialog(int, int, int, int, int, int&) override { return false; }
     bool runSplitDialog(int, int, int, int, int, int, int&) override { return false; }
     bool runArmChangeDialog(int, int, int&) override { return false; }
+    bool isDeveloperMode() const override { return false; }
+    bool runWeaponPlaceDialog(ktCWindow*, int, int, int) override { return false; }
     void refreshAfterProduction() override {}
     void refreshDeployWindow(bool) override {}
 };
