@@ -158,7 +158,7 @@ void VNQCThinkProc::pace(int& counter)
     if (clicked) {
         thinkClickSeen() = true;
         counter += sleepInterval_;
-    } else if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) || (GetAsyncKeyState(VK_LBUTTON) & 0x8000)) {
+    } else if (GetAsyncKeyState(VK_LBUTTON) & 0x8000) {
         counter += sleepInterval_;
     }
     if (counter >= sleepInterval_) {

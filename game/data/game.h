@@ -170,7 +170,12 @@ public:
     const uint8_t* civilBlock() const { return allianceBlock_; }
     uint8_t* civilBlock() { return allianceBlock_; }
     HexCell* hexLayerA() { return hexCells_.data(); }
-    uint16_t* flagLayer() { return hexFlags_.data(); }
+    // A caller may write any bit through the layer: each may be set anywhere.
+    uint16_t* flagLayer()
+    {
+        hexFlagsMaybeSet_ = 0xFFFF;
+        return hexFlags_.data();
+    }
     TroopRecord* troopList(int list) { return mapLists_[list].data(); }
     TroopRecord* reserveList(int list) { return reserveLists_[list].data(); }
     TroopRecord* carriedOverList() { return carriedOver_.data(); }
@@ -1473,6 +1478,9 @@ private:
     uint8_t allianceBlock_[10]{};
     std::vector<HexCell> hexCells_;
     std::vector<uint16_t> hexFlags_;
+    // Every display flag bit that may be set on some hex: a bit outside it
+    // is set nowhere, and a clear of it over the whole map has nothing to do.
+    uint16_t hexFlagsMaybeSet_ = 0xFFFF;
     std::vector<TroopRecord> mapLists_[kMapLists];
     int32_t troopCounts_[kMapLists]{};
     std::vector<TroopRecord> reserveLists_[kReserveLists];

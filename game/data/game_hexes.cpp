@@ -516,6 +516,7 @@ void VNQCGame::setHexFlags(int col, int row, uint16_t bits)
     if (flags & bits) return;
     if (dirtyHexes_) dirtyHexes_->set(col, row);
     flags = static_cast<uint16_t>(flags | bits);
+    hexFlagsMaybeSet_ = static_cast<uint16_t>(hexFlagsMaybeSet_ | bits);
 }
 
 void VNQCGame::clearHexFlags(int col, int row, uint16_t bits)
@@ -529,8 +530,10 @@ void VNQCGame::clearHexFlags(int col, int row, uint16_t bits)
 void VNQCGame::clearHexFlagsEverywhere(uint16_t bits)
 {
     // Every command ends with such a clear, and nearly always nothing is
-    // set: a run of hexes is looked at as one word first, and only a run
-    // that holds some of the bits is cleared hex by hex.
+    // set: bits set nowhere are not looked for; otherwise a run of hexes is
+    // looked at as one word first, and only a run that holds some of the
+    // bits is cleared hex by hex.
+    if (!(hexFlagsMaybeSet_ & bits)) return;
     constexpr int kRun = 64;
     const int hexes = mapWidth_ * mapHeight_;
     const uint16_t* flags = hexFlags_.data();
@@ -542,6 +545,7 @@ void VNQCGame::clearHexFlagsEverywhere(uint16_t bits)
         for (int i = start; i < end; ++i)
             if (flags[i] & bits) clearHexFlags(i % mapWidth_, i / mapWidth_, bits);
     }
+    hexFlagsMaybeSet_ = static_cast<uint16_t>(hexFlagsMaybeSet_ & ~bits);
 }
 
 void VNQCGame::markDestroyedTroopHex(int col, int row, int side, int index)
@@ -549,6 +553,7 @@ void VNQCGame::markDestroyedTroopHex(int col, int row, int side, int index)
     uint16_t& flags = hexFlags_[hexIndex(col, row)];
     if (dirtyHexes_) dirtyHexes_->set(col, row);
     flags = static_cast<uint16_t>(flags | kDestroyedTroopFlag);
+    hexFlagsMaybeSet_ = static_cast<uint16_t>(hexFlagsMaybeSet_ | kDestroyedTroopFlag);
     destroyedTroopSide_ = side;
     destroyedTroopIndex_ = index;
 }

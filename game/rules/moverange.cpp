@@ -482,8 +482,6 @@ void VNQCMoveRange::markUnitsAndZones()
                 for (const UnitTypeRecord& type : *types) farthest = std::max(farthest, static_cast<int>(type.intercept[layer_]));
         }
     }
-    const int x0 = window_.x0 - farthest, y0 = window_.y0 - farthest;
-    const int x1 = window_.x1 + farthest, y1 = window_.y1 + farthest;
     for (int c = 0; c <= kCivilSide; ++c) {
         if (c < kCivilSide && !game_.isTakingPart(c)) continue;
         const int relation = c == country_ ? RelationOwn : game_.isAllied(c, country_) ? RelationAllied : RelationEnemy;
@@ -491,10 +489,17 @@ void VNQCMoveRange::markUnitsAndZones()
         for (int k = 0; k < (c < kCivilSide ? 2 : 1); ++k) {
             const int count = game_.troopCount(lists[k]);
             if (count <= 0) continue;
+            // Only an enemy on the map marks an interception area: every
+            // other troop marks its hex and the hexes around it alone, and
+            // one further than that from the window is passed over here.
+            const bool marksArea = relation == RelationEnemy && !isReserveList(lists[k]);
+            const int reach = farthest < 0 || marksArea ? farthest : 1;
+            const int x0 = window_.x0 - reach, y0 = window_.y0 - reach;
+            const int x1 = window_.x1 + reach, y1 = window_.y1 + reach;
             const TroopRecord* records = &game_.troop(lists[k], 0);
             for (int i = 0; i < count; ++i) {
                 const TroopRecord& t = records[i];
-                if (farthest >= 0 && (t.col < x0 || t.col > x1 || t.row < y0 || t.row > y1)) continue;
+                if (reach >= 0 && (t.col < x0 || t.col > x1 || t.row < y0 || t.row > y1)) continue;
                 markUnit(lists[k], i, relation);
             }
         }
