@@ -441,6 +441,56 @@ TEST_F(BattleDisplayInGame, AHundredDisplaysLeaveTheGdiObjectsAsTheyWere)
     EXPECT_EQ(liveGdiObjects(), before);
 }
 
+// A critical hit of the attacker blinks its "クリティカル" plate: each tick of
+// the blink timer turns it from the picture to the plate or back, while the
+// defender's place, without a critical hit, stays the bare picture.
+TEST_F(BattleDisplayInGame, TheCriticalPlateOfTheSideThatHitBlinksWithItsTimer)
+{
+    BattleSceneSide shown[2] = {};
+    h->setBattleDisplay([&](WPARAM scene, LPARAM) {
+        std::memcpy(shown, reinterpret_cast<const BattleSceneSide*>(scene), sizeof shown);
+        finishBattleDisplay();
+    });
+    fight();
+    const bool ended = h->waitUntil([&] { return done.load(); }, 15000);
+    battle.join();
+    ASSERT_TRUE(ended);
+    shown[0].critical = 1;
+    shown[1].critical = 0;
+    const RECT plate = VNQCRealFightEasyDialog::criticalArea(0), other = VNQCRealFightEasyDialog::criticalArea(1);
+    const int area = (plate.right - plate.left) * (plate.bottom - plate.top);
+    std::vector<int> drawn, otherDrawn;
+    int checks = 0;
+    VNQCRealFightEasyDialog* open = nullptr;
+    VNQCRealFightEasyDialog dialog(nullptr, &game(), shown, [&] {
+        if (++checks < 3) return true;
+        // Three ticks of the blink timer, the area read after each.
+        for (int tick = 0; tick < 3; ++tick) {
+            SendMessageA(open->hwnd, WM_TIMER, 3, 0);
+            drawn.push_back(drawnPixels(*open, plate));
+            otherDrawn.push_back(drawnPixels(*open, other));
+        }
+        // The plate on, for a person to look at.
+        if (drawn.back() == 0) SendMessageA(open->hwnd, WM_TIMER, 3, 0);
+        UpdateWindow(open->hwnd);
+        writeWindowShot(open->hwnd, "battle_display_critical");
+        return false;
+    });
+    open = &dialog;
+    ASSERT_TRUE(dialog.seen(0));
+    ASSERT_TRUE(dialog.seen(1));
+    EXPECT_EQ(dialog.run(), VNQCRealFightEasyDialog::ResultClosed);
+    ASSERT_EQ(drawn.size(), 3u);
+    for (int tick = 0; tick < 3; ++tick) {
+        EXPECT_EQ(otherDrawn[tick], 0) << tick;
+        // The plate is the sheet's cell with its word: most of the area
+        // differs from the picture under it.
+        const bool on = drawn[tick] > area / 3, off = drawn[tick] == 0;
+        EXPECT_TRUE(on || off) << tick << ": " << drawn[tick];
+        if (tick > 0) EXPECT_NE(drawn[tick] == 0, drawn[tick - 1] == 0) << tick << ": the plate did not turn";
+    }
+}
+
 TEST_F(BattleDisplayInGame, ClosingTheGameWhileTheBattleIsShownEndsItWithinASecond)
 {
     DWORD closedAt = 0, endedAt = 0;

@@ -48,27 +48,6 @@ std::vector<HWND> windowsOf(DWORD processId, const char* className, const char* 
     return search.found;
 }
 
-// Copies every file below from into to (which exists), folders included.
-bool copyTree(const std::string& from, const std::string& to)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((from + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    bool ok = true;
-    do {
-        const std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        const std::string source = from + "\\" + name, target = to + "\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            ok = CreateDirectoryA(target.c_str(), nullptr) && copyTree(source, target) && ok;
-        } else {
-            ok = CopyFileA(source.c_str(), target.c_str(), FALSE) && ok;
-        }
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return ok;
-}
-
 std::string textOf(HWND window)
 {
     char text[1024] = {};

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,3 +75,26 @@ private:
 
     std::string path_;
 };
+
+// Copies every file below from into to (which exists), folders included,
+// but the names of from itself listed in left (a program's copy without
+// what the program under test never reads).
+inline bool copyTree(const std::string& from, const std::string& to, const std::set<std::string>& left = {})
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((from + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == ".." || left.count(name)) continue;
+        const std::string source = from + "\\" + name, target = to + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            ok = CreateDirectoryA(target.c_str(), nullptr) && copyTree(source, target) && ok;
+        } else {
+            ok = CopyFileA(source.c_str(), target.c_str(), FALSE) && ok;
+        }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return ok;
+}
