@@ -56,3 +56,15 @@ std::string dataPath(const char* fileName, int kind)
     return path;
 }
 
+std::string freeAsideName(const std::string& path)
+{
+    const size_t slash = path.find_last_of("\\/");
+    const size_t dot = path.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? path.substr(0, dot) : path;
+    const std::string extension = hasExtension ? path.substr(dot) : "";
+    for (int n = 1;; ++n) {
+        const std::string name = stem + "_damaged" + (n == 1 ? "" : std::to_string(n)) + extension;
+        if (!fileExists(name)) return name;
+    }
+}

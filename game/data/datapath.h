@@ -41,4 +41,9 @@ void setDataFolderOverride(const std::string& folder);
 void makeDataPath(std::string& out, const char* fileName, int kind);
 std::string dataPath(const char* fileName, int kind);
 
+// The name a damaged file is set aside under: "mytroop.dat" ->
+// "mytroop_damaged.dat", or "mytroop_damaged2.dat" and on when that name is
+// taken, so that a file set aside before is never replaced.
+std::string freeAsideName(const std::string& path);
+
 

@@ -25,21 +25,6 @@ HWND rosterMessageOwner()
     return theApp.mainWindow ? theApp.mainWindow->hwnd : nullptr;
 }
 
-// "mytroop.dat" -> "mytroop_damaged.dat", or "mytroop_damaged2.dat" and on
-// when that name is taken: a file set aside before is never replaced.
-std::string freeAsideName(const std::string& path)
-{
-    const size_t slash = path.find_last_of("\\/");
-    const size_t dot = path.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    const std::string stem = hasExtension ? path.substr(0, dot) : path;
-    const std::string extension = hasExtension ? path.substr(dot) : "";
-    for (int n = 1;; ++n) {
-        const std::string name = stem + "_damaged" + (n == 1 ? "" : std::to_string(n)) + extension;
-        if (!fileExists(name)) return name;
-    }
-}
-
 }  // namespace
 
 bool VNQCGame::readRoster(VNQCTroopRoster& roster, const std::string& path, int capacity)

@@ -313,10 +313,20 @@ bool VNQCGame::loadFromFile(const std::string& path, bool network)
         showAndDelete(e, mainWindowHandle());
         return false;
     }
-    // The history comes from its own file; a missing or unreadable one
-    // leaves the history empty and the game loaded.
+    // The history comes from its own file; a missing one leaves the history
+    // empty and the game loaded. A damaged one does the same, and is set
+    // aside under a name of its own, since the next save would write over
+    // it: the user is told both names.
     const std::string side = historySidePath(path);
-    if (side.empty() || !fileExists(side) || !history().readSideFile(side)) resetHistory();
+    if (side.empty() || !fileExists(side)) {
+        resetHistory();
+    } else if (!history().readSideFile(side)) {
+        resetHistory();
+        std::string text = "履歴ファイルが壊れているため、履歴なしで読み込みました。\n" + side;
+        const std::string aside = freeAsideName(side);
+        if (MoveFileA(side.c_str(), aside.c_str())) text += "\n壊れた履歴ファイルは次の名前で残しました。\n" + aside;
+        MessageBoxA(mainWindowHandle(), text.c_str(), "注意", MB_OK | MB_ICONWARNING);
+    }
     return true;
 }
 

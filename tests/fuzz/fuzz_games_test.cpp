@@ -1,5 +1,5 @@
 // The mutation runs of the files a user loads into a game: maps and
-// scenarios, and saves with their history side files. A mutated file that
+// scenarios of both games, and saves with their history side files. A mutated file that
 // loads is played on for a turn by the computer, and every troop record is
 // checked after the load and after each computer turn.
 #include "game/data/game.h"
@@ -68,6 +68,18 @@ TEST(FuzzGames, MapsAndScenarios)
         {1, 1154, 2},
     };
     runGameFamily(h, family, "fuzz.dm3", loadMap);
+}
+
+// The simple game's maps, read and played in the simple game.
+TEST(FuzzGames, SimpleMaps)
+{
+    GameHarness h(PlaySimple);
+    FuzzFamily family;
+    family.name = "simple-maps";
+    family.goodFiles.push_back(bundledFile("zqmap\\meadow.sm3"));
+    family.goodFiles.push_back(bundledFile("zqmap\\twinisles.sm3"));
+    family.boundedCount = 30;
+    runGameFamily(h, family, "fuzz.sm3", loadMap);
 }
 
 TEST(FuzzGames, Saves)

@@ -699,6 +699,69 @@ TEST_F(SaveGames, TheHistorySideFileTravelsWithTheSave)
     EXPECT_EQ(g.historyCount(), 0u);
 }
 
+// A damaged side file: the save loads with an empty history, the user is
+// told, and the damaged file is kept under a name of its own, byte for
+// byte, so that the next save's side file does not replace it.
+TEST_F(SaveGames, ADamagedHistorySideFileIsSetAsideAndTheSaveStillLoads)
+{
+    GameHarness h;
+    startInAction(h, "strait.dm3", false);
+    VNQCGame& g = h.game();
+    g.options().set(OptWriteHistory, 1);
+    HistoryEntry e{};
+    e.kind = HistBattle;
+    e.turn = 1;
+    g.history().append(e);
+    g.history().append(e);
+    const std::string path = dir.file("war.gc3");
+    ASSERT_TRUE(g.saveToFile(path, false));
+    h.close();
+    const std::string side = dir.file("war.hc3");
+    const std::vector<uint8_t> good = TempDir::read(side);
+    ASSERT_EQ(good.size(), 8u + 2 * 96);
+    auto word = [](std::vector<uint8_t> b, size_t at, uint32_t v) {
+        std::memcpy(b.data() + at, &v, 4);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"cut in its header", std::vector<uint8_t>(good.begin(), good.begin() + 5)},
+        {"cut in an entry", std::vector<uint8_t>(good.begin(), good.end() - 10)},
+        {"a count beyond its entries", word(good, 4, 3)},
+        {"entries of no size", word(good, 0, 0)},
+        {"entries larger than the file", word(good, 0, 0xFFFFFFFF)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("war.hc3", c.bytes);
+        boxes.clear();
+        ASSERT_TRUE(g.loadFromFile(path));
+        EXPECT_EQ(g.historyCount(), 0u);
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        const std::string aside = dir.file("war_damaged.hc3");
+        const std::string& text = boxes.boxes()[0].text;
+        EXPECT_NE(text.find("履歴ファイルが壊れている"), std::string::npos) << text;
+        EXPECT_NE(text.find(side), std::string::npos) << text;
+        EXPECT_NE(text.find(aside), std::string::npos) << text;
+        EXPECT_FALSE(fileExists(side));
+        EXPECT_TRUE(TempDir::read(aside) == c.bytes);
+        // The next save writes the history anew and leaves the damaged file be.
+        ASSERT_TRUE(g.saveToFile(path, false));
+        EXPECT_TRUE(TempDir::read(aside) == c.bytes);
+        EXPECT_EQ(TempDir::read(side).size(), 8u);
+        DeleteFileA(aside.c_str());
+    }
+    // A good side file still loads without a word.
+    dir.write("war.hc3", good);
+    boxes.clear();
+    ASSERT_TRUE(g.loadFromFile(path));
+    EXPECT_EQ(g.historyCount(), 2u);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST_F(SaveGames, ThePreviewShowsTheCountriesAndTheMap)
 {
     GameHarness h;

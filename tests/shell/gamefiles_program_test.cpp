@@ -3,7 +3,8 @@
 // counts, a chosen map opens its map settings and their OK starts it, the
 // game is saved through the save dialog, a second new game is started, the
 // save is loaded back and is the same game again; a damaged save is refused
-// and the running game kept, also one that fails only past its preview.
+// and the running game kept, also one that fails only past its preview; a
+// save beside a damaged history loads without it, with a notice.
 //
 // With VNQ_GAMEFILE_SHOTS naming a folder, each step's window is written
 // there as a BMP.
@@ -475,6 +476,28 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
         CopyFileA(kept.c_str(), (shotsFolder() + "\\kept.gn3").c_str(), FALSE);
         CopyFileA(first.c_str(), (shotsFolder() + "\\first.gn3").c_str(), FALSE);
     }
+
+    // ---- A damaged history beside a save: the save loads without it, the
+    // user is told, and the damaged file is kept under a name of its own ----
+    const std::vector<uint8_t> badHistory = {96, 0, 0, 0, 9, 0, 0, 0, 1, 2, 3};
+    copy.write("save\\kept.hn3", badHistory);
+    dialog = loadDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(selectSave(dialog, "kept.gn3"));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, 10000));
+    click(dialog, IDC_GF_ACCEPT);
+    ASSERT_TRUE(answerClosingQuestion(IDNO));
+    ProgramBox notice = program.waitForBox("注意", 20000);
+    ASSERT_NE(notice.window, nullptr);
+    EXPECT_EQ(notice.text, "履歴ファイルが壊れているため、履歴なしで読み込みました。\n" + copy.file("save\\kept.hn3") +
+                               "\n壊れた履歴ファイルは次の名前で残しました。\n" + copy.file("save\\kept_damaged.hn3"));
+    pumpFor(1000);  // painted for the picture
+    grab(notice.window, "11-damaged-history");
+    program.answer(notice.window, IDOK);
+    pumpUntil([&] { return !IsWindow(notice.window); }, 5000);
+    EXPECT_TRUE(pumpUntil([&] { return titleEndsWith("kept.gn3"); }, 20000)) << textOf(main);
+    EXPECT_EQ(fileBytes(copy.file("save\\kept_damaged.hn3")), badHistory);
+    EXPECT_EQ(GetFileAttributesA(copy.file("save\\kept.hn3").c_str()), INVALID_FILE_ATTRIBUTES);
 
     // ---- The quit: the closing question, No, the program ends ----
     PostMessageA(main, WM_CLOSE, 0, 0);

@@ -1,10 +1,13 @@
-// The mutation runs of the encyclopedia's files: the list file and the
-// ".x" models, each through its own reader. A model the reader takes must
-// be drawable: every index of its meshes names a vertex or material it has.
+// The mutation runs of the encyclopedia's files: the list file, the ".x"
+// models and their textures and photos, each through its own reader. A
+// model the reader takes must be drawable: every index of its meshes names
+// a vertex or material it has; a picture it takes has every pixel of its
+// size, within the largest texture side.
 #include "framework/file.h"
 #include "tests/fuzz/fuzzdriver.h"
 #include "tests/fuzz/fuzzexpect.h"
 #include "weaponbook/bookdata.h"
+#include "weaponbook/picturefile.h"
 #include "weaponbook/skinnedmodel.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +85,31 @@ TEST(FuzzBook, ListFile)
         const WeaponBookList list = parseWeaponBookText(input.data(), input.size(), nullptr, nullptr);
         describeSkippedLines(list);
         return list.entries.empty() ? FuzzOutcome::Refused : FuzzOutcome::Loaded;
+    }));
+}
+
+TEST(FuzzBook, Textures)
+{
+    FuzzFamily family;
+    family.name = "textures";
+    for (const char* name : {"camo.bmp", "camo.png", "cover.jpg", "photo0311.bmp"})
+        family.goodFiles.push_back(readWholeFile(programFile("zqxfile\\" + std::string(name))));
+    family.boundedCount = 200;
+    family.hangMs = 20000;
+    expectCleanRun(runFuzzFamily(family, [&](const std::vector<std::uint8_t>& input, std::string& fault) {
+        PictureImage picture;
+        std::string reason;
+        if (!decodePicture(input, picture, reason)) {
+            if (reason.empty()) fault = "refused without a reason";
+            if (!picture.pixels.empty()) fault = "refused, with pixels left";
+            return fault.empty() ? FuzzOutcome::Refused : FuzzOutcome::Fault;
+        }
+        if (picture.width < 1 || picture.height < 1 || picture.width > kMaxPictureSide || picture.height > kMaxPictureSide)
+            fault = "a picture of " + std::to_string(picture.width) + " by " + std::to_string(picture.height);
+        else if (picture.pixels.size() != static_cast<std::size_t>(picture.width) * picture.height)
+            fault = std::to_string(picture.pixels.size()) + " pixels for " + std::to_string(picture.width) + " by " +
+                    std::to_string(picture.height);
+        return fault.empty() ? FuzzOutcome::Loaded : FuzzOutcome::Fault;
     }));
 }
 
