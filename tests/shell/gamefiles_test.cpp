@@ -22,6 +22,7 @@
 #include "tests/support/phasewaiter.h"
 #include "tests/support/pump.h"
 #include "tests/support/tempdir.h"
+#include "tools/mapwriter/mapsource.h"
 
 #include <gtest/gtest.h>
 
@@ -379,6 +380,43 @@ TEST(GameFileDialog, AFileWhosePreviewFailedIsNeverAccepted)
     EXPECT_FALSE(dialog.isPreviewValid());
     EXPECT_FALSE(dialog.acceptSelection());
     EXPECT_EQ(dialog.result, 0);
+}
+
+// The shuffle button starts a new shuffle campaign over the folder's maps,
+// the first of them chosen at once: the rules an earlier shuffle campaign
+// carried are gone, to be chosen again on its first map.
+TEST(GameFileDialog, TheShuffleButtonStartsACampaignThatChoosesItsRulesAgain)
+{
+    ScopedProgramDataFolder data;
+    ScopedTestGame game;
+    TempDir dir;
+    game->masterData().loadAll(false);
+    for (const char* name : {"north.dm3", "south.dm3"}) {
+        VNQCMapSource source(game->masterData());
+        source.parse(reinterpret_cast<const char*>(u8"size 4 3\ncountry 0 青の国 user\ncountry 1 赤の国 comp\n"
+                                                   u8"legend . 平地\nlegend C 首都\nterrain\nC..C\n....\n....\n"
+                                                   u8"territory\n1122\n1122\n1122\n"));
+        dir.write(name, source.build().image());
+    }
+    // An earlier shuffle campaign's rules.
+    game->setRule(RuleFatigue, 1);
+    game->keepShuffleRules();
+    ASSERT_TRUE(game->shuffleState().ruleFlags & ShuffleRulesChosen);
+    VNQCGameFileDialog dialog(nullptr, false, false, 0, GameFileNormal);
+    dialog.folder = dir.path();
+    MessageBoxInterceptor boxes;
+    DialogScript script("新規ゲーム", {[](HWND d) {
+                                          PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_GF_KIND_SHUFFLE, BN_CLICKED), 0);
+                                      },
+                                      // Still open: the choice failed; the dialog goes.
+                                      [](HWND d) { PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_GF_CANCEL, BN_CLICKED), 0); }});
+    EXPECT_EQ(dialog.run(), 1);
+    for (const CapturedBox& box : boxes.boxes()) ADD_FAILURE() << box.caption << ": " << box.text;
+    EXPECT_EQ(dialog.kind, GameFileShuffle);
+    EXPECT_EQ(game->shuffleState().entryCount, 2);
+    EXPECT_EQ(game->shuffleState().currentEntry, 0);
+    EXPECT_EQ(game->shuffleState().ruleFlags, 0) << "the rules are chosen again";
+    EXPECT_EQ(dialog.chosenPath, dir.file(game->shuffleMapName(0)));
 }
 
 TEST(SaveDialog, TheFilterNamesThePlayModesSaveExtension)
