@@ -882,12 +882,45 @@ TEST_F(PlayOrders, ThePanelOpensTheTroopDetailsAndTheTroopListDisbandsATroop)
     settle();
     HWND panel = FindWindowExA(main, nullptr, kInfoPanelClassName, nullptr);
     ASSERT_NE(panel, nullptr);
+    // The map's row of the infantry and the city, below the list: its
+    // picture with the troops and the city, and an empty stretch of the
+    // background off the map's edge, as wide, for the comparison.
+    RECT listRect{};
+    GetWindowRect(list, &listRect);
+    RECT mapShown{}, offMap{};
+    {
+        POINT from = hexCentre(kInfantry), to = hexCentre(kCity);
+        ClientToScreen(mapWindow(), &from);
+        ClientToScreen(mapWindow(), &to);
+        mapShown = RECT{from.x - kHex / 2, from.y - kHex / 4, to.x + kHex / 2, to.y + kHex / 4};
+        POINT beyond = hexCentre(HexPoint{kMapWidth - 1, kMapHeight - 1});
+        ClientToScreen(mapWindow(), &beyond);
+        const int right = beyond.x + 2 * kHex, below = beyond.y + 2 * kHex;
+        offMap = RECT{right, below, right + (mapShown.right - mapShown.left), below + (mapShown.bottom - mapShown.top)};
+    }
+    ASSERT_GE(mapShown.top, listRect.bottom) << "the list covers the row";
+    std::vector<COLORREF> mapBefore, background;
+    ASSERT_TRUE(readDisplayPixels(mapShown, mapBefore));
+    ASSERT_TRUE(readDisplayPixels(offMap, background));
+    ASSERT_NE(mapBefore, background) << "the row shows nothing but the background";
     // The troop picture's square in the normal play mode: (20,312)-(51,343).
     clickAt(panel, POINT{36, 328});
     HWND details = program.waitForDialog("部隊詳細情報", kSlowStepMs);
     ASSERT_NE(details, nullptr) << (shot("details-99-none"), "no troop details from the panel");
     pumpFor(800);
     shot("details-00-from-the-panel");
+    // The details moved off the row while they are open: the map paints
+    // what they uncover, as it showed before.
+    SetWindowPos(details, nullptr, GetSystemMetrics(SM_CXSCREEN) - 120, GetSystemMetrics(SM_CYSCREEN) - 120, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // A repaint of the whole map while they are open presents it again.
+    RedrawWindow(mapWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    std::vector<COLORREF> mapWhileOpen;
+    EXPECT_TRUE(pumpUntil([&] { return readDisplayPixels(mapShown, mapWhileOpen) && mapWhileOpen == mapBefore; },
+                          kSlowStepMs))
+        << (shot("details-99-map-lost"), "the map lost its picture while the details are open");
+    shot("details-00b-moved-aside");
+    ASSERT_TRUE(IsWindow(details));
     PostMessageA(details, WM_CLOSE, 0, 0);
     ASSERT_TRUE(pumpUntil([&] { return !IsWindow(details); }, kSlowStepMs));
 
