@@ -31,3 +31,6 @@ public:
 
 // The makers of the main window's tool window and auto-move palette.
 void installPaletteMakers();
+// The makers of every tool-window slot of the program, checked complete
+// (VNQCToolWindowSlots::requireEveryMaker).
+void installToolWindowMakers();

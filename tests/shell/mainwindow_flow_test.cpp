@@ -6,6 +6,7 @@
 #include "framework/settings.h"
 #include "framework/thread.h"
 #include "game/battleanim/realfightplayer.h"
+#include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/windowservices.h"
 #include "tests/shell/testgame.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -457,6 +459,24 @@ TEST_F(MainWindowFlow, ToolWindowsOpenAndCloseWithTheirShowKeysWrittenOnceTheyEx
     pumpWhile([] { return true; }, 200);
     EXPECT_FALSE(main.toolWindows().isOpen(SlotCountryInfo));
     EXPECT_EQ(readKey("ShowCountryInfo"), -1);
+}
+
+// The program gives every tool-window slot its maker; one it forgot stops
+// the start, naming the slot, instead of a window that never opens.
+TEST_F(MainWindowFlow, TheProgramsMakersFillEverySlotAndAForgottenOneStopsTheStart)
+{
+    EXPECT_NO_THROW(installToolWindowMakers());
+    for (ToolWindowSlot forgotten : {SlotHistoryOption, SlotRuleInfo, SlotToolWindow}) {
+        installToolWindowMakers();
+        VNQCToolWindowSlots::setMaker(forgotten, nullptr);
+        try {
+            VNQCToolWindowSlots::requireEveryMaker();
+            ADD_FAILURE() << "slot " << forgotten << " has no maker and the start goes on";
+        } catch (const std::logic_error& e) {
+            EXPECT_NE(std::string(e.what()).find("slot " + std::to_string(forgotten) + " "), std::string::npos)
+                << e.what();
+        }
+    }
 }
 
 TEST_F(MainWindowFlow, AGameStartReopensTheRememberedWindowsAndTheToolWindowByDefault)
