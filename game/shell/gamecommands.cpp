@@ -1,6 +1,8 @@
 #include "game/shell/gamecommands.h"
 
 #include "game/data/game.h"
+#include "game/editors/campaigndialogs.h"
+#include "game/editors/mapsettingsdialog.h"
 #include "game/editors/ruleinfowindow.h"
 #include "game/infowin/automovewindow.h"
 #include "game/infowin/countryinfowindow.h"
@@ -21,6 +23,7 @@
 #include "game/shell/battleconfirmation.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
+#include "game/shell/setupsteps.h"
 #include "game/shell/windowhelpers.h"
 #include "game/shell/windowservices.h"
 
@@ -132,4 +135,11 @@ void installToolWindowMakers()
     installVictoryConditionWindow();
     installRuleInfoWindow();
     VNQCToolWindowSlots::requireEveryMaker();
+}
+
+void installSetupSteps()
+{
+    installMapSettingsSteps();
+    installCampaignSteps();
+    requireSetupSteps();
 }

@@ -34,3 +34,5 @@ void installPaletteMakers();
 // The makers of every tool-window slot of the program, checked complete
 // (VNQCToolWindowSlots::requireEveryMaker).
 void installToolWindowMakers();
+// The new game's set-up steps, checked complete (requireSetupSteps).
+void installSetupSteps();

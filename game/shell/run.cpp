@@ -84,8 +84,7 @@ void runGame(ktCApp& app)
         return;
     }
     app.loadAccelerators(MAKEINTRESOURCEA(IDR_ACCELERATORS));
-    installMapSettingsSteps();
-    installCampaignSteps();
+    installSetupSteps();
     auto* window = new VNQCMainWindow();
     app.mainWindow = window;
     if (!window->createWindow(VNQCMainWindow::StartFlow::NewGame)) {

@@ -24,6 +24,7 @@
 #include "game/infowin/trooplistwindow.h"
 #include "game/infowin/victorywindow.h"
 #include "game/infowin/thinkprogresswindow.h"
+#include "game/infowin/weaponinfowindow.h"
 #include "game/infowin/weaponlistwindow.h"
 #include "game/infowin/landlistwindow.h"
 #include "game/infowin/infopanel.h"
@@ -900,6 +901,33 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].text, "部隊の生産指示を行いますか？");
         EXPECT_EQ(boxes.boxes()[0].buttons, static_cast<UINT>(MB_YESNO));
+    }
+    {
+        // The rules' quit asks to save the running game first; cancelled,
+        // the game and its window stay.
+        MessageBoxInterceptor boxes(IDCANCEL);
+        WindowMessage m{WMUS_QUIT, 0, 0, 0};
+        EXPECT_EQ(main->onMessage(m), 1) << "the quit is not handled";
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "このゲームを保存しますか？");
+        EXPECT_TRUE(IsWindow(main->hwnd));
+        EXPECT_TRUE(game().isRunning());
+    }
+    {
+        // A weapon's detail window opens at the weapon list's request and
+        // closes at its own, both posted to the main window.
+        ASSERT_FALSE(game().masterData().standardUnitTypes().empty());
+        const int weapon = game().masterData().standardUnitTypes().front().id;
+        WindowMessage open{VNQCWeaponListWindow::kOpenWeaponInfo, static_cast<WPARAM>(weapon), 0, 0};
+        EXPECT_EQ(main->onMessage(open), 1) << "the weapon detail request is not handled";
+        ASSERT_EQ(weaponInfoEntries().size(), 1u);
+        EXPECT_EQ(weaponInfoEntries()[0].unitTypeId, weapon);
+        const HWND shown = weaponInfoEntries()[0].window->hwnd;
+        EXPECT_TRUE(IsWindow(shown));
+        WindowMessage close{VNQCWeaponInfoWindow::kCloseRequest, static_cast<WPARAM>(weaponInfoEntries()[0].slot), 0, 0};
+        EXPECT_EQ(main->onMessage(close), 1) << "the weapon detail close is not handled";
+        EXPECT_TRUE(weaponInfoEntries().empty());
+        EXPECT_FALSE(IsWindow(shown));
     }
     for (ToolWindowSlot s : opened) main->toolWindows().close(s);
     main->toolWindows().close(SlotThinkProgress);

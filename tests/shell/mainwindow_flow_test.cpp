@@ -8,6 +8,7 @@
 #include "game/battleanim/realfightplayer.h"
 #include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
+#include "game/shell/setupsteps.h"
 #include "game/shell/windowservices.h"
 #include "tests/shell/testgame.h"
 #include "tests/support/dialogscript.h"
@@ -477,6 +478,21 @@ TEST_F(MainWindowFlow, TheProgramsMakersFillEverySlotAndAForgottenOneStopsTheSta
                 << e.what();
         }
     }
+}
+
+// The new game's map settings steps are the program's own dialogs from its
+// start; one left out stops the start instead of skipping its question.
+TEST_F(MainWindowFlow, TheProgramsSetupStepsAreAllInstalledAndAForgottenOneStopsTheStart)
+{
+    const SetupSteps before = setupSteps();
+    EXPECT_NO_THROW(installSetupSteps());
+    const SetupSteps installed = setupSteps();
+    setupSteps().mapSettingsList = nullptr;
+    EXPECT_THROW(requireSetupSteps(), std::logic_error);
+    setupSteps() = installed;
+    setupSteps().mapSettings = nullptr;
+    EXPECT_THROW(requireSetupSteps(), std::logic_error);
+    setupSteps() = before;
 }
 
 TEST_F(MainWindowFlow, AGameStartReopensTheRememberedWindowsAndTheToolWindowByDefault)
