@@ -1,14 +1,29 @@
 #include "game/shell/gamecommands.h"
 
 #include "game/data/game.h"
+#include "game/editors/campaigndialogs.h"
+#include "game/editors/mapsettingsdialog.h"
+#include "game/editors/ruleinfowindow.h"
 #include "game/infowin/automovewindow.h"
+#include "game/infowin/countryinfowindow.h"
+#include "game/infowin/destroyedlistwindow.h"
+#include "game/infowin/historywindow.h"
 #include "game/infowin/infopanel.h"
+#include "game/infowin/landlistwindow.h"
+#include "game/infowin/landtables.h"
+#include "game/infowin/senkawindow.h"
 #include "game/infowin/servicedialogs.h"
+#include "game/infowin/situationwindow.h"
+#include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/toolwindow.h"
+#include "game/infowin/trooplistwindow.h"
+#include "game/infowin/victorywindow.h"
+#include "game/infowin/weaponlistwindow.h"
 #include "game/rules/commandsession.h"
 #include "game/shell/battleconfirmation.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
+#include "game/shell/setupsteps.h"
 #include "game/shell/windowhelpers.h"
 #include "game/shell/windowservices.h"
 
@@ -102,4 +117,29 @@ void installPaletteMakers()
         delete window;
         return nullptr;
     });
+}
+
+void installToolWindowMakers()
+{
+    installPaletteMakers();
+    installThinkProgressWindow();
+    installTroopListWindows();
+    installWeaponListWindow();
+    installHistoryWindows();
+    installDestroyedTroopListWindow();
+    installLandTableWindows();
+    installLandListWindows();
+    installCountryInfoWindow();
+    installSenkaInfoWindow();
+    installSituationWindow();
+    installVictoryConditionWindow();
+    installRuleInfoWindow();
+    VNQCToolWindowSlots::requireEveryMaker();
+}
+
+void installSetupSteps()
+{
+    installMapSettingsSteps();
+    installCampaignSteps();
+    requireSetupSteps();
 }

@@ -31,3 +31,8 @@ public:
 
 // The makers of the main window's tool window and auto-move palette.
 void installPaletteMakers();
+// The makers of every tool-window slot of the program, checked complete
+// (VNQCToolWindowSlots::requireEveryMaker).
+void installToolWindowMakers();
+// The new game's set-up steps, checked complete (requireSetupSteps).
+void installSetupSteps();

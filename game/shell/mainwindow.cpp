@@ -288,7 +288,7 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
             mask ^= static_cast<uint8_t>(1u << m.wParam);
             repaintMap();
             if (infoPanel_ && infoPanel_->hwnd)
-                PostMessageA(infoPanel_->hwnd, ecm ? WM_USER + 116 : WM_USER + 117, 0, 0);
+                PostMessageA(infoPanel_->hwnd, ecm ? WMUS_PANEL_ECM_LATCHES : WMUS_PANEL_INTERCEPT_LATCHES, 0, 0);
         }
         return 1;
     case WM_GETMINMAXINFO: {

@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -62,6 +63,12 @@ SetupSteps& setupSteps()
 {
     static SetupSteps steps;
     return steps;
+}
+
+void requireSetupSteps()
+{
+    if (!setupSteps().mapSettingsList) throw std::logic_error("the map settings list step is not installed");
+    if (!setupSteps().mapSettings) throw std::logic_error("the map settings step is not installed");
 }
 
 MapSettingsListAnswer runMapSettingsList(ktCWindow* owner, int buttonMode, int layout)

@@ -9,11 +9,14 @@
 #include "game/data/scenariocatalogue.h"
 #include "game/data/settingkeys.h"
 #include "game/data/sjistext.h"
+#include "game/infowin/infopanel.h"
 #include "game/infowin/servicedialogs.h"
+#include "game/infowin/thinkprogresswindow.h"
 #include "game/battleanim/realfightdialog.h"
 #include "game/battleanim/realfightplayer.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mytroopdialog.h"
+#include "game/mapview/mapwindow.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/gamefiledialog.h"
 #include "game/shell/gamesound.h"
@@ -52,13 +55,6 @@ void closeOwnedDialogs(HWND owner, bool thisThread)
 constexpr UINT kMenuLockMs = 500;
 constexpr UINT kGameEndRetryMs = 500;
 constexpr UINT kRulesTimerMs = 25000;
-// Posted to the progress window: its stop button drawn pressed, released.
-constexpr UINT kThinkStopPressed = WM_USER + 107;
-constexpr UINT kThinkStopReleased = WM_USER + 106;
-// The map window resets its view; the information panel forgets the game.
-constexpr UINT kMapResetView = WM_USER + 117;
-constexpr UINT kPanelGameClosed = WM_USER + 112;
-constexpr UINT kPanelStrategicButton = WM_USER + 120;
 constexpr UINT kWeaponListClosedGame = WM_USER + 108;
 constexpr UINT kListRefresh = WM_USER + 105;
 constexpr UINT kListRedraw = WM_USER + 106;
@@ -121,7 +117,7 @@ bool VNQCMainWindow::onFlowMessage(WindowMessage& m)
         return true;
     }
     case WMUS_START_PHASE_END:
-        if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelStrategicButton, 0, 0);
+        if (infoPanel_) PostMessageA(infoPanel_->hwnd, WMUS_PANEL_STRATEGIC_BUTTON, 0, 0);
         return true;
     case WMUS_GAME_TURNS_BEGIN:
     case WMUS_NOTHING:
@@ -234,7 +230,7 @@ void VNQCMainWindow::quit()
     if (game && game->isRunning()) {
         bool pressedStop = false;
         if (toolWindows_.isOpen(SlotThinkProgress) && !game->isUiRequestPending()) {
-            toolWindows_.notify(SlotThinkProgress, kThinkStopPressed);
+            toolWindows_.notify(SlotThinkProgress, WMUS_THINK_FACE_WAITING);
             game->setUiRequestPending();
             pressedStop = true;
         }
@@ -244,7 +240,7 @@ void VNQCMainWindow::quit()
         if (!agreed) {
             if (pressedStop && game->isUiRequestPending()) {
                 game->answerUiRequest(0);
-                toolWindows_.notify(SlotThinkProgress, kThinkStopReleased);
+                toolWindows_.notify(SlotThinkProgress, WMUS_THINK_FACE_RUNNING);
             }
             return;
         }
@@ -295,8 +291,8 @@ void VNQCMainWindow::onGameEnd()
 
 void VNQCMainWindow::closeGameWindows(bool playStartMusic, bool keepWeaponList)
 {
-    if (mapWindow_) PostMessageA(mapWindow_->hwnd, kMapResetView, 0, 0);
-    if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelGameClosed, 0, 0);
+    if (mapWindow_) PostMessageA(mapWindow_->hwnd, WMUS_NOTIFY_RESETVIEW, 0, 0);
+    if (infoPanel_) PostMessageA(infoPanel_->hwnd, WMUS_PANEL_NO_GAME, 0, 0);
     if (!keepWeaponList) refreshWeaponList(kWeaponListClosedGame);
     toolWindows_.closeGameWindows();
     // A battle still shown goes with its game.

@@ -12,7 +12,9 @@
 #include "game/editors/ruledialog.h"
 #include "game/editors/slotlistwindows.h"
 #include "game/infowin/infopanel.h"
+#include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/toolwindow.h"
+#include "game/mapview/mapwindow.h"
 #include "game/shell/changeplayerdialog.h"
 #include "game/shell/aboutdialog.h"
 #include "game/shell/childwindows.h"
@@ -451,13 +453,6 @@ constexpr WindowCommand kWindowCommands[] = {
     {ID_AUTO_MOVE_WINDOW, SlotAutoMove, 0},
 };
 
-constexpr UINT kPanelScoutLayers = WM_USER + 113;
-constexpr UINT kPanelUnitLayers = WM_USER + 114;
-constexpr UINT kPanelEcmAreas = WM_USER + 116;
-constexpr UINT kPanelInterceptAreas = WM_USER + 117;
-constexpr UINT kMapReloadBitmaps = WM_USER + 127;
-constexpr UINT kThinkStopPressed = WM_USER + 107;
-constexpr UINT kThinkResumed = WM_USER + 106;
 constexpr UINT kListCountry = WM_USER + 107;
 constexpr UINT kListRefresh = WM_USER + 105;
 constexpr int kAnswerTakeOver = 4;
@@ -548,7 +543,7 @@ void VNQCMainWindow::setHexWidth(int width)
     game->setHexSizeCode(code);
     if (game->dirtyHexes()) game->dirtyHexes()->fill();
     if (mapWindow_) {
-        PostMessageA(mapWindow_->hwnd, kMapReloadBitmaps, 0, 0);
+        PostMessageA(mapWindow_->hwnd, WMUS_NOTIFY_RELOAD_BITMAP, 0, 0);
         InvalidateRect(mapWindow_->hwnd, nullptr, FALSE);
     }
     toolWindows_.notify(SlotToolWindow, WMUS_TOOL_HEX_SIZE);
@@ -822,7 +817,7 @@ int VNQCMainWindow::onMenuCommand(int id)
     case ID_SCOUT_UNDERSEA: {
         const int layer = id == ID_SCOUT_VERY_HIGH ? 0 : id - ID_SCOUT_HIGH + 1;
         game->scoutingLayerMask() ^= static_cast<uint8_t>(1u << layer);
-        if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelScoutLayers, 0, 0);
+        if (infoPanel_) PostMessageA(infoPanel_->hwnd, WMUS_PANEL_SCOUT_LATCHES, 0, 0);
         ktCProfile(kEnvironmentSection, settingKey(SettingScoutLayerButtonInfo)).writeInt(game->scoutingLayerMask());
         repaintMap();
         return 1;
@@ -835,7 +830,7 @@ int VNQCMainWindow::onMenuCommand(int id)
     case ID_UNIT_UNDERSEA: {
         const int layer = id == ID_UNIT_VERY_HIGH ? 0 : id - ID_UNIT_HIGH + 1;
         game->unitLayerMask() ^= static_cast<uint8_t>(1u << layer);
-        if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelUnitLayers, 0, 0);
+        if (infoPanel_) PostMessageA(infoPanel_->hwnd, WMUS_PANEL_UNIT_LATCHES, 0, 0);
         repaintMap();
         return 1;
     }
@@ -847,7 +842,7 @@ int VNQCMainWindow::onMenuCommand(int id)
         uint8_t& mask = ecm ? game->ecmAreaMask() : game->interceptionAreaMask();
         mask = nextAreaMask(mask);
         repaintMap();
-        if (infoPanel_) PostMessageA(infoPanel_->hwnd, ecm ? kPanelEcmAreas : kPanelInterceptAreas, 0, 0);
+        if (infoPanel_) PostMessageA(infoPanel_->hwnd, ecm ? WMUS_PANEL_ECM_LATCHES : WMUS_PANEL_INTERCEPT_LATCHES, 0, 0);
         return 1;
     }
     case ID_SUPPLY_ALL:
@@ -883,7 +878,7 @@ int VNQCMainWindow::onMenuCommand(int id)
     case ID_STOP:
         if (game->deferDuringBattle(false)) return 1;  // carried out at the battle's end
         if (toolWindows_.isOpen(SlotThinkProgress) && !game->isUiRequestPending()) {
-            toolWindows_.notify(SlotThinkProgress, kThinkStopPressed);
+            toolWindows_.notify(SlotThinkProgress, WMUS_THINK_FACE_WAITING);
             game->setUiRequestPending();
         }
         return 1;
@@ -897,7 +892,7 @@ int VNQCMainWindow::onMenuCommand(int id)
             answer = kAnswerTakeOver;
         }
         if (game->isUiRequestPending()) game->answerUiRequest(answer);
-        toolWindows_.notify(SlotThinkProgress, kThinkResumed);
+        toolWindows_.notify(SlotThinkProgress, WMUS_THINK_FACE_RUNNING);
         return 1;
     }
     case ID_CHANGE_PLAYER:

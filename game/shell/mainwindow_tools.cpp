@@ -49,7 +49,6 @@ constexpr ToolWindowOpen kToolWindowOpens[] = {
 constexpr UINT kListRefresh = WM_USER + 105;
 constexpr UINT kListRedraw = WM_USER + 106;
 constexpr UINT kWeaponListRebuilt = WM_USER + 107;
-constexpr UINT kPanelStrategicButton = WM_USER + 120;
 
 bool readShown(int key, bool fallback)
 {
@@ -261,7 +260,7 @@ void VNQCMainWindow::openThinkWindow(bool displayFlag)
 {
     (void)displayFlag;  // the progress window's own maker reads the game's flags
     toolWindows_.open(SlotThinkProgress, this);
-    if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelStrategicButton, 0, 0);
+    if (infoPanel_) PostMessageA(infoPanel_->hwnd, WMUS_PANEL_STRATEGIC_BUTTON, 0, 0);
 }
 
 void VNQCMainWindow::closeThinkWindow(ktCEvent* done)
@@ -271,7 +270,7 @@ void VNQCMainWindow::closeThinkWindow(ktCEvent* done)
     // answer to a wait that the close of the game has already ended.
     if (done)
         if (VNQCGame* game = theGame()) game->answerWindowRequest(done, 0);
-    if (infoPanel_) PostMessageA(infoPanel_->hwnd, kPanelStrategicButton, 0, 0);
+    if (infoPanel_) PostMessageA(infoPanel_->hwnd, WMUS_PANEL_STRATEGIC_BUTTON, 0, 0);
 }
 
 void VNQCMainWindow::reopenShownWindows()

@@ -5,20 +5,9 @@
 #include "framework/error.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
-#include "game/infowin/thinkprogresswindow.h"
-#include "game/infowin/trooplistwindow.h"
-#include "game/infowin/weaponlistwindow.h"
-#include "game/infowin/historywindow.h"
-#include "game/infowin/destroyedlistwindow.h"
-#include "game/infowin/countryinfowindow.h"
-#include "game/infowin/landlistwindow.h"
-#include "game/infowin/landtables.h"
-#include "game/infowin/senkawindow.h"
-#include "game/infowin/situationwindow.h"
 #include "game/infowin/victorywindow.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
-#include "game/editors/ruleinfowindow.h"
 #include "game/rules/game_supplylines.h"
 #include "game/rules/phasethread.h"
 #include "game/shell/directxversion.h"
@@ -43,18 +32,8 @@ VNQCGame* startGame(ktCApp& app)
         game->init(runStartModeDialog);
         installSupplyRules(*game);
         installPhaseThread(*game, shellWindowServices());
-        installPaletteMakers();
-        installThinkProgressWindow();
-        installTroopListWindows();
-        installWeaponListWindow();
-        installHistoryWindows();
-        installDestroyedTroopListWindow();
-        installLandTableWindows();
-        installLandListWindows();
-        installCountryInfoWindow();
-        installSenkaInfoWindow();
-        installSituationWindow();
-        installVictoryConditionWindow();
+        // A slot left without its maker stops the program here.
+        installToolWindowMakers();
         setVictoryConditionRunner(runVictoryConditionWindow);
         return game;
     } catch (ktCError* e) {
@@ -105,9 +84,7 @@ void runGame(ktCApp& app)
         return;
     }
     app.loadAccelerators(MAKEINTRESOURCEA(IDR_ACCELERATORS));
-    installMapSettingsSteps();
-    installCampaignSteps();
-    installRuleInfoWindow();
+    installSetupSteps();
     auto* window = new VNQCMainWindow();
     app.mainWindow = window;
     if (!window->createWindow(VNQCMainWindow::StartFlow::NewGame)) {

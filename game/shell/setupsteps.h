@@ -25,6 +25,10 @@ struct SetupSteps {
 };
 
 SetupSteps& setupSteps();
+// The program's start: a map settings step left uninstalled would start
+// every new game on the file's settings without asking, so this throws
+// std::logic_error naming it.
+void requireSetupSteps();
 
 // The steps as the game-file commands run them.
 MapSettingsListAnswer runMapSettingsList(ktCWindow* owner, int buttonMode, int layout);

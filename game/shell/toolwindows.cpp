@@ -3,6 +3,9 @@
 #include "framework/settings.h"
 #include "game/data/settingkeys.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace {
 
 ToolWindowMaker& makerOf(ToolWindowSlot slot)
@@ -52,6 +55,15 @@ void VNQCToolWindowSlots::setMaker(ToolWindowSlot slot, ToolWindowMaker maker)
 bool VNQCToolWindowSlots::hasMaker(ToolWindowSlot slot)
 {
     return static_cast<bool>(makerOf(slot));
+}
+
+void VNQCToolWindowSlots::requireEveryMaker()
+{
+    for (int i = 0; i < kToolWindowSlotCount; ++i) {
+        const auto slot = static_cast<ToolWindowSlot>(i);
+        if (slot != SlotCampaignDeploy && !hasMaker(slot))
+            throw std::logic_error("tool-window slot " + std::to_string(i) + " has no maker");
+    }
 }
 
 bool VNQCToolWindowSlots::open(ToolWindowSlot slot, ktCWindow* owner)

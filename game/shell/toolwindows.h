@@ -65,6 +65,10 @@ class VNQCToolWindowSlots {
 public:
     static void setMaker(ToolWindowSlot slot, ToolWindowMaker maker);
     static bool hasMaker(ToolWindowSlot slot);
+    // Every slot but the campaign deployment (its opener places it) is made
+    // by its maker: one the program forgot to connect would never open, so
+    // this throws std::logic_error naming it, before the main window comes.
+    static void requireEveryMaker();
 
     VNQCToolWindowSlots() = default;
     VNQCToolWindowSlots(const VNQCToolWindowSlots&) = delete;

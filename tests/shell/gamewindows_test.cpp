@@ -24,6 +24,7 @@
 #include "game/infowin/trooplistwindow.h"
 #include "game/infowin/victorywindow.h"
 #include "game/infowin/thinkprogresswindow.h"
+#include "game/infowin/weaponinfowindow.h"
 #include "game/infowin/weaponlistwindow.h"
 #include "game/infowin/landlistwindow.h"
 #include "game/infowin/infopanel.h"
@@ -899,6 +900,21 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"tool window", "weapon list", mainWindow, WMUS_TOOLREQ_WEAPON_LIST, 0, 0},
         {"tool window", "land list", mainWindow, WMUS_TOOLREQ_LAND_LIST, 0, 0},
         {"tool window", "tool window closes", mainWindow, WMUS_TOOLREQ_CLOSE, 0, 0},
+        // The phase thread's requests, with a payload that asks for no dialog:
+        // no refill or supply record, no campaign deployment waiting, no
+        // carried troop to place.
+        {"refill rules", "refill question", mainWindow, WMUS_REFILL_QUESTION, 0, 0},
+        {"supply rules", "supply question", mainWindow, WMUS_SUPPLY_QUESTION, 0, 0},
+        {"campaign flow", "campaign deployment opens", mainWindow, WMUS_OPEN_CAMPAIGNDEPLOY, 0, 0},
+        {"campaign deployment", "campaign deployment closes", mainWindow, WMUS_CLOSE_CAMPAIGNDEPLOY, 0, 0},
+        {"main window", "deployment hexes", mapWindow, WMUS_NOTIFY_BEGIN_DEPLOY, static_cast<WPARAM>(-1), 0},
+        {"phase thread", "map started", mainWindow, WMUS_GAME_MAP_STARTED, 0, 0},
+        {"phase thread", "phase thread ended", mainWindow, WMUS_PHASE_THREAD_ENDED, 0, 0},
+        {"phase thread", "turns begin", mainWindow, WMUS_GAME_TURNS_BEGIN, 0, 0},
+        {"phase thread", "nothing to do", mainWindow, WMUS_NOTHING, 0, 0},
+        // Last, as they forget the game's view: the main window's closing of a game.
+        {"game close", "map view reset", mapWindow, WMUS_NOTIFY_RESETVIEW, 0, 0},
+        {"game close", "panel forgets the game", panel, WMUS_PANEL_NO_GAME, 0, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.sender) + " -> " + r.message);
@@ -907,6 +923,51 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         WindowMessage m{r.id, r.wParam, r.lParam, 0};
         EXPECT_EQ(receiver->onMessage(m), 1) << "message WM_USER+" << (r.id - WM_USER) << " is not handled";
         pumpFor(20);
+    }
+    {
+        // The level effect's poster waits on its event with no time-out: the
+        // map sets it even for an effect it has nothing to show.
+        ktCEvent effectShown;
+        WindowMessage m{WMUS_NOTIFY_LEVEL_EFFECT, 0, reinterpret_cast<LPARAM>(&effectShown), 0};
+        EXPECT_EQ(main->mapWindow()->onMessage(m), 1) << "the level effect is not handled";
+        EXPECT_TRUE(effectShown.wait(0)) << "the level effect's poster is left waiting";
+    }
+    {
+        // The production question is the main window's box; a request the
+        // game no longer waits for takes no answer.
+        MessageBoxInterceptor boxes(IDNO);
+        WindowMessage m{WMUS_PRODUCTION_QUESTION, 0, 0, 0};
+        EXPECT_EQ(main->onMessage(m), 1) << "the production question is not handled";
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "部隊の生産指示を行いますか？");
+        EXPECT_EQ(boxes.boxes()[0].buttons, static_cast<UINT>(MB_YESNO));
+    }
+    {
+        // The rules' quit asks to save the running game first; cancelled,
+        // the game and its window stay.
+        MessageBoxInterceptor boxes(IDCANCEL);
+        WindowMessage m{WMUS_QUIT, 0, 0, 0};
+        EXPECT_EQ(main->onMessage(m), 1) << "the quit is not handled";
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].text, "このゲームを保存しますか？");
+        EXPECT_TRUE(IsWindow(main->hwnd));
+        EXPECT_TRUE(game().isRunning());
+    }
+    {
+        // A weapon's detail window opens at the weapon list's request and
+        // closes at its own, both posted to the main window.
+        ASSERT_FALSE(game().masterData().standardUnitTypes().empty());
+        const int weapon = game().masterData().standardUnitTypes().front().id;
+        WindowMessage open{VNQCWeaponListWindow::kOpenWeaponInfo, static_cast<WPARAM>(weapon), 0, 0};
+        EXPECT_EQ(main->onMessage(open), 1) << "the weapon detail request is not handled";
+        ASSERT_EQ(weaponInfoEntries().size(), 1u);
+        EXPECT_EQ(weaponInfoEntries()[0].unitTypeId, weapon);
+        const HWND shown = weaponInfoEntries()[0].window->hwnd;
+        EXPECT_TRUE(IsWindow(shown));
+        WindowMessage close{VNQCWeaponInfoWindow::kCloseRequest, static_cast<WPARAM>(weaponInfoEntries()[0].slot), 0, 0};
+        EXPECT_EQ(main->onMessage(close), 1) << "the weapon detail close is not handled";
+        EXPECT_TRUE(weaponInfoEntries().empty());
+        EXPECT_FALSE(IsWindow(shown));
     }
     for (ToolWindowSlot s : opened) main->toolWindows().close(s);
     main->toolWindows().close(SlotThinkProgress);

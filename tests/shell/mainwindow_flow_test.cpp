@@ -6,7 +6,9 @@
 #include "framework/settings.h"
 #include "framework/thread.h"
 #include "game/battleanim/realfightplayer.h"
+#include "game/shell/gamecommands.h"
 #include "game/shell/mainwindow.h"
+#include "game/shell/setupsteps.h"
 #include "game/shell/windowservices.h"
 #include "tests/shell/testgame.h"
 #include "tests/support/dialogscript.h"
@@ -18,6 +20,7 @@
 #include <atomic>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -480,6 +483,39 @@ TEST_F(MainWindowFlow, ToolWindowsOpenAndCloseWithTheirShowKeysWrittenOnceTheyEx
     pumpWhile([] { return true; }, 200);
     EXPECT_FALSE(main.toolWindows().isOpen(SlotCountryInfo));
     EXPECT_EQ(readKey("ShowCountryInfo"), -1);
+}
+
+// The program gives every tool-window slot its maker; one it forgot stops
+// the start, naming the slot, instead of a window that never opens.
+TEST_F(MainWindowFlow, TheProgramsMakersFillEverySlotAndAForgottenOneStopsTheStart)
+{
+    EXPECT_NO_THROW(installToolWindowMakers());
+    for (ToolWindowSlot forgotten : {SlotHistoryOption, SlotRuleInfo, SlotToolWindow}) {
+        installToolWindowMakers();
+        VNQCToolWindowSlots::setMaker(forgotten, nullptr);
+        try {
+            VNQCToolWindowSlots::requireEveryMaker();
+            ADD_FAILURE() << "slot " << forgotten << " has no maker and the start goes on";
+        } catch (const std::logic_error& e) {
+            EXPECT_NE(std::string(e.what()).find("slot " + std::to_string(forgotten) + " "), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+// The new game's map settings steps are the program's own dialogs from its
+// start; one left out stops the start instead of skipping its question.
+TEST_F(MainWindowFlow, TheProgramsSetupStepsAreAllInstalledAndAForgottenOneStopsTheStart)
+{
+    const SetupSteps before = setupSteps();
+    EXPECT_NO_THROW(installSetupSteps());
+    const SetupSteps installed = setupSteps();
+    setupSteps().mapSettingsList = nullptr;
+    EXPECT_THROW(requireSetupSteps(), std::logic_error);
+    setupSteps() = installed;
+    setupSteps().mapSettings = nullptr;
+    EXPECT_THROW(requireSetupSteps(), std::logic_error);
+    setupSteps() = before;
 }
 
 TEST_F(MainWindowFlow, AGameStartReopensTheRememberedWindowsAndTheToolWindowByDefault)
