@@ -390,6 +390,20 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return !IsWindow(entry); }, kSlowStepMs));
     }
     HWND mapWindow() { return FindWindowExA(main, nullptr, kMapWindowClassName, nullptr); }
+    // The troop list opened by its menu command, once its count shows;
+    // nullptr when it never came.
+    HWND openTheTroopList()
+    {
+        PostMessageA(main, WM_COMMAND, ID_TROOP_LIST, 0);
+        HWND list = nullptr;
+        if (!pumpUntil([&] { return (list = visibleWindowOfProcess(VNQCTroopListWindow::kClassName, program.processId())) != nullptr; },
+                       kSlowStepMs))
+            return nullptr;
+        HWND count = GetDlgItem(list, VNQCTroopListWindow::CountId);
+        const bool counted =
+            count && pumpUntil([&] { return titleOf(count).find("部隊数") == 0 && titleOf(count).size() > 8; }, kSlowStepMs);
+        return counted ? list : nullptr;
+    }
     // The folder of the copied program and its data.
     std::string dataFolder() const
     {
@@ -846,11 +860,6 @@ TEST_F(PlayOrders, TwoPeoplePlayTheirTurnsWithTheMouseOnTheRealWindows)
     for (const ProgramBox& box : boxes) std::printf("[ box ] %s: %s\n", box.caption.c_str(), box.text.c_str());
 }
 
-// A user against the computer on the real program: the user moves a tank
-// and ends the action phase; the computer's action phase runs with its
-// progress window shown, it attacks the user's troops (the user is asked
-// whether to fire back) and moves its own, and the user's production phase
-// comes after it.
 // The panel's troop picture opens the selected troop's details; the troop
 // list disbands a troop after its question, and the troop is gone from
 // the list's count.
@@ -859,16 +868,13 @@ TEST_F(PlayOrders, ThePanelOpensTheTroopDetailsAndTheTroopListDisbandsATroop)
     ASSERT_NO_FATAL_FAILURE(startTheGame());
     ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
     pumpFor(500);
-    PostMessageA(main, WM_COMMAND, ID_TROOP_LIST, 0);
-    HWND list = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (list = visibleWindowOfProcess(VNQCTroopListWindow::kClassName, program.processId())) != nullptr; },
-                          kSlowStepMs));
+    HWND list = openTheTroopList();
+    ASSERT_NE(list, nullptr) << "the troop list with its count";
     HWND rows = GetDlgItem(list, VNQCTroopListWindow::ListId);
     HWND disband = GetDlgItem(list, VNQCTroopListWindow::DisbandId);
     HWND locate = GetDlgItem(list, VNQCTroopListWindow::LocateId);
     HWND count = GetDlgItem(list, VNQCTroopListWindow::CountId);
     ASSERT_TRUE(rows && disband && locate && count);
-    ASSERT_TRUE(pumpUntil([&] { return titleOf(count).find("部隊数") == 0 && titleOf(count).size() > 8; }, kSlowStepMs));
     const std::string countBefore = titleOf(count);
     // The pointer away from the list: a selection made from here is no
     // click on a row's number or delegation mark.
@@ -946,15 +952,12 @@ TEST_F(PlayOrders, TheTroopListsDelegationMarkAndNumberActOnTheClickedRow)
     ASSERT_NO_FATAL_FAILURE(startTheGame());
     ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
     pumpFor(500);
-    PostMessageA(main, WM_COMMAND, ID_TROOP_LIST, 0);
-    HWND list = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (list = visibleWindowOfProcess(VNQCTroopListWindow::kClassName, program.processId())) != nullptr; },
-                          kSlowStepMs));
+    HWND list = openTheTroopList();
+    ASSERT_NE(list, nullptr) << "the troop list with its count";
     HWND rows = GetDlgItem(list, VNQCTroopListWindow::ListId);
     HWND count = GetDlgItem(list, VNQCTroopListWindow::CountId);
     HWND delegationHead = GetDlgItem(list, VNQCTroopListWindow::FirstHeaderId + 4);
     ASSERT_TRUE(rows && count && delegationHead);
-    ASSERT_TRUE(pumpUntil([&] { return titleOf(count).find("部隊数") == 0 && titleOf(count).size() > 8; }, kSlowStepMs));
     pumpFor(500);
     // The columns as the window lays them out, in the list's coordinates.
     RECT head{};
@@ -1140,13 +1143,10 @@ TEST_F(PlayOrders, TheDevelopersPopUpPlacesATroop)
     ASSERT_NO_FATAL_FAILURE(startTheGame());
     ASSERT_TRUE(waitForActionPhase(15000)) << "the user's action phase";
     pumpFor(500);
-    PostMessageA(main, WM_COMMAND, ID_TROOP_LIST, 0);
-    HWND list = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (list = visibleWindowOfProcess(VNQCTroopListWindow::kClassName, program.processId())) != nullptr; },
-                          kSlowStepMs));
+    HWND list = openTheTroopList();
+    ASSERT_NE(list, nullptr) << "the troop list with its count";
     HWND count = GetDlgItem(list, VNQCTroopListWindow::CountId);
     ASSERT_NE(count, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return titleOf(count).find("部隊数") == 0 && titleOf(count).size() > 8; }, kSlowStepMs));
     const std::string countBefore = titleOf(count);
 
     constexpr HexPoint kEmpty{1, 6};
@@ -1319,6 +1319,11 @@ TEST_F(PlayOrders, TheDevelopersViewMenuOpensTheAnalysisMaps)
     EXPECT_TRUE(pumpUntil([&] { return menusShown() == 0; }, kSlowStepMs));
 }
 
+// A user against the computer on the real program: the user moves a tank
+// and ends the action phase; the computer's action phase runs with its
+// progress window shown, it attacks the user's troops (the user is asked
+// whether to fire back) and moves its own, and the user's production phase
+// comes after it.
 TEST_F(PlayOrders, AUserPlaysATurnAndTheComputerAnswers)
 {
     useScenario("versus.ds3", versusScenario);
@@ -1797,10 +1802,8 @@ TEST_F(PlayOrders, TheMapSplitsMergesAndRearmsTroopsThroughTheirDialogs)
     ASSERT_NO_FATAL_FAILURE(startTheGame());
     ASSERT_TRUE(waitForActionPhase(15000)) << "country 0's action phase";
     pumpFor(500);
-    PostMessageA(main, WM_COMMAND, ID_TROOP_LIST, 0);
-    HWND list = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (list = visibleWindowOfProcess(VNQCTroopListWindow::kClassName, program.processId())) != nullptr; },
-                          kSlowStepMs));
+    HWND list = openTheTroopList();
+    ASSERT_NE(list, nullptr) << "the troop list with its count";
     HWND count = GetDlgItem(list, VNQCTroopListWindow::CountId);
     ASSERT_NE(count, nullptr);
     // The list below the map's field, so that the pictures show both.
