@@ -1,4 +1,5 @@
 #include "game/ai/ghosttroops.h"
+#include "framework/textformat.h"
 
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
@@ -62,25 +63,15 @@ private:
         return type ? type->layer() : 0;
     }
 
-    void add(const char* format, ...)
-    {
-        char line[512];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text_ += line;
-    }
-
     // The hex of a troop on the map must name it.
     void checkHexOf(int list, int index, const TroopRecord& t)
     {
         const std::string who = countryName(list), name = nameOf(t);
         HexOccupant o{};
         if (!game_.unitAt(t.col, t.row, layerOf(t), o)) {
-            add("%s国 No.%d %s (%d,%d) 幽霊部隊!!\n", who.c_str(), index + 1, name.c_str(), t.col, t.row);
+            appendFormat(text_, "%s国 No.%d %s (%d,%d) 幽霊部隊!!\n", who.c_str(), index + 1, name.c_str(), t.col, t.row);
         } else if (o.list != list || o.index != index) {
-            add("%s国 No.%d %s (%d,%d) 幽霊部隊(他の部隊がいる,%d,%d)!!\n", who.c_str(), index + 1, name.c_str(), t.col,
+            appendFormat(text_, "%s国 No.%d %s (%d,%d) 幽霊部隊(他の部隊がいる,%d,%d)!!\n", who.c_str(), index + 1, name.c_str(), t.col,
                 t.row, o.list, o.index + 1);
         }
     }
@@ -92,9 +83,9 @@ private:
         const std::string who = countryName(c), name = nameOf(t);
         HexOccupant o{};
         if (!game_.secondUnitAt(t.col, t.row, layerOf(t), o)) {
-            add("%s国 No.%d %s (%d,%d) 生産部隊が消失!!\n", who.c_str(), index + 1, name.c_str(), t.col, t.row);
+            appendFormat(text_, "%s国 No.%d %s (%d,%d) 生産部隊が消失!!\n", who.c_str(), index + 1, name.c_str(), t.col, t.row);
         } else if (o.list != c || o.index != index) {
-            add("%s国 No.%d %s (%d,%d) 生産幽霊部隊(他の生産部隊がいる,%d,%d)!!\n", who.c_str(), index + 1, name.c_str(),
+            appendFormat(text_, "%s国 No.%d %s (%d,%d) 生産幽霊部隊(他の生産部隊がいる,%d,%d)!!\n", who.c_str(), index + 1, name.c_str(),
                 t.col, t.row, o.list, o.index + 1);
         }
     }
@@ -103,7 +94,7 @@ private:
     {
         const FacilityRecord* f = game_.facilityAt(t.col, t.row);
         if (f && f->hasOwner() && game_.isAllied(c, f->ownerCountry())) return;
-        add("%s国 No.%d %s (%d,%d) 中立敵対建物に収納中!!\n", countryName(c).c_str(), index + 1, nameOf(t).c_str(), t.col,
+        appendFormat(text_, "%s国 No.%d %s (%d,%d) 中立敵対建物に収納中!!\n", countryName(c).c_str(), index + 1, nameOf(t).c_str(), t.col,
             t.row);
     }
 
@@ -117,7 +108,7 @@ private:
             const bool pointsBack = cargo && cargo->used && (cargo->flags & TroopCarried) &&
                                     cargo->carrierIndex == index + 1 && cargo->carrierList == c + 1;
             if (pointsBack) continue;
-            add("%s国 No.%d %s 実際には搭載されていない部隊 (%d %s)\n", countryName(c).c_str(), index + 1,
+            appendFormat(text_, "%s国 No.%d %s 実際には搭載されていない部隊 (%d %s)\n", countryName(c).c_str(), index + 1,
                 nameOf(t).c_str(), t.cargoSlots[slot], cargo ? nameOf(*cargo).c_str() : "");
         }
     }
@@ -134,7 +125,7 @@ private:
                     return;
             }
         }
-        add("%s国 No.%d %s 搭乗しているが搭載されていない部隊 (%d %s)\n", countryName(c).c_str(), index + 1,
+        appendFormat(text_, "%s国 No.%d %s 搭乗しているが搭載されていない部隊 (%d %s)\n", countryName(c).c_str(), index + 1,
             nameOf(t).c_str(), carrierIndex + 1, carrier ? nameOf(*carrier).c_str() : "");
     }
 
@@ -170,7 +161,7 @@ private:
                 for (int later = k + 1; later < kFacilitySlots; ++later)
                     if (f.slots[later].listPlusOne == s.listPlusOne && f.slots[later].troop == s.troop) {
                         const TroopRecord* t = troopOf(list, s.troop);
-                        add("(%d,%d)建物において同一部隊の収納情報あり %s国 No.%d %s\n", f.col, f.row,
+                        appendFormat(text_, "(%d,%d)建物において同一部隊の収納情報あり %s国 No.%d %s\n", f.col, f.row,
                             countryName(list).c_str(), s.troop + 1, t ? nameOf(*t).c_str() : "");
                     }
             }
@@ -184,7 +175,7 @@ private:
         const bool inside = t && VNQCGame::isTroopInUse(*t) && (t->flags & TroopInFacility) && t->col == f.col &&
                             t->row == f.row;
         if (inside) return;
-        add("(%d,%d)建物に 幽霊収納部隊 %s国 No.%d %s 実際の位置(%d,%d)\n", f.col, f.row, countryName(list).c_str(),
+        appendFormat(text_, "(%d,%d)建物に 幽霊収納部隊 %s国 No.%d %s 実際の位置(%d,%d)\n", f.col, f.row, countryName(list).c_str(),
             index + 1, t ? nameOf(*t).c_str() : "", t ? t->col : -1, t ? t->row : -1);
     }
 
@@ -201,7 +192,7 @@ private:
                     // A troop in production has its own check above.
                     if (t && (t->flags & TroopInProduction)) continue;
                     if (t && isOnMap(*t) && t->col == col && t->row == row) continue;
-                    add("(%d,%d)座標の部隊情報に幽霊部隊あり %s国 No.%d\n", col, row, countryName(o.list).c_str(),
+                    appendFormat(text_, "(%d,%d)座標の部隊情報に幽霊部隊あり %s国 No.%d\n", col, row, countryName(o.list).c_str(),
                         o.index + 1);
                 }
             }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/data/history.h"
+#include "framework/textformat.h"
 #include "game/data/masterdata.h"
 #include "game/data/troopref.h"
 #include "game/data/vocabulary.h"
@@ -24,16 +25,6 @@ const char* const kLabels[kHistoryKindCount][2] = {
     {"地上攻撃,", nullptr}, {"地雷除去,", nullptr}, {"誤射発生,", nullptr}, {"輸送完了,", nullptr},
     {"基地完了,", nullptr},
 };
-
-void appendFormat(std::string& out, const char* format, ...)
-{
-    char buffer[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    out += buffer;
-}
 
 std::string fixedText(const char* field, std::size_t size)
 {
