@@ -1120,7 +1120,13 @@ TEST_F(PlayOrders, ThePanelThatIsNotFixedComesAtTheMapsEdge)
     ASSERT_NE(panel, nullptr);
     RECT client{};
     GetClientRect(mapWindow(), &client);
+    // The real pointer goes where the posted move says: an earlier test may
+    // have left it at the map's edge, and the moves the window system makes
+    // from it (a window shown or hidden under it) would bring the panel back.
     auto pointAt = [&](int x) {
+        POINT onScreen{x, client.bottom / 2};
+        ClientToScreen(mapWindow(), &onScreen);
+        SetCursorPos(onScreen.x, onScreen.y);
         PostMessageA(mapWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(x, client.bottom / 2));
         waitUntilTaken(mapWindow(), 1);
     };
