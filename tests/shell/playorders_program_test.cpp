@@ -1917,7 +1917,10 @@ TEST_F(PlayOrders, TheMapSplitsMergesAndRearmsTroopsThroughTheirDialogs)
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(merge, 1000)));
     // Both of the west half's members pass east: the east half is whole.
     for (int k = 0; k < 2; ++k) ASSERT_NO_FATAL_FAILURE(clickInDialog(merge, 1003));
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(merge, 1003))) << "no member is left to pass";
+    // The count of answered sends is only a hint that the clicks were taken
+    // (a thread waiting in a send of its own answers them without taking its
+    // posted input): the button's state is waited for.
+    EXPECT_TRUE(pumpUntil([&] { return !IsWindowEnabled(GetDlgItem(merge, 1003)); }, kSlowStepMs)) << "no member is left to pass";
     pumpFor(300);
     shot("troopdialogs-06b-merge-members-passed");
     ASSERT_NO_FATAL_FAILURE(clickInDialog(merge, 1000));  // 実行
