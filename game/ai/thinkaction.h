@@ -17,7 +17,18 @@ class VNQCGame;
 class VNQCCommandSession;
 class VNQCMoveRange;
 struct UnitTypeRecord;
-struct ThinkAttackChoice;
+
+// The attack an action chose: the target (list, index), the hex to fire
+// from and the weapon slot (100 + slot: a self-destruct charge); list -1
+// when none was found.
+struct ThinkAttackChoice {
+    int list = -1;
+    int index = -1;
+    int slot = -1;
+    int col = -1;
+    int row = -1;
+    bool found() const { return list >= 0; }
+};
 
 // What every object of one computer turn reaches: the game, the command
 // session its commands run through, the turn's work tables and the phase
@@ -164,9 +175,8 @@ protected:
     void clearOrder() { writeOrder(OrderNone, 0, 0, 0, 0, 0); }
 
     // ---- Attacks, stores and order queries (thinkattackactions.cpp) ----
-    // The best attack of the troop: the target (list, index), the hex to
-    // fire from and the weapon slot (100 + slot: a self-destruct weapon).
-    bool findAttack(int& list, int& index, int& col, int& row, int& kind);
+    // The best attack of the troop.
+    ThinkAttackChoice findAttack();
     // The attack on its own from (col, row); list 250 is a hex target whose
     // index holds the column in the low byte and the row in the next.
     // Always false.
@@ -184,7 +194,7 @@ protected:
     bool isSelfDestructMode() const;
     // The best self-destruct attack from the hexes the troop reaches: the
     // first whose expected kills are worth more than the troop itself.
-    bool findSelfDestructAttack(int& list, int& index, int& col, int& row, int& kind);
+    ThinkAttackChoice findSelfDestructAttack();
     // What blowing up from (col, row) with the slot at the target gains:
     // the expected kills' price less the troop's own; INT_MIN when it
     // would kill nothing.
@@ -212,6 +222,7 @@ protected:
 
 private:
     friend class VNQCMoveAndAct;
+    friend class VNQCAttackSearch;
     VNQCThinkContext& context_;
     VNQCMoveRange* rangeB_ = nullptr;
     VNQCMoveRange* rangeC_ = nullptr;
