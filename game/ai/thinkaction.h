@@ -208,6 +208,11 @@ protected:
     bool storeTroop(int a);
     // Another own troop marches on the facility (order 3).
     bool isFacilityClaimed(int facilityPlusOne) const;
+    // The drop hex of an air drop (order 26): beside the nearest unclaimed
+    // neutral or allied facility in another region, or far off in the
+    // troop's own, within half its fuel; without one a hex of its own
+    // region some way off, or its own hex.
+    void findRelocationFacility();
     // An own troop already jams the target (order 24).
     bool hasJammer(int key, int param) const;
     // With interception on: no enemy interception area lies on the path of
