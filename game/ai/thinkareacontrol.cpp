@@ -2,8 +2,10 @@
 
 #include "game/ai/destinationsearches.h"
 #include "game/ai/rangesearches.h"
+#include "game/ai/rulesearches.h"
 #include "game/ai/sectorscans.h"
 #include "game/ai/thinkmap.h"
+#include "game/ai/thinkwarsupport.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
 #include "game/rules/moverange.h"
@@ -291,6 +293,30 @@ bool VNQCThinkProcActionAdvance::planB()
         next.runFromTroop();
         if (next.resultCount() > 0)
             take(stepToward(g, country, troop, *rangeA, next.hit(0).col, next.hit(0).row), GoalMoveOutsideZones);
+    }
+    // 5: a carried troop whose carrier is running short of fuel gets off:
+    // paratroops come down beside it, a helicopter flies off to the
+    // nearest free hex it reaches.
+    if (!found && (t.flags & TroopCarried)) {
+        const int carrierList = t.carrierList ? t.carrierList - 1 : country;
+        const int carrier = t.carrierIndex - 1;
+        if (carrier >= 0 && carrier < g.troopCount(carrierList)) {
+            const TroopRecord& c = g.troop(carrierList, carrier);
+            const int layer = type->layer();
+            if (c.fuel < 2 * thinkNormalMove(g, c)) {
+                if (layer <= kHighLayer && (type->abilities & AbilityAirborne)) {
+                    std::vector<HexPoint> down;
+                    if (g.collectDisembarkHexes(country, troop, c.col, c.row, down) > 0)
+                        take(down[g.randomInt(0, static_cast<int>(down.size()) - 1)], GoalMoveOutsideZones);
+                } else if (layer == kLowLayer) {
+                    const int points = g.moveAllowance(t);
+                    VNQCReachHexSearch off(g, *rangeA, points);
+                    off.setMinRadius(1);
+                    off.run(c.col, c.row, points);
+                    if (off.resultCount() > 0) take({off.hit(0).col, off.hit(0).row}, GoalMoveOutsideZones);
+                }
+            }
+        }
     }
     // 6: a troop inside a facility moves out.
     if (!found && (t.flags & TroopInFacility)) {

@@ -56,6 +56,12 @@ bool isThinkRegionActive(const VNQCThinkRegionMap& map, int region)
     return info.otherFacilities + info.unownedFacilities + info.hostileUnits != 0;
 }
 
+int thinkNormalMove(const VNQCGame& game, const TroopRecord& t)
+{
+    const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
+    return type ? type->packs[std::min<int>(t.pack, armamentPackCount - 1)].normalMove : 0;
+}
+
 int thinkRegionAt(const VNQCGame& game, int col, int row)
 {
     const VNQCThinkMap* map = const_cast<VNQCGame&>(game).thinkMap();

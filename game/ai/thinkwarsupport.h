@@ -93,6 +93,8 @@ int thinkTransportKind(const UnitTypeRecord& type);
 bool isThinkRegionActive(const VNQCThinkRegionMap& map, int region);
 // The region id of the hex, 0 none or off the map.
 int thinkRegionAt(const VNQCGame& game, int col, int row);
+// The normal move of the troop's current armament pack; 0 without a unit type.
+int thinkNormalMove(const VNQCGame& game, const TroopRecord& t);
 
 // A carried troop riding to its goal (a ride not yet delivered, or a
 // passenger of a transport): it leaves its carrier only when set down, so
