@@ -215,8 +215,9 @@ protected:
     void findRelocationFacility();
     // An own troop already jams the target (order 24).
     bool hasJammer(int key, int param) const;
-    // With interception on: no enemy interception area lies on the path of
-    // range A to the hex.
+    // With interception on: no visible enemy could intercept the troop on
+    // its way to the hex (the path of range B within the move allowance).
+    // A threat from a weaker flyer or ground troop is taken one time in two.
     bool isPathSafe(int col, int row);
 
     VNQCGame& game() { return context_.game; }

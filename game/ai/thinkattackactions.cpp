@@ -15,6 +15,7 @@
 #include "game/rules/battleodds.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
+#include "game/rules/weaponrange.h"
 
 #include <algorithm>
 #include <climits>
@@ -612,18 +613,45 @@ bool VNQCThinkProcAction::hasJammer(int key, int param) const
 bool VNQCThinkProcAction::isPathSafe(int col, int row)
 {
     VNQCGame& g = game();
-    if (!g.rule(RuleInterception) || !rangeA) return true;
-    std::vector<HexPoint> path;
+    if (!g.rule(RuleInterception)) return true;
     const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    if (!type) return true;
+    std::vector<HexPoint> path;
     if (col == t.col && row == t.row) {
+        // Standing still is safe, unless the troop comes out of a carrier
+        // or a facility onto its hex.
         if (!(t.flags & kOffMapFlags)) return true;
         path.push_back({col, row});
-    } else if (!rangeA->tracePath(col, row, path, g.moveAllowance(t)) || path.empty()) {
-        return true;
+    } else {
+        VNQCMoveRange* range = rangeB() ? rangeB() : rangeA.get();
+        if (!range || !range->tracePath(col, row, path, g.moveAllowance(t)) || path.empty()) return true;
     }
-    const VNQCCommandSession& session = context().session;
-    for (const HexPoint& h : path)
-        if (session.isInInterceptArea(country, troop, h.col, h.row)) return false;
+    const int layer = type->layer(), targetClass = type->targetClass();
+    const int members = t.memberCount();
+    for (int other = 0; other < kCountryCount; ++other) {
+        if (other == country || !g.isTakingPart(other) || !g.isEnemy(country, other)) continue;
+        for (int i = 0; i < g.troopCount(other); ++i) {
+            const TroopRecord& x = g.troop(other, i);
+            if (!isThinkTroopOnMap(x) || (x.flags & kOffMapFlags) || !g.canCountrySeeTroop(country, other, i))
+                continue;
+            int nearest = 1 << 30, farthest = 0;
+            for (const HexPoint& h : path) {
+                const int d = hexDistance({x.col, x.row}, h);
+                nearest = std::min(nearest, d);
+                farthest = std::max(farthest, d);
+            }
+            const bool threat =
+                canInterceptAtDistance(g, other, i, nearest, layer, targetClass) ||
+                (nearest < 2 && (canInterceptAtDistance(g, other, i, 1, layer, targetClass) ||
+                                 (farthest > 1 && canInterceptAtDistance(g, other, i, 2, layer, targetClass))));
+            if (!threat) continue;
+            // A weaker flyer or ground troop is a risk the troop may take.
+            const UnitTypeRecord* xt = g.masterData().unitType(x.unitTypeId);
+            if (xt && xt->layer() <= kGroundLayer && x.memberCount() < members && g.randomInt(0, 1) == 0) continue;
+            return false;
+        }
+    }
     return true;
 }
 

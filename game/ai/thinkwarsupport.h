@@ -142,10 +142,15 @@ bool carriedAirMayAct(VNQCGame& game, int country, int troop);
 // movement type (ties: the cheaper); (-1, -1) when none is nearer than the
 // troop's own hex.
 HexPoint stepTowardStart(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int otherCountry);
-// The hex reachable this turn on the range that lies nearest the goal
-// (ties: the cheaper); (-1, -1) when no hex of this turn's reach is nearer
-// than the troop itself.
-HexPoint stepToward(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int goalCol, int goalRow);
+// This turn's step on the way the range traces to the goal: a random free
+// hex of the nearest ring around the farthest hex of the way the move
+// allowance covers (within as many rings as that hex is steps away), each
+// reachable within the allowance. (-1, -1) when the troop cannot move, the
+// range has no way to the goal or no such hex is free. With a reference
+// country, a step that does not bring the troop nearer that country's
+// start is its own hex.
+HexPoint stepToward(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int goalCol, int goalRow,
+                    int referenceCountry = -1);
 
 // A range as the think builds range A for a troop: the troop's fuel as
 // points, units marked, the zone-of-control pass, minefields avoided and,
