@@ -246,17 +246,13 @@ bool VNQCThinkProcActionAdvance::planB()
             here && (!here->hasOwner() || !g.isAllied(country, here->ownerCountry())) && here->owner != country + 1 &&
             !(t.flags & TroopCarried))
             take({t.col, t.row}, GoalMoveOutsideZones);
-    // 2: the nearest facility of a country at war within reach.
+    // 2: a facility of a country at war within the reach of range A (the
+    // troop's fuel), about the nearest.
     if (!found) {
-        int best = -1, bestCost = static_cast<int>(t.fuel) + 1;
-        for (int f = 0; f < facilityCount(g); ++f) {
-            const FacilityRecord& fac = g.facility(f);
-            if (!g.isOnMap(fac.col, fac.row) || !fac.hasOwner() || !g.isEnemy(country, fac.ownerCountry())) continue;
-            const int cost = rangeA->normalCostAt(fac.col, fac.row);
-            if (cost < 0 || cost >= bestCost) continue;
-            best = f, bestCost = cost;
-        }
-        if (best >= 0) take({g.facility(best).col, g.facility(best).row}, enterGoal);
+        VNQCFacilityTargetSearch facilities(g, country, troop, rangeA);
+        facilities.enemyOnly = 1;
+        facilities.run(t.col, t.row, t.fuel);
+        if (facilities.resultCount() > 0) take({facilities.hit(0).col, facilities.hit(0).row}, enterGoal);
     }
     // 3: toward the start of the nearest enemy, else peace partner. The
     // distances are the cached maps from each country's start for the
