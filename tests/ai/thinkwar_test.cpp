@@ -5,7 +5,9 @@
 // island of the 64 x 48 map, where the infantry gets off; an engineer
 // bridges the river between two regions; a troop placed without members is
 // not sent to be replenished; a carrier and a transport stop waiting for a
-// passenger that does not come; the open sea parts shores into regions.
+// passenger that does not come; the open sea parts shores into regions;
+// an advancing troop makes for a facility of the country at war in its
+// range; an engineer starts a supply line where the network comes nearest.
 // Every troop record is checked after each computer turn.
 #include "tests/support/recordingwindows.h"
 #include "game/ai/thinkcarrieractions.h"
