@@ -117,6 +117,20 @@ void VNQCDestroyTargetSearch::visit(int col, int row)
 
 // ---- Fire targets ----
 
+std::unique_ptr<VNQCMoveRange> projectileRange(VNQCGame& game, int country, int typeId, int col, int row, int& points)
+{
+    points = 0;
+    const UnitTypeRecord* type = game.masterData().unitType(typeId);
+    if (!type) return nullptr;
+    const int pack = type->initialPack < armamentPackCount ? type->initialPack : 0;
+    points = type->packs[pack].normalMove;
+    auto range = std::make_unique<VNQCMoveRange>(
+        VNQCMoveRange::fromPosition(game, country, col, row, type->movementType, type->layer()));
+    range->setMovementPoints(points);
+    range->compute();
+    return range;
+}
+
 VNQCFireTargetSearch::VNQCFireTargetSearch(VNQCCommandSession& session, int country, int projectileType, int col,
                                            int row, int mode)
     : VNQCHexAreaWalker(session.game()),
@@ -127,14 +141,7 @@ VNQCFireTargetSearch::VNQCFireTargetSearch(VNQCCommandSession& session, int coun
       row_(row),
       mode_(mode)
 {
-    const UnitTypeRecord* type = game_.masterData().unitType(projectileType);
-    if (!type) return;
-    const int pack = type->initialPack < armamentPackCount ? type->initialPack : 0;
-    points_ = type->packs[pack].normalMove;
-    range_ = std::make_unique<VNQCMoveRange>(
-        VNQCMoveRange::fromPosition(game_, country, col, row, type->movementType, type->layer()));
-    range_->setMovementPoints(points_);
-    range_->compute();
+    range_ = projectileRange(game_, country, projectileType, col, row, points_);
 }
 
 VNQCFireTargetSearch::~VNQCFireTargetSearch() = default;

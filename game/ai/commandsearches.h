@@ -62,6 +62,11 @@ private:
     bool probe_;
 };
 
+// The flight of a projectile of the unit type fired from the hex: its range
+// over its initial pack's normal move, which points answers; none (points
+// 0) without the unit type.
+std::unique_ptr<VNQCMoveRange> projectileRange(VNQCGame& game, int country, int typeId, int col, int row, int& points);
+
 // Command 2: the hexes a projectile of the unit type fired from the hex can
 // strike. Mode 0 any hex to fire at (the first ends the walk), 1 the
 // facilities and pillboxes of countries at war with the firer, 2 also

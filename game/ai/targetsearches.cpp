@@ -1,5 +1,6 @@
 #include "game/ai/targetsearches.h"
 
+#include "game/ai/commandsearches.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkregions.h"
 #include "game/data/armament.h"
@@ -35,14 +36,7 @@ VNQCAreaStrikeHexSearch::VNQCAreaStrikeHexSearch(VNQCCommandSession& session, in
     : VNQCHexAreaWalker(session.game()), session_(session), country_(country), weaponTypeId_(weaponTypeId), col_(col),
       row_(row)
 {
-    const UnitTypeRecord* type = game_.masterData().unitType(weaponTypeId);
-    if (!type) return;
-    const int pack = type->initialPack < armamentPackCount ? type->initialPack : 0;
-    points_ = type->packs[pack].normalMove;
-    range_ = std::make_unique<VNQCMoveRange>(
-        VNQCMoveRange::fromPosition(game_, country, col, row, type->movementType, type->layer()));
-    range_->setMovementPoints(points_);
-    range_->compute();
+    range_ = projectileRange(game_, country, weaponTypeId, col, row, points_);
 }
 
 VNQCAreaStrikeHexSearch::~VNQCAreaStrikeHexSearch() = default;

@@ -17,7 +17,18 @@ class VNQCGame;
 class VNQCCommandSession;
 class VNQCMoveRange;
 struct UnitTypeRecord;
-struct ThinkAttackChoice;
+
+// The attack an action chose: the target (list, index), the hex to fire
+// from and the weapon slot (100 + slot: a self-destruct charge); list -1
+// when none was found.
+struct ThinkAttackChoice {
+    int list = -1;
+    int index = -1;
+    int slot = -1;
+    int col = -1;
+    int row = -1;
+    bool found() const { return list >= 0; }
+};
 
 // What every object of one computer turn reaches: the game, the command
 // session its commands run through, the turn's work tables and the phase
@@ -164,9 +175,8 @@ protected:
     void clearOrder() { writeOrder(OrderNone, 0, 0, 0, 0, 0); }
 
     // ---- Attacks, stores and order queries (thinkattackactions.cpp) ----
-    // The best attack of the troop: the target (list, index), the hex to
-    // fire from and the weapon slot (100 + slot: a self-destruct weapon).
-    bool findAttack(int& list, int& index, int& col, int& row, int& kind);
+    // The best attack of the troop.
+    ThinkAttackChoice findAttack();
     // The attack on its own from (col, row); list 250 is a hex target whose
     // index holds the column in the low byte and the row in the next.
     // Always false.
@@ -184,7 +194,7 @@ protected:
     bool isSelfDestructMode() const;
     // The best self-destruct attack from the hexes the troop reaches: the
     // first whose expected kills are worth more than the troop itself.
-    bool findSelfDestructAttack(int& list, int& index, int& col, int& row, int& kind);
+    ThinkAttackChoice findSelfDestructAttack();
     // What blowing up from (col, row) with the slot at the target gains:
     // the expected kills' price less the troop's own; INT_MIN when it
     // would kill nothing.
@@ -198,10 +208,16 @@ protected:
     bool storeTroop(int a);
     // Another own troop marches on the facility (order 3).
     bool isFacilityClaimed(int facilityPlusOne) const;
+    // The drop hex of an air drop (order 26): beside the nearest unclaimed
+    // neutral or allied facility in another region, or far off in the
+    // troop's own, within half its fuel; without one a hex of its own
+    // region some way off, or its own hex.
+    void findRelocationFacility();
     // An own troop already jams the target (order 24).
     bool hasJammer(int key, int param) const;
-    // With interception on: no enemy interception area lies on the path of
-    // range A to the hex.
+    // With interception on: no visible enemy could intercept the troop on
+    // its way to the hex (the path of range B within the move allowance).
+    // A threat from a weaker flyer or ground troop is taken one time in two.
     bool isPathSafe(int col, int row);
 
     VNQCGame& game() { return context_.game; }
@@ -212,6 +228,7 @@ protected:
 
 private:
     friend class VNQCMoveAndAct;
+    friend class VNQCAttackSearch;
     VNQCThinkContext& context_;
     VNQCMoveRange* rangeB_ = nullptr;
     VNQCMoveRange* rangeC_ = nullptr;

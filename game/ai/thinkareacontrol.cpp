@@ -2,8 +2,10 @@
 
 #include "game/ai/destinationsearches.h"
 #include "game/ai/rangesearches.h"
+#include "game/ai/rulesearches.h"
 #include "game/ai/sectorscans.h"
 #include "game/ai/thinkmap.h"
+#include "game/ai/thinkwarsupport.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
 #include "game/rules/moverange.h"
@@ -232,75 +234,118 @@ void VNQCThinkProcActionAdvance::take(HexPoint h, int goal)
 bool VNQCThinkProcActionAdvance::planB()
 {
     if (ridesToGoal(game(), country, troop)) return false;
+    const UnitTypeRecord* type = selfType();
+    if (!type || !rangeA || !carriedAirMayAct(game(), country, troop)) return false;
+    const int enterGoal = game().supplyStock(self()) > 0 ? GoalStore : GoalMoveOutsideZones;
+    holdFacilityHere(*type);
+    if (!found) makeForFacility(enterGoal);
+    if (!found) makeForStart(*type, enterGoal);
+    if (!found) takeSafeStep();
+    if (!found) leaveShortCarrier(*type);
+    if (!found) leaveFacility();
+    return found != 0;
+}
+
+// 1: a ground troop on a facility it does not own stays on it.
+void VNQCThinkProcActionAdvance::holdFacilityHere(const UnitTypeRecord& type)
+{
     VNQCGame& g = game();
     const TroopRecord& t = self();
-    const UnitTypeRecord* type = selfType();
-    if (!type || !rangeA || !carriedAirMayAct(g, country, troop)) return false;
-    const bool supplyWeapon = g.supplyStock(t) > 0;
-    const int enterGoal = supplyWeapon ? GoalStore : GoalMoveOutsideZones;
-    // 1: a ground troop on a facility it does not own stays on it.
-    if (type->layer() == kGroundLayer)
-        if (const FacilityRecord* here = g.facilityAt(t.col, t.row);
-            here && (!here->hasOwner() || !g.isAllied(country, here->ownerCountry())) && here->owner != country + 1 &&
-            !(t.flags & TroopCarried))
-            take({t.col, t.row}, GoalMoveOutsideZones);
-    // 2: the nearest facility of a country at war within reach.
-    if (!found) {
-        int best = -1, bestCost = static_cast<int>(t.fuel) + 1;
-        for (int f = 0; f < facilityCount(g); ++f) {
-            const FacilityRecord& fac = g.facility(f);
-            if (!g.isOnMap(fac.col, fac.row) || !fac.hasOwner() || !g.isEnemy(country, fac.ownerCountry())) continue;
-            const int cost = rangeA->normalCostAt(fac.col, fac.row);
+    if (type.layer() != kGroundLayer || (t.flags & TroopCarried)) return;
+    const FacilityRecord* here = g.facilityAt(t.col, t.row);
+    if (here && (!here->hasOwner() || !g.isAllied(country, here->ownerCountry())) && here->owner != country + 1)
+        take({t.col, t.row}, GoalMoveOutsideZones);
+}
+
+// 2: a facility of a country at war within the reach of range A (the
+// troop's fuel), about the nearest.
+void VNQCThinkProcActionAdvance::makeForFacility(int goal)
+{
+    const TroopRecord& t = self();
+    VNQCFacilityTargetSearch facilities(game(), country, troop, rangeA);
+    facilities.enemyOnly = 1;
+    facilities.run(t.col, t.row, t.fuel);
+    if (facilities.resultCount() > 0) take({facilities.hit(0).col, facilities.hit(0).row}, goal);
+}
+
+// 3: toward the start of the nearest enemy, else peace partner. The
+// distances are the cached maps from each country's start for the troop's
+// movement type: a range over the whole map per troop would be the dearest
+// part of a turn on a large map.
+void VNQCThinkProcActionAdvance::makeForStart(const UnitTypeRecord& type, int goal)
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    int chosen = -1, bestCost = 1 << 30;
+    for (int pass = 0; pass < 2 && chosen < 0; ++pass)
+        for (int i = 0; i < kCountryCount; ++i) {
+            if (i == country || !g.isTakingPart(i)) continue;
+            if (pass == 0 ? !g.isEnemy(country, i) : !g.isAtPeace(country, i)) continue;
+            const int cost = g.distanceFromStart(i, type.movementType, t.col, t.row);
             if (cost < 0 || cost >= bestCost) continue;
-            best = f, bestCost = cost;
+            chosen = i, bestCost = cost;
         }
-        if (best >= 0) take({g.facility(best).col, g.facility(best).row}, enterGoal);
+    if (chosen < 0) return;
+    HexPoint step = stepTowardStart(g, country, troop, *rangeA, chosen);
+    if (step.col >= 0 && type.canIntercept(g.masterData())) {
+        // An interceptor keeps out of the other side's interception.
+        VNQCUnexposedReachHexSearch unexposed(g, country, troop, *rangeA);
+        unexposed.run(t.col, t.row, g.moveAllowance(t));
+        if (unexposed.resultCount() > 0) step = {unexposed.hit(0).col, unexposed.hit(0).row};
+    } else if (step.col >= 0 && isScout(type.code)) {
+        VNQCSpreadReachHexSearch spread(g, country, troop, *rangeA);
+        spread.run(t.col, t.row, g.moveAllowance(t));
+        if (spread.resultCount() > 0) step = {spread.hit(0).col, spread.hit(0).row};
     }
-    // 3: toward the start of the nearest enemy, else peace partner. The
-    // distances are the cached maps from each country's start for the
-    // troop's movement type: a range over the whole map per troop would be
-    // the dearest part of a turn on a large map.
-    if (!found) {
-        int chosen = -1, bestCost = 1 << 30;
-        for (int pass = 0; pass < 2 && chosen < 0; ++pass)
-            for (int i = 0; i < kCountryCount; ++i) {
-                if (i == country || !g.isTakingPart(i)) continue;
-                if (pass == 0 ? !g.isEnemy(country, i) : !g.isAtPeace(country, i)) continue;
-                const int cost = g.distanceFromStart(i, type->movementType, t.col, t.row);
-                if (cost < 0 || cost >= bestCost) continue;
-                chosen = i, bestCost = cost;
-            }
-        if (chosen >= 0) {
-            HexPoint step = stepTowardStart(g, country, troop, *rangeA, chosen);
-            if (step.col >= 0 && type->canIntercept(g.masterData())) {
-                // An interceptor keeps out of the other side's interception.
-                VNQCUnexposedReachHexSearch unexposed(g, country, troop, *rangeA);
-                unexposed.run(t.col, t.row, g.moveAllowance(t));
-                if (unexposed.resultCount() > 0) step = {unexposed.hit(0).col, unexposed.hit(0).row};
-            } else if (step.col >= 0 && isScout(type->code)) {
-                VNQCSpreadReachHexSearch spread(g, country, troop, *rangeA);
-                spread.run(t.col, t.row, g.moveAllowance(t));
-                if (spread.resultCount() > 0) step = {spread.hit(0).col, spread.hit(0).row};
-            }
-            take(step, enterGoal);
-        }
+    take(step, goal);
+}
+
+// 4: the next step that keeps out of zones of control and air threats.
+void VNQCThinkProcActionAdvance::takeSafeStep()
+{
+    VNQCAdvanceHexSearch next(game(), country, troop, rangeA);
+    next.runFromTroop();
+    if (next.resultCount() > 0)
+        take(stepToward(game(), country, troop, *rangeA, next.hit(0).col, next.hit(0).row), GoalMoveOutsideZones);
+}
+
+// 5: a carried troop whose carrier is running short of fuel gets off:
+// paratroops come down beside it, a helicopter flies off to the nearest
+// free hex it reaches.
+void VNQCThinkProcActionAdvance::leaveShortCarrier(const UnitTypeRecord& type)
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    if (!(t.flags & TroopCarried)) return;
+    const int carrierList = t.carrierList ? t.carrierList - 1 : country;
+    const int carrier = t.carrierIndex - 1;
+    if (carrier < 0 || carrier >= g.troopCount(carrierList)) return;
+    const TroopRecord& c = g.troop(carrierList, carrier);
+    if (c.fuel >= 2 * thinkNormalMove(g, c)) return;
+    const int layer = type.layer();
+    if (layer <= kHighLayer && (type.abilities & AbilityAirborne)) {
+        std::vector<HexPoint> down;
+        if (g.collectDisembarkHexes(country, troop, c.col, c.row, down) > 0)
+            take(down[g.randomInt(0, static_cast<int>(down.size()) - 1)], GoalMoveOutsideZones);
+    } else if (layer == kLowLayer) {
+        const int points = g.moveAllowance(t);
+        VNQCReachHexSearch off(g, *rangeA, points);
+        off.setMinRadius(1);
+        off.run(c.col, c.row, points);
+        if (off.resultCount() > 0) take({off.hit(0).col, off.hit(0).row}, GoalMoveOutsideZones);
     }
-    // 4: the next step that keeps out of zones of control and air threats.
-    if (!found) {
-        VNQCAdvanceHexSearch next(g, country, troop, rangeA);
-        next.runFromTroop();
-        if (next.resultCount() > 0)
-            take(stepToward(g, country, troop, *rangeA, next.hit(0).col, next.hit(0).row), GoalMoveOutsideZones);
-    }
-    // 6: a troop inside a facility moves out.
-    if (!found && (t.flags & TroopInFacility)) {
-        VNQCReachWithinHexSearch out(g, *rangeA);
-        out.setMinRadius(1);
-        out.run(t.col, t.row, t.fuel);
-        for (int k = 0; k < out.resultCount() && !found; ++k)
-            if (rangeA->isMarked(out.hit(k).col, out.hit(k).row)) take({out.hit(k).col, out.hit(k).row}, GoalMoveOutsideZones);
-    }
-    return found != 0;
+}
+
+// 6: a troop inside a facility moves out.
+void VNQCThinkProcActionAdvance::leaveFacility()
+{
+    const TroopRecord& t = self();
+    if (!(t.flags & TroopInFacility)) return;
+    VNQCReachWithinHexSearch out(game(), *rangeA);
+    out.setMinRadius(1);
+    out.run(t.col, t.row, t.fuel);
+    for (int k = 0; k < out.resultCount() && !found; ++k)
+        if (rangeA->isMarked(out.hit(k).col, out.hit(k).row)) take({out.hit(k).col, out.hit(k).row}, GoalMoveOutsideZones);
 }
 
 void VNQCThinkProcActionAdvance::commit()

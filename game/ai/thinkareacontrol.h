@@ -54,6 +54,13 @@ protected:
 
 private:
     void take(HexPoint h, int goal);
+    // The rules in turn; the first to find a target takes it.
+    void holdFacilityHere(const UnitTypeRecord& type);
+    void makeForFacility(int goal);
+    void makeForStart(const UnitTypeRecord& type, int goal);
+    void takeSafeStep();
+    void leaveShortCarrier(const UnitTypeRecord& type);
+    void leaveFacility();
 };
 
 class VNQCThinkProcActionNavalPatrol : public VNQCThinkProcAction {

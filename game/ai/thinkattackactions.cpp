@@ -15,6 +15,7 @@
 #include "game/rules/battleodds.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
+#include "game/rules/weaponrange.h"
 
 #include <algorithm>
 #include <climits>
@@ -204,130 +205,166 @@ void weighAttacksFrom(VNQCGame& game, const VNQCThinkProcAction& action, int col
 
 // ---- The shared routines of the actions ----
 
-bool VNQCThinkProcAction::findAttack(int& outList, int& outIndex, int& outCol, int& outRow, int& outKind)
-{
-    VNQCGame& g = game();
-    TroopRecord& t = self();
-    const UnitTypeRecord* type = selfType();
-    if (!type || !rangeA) return false;
-    if (isSelfDestructMode()) return findSelfDestructAttack(outList, outIndex, outCol, outRow, outKind);
-    const int allowance = g.moveAllowance(t);
-    const VNQCThinkMap* map = g.thinkMap();
-    const bool misfireRule = g.rule(RuleMisfireFriendlyDamage) != 0;
-    int direct[kTargetClasses], afterMove[kTargetClasses];
-    // The farthest hex distance at which any target class is in reach, from
-    // here or after a move; -1 when none is.
-    int reach = -1;
-    for (int c = 0; c < kTargetClasses; ++c) {
-        direct[c] = g.longestStationaryWeaponRange(t, c);
-        afterMove[c] = g.longestAfterMoveWeaponRange(t, c);
-        if (direct[c] > 0) reach = std::max(reach, direct[c]);
-        if (afterMove[c] > 0) reach = std::max(reach, allowance + afterMove[c]);
+// The attack search of findAttack over one hostile side at a time: the
+// troops of the side's map and reserve lists within the acting troop's
+// reach, each weighed from where the troop stands and from a firing hex
+// after a move; the least isolated target first, then the best value.
+class VNQCAttackSearch {
+public:
+    explicit VNQCAttackSearch(VNQCThinkProcAction& action)
+        : action_(action), g_(action.game()), t_(action.self()), type_(*action.selfType()),
+          allowance_(g_.moveAllowance(t_)), map_(g_.thinkMap()), misfireRule_(g_.rule(RuleMisfireFriendlyDamage) != 0)
+    {
+        for (int c = 0; c < kTargetClasses; ++c) {
+            direct_[c] = g_.longestStationaryWeaponRange(t_, c);
+            afterMove_[c] = g_.longestAfterMoveWeaponRange(t_, c);
+            if (direct_[c] > 0) reach_ = std::max(reach_, direct_[c]);
+            if (afterMove_[c] > 0) reach_ = std::max(reach_, allowance_ + afterMove_[c]);
+        }
     }
-    if (reach < 0) return false;
-    const int ownCount = g.troopCount(country);
-    for (int other = 0; other <= kCivilSide; ++other) {
-        if (!countsAsHostile(g, country, other, delegated)) continue;
-        // Counted at the side's first troop in reach: counting walks the
-        // whole list, and a side with none in reach yields nothing anyway.
-        int threshold = 0;
-        bool counted = false, empty = false;
-        int best = INT_MIN;
-        int bestIsolation = 2;
-        bool chosen = false;
-        const int lists[2] = {other, other < kCountryCount ? kReserveListBase + other : -1};
+    // The farthest hex distance at which any target class is in reach,
+    // from here or after a move; -1 when none is.
+    int reach() const { return reach_; }
+
+    ThinkAttackChoice bestOn(int side)
+    {
+        side_ = side;
+        counted_ = false;
+        best_ = INT_MIN;
+        bestIsolation_ = 2;
+        choice_ = {};
+        const int lists[2] = {side, side < kCountryCount ? kReserveListBase + side : -1};
         for (int list : lists) {
             if (list < 0) continue;
-            const int count = g.troopCount(list);
+            const int count = g_.troopCount(list);
             if (count <= 0) continue;
             // A list's records lie side by side: the scan reads them in place.
-            const TroopRecord* records = &g.troop(list, 0);
-            for (int i = 0; i < count; ++i) {
-                const TroopRecord& x = records[i];
-                // The hex distance is at least the column and the row
-                // difference: a troop outside the square of the reach is
-                // passed over before its record is looked into further.
-                if (std::abs(x.col - t.col) > reach || std::abs(x.row - t.row) > reach) continue;
-                if (!isAliveTarget(x) || (x.flags & kOffMapFlags)) continue;
-                const UnitTypeRecord* xt = g.masterData().unitType(x.unitTypeId);
-                if (!xt) continue;
-                const int dist = hexDistance({t.col, t.row}, {x.col, x.row});
-                const int cls = xt->targetClass();
-                const int rangeDirect = cls >= 0 && cls < kTargetClasses ? direct[cls] : 0;
-                const int rangeMove = cls >= 0 && cls < kTargetClasses ? afterMove[cls] : 0;
-                // Thousands of troops on a large map: one out of reach from
-                // here and after a move is passed over before any dearer look.
-                const bool inReach = (rangeDirect > 0 && rangeDirect >= dist) || (rangeMove > 0 && allowance + rangeMove >= dist);
-                if (!inReach) continue;
-                if (!counted) {
-                    counted = true;
-                    const int theirCount = g.usedTroopCount(other);
-                    // A side without troops has nothing to attack and divides nothing.
-                    if (theirCount <= 0) {
-                        empty = true;
-                        break;
-                    }
-                    threshold = theirCount < ownCount ? -(ownCount / theirCount) : 0;
-                }
-                if (!g.canCountrySeeTroop(country, list, i)) continue;
-                if (map && !map->isWatchedHex(x.col, x.row)) continue;
-                const int bonus = thinkTargetBonus(g, list, i);
-                const int isolation = g.hasFriendlyNeighbour(x.col, x.row, country) ? 0 : 1;
-                const auto areaBlocked = [&](int slot) {
-                    return misfireRule && (type->weaponFlags(g.masterData(), slot) & ArmamentMega) &&
-                           g.countAdjacentAlliedUnits(x.col, x.row, country, type->layer()) > 0;
-                };
-                if (rangeDirect > 0 && rangeDirect >= dist && isolation <= bestIsolation) {
-                    const ThinkAttackEstimate e = estimateThinkAttack(g, country, troop, t.col, t.row, list, i, false);
-                    if (e.slot >= 0 && (bonus != 0 || e.balance >= threshold) && !areaBlocked(e.slot)) {
-                        const int value = bonus * 100 + e.gain - e.risk;
-                        if (!chosen || value > best) {
-                            best = value;
-                            bestIsolation = isolation;
-                            chosen = true;
-                            outList = list, outIndex = i, outCol = t.col, outRow = t.row, outKind = e.slot;
-                        }
-                    }
-                }
-                if (rangeMove > 0 && allowance + rangeMove >= dist && isolation <= bestIsolation) {
-                    // The firing hex first: the estimate is made from where the
-                    // troop would fire. Range A is the one whose stopping hexes
-                    // are marked.
-                    VNQCCheapestOpenHexSearch approach(g, *rangeA);
-                    approach.setMinRadius(rangeMove >= 2 ? 2 : 0);
-                    approach.costLimit = allowance;
-                    approach.alternativeCosts = true;
-                    approach.avoidCoasts = type->layer() >= 4;
-                    approach.run(x.col, x.row, rangeMove);
-                    int fc = approach.best().col, fr = approach.best().row;
-                    long long weight = 10;
-                    if (fc < 0) {
-                        VNQCCheapestOpenHexSearch plain(g, *rangeA);
-                        plain.setMinRadius(rangeMove >= 2 ? 2 : 0);
-                        plain.costLimit = allowance;
-                        plain.zocAllowed = true;
-                        plain.run(x.col, x.row, rangeMove);
-                        fc = plain.best().col, fr = plain.best().row;
-                        weight = 1;
-                        if (fc >= 0 && !isPathSafe(fc, fr)) fc = -1;
-                    }
-                    if (fc < 0) continue;
-                    const ThinkAttackEstimate e = estimateThinkAttack(g, country, troop, fc, fr, list, i, true);
-                    if (e.slot < 0 || !(bonus != 0 || e.balance >= threshold) || areaBlocked(e.slot)) continue;
-                    const long long worth = static_cast<long long>(bonus * 100 + e.gain - e.risk) * weight;
-                    if ((!chosen || worth > best) && thinkTorpedoReaches(g, country, t, e.slot, fc, fr, x.col, x.row)) {
-                        best = static_cast<int>(std::clamp<long long>(worth, INT_MIN + 1, INT_MAX));
-                        bestIsolation = isolation;
-                        chosen = true;
-                        outList = list, outIndex = i, outCol = fc, outRow = fr, outKind = e.slot;
-                    }
-                }
-            }
-            if (empty) break;
+            const TroopRecord* records = &g_.troop(list, 0);
+            for (int i = 0; i < count; ++i)
+                if (!weigh(list, i, records[i])) return {};
         }
-        if (chosen) return true;
+        return choice_;
     }
-    return false;
+
+private:
+    // False when the side turns out to have no troops at all.
+    bool weigh(int list, int i, const TroopRecord& x)
+    {
+        // The hex distance is at least the column and the row difference: a
+        // troop outside the square of the reach is passed over before its
+        // record is looked into further.
+        if (std::abs(x.col - t_.col) > reach_ || std::abs(x.row - t_.row) > reach_) return true;
+        if (!isAliveTarget(x) || (x.flags & kOffMapFlags)) return true;
+        const UnitTypeRecord* xt = g_.masterData().unitType(x.unitTypeId);
+        if (!xt) return true;
+        const int dist = hexDistance({t_.col, t_.row}, {x.col, x.row});
+        const int cls = xt->targetClass();
+        const int rangeDirect = cls >= 0 && cls < kTargetClasses ? direct_[cls] : 0;
+        const int rangeMove = cls >= 0 && cls < kTargetClasses ? afterMove_[cls] : 0;
+        const bool fromHere = rangeDirect > 0 && rangeDirect >= dist;
+        const bool afterMove = rangeMove > 0 && allowance_ + rangeMove >= dist;
+        // Thousands of troops on a large map: one out of reach from here
+        // and after a move is passed over before any dearer look.
+        if (!fromHere && !afterMove) return true;
+        if (!counted_ && !countSide()) return false;
+        if (!g_.canCountrySeeTroop(action_.country, list, i)) return true;
+        if (map_ && !map_->isWatchedHex(x.col, x.row)) return true;
+        const int bonus = thinkTargetBonus(g_, list, i);
+        const int isolation = g_.hasFriendlyNeighbour(x.col, x.row, action_.country) ? 0 : 1;
+        if (fromHere && isolation <= bestIsolation_) weighFrom(list, i, x, t_.col, t_.row, false, bonus, 1, isolation);
+        if (afterMove && isolation <= bestIsolation_) {
+            long long weight = 10;
+            const HexPoint fire = firingHex(x, rangeMove, weight);
+            if (fire.col >= 0) weighFrom(list, i, x, fire.col, fire.row, true, bonus, weight, isolation);
+        }
+        return true;
+    }
+
+    // Counted at the side's first troop in reach: counting walks the whole
+    // list, and a side with none in reach yields nothing anyway. False for
+    // a side without troops: it has nothing to attack and divides nothing.
+    bool countSide()
+    {
+        counted_ = true;
+        const int theirs = g_.usedTroopCount(side_);
+        if (theirs <= 0) return false;
+        const int ours = g_.troopCount(action_.country);
+        threshold_ = theirs < ours ? -(ours / theirs) : 0;
+        return true;
+    }
+
+    // The firing hex first: the estimate is made from where the troop would
+    // fire. Range A is the one whose stopping hexes are marked. A hex that
+    // only the plain search finds counts once, and only on a safe path.
+    HexPoint firingHex(const TroopRecord& x, int rangeMove, long long& weight)
+    {
+        VNQCCheapestOpenHexSearch approach(g_, *action_.rangeA);
+        approach.setMinRadius(rangeMove >= 2 ? 2 : 0);
+        approach.costLimit = allowance_;
+        approach.alternativeCosts = true;
+        approach.avoidCoasts = type_.layer() >= 4;
+        approach.run(x.col, x.row, rangeMove);
+        if (approach.best().found()) return {approach.best().col, approach.best().row};
+        VNQCCheapestOpenHexSearch plain(g_, *action_.rangeA);
+        plain.setMinRadius(rangeMove >= 2 ? 2 : 0);
+        plain.costLimit = allowance_;
+        plain.zocAllowed = true;
+        plain.run(x.col, x.row, rangeMove);
+        weight = 1;
+        if (!plain.best().found() || !action_.isPathSafe(plain.best().col, plain.best().row)) return {-1, -1};
+        return {plain.best().col, plain.best().row};
+    }
+
+    void weighFrom(int list, int i, const TroopRecord& x, int col, int row, bool moved, int bonus, long long weight,
+                   int isolation)
+    {
+        const ThinkAttackEstimate e = estimateThinkAttack(g_, action_.country, action_.troop, col, row, list, i, moved);
+        if (e.slot < 0 || !(bonus != 0 || e.balance >= threshold_) || areaBlocked(x, e.slot)) return;
+        const long long worth = static_cast<long long>(bonus * 100 + e.gain - e.risk) * weight;
+        if (choice_.found() && worth <= best_) return;
+        if (moved && !thinkTorpedoReaches(g_, action_.country, t_, e.slot, col, row, x.col, x.row)) return;
+        best_ = static_cast<int>(std::clamp<long long>(worth, INT_MIN + 1, INT_MAX));
+        bestIsolation_ = isolation;
+        choice_ = {list, i, e.slot, col, row};
+    }
+
+    // With the misfire rule an area weapon is not fired beside own troops.
+    bool areaBlocked(const TroopRecord& x, int slot) const
+    {
+        return misfireRule_ && (type_.weaponFlags(g_.masterData(), slot) & ArmamentMega) &&
+               g_.countAdjacentAlliedUnits(x.col, x.row, action_.country, type_.layer()) > 0;
+    }
+
+    VNQCThinkProcAction& action_;
+    VNQCGame& g_;
+    const TroopRecord& t_;
+    const UnitTypeRecord& type_;
+    const int allowance_;
+    const VNQCThinkMap* map_;
+    const bool misfireRule_;
+    int direct_[kTargetClasses];
+    int afterMove_[kTargetClasses];
+    int reach_ = -1;
+    int side_ = -1;
+    bool counted_ = false;
+    int threshold_ = 0;
+    int best_ = INT_MIN;
+    int bestIsolation_ = 2;
+    ThinkAttackChoice choice_;
+};
+
+ThinkAttackChoice VNQCThinkProcAction::findAttack()
+{
+    if (!selfType() || !rangeA) return {};
+    if (isSelfDestructMode()) return findSelfDestructAttack();
+    VNQCAttackSearch search(*this);
+    if (search.reach() < 0) return {};
+    for (int other = 0; other <= kCivilSide; ++other) {
+        if (!countsAsHostile(game(), country, other, delegated)) continue;
+        const ThinkAttackChoice choice = search.bestOn(other);
+        if (choice.found()) return choice;
+    }
+    return {};
 }
 
 bool VNQCThinkProcAction::executeAttack(int list, int index, int col, int row, int kind)
@@ -415,13 +452,13 @@ bool VNQCThinkProcAction::weighSelfDestructFrom(int col, int row, int hexScore, 
     return raised;
 }
 
-bool VNQCThinkProcAction::findSelfDestructAttack(int& outList, int& outIndex, int& outCol, int& outRow, int& outKind)
+ThinkAttackChoice VNQCThinkProcAction::findSelfDestructAttack()
 {
     VNQCGame& g = game();
     const TroopRecord& t = self();
-    if (!selfType() || !rangeA) return false;
+    if (!selfType() || !rangeA) return {};
     std::vector<int> slots;
-    if (!g.collectSelfDestructWeapons(t, slots)) return false;
+    if (!g.collectSelfDestructWeapons(t, slots)) return {};
     const int allowance = g.moveAllowance(t);
     VNQCReachWithinHexSearch around(g, *rangeA, allowance);
     around.run(t.col, t.row, allowance);
@@ -436,11 +473,10 @@ bool VNQCThinkProcAction::findSelfDestructAttack(int& outList, int& outIndex, in
             for (const HexOccupant& o : targets) {
                 const int gain = selfDestructGain(c, r, slot, o.list, o.index);
                 if (gain == INT_MIN || gain <= 0) continue;
-                outList = o.list, outIndex = o.index, outCol = c, outRow = r, outKind = 100 + slot;
-                return true;
+                return {o.list, o.index, 100 + slot, c, r};
             }
     }
-    return false;
+    return {};
 }
 
 int VNQCThinkProcAction::countAreaTargets(int col, int row, unsigned classMask) const
@@ -577,18 +613,45 @@ bool VNQCThinkProcAction::hasJammer(int key, int param) const
 bool VNQCThinkProcAction::isPathSafe(int col, int row)
 {
     VNQCGame& g = game();
-    if (!g.rule(RuleInterception) || !rangeA) return true;
-    std::vector<HexPoint> path;
+    if (!g.rule(RuleInterception)) return true;
     const TroopRecord& t = self();
+    const UnitTypeRecord* type = selfType();
+    if (!type) return true;
+    std::vector<HexPoint> path;
     if (col == t.col && row == t.row) {
+        // Standing still is safe, unless the troop comes out of a carrier
+        // or a facility onto its hex.
         if (!(t.flags & kOffMapFlags)) return true;
         path.push_back({col, row});
-    } else if (!rangeA->tracePath(col, row, path, g.moveAllowance(t)) || path.empty()) {
-        return true;
+    } else {
+        VNQCMoveRange* range = rangeB() ? rangeB() : rangeA.get();
+        if (!range || !range->tracePath(col, row, path, g.moveAllowance(t)) || path.empty()) return true;
     }
-    const VNQCCommandSession& session = context().session;
-    for (const HexPoint& h : path)
-        if (session.isInInterceptArea(country, troop, h.col, h.row)) return false;
+    const int layer = type->layer(), targetClass = type->targetClass();
+    const int members = t.memberCount();
+    for (int other = 0; other < kCountryCount; ++other) {
+        if (other == country || !g.isTakingPart(other) || !g.isEnemy(country, other)) continue;
+        for (int i = 0; i < g.troopCount(other); ++i) {
+            const TroopRecord& x = g.troop(other, i);
+            if (!isThinkTroopOnMap(x) || (x.flags & kOffMapFlags) || !g.canCountrySeeTroop(country, other, i))
+                continue;
+            int nearest = 1 << 30, farthest = 0;
+            for (const HexPoint& h : path) {
+                const int d = hexDistance({x.col, x.row}, h);
+                nearest = std::min(nearest, d);
+                farthest = std::max(farthest, d);
+            }
+            const bool threat =
+                canInterceptAtDistance(g, other, i, nearest, layer, targetClass) ||
+                (nearest < 2 && (canInterceptAtDistance(g, other, i, 1, layer, targetClass) ||
+                                 (farthest > 1 && canInterceptAtDistance(g, other, i, 2, layer, targetClass))));
+            if (!threat) continue;
+            // A weaker flyer or ground troop is a risk the troop may take.
+            const UnitTypeRecord* xt = g.masterData().unitType(x.unitTypeId);
+            if (xt && xt->layer() <= kGroundLayer && x.memberCount() < members && g.randomInt(0, 1) == 0) continue;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -596,7 +659,9 @@ bool VNQCThinkProcAction::isPathSafe(int col, int row)
 
 bool VNQCThinkProcActionOpportunityAttack::planB()
 {
-    found = findAttack(target, targetIndex, fireCol, fireRow, slot) ? 1 : 0;
+    const ThinkAttackChoice choice = findAttack();
+    if (choice.found()) target = choice.list, targetIndex = choice.index, fireCol = choice.col, fireRow = choice.row, slot = choice.slot;
+    found = choice.found() ? 1 : 0;
     return found == 1;
 }
 
@@ -715,10 +780,9 @@ bool VNQCThinkProcActionEmplacement::planA()
             packUp = 1;
             return true;
         }
-        int list = -1, index = -1, col = -1, row = -1, kind = -1;
-        if (findAttack(list, index, col, row, kind) && col == t.col && row == t.row) {
+        if (const ThinkAttackChoice choice = findAttack(); choice.found() && choice.col == t.col && choice.row == t.row) {
             attackMode = 1;
-            targetList = list, targetIndex = index, weaponSlot = kind;
+            targetList = choice.list, targetIndex = choice.index, weaponSlot = choice.slot;
             return true;
         }
         if (g.progress().turn > o.words[3] + kEmplacementPatience) packUp = 1;

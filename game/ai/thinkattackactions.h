@@ -32,15 +32,6 @@ bool thinkTorpedoReaches(VNQCGame& game, int country, const TroopRecord& t, int 
 // hostile side: -(own / hostile), else 0.
 int thinkAttackThreshold(VNQCGame& game, int country, bool delegated);
 
-// The attack found for one hex of the move-and-act search.
-struct ThinkAttackChoice {
-    int list = -1;
-    int index = -1;
-    int slot = -1;
-    int col = -1;
-    int row = -1;
-    bool found() const { return list >= 0; }
-};
 // Weighs the attacks from (col, row) for the action's troop; a better one
 // than best (value + hex score) replaces the choice and raises best.
 void weighAttacksFrom(VNQCGame& game, const VNQCThinkProcAction& action, int col, int row, bool moved, int hexScore,

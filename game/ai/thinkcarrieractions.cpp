@@ -298,9 +298,8 @@ void VNQCThinkProcActionEscortInfantry::commit()
 {
     VNQCGame& g = game();
     // An escort fights what it meets on the way before it follows.
-    int list = 0, index = 0, col = -1, row = -1, kind = 0;
-    if (findAttack(list, index, col, row, kind)) {
-        executeAttack(list, index, col, row, kind);
+    if (const ThinkAttackChoice choice = findAttack(); choice.found()) {
+        executeAttack(choice.list, choice.index, choice.col, choice.row, choice.slot);
         return;
     }
     const int p = self().order.words[2];

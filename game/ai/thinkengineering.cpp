@@ -11,6 +11,7 @@
 #include "game/data/rulenumbers.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
+#include "game/rules/routesearch.h"
 #include "game/rules/troopactions.h"
 
 #include <algorithm>
@@ -280,11 +281,16 @@ bool VNQCThinkProcActionSupplyLine::planB()
         best = f, bestCost = cost;
     }
     if (best < 0) return false;
-    // The road starts from the troop's side of the facility.
-    const HexPoint start = stepToward(g, country, troop, *rangeA, all[best].col, all[best].row);
-    const HexPoint from = start.col >= 0 ? start : HexPoint{t.col, t.row};
-    writeOrder(OrderSupplyLine, from.col, from.row, best + 1, 0, 0);
-    return true;
+    // The road starts where the network comes nearest the facility, at
+    // such a hex the troop can reach.
+    VNQCRouteSearch route(g, country);
+    route.searchFromNetwork(all[best].col, all[best].row);
+    for (const HexPoint& node : route.results()) {
+        if (rangeA->normalCostAt(node.col, node.row) < 0) continue;
+        writeOrder(OrderSupplyLine, node.col, node.row, best + 1, 0, 0);
+        return true;
+    }
+    return false;
 }
 
 void VNQCThinkProcActionSupplyLine::commit()
@@ -301,7 +307,13 @@ void VNQCThinkProcActionSupplyLine::commit()
     }
     const int f = o.words[2] - 1;
     if (f < 0 || f >= static_cast<int>(g.facilities().size())) return;
-    moveAndAct(g.facility(f).col, g.facility(f).row, GoalRoad, 0, 0, 0);
+    const FacilityRecord& facility = g.facility(f);
+    // The road is laid only where a way from here reaches the facility's
+    // connected area.
+    VNQCRouteSearch route(g, country);
+    HexPoint next{-1, -1};
+    if (route.searchToArea({t.col, t.row}, {facility.col, facility.row}, next))
+        moveAndAct(facility.col, facility.row, GoalRoad, 0, 0, 0);
 }
 
 // ---- Codes 37 and 38: merge ----

@@ -34,12 +34,6 @@ void computeRangeFrom(VNQCMoveRange& range, int col, int row, int points)
     range.markTargets(false);
 }
 
-int normalMoveOf(const VNQCGame& game, const TroopRecord& t)
-{
-    const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
-    return type ? type->packs[std::min<int>(t.pack, armamentPackCount - 1)].normalMove : 0;
-}
-
 bool isTakeable(VNQCGame& game, int country, const FacilityRecord& f)
 {
     return !f.hasOwner() || !game.isAllied(country, f.ownerCountry());
@@ -418,7 +412,7 @@ void VNQCThinkProcActionObjectiveMarch::commit()
     if (f < 0 || f >= static_cast<int>(g.facilities().size()) || !rangeA) return;
     const FacilityRecord& facility = g.facility(f);
     const int d = rangeA->normalCostAt(facility.col, facility.row);
-    const int m = normalMoveOf(g, t);
+    const int m = thinkNormalMove(g, t);
     int targetCol = facility.col, targetRow = facility.row, goal = GoalOccupy, argA = 0, argB = 0;
     const int turns = thinkTurnsFor(d, m);
     const bool carried = (t.flags & TroopCarried) != 0;

@@ -1,6 +1,7 @@
 #include "game/ai/thinktransport.h"
 
 #include "game/ai/destinationsearches.h"
+#include "game/ai/targetsearches.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkregions.h"
 #include "game/ai/thinksupplyactions.h"
@@ -43,49 +44,67 @@ bool carriesInfantry(VNQCGame& game, const TroopRecord& t, int country)
     return game.findCargoOfType(t, country, CodeInfantry) != 0;
 }
 
-// A facility closest which an air drop can land: the nearest facility that is
-// unowned or an enemy's, and around it the first hex with the drop terrain.
-bool findAirDropHex(VNQCGame& game, int country, int troop, int& col, int& row, int& facilityPlusOne)
+}  // namespace
+
+void VNQCThinkProcAction::findRelocationFacility()
 {
-    const TroopRecord& t = game.troop(country, troop);
-    int best = -1, bestDistance = 1 << 30;
-    const std::vector<FacilityRecord>& all = game.facilities();
+    VNQCGame& g = game();
+    const VNQCThinkMap* map = g.thinkMap();
+    const TroopRecord& t = self();
+    if (!map || !rangeA) return;
+    const VNQCThinkRegionMap& regions = map->regionMap();
+    const int ownRegion = regions.regionAt(t.col, t.row);
+    const int bound = t.fuel / 2;
+    // Candidates: a place the side may land in peace, somewhere other
+    // troops do not already march on. One across the water or beyond the
+    // troop's own land is worth a flight at any distance; within its own
+    // land only a far one is, and an airfield nearer.
+    std::vector<HexAreaHit> across, within;
+    const std::vector<FacilityRecord>& all = g.facilities();
     for (int f = 0; f < static_cast<int>(all.size()); ++f) {
         const FacilityRecord& fac = all[f];
-        if (!game.isOnMap(fac.col, fac.row) || fac.state != 0) continue;
-        if (fac.hasOwner() && (fac.ownerCountry() == country || !game.isEnemy(country, fac.ownerCountry()))) continue;
+        if (!g.isOnMap(fac.col, fac.row)) continue;
+        if (fac.hasOwner() && !g.isAllied(country, fac.ownerCountry())) continue;
+        if (isFacilityClaimed(f + 1)) continue;
         const int d = hexDistance({t.col, t.row}, {fac.col, fac.row});
-        if (d < bestDistance) best = f, bestDistance = d;
+        const HexAreaHit item{static_cast<std::int16_t>(fac.col), static_cast<std::int16_t>(fac.row), d, f};
+        if (regions.regionAt(fac.col, fac.row) != ownRegion)
+            across.push_back(item);
+        else if (d >= (g.terrainRecord(fac.terrainType).category == TerrainAirport ? 10 : 20))
+            within.push_back(item);
     }
-    if (best < 0) return false;
-    const FacilityRecord& fac = all[best];
-    HexPoint found{-1, -1};
-    VNQCHexAreaWalker walker(game);
-    walker.walk(fac.col, fac.row, 3, [&](int c, int r) {
-        if (found.col < 0 && game.isFlag16TerrainAt(c, r) && !(c == t.col && r == t.row)) found = {c, r};
-    });
-    if (found.col < 0) return false;
-    col = found.col;
-    row = found.row;
-    facilityPlusOne = best + 1;
-    return true;
+    std::vector<HexAreaHit>& list = across.empty() ? within : across;
+    // Nearest first; among equal distances the one listed last leads.
+    for (size_t i = 0; i < list.size(); ++i) {
+        size_t least = i;
+        for (size_t j = i + 1; j < list.size(); ++j)
+            if (list[j].value <= list[least].value) least = j;
+        std::swap(list[i], list[least]);
+    }
+    const auto order = [&](int col, int row, int facilityWord) {
+        writeOrder(OrderAirDrop, col, row, packHexBytes(col, row), facilityWord, 0);
+    };
+    for (const HexAreaHit& c : list) {
+        const int cost = rangeA->normalCostAt(c.col, c.row);
+        if (cost < 0 || cost >= bound) continue;
+        VNQCRegionHexSearch drop(g, *map, country, bound, *rangeA, regions.regionAt(c.col, c.row));
+        drop.setMinRadius(1);
+        drop.run(c.col, c.row, 6);
+        if (drop.resultCount() > 0) {
+            order(drop.hit(0).col, drop.hit(0).row, c.extra + 1);
+            return;
+        }
+    }
+    VNQCRegionHexSearch home(g, *map, country, bound, *rangeA, ownRegion);
+    home.setMinRadius(std::min(t.fuel / 3, 20));
+    home.run(t.col, t.row, t.fuel / 2);
+    if (home.resultCount() > 0)
+        order(home.hit(0).col, home.hit(0).row, 1);
+    else
+        order(t.col, t.row, 1);
 }
 
-void writeAirDrop(VNQCThinkContext& context, int country, int troop)
-{
-    VNQCGame& game = context.game;
-    TroopRecord& t = game.troop(country, troop);
-    int col = 0, row = 0, f = 0;
-    if (!findAirDropHex(game, country, troop, col, row, f)) return;
-    const TroopOrder before = t.order;
-    t.order = TroopOrder{};
-    t.order.kind = OrderAirDrop;
-    t.order.words[0] = static_cast<std::uint16_t>(col);
-    t.order.words[1] = static_cast<std::uint16_t>(row);
-    t.order.words[2] = packHexBytes(col, row);
-    t.order.words[3] = static_cast<std::uint16_t>(f);
-    context.work.orderChanged(troop, before, t.order);
-}
+namespace {
 
 void setOrderOf(VNQCThinkContext& context, int country, int troop, std::uint8_t kind, int w0, int w1, int w2, int w3,
                 int w4)
@@ -166,7 +185,7 @@ bool VNQCThinkProcActionTransportPlan::planA()
 {
     VNQCGame& g = game();
     TroopRecord& t = self();
-    if (t.order.kind == OrderAirDrop && t.order.words[3] == 0) writeAirDrop(context(), country, troop);
+    if (t.order.kind == OrderAirDrop && t.order.words[3] == 0) findRelocationFacility();
     const TroopOrder& o = t.order;
     if (o.kind != OrderTransportLeg && o.kind != OrderAirDrop) return false;
     const HexPoint d = destinationOf(o);
@@ -415,7 +434,7 @@ bool VNQCThinkProcActionTransportRun::planA()
             setOrderOf(context(), country, dropper, OrderPassenger, 0, 0, troop, packHexBytes(t.col, t.row), g.progress().turn);
     }
     if (t.order.kind == OrderAirDrop) {
-        if (t.order.words[3] == 0) writeAirDrop(context(), country, troop);
+        if (t.order.words[3] == 0) findRelocationFacility();
         const HexPoint d = destinationOf(t.order);
         if (t.order.words[3] == 0 || !g.isFlag16TerrainAt(d.col, d.row) || (d.col == t.col && d.row == t.row)) return false;
     }

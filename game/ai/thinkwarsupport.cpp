@@ -1,5 +1,6 @@
 #include "game/ai/thinkwarsupport.h"
 
+#include "game/ai/rulesearches.h"
 #include "game/ai/targetsearches.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkregions.h"
@@ -54,6 +55,12 @@ bool isThinkRegionActive(const VNQCThinkRegionMap& map, int region)
     if (region <= 0 || region > map.regionCount()) return false;
     const ThinkRegionInfo& info = map.regionInfo(region - 1);
     return info.otherFacilities + info.unownedFacilities + info.hostileUnits != 0;
+}
+
+int thinkNormalMove(const VNQCGame& game, const TroopRecord& t)
+{
+    const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
+    return type ? type->packs[std::min<int>(t.pack, armamentPackCount - 1)].normalMove : 0;
 }
 
 int thinkRegionAt(const VNQCGame& game, int col, int row)
@@ -257,10 +264,36 @@ HexPoint closestStep(VNQCGame& game, const TroopRecord& t, const VNQCMoveRange& 
 
 }  // namespace
 
-HexPoint stepToward(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int goalCol, int goalRow)
+HexPoint stepToward(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int goalCol, int goalRow,
+                    int referenceCountry)
 {
-    const HexPoint goal{goalCol, goalRow};
-    return closestStep(game, game.troop(country, troop), range, [&](int c, int r) { return hexDistance({c, r}, goal); });
+    const TroopRecord& t = game.troop(country, troop);
+    const int allowance = game.moveAllowance(t);
+    std::vector<HexPoint> path;
+    if (allowance <= 0 || !range.tracePath(goalCol, goalRow, path, -1)) return {-1, -1};
+    // As far along the way as this turn's move goes; the troop stops on a
+    // free hex about there, not always the same one.
+    HexPoint last{t.col, t.row};
+    int steps = 0;
+    for (const HexPoint& h : path) {
+        const int cost = range.costAt(h.col, h.row, -1);
+        if (cost < 0 || cost > allowance) break;
+        last = h;
+        ++steps;
+    }
+    VNQCReachHexSearch around(game, range, allowance);
+    around.run(last.col, last.row, steps);
+    if (around.resultCount() <= 0) return {-1, -1};
+    const HexAreaHit& hit = around.hit(game.randomInt(0, around.resultCount() - 1));
+    const HexPoint step{hit.col, hit.row};
+    if (referenceCountry >= 0) {
+        const UnitTypeRecord* type = thinkUnitType(game, t);
+        if (!type) return {-1, -1};
+        const int from = game.distanceFromStart(referenceCountry, type->movementType, t.col, t.row);
+        const int to = game.distanceFromStart(referenceCountry, type->movementType, step.col, step.row);
+        if (to < 0 || (from >= 0 && to >= from)) return {t.col, t.row};
+    }
+    return step;
 }
 
 void prepareThinkRange(VNQCMoveRange& range, int points, bool openHexFilter)

@@ -93,6 +93,8 @@ int thinkTransportKind(const UnitTypeRecord& type);
 bool isThinkRegionActive(const VNQCThinkRegionMap& map, int region);
 // The region id of the hex, 0 none or off the map.
 int thinkRegionAt(const VNQCGame& game, int col, int row);
+// The normal move of the troop's current armament pack; 0 without a unit type.
+int thinkNormalMove(const VNQCGame& game, const TroopRecord& t);
 
 // A carried troop riding to its goal (a ride not yet delivered, or a
 // passenger of a transport): it leaves its carrier only when set down, so
@@ -140,10 +142,15 @@ bool carriedAirMayAct(VNQCGame& game, int country, int troop);
 // movement type (ties: the cheaper); (-1, -1) when none is nearer than the
 // troop's own hex.
 HexPoint stepTowardStart(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int otherCountry);
-// The hex reachable this turn on the range that lies nearest the goal
-// (ties: the cheaper); (-1, -1) when no hex of this turn's reach is nearer
-// than the troop itself.
-HexPoint stepToward(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int goalCol, int goalRow);
+// This turn's step on the way the range traces to the goal: a random free
+// hex of the nearest ring around the farthest hex of the way the move
+// allowance covers (within as many rings as that hex is steps away), each
+// reachable within the allowance. (-1, -1) when the troop cannot move, the
+// range has no way to the goal or no such hex is free. With a reference
+// country, a step that does not bring the troop nearer that country's
+// start is its own hex.
+HexPoint stepToward(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int goalCol, int goalRow,
+                    int referenceCountry = -1);
 
 // A range as the think builds range A for a troop: the troop's fuel as
 // points, units marked, the zone-of-control pass, minefields avoided and,

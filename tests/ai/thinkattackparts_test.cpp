@@ -196,7 +196,9 @@ protected:
         auto range = rangeOf(engineers);
         Probe action(*context, 0, engineers, 2);
         action.setRanges(range.get(), nullptr, nullptr);
-        f.found = action.findAttack(f.list, f.index, f.col, f.row, f.kind);
+        const ThinkAttackChoice choice = action.findAttack();
+        f.found = choice.found();
+        f.list = choice.list, f.index = choice.index, f.col = choice.col, f.row = choice.row, f.kind = choice.slot;
         f.reachable = f.found && range->normalCostAt(f.col, f.row) >= 0;
         return f;
     }
@@ -281,8 +283,9 @@ protected:
         range->markTargets(false);
         Probe action(*context, 0, tank, 11);
         action.setRanges(range.get(), nullptr, nullptr);
-        int col = -1, row = -1, kind = -1;
-        s.found = action.findAttack(s.list, s.index, col, row, kind);
+        const ThinkAttackChoice choice = action.findAttack();
+        s.found = choice.found();
+        s.list = choice.list, s.index = choice.index;
         if (s.found) EXPECT_EQ(s.index, enemyIndex);
         return s;
     }

@@ -5,7 +5,9 @@
 // island of the 64 x 48 map, where the infantry gets off; an engineer
 // bridges the river between two regions; a troop placed without members is
 // not sent to be replenished; a carrier and a transport stop waiting for a
-// passenger that does not come; the open sea parts shores into regions.
+// passenger that does not come; the open sea parts shores into regions;
+// an advancing troop makes for a facility of the country at war in its
+// range; an engineer starts a supply line where the network comes nearest.
 // Every troop record is checked after each computer turn.
 #include "tests/support/recordingwindows.h"
 #include "game/ai/thinkcarrieractions.h"
@@ -968,6 +970,79 @@ TEST(WarActions, AnEngineerLaysRoadTowardItsGoal)
         EXPECT_LE(hexDistance(start, p), walked) << p.col << "," << p.row;
         EXPECT_LE(hexDistance(end, p), walked) << p.col << "," << p.row;
     }
+    EXPECT_TRUE(troopInvariantFaults(game).empty());
+}
+
+// A tank near the enemy's capital (23, 0) with an enemy city six hexes
+// south of it at (21, 8) within its range: the advance makes for the city,
+// the nearest facility of the country at war, not for the capital; with
+// the city unowned it makes for the capital.
+class AdvanceOnFacility : public testing::TestWithParam<bool> {};
+
+TEST_P(AdvanceOnFacility, AnAdvancingTroopMakesForAFacilityOfTheCountryAtWarInItsRange)
+{
+    const bool enemyCity = GetParam();
+    GameHarness h(PlayNormal);
+    Field f(24, 9);
+    f.rows[8][21] = 'T';
+    f.troop(0, kTank, 19, 3);
+    ASSERT_TRUE(load(h, f.text()));
+    VNQCGame& game = h.game();
+    const int tank = findTroop(game, 0, kTank);
+    ASSERT_GE(tank, 0);
+    FacilityRecord* city = game.facilityAt(21, 8);
+    ASSERT_NE(city, nullptr);
+    city->owner = enemyCity ? 2 : 0;
+    ASSERT_TRUE(game.isEnemy(0, 1));
+    const HexPoint start{19, 3}, capital{23, 0}, cityAt{21, 8};
+    DirectActions direct(game);
+    VNQCMoveRange reach(game, 0, tank);
+    direct.prepareRange(reach, tank, 'A');
+    ASSERT_GE(reach.normalCostAt(cityAt.col, cityAt.row), 0) << "the city is out of the tank's range";
+    ASSERT_TRUE(direct.run(14, tank));
+    const TroopRecord& t = game.troop(0, tank);
+    const HexPoint end{t.col, t.row};
+    if (enemyCity) {
+        EXPECT_LT(hexDistance(end, cityAt), hexDistance(start, cityAt)) << end.col << "," << end.row;
+        EXPECT_GT(hexDistance(end, capital), hexDistance(start, capital)) << end.col << "," << end.row;
+    } else {
+        EXPECT_LT(hexDistance(end, capital), hexDistance(start, capital)) << end.col << "," << end.row;
+    }
+    EXPECT_TRUE(troopInvariantFaults(game).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(WarActions, AdvanceOnFacility, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "EnemyCity" : "UnownedCity"; });
+
+// With supply lines on: an engineer between its capital (1, 4) and an own
+// city (14, 4) that the network does not reach plans the city's line from
+// where the network comes nearest it, on the capital's side, not from its
+// own step toward the city.
+TEST(WarActions, AnEngineerStartsASupplyLineWhereTheNetworkComesNearest)
+{
+    GameHarness h(PlayNormal);
+    Field f(24, 9);
+    f.rows[4][14] = 'T';
+    f.troop(0, kEngineer, 8, 4);
+    ASSERT_TRUE(load(h, f.text()));
+    VNQCGame& game = h.game();
+    game.setRule(RuleSupplyLines, 1);
+    const int engineer = findTroop(game, 0, kEngineer);
+    ASSERT_GE(engineer, 0);
+    ASSERT_GT(game.engineerAmmunition(game.troop(0, engineer)), 0);
+    FacilityRecord* city = game.facilityAt(14, 4);
+    ASSERT_NE(city, nullptr);
+    city->owner = 1;
+    game.updateSupplyConnections(0);
+    ASSERT_FALSE(city->supplyLinks & 1) << "the network already reaches the city";
+    const HexPoint capital{1, 4}, from{8, 4};
+    DirectActions direct(game);
+    ASSERT_TRUE(direct.run(35, engineer));
+    const TroopOrder& o = game.troop(0, engineer).order;
+    ASSERT_EQ(o.kind, 29);
+    EXPECT_EQ(o.words[2], static_cast<int>(city - game.facilities().data()) + 1);
+    const HexPoint start{o.words[0], o.words[1]};
+    EXPECT_LT(hexDistance(start, capital), hexDistance(from, capital)) << start.col << "," << start.row;
     EXPECT_TRUE(troopInvariantFaults(game).empty());
 }
 
