@@ -1130,14 +1130,24 @@ TEST_F(PlayOrders, ThePanelThatIsNotFixedComesAtTheMapsEdge)
         PostMessageA(mapWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(x, client.bottom / 2));
         waitUntilTaken(mapWindow(), 1);
     };
-    pointAt(client.right / 2);
-    EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(panel); }, kSlowStepMs)) << "hidden over the map";
+    // A started game shows its panels once more when the start returns, which
+    // on a loaded machine can come after the phase began: the pointer keeps
+    // moving where it is, as a user's does, until the panel answers.
+    auto pointUntil = [&](int x, bool shown) {
+        DWORD lastMove = 0;
+        return pumpUntil([&] {
+            if (lastMove == 0 || GetTickCount() - lastMove >= 250) {
+                pointAt(x);
+                lastMove = GetTickCount() | 1;
+            }
+            return (IsWindowVisible(panel) != FALSE) == shown;
+        }, kSlowStepMs);
+    };
+    EXPECT_TRUE(pointUntil(client.right / 2, false)) << "hidden over the map";
     shot("edge-00-hidden");
-    pointAt(client.right - 2);
-    EXPECT_TRUE(pumpUntil([&] { return IsWindowVisible(panel) != FALSE; }, kSlowStepMs)) << "shown at the edge";
+    EXPECT_TRUE(pointUntil(client.right - 2, true)) << "shown at the edge";
     shot("edge-01-shown");
-    pointAt(client.right / 3);
-    EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(panel); }, kSlowStepMs)) << "hidden again";
+    EXPECT_TRUE(pointUntil(client.right / 3, false)) << "hidden again";
 }
 
 // The developer's switch on: Shift + right click on an empty hex opens the
