@@ -6,6 +6,7 @@
 #include "framework/error.h"
 #include "framework/window.h"
 #include "game/data/rulenumbers.h"
+#include "game/shell/mainwindow.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr UINT kDeployRequestMessage = WM_USER + 182;
 constexpr uint16_t kWaitingClearedFlags = TroopActed | TroopInFacility | TroopFought | TroopInProduction |
                                           TroopSupplyMark | 0x2000;
 constexpr int kFirstCustomMusic = 50;
@@ -365,7 +365,7 @@ bool VNQCGame::runCampaignDeploy(const std::function<void()>& markAreas)
         if (deployAnnouncer_) {
             deployAnnouncer_();
         } else if (theApp.mainWindow && theApp.mainWindow->hwnd) {
-            PostMessageA(theApp.mainWindow->hwnd, kDeployRequestMessage, 0, 0);
+            PostMessageA(theApp.mainWindow->hwnd, WMUS_OPEN_CAMPAIGNDEPLOY, 0, 0);
         } else {
             // No window to ask: the troops go where the automatic
             // deployment puts them.

@@ -10,6 +10,7 @@
 #include "game/editors/labelledbuttons.h"
 #include "game/data/sjistext.h"
 #include "game/shell/bitmapbutton.h"
+#include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
 #include "game/shell/windowhelpers.h"
 
@@ -26,8 +27,6 @@ constexpr int kFont14 = 6;
 constexpr COLORREF kWhite = 0x02000000 | RGB(255, 255, 255);
 constexpr COLORREF kYellow = 0x02000000 | RGB(255, 255, 0);
 constexpr COLORREF kHeading = 0x02000000 | RGB(255, 230, 150);
-constexpr UINT kShowWeaponDetail = WM_USER + 151;
-constexpr UINT kRepaintAll = WM_USER + 105;
 constexpr int kListTop = 140, kListBottom = 500;
 constexpr int kVisibleRows = 20;
 constexpr int kMostMoved = 2000;
@@ -181,7 +180,7 @@ int VNQCProductEditWindow::onInitDialog()
     new VNQCLabelledButton<VNQCEditButton>(this, 8, ItemDetails, 408, 506, "詳細");
     new VNQCLabelledButton<VNQCEditButton>(this, 9, ItemSave, 568, 506, "保存");
     new VNQCLabelledButton<VNQCEditButton>(this, 10, ItemClose, 680, 506, "閉じる");
-    PostMessageA(hwnd, kRepaintAll, 0, 0);
+    PostMessageA(hwnd, W::kRepaintAll, 0, 0);
     return TRUE;
 }
 
@@ -328,7 +327,7 @@ void VNQCProductEditWindow::showDetails()
     int row = -1;
     if (SendMessageA(list, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&row)) != 1 || row < 0) return;
     const WPARAM id = static_cast<WPARAM>(SendMessageA(list, LB_GETITEMDATA, row, 0));
-    if (theApp.mainWindow) PostMessageA(theApp.mainWindow->hwnd, kShowWeaponDetail, id, 0);
+    if (theApp.mainWindow) PostMessageA(theApp.mainWindow->hwnd, WMUS_OPEN_WEAPONINFO, id, 0);
 }
 
 void VNQCProductEditWindow::updateEnabling()
@@ -518,7 +517,7 @@ int VNQCProductEditWindow::onMessage(WindowMessage& m)
         m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
         return 1;
     }
-    case kRepaintAll:
+    case W::kRepaintAll:
         InvalidateRect(hwnd, nullptr, TRUE);
         return 1;
     case WM_CLOSE:

@@ -34,6 +34,8 @@ public:
     static constexpr int kRowHeight = 18, kMemberWidth = 318, kCandidateWidth = 362;
     static constexpr int kAllCodes = 0xFFFF;
     static constexpr const char* kPlacementName = "ProductEdit";
+    // Posted to itself once the controls exist: the whole window is drawn.
+    static constexpr UINT kRepaintAll = WM_USER + 105;
     enum Item {
         ItemMembers = 1002, ItemName = 1008, ItemAdd = 1009, ItemRemove = 1010, ItemFirstLayer = 1011,
         ItemCandidates = 1017, ItemSave = 1018, ItemClose = 1019, ItemDetails = 1020, ItemMemberByCode = 1021,

@@ -14,6 +14,7 @@
 #include "game/editors/labelledbuttons.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/imagebuttons.h"
+#include "game/shell/mainwindow.h"
 #include "game/shell/windowhelpers.h"
 
 #include <algorithm>
@@ -33,8 +34,6 @@ constexpr UINT_PTR kGameTimer = 1;
 constexpr int kAirportCategory = 17, kPortCategory = 18;
 constexpr int kLastListedId = 9999;
 constexpr int kRowWidth = 456, kRowHeight = 17, kPriceRight = 436;
-// WM_USER+151 to the main window: open the weapon detail of wParam.
-constexpr UINT kShowWeaponDetail = WM_USER + 151;
 
 template <typename... A>
 std::string format(const char* f, A... args)
@@ -643,7 +642,7 @@ int VNQCProductionDialog::onCommand(WindowMessage&, int id, int code)
     case CmdDetail:
         if (list_ && list_->selectedUnitType() >= 0) {
             if (theApp.mainWindow)
-                PostMessageA(theApp.mainWindow->hwnd, kShowWeaponDetail, static_cast<WPARAM>(list_->selectedUnitType()), 0);
+                PostMessageA(theApp.mainWindow->hwnd, WMUS_OPEN_WEAPONINFO, static_cast<WPARAM>(list_->selectedUnitType()), 0);
         } else {
             MessageBoxA(hwnd, "詳細を表示する兵器を選択してください。", "警告", MB_OK);
         }

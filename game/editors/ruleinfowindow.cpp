@@ -146,7 +146,12 @@ ktCWindow* openRuleInfoWindow(ktCWindow* owner)
     return nullptr;
 }
 
+ktCWindow* makeRuleInfoWindow(ktCWindow* owner, ktCWindow*)
+{
+    return openRuleInfoWindow(owner);
+}
+
 void installRuleInfoWindow()
 {
-    VNQCToolWindowSlots::setMaker(SlotRuleInfo, [](ktCWindow* owner, ktCWindow*) { return openRuleInfoWindow(owner); });
+    VNQCToolWindowSlots::setMaker(SlotRuleInfo, makeRuleInfoWindow);
 }

@@ -1,11 +1,13 @@
 // The rule information windows: the running game's rules in view during
 // play, with the items, pages and name field of the rule dialog, nothing
 // editable. Modeless tool windows that the main window keeps in its
-// rule-information slot; they ask it to close them (WM_USER+115) and are
-// refreshed by it (WM_USER+105).
+// rule-information slot; they ask it to close them (WMUS_CLOSE_RULEINFO)
+// and are refreshed by it (WMUS_INFO_REFRESH).
 #pragma once
 
 #include "game/editors/ruledialog.h"
+#include "game/infowin/infowindowmessages.h"
+#include "game/shell/mainwindow.h"
 
 class ktCWindow;
 
@@ -15,8 +17,8 @@ inline constexpr const char* kRuleInfoPlacementName = "VNQC_RULEWINDOW_CNAME";
 template <class Variant>
 class VNQCRuleInfoView : public Variant {
 public:
-    static constexpr UINT kRefresh = WM_USER + 105;
-    static constexpr UINT kCloseRequest = WM_USER + 115;
+    static constexpr UINT kRefresh = WMUS_INFO_REFRESH;
+    static constexpr UINT kCloseRequest = WMUS_CLOSE_RULEINFO;
     static constexpr UINT kRunCommand = WM_USER + 205;
 
     explicit VNQCRuleInfoView(ktCWindow* owner);
@@ -41,4 +43,6 @@ using VNQCSimpleRuleInfoWindow = VNQCRuleInfoView<VNQCSimpleRuleDialog>;
 // Makes the variant of the play mode, shown; null when it could not be made.
 ktCWindow* openRuleInfoWindow(ktCWindow* owner);
 // Gives the main window's rule-information slot its maker.
+// The slot maker the program gives the main window.
+ktCWindow* makeRuleInfoWindow(ktCWindow* owner, ktCWindow*);
 void installRuleInfoWindow();

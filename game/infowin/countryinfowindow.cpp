@@ -386,12 +386,12 @@ int VNQCCountryInfoWindow::onMessage(WindowMessage& m)
 {
     if (m.message != WM_LBUTTONDOWN && handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName})) return 1;
     switch (m.message) {
-    case WM_USER + 105:
+    case WMUS_INFO_REFRESH:
         drawValues();
         InvalidateRect(hwnd, nullptr, FALSE);
         UpdateWindow(hwnd);
         return 1;
-    case WM_USER + 106:
+    case WMUS_INFO_REDRAW:
         canvas_.reset();
         if (background_) {
             HDC screen = GetDC(nullptr);
@@ -419,9 +419,12 @@ int VNQCCountryInfoWindow::onMessage(WindowMessage& m)
     return ktCWindow::onMessage(m);
 }
 
+ktCWindow* makeCountryInfoWindow(ktCWindow* owner, ktCWindow*)
+{
+    return createdOrDiscarded(new VNQCCountryInfoWindow(owner));
+}
+
 void installCountryInfoWindow()
 {
-    VNQCToolWindowSlots::setMaker(SlotCountryInfo, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        return createdOrDiscarded(new VNQCCountryInfoWindow(owner));
-    });
+    VNQCToolWindowSlots::setMaker(SlotCountryInfo, makeCountryInfoWindow);
 }

@@ -10,6 +10,7 @@
 #include "framework/control.h"
 #include "framework/window.h"
 #include "game/infowin/drawntext.h"
+#include "game/infowin/infowindowmessages.h"
 
 #include <functional>
 #include <memory>
@@ -78,4 +79,6 @@ private:
     std::function<void(int track)> musicRequest_;
 };
 
+// The slot maker the program gives the main window.
+ktCWindow* makeCountryInfoWindow(ktCWindow* owner, ktCWindow*);
 void installCountryInfoWindow();

@@ -217,14 +217,14 @@ int VNQCDestroyTroopListWindow::onMessage(WindowMessage& m)
 {
     if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName})) return 1;
     switch (m.message) {
-    case WM_USER + 105:
+    case WMUS_INFO_REFRESH:
         if (list_) {
             InvalidateRect(list_->hwnd, nullptr, FALSE);
             SetFocus(list_->hwnd);
         }
         return 1;
-    case WM_USER + 106: showCountry(chooseCountry(false)); return 1;
-    case WM_USER + 107: showCountry(static_cast<int>(m.wParam)); return 1;
+    case kShowViewersCountry: showCountry(chooseCountry(false)); return 1;
+    case kShowCountry: showCountry(static_cast<int>(m.wParam)); return 1;
     case WM_SIZING:
         onSizing(m.wParam, *reinterpret_cast<RECT*>(m.lParam));
         m.result = TRUE;
@@ -251,9 +251,12 @@ int VNQCDestroyTroopListWindow::onMessage(WindowMessage& m)
     return ktCWindow::onMessage(m);
 }
 
+ktCWindow* makeDestroyedTroopListWindow(ktCWindow* owner, ktCWindow*)
+{
+    return createdOrDiscarded(new VNQCDestroyTroopListWindow(owner));
+}
+
 void installDestroyedTroopListWindow()
 {
-    VNQCToolWindowSlots::setMaker(SlotDestroyTroopList, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        return createdOrDiscarded(new VNQCDestroyTroopListWindow(owner));
-    });
+    VNQCToolWindowSlots::setMaker(SlotDestroyTroopList, makeDestroyedTroopListWindow);
 }

@@ -7,6 +7,7 @@
 #include "framework/control.h"
 #include "framework/window.h"
 #include "game/infowin/drawntext.h"
+#include "game/infowin/infowindowmessages.h"
 
 #include <cstdint>
 #include <vector>
@@ -39,6 +40,10 @@ class VNQCDestroyTroopListWindow : public ktCWindow {
 public:
     static constexpr const char* kClassName = "VNQC_DESTROYTROOPLISTWINDOW_CNAME";
     static constexpr UINT kCloseRequest = WM_USER + 169;
+    // Beside WMUS_INFO_REFRESH: show the country the viewer sees, or the one
+    // in wParam (-1 none).
+    static constexpr UINT kShowViewersCountry = WM_USER + 106;
+    static constexpr UINT kShowCountry = WM_USER + 107;
     enum ControlId { ListId = 1000, FirstHeaderId = 1001 };
 
     explicit VNQCDestroyTroopListWindow(ktCWindow* mainWindow);
@@ -64,4 +69,6 @@ private:
     VNQCColumnHeaderButton* headers_[4] = {};
 };
 
+// The slot maker the program gives the main window.
+ktCWindow* makeDestroyedTroopListWindow(ktCWindow* owner, ktCWindow*);
 void installDestroyedTroopListWindow();

@@ -540,7 +540,7 @@ bool VNQCHistoryWindow::create()
     extraHeight_ = (w.bottom - w.top) - c.bottom + (headerRect.bottom - headerRect.top);
     buildPageList();
     refill();
-    SendMessageA(hwnd, WM_USER + 106, 0, 0);
+    SendMessageA(hwnd, kPhaseChanged, 0, 0);
     return true;
 }
 
@@ -681,8 +681,8 @@ int VNQCHistoryWindow::onMessage(WindowMessage& m)
     if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName, false})) return 1;
     VNQCGame* game = theGame();
     switch (m.message) {
-    case WM_USER + 105: refill(); return 1;
-    case WM_USER + 106:
+    case WMUS_INFO_REFRESH: refill(); return 1;
+    case kPhaseChanged:
         EnableWindow(exportButton(), game && game->isWaitingForUserPhase() && game->progress().phase == PhaseAction);
         return 1;
     case WM_MEASUREITEM:
@@ -770,7 +770,7 @@ int VNQCHistoryOptionWindow::onCommand(WindowMessage& m, int controlId, int code
         if (SendMessageA(boxes_[i], BM_GETCHECK, 0, 0) == BST_CHECKED) filter |= static_cast<unsigned>(boxBits(i));
         else filter &= ~static_cast<unsigned>(boxBits(i));
         game->options().set(OptHistoryOption, static_cast<int32_t>(filter));
-        if (partner_ && partner_->hwnd) PostMessageA(partner_->hwnd, WM_USER + 105, 0, 0);
+        if (partner_ && partner_->hwnd) PostMessageA(partner_->hwnd, WMUS_INFO_REFRESH, 0, 0);
         return 1;
     }
     return ktCWindow::onCommand(m, controlId, code);
@@ -782,12 +782,18 @@ int VNQCHistoryOptionWindow::onMessage(WindowMessage& m)
     return ktCWindow::onMessage(m);
 }
 
+ktCWindow* makeHistoryWindow(ktCWindow* owner, ktCWindow*)
+{
+    return createdOrDiscarded(new VNQCHistoryWindow(owner));
+}
+
+ktCWindow* makeHistoryOptionWindow(ktCWindow* owner, ktCWindow* history)
+{
+    return createdOrDiscarded(new VNQCHistoryOptionWindow(owner, history));
+}
+
 void installHistoryWindows()
 {
-    VNQCToolWindowSlots::setMaker(SlotHistory, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        return createdOrDiscarded(new VNQCHistoryWindow(owner));
-    });
-    VNQCToolWindowSlots::setMaker(SlotHistoryOption, [](ktCWindow* owner, ktCWindow* history) -> ktCWindow* {
-        return createdOrDiscarded(new VNQCHistoryOptionWindow(owner, history));
-    });
+    VNQCToolWindowSlots::setMaker(SlotHistory, makeHistoryWindow);
+    VNQCToolWindowSlots::setMaker(SlotHistoryOption, makeHistoryOptionWindow);
 }

@@ -10,6 +10,7 @@
 #include "framework/window.h"
 #include "game/data/history.h"
 #include "game/infowin/drawntext.h"
+#include "game/infowin/infowindowmessages.h"
 
 #include <string>
 #include <vector>
@@ -63,6 +64,8 @@ public:
     enum ControlId { ListId = 1000, OptionToggleId = 1001, BarId = 1002, PageComboId = 1032, ExportId = 1033 };
     static constexpr UINT kCloseRequest = WM_USER + 185;
     static constexpr UINT kToggleOption = WM_USER + 186;
+    // Beside WMUS_INFO_REFRESH: the phase changed, the export button follows.
+    static constexpr UINT kPhaseChanged = WM_USER + 106;
 
     explicit VNQCHistoryWindow(ktCWindow* mainWindow);
     bool create() override;
@@ -117,4 +120,8 @@ private:
     HWND boxes_[kBoxCount] = {};
 };
 
+// The slot makers the program gives the main window (a companion gets its
+// list window as the second argument).
+ktCWindow* makeHistoryWindow(ktCWindow* owner, ktCWindow*);
+ktCWindow* makeHistoryOptionWindow(ktCWindow* owner, ktCWindow* history);
 void installHistoryWindows();

@@ -222,9 +222,8 @@ bool VNQCHqMap::mapViewBeside(HWND parent, ViewArea& v)
 void VNQCHqMap::postDragOrigin(HWND parent) const
 {
     // To the map window: wParam (row << 16) | column.
-    constexpr UINT kMapNewOrigin = WM_USER + 109;
     HWND map = parent ? FindWindowExA(parent, nullptr, kMapWindowClassName, nullptr) : nullptr;
     if (map)
-        PostMessageA(map, kMapNewOrigin,
+        PostMessageA(map, WMUS_NOTIFY_NEWPOS_FROM_HQ,
                      (static_cast<WPARAM>(dragRow_) << 16) | (static_cast<WPARAM>(dragColumn_) & 0xFFFF), 0);
 }

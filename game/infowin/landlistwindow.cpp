@@ -350,8 +350,8 @@ int VNQCLandListWindow::onMessage(WindowMessage& m)
 {
     if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName})) return 1;
     switch (m.message) {
-    case WM_USER + 105:
-    case WM_USER + 106: {
+    case WMUS_INFO_REFRESH:
+    case WMUS_INFO_REDRAW: {
         composeHeader();
         RECT w{};
         GetWindowRect(hwnd, &w);
@@ -359,7 +359,7 @@ int VNQCLandListWindow::onMessage(WindowMessage& m)
         InvalidateRect(hwnd, nullptr, TRUE);
         return 1;
     }
-    case WM_USER + 107: refitWidth(); return 1;
+    case VNQCLandListWindow::kColumnsChanged: refitWidth(); return 1;
     case WM_PAINT: {
         ktCPaintDC dc(hwnd);
         paintHeader(dc.hdc);
@@ -459,7 +459,7 @@ int VNQCLandListOptionWindow::onCommand(WindowMessage& m, int controlId, int cod
         if (SendMessageA(boxes_[n], BM_GETCHECK, 0, 0) == BST_CHECKED) stored |= 1 << n;
         else stored &= ~(1 << n);
         game->options().set(OptLandListOption, stored);
-        if (partner_ && partner_->hwnd) PostMessageA(partner_->hwnd, WM_USER + 107, 0, 0);
+        if (partner_ && partner_->hwnd) PostMessageA(partner_->hwnd, VNQCLandListWindow::kColumnsChanged, 0, 0);
         return 1;
     }
     return ktCWindow::onCommand(m, controlId, code);
@@ -482,12 +482,18 @@ int VNQCLandListOptionWindow::onMessage(WindowMessage& m)
     return ktCWindow::onMessage(m);
 }
 
+ktCWindow* makeLandListWindow(ktCWindow* owner, ktCWindow*)
+{
+    return createdOrDiscarded(new VNQCLandListWindow(owner));
+}
+
+ktCWindow* makeLandListOptionWindow(ktCWindow* owner, ktCWindow* list)
+{
+    return createdOrDiscarded(new VNQCLandListOptionWindow(owner, list));
+}
+
 void installLandListWindows()
 {
-    VNQCToolWindowSlots::setMaker(SlotLandList, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        return createdOrDiscarded(new VNQCLandListWindow(owner));
-    });
-    VNQCToolWindowSlots::setMaker(SlotLandListOption, [](ktCWindow* owner, ktCWindow* list) -> ktCWindow* {
-        return createdOrDiscarded(new VNQCLandListOptionWindow(owner, list));
-    });
+    VNQCToolWindowSlots::setMaker(SlotLandList, makeLandListWindow);
+    VNQCToolWindowSlots::setMaker(SlotLandListOption, makeLandListOptionWindow);
 }

@@ -10,6 +10,7 @@
 #include "framework/control.h"
 #include "framework/window.h"
 #include "game/infowin/drawntext.h"
+#include "game/infowin/infowindowmessages.h"
 
 #include <string>
 
@@ -53,6 +54,9 @@ public:
     static constexpr const char* kClassName = "VNQC_LANDLISTWINDOW_CNAME";
     static constexpr UINT kCloseRequest = WM_USER + 108;
     static constexpr UINT kToggleOptions = WM_USER + 188;
+    // Beside WMUS_INFO_REFRESH and WMUS_INFO_REDRAW: the option window's
+    // columns changed, the width follows.
+    static constexpr UINT kColumnsChanged = WM_USER + 107;
     static constexpr int kHeaderHeight = 20;
     static constexpr int kRowHeight = 18;
     enum ControlId { ListId = 1000, ToggleId = 1003 };
@@ -105,4 +109,8 @@ private:
     HWND boxes_[kLandListColumns] = {};
 };
 
+// The slot makers the program gives the main window (a companion gets its
+// list window as the second argument).
+ktCWindow* makeLandListWindow(ktCWindow* owner, ktCWindow*);
+ktCWindow* makeLandListOptionWindow(ktCWindow* owner, ktCWindow* list);
 void installLandListWindows();

@@ -7,6 +7,7 @@
 #include "game/data/vocabulary.h"
 #include "game/infowin/infowindowplace.h"
 #include "game/mapview/tilesheets.h"
+#include "game/shell/mainwindow.h"
 #include "game/shell/toolwindows.h"
 #include "game/shell/windowhelpers.h"
 
@@ -330,7 +331,9 @@ const char* VNQCLandTableWindow::placementName() const { return className.c_str(
 
 UINT VNQCLandTableWindow::closeRequest() const
 {
-    return kind_ == LandTableMove ? WM_USER + 110 : kind_ == LandTableAvoid ? WM_USER + 165 : WM_USER + 162;
+    return kind_ == LandTableMove    ? WMUS_CLOSE_LANDMOVELIST
+           : kind_ == LandTableAvoid ? WMUS_CLOSE_LANDAVOIDLIST
+                                     : WMUS_CLOSE_LANDTRANSPORTLIST;
 }
 
 int VNQCLandTableWindow::terrainCount() const
@@ -463,15 +466,24 @@ int VNQCLandTableWindow::onMessage(WindowMessage& m)
     return ktCWindow::onMessage(m);
 }
 
+ktCWindow* makeLandMoveListWindow(ktCWindow* owner, ktCWindow*)
+{
+    return createdOrDiscarded(new VNQCLandMoveListWindow(owner));
+}
+
+ktCWindow* makeLandAvoidListWindow(ktCWindow* owner, ktCWindow*)
+{
+    return createdOrDiscarded(new VNQCLandAvoidListWindow(owner));
+}
+
+ktCWindow* makeLandTransportListWindow(ktCWindow* owner, ktCWindow*)
+{
+    return createdOrDiscarded(new VNQCLandTransportListWindow(owner));
+}
+
 void installLandTableWindows()
 {
-    VNQCToolWindowSlots::setMaker(SlotLandMoveList, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        return createdOrDiscarded(new VNQCLandMoveListWindow(owner));
-    });
-    VNQCToolWindowSlots::setMaker(SlotLandAvoidList, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        return createdOrDiscarded(new VNQCLandAvoidListWindow(owner));
-    });
-    VNQCToolWindowSlots::setMaker(SlotLandTransportList, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        return createdOrDiscarded(new VNQCLandTransportListWindow(owner));
-    });
+    VNQCToolWindowSlots::setMaker(SlotLandMoveList, makeLandMoveListWindow);
+    VNQCToolWindowSlots::setMaker(SlotLandAvoidList, makeLandAvoidListWindow);
+    VNQCToolWindowSlots::setMaker(SlotLandTransportList, makeLandTransportListWindow);
 }

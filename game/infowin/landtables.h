@@ -125,4 +125,9 @@ public:
     }
 };
 
+// The slot makers the program gives the main window (a companion gets its
+// list window as the second argument).
+ktCWindow* makeLandMoveListWindow(ktCWindow* owner, ktCWindow*);
+ktCWindow* makeLandAvoidListWindow(ktCWindow* owner, ktCWindow*);
+ktCWindow* makeLandTransportListWindow(ktCWindow* owner, ktCWindow*);
 void installLandTableWindows();

@@ -141,8 +141,8 @@ int VNQCSenkaInfoWindow::onMessage(WindowMessage& m)
 {
     if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName, false, false})) return 1;
     switch (m.message) {
-    case WM_USER + 105:
-    case WM_USER + 106:
+    case WMUS_INFO_REFRESH:
+    case WMUS_INFO_REDRAW:
         compose();
         InvalidateRect(hwnd, nullptr, FALSE);
         UpdateWindow(hwnd);
@@ -170,9 +170,12 @@ int VNQCSenkaInfoWindow::onMessage(WindowMessage& m)
     return ktCWindow::onMessage(m);
 }
 
+ktCWindow* makeSenkaInfoWindow(ktCWindow* owner, ktCWindow*)
+{
+    return createdOrDiscarded(new VNQCSenkaInfoWindow(owner));
+}
+
 void installSenkaInfoWindow()
 {
-    VNQCToolWindowSlots::setMaker(SlotSenkaInfo, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        return createdOrDiscarded(new VNQCSenkaInfoWindow(owner));
-    });
+    VNQCToolWindowSlots::setMaker(SlotSenkaInfo, makeSenkaInfoWindow);
 }

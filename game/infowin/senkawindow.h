@@ -7,6 +7,7 @@
 #include "framework/bitmap.h"
 #include "framework/window.h"
 #include "game/infowin/drawntext.h"
+#include "game/infowin/infowindowmessages.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,4 +39,6 @@ private:
     VNQCTextLog* log_ = nullptr;
 };
 
+// The slot maker the program gives the main window.
+ktCWindow* makeSenkaInfoWindow(ktCWindow* owner, ktCWindow*);
 void installSenkaInfoWindow();

@@ -373,9 +373,12 @@ int VNQCConditionInfoWindow::onMessage(WindowMessage& m)
     return ktCWindow::onMessage(m);
 }
 
+ktCWindow* makeSituationWindow(ktCWindow* owner, ktCWindow*)
+{
+    return createdOrDiscarded(new VNQCConditionInfoWindow(owner));
+}
+
 void installSituationWindow()
 {
-    VNQCToolWindowSlots::setMaker(SlotConditionInfo, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        return createdOrDiscarded(new VNQCConditionInfoWindow(owner));
-    });
+    VNQCToolWindowSlots::setMaker(SlotConditionInfo, makeSituationWindow);
 }

@@ -7,6 +7,7 @@
 #include "framework/bitmap.h"
 #include "framework/window.h"
 #include "game/infowin/drawntext.h"
+#include "game/infowin/infowindowmessages.h"
 
 #include <cstdint>
 #include <memory>
@@ -57,8 +58,8 @@ class VNQCConditionInfoWindow : public ktCWindow {
 public:
     static constexpr const char* kClassName = "VNQC_CONDITIONINFOWINDOW_CNAME";
     static constexpr UINT kCloseRequest = WM_USER + 145;
-    static constexpr UINT kRefresh = WM_USER + 105;
-    static constexpr UINT kRedraw = WM_USER + 106;
+    static constexpr UINT kRefresh = WMUS_INFO_REFRESH;
+    static constexpr UINT kRedraw = WMUS_INFO_REDRAW;
     static constexpr UINT kRepaintPage = WM_USER + 107;
     static constexpr UINT kForwardedCommand = WM_USER + 205;
     static constexpr int kWidth = 590, kHeight = 470;
@@ -103,4 +104,6 @@ private:
     std::vector<SituationSegment>* segments_ = nullptr;
 };
 
+// The slot maker the program gives the main window.
+ktCWindow* makeSituationWindow(ktCWindow* owner, ktCWindow*);
 void installSituationWindow();

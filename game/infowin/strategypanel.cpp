@@ -8,6 +8,7 @@
 #include "game/mapview/mapwindow.h"
 #include "game/mapview/tilesheets.h"
 #include "game/shell/bitmapbutton.h"
+#include "game/shell/mainwindow.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,9 +18,6 @@ namespace {
 constexpr int kFont16 = 4;  // the game's 16-pixel regular font
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kLabel = RGB(176, 192, 220);
-constexpr UINT kMainStrategicScreen = WM_USER + 209;
-constexpr UINT kMapLeaderLine = WM_USER + 132;
-constexpr UINT kMapBlink = WM_USER + 108;
 
 // The panel's own picture: the information panel's colours, value slots
 // where the figures go, a rule between the list rows.
@@ -388,7 +386,7 @@ void VNQCStrategyInfoPanelWindow::postLeaderLine(int index)
     MapWindowPoints(hwnd, parent ? parent->hwnd : nullptr, &at, 1);
     const int y = 420 + kRowHeight * (index - kRowsPerPage * page_);
     const FacilityRecord& f = list_[static_cast<size_t>(index)];
-    PostMessageA(map, kMapLeaderLine, (static_cast<WPARAM>(y) << 16) | static_cast<WPARAM>(at.x & 0xFFFF),
+    PostMessageA(map, WMUS_NOTIFY_LINE_TO_HEX, (static_cast<WPARAM>(y) << 16) | static_cast<WPARAM>(at.x & 0xFFFF),
                  (static_cast<LPARAM>(f.row) << 16) | (f.col & 0xFFFF));
 }
 
@@ -436,7 +434,7 @@ void VNQCStrategyInfoPanelWindow::onMouse(UINT message, int px, int py)
     } else if (message == WM_RBUTTONDOWN) {
         if (const HWND map = mapWindow()) {
             const FacilityRecord& f = list_[static_cast<size_t>(index)];
-            PostMessageA(map, kMapBlink, (static_cast<WPARAM>(f.row) << 16) | (static_cast<WPARAM>(f.col) & 0xFFFF), 0);
+            PostMessageA(map, WMUS_NOTIFY_BLINK, (static_cast<WPARAM>(f.row) << 16) | (static_cast<WPARAM>(f.col) & 0xFFFF), 0);
         }
         postLeaderLine(index);
     }
@@ -447,7 +445,7 @@ int VNQCStrategyInfoPanelWindow::onCommand(WindowMessage&, int commandId, int)
     VNQCGame* g = theGame();
     switch (commandId) {
     case BattleScreen:
-        if (parent && parent->hwnd) PostMessageA(parent->hwnd, kMainStrategicScreen, 0, 0);
+        if (parent && parent->hwnd) PostMessageA(parent->hwnd, WMUS_TOGGLE_STRATEGIC_SCREEN, 0, 0);
         return 1;
     case BudgetDown:
     case BudgetUp: {

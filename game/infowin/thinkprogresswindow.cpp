@@ -373,11 +373,14 @@ int VNQCThinkProgressWindow::onMessage(WindowMessage& m)
     return ktCWindow::onMessage(m);
 }
 
+ktCWindow* makeThinkProgressWindow(ktCWindow* owner, ktCWindow*)
+{
+    auto* window = new VNQCThinkProgressWindow(owner, true);
+    if (!window->create()) return nullptr;
+    return window;
+}
+
 void installThinkProgressWindow()
 {
-    VNQCToolWindowSlots::setMaker(SlotThinkProgress, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        auto* window = new VNQCThinkProgressWindow(owner, true);
-        if (!window->create()) return nullptr;
-        return window;
-    });
+    VNQCToolWindowSlots::setMaker(SlotThinkProgress, makeThinkProgressWindow);
 }

@@ -104,4 +104,6 @@ private:
 };
 
 // Gives the main window's progress slot its maker.
+// The slot maker the program gives the main window.
+ktCWindow* makeThinkProgressWindow(ktCWindow* owner, ktCWindow*);
 void installThinkProgressWindow();

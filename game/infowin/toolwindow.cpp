@@ -315,8 +315,8 @@ int VNQCToolWindow::onMessage(WindowMessage& m)
     case WMUS_TOOL_FLIP_SUPPLY_LINE: flipLatch(ToolSupplyLine); return 1;
     case WMUS_TOOL_INFO_BUTTONS: updateInfoButtons(); return 1;
     default:
-        // WM_USER+115 (a visual-map button this window does not make) and
-        // the rest: default handling.
+        // The visual-map button is not one this window makes; it and the
+        // rest take the default handling.
         return 0;
     }
 }

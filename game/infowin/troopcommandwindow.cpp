@@ -6,6 +6,7 @@
 #include "game/data/gameoptions.h"
 #include "game/data/troop.h"
 #include "game/infowin/palettebase.h"
+#include "game/mapview/mapwindow.h"
 #include "game/rules/commandsession.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/windowhelpers.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr int kClientWidth = 176;
 constexpr int kClientHeight = 236;
-// To the map window: a command (wParam) and the move without one.
-constexpr UINT kMapUnitCommand = WM_USER + 107;
-constexpr UINT kMapPlainMove = WM_USER + 118;
 
 struct ButtonCommand {
     int id;
@@ -182,19 +180,19 @@ void VNQCTroopCommandWindow::sendToMap(UINT message, WPARAM wParam)
 
 void VNQCTroopCommandWindow::cancel()
 {
-    sendToMap(kMapUnitCommand, CommandCancel);
+    sendToMap(WMUS_NOTIFY_UNITCOMMAND, CommandCancel);
 }
 
 int VNQCTroopCommandWindow::onCommand(WindowMessage& m, int id, int)
 {
     if (id == kCommandEndOfAction) {
-        sendToMap(kMapPlainMove, 0);
+        sendToMap(WMUS_NOTIFY_PLAIN_MOVE, 0);
         m.result = 0;
         return 1;
     }
     const int command = commandOfButton(id);
     if (command < 0) return 0;
-    sendToMap(kMapUnitCommand, static_cast<WPARAM>(command));
+    sendToMap(WMUS_NOTIFY_UNITCOMMAND, static_cast<WPARAM>(command));
     m.result = 0;
     return 1;
 }

@@ -514,7 +514,7 @@ int VNQCTroopInfoWindow::onMessage(WindowMessage& m)
         clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
         m.result = TRUE;
         return 1;
-    case WM_USER + 104:
+    case kScrollPositionChanged:
         if (static_cast<int>(m.wParam) == ScrollId) text_.paint();
         return 1;
     default: break;

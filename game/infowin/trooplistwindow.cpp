@@ -776,12 +776,18 @@ int VNQCTroopRenameDialog::onCommand(WindowMessage& m, int controlId, int code)
     return ktCDialog::onCommand(m, controlId, code);
 }
 
+ktCWindow* makeTroopListWindow(ktCWindow* owner, ktCWindow*)
+{
+    return createdOrDiscarded(new VNQCTroopListWindow(owner));
+}
+
+ktCWindow* makeTroopListOptionWindow(ktCWindow* owner, ktCWindow* list)
+{
+    return createdOrDiscarded(new VNQCTroopListOptionWindow(owner, list));
+}
+
 void installTroopListWindows()
 {
-    VNQCToolWindowSlots::setMaker(SlotTroopList, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        return createdOrDiscarded(new VNQCTroopListWindow(owner));
-    });
-    VNQCToolWindowSlots::setMaker(SlotTroopListOption, [](ktCWindow* owner, ktCWindow* list) -> ktCWindow* {
-        return createdOrDiscarded(new VNQCTroopListOptionWindow(owner, list));
-    });
+    VNQCToolWindowSlots::setMaker(SlotTroopList, makeTroopListWindow);
+    VNQCToolWindowSlots::setMaker(SlotTroopListOption, makeTroopListOptionWindow);
 }

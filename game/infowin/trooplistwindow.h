@@ -9,6 +9,7 @@
 #include "framework/dialog.h"
 #include "framework/window.h"
 #include "game/infowin/drawntext.h"
+#include "game/infowin/infowindowmessages.h"
 #include "game/infowin/trooplistbox.h"
 
 #include <string>
@@ -17,7 +18,7 @@
 class VNQCColumnHeaderButton;
 
 enum TroopListMessage : UINT {
-    WMUS_TROOPLIST_REFRESH = WM_USER + 105,      // wParam non-zero: rebuild and re-sort
+    WMUS_TROOPLIST_REFRESH = WMUS_INFO_REFRESH,    // wParam non-zero: rebuild and re-sort
     WMUS_TROOPLIST_SHOW_CURRENT = WM_USER + 106,
     WMUS_TROOPLIST_SHOW_COUNTRY = WM_USER + 107, // wParam country, -1 none
     WMUS_TROOPLIST_RELAYOUT = WM_USER + 108,     // from the option window
@@ -150,4 +151,8 @@ private:
 };
 
 // Gives the main window's troop list slots their makers.
+// The slot makers the program gives the main window (a companion gets its
+// list window as the second argument).
+ktCWindow* makeTroopListWindow(ktCWindow* owner, ktCWindow*);
+ktCWindow* makeTroopListOptionWindow(ktCWindow* owner, ktCWindow* list);
 void installTroopListWindows();

@@ -422,19 +422,22 @@ bool runVictoryConditionWindow(ktCWindow* owner, VNQCGame::VictorySetting (&sett
     return true;
 }
 
+ktCWindow* makeVictoryConditionWindow(ktCWindow* owner, ktCWindow*)
+{
+    VNQCGame* game = theGame();
+    if (!game) return nullptr;
+    VNQCGame::VictorySetting settings[kCountryCount];
+    game->getVictorySettings(settings);
+    uint8_t block[VNQCVictoryConditionWindow::kBlockSize];
+    victoryBlockFromSettings(settings, block);
+    auto* window = new VNQCVictoryConditionWindow(owner, true, block, true);
+    if (window->show() && window->hwnd) return window;
+    if (window->hwnd) DestroyWindow(window->hwnd);
+    else delete window;
+    return nullptr;
+}
+
 void installVictoryConditionWindow()
 {
-    VNQCToolWindowSlots::setMaker(SlotWinInfo, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        VNQCGame* game = theGame();
-        if (!game) return nullptr;
-        VNQCGame::VictorySetting settings[kCountryCount];
-        game->getVictorySettings(settings);
-        uint8_t block[VNQCVictoryConditionWindow::kBlockSize];
-        victoryBlockFromSettings(settings, block);
-        auto* window = new VNQCVictoryConditionWindow(owner, true, block, true);
-        if (window->show() && window->hwnd) return window;
-        if (window->hwnd) DestroyWindow(window->hwnd);
-        else delete window;
-        return nullptr;
-    });
+    VNQCToolWindowSlots::setMaker(SlotWinInfo, makeVictoryConditionWindow);
 }

@@ -9,6 +9,7 @@
 
 #include "framework/controls.h"
 #include "game/data/game.h"
+#include "game/infowin/infowindowmessages.h"
 #include "game/shell/dialogbase.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ public:
     static constexpr int kBlockSize = 40;
     static constexpr int kClientWidth = 316, kClientHeight = 280;
     static constexpr UINT kCloseRequest = WM_USER + 197;
-    static constexpr UINT kRefresh = WM_USER + 105;
+    static constexpr UINT kRefresh = WMUS_INFO_REFRESH;
     enum ControlId {
         IdOk = 1000,
         IdCancel = 1001,
@@ -111,4 +112,6 @@ void victorySettingsFromBlock(const uint8_t (&block)[VNQCVictoryConditionWindow:
 bool runVictoryConditionWindow(ktCWindow* owner, VNQCGame::VictorySetting (&settings)[kCountryCount], bool readOnly);
 
 // The main window's read-only window in its tool-window slot.
+// The slot maker the program gives the main window.
+ktCWindow* makeVictoryConditionWindow(ktCWindow* owner, ktCWindow*);
 void installVictoryConditionWindow();

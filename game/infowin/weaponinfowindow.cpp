@@ -6,6 +6,7 @@
 #include "game/data/game.h"
 #include "game/infowin/datasheet.h"
 #include "game/infowin/gamesheetsource.h"
+#include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
 #include "game/shell/windowhelpers.h"
 
@@ -238,7 +239,7 @@ int VNQCWeaponInfoWindow::onCommand(WindowMessage& m, int controlId, int code)
 {
     switch (controlId) {
     case CloseId:
-    case IDCANCEL: post(kCloseRequest, static_cast<WPARAM>(slot_)); return 1;
+    case IDCANCEL: post(WMUS_CLOSE_WEAPONINFO, static_cast<WPARAM>(slot_)); return 1;
     case IDOK: return 1;
     case NextId: page(true); return 1;
     case PreviousId: page(false); return 1;
@@ -280,7 +281,7 @@ int VNQCWeaponInfoWindow::onMessage(WindowMessage& m)
         break;
     case WM_CTLCOLORBTN: m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
     case WM_CLOSE:
-    case WM_RBUTTONDOWN: post(kCloseRequest, static_cast<WPARAM>(slot_)); return 1;
+    case WM_RBUTTONDOWN: post(WMUS_CLOSE_WEAPONINFO, static_cast<WPARAM>(slot_)); return 1;
     case WM_MOUSEWHEEL: {
         POINT p{static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam))};
         ScreenToClient(hwnd, &p);
@@ -291,13 +292,13 @@ int VNQCWeaponInfoWindow::onMessage(WindowMessage& m)
         clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
         m.result = TRUE;
         return 1;
-    case WM_USER + 104:
+    case kScrollPositionChanged:
         if (static_cast<int>(m.wParam) == ScrollId) text_.paint();
         return 1;
-    case WM_USER + 105:
-    case WM_USER + 106:
+    case WMUS_INFO_REFRESH:
+    case WMUS_INFO_REDRAW:
         if (isScenarioType(unitTypeId_)) {
-            post(kCloseRequest, static_cast<WPARAM>(slot_));
+            post(WMUS_CLOSE_WEAPONINFO, static_cast<WPARAM>(slot_));
             return 1;
         }
         paintSheet();

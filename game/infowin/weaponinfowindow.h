@@ -2,13 +2,14 @@
 // tool window of 720 x 660, with paging through the weapon list, the
 // transform partner, the armament pack, the page of ability icons or
 // movement costs, and the unit type's description with its scroll bar.
-// The main window keeps at most two open (WM_USER+151 opens, the window's
-// close request WM_USER+152 with its slot key closes).
+// The main window keeps at most two open (WMUS_OPEN_WEAPONINFO opens, the
+// window's WMUS_CLOSE_WEAPONINFO with its slot key closes).
 #pragma once
 
 #include "game/infowin/captionbutton.h"
 #include "game/infowin/detailtext.h"
 #include "game/infowin/infoscrollbar.h"
+#include "game/infowin/infowindowmessages.h"
 #include "game/shell/dialogbase.h"
 
 #include <memory>
@@ -17,7 +18,6 @@
 class VNQCWeaponInfoWindow : public VNQCModelessDialog {
 public:
     static constexpr const char* kPlacementName = "WeaponInfo";
-    static constexpr UINT kCloseRequest = WM_USER + 152;
     enum ControlId {
         CloseId = 1000, TransformId = 1003, FirstPackId = 1004, NextId = 1008, PreviousId = 1009,
         AbilityPageId = 1010, MovePageId = 1011, ScrollId = 1014, DescriptionId = 1015,

@@ -6,6 +6,7 @@
 #include "game/data/vocabulary.h"
 #include "game/infowin/infowindowplace.h"
 #include "game/infowin/palettebase.h"
+#include "game/shell/mainwindow.h"
 #include "game/shell/toolwindows.h"
 #include "game/shell/windowhelpers.h"
 
@@ -274,7 +275,7 @@ int VNQCWeaponListWindow::onCommand(WindowMessage& m, int controlId, int code)
         if (code == LBN_DBLCLK && game) {
             const int row = list_->selectedRow();
             if (row >= 0 && row < static_cast<int>(game->weaponList().size()))
-                post(kOpenWeaponInfo, game->weaponList()[static_cast<size_t>(row)]);
+                post(WMUS_OPEN_WEAPONINFO, game->weaponList()[static_cast<size_t>(row)]);
         }
         return 1;
     case ProductionComboId:
@@ -300,13 +301,13 @@ int VNQCWeaponListWindow::onMessage(WindowMessage& m)
 {
     if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName})) return 1;
     switch (m.message) {
-    case WM_USER + 105:
+    case WMUS_INFO_REFRESH:
         fillProductionCombo(false);
         refillRows();
         return 1;
-    case WM_USER + 106:
-    case WM_USER + 107:
-    case WM_USER + 108:
+    case WMUS_INFO_REDRAW:
+    case kTypesRebuilt:
+    case kGameClosed:
         rebuildFromCombo();
         refillRows();
         return 1;
@@ -341,9 +342,12 @@ int VNQCWeaponListWindow::onMessage(WindowMessage& m)
     return ktCWindow::onMessage(m);
 }
 
+ktCWindow* makeWeaponListWindow(ktCWindow* owner, ktCWindow*)
+{
+    return createdOrDiscarded(new VNQCWeaponListWindow(owner));
+}
+
 void installWeaponListWindow()
 {
-    VNQCToolWindowSlots::setMaker(SlotWeaponList, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        return createdOrDiscarded(new VNQCWeaponListWindow(owner));
-    });
+    VNQCToolWindowSlots::setMaker(SlotWeaponList, makeWeaponListWindow);
 }

@@ -3,7 +3,7 @@
 // list, its production type, filter and key live in the game object, so
 // they outlast the window and the weapon detail window pages through the
 // same order. A double click asks the main window for the detail window
-// (WM_USER+151); a close request is WM_USER+112.
+// (WMUS_OPEN_WEAPONINFO); a close request is WMUS_CLOSE_WEAPONLIST.
 #pragma once
 
 #include "framework/bitmap.h"
@@ -11,6 +11,7 @@
 #include "game/infowin/captionbutton.h"
 #include "game/infowin/drawntext.h"
 #include "game/infowin/infoscrollbar.h"
+#include "game/infowin/infowindowmessages.h"
 
 #include <memory>
 
@@ -19,7 +20,10 @@ public:
     static constexpr const char* kClassName = "VNQC_WEAPONLISTWINDOW_CNAME";
     enum ControlId { ListId = 1000, FirstSortId = 1001, ProductionComboId = 1005, FirstLayerId = 1006 };
     static constexpr UINT kCloseRequest = WM_USER + 112;
-    static constexpr UINT kOpenWeaponInfo = WM_USER + 151;
+    // Beside WMUS_INFO_REFRESH and WMUS_INFO_REDRAW: the production types
+    // were rebuilt, or the game they came from closed.
+    static constexpr UINT kTypesRebuilt = WM_USER + 107;
+    static constexpr UINT kGameClosed = WM_USER + 108;
     static constexpr int kListWidth = 408;
     // Item data of the combo for user production type k: numbers from 150
     // on name the user bank slots.
@@ -63,4 +67,6 @@ private:
     VNQCTextLog* log_ = nullptr;
 };
 
+// The slot maker the program gives the main window.
+ktCWindow* makeWeaponListWindow(ktCWindow* owner, ktCWindow*);
 void installWeaponListWindow();

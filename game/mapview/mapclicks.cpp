@@ -9,6 +9,7 @@
 
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
+#include "game/infowin/automovewindow.h"
 #include "game/mapview/mapunitchooser.h"
 #include "game/mapview/mapview.h"
 #include "game/rules/commandsession.h"
@@ -20,10 +21,6 @@ namespace {
 
 // The chooser opens with its top-left at the cursor moved this far left.
 constexpr int kChooserCursorShift = 130;
-
-// The main window's answers of route setting (posted).
-constexpr UINT kMainRouteTarget = WM_USER + 180;
-constexpr UINT kMainRouteInputEnded = WM_USER + 181;
 
 int countCargo(const TroopRecord& t)
 {
@@ -368,7 +365,7 @@ void VNQCMapWindow::continuePick(int purpose, int list, int index)
         }
         break;
     case PickAutoMoveTarget:
-        commandHost_->postToMain(kMainRouteTarget, list == ChooserHex ? 0 : 1,
+        commandHost_->postToMain(WMUS_AUTOMOVE_FINISH_ROUTE, list == ChooserHex ? 0 : 1,
                                  static_cast<LPARAM>(makeChooserEntry(list, index)));
         break;
     case PickArmamentSupplier: changeArmsFrom(list, index); break;
@@ -477,7 +474,7 @@ void VNQCMapWindow::cancelCommand()
         } else {
             s->endTroopCommand(0);
             endCommandState();
-            if (s->isRouteSetting()) commandHost_->postToMain(kMainRouteInputEnded, 0, 0);
+            if (s->isRouteSetting()) commandHost_->postToMain(WMUS_AUTOMOVE_END_ROUTE, 0, 0);
             else commandHost_->unlockPhaseButtons();
         }
         redrawMarks();

@@ -9,6 +9,7 @@
 #include "game/ai/commandsearches.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
+#include "game/infowin/automovewindow.h"
 #include "game/rules/battleodds.h"
 #include "game/rules/commandsession.h"
 
@@ -21,7 +22,6 @@ constexpr int kChooserCaptionTarget = 1;
 constexpr int kChooserCaptionAttacker = 2;
 constexpr int kChooserCaptionMoveTarget = 3;
 constexpr int kMaxRouteEntries = 8;
-constexpr UINT kMainRouteTarget = WM_USER + 180;
 constexpr int kGroundTargetClass = 3;
 
 std::string countryName(VNQCGame& game, int country)
@@ -165,7 +165,7 @@ void VNQCMapWindow::chooseAutoMoveTarget(int col, int row)
         list.push_back(makeChooserEntry(u.list, u.index));
     }
     if (list.empty()) {
-        commandHost_->postToMain(kMainRouteTarget, 0, 0);
+        commandHost_->postToMain(WMUS_AUTOMOVE_FINISH_ROUTE, 0, 0);
         return;
     }
     list.insert(list.begin(), chooserHexEntry(col, row));

@@ -1,4 +1,4 @@
-// The troop command window's choices (WM_USER+107): which commands run at
+// The troop command window's choices (WMUS_NOTIFY_UNITCOMMAND): which commands run at
 // once, which ask first and which enter a target mode with marked hexes,
 // with the carrier, supplier and armament choices. A command that finds
 // nothing to act on says so and brings the command window back.

@@ -102,38 +102,56 @@ void VNQCShellCommandWindows::bringMainWindowToFront()
     ::bringMainWindowToFront();
 }
 
+namespace {
+
+ktCWindow* makeToolWindow(ktCWindow* owner, ktCWindow*)
+{
+    auto* main = dynamic_cast<VNQCMainWindow*>(owner);
+    auto* window = new VNQCToolWindow(owner, main ? &main->toolWindows() : nullptr);
+    if (window->hwnd) return window;
+    delete window;
+    return nullptr;
+}
+
+ktCWindow* makeAutoMoveWindow(ktCWindow* owner, ktCWindow*)
+{
+    auto* window = new VNQCAutoMoveSetWindow(owner);
+    if (window->hwnd) return window;
+    delete window;
+    return nullptr;
+}
+
+}  // namespace
+
 void installPaletteMakers()
 {
-    VNQCToolWindowSlots::setMaker(SlotToolWindow, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        auto* main = dynamic_cast<VNQCMainWindow*>(owner);
-        auto* window = new VNQCToolWindow(owner, main ? &main->toolWindows() : nullptr);
-        if (window->hwnd) return window;
-        delete window;
-        return nullptr;
-    });
-    VNQCToolWindowSlots::setMaker(SlotAutoMove, [](ktCWindow* owner, ktCWindow*) -> ktCWindow* {
-        auto* window = new VNQCAutoMoveSetWindow(owner);
-        if (window->hwnd) return window;
-        delete window;
-        return nullptr;
-    });
+    VNQCToolWindowSlots::setMaker(SlotToolWindow, makeToolWindow);
+    VNQCToolWindowSlots::setMaker(SlotAutoMove, makeAutoMoveWindow);
 }
 
 void installToolWindowMakers()
 {
-    installPaletteMakers();
-    installThinkProgressWindow();
-    installTroopListWindows();
-    installWeaponListWindow();
-    installHistoryWindows();
-    installDestroyedTroopListWindow();
-    installLandTableWindows();
-    installLandListWindows();
-    installCountryInfoWindow();
-    installSenkaInfoWindow();
-    installSituationWindow();
-    installVictoryConditionWindow();
-    installRuleInfoWindow();
+    VNQCToolWindowSlots::install({
+        .landList = makeLandListWindow,
+        .landMoveList = makeLandMoveListWindow,
+        .landAvoidList = makeLandAvoidListWindow,
+        .weaponList = makeWeaponListWindow,
+        .ruleInfo = makeRuleInfoWindow,
+        .toolWindow = makeToolWindow,
+        .thinkProgress = makeThinkProgressWindow,
+        .troopList = makeTroopListWindow,
+        .destroyedTroopList = makeDestroyedTroopListWindow,
+        .countryInfo = makeCountryInfoWindow,
+        .conditionInfo = makeSituationWindow,
+        .landTransportList = makeLandTransportListWindow,
+        .autoMove = makeAutoMoveWindow,
+        .senkaInfo = makeSenkaInfoWindow,
+        .history = makeHistoryWindow,
+        .historyOption = makeHistoryOptionWindow,
+        .troopListOption = makeTroopListOptionWindow,
+        .landListOption = makeLandListOptionWindow,
+        .winInfo = makeVictoryConditionWindow,
+    });
     VNQCToolWindowSlots::requireEveryMaker();
 }
 

@@ -31,7 +31,8 @@ public:
 
 // The makers of the main window's tool window and auto-move palette.
 void installPaletteMakers();
-// The makers of every tool-window slot of the program, checked complete
+// The makers of every tool-window slot of the program: the list of them
+// does not compile without one, and an empty one stops the start
 // (VNQCToolWindowSlots::requireEveryMaker).
 void installToolWindowMakers();
 // The new game's set-up steps, checked complete (requireSetupSteps).

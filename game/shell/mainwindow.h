@@ -34,6 +34,8 @@ enum MainWindowMessage : UINT {
     WMUS_OPEN_LANDLIST = WM_USER + 107,
     WMUS_OPEN_LANDMOVELIST = WM_USER + 109,
     WMUS_OPEN_WEAPONLIST = WM_USER + 111,
+    WMUS_OPEN_WEAPONINFO = WM_USER + 151,   // wParam: the unit type
+    WMUS_CLOSE_WEAPONINFO = WM_USER + 152,  // wParam: the window's slot key
     WMUS_OPEN_RULEINFO = WM_USER + 114,
     WMUS_OPEN_TOOLWINDOW = WM_USER + 117,
     WMUS_OPEN_THINKPROGRESS = WM_USER + 119,   // wParam: display flag

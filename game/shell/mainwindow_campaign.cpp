@@ -4,12 +4,9 @@
 #include "game/data/game.h"
 #include "game/editors/campaigndeploy.h"
 #include "game/editors/campaigndialogs.h"
+#include "game/infowin/infowindowmessages.h"
 #include "game/mapview/mapwindow.h"
 #include "game/shell/mainwindow.h"
-
-namespace {
-constexpr UINT kListRefresh = WM_USER + 105;
-}  // namespace
 
 bool VNQCMainWindow::onCampaignMessage(const WindowMessage& m)
 {
@@ -60,8 +57,8 @@ void VNQCMainWindow::endDeployPlacement(int value)
 
 void VNQCMainWindow::notifyTroopListsChanged(int flag)
 {
-    toolWindows_.notify(SlotTroopList, kListRefresh, static_cast<WPARAM>(flag));
-    toolWindows_.notify(SlotDestroyTroopList, kListRefresh);
+    toolWindows_.notify(SlotTroopList, WMUS_INFO_REFRESH, static_cast<WPARAM>(flag));
+    toolWindows_.notify(SlotDestroyTroopList, WMUS_INFO_REFRESH);
 }
 
 bool VNQCMainWindow::runStartBriefing()

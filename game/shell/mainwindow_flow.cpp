@@ -12,6 +12,7 @@
 #include "game/infowin/infopanel.h"
 #include "game/infowin/servicedialogs.h"
 #include "game/infowin/thinkprogresswindow.h"
+#include "game/infowin/weaponlistwindow.h"
 #include "game/battleanim/realfightdialog.h"
 #include "game/battleanim/realfightplayer.h"
 #include "game/editors/campaigndialogs.h"
@@ -55,9 +56,6 @@ void closeOwnedDialogs(HWND owner, bool thisThread)
 constexpr UINT kMenuLockMs = 500;
 constexpr UINT kGameEndRetryMs = 500;
 constexpr UINT kRulesTimerMs = 25000;
-constexpr UINT kWeaponListClosedGame = WM_USER + 108;
-constexpr UINT kListRefresh = WM_USER + 105;
-constexpr UINT kListRedraw = WM_USER + 106;
 constexpr int kStartMusicTrack = 0;
 
 // The map title up to its first blank (ASCII or full width).
@@ -123,10 +121,10 @@ bool VNQCMainWindow::onFlowMessage(WindowMessage& m)
     case WMUS_NOTHING:
         return true;
     case WMUS_GAME_MAP_STARTED:
-        refreshTerrainViews(kListRefresh);
+        refreshTerrainViews(WMUS_INFO_REFRESH);
         return true;
     case WMUS_PHASE_THREAD_ENDED:
-        refreshTerrainViews(kListRedraw);
+        refreshTerrainViews(WMUS_INFO_REDRAW);
         return true;
     case WMUS_OPEN_SCENARIO_BY_ID:
         openScenarioById(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
@@ -293,7 +291,7 @@ void VNQCMainWindow::closeGameWindows(bool playStartMusic, bool keepWeaponList)
 {
     if (mapWindow_) PostMessageA(mapWindow_->hwnd, WMUS_NOTIFY_RESETVIEW, 0, 0);
     if (infoPanel_) PostMessageA(infoPanel_->hwnd, WMUS_PANEL_NO_GAME, 0, 0);
-    if (!keepWeaponList) refreshWeaponList(kWeaponListClosedGame);
+    if (!keepWeaponList) refreshWeaponList(VNQCWeaponListWindow::kGameClosed);
     toolWindows_.closeGameWindows();
     // A battle still shown goes with its game.
     if (battlePending_.load()) endBattleAnimation();
@@ -316,7 +314,7 @@ void VNQCMainWindow::continueAfterGame()
     }
     KillTimer(hwnd, kContinueRetryTimer);
     game->closeSession();
-    refreshWeaponList(kWeaponListClosedGame);
+    refreshWeaponList(VNQCWeaponListWindow::kGameClosed);
     // A started shuffle map has set the title and its music.
     if (game->shuffleState().active && continueShuffleCampaign()) return;
     if (sound_ && sound_->currentTrack() != kStartMusicTrack) requestBgm(kStartMusicTrack, true);
@@ -419,7 +417,7 @@ void VNQCMainWindow::startBattleAnimation(WPARAM scene, bool sounds)
     battlePending_ = true;
     const void* sides = reinterpret_cast<const void*>(scene);
     std::string why;
-    // The animation ends by itself (WM_USER+3), by a click, or when the
+    // The animation ends by itself (WMUS_BATTLE_ANIMATION_DONE), by a click, or when the
     // battle no longer waits (watched every 100 ms).
     if (sides && animatedBattles() && realFightPlay(scenePair(sides), sounds, &why)) {
         SetTimer(hwnd, kBattleWatchTimer, kBattleWatchMs, nullptr);

@@ -11,9 +11,12 @@
 #include "game/editors/productlistwindow.h"
 #include "game/editors/ruledialog.h"
 #include "game/editors/slotlistwindows.h"
+#include "game/infowin/destroyedlistwindow.h"
 #include "game/infowin/infopanel.h"
+#include "game/infowin/infowindowmessages.h"
 #include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/toolwindow.h"
+#include "game/infowin/trooplistwindow.h"
 #include "game/mapview/mapwindow.h"
 #include "game/shell/changeplayerdialog.h"
 #include "game/shell/aboutdialog.h"
@@ -453,8 +456,6 @@ constexpr WindowCommand kWindowCommands[] = {
     {ID_AUTO_MOVE_WINDOW, SlotAutoMove, 0},
 };
 
-constexpr UINT kListCountry = WM_USER + 107;
-constexpr UINT kListRefresh = WM_USER + 105;
 constexpr int kAnswerTakeOver = 4;
 
 // The next area display: 0 -> 4 -> 3 -> 7 -> 0.
@@ -618,10 +619,10 @@ void VNQCMainWindow::changePlayer()
     };
     auto refreshViews = [&](int viewing) {
         repaintMap();
-        toolWindows_.notify(SlotTroopList, kListCountry, viewing);
-        toolWindows_.notify(SlotDestroyTroopList, kListCountry, viewing);
+        toolWindows_.notify(SlotTroopList, WMUS_TROOPLIST_SHOW_COUNTRY, viewing);
+        toolWindows_.notify(SlotDestroyTroopList, VNQCDestroyTroopListWindow::kShowCountry, viewing);
         for (ToolWindowSlot slot : {SlotSenkaInfo, SlotCountryInfo, SlotConditionInfo, SlotHistory})
-            toolWindows_.notify(slot, kListRefresh);
+            toolWindows_.notify(slot, WMUS_INFO_REFRESH);
     };
     if (game->isUiRequestPending()) {
         if (game->country(current).control == ControlUser) {
@@ -849,7 +850,7 @@ int VNQCMainWindow::onMenuCommand(int id)
         if (!userWaits || game->progress().phase != PhaseAction) return 1;
         game->setSavedFlag(0);
         game->resupplyCurrentCountry();
-        for (ToolWindowSlot slot : {SlotTroopList, SlotCountryInfo, SlotSenkaInfo}) toolWindows_.notify(slot, kListRefresh);
+        for (ToolWindowSlot slot : {SlotTroopList, SlotCountryInfo, SlotSenkaInfo}) toolWindows_.notify(slot, WMUS_INFO_REFRESH);
         return 1;
     case ID_NEXT_TROOP:
         if (userWaits && battlefield) selectNextTroop();
@@ -956,7 +957,7 @@ int VNQCMainWindow::onMenuCommand(int id)
         // The production types are edited between games only.
         const int mode = id == ID_PRODUCT_EDIT ? 0 : id == ID_PRODUCT_READ ? 1 : 2;
         if (!running && runProductionTypeEditor(this, mode))
-            toolWindows_.notify(SlotWeaponList, WM_USER + 105);
+            toolWindows_.notify(SlotWeaponList, WMUS_INFO_REFRESH);
         return 1;
     }
     case ID_ENVIRONMENT:

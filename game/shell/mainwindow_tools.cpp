@@ -9,6 +9,7 @@
 #include "game/infowin/automovewindow.h"
 #include "game/infowin/battleconfirm.h"
 #include "game/infowin/infopanel.h"
+#include "game/infowin/infowindowmessages.h"
 #include "game/infowin/servicedialogs.h"
 #include "game/mapview/mapwindow.h"
 #include "game/rules/commandsession.h"
@@ -45,10 +46,6 @@ constexpr ToolWindowOpen kToolWindowOpens[] = {
     {WMUS_OPEN_WININFO, SlotWinInfo, 0},
 };
 
-// The list windows take WM_USER+105 (refresh) and +106 (redraw).
-constexpr UINT kListRefresh = WM_USER + 105;
-constexpr UINT kListRedraw = WM_USER + 106;
-constexpr UINT kWeaponListRebuilt = WM_USER + 107;
 
 bool readShown(int key, bool fallback)
 {
@@ -90,10 +87,10 @@ bool VNQCMainWindow::onToolMessage(const WindowMessage& m)
         // the user plays the rest of the phase.
         if (VNQCGame* game = theGame()) game->setDelegated(false);
         return true;
-    case VNQCWeaponListWindow::kOpenWeaponInfo:
+    case WMUS_OPEN_WEAPONINFO:
         openWeaponInfoWindow(this, static_cast<int>(m.wParam));
         return true;
-    case VNQCWeaponInfoWindow::kCloseRequest:
+    case WMUS_CLOSE_WEAPONINFO:
         closeWeaponInfoWindow(static_cast<int>(m.wParam));
         return true;
     case WMUS_GAME_START:
@@ -247,7 +244,7 @@ void VNQCMainWindow::runAutoMove()
     }
     static constexpr ToolWindowSlot kRefreshed[] = {SlotTroopList, SlotDestroyTroopList, SlotCountryInfo,
                                                     SlotSenkaInfo, SlotHistory, SlotConditionInfo};
-    for (ToolWindowSlot slot : kRefreshed) toolWindows_.notify(slot, kListRefresh);
+    for (ToolWindowSlot slot : kRefreshed) toolWindows_.notify(slot, WMUS_INFO_REFRESH);
     toolWindows_.notify(SlotAutoMove, WMUS_AUTOMOVE_REFRESH);
 }
 
@@ -283,11 +280,11 @@ void VNQCMainWindow::reopenShownWindows()
         UINT refresh;  // 0: nothing when present
     };
     static constexpr Remembered kRemembered[] = {
-        {SettingShowTroopList, false, SlotTroopList, kListRedraw},
-        {SettingShowCountryInfo, false, SlotCountryInfo, kListRedraw},
-        {SettingShowConditionInfo, false, SlotConditionInfo, kListRedraw},
-        {SettingShowSenkaInfo, false, SlotSenkaInfo, kListRedraw},
-        {SettingShowRuleInfo, false, SlotRuleInfo, kListRefresh},
+        {SettingShowTroopList, false, SlotTroopList, WMUS_INFO_REDRAW},
+        {SettingShowCountryInfo, false, SlotCountryInfo, WMUS_INFO_REDRAW},
+        {SettingShowConditionInfo, false, SlotConditionInfo, WMUS_INFO_REDRAW},
+        {SettingShowSenkaInfo, false, SlotSenkaInfo, WMUS_INFO_REDRAW},
+        {SettingShowRuleInfo, false, SlotRuleInfo, WMUS_INFO_REFRESH},
         {SettingShowTool, true, SlotToolWindow, 0},
         {SettingShowActionHistory, false, SlotHistory, 0},
         {SettingShowWinInfo, false, SlotWinInfo, 0},
@@ -300,7 +297,7 @@ void VNQCMainWindow::reopenShownWindows()
             toolWindows_.notify(r.slot, r.refresh);
         }
     }
-    refreshWeaponList(kWeaponListRebuilt);
+    refreshWeaponList(VNQCWeaponListWindow::kTypesRebuilt);
 }
 
 void VNQCMainWindow::refreshWeaponList(UINT windowMessage)

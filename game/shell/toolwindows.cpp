@@ -3,6 +3,7 @@
 #include "framework/settings.h"
 #include "game/data/settingkeys.h"
 
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -45,6 +46,37 @@ ToolWindowSlot VNQCToolWindowSlots::companionOf(ToolWindowSlot list)
     case SlotHistory: return SlotHistoryOption;
     default: return list;
     }
+}
+
+void VNQCToolWindowSlots::install(const VNQCToolWindowMakers& makers)
+{
+    using M = VNQCToolWindowMakers;
+    static constexpr std::pair<ToolWindowSlot, RequiredToolWindowMaker M::*> kSlots[] = {
+        {SlotLandList, &M::landList},
+        {SlotLandMoveList, &M::landMoveList},
+        {SlotLandAvoidList, &M::landAvoidList},
+        {SlotWeaponList, &M::weaponList},
+        {SlotRuleInfo, &M::ruleInfo},
+        {SlotToolWindow, &M::toolWindow},
+        {SlotThinkProgress, &M::thinkProgress},
+        {SlotTroopList, &M::troopList},
+        {SlotDestroyTroopList, &M::destroyedTroopList},
+        {SlotCountryInfo, &M::countryInfo},
+        {SlotConditionInfo, &M::conditionInfo},
+        {SlotLandTransportList, &M::landTransportList},
+        {SlotAutoMove, &M::autoMove},
+        {SlotSenkaInfo, &M::senkaInfo},
+        {SlotHistory, &M::history},
+        {SlotHistoryOption, &M::historyOption},
+        {SlotTroopListOption, &M::troopListOption},
+        {SlotLandListOption, &M::landListOption},
+        {SlotWinInfo, &M::winInfo},
+    };
+    // A member added to the list without its row here, or a slot without
+    // its member, stops the build.
+    static_assert(std::size(kSlots) == kToolWindowSlotCount - 1);
+    static_assert(sizeof(M) == std::size(kSlots) * sizeof(RequiredToolWindowMaker));
+    for (const auto& [slot, member] : kSlots) setMaker(slot, (makers.*member).make);
 }
 
 void VNQCToolWindowSlots::setMaker(ToolWindowSlot slot, ToolWindowMaker maker)

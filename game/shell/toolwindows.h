@@ -6,6 +6,7 @@
 #include "framework/window.h"
 
 #include <functional>
+#include <utility>
 
 // Messages of the tool window that the main window posts so that the
 // tool window's buttons follow the game and the other windows.
@@ -61,8 +62,45 @@ enum ToolWindowSlot {
 // install theirs; a slot without a maker does not open.
 using ToolWindowMaker = std::function<ktCWindow*(ktCWindow* owner, ktCWindow* list)>;
 
+// One slot's maker in VNQCToolWindowMakers. It has no empty form: a member
+// left out of the makers' list does not compile.
+struct RequiredToolWindowMaker {
+    RequiredToolWindowMaker() = delete;
+    template <typename Maker>
+    RequiredToolWindowMaker(Maker maker) : make(std::move(maker))
+    {
+    }
+    ToolWindowMaker make;
+};
+
+// The makers of every slot but the campaign deployment (its opener places
+// it), in the order of the slots, each given by name.
+struct VNQCToolWindowMakers {
+    RequiredToolWindowMaker landList;
+    RequiredToolWindowMaker landMoveList;
+    RequiredToolWindowMaker landAvoidList;
+    RequiredToolWindowMaker weaponList;
+    RequiredToolWindowMaker ruleInfo;
+    RequiredToolWindowMaker toolWindow;
+    RequiredToolWindowMaker thinkProgress;
+    RequiredToolWindowMaker troopList;
+    RequiredToolWindowMaker destroyedTroopList;
+    RequiredToolWindowMaker countryInfo;
+    RequiredToolWindowMaker conditionInfo;
+    RequiredToolWindowMaker landTransportList;
+    RequiredToolWindowMaker autoMove;
+    RequiredToolWindowMaker senkaInfo;
+    RequiredToolWindowMaker history;
+    RequiredToolWindowMaker historyOption;
+    RequiredToolWindowMaker troopListOption;
+    RequiredToolWindowMaker landListOption;
+    RequiredToolWindowMaker winInfo;
+};
+
 class VNQCToolWindowSlots {
 public:
+    // Gives every slot its maker from the list.
+    static void install(const VNQCToolWindowMakers& makers);
     static void setMaker(ToolWindowSlot slot, ToolWindowMaker maker);
     static bool hasMaker(ToolWindowSlot slot);
     // Every slot but the campaign deployment (its opener places it) is made

@@ -6,6 +6,8 @@
 #include "game/data/game.h"
 #include "game/infowin/automovewindow.h"
 #include "game/infowin/battleconfirm.h"
+#include "game/infowin/destroyedlistwindow.h"
+#include "game/infowin/historywindow.h"
 #include "game/infowin/thinkprogresswindow.h"
 #include "game/infowin/trooplistwindow.h"
 #include "game/infowin/victorywindow.h"
@@ -120,7 +122,7 @@ void VNQCShellWindowServices::notifyPhaseChanged()
         window->toolWindows().notify(SlotToolWindow, WMUS_TOOL_PHASE_BUTTONS);
         window->toolWindows().notify(SlotAutoMove, WMUS_AUTOMOVE_PHASE_CHANGED);
         // The history's export button is open in the user's action phase only.
-        window->toolWindows().notify(SlotHistory, WM_USER + 106);
+        window->toolWindows().notify(SlotHistory, VNQCHistoryWindow::kPhaseChanged);
         postToInfoPanel(window, WMUS_PANEL_SUMMARY);
     }
 }
@@ -136,7 +138,7 @@ void VNQCShellWindowServices::notifyProductionPhase()
 void VNQCShellWindowServices::notifyCountryInfoChanged()
 {
     if (VNQCMainWindow* window = main()) {
-        window->toolWindows().notify(SlotCountryInfo, WM_USER + 105);
+        window->toolWindows().notify(SlotCountryInfo, WMUS_INFO_REFRESH);
         postToInfoPanel(window, WMUS_PANEL_SUMMARY);
     }
 }
@@ -146,19 +148,19 @@ void VNQCShellWindowServices::notifyCountryInfoChanged()
 void VNQCShellWindowServices::notifyConditionTableChanged()
 {
     if (VNQCMainWindow* window = main()) {
-        window->toolWindows().notify(SlotConditionInfo, WM_USER + 105);
+        window->toolWindows().notify(SlotConditionInfo, WMUS_INFO_REFRESH);
         window->toolWindows().notify(SlotWinInfo, VNQCVictoryConditionWindow::kRefresh);
     }
 }
 
 void VNQCShellWindowServices::notifyResultTableChanged()
 {
-    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotSenkaInfo, WM_USER + 105);
+    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotSenkaInfo, WMUS_INFO_REFRESH);
 }
 
 void VNQCShellWindowServices::notifyHistoryChanged()
 {
-    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotHistory, WM_USER + 105);
+    if (VNQCMainWindow* window = main()) window->toolWindows().notify(SlotHistory, WMUS_INFO_REFRESH);
 }
 
 void VNQCShellWindowServices::notifyTroopListsChanged(int flag)
@@ -172,7 +174,7 @@ void VNQCShellWindowServices::selectCountryInTroopLists(int country)
     if (VNQCMainWindow* window = main()) {
         const auto w = static_cast<WPARAM>(static_cast<INT_PTR>(country));
         window->toolWindows().notify(SlotTroopList, WMUS_TROOPLIST_SHOW_COUNTRY, w);
-        window->toolWindows().notify(SlotDestroyTroopList, WM_USER + 107, w);
+        window->toolWindows().notify(SlotDestroyTroopList, VNQCDestroyTroopListWindow::kShowCountry, w);
     }
 }
 

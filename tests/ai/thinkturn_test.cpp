@@ -120,7 +120,7 @@ TEST_F(ComputerTurn, OpensShowsZeroAndHundredAndClosesWithAReply)
 {
     h->start();
     playComputerTurn();
-    // WM_USER+119 also disables the tool window's phase buttons: the open
+    // WMUS_OPEN_THINKPROGRESS also disables the tool window's phase buttons: the open
     // is the one right before the first progress value.
     const std::vector<UINT> m = thinkMessages(*h);
     const auto first = std::find(m.begin(), m.end(), static_cast<UINT>(WMUS_THINK_PROGRESS));

@@ -16,6 +16,7 @@
 #include "game/data/rulenumbers.h"
 #include "game/editors/armamentdialog.h"
 #include "game/editors/productiondialog.h"
+#include "game/shell/mainwindow.h"
 #include "tests/editors/unitdialogsupport.h"
 #include "tests/support/msgbox.h"
 
@@ -397,7 +398,7 @@ TEST_F(ProductionDialogTest, PriceHeadTwiceSortsDescendingAndDetailAsksTheMainWi
         EXPECT_LE(game().masterData().unitType(byCategory[i - 1])->code, game().masterData().unitType(byCategory[i])->code);
     bool asked = false;
     for (const auto& m : host->received)
-        if (m.message == WM_USER + 151 && static_cast<int>(m.wParam) == chosen) asked = true;
+        if (m.message == WMUS_OPEN_WEAPONINFO && static_cast<int>(m.wParam) == chosen) asked = true;
     EXPECT_TRUE(asked);
 }
 

@@ -22,6 +22,7 @@
 #include "game/data/vocabulary.h"
 #include "game/editors/producteditwindow.h"
 #include "game/editors/productlistwindow.h"
+#include "game/shell/mainwindow.h"
 #include "tests/editors/editortestkit.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/gameharness.h"
@@ -657,7 +658,7 @@ TEST_F(ProductTypeTest, TheDetailsButtonAsksTheMainWindowForTheFirstSelectedRows
     // The members sort by code, then by order: 4900 stands first.
     std::vector<WPARAM> asked;
     for (const auto& m : host->received)
-        if (m.message == WM_USER + 151) asked.push_back(m.wParam);
+        if (m.message == WMUS_OPEN_WEAPONINFO) asked.push_back(m.wParam);
     EXPECT_EQ(asked, std::vector<WPARAM>{4900});
 }
 

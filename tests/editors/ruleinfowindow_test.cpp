@@ -13,6 +13,7 @@
 #include "game/data/game.h"
 #include "game/editors/ruleinfowindow.h"
 #include "game/editors/ruleitems.h"
+#include "game/shell/mainwindow.h"
 #include "game/shell/toolwindows.h"
 #include "tests/editors/editortestkit.h"
 #include "tests/support/gameharness.h"
@@ -25,8 +26,6 @@ namespace {
 constexpr int kNameEdit = 1157;
 constexpr int kOk = 1155;
 constexpr int kCancel = 1156;
-constexpr UINT kCloseRequest = WM_USER + 115;
-constexpr UINT kRefresh = WM_USER + 105;
 
 bool shows(HWND window, int rule, int choice) { return itemChecked(findDescendant(window, ruleChoiceButtonId(rule, choice))); }
 
@@ -62,7 +61,7 @@ protected:
     int closeRequests() const
     {
         int n = 0;
-        for (const auto& p : host->received) n += p.message == kCloseRequest;
+        for (const auto& p : host->received) n += p.message == WMUS_CLOSE_RULEINFO;
         return n;
     }
     VNQCGame& game() { return harness->game(); }
@@ -146,7 +145,7 @@ TEST_F(RuleInfoTest, ACustomSetShowsCustomAndARefreshTakesTheNewRules)
     w = window->hwnd;
     EXPECT_EQ(itemText(w, kNameEdit), "転戦モード");
     rules.rules[12] = 0;
-    SendMessageA(w, kRefresh, 0, 0);
+    SendMessageA(w, WMUS_INFO_REFRESH, 0, 0);
     EXPECT_EQ(itemText(w, kNameEdit), "一番");
     EXPECT_TRUE(shows(w, 12, 0));
     EXPECT_FALSE(IsWindowEnabled(findDescendant(w, ruleChoiceButtonId(12, 0))));

@@ -120,11 +120,11 @@ TEST(ControlKeys, LinksNavigateAndUnusedKeysGoToTheParent)
     pumpFor(30);
     EXPECT_EQ(GetFocus(), second->hwnd);
     ASSERT_EQ(host.received.size(), 3u);
-    EXPECT_EQ(host.received[0].message, static_cast<UINT>(WM_USER + 101));
+    EXPECT_EQ(host.received[0].message, static_cast<UINT>(kControlKey));
     EXPECT_EQ(host.received[0].wParam, static_cast<WPARAM>(VK_TAB));
     EXPECT_EQ(host.received[0].lParam, 7);
     EXPECT_EQ(host.received[1].wParam, static_cast<WPARAM>(VK_DOWN));
-    EXPECT_EQ(host.received[2].message, static_cast<UINT>(WM_USER + 100));
+    EXPECT_EQ(host.received[2].message, static_cast<UINT>(kControlEscape));
     EXPECT_EQ(host.received[2].lParam, 11);
 
     // Enter clicks a default button (the click reaches the parent).

@@ -264,7 +264,7 @@ TEST_F(DialogTest, ForwardedEscapeReachesTheParentInsteadOfClosing)
     EXPECT_TRUE(dialog.create());
     EXPECT_EQ(dialog.result, 1);
     ASSERT_EQ(dialog.received.size(), 1u);
-    EXPECT_EQ(dialog.received[0].message, static_cast<UINT>(WM_USER + 100));
+    EXPECT_EQ(dialog.received[0].message, static_cast<UINT>(kControlEscape));
     EXPECT_EQ(dialog.received[0].wParam, static_cast<WPARAM>(VK_ESCAPE));
     EXPECT_EQ(dialog.received[0].lParam, keyData(VK_ESCAPE));
 }
@@ -298,7 +298,7 @@ TEST_F(DialogTest, ForwardedKeysReachTheParentAndTheControl)
     // With every key forwarded, Escape too goes as an ordinary key.
     const WPARAM keys[] = {VK_END, VK_TAB, VK_ESCAPE};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(dialog.received[i].message, static_cast<UINT>(WM_USER + 101)) << i;
+        EXPECT_EQ(dialog.received[i].message, static_cast<UINT>(kControlKey)) << i;
         EXPECT_EQ(dialog.received[i].wParam, keys[i]) << i;
         EXPECT_EQ(dialog.received[i].lParam, keyData(keys[i])) << i;
     }
@@ -482,10 +482,10 @@ TEST_F(ModelessDialogTest, FocusChangesAreNotifiedToTheParent)
     SetFocus(edit->hwnd);
     ASSERT_TRUE(pumpUntil([&] { return dialog->received.size() >= 2; }));
     ASSERT_EQ(dialog->received.size(), 2u);
-    EXPECT_EQ(dialog->received[0].message, static_cast<UINT>(WM_USER + 102));
+    EXPECT_EQ(dialog->received[0].message, static_cast<UINT>(kControlGotFocus));
     EXPECT_EQ(dialog->received[0].wParam, reinterpret_cast<WPARAM>(edit->hwnd));
     EXPECT_EQ(dialog->received[0].lParam, reinterpret_cast<LPARAM>(check));
-    EXPECT_EQ(dialog->received[1].message, static_cast<UINT>(WM_USER + 103));
+    EXPECT_EQ(dialog->received[1].message, static_cast<UINT>(kControlLostFocus));
     EXPECT_EQ(dialog->received[1].wParam, reinterpret_cast<WPARAM>(edit->hwnd));
     EXPECT_EQ(dialog->received[1].lParam, reinterpret_cast<LPARAM>(check));
     // Without the flag nothing is posted.

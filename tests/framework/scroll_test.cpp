@@ -41,7 +41,7 @@ protected:
         pumpFor(20);
         std::vector<int> positions;
         for (const auto& r : host.received) {
-            EXPECT_EQ(r.message, static_cast<UINT>(WM_USER + 104));
+            EXPECT_EQ(r.message, static_cast<UINT>(kScrollPositionChanged));
             EXPECT_EQ(r.wParam, static_cast<WPARAM>(kNotifyId));
             positions.push_back(static_cast<int>(r.lParam));
         }

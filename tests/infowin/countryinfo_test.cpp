@@ -73,7 +73,7 @@ protected:
     void redraw()
     {
         log.clear();
-        SendMessageA(window->hwnd, WM_USER + 105, 0, 0);
+        SendMessageA(window->hwnd, WMUS_INFO_REFRESH, 0, 0);
     }
     // The last text drawn in a country's cell of a row.
     const VNQCDrawnText* cell(int country, int row)

@@ -104,7 +104,7 @@ TEST_F(DestroyedListTest, RowsRevealOnlyWhatTheViewerSaw)
     writeWindowShot(window->hwnd, "destroyedlist");
     // In another country's list the viewer sees no serial numbers.
     put(1, 0, 5, 44, 1, 2, "enemy", 0x01);
-    SendMessageA(window->hwnd, WM_USER + 107, 1, 0);
+    SendMessageA(window->hwnd, VNQCDestroyTroopListWindow::kShowCountry, 1, 0);
     repaint();
     EXPECT_EQ(cell(0, 0), "  5");
     EXPECT_EQ(cell(0, 24), "---");
@@ -201,7 +201,7 @@ TEST_F(DestroyedListTest, TheCountryShownAtOpeningAndOnTheMainWindowsRequest)
         p.viewingCountry = static_cast<int8_t>(c.viewing);
         open();
         EXPECT_EQ(window->shownCountry(), c.atOpening) << c.what;
-        SendMessageA(window->hwnd, WM_USER + 106, 0, 0);
+        SendMessageA(window->hwnd, VNQCDestroyTroopListWindow::kShowViewersCountry, 0, 0);
         EXPECT_EQ(window->shownCountry(), c.onRequest) << c.what;
         DestroyWindow(window->hwnd);
         window = nullptr;

@@ -139,7 +139,7 @@ TEST_F(HistoryTest, ListingMaskPageAndIncrementalRefill)
     open();
     EXPECT_EQ(window->rowEntries(), (std::vector<int>{seen}));
     const int later = add(entry(HistCrash, 23));
-    SendMessageA(window->hwnd, WM_USER + 105, 0, 0);
+    SendMessageA(window->hwnd, WMUS_INFO_REFRESH, 0, 0);
     EXPECT_EQ(window->rowEntries(), (std::vector<int>{later, seen}));
     // The page of turns 10 to 19.
     SendMessageA(window->pageCombo(), CB_SETCURSEL, 1, 0);
@@ -147,7 +147,7 @@ TEST_F(HistoryTest, ListingMaskPageAndIncrementalRefill)
     EXPECT_EQ(window->rowEntries(), (std::vector<int>{earlier}));
     // A new turn brings the page of that turn back.
     game().progress().turn = 31;
-    SendMessageA(window->hwnd, WM_USER + 105, 0, 0);
+    SendMessageA(window->hwnd, WMUS_INFO_REFRESH, 0, 0);
     EXPECT_EQ(window->page(), 3);
     EXPECT_EQ(SendMessageA(window->pageCombo(), CB_GETCOUNT, 0, 0), 4);
     EXPECT_TRUE(window->rowEntries().empty());

@@ -328,9 +328,9 @@ void InfoPanelTest::LayerButtonsAskTheMainWindowAndDrawTypeChangesOnce()
     SendMessageA(panel->hwnd, WM_COMMAND, MAKEWPARAM(1018, BN_CLICKED), 0);
     pumpFor(50);
     ASSERT_EQ(host->received.size(), 2u);
-    EXPECT_EQ(host->received[0].message, static_cast<UINT>(WM_USER + 154));
+    EXPECT_EQ(host->received[0].message, static_cast<UINT>(WMUS_REQ_UNIT_LAYER));
     EXPECT_EQ(host->received[0].wParam, 2u);
-    EXPECT_EQ(host->received[1].message, static_cast<UINT>(WM_USER + 158));
+    EXPECT_EQ(host->received[1].message, static_cast<UINT>(WMUS_REQ_ECM_AREA));
     EXPECT_EQ(host->received[1].wParam, 1u);
     EXPECT_TRUE(panel->button(1013)->latched());
 

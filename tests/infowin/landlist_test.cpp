@@ -16,6 +16,7 @@
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
 #include "game/infowin/landlistwindow.h"
+#include "game/shell/mainwindow.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
 #include "tests/support/pump.h"
@@ -224,7 +225,7 @@ TEST_F(LandListTest, RowsByNumberColumnChoiceWidthAndRequests)
 
     // Every column off: the tile and the name only.
     game().options().set(OptLandListOption, 0);
-    SendMessageA(window->hwnd, WM_USER + 107, 0, 0);
+    SendMessageA(window->hwnd, VNQCLandListWindow::kColumnsChanged, 0, 0);
     EXPECT_EQ(window->tableWidth(), 96);
 
     // The requests to the main window.
@@ -233,9 +234,9 @@ TEST_F(LandListTest, RowsByNumberColumnChoiceWidthAndRequests)
     }
     SendMessageA(window->hwnd, WM_COMMAND, MAKEWPARAM(VNQCLandListWindow::ToggleId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(window->toggleButton()));
-    EXPECT_TRUE(PeekMessageA(&msg, host->hwnd, WM_USER + 188, WM_USER + 188, PM_REMOVE));
+    EXPECT_TRUE(PeekMessageA(&msg, host->hwnd, WMUS_TOGGLE_LANDLISTOPTION, WMUS_TOGGLE_LANDLISTOPTION, PM_REMOVE));
     SendMessageA(window->hwnd, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(PeekMessageA(&msg, host->hwnd, WM_USER + 108, WM_USER + 108, PM_REMOVE));
+    EXPECT_TRUE(PeekMessageA(&msg, host->hwnd, WMUS_CLOSE_LANDLIST, WMUS_CLOSE_LANDLIST, PM_REMOVE));
     EXPECT_TRUE(IsWindow(window->hwnd)) << "the main window closes it";
     EXPECT_EQ(SendMessageA(window->hwnd, WM_COMMAND, IDOK, 0), 0) << "Enter is swallowed";
     EXPECT_TRUE(IsWindow(window->hwnd));

@@ -17,6 +17,7 @@
 #include "game/data/rulenumbers.h"
 #include "game/data/vocabulary.h"
 #include "game/infowin/landtables.h"
+#include "game/shell/mainwindow.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
 #include "tests/support/pump.h"
@@ -168,7 +169,7 @@ TEST_P(LandTablesTest, RowsCellsSizeAndClose)
     // Close: the main window is asked, the window stays until it acts.
     SendMessageA(window->hwnd, WM_CLOSE, 0, 0);
     MSG msg{};
-    EXPECT_TRUE(PeekMessageA(&msg, host->hwnd, WM_USER + 110, WM_USER + 110, PM_REMOVE));
+    EXPECT_TRUE(PeekMessageA(&msg, host->hwnd, WMUS_CLOSE_LANDMOVELIST, WMUS_CLOSE_LANDMOVELIST, PM_REMOVE));
     EXPECT_TRUE(IsWindow(window->hwnd));
 }
 

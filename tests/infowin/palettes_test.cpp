@@ -22,6 +22,7 @@
 #include "game/infowin/automovewindow.h"
 #include "game/infowin/toolwindow.h"
 #include "game/infowin/troopcommandwindow.h"
+#include "game/mapview/mapwindow.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/windowservices.h"
 #include "game/shell/bitmapbutton.h"
@@ -34,8 +35,6 @@
 
 namespace {
 
-constexpr UINT kMapUnitCommand = WM_USER + 107;
-constexpr UINT kMapPlainMove = WM_USER + 118;
 
 // Where a child lies in its parent's client area.
 POINT placeOf(HWND child)
@@ -266,11 +265,11 @@ TEST_F(TroopCommandWindowTest, PressesReachTheMapWindowAndARightClickCancels)
     moveEnemyTo(3);
     VNQCTroopCommandWindow& w = open(attacker, 1, 1, false, false);
     clickButton(w.button(1000)->hwnd);
-    EXPECT_EQ(countPosted(host, kMapUnitCommand, CommandAttack), 1);
+    EXPECT_EQ(countPosted(host, WMUS_NOTIFY_UNITCOMMAND, CommandAttack), 1);
     clickButton(w.button(kCommandEndOfAction)->hwnd);
-    EXPECT_EQ(countPosted(host, kMapPlainMove, 0), 1);
+    EXPECT_EQ(countPosted(host, WMUS_NOTIFY_PLAIN_MOVE, 0), 1);
     clickButton(w.button(1016)->hwnd);
-    EXPECT_EQ(countPosted(host, kMapUnitCommand, CommandDisband), 1);
+    EXPECT_EQ(countPosted(host, WMUS_NOTIFY_UNITCOMMAND, CommandDisband), 1);
     // Right clicks anywhere: the body (a caption to the system), a button,
     // the close request.
     host.received.clear();
@@ -278,7 +277,7 @@ TEST_F(TroopCommandWindowTest, PressesReachTheMapWindowAndARightClickCancels)
     SendMessageA(w.hwnd, WM_PARENTNOTIFY, WM_RBUTTONDOWN, MAKELPARAM(40, 14));
     PostMessageA(w.hwnd, WM_CLOSE, 0, 0);
     pumpFor(60);
-    EXPECT_EQ(countPosted(host, kMapUnitCommand, CommandCancel), 3);
+    EXPECT_EQ(countPosted(host, WMUS_NOTIFY_UNITCOMMAND, CommandCancel), 3);
     EXPECT_TRUE(IsWindow(w.hwnd));  // the map window closes it, not the window itself
     // The whole window drags like a caption.
     EXPECT_EQ(SendMessageA(w.hwnd, WM_NCHITTEST, 0, 0), HTCAPTION);

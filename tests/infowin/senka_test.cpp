@@ -91,7 +91,7 @@ TEST_F(SenkaTest, ValuesOfTheViewingCountry)
     // Without a viewing country only the labels are drawn.
     log.clear();
     game().progress().viewingCountry = 8;
-    SendMessageA(window->hwnd, WM_USER + 105, 0, 0);
+    SendMessageA(window->hwnd, WMUS_INFO_REFRESH, 0, 0);
     EXPECT_TRUE(log.empty());
 }
 

@@ -17,6 +17,7 @@
 
 #include "game/data/game.h"
 #include "game/infowin/strategypanel.h"
+#include "game/mapview/mapwindow.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
 #include "tests/support/pump.h"
@@ -153,7 +154,7 @@ TEST_F(StrategyPanelTest, ListPagesBudgetAndWriteBack)
     command(VNQCStrategyInfoPanelWindow::NextPage);
     log.clear();
     // Page 1 row 0 is the thirteenth facility: stock 10 x (12 mod 6) = 0.
-    SendMessageA(panel->hwnd, WM_USER + 107, 0, 0);
+    SendMessageA(panel->hwnd, WMUS_STRATEGY_REBUILD, 0, 0);
     EXPECT_EQ(panel->page(), 0) << "a rebuild starts at the first page";
 
     // The budget: 0 stays 0, 100 stays 100, steps of ten in between.
@@ -181,7 +182,7 @@ TEST_F(StrategyPanelTest, ListPagesBudgetAndWriteBack)
     clickRow(1);
     ASSERT_EQ(panel->facilityList()[1].stockState, 1);
     EXPECT_EQ(game().facilities()[firstOfTest + 1].stockState, 0);
-    SendMessageA(panel->hwnd, WM_USER + 108, 0, 0);
+    SendMessageA(panel->hwnd, WMUS_STRATEGY_WRITE_BACK, 0, 0);
     EXPECT_EQ(game().facilities()[firstOfTest + 1].stockState, 1);
     EXPECT_EQ(game().facilities()[firstOfTest].stockState, 0);
     EXPECT_TRUE(panel->facilityList().empty());
@@ -238,21 +239,21 @@ TEST_F(StrategyPanelTest, SelectionByHexAndLeaderLine)
     while (PeekMessageA(&msg, map, 0, 0, PM_REMOVE)) {
     }
     // A hex without a listed facility selects nothing.
-    SendMessageA(panel->hwnd, WM_USER + 109, 3, 3);
-    EXPECT_FALSE(PeekMessageA(&msg, map, WM_USER + 132, WM_USER + 132, PM_REMOVE));
+    SendMessageA(panel->hwnd, WMUS_STRATEGY_SELECT, 3, 3);
+    EXPECT_FALSE(PeekMessageA(&msg, map, WMUS_NOTIFY_LINE_TO_HEX, WMUS_NOTIFY_LINE_TO_HEX, PM_REMOVE));
     EXPECT_EQ(panel->page(), 0);
     // The thirteenth facility, at (42, 1): page 1, its row 0 at y 420.
-    SendMessageA(panel->hwnd, WM_USER + 109, 42, 1);
+    SendMessageA(panel->hwnd, WMUS_STRATEGY_SELECT, 42, 1);
     EXPECT_EQ(panel->page(), 1);
-    ASSERT_TRUE(PeekMessageA(&msg, map, WM_USER + 132, WM_USER + 132, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageA(&msg, map, WMUS_NOTIFY_LINE_TO_HEX, WMUS_NOTIFY_LINE_TO_HEX, PM_REMOVE));
     EXPECT_EQ(HIWORD(msg.wParam), 420);
     EXPECT_EQ(msg.lParam, (1 << 16) | 42);
     // A right click on a row blinks its hex and draws the line.
-    SendMessageA(panel->hwnd, WM_USER + 107, 0, 0);
+    SendMessageA(panel->hwnd, WMUS_STRATEGY_REBUILD, 0, 0);
     SendMessageA(panel->hwnd, WM_RBUTTONDOWN, 0, MAKELPARAM(100, 408 + 24 * 2 + 5));
-    ASSERT_TRUE(PeekMessageA(&msg, map, WM_USER + 108, WM_USER + 108, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageA(&msg, map, WMUS_NOTIFY_BLINK, WMUS_NOTIFY_BLINK, PM_REMOVE));
     EXPECT_EQ(msg.wParam, static_cast<WPARAM>((1 << 16) | 32));
-    ASSERT_TRUE(PeekMessageA(&msg, map, WM_USER + 132, WM_USER + 132, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageA(&msg, map, WMUS_NOTIFY_LINE_TO_HEX, WMUS_NOTIFY_LINE_TO_HEX, PM_REMOVE));
     EXPECT_EQ(HIWORD(msg.wParam), 420 + 48);
     DestroyWindow(map);
 }

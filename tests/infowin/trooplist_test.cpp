@@ -17,6 +17,7 @@
 #include "game/data/rulenumbers.h"
 #include "game/infowin/trooplistbox.h"
 #include "game/infowin/trooplistwindow.h"
+#include "game/shell/mainwindow.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
 #include "tests/support/msgbox.h"
@@ -618,7 +619,7 @@ TEST_F(TroopListTest, RightClickAndCloseBoxAskTheOwner)
     pumpFor(50);
     ASSERT_TRUE(IsWindow(window->hwnd)) << "the window never closes itself";
     ASSERT_EQ(host->received.size(), 1u);
-    EXPECT_EQ(host->received[0].message, static_cast<UINT>(WM_USER + 138));
+    EXPECT_EQ(host->received[0].message, static_cast<UINT>(WMUS_CLOSE_TROOPLIST));
 }
 
 }  // namespace

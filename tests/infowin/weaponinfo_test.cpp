@@ -22,6 +22,7 @@
 #include "game/infowin/infoscrollbar.h"
 #include "game/infowin/weaponinfowindow.h"
 #include "game/infowin/weaponlistwindow.h"
+#include "game/shell/mainwindow.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
 #include "tests/support/msgbox.h"
@@ -184,7 +185,7 @@ TEST_F(WeaponWindowsTest, StandardTypesStopBeforeTheFirstUserNumber)
     click(list->hwnd, VNQCWeaponListWindow::ProductionComboId, CBN_SELCHANGE);
     for (uint32_t id : ids()) EXPECT_TRUE(user.has(static_cast<int>(id)));
     // A refresh keeps the production type chosen.
-    SendMessageA(list->hwnd, WM_USER + 105, 0, 0);
+    SendMessageA(list->hwnd, WMUS_INFO_REFRESH, 0, 0);
     const LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
     SendMessageA(combo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(text));
     EXPECT_STREQ(text, "user0");
@@ -199,9 +200,9 @@ TEST_F(WeaponWindowsTest, DoubleClickAsksForTheDetailAndRightClickCloses)
     PostMessageA(list->hwnd, WM_RBUTTONDOWN, 0, 0);
     pumpFor(50);
     ASSERT_EQ(host->received.size(), 2u);
-    EXPECT_EQ(host->received[0].message, static_cast<UINT>(WM_USER + 151));
+    EXPECT_EQ(host->received[0].message, static_cast<UINT>(WMUS_OPEN_WEAPONINFO));
     EXPECT_EQ(host->received[0].wParam, ids()[2]);
-    EXPECT_EQ(host->received[1].message, static_cast<UINT>(WM_USER + 112));
+    EXPECT_EQ(host->received[1].message, static_cast<UINT>(WMUS_CLOSE_WEAPONLIST));
     ASSERT_TRUE(IsWindow(list->hwnd));
     // The height snaps to whole rows; the width stays.
     RECT r{};
@@ -320,11 +321,11 @@ TEST_F(WeaponWindowsTest, ScenarioTypeClosesOnRefreshOthersStay)
     ASSERT_TRUE(scenario->create());
     ASSERT_TRUE(openWeaponInfoWindow(&*host, static_cast<int>(ids()[0])));
     host->received.clear();
-    SendMessageA(scenario->hwnd, WM_USER + 105, 0, 0);
-    SendMessageA(entryWindow(0)->hwnd, WM_USER + 105, 0, 0);
+    SendMessageA(scenario->hwnd, WMUS_INFO_REFRESH, 0, 0);
+    SendMessageA(entryWindow(0)->hwnd, WMUS_INFO_REFRESH, 0, 0);
     pumpFor(50);
     ASSERT_EQ(host->received.size(), 1u);
-    EXPECT_EQ(host->received[0].message, static_cast<UINT>(WM_USER + 152));
+    EXPECT_EQ(host->received[0].message, static_cast<UINT>(WMUS_CLOSE_WEAPONINFO));
     EXPECT_EQ(host->received[0].wParam, 3u);
     DestroyWindow(scenario->hwnd);
 }

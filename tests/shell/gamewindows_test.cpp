@@ -439,17 +439,17 @@ TEST_F(GameWindows, TheRulesNoticesReachTheOpenInformationWindows)
         int country;  // -1: the wParam is not looked at
     };
     const Case cases[] = {
-        {"history", [](VNQCWindowServices& w) { w.notifyHistoryChanged(); }, {SlotHistory}, WM_USER + 105, -1},
+        {"history", [](VNQCWindowServices& w) { w.notifyHistoryChanged(); }, {SlotHistory}, WMUS_INFO_REFRESH, -1},
         {"battle results", [](VNQCWindowServices& w) { w.notifyResultTableChanged(); }, {SlotSenkaInfo},
-         WM_USER + 105, -1},
+         WMUS_INFO_REFRESH, -1},
         {"situation", [](VNQCWindowServices& w) { w.notifyConditionTableChanged(); },
-         {SlotConditionInfo, SlotWinInfo}, WM_USER + 105, -1},
-        {"country", [](VNQCWindowServices& w) { w.notifyCountryInfoChanged(); }, {SlotCountryInfo}, WM_USER + 105,
+         {SlotConditionInfo, SlotWinInfo}, WMUS_INFO_REFRESH, -1},
+        {"country", [](VNQCWindowServices& w) { w.notifyCountryInfoChanged(); }, {SlotCountryInfo}, WMUS_INFO_REFRESH,
          -1},
         {"troop lists", [](VNQCWindowServices& w) { w.selectCountryInTroopLists(2); },
-         {SlotTroopList, SlotDestroyTroopList}, WM_USER + 107, 2},
+         {SlotTroopList, SlotDestroyTroopList}, WMUS_TROOPLIST_SHOW_COUNTRY, 2},
         // The history window's export button follows the phase.
-        {"phase change", [](VNQCWindowServices& w) { w.notifyPhaseChanged(); }, {SlotHistory}, WM_USER + 106, -1},
+        {"phase change", [](VNQCWindowServices& w) { w.notifyPhaseChanged(); }, {SlotHistory}, VNQCHistoryWindow::kPhaseChanged, -1},
     };
     const ToolWindowSlot watched[] = {SlotHistory, SlotSenkaInfo, SlotConditionInfo, SlotCountryInfo, SlotTroopList,
                                       SlotDestroyTroopList, SlotWinInfo};
@@ -775,18 +775,18 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"phase change", "panel summary", panel, WMUS_PANEL_SUMMARY, 0, 0},
         {"phase change", "tool phase buttons", slot(SlotToolWindow), WMUS_TOOL_PHASE_BUTTONS, 0, 0},
         {"phase change", "auto-move phase", slot(SlotAutoMove), WMUS_AUTOMOVE_PHASE_CHANGED, 0, 0},
-        {"phase change", "history export state", slot(SlotHistory), WM_USER + 106, 0, 0},
+        {"phase change", "history export state", slot(SlotHistory), VNQCHistoryWindow::kPhaseChanged, 0, 0},
         {"production phase", "tool production", slot(SlotToolWindow), WMUS_TOOL_PRODUCTION_PHASE, 0, 0},
         {"production phase", "auto-move production", slot(SlotAutoMove), WMUS_AUTOMOVE_PRODUCTION_PHASE, 0, 0},
-        {"country info", "country window", slot(SlotCountryInfo), WM_USER + 105, 0, 0},
-        {"condition table", "situation window", slot(SlotConditionInfo), WM_USER + 105, 0, 0},
-        {"condition table", "victory window", slot(SlotWinInfo), WM_USER + 105, 0, 0},
-        {"result table", "battle results", slot(SlotSenkaInfo), WM_USER + 105, 0, 0},
-        {"history", "history window", slot(SlotHistory), WM_USER + 105, 0, 0},
+        {"country info", "country window", slot(SlotCountryInfo), WMUS_INFO_REFRESH, 0, 0},
+        {"condition table", "situation window", slot(SlotConditionInfo), WMUS_INFO_REFRESH, 0, 0},
+        {"condition table", "victory window", slot(SlotWinInfo), WMUS_INFO_REFRESH, 0, 0},
+        {"result table", "battle results", slot(SlotSenkaInfo), WMUS_INFO_REFRESH, 0, 0},
+        {"history", "history window", slot(SlotHistory), WMUS_INFO_REFRESH, 0, 0},
         {"troop lists", "troop list refresh", slot(SlotTroopList), WMUS_TROOPLIST_REFRESH, 0, 0},
-        {"troop lists", "destroyed list refresh", slot(SlotDestroyTroopList), WM_USER + 105, 0, 0},
+        {"troop lists", "destroyed list refresh", slot(SlotDestroyTroopList), WMUS_INFO_REFRESH, 0, 0},
         {"select country", "troop list country", slot(SlotTroopList), WMUS_TROOPLIST_SHOW_COUNTRY, 0, 0},
-        {"select country", "destroyed list country", slot(SlotDestroyTroopList), WM_USER + 107, 0, 0},
+        {"select country", "destroyed list country", slot(SlotDestroyTroopList), VNQCDestroyTroopListWindow::kShowCountry, 0, 0},
         {"info panel", "draw HQ map", panel, WMUS_PANEL_DRAW_HQ, 0, 0},
         {"info panel", "strategic refresh", strategic, WMUS_PANEL_REFRESH, 0, 0},
         {"panel troop", "troop again", panel, WMUS_PANEL_TROOP_AGAIN, 0, 0},
@@ -847,7 +847,7 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"map command", "tool phase buttons on", slot(SlotToolWindow), WMUS_TOOL_ENABLE_PHASE_BUTTONS, 0, 0},
         {"main window", "auto-move refresh", slot(SlotAutoMove), WMUS_AUTOMOVE_REFRESH, 0, 0},
         {"troop list options", "troop list relayout", slot(SlotTroopList), WMUS_TROOPLIST_RELAYOUT, 0, 0},
-        {"production types", "weapon list refresh", slot(SlotWeaponList), WM_USER + 105, 0, 0},
+        {"production types", "weapon list refresh", slot(SlotWeaponList), WMUS_INFO_REFRESH, 0, 0},
         {"main window", "panel strategic button", panel, WMUS_PANEL_STRATEGIC_BUTTON, 0, 0},
         {"main window", "strategic panel leave", strategic, WMUS_STRATEGY_PANEL_LEAVE, 0, 0},
         // The main window's answers to the other windows' requests.
@@ -921,7 +921,7 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         ktCWindow* receiver = r.receiver();
         ASSERT_TRUE(receiver && receiver->hwnd) << "the receiver exists";
         WindowMessage m{r.id, r.wParam, r.lParam, 0};
-        EXPECT_EQ(receiver->onMessage(m), 1) << "message WM_USER+" << (r.id - WM_USER) << " is not handled";
+        EXPECT_EQ(receiver->onMessage(m), 1) << "message " << r.id << " is not handled";
         pumpFor(20);
     }
     {
@@ -958,13 +958,13 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         // closes at its own, both posted to the main window.
         ASSERT_FALSE(game().masterData().standardUnitTypes().empty());
         const int weapon = game().masterData().standardUnitTypes().front().id;
-        WindowMessage open{VNQCWeaponListWindow::kOpenWeaponInfo, static_cast<WPARAM>(weapon), 0, 0};
+        WindowMessage open{WMUS_OPEN_WEAPONINFO, static_cast<WPARAM>(weapon), 0, 0};
         EXPECT_EQ(main->onMessage(open), 1) << "the weapon detail request is not handled";
         ASSERT_EQ(weaponInfoEntries().size(), 1u);
         EXPECT_EQ(weaponInfoEntries()[0].unitTypeId, weapon);
         const HWND shown = weaponInfoEntries()[0].window->hwnd;
         EXPECT_TRUE(IsWindow(shown));
-        WindowMessage close{VNQCWeaponInfoWindow::kCloseRequest, static_cast<WPARAM>(weaponInfoEntries()[0].slot), 0, 0};
+        WindowMessage close{WMUS_CLOSE_WEAPONINFO, static_cast<WPARAM>(weaponInfoEntries()[0].slot), 0, 0};
         EXPECT_EQ(main->onMessage(close), 1) << "the weapon detail close is not handled";
         EXPECT_TRUE(weaponInfoEntries().empty());
         EXPECT_FALSE(IsWindow(shown));

@@ -35,6 +35,7 @@
 #include "game/data/game.h"
 #include "game/rules/phasethread.h"
 #include "game/rules/windowservices.h"
+#include "game/shell/mainwindow.h"
 #include "tests/support/recordingwindows.h"
 
 #include <windows.h>
@@ -70,7 +71,7 @@ public:
     // AnswerEndAction: the main window's end of the action phase that the
     // zero-moves notice asks for (held: the user declines it for now).
     // AnswerThinkClose: the main window's close of the computer's progress
-    // window (WM_USER+120 with a reply).
+    // window (WMUS_CLOSE_THINKPROGRESS with a reply).
     enum Answer { AnswerMapStart, AnswerIncomeReport, AnswerGameEnd, AnswerQuestion, AnswerGuidance, AnswerEndAction,
                   AnswerThinkClose, kAnswers };
 
@@ -127,15 +128,15 @@ public:
     void hold(Answer kind);
     void release(Answer kind, int answer = 0);
     void setQuestionAnswer(int answer) { questionAnswer_ = answer; }
-    // The campaign deployment request (WM_USER+182): the answer (1 yes)
+    // The campaign deployment request (WMUS_OPEN_CAMPAIGNDEPLOY): the answer (1 yes)
     // after the test's placements; without one the carried troops are
     // deployed automatically and the answer is yes.
-    static constexpr UINT kDeployRequestMessage = WM_USER + 182;
+    static constexpr UINT kDeployRequestMessage = WMUS_OPEN_CAMPAIGNDEPLOY;
     using DeployAnswer = std::function<int(VNQCGame& game)>;
     void setDeployAnswer(DeployAnswer answer) { deployAnswer_ = std::move(answer); }
     void setMainWindowShown(bool shown);
     // The battle display the main window opens on a shown battle
-    // (WM_USER+166: wParam the scene records, lParam the sound option); it
+    // (WMUS_SHOW_BATTLE: wParam the scene records, lParam the sound option); it
     // runs on the test's thread inside the stand-in's answer. Without one
     // nobody ends the battle's wait.
     using BattleDisplay = std::function<void(WPARAM scene, LPARAM sound)>;
