@@ -23,12 +23,12 @@ struct ToolWindowHabits {
     const char* placementName = nullptr;  // saved when the window goes; null: none
     bool raiseOnChildClick = true;      // a left press on a child raises the window
     bool closeOnChildRightClick = true; // a right press on a child asks to close
+    bool raiseOnClick = true;           // a left press on the window raises it
 };
-// WM_MOVING keeps the window reachable in the work area; a left click
-// raises it; WM_CLOSE and a right click post the close request; WM_DESTROY
-// saves the placement. True when the message is answered (m.result set);
-// false lets the window go on with it (also after acting on it).
-bool handleToolWindowHabits(ktCWindow& window, WindowMessage& m, const ToolWindowHabits& habits);
+// Declares them: WM_MOVING keeps the window reachable in the work area; a
+// left click raises it; WM_CLOSE and a right click post the close request;
+// WM_DESTROY saves the placement.
+void declareToolWindowHabits(ktCWindow& window, const ToolWindowHabits& habits);
 // Enter and Escape (command ids 1 and 2) do nothing in these windows.
 inline bool isSwallowedCommand(int id) { return id == 1 || id == 2; }
 // WM_PAINT copies the whole picture to the window's corner; WM_ERASEBKGND
