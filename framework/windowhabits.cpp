@@ -73,6 +73,16 @@ bool answerDrag(HWND window, ktCWindowHabits::Drag drag, WindowMessage& m)
 
 }  // namespace
 
+void ktCWindowHabits::declarePictureWindow(std::function<void(HDC, const RECT*)> paint, std::function<void()> closeBy)
+{
+    face = std::move(paint);
+    drag = Drag::AnyPoint;
+    keepInWorkArea = true;
+    close = std::move(closeBy);
+    closeOnRightClick = true;
+    closeOnFrameRightClick = true;
+}
+
 bool answerHabits(ktCWindow& window, WindowMessage& m)
 {
     const ktCWindowHabits& habits = window.habits;

@@ -50,6 +50,11 @@ struct ktCWindowHabits {
     // WM_ERASEBKGND the part under the update rectangle, and the background
     // counts as erased.
     std::function<void(HDC dc, const RECT* only)> face;
+
+    // A window whose face is its picture: painted by face, dragged by any
+    // point, kept in the work area and closed by a right click on the face
+    // (which answers as a caption, so the click comes as a frame click).
+    void declarePictureWindow(std::function<void(HDC dc, const RECT* only)> paint, std::function<void()> closeBy);
 };
 
 // Acts on the habits the window declared. True when the message is answered

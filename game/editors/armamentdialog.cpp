@@ -9,6 +9,7 @@
 #include "game/data/sjistext.h"
 #include "game/editors/labelledbuttons.h"
 #include "game/infowin/gamesheetsource.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/shell/imagebuttons.h"
 #include "game/shell/sharedbitmaps.h"
 #include "game/shell/windowhelpers.h"
@@ -50,14 +51,7 @@ VNQCArmChangeDialog::VNQCArmChangeDialog(ktCWindow* owner, int list, int indexOr
       indexOrId_(indexOrId),
       initialPack_(pack)
 {
-    habits.close = [this] { close(0); };
-    habits.closeOnRightClick = true;
-    habits.closeOnFrameRightClick = true;  // a right click on the surface, which drags like a caption
-    habits.drag = ktCWindowHabits::Drag::ClientArea;
-    habits.keepInWorkArea = true;
-    habits.stopTimer = kGameTimer;
-    habits.running = [this] { return game_ && game_->isRunning(); };
-    habits.placementName = kPlacementName;
+    declareGameDialogHabits(*this, [this] { close(0); }, game_, kGameTimer, kPlacementName);
     inputPause_ = std::make_unique<VNQCInputPause>();
     try {
         auto background = std::make_unique<ktCBitmap>();

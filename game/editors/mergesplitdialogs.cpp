@@ -11,6 +11,7 @@
 #include "game/data/vocabulary.h"
 #include "game/editors/labelledbuttons.h"
 #include "game/infowin/battleconfirm.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/windowhelpers.h"
 
@@ -53,14 +54,7 @@ VNQCMergeDialog::VNQCMergeDialog(ktCWindow* owner, int country, std::function<vo
       troopListPause_(std::make_unique<VNQCTroopListPause>(theApp.mainWindow ? theApp.mainWindow->hwnd : nullptr,
                                                           std::move(enableTroopList)))
 {
-    habits.close = [this] { close(0); };
-    habits.closeOnRightClick = true;
-    habits.closeOnFrameRightClick = true;  // a right click on the surface, which drags like a caption
-    habits.drag = ktCWindowHabits::Drag::ClientArea;
-    habits.keepInWorkArea = true;
-    habits.stopTimer = kGameTimer;
-    habits.running = [this] { return game_ && game_->isRunning(); };
-    habits.placementName = kPlacementName;
+    declareGameDialogHabits(*this, [this] { close(0); }, game_, kGameTimer, kPlacementName);
     try {
         const std::string path = dataPath("merge.bmp", DataFolderBitmap);
         auto picture = std::make_unique<ktCBitmap>();

@@ -97,13 +97,7 @@ bool isProductCandidate(const UnitTypeRecord& type, const VNQCMasterData& data)
 VNQCProductEditWindow::VNQCProductEditWindow(ktCWindow* parent, int slot)
     : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), parent, nullptr), slot_(slot)
 {
-    habits.face = [this](HDC dc, const RECT* only) { paintFace(dc, only); };
-    habits.drag = ktCWindowHabits::Drag::AnyPoint;
-    habits.keepInWorkArea = true;
-    habits.close = [this] { end(0); };
-    habits.closeOnRightClick = true;
-    // The face answers as a caption, so a right click on it comes as a frame click.
-    habits.closeOnFrameRightClick = true;
+    habits.declarePictureWindow([this](HDC dc, const RECT* only) { paintFace(dc, only); }, [this] { end(0); });
     habits.placementName = kPlacementName;
     VNQCGame* game = theGame();
     if (const ProductionType* stored =

@@ -12,6 +12,7 @@
 #include "game/data/vocabulary.h"
 #include "game/editors/armamentdialog.h"
 #include "game/editors/labelledbuttons.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/imagebuttons.h"
 #include "game/shell/windowhelpers.h"
@@ -282,13 +283,7 @@ VNQCProductionDialog::VNQCProductionDialog(ktCWindow* owner, int col, int row)
       country_(game_ ? game_->progress().currentCountry : 0),
       storage_(game_ && game_->rule(RuleStorage) != 0)
 {
-    habits.close = [this] { close(0); };
-    habits.closeOnRightClick = true;
-    habits.closeOnFrameRightClick = true;  // a right click on the surface, which drags like a caption
-    habits.drag = ktCWindowHabits::Drag::ClientArea;
-    habits.keepInWorkArea = true;
-    habits.stopTimer = kGameTimer;
-    habits.running = [this] { return game_ && game_->isRunning(); };
+    declareGameDialogHabits(*this, [this] { close(0); }, game_, kGameTimer, nullptr);
     inputPause_ = std::make_unique<VNQCInputPause>();
 }
 

@@ -106,13 +106,7 @@ std::vector<std::string> productionWeaponListLines(const ProductionType& type, c
 VNQCProductListWindow::VNQCProductListWindow(ktCWindow* owner, int mode)
     : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), mode_(mode), rows_(kRows)
 {
-    habits.face = [this](HDC dc, const RECT* only) { paintFace(dc, only); };
-    habits.drag = ktCWindowHabits::Drag::AnyPoint;
-    habits.keepInWorkArea = true;
-    habits.close = [this] { end(0); };
-    habits.closeOnRightClick = true;
-    // The face answers as a caption, so a right click on it comes as a frame click.
-    habits.closeOnFrameRightClick = true;
+    habits.declarePictureWindow([this](HDC dc, const RECT* only) { paintFace(dc, only); }, [this] { end(0); });
     habits.closeOnChildRightClick = true;
     habits.placementName = kPlacementName;
     // A missing picture leaves it and the ones after it empty.

@@ -46,6 +46,20 @@ void declareToolWindowHabits(ktCWindow& window, const ToolWindowHabits& tool)
     habits.closeOnChildRightClick = tool.closeOnChildRightClick;
 }
 
+void declareGameDialogHabits(ktCWindow& dialog, std::function<void()> close, const VNQCGame* game, UINT gameTimer,
+                             const char* placementName)
+{
+    ktCWindowHabits& habits = dialog.habits;
+    habits.close = std::move(close);
+    habits.closeOnRightClick = true;
+    habits.closeOnFrameRightClick = true;  // a right click on the surface, which drags like a caption
+    habits.drag = ktCWindowHabits::Drag::ClientArea;
+    habits.keepInWorkArea = true;
+    habits.stopTimer = gameTimer;
+    habits.running = [game] { return game && game->isRunning(); };
+    habits.placementName = placementName;
+}
+
 SIZE frameExtent(DWORD style, DWORD exStyle)
 {
     RECT frame{0, 0, 100, 100};

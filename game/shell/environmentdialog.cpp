@@ -183,12 +183,7 @@ bool isTrackbar(int id) { return id == E::ItemWaveVolume || id == E::ItemSeVolum
 VNQCEnvironmentDialog::VNQCEnvironmentDialog(ktCWindow* parent, VNQCEnvironmentSounds* sounds)
     : ktCDialog(MAKEINTRESOURCEA(kTemplate), parent, nullptr), parentWindow_(parent), sounds_(sounds)
 {
-    habits.face = [this](HDC dc, const RECT* only) { paintFace(dc, only); };
-    habits.drag = ktCWindowHabits::Drag::AnyPoint;
-    habits.keepInWorkArea = true;
-    habits.close = [this] { end(0); };
-    habits.closeOnRightClick = true;
-    habits.closeOnFrameRightClick = true;
+    habits.declarePictureWindow([this](HDC dc, const RECT* only) { paintFace(dc, only); }, [this] { end(0); });
     inputPause_ = std::make_unique<VNQCInputPause>();
     try {
         auto picture = std::make_unique<ktCBitmap>();
