@@ -119,6 +119,7 @@ ktCWindow* ktCWindow::fromHandle(HWND window)
 
 int ktCWindow::dispatch(WindowMessage& m)
 {
+    if (answerHabits(*this, m)) return 1;
     switch (m.message) {
     case WM_NOTIFY: {
         NMHDR* header = reinterpret_cast<NMHDR*>(m.lParam);

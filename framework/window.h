@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "framework/windowhabits.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,6 +67,10 @@ public:
     void restorePlacement(const char* name, bool useStoredSize, bool visible);
 
     bool isHeapCreated() const { return heapCreated != 0; }
+
+    // What the window does alike with many others (drag, close, placement,
+    // background); the common procedures answer these before its slots.
+    ktCWindowHabits habits;
 
     int heapCreated = 0;
     WNDPROC previousProc = nullptr;

@@ -4,6 +4,7 @@
 #include "framework/dc.h"
 #include "framework/error.h"
 #include "framework/scroll.h"
+#include "game/data/sjistext.h"
 #include "game/data/unittype.h"
 #include "game/infowin/datasheet.h"
 #include "game/shell/bitmapbutton.h"
@@ -46,8 +47,6 @@ private:
     HGDIOBJ oldFont = nullptr;
 };
 
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 DWORD millisecondsNow()
 {
     MMTIME t{};
@@ -78,7 +77,7 @@ int VNQCWeaponBookPanel::countLines(const std::string& text)
     bool pending = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (isLeadByte(c) && i + 1 < text.size()) {
+        if (isShiftJisLeadByte(c) && i + 1 < text.size()) {
             ++i;
             pending = true;
             continue;
@@ -99,7 +98,7 @@ std::string VNQCWeaponBookPanel::lineOf(const std::string& text, int k)
     int current = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (isLeadByte(c) && i + 1 < text.size()) {
+        if (isShiftJisLeadByte(c) && i + 1 < text.size()) {
             if (current == k) line.append(text, i, 2);
             ++i;
             continue;

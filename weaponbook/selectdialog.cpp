@@ -60,6 +60,9 @@ bool compareEntriesByName(int a, int b)
 VNQCWeaponSelectDialog::VNQCWeaponSelectDialog(ktCWindow* owner)
     : VNQCModelessDialog(MAKEINTRESOURCEA(kBookSelectTemplate), owner), frame(owner)
 {
+    habits.close = [this] { requestClose(); };
+    habits.closeOnRightClick = true;
+    habits.closeOnChildRightClick = true;
     const VNQCWeaponBookData& book = *theBook();
     for (int i = 0; i < book.entryCount(); ++i) visibleEntries.push_back(i);
     try {
@@ -278,13 +281,6 @@ int VNQCWeaponSelectDialog::onMessage(WindowMessage& m)
         return 0;
     case WM_CTLCOLORBTN:
         m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
-        return 1;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-        requestClose();
-        return 1;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) == WM_RBUTTONDOWN) requestClose();
         return 1;
     default:
         return 0;

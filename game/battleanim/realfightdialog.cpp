@@ -4,7 +4,6 @@
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/data/vocabulary.h"
-#include "game/editors/dialogdrag.h"
 #include "game/mapview/tilesheets.h"
 #include "game/rules/battleodds.h"
 #include "game/shell/bitmapbutton.h"
@@ -98,6 +97,13 @@ VNQCRealFightEasyDialog::VNQCRealFightEasyDialog(ktCWindow* owner, VNQCGame* gam
     : ktCDialog(MAKEINTRESOURCEA(kRealFightTemplate), owner, nullptr), game_(game),
       stillWanted_(std::move(stillWanted)), notice_(std::move(notice))
 {
+    habits.drag = ktCWindowHabits::Drag::ClientArea;
+    habits.close = [this] { close(ResultClosed); };
+    habits.closeOnRightClick = true;
+    habits.closeOnFrameRightClick = true;
+    habits.stopTimer = kWantedTimerId;
+    habits.running = [this] { return !stillWanted_ || stillWanted_(); };
+    habits.placementName = kPlacementName;
     scene_[0] = scene[0];
     scene_[1] = scene[1];
     if (game_) {
@@ -379,8 +385,6 @@ int VNQCRealFightEasyDialog::onCommand(WindowMessage& m, int id, int code)
 int VNQCRealFightEasyDialog::onMessage(WindowMessage& m)
 {
     switch (m.message) {
-    case WM_NCHITTEST:
-        return dragByClientArea(hwnd, m) ? 1 : 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
@@ -417,25 +421,17 @@ int VNQCRealFightEasyDialog::onMessage(WindowMessage& m)
             ++blink_;
             drawCritical(blink_ & 1);
             return 1;
-        case kWantedTimerId:
-            if (stillWanted_ && !stillWanted_()) close(ResultClosed);
+        case kWantedTimerId:  // still wanted: the habits close it otherwise
             return 1;
         default:
             return 0;
         }
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-        close(ResultClosed);
-        return 1;
     case WM_MOVING:
         keepInWorkArea(*reinterpret_cast<RECT*>(m.lParam));
         m.result = TRUE;
         return 1;
     case WM_DESTROY:
-        savePlacement(kPlacementName);
         KillTimer(hwnd, kBlinkTimerId);
-        KillTimer(hwnd, kWantedTimerId);
         if (closeTimer_) KillTimer(hwnd, kCloseTimerId);
         if (stepTimer_) KillTimer(hwnd, kStepTimerId);
         closeTimer_ = stepTimer_ = false;

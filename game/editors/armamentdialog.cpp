@@ -6,9 +6,10 @@
 #include "game/data/armament.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
-#include "game/editors/dialogdrag.h"
+#include "game/data/sjistext.h"
 #include "game/editors/labelledbuttons.h"
 #include "game/infowin/gamesheetsource.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/shell/imagebuttons.h"
 #include "game/shell/sharedbitmaps.h"
 #include "game/shell/windowhelpers.h"
@@ -39,8 +40,6 @@ std::string format(const char* f, A... args)
     return buffer;
 }
 
-std::string fieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
 int clampPack(int p) { return std::clamp(p, 0, armamentPackCount - 1); }
 
 }  // namespace
@@ -52,7 +51,8 @@ VNQCArmChangeDialog::VNQCArmChangeDialog(ktCWindow* owner, int list, int indexOr
       indexOrId_(indexOrId),
       initialPack_(pack)
 {
-    if (game_) savedInputFlag_ = game_->exchangeInputFlag(0);
+    declareGameDialogHabits(*this, [this] { close(0); }, game_, kGameTimer, kPlacementName);
+    inputPause_ = std::make_unique<VNQCInputPause>();
     try {
         auto background = std::make_unique<ktCBitmap>();
         background->loadFile(dataPath("change_bg.bmp", DataFolderBitmap).c_str());
@@ -65,7 +65,7 @@ VNQCArmChangeDialog::VNQCArmChangeDialog(ktCWindow* owner, int list, int indexOr
 
 VNQCArmChangeDialog::~VNQCArmChangeDialog()
 {
-    if (game_) game_->setInputFlag(savedInputFlag_);
+    inputPause_.reset();
     picture_.reset();
     releaseSharedBitmap(SharedChangeBtn);
 }
@@ -189,25 +189,6 @@ int VNQCArmChangeDialog::onMessage(WindowMessage& m)
         m.result = 1;
         return 1;
     }
-    case WM_NCHITTEST:
-        return dragByClientArea(hwnd, m) ? 1 : 0;
-    case WM_TIMER:
-        if (m.wParam != kGameTimer || (game_ && game_->isRunning())) return 0;
-        close(0);
-        return 1;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-        close(0);
-        return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
-    case WM_DESTROY:
-        KillTimer(hwnd, kGameTimer);
-        savePlacement(kPlacementName);
-        return 0;
     default:
         return 0;
     }

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class VNQCInputPause;
 class VNQCGame;
 struct UnitTypeRecord;
 
@@ -60,6 +61,6 @@ private:
     int answer_ = 0;
     std::unique_ptr<ktCBitmap> picture_;
     ktCBitmap* buttonSheet_ = nullptr;
-    unsigned char savedInputFlag_ = 1;
+    std::unique_ptr<VNQCInputPause> inputPause_;  // the game waits for no input while it is open
     VNQCTextLog* textLog_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/data/gameoptions.h"
+#include "game/data/sjistext.h"
 #include "game/data/utility.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/shell/bitmapbutton.h"
@@ -531,7 +532,7 @@ void VNQCBriefingDialog::composeSection()
             for (int c = 0; c < kCountryCount; ++c) {
                 const CountryRecord& country = game->country(c);
                 if (country.control == ControlAbsent) continue;
-                drawLine(dc.hdc, std::string(country.name, strnlen(country.name, sizeof country.name)).c_str(),
+                drawLine(dc.hdc, fieldText(country.name, sizeof country.name).c_str(),
                          {60, 156 + 30 * k, 340, 176 + 30 * k});
                 ++k;
             }
@@ -915,7 +916,7 @@ void VNQCBriefingDialog::confirm()
         // its own and is led as the chosen side, which the user is told.
         if (game && !game->addCampaignUserCountry(chosenSide_)) {
             const CountryRecord& side = game->country(chosenSide_);
-            const std::string name(side.name, strnlen(side.name, sizeof side.name));
+            const std::string name = fieldText(side.name, sizeof side.name);
             showMessageBox(this, ("このマップにはすべての国が参加しているため、転戦部隊は\n" + name + "として戦います。").c_str(),
                            "注意", MB_OK);
         }

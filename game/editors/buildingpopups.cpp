@@ -15,6 +15,10 @@ constexpr int kFont16 = 4;  // the game's 16-pixel font
 VNQCProduceOrDeployPopup::VNQCProduceOrDeployPopup(ktCWindow* owner, int x, int y, bool deployOnly)
     : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), x_(x), y_(y), deployOnly_(deployOnly)
 {
+    habits.close = [this] { end(0); };
+    habits.closeOnRightClick = true;
+    habits.closeOnFrameRightClick = true;
+    habits.closeOnChildRightClick = true;
 }
 
 int VNQCProduceOrDeployPopup::choice() const
@@ -62,13 +66,6 @@ int VNQCProduceOrDeployPopup::onMessage(WindowMessage& m)
     case WM_TIMER:
         if (m.wParam == kPollTimer && (GetAsyncKeyState(VK_RBUTTON) & 1)) end(0);
         return 1;
-    case WM_RBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-    case WM_CLOSE: end(0); return 1;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) != WM_RBUTTONDOWN) return 0;
-        end(0);
-        return 1;
     case WM_DESTROY: KillTimer(hwnd, kPollTimer); return 0;
     default: return 0;
     }
@@ -79,6 +76,7 @@ int VNQCProduceOrDeployPopup::onMessage(WindowMessage& m)
 VNQCDeployOrStoreDialog::VNQCDeployOrStoreDialog(ktCWindow* owner)
     : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner)
 {
+    habits.keepInWorkArea = true;
 }
 
 int VNQCDeployOrStoreDialog::onInitDialog()
@@ -104,10 +102,6 @@ int VNQCDeployOrStoreDialog::onMessage(WindowMessage& m)
 {
     switch (m.message) {
     case WM_CLOSE: return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     default: return 0;
     }
 }

@@ -38,6 +38,10 @@ ktCWindow* makeCampaignDeployWindow(ktCWindow* owner)
 VNQCCampaignTroopDeployWindow::VNQCCampaignTroopDeployWindow(ktCWindow* owner)
     : ktCWindow(kClassName, owner, 0), owner_(owner)
 {
+    habits.keepInWorkArea = true;
+    habits.raiseOnClick = true;
+    habits.raiseOnChildClick = true;
+    habits.placementName = kClassName;
     if (VNQCGame* game = theGame()) userCountry_ = game->campaignUserCountry();
     style = WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     exStyle = WS_EX_TOOLWINDOW;
@@ -388,24 +392,11 @@ int VNQCCampaignTroopDeployWindow::onMessage(WindowMessage& m)
         m.result = TRUE;
         return 1;
     }
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) == WM_LBUTTONDOWN) SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        return 0;
-    case WM_LBUTTONDOWN:
-        SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        return 0;
     case WM_RBUTTONDOWN:
         return 1;
     case kRedisplayMessage:
         redisplay(m.wParam == 1);
         return 1;
-    case WM_DESTROY:
-        savePlacement(kClassName);
-        return 0;
     default:
         return 0;
     }

@@ -5,6 +5,7 @@
 #include "game/data/game.h"
 #include "game/data/hexoccupancy.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/sjistext.h"
 #include "game/data/trooproster.h"
 #include "game/editors/dialogcontrols.h"
 #include "game/editors/labelledbuttons.h"
@@ -29,8 +30,6 @@ static_assert(VNQCDeployDialog::ColCost == static_cast<int>(StoredSortCost) &&
                   VNQCDeployDialog::ColRank == static_cast<int>(StoredSortLevel),
               "the columns sort by the store orders of the same number");
 constexpr int kColumnRight[VNQCDeployDialog::kColumns] = {24, 48, 276, 504, 536, 564, 596, 664};
-
-std::string nameOf(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 }  // namespace
 
@@ -98,6 +97,11 @@ void VNQCDeployListBox::onDrawItem(DRAWITEMSTRUCT* item) { dialog_->drawRow(item
 VNQCDeployDialog::VNQCDeployDialog(ktCWindow* owner, int col, int row)
     : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner), game_(theGame()), col_(col), row_(row)
 {
+    habits.close = [this] { close(); };
+    habits.closeOnRightClick = true;
+    habits.closeOnChildRightClick = true;
+    habits.raiseOnChildClick = true;
+    habits.keepInWorkArea = true;
 }
 
 int VNQCDeployDialog::storeCapacity() const
@@ -331,8 +335,8 @@ void VNQCDeployDialog::drawRow(DRAWITEMSTRUCT* item)
             const int column = 16 * type->mapSymbolCode(game_->masterData(), false);
             compose.drawBitmapTransparent(28, 1, symbols, {column, 0, column + 16, 16}, kMagenta);
         }
-        cell(nameOf(s.name, sizeof s.name), 50, 276, DT_LEFT);
-        cell(type ? nameOf(type->name, sizeof type->name) : "", 278, 504, DT_LEFT);
+        cell(fieldText(s.name, sizeof s.name), 50, 276, DT_LEFT);
+        cell(type ? fieldText(type->name, sizeof type->name) : "", 278, 504, DT_LEFT);
         cell(formatText("%2d", s.memberCount()), 504, 536, DT_CENTER);
         cell(experienceRankName(experienceLevel(s.experience)), 536, 564, DT_CENTER);
         cell(formatText("%3d", static_cast<int>(s.fuel)), 564, 596, DT_CENTER);
@@ -378,24 +382,6 @@ int VNQCDeployDialog::onCommand(WindowMessage&, int id, int code)
 int VNQCDeployDialog::onMessage(WindowMessage& m)
 {
     switch (m.message) {
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-        close();
-        return 1;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) == WM_RBUTTONDOWN) {
-            close();
-            return 1;
-        }
-        if (LOWORD(m.wParam) == WM_LBUTTONDOWN) {
-            SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-            return 1;
-        }
-        return 0;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     default:
         return 0;
     }

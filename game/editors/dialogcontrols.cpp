@@ -226,40 +226,6 @@ void drawWindowPicture(HDC target, const ktCBitmap* picture, const RECT* only, i
         dc.fillRect(part.left, part.top, part.right - part.left, part.bottom - part.top, fallback);
 }
 
-bool paintPictureWindow(HWND window, WindowMessage& m, const std::function<void(HDC, const RECT*)>& paint)
-{
-    if (m.message == WM_PAINT) {
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(window, &ps);
-        paint(dc, nullptr);
-        EndPaint(window, &ps);
-        m.result = 0;
-        return true;
-    }
-    if (m.message == WM_ERASEBKGND) {
-        RECT update{};
-        if (!GetUpdateRect(window, &update, FALSE)) GetClientRect(window, &update);
-        paint(reinterpret_cast<HDC>(m.wParam), &update);
-        m.result = 1;
-        return true;
-    }
-    return false;
-}
-
-bool dragPictureWindow(WindowMessage& m)
-{
-    if (m.message == WM_NCHITTEST) {
-        m.result = HTCAPTION;
-        return true;
-    }
-    if (m.message == WM_MOVING) {
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return true;
-    }
-    return false;
-}
-
 bool chooseFileName(HWND owner, const FileChoice& choice, char (&file)[MAX_PATH])
 {
     OPENFILENAMEA ofn{};

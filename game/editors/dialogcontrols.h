@@ -103,15 +103,6 @@ private:
 // under only; without a picture the area is filled with fallback.
 void drawWindowPicture(HDC dc, const ktCBitmap* picture, const RECT* only, int w, int h, COLORREF fallback);
 
-// The picture windows' painting: WM_PAINT paints all of the face, the
-// erase only the update rectangle and reports the background as erased.
-// False for other messages.
-bool paintPictureWindow(HWND window, WindowMessage& m, const std::function<void(HDC, const RECT*)>& paint);
-
-// The picture windows' dragging: WM_NCHITTEST answers caption (dragged by
-// any point), WM_MOVING keeps the window reachable. False for other messages.
-bool dragPictureWindow(WindowMessage& m);
-
 // An open- or save-file dialog on owner in the explorer style (read-only
 // hidden, the path must exist, no test file); file holds the preset name and
 // gets the chosen path. hookMissing keeps an open dialog up over a typed

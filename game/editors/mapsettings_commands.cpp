@@ -60,17 +60,6 @@ int VNQCMapSettingsDialog::onMessage(WindowMessage& m)
         if (VNQCMainWindow* main = mainWindow()) main->stopSound(kPreviewSlot);
         stopPreview();
         return 0;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-        cancel();
-        return 1;
-    case WM_NCHITTEST:
-        m.result = HTCAPTION;
-        return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     default:
         return 0;
     }

@@ -67,6 +67,10 @@ VNQCMapSettingsDialog::VNQCMapSettingsDialog(ktCWindow* parent, int kind)
     : ktCDialog(MAKEINTRESOURCEA(kTemplate), parent, nullptr), parent_(parent), kind_(std::clamp(kind, 0, 5)),
       editFlag_(kind_ == MapSettingsLoadedGame || kind_ == MapSettingsMailLoaded)
 {
+    habits.close = [this] { cancel(); };
+    habits.closeOnRightClick = true;
+    habits.drag = ktCWindowHabits::Drag::AnyPoint;
+    habits.keepInWorkArea = true;
     VNQCGame& game = *theGame();
     std::fill(std::begin(countries_), std::end(countries_), -1);
     for (int c = 0; c < kCountryCount; ++c) {

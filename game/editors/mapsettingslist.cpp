@@ -143,6 +143,8 @@ VNQCMapSettingsListDialog::VNQCMapSettingsListDialog(ktCWindow* parent, int butt
     : ktCDialog(MAKEINTRESOURCEA(VNQCMapSettingsDialog::kTemplate), parent, nullptr), parent_(parent),
       buttonMode_(buttonMode), settingsMode_(settingsMode)
 {
+    habits.drag = ktCWindowHabits::Drag::AnyPoint;
+    habits.keepInWorkArea = true;
 }
 
 VNQCMapSettingsListDialog::~VNQCMapSettingsListDialog() = default;
@@ -287,13 +289,6 @@ int VNQCMapSettingsListDialog::onMessage(WindowMessage& m)
     switch (m.message) {
     case WM_CLOSE:
         if (!shufflePastFirstMap(*theGame())) end(0);
-        return 1;
-    case WM_NCHITTEST:
-        m.result = HTCAPTION;
-        return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
         return 1;
     default:
         return 0;

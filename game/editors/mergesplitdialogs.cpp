@@ -1,5 +1,6 @@
 // The merge and split dialogs.
 #include "game/data/rulenumbers.h"
+#include "game/data/sjistext.h"
 #include "game/editors/mergesplitdialogs.h"
 
 #include "framework/app.h"
@@ -7,10 +8,10 @@
 #include "framework/error.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
-#include "game/editors/dialogdrag.h"
 #include "game/data/vocabulary.h"
 #include "game/editors/labelledbuttons.h"
 #include "game/infowin/battleconfirm.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/windowhelpers.h"
 
@@ -37,8 +38,6 @@ std::string format(const char* f, A... args)
     return buffer;
 }
 
-std::string fieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
 int membersOf(const unsigned char (&s)[kStrengths])
 {
     return static_cast<int>(std::count_if(std::begin(s), std::end(s), [](unsigned char v) { return v != 0; }));
@@ -55,6 +54,7 @@ VNQCMergeDialog::VNQCMergeDialog(ktCWindow* owner, int country, std::function<vo
       troopListPause_(std::make_unique<VNQCTroopListPause>(theApp.mainWindow ? theApp.mainWindow->hwnd : nullptr,
                                                           std::move(enableTroopList)))
 {
+    declareGameDialogHabits(*this, [this] { close(0); }, game_, kGameTimer, kPlacementName);
     try {
         const std::string path = dataPath("merge.bmp", DataFolderBitmap);
         auto picture = std::make_unique<ktCBitmap>();
@@ -150,8 +150,6 @@ int VNQCMergeDialog::onCommand(WindowMessage&, int id, int)
 int VNQCMergeDialog::onMessage(WindowMessage& m)
 {
     switch (m.message) {
-    case WM_NCHITTEST:
-        return dragByClientArea(hwnd, m) ? 1 : 0;
     case WM_PAINT: {
         ktCPaintDC dc(hwnd);
         if (picture_) dc.drawBitmap(0, 0, picture_->handle(), {0, 0, kClientWidth, kClientHeight});
@@ -166,25 +164,8 @@ int VNQCMergeDialog::onMessage(WindowMessage& m)
         m.result = 1;
         return 1;
     }
-    case WM_TIMER:
-        if (m.wParam != kGameTimer || (game_ && game_->isRunning())) return 0;
-        close(0);
-        return 1;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:  // a right click on the surface, which drags like a caption
-        close(0);
-        return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     case WM_ACTIVATEAPP:
         return 1;
-    case WM_DESTROY:
-        KillTimer(hwnd, kGameTimer);
-        savePlacement(kPlacementName);
-        return 0;
     default:
         return 0;
     }

@@ -132,6 +132,7 @@ VNQCMyTroopDialog::VNQCMyTroopDialog(ktCWindow* owner)
       owner_(owner),
       strip_(loadEditorPicture("Q3-edit_btn.bmp"))
 {
+    habits.keepInWorkArea = true;
 }
 
 VNQCMyTroopDialog::~VNQCMyTroopDialog() = default;
@@ -537,8 +538,9 @@ void VNQCMyTroopDialog::drawHeadings()
     if (!background_) return;
     const Layout& L = layoutOf(registering());
     HDC screen = GetDC(hwnd);
-    HDC dc = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(dc, background_->handle());
+    ktCMemoryDC memory(screen);
+    memory.select(background_->handle());
+    HDC dc = memory.hdc;
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ oldFont = SelectObject(dc, editorFont(kFont12));
     const auto text = [&](const char* t, int left, int top, int right, UINT align) {
@@ -569,8 +571,6 @@ void VNQCMyTroopDialog::drawHeadings()
         text("コスト", 12, 66 + L.summaryRowShift, 66, DT_LEFT);
     }
     SelectObject(dc, oldFont);
-    SelectObject(dc, old);
-    DeleteDC(dc);
     ReleaseDC(hwnd, screen);
 }
 
@@ -579,8 +579,9 @@ void VNQCMyTroopDialog::drawSummary()
     if (!background_) return;
     const Layout& L = layoutOf(registering());
     HDC screen = GetDC(hwnd);
-    HDC dc = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(dc, background_->handle());
+    ktCMemoryDC memory(screen);
+    memory.select(background_->handle());
+    HDC dc = memory.hdc;
     ktCDC canvas(dc);
     if (clean_) canvas.drawBitmap(L.summary.left, L.summary.top, clean_->handle(), L.summary);
     SetBkMode(dc, TRANSPARENT);
@@ -603,8 +604,6 @@ void VNQCMyTroopDialog::drawSummary()
         }
     }
     SelectObject(dc, oldFont);
-    SelectObject(dc, old);
-    DeleteDC(dc);
     ReleaseDC(hwnd, screen);
     InvalidateRect(hwnd, &L.summary, FALSE);
 }
@@ -641,7 +640,7 @@ void VNQCMyTroopDialog::drawRow(DRAWITEMSTRUCT* item)
             const TroopRecord& t = game->troop(c, i);
             const UnitTypeRecord* type = game->masterData().unitType(t.unitTypeId);
             valid = true;
-            name.assign(t.name, strnlen(t.name, sizeof t.name));
+            name = fieldText(t.name, sizeof t.name);
             unitTypeId = t.unitTypeId;
             level = experienceLevelOf(t);
             symbolRow = c + 1;
@@ -652,7 +651,7 @@ void VNQCMyTroopDialog::drawRow(DRAWITEMSTRUCT* item)
         const int slot = shown_[static_cast<size_t>(row)];
         if (const StoredTroop* t = stored(slot); t && t->used == 1) {
             valid = true;
-            name.assign(t->name, strnlen(t->name, sizeof t->name));
+            name = fieldText(t->name, sizeof t->name);
             unitTypeId = t->unitTypeId;
             level = experienceLevel(t->experience);
             cost = t->cost(game->masterData());
@@ -754,7 +753,7 @@ StoredTroop VNQCMyTroopDialog::makeStoredTroop(const TroopRecord& troop, const s
     StoredTroop s{};
     s.id = troop.storedTroopId != 0 ? troop.storedTroopId : newTroopIdentity(inUse);
     s.used = 1;
-    copyTextField(s.name, sizeof s.name, std::string(troop.name, strnlen(troop.name, sizeof troop.name)).c_str());
+    copyTextField(s.name, sizeof s.name, fieldText(troop.name, sizeof troop.name).c_str());
     s.unitTypeId = troop.unitTypeId;
     s.pack = troop.pack;
     std::memcpy(s.ammunition, troop.ammunition, sizeof s.ammunition);
@@ -834,7 +833,7 @@ void VNQCMyTroopDialog::removeSelected()
         const size_t listed = std::min<size_t>(groups[g].size(), 10);
         for (size_t k = 0; k < listed; ++k) {
             const StoredTroop* t = stored(groups[g][k]);
-            question += std::string(t->name, strnlen(t->name, sizeof t->name)) + "\n";
+            question += fieldText(t->name, sizeof t->name) + "\n";
         }
         question += groups[g].size() > 10 ? formatText("他%d", static_cast<int>(groups[g].size() - 10)) : "上記の";
         question += g == 0 ? "部隊をマイ部隊から削除します。\nよろしいですか？" : "部隊を帰還部隊へ戻します。\nよろしいですか？";
@@ -1050,10 +1049,6 @@ int VNQCMyTroopDialog::onMessage(WindowMessage& m)
         m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
         return 1;
     }
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     default:
         return 0;
     }
@@ -1136,15 +1131,14 @@ int VNQCMyTroopOverwriteDialog::onInitDialog()
     VNQCGame* game = theGame();
     if (picture_ && game && country_ >= 0 && country_ < 8 && troop_ >= 0 && troop_ < game->troopCount(country_)) {
         HDC screen = GetDC(hwnd);
-        HDC dc = CreateCompatibleDC(screen);
-        HGDIOBJ old = SelectObject(dc, picture_->handle());
+        ktCMemoryDC memory(screen);
+        memory.select(picture_->handle());
+        HDC dc = memory.hdc;
         const TroopRecord& t = game->troop(country_, troop_);
-        drawSide(dc, std::string(t.name, strnlen(t.name, sizeof t.name)).c_str(), t.unitTypeId, t.memberCount(),
+        drawSide(dc, fieldText(t.name, sizeof t.name).c_str(), t.unitTypeId, t.memberCount(),
                  country_ + 1, t.experience, t.fuel, t.fatigue, 8, 97, country_ + 1);
-        drawSide(dc, std::string(twin_.name, strnlen(twin_.name, sizeof twin_.name)).c_str(), twin_.unitTypeId,
+        drawSide(dc, fieldText(twin_.name, sizeof twin_.name).c_str(), twin_.unitTypeId,
                  twin_.memberCount(), 0, twin_.experience, twin_.fuel, 0, 238, 311, 0);
-        SelectObject(dc, old);
-        DeleteDC(dc);
         ReleaseDC(hwnd, screen);
     }
     SetWindowTextA(hwnd, "上書き確認");
@@ -1186,6 +1180,9 @@ int VNQCMyTroopOverwriteDialog::onMessage(WindowMessage& m)
 VNQCMyTroopRenameDialog::VNQCMyTroopRenameDialog(ktCWindow* owner, StoredTroop& troop)
     : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner), troop_(troop)
 {
+    habits.close = [this] { end(0); };
+    habits.closeOnRightClick = true;
+    habits.keepInWorkArea = true;
 }
 
 int VNQCMyTroopRenameDialog::onInitDialog()
@@ -1198,7 +1195,7 @@ int VNQCMyTroopRenameDialog::onInitDialog()
     moveIntoWorkArea(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, false, 1);
     HFONT font = editorFont(kFont14);
     makeStatic(this, ItemCaption, "部隊名の変更", 4, 4, 84, 14, 0, font);
-    const std::string name(troop_.name, strnlen(troop_.name, sizeof troop_.name));
+    const std::string name = fieldText(troop_.name, sizeof troop_.name);
     if (HWND edit = makeEdit(this, ItemName, name.c_str(), 4, 20, 238, 22, kNameBytes, false, 0, font)) {
         SetWindowLongA(edit, GWL_EXSTYLE, GetWindowLongA(edit, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
         SetWindowPos(edit, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
@@ -1234,14 +1231,6 @@ int VNQCMyTroopRenameDialog::onCommand(WindowMessage&, int id, int)
 int VNQCMyTroopRenameDialog::onMessage(WindowMessage& m)
 {
     switch (m.message) {
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-        end(0);
-        return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     case WM_ACTIVATEAPP:
         return 1;
     default:

@@ -96,6 +96,8 @@ bool isProductCandidate(const UnitTypeRecord& type, const VNQCMasterData& data)
 VNQCProductEditWindow::VNQCProductEditWindow(ktCWindow* parent, int slot)
     : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), parent, nullptr), slot_(slot)
 {
+    habits.declarePictureWindow([this](HDC dc, const RECT* only) { paintFace(dc, only); }, [this] { end(0); });
+    habits.placementName = kPlacementName;
     VNQCGame* game = theGame();
     if (const ProductionType* stored =
             game ? game->productionBanks().slot(VNQCProductionBanks::userSlotFirst + slot) : nullptr)
@@ -188,7 +190,7 @@ int VNQCProductEditWindow::exchange(bool save)
 {
     if (!save) {
         guard_ = true;
-        const std::string name(copy_.name, strnlen(copy_.name, sizeof copy_.name));
+        const std::string name = fieldText(copy_.name, sizeof copy_.name);
         SetDlgItemTextA(hwnd, ItemName, name.c_str());
         guard_ = false;
         fillMembers();
@@ -375,7 +377,7 @@ void VNQCProductEditWindow::drawRow(DRAWITEMSTRUCT* item, bool member)
         const UINT flags = DT_SINGLELINE | DT_NOPREFIX | DT_TOP | DT_LEFT;
         RECT r{20, 3, 116, 15};
         DrawTextA(dc, unitTypeName(unit->code), -1, &r, flags);
-        const std::string name(unit->name, strnlen(unit->name, sizeof unit->name));
+        const std::string name = fieldText(unit->name, sizeof unit->name);
         r = {122, 3, 314, 15};
         DrawTextA(dc, name.c_str(), -1, &r, flags);
         if (!member) {
@@ -492,8 +494,6 @@ int VNQCProductEditWindow::onCommand(WindowMessage&, int id, int code)
 
 int VNQCProductEditWindow::onMessage(WindowMessage& m)
 {
-    if (paintPictureWindow(hwnd, m, [this](HDC dc, const RECT* only) { paintFace(dc, only); })) return 1;
-    if (dragPictureWindow(m)) return 1;
     switch (m.message) {
     case WM_CTLCOLORBTN:
         m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
@@ -520,16 +520,6 @@ int VNQCProductEditWindow::onMessage(WindowMessage& m)
     case W::kRepaintAll:
         InvalidateRect(hwnd, nullptr, TRUE);
         return 1;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-    // The face answers as a caption, so a right click on it comes as a
-    // frame click.
-    case WM_NCRBUTTONDOWN:
-        end(0);
-        return 1;
-    case WM_DESTROY:
-        savePlacement(kPlacementName);
-        return 0;
     default:
         return 0;
     }

@@ -4,14 +4,15 @@
 #include "framework/app.h"
 #include "framework/dc.h"
 #include "game/data/game.h"
-#include "game/editors/dialogdrag.h"
 #include "game/data/productiontype.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/sjistext.h"
 #include "game/data/troopsort.h"
 #include "game/data/utility.h"
 #include "game/data/vocabulary.h"
 #include "game/editors/armamentdialog.h"
 #include "game/editors/labelledbuttons.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/imagebuttons.h"
 #include "game/shell/mainwindow.h"
@@ -42,8 +43,6 @@ std::string format(const char* f, A... args)
     std::snprintf(buffer, sizeof buffer, f, args...);
     return buffer;
 }
-
-std::string fieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 const UnitTypeRecord* typeOf(int id)
 {
@@ -283,12 +282,13 @@ VNQCProductionDialog::VNQCProductionDialog(ktCWindow* owner, int col, int row)
       country_(game_ ? game_->progress().currentCountry : 0),
       storage_(game_ && game_->rule(RuleStorage) != 0)
 {
-    if (game_) savedInputFlag_ = game_->exchangeInputFlag(0);
+    declareGameDialogHabits(*this, [this] { close(0); }, game_, kGameTimer, nullptr);
+    inputPause_ = std::make_unique<VNQCInputPause>();
 }
 
 VNQCProductionDialog::~VNQCProductionDialog()
 {
-    if (game_) game_->setInputFlag(savedInputFlag_);
+    inputPause_.reset();
 }
 
 int VNQCProductionDialog::run()
@@ -656,28 +656,3 @@ int VNQCProductionDialog::onCommand(WindowMessage&, int id, int code)
     }
 }
 
-int VNQCProductionDialog::onMessage(WindowMessage& m)
-{
-    switch (m.message) {
-    case WM_NCHITTEST:
-        return dragByClientArea(hwnd, m) ? 1 : 0;
-    case WM_TIMER:
-        if (m.wParam != kGameTimer || (game_ && game_->isRunning())) return 0;
-        close(0);
-        return 1;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:  // a right click on the surface, which drags like a caption
-        close(0);
-        return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
-    case WM_DESTROY:
-        KillTimer(hwnd, kGameTimer);
-        return 0;
-    default:
-        return 0;
-    }
-}

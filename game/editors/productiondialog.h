@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class VNQCInputPause;
 class VNQCGame;
 struct UnitTypeRecord;
 
@@ -99,7 +100,6 @@ public:
 
     int onInitDialog() override;
     int onCommand(WindowMessage& m, int id, int code) override;
-    int onMessage(WindowMessage& m) override;
 
     // What the dialog holds, for its owner's and the tests' eyes.
     bool isStorageMode() const { return storage_; }
@@ -142,7 +142,7 @@ private:
     int sortKey_ = -1;
     int produced_ = -1;
     int answer_ = 0;
-    unsigned char savedInputFlag_ = 1;
+    std::unique_ptr<VNQCInputPause> inputPause_;  // the game waits for no input while it is open
     VNQCProductionList* list_ = nullptr;
     VNQCStorageList* storageList_ = nullptr;
 };

@@ -60,11 +60,6 @@ std::string folderOf(const std::string& path)
     return cut < 0 ? std::string() : path.substr(0, static_cast<size_t>(cut) + 1);
 }
 
-bool rightClickOnChild(const WindowMessage& m)
-{
-    return m.message == WM_PARENTNOTIFY && LOWORD(m.wParam) == WM_RBUTTONDOWN;
-}
-
 }  // namespace
 
 ProductTypeSummary summarizeProductionType(const ProductionType* type, const VNQCMasterData& data)
@@ -111,6 +106,9 @@ std::vector<std::string> productionWeaponListLines(const ProductionType& type, c
 VNQCProductListWindow::VNQCProductListWindow(ktCWindow* owner, int mode)
     : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), mode_(mode), rows_(kRows)
 {
+    habits.declarePictureWindow([this](HDC dc, const RECT* only) { paintFace(dc, only); }, [this] { end(0); });
+    habits.closeOnChildRightClick = true;
+    habits.placementName = kPlacementName;
     // A missing picture leaves it and the ones after it empty.
     background_ = loadEditorPicture("slot_type.bmp");
     if (background_) strip_ = loadEditorPicture("Q3-edit_btn.bmp");
@@ -391,29 +389,9 @@ int VNQCProductListWindow::onCommand(WindowMessage&, int id, int code)
 
 int VNQCProductListWindow::onMessage(WindowMessage& m)
 {
-    if (paintPictureWindow(hwnd, m, [this](HDC dc, const RECT* only) { paintFace(dc, only); })) return 1;
-    if (dragPictureWindow(m)) return 1;
-    switch (m.message) {
-    case WM_CTLCOLORBTN:
-        m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
-        return 1;
-    case WM_PARENTNOTIFY:
-        if (!rightClickOnChild(m)) return 0;
-        end(0);
-        return 1;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-    // The face answers as a caption, so a right click on it comes as a
-    // frame click.
-    case WM_NCRBUTTONDOWN:
-        end(0);
-        return 1;
-    case WM_DESTROY:
-        savePlacement(kPlacementName);
-        return 0;
-    default:
-        return 0;
-    }
+    if (m.message != WM_CTLCOLORBTN) return 0;
+    m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    return 1;
 }
 
 // ---- The duplicate's source ----
@@ -421,6 +399,9 @@ int VNQCProductListWindow::onMessage(WindowMessage& m)
 VNQCProductSourceDialog::VNQCProductSourceDialog(ktCWindow* owner)
     : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner)
 {
+    habits.close = [this] { end(0); };
+    habits.closeOnRightClick = true;
+    habits.keepInWorkArea = true;
 }
 
 int VNQCProductSourceDialog::onInitDialog()
@@ -473,20 +454,6 @@ int VNQCProductSourceDialog::onCommand(WindowMessage&, int id, int code)
     case IDCANCEL:
     case ItemCancel: end(0); return 1;
     default: return 0;
-    }
-}
-
-int VNQCProductSourceDialog::onMessage(WindowMessage& m)
-{
-    switch (m.message) {
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-        end(0);
-        return 1;
-    case WM_MOVING:
-        return dragPictureWindow(m) ? 1 : 0;
-    default:
-        return 0;
     }
 }
 

@@ -100,7 +100,6 @@ public:
 
     int onInitDialog() override;
     int onCommand(WindowMessage& m, int id, int code) override;
-    int onMessage(WindowMessage& m) override;
 
 private:
     ktCWindow* owner_;

@@ -95,12 +95,23 @@ VNQCRuleDialog::VNQCRuleDialog(ktCWindow* parent, const RuleSlot& record, int mo
     : ktCDialog(MAKEINTRESOURCEA(kTemplate), parent, nullptr), parent_(parent), name_(record.name),
       date_(record.date), time_(record.time), rules_(record.rules), mode_(std::clamp(mode, 0, 2))
 {
+    declareHabits();
 }
 
 VNQCRuleDialog::VNQCRuleDialog(ktCWindow* parent, const RuleSlot& record, const char* dialogTemplate)
     : ktCDialog(dialogTemplate, parent, nullptr, Form::Modeless), parent_(parent), name_(record.name),
       date_(record.date), time_(record.time), rules_(record.rules), mode_(RuleDialogShow)
 {
+    declareHabits();
+}
+
+void VNQCRuleDialog::declareHabits()
+{
+    habits.close = [this] { end(0); };
+    habits.closeOnRightClick = true;
+    habits.closeOnChildRightClick = true;
+    habits.drag = ktCWindowHabits::Drag::AnyPoint;
+    habits.keepInWorkArea = true;
 }
 
 void VNQCRuleDialog::createButtons(int y)
@@ -430,22 +441,8 @@ int VNQCRuleDialog::onNotify(WindowMessage&, int id, NMHDR* header)
 int VNQCRuleDialog::onMessage(WindowMessage& m)
 {
     switch (m.message) {
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-        end(0);
-        return 1;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) == WM_RBUTTONDOWN) PostMessageA(hwnd, WM_CLOSE, 0, 0);
-        return 0;
     case kPageCommand:
         return onCommand(m, static_cast<int>(m.wParam), static_cast<int>(m.lParam));
-    case WM_NCHITTEST:
-        m.result = HTCAPTION;
-        return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     default:
         return 0;
     }

@@ -62,6 +62,7 @@ protected:
     VNQCRulePage* pages_[4] = {};
 
 private:
+    void declareHabits();
     void applyRuleSet(bool editable, bool locks);
     void applyDependency(int n, int value);
     void setItem(int n, int value);

@@ -42,6 +42,11 @@ VNQCRuleInfoView<Variant>::VNQCRuleInfoView(ktCWindow* owner)
               MAKEINTRESOURCEA(kRuleInfoTemplate)),
       owner_(owner)
 {
+    // Dragged by its caption only: the page's clicks raise the window.
+    this->habits.drag = ktCWindowHabits::Drag::None;
+    this->habits.close = [this] { askToClose(); };
+    this->habits.raiseOnClick = true;
+    this->habits.placementName = kRuleInfoPlacementName;
     theApp.addModelessDialog(this);
 }
 
@@ -101,27 +106,6 @@ template <class Variant>
 int VNQCRuleInfoView<Variant>::onMessage(WindowMessage& m)
 {
     switch (m.message) {
-    case WM_DESTROY:
-        this->savePlacement(kRuleInfoPlacementName);
-        return 0;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-        askToClose();
-        m.result = 0;
-        return 1;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) == WM_RBUTTONDOWN) askToClose();
-        return 0;
-    case WM_LBUTTONDOWN:
-        SetWindowPos(this->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-        return 0;
-    case WM_NCHITTEST:
-        // Dragged by its caption only: the page's clicks raise the window.
-        return 0;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     case kRefresh:
         this->showRecord(currentRecord(false, false));
         return 1;

@@ -5,7 +5,6 @@
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/editors/dialogcontrols.h"
-#include "game/editors/dialogdrag.h"
 #include "game/editors/labelledbuttons.h"
 #include "game/editors/ruledialog.h"
 #include "game/shell/bitmapbutton.h"
@@ -25,11 +24,6 @@ constexpr COLORREF kHeading = 0x02000000 | RGB(255, 230, 150);
 constexpr const char* kEmptyRow = "--------";
 // Where the highlighted row's face lies in the button strip.
 constexpr RECT kHighlightFace{0, 320, VNQCSlotRowButton::kWidth, 320 + VNQCSlotRowButton::kHeight};
-
-bool rightClickOnChild(const WindowMessage& m)
-{
-    return m.message == WM_PARENTNOTIFY && LOWORD(m.wParam) == WM_RBUTTONDOWN;
-}
 
 }  // namespace
 
@@ -95,6 +89,12 @@ VNQCSlotListWindow::VNQCSlotListWindow(ktCWindow* owner, const char* background)
       background_(loadEditorPicture(background)),
       strip_(loadEditorPicture("Q3-edit_btn.bmp"))
 {
+    habits.close = [this] { end(0); };
+    habits.closeOnRightClick = true;
+    habits.closeOnChildRightClick = true;
+    habits.drag = ktCWindowHabits::Drag::ClientArea;
+    habits.keepInWorkArea = true;
+    habits.placementName = kPlacementName;
 }
 
 VNQCSlotListWindow::~VNQCSlotListWindow() = default;
@@ -216,23 +216,6 @@ int VNQCSlotListWindow::onMessage(WindowMessage& m)
     case WM_CTLCOLORBTN:
         m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
         return 1;
-    case WM_NCHITTEST:
-        return dragByClientArea(hwnd, m) ? 1 : 0;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
-    case WM_PARENTNOTIFY:
-        if (!rightClickOnChild(m)) return 0;
-        end(0);
-        return 1;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-        end(0);
-        return 1;
-    case WM_DESTROY:
-        savePlacement(kPlacementName);
-        return 0;
     default:
         return 0;
     }
@@ -310,6 +293,9 @@ bool VNQCRatioPresetWindow::editRow(int row)
 VNQCRatioDialog::VNQCRatioDialog(ktCWindow* owner, int number)
     : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner), number_(number)
 {
+    habits.close = [this] { end(0); };
+    habits.closeOnRightClick = true;
+    habits.closeOnChildRightClick = true;
 }
 
 namespace {
@@ -432,22 +418,6 @@ int VNQCRatioDialog::onCommand(WindowMessage&, int id, int code)
     case ItemLand:
     case ItemSea:
         if (code == EN_UPDATE && !filling_) showTotal();
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-int VNQCRatioDialog::onMessage(WindowMessage& m)
-{
-    switch (m.message) {
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-        end(0);
-        return 1;
-    case WM_PARENTNOTIFY:
-        if (!rightClickOnChild(m)) return 0;
-        PostMessageA(hwnd, WM_CLOSE, 0, 0);
         return 1;
     default:
         return 0;

@@ -115,7 +115,6 @@ public:
     int onInitDialog() override;
     int onCommand(WindowMessage& m, int id, int code) override;
     int onNotify(WindowMessage&, int, NMHDR*) override { return 0; }
-    int onMessage(WindowMessage& m) override;
     int exchange(bool save) override;
 
 private:

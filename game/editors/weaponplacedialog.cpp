@@ -3,7 +3,7 @@
 
 #include "framework/app.h"
 #include "game/data/game.h"
-#include "game/editors/dialogdrag.h"
+#include "game/data/sjistext.h"
 #include "game/editors/productiondialog.h"
 #include "game/shell/imagebuttons.h"
 #include "game/shell/windowhelpers.h"
@@ -24,12 +24,16 @@ VNQCWeaponPlaceDialog::VNQCWeaponPlaceDialog(ktCWindow* owner, int col, int row,
       row_(row),
       country_(country)
 {
-    if (game_) savedInputFlag_ = game_->exchangeInputFlag(0);
+    habits.close = [this] { close(0); };
+    habits.closeOnRightClick = true;
+    habits.closeOnFrameRightClick = true;  // a right click on the surface, which drags like a caption
+    habits.drag = ktCWindowHabits::Drag::ClientArea;
+    inputPause_ = std::make_unique<VNQCInputPause>();
 }
 
 VNQCWeaponPlaceDialog::~VNQCWeaponPlaceDialog()
 {
-    if (game_) game_->setInputFlag(savedInputFlag_);
+    inputPause_.reset();
 }
 
 int VNQCWeaponPlaceDialog::run()
@@ -65,7 +69,7 @@ int VNQCWeaponPlaceDialog::onInitDialog()
     std::string name;
     if (game_ && game_->isOnMap(col_, row_)) {
         const TerrainRecord& terrain = game_->effectiveTerrain(col_, row_);
-        name.assign(terrain.name, strnlen(terrain.name, sizeof terrain.name));
+        name = fieldText(terrain.name, sizeof terrain.name);
     }
     auto make = [&](const char* cls, int id, const char* text, DWORD style, int x, int y, int w, int h) {
         HWND item = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, hwnd,
@@ -110,17 +114,3 @@ int VNQCWeaponPlaceDialog::onCommand(WindowMessage&, int id, int code)
     }
 }
 
-int VNQCWeaponPlaceDialog::onMessage(WindowMessage& m)
-{
-    switch (m.message) {
-    case WM_NCHITTEST:
-        return dragByClientArea(hwnd, m) ? 1 : 0;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:  // a right click on the surface, which drags like a caption
-        close(0);
-        return 1;
-    default:
-        return 0;
-    }
-}

@@ -5,8 +5,10 @@
 
 #include "framework/dialog.h"
 
+#include <memory>
 #include <vector>
 
+class VNQCInputPause;
 class VNQCGame;
 class VNQCProductionList;
 
@@ -23,7 +25,6 @@ public:
 
     int onInitDialog() override;
     int onCommand(WindowMessage& m, int id, int code) override;
-    int onMessage(WindowMessage& m) override;
 
     const std::vector<int>& unitTypes() const { return unitTypes_; }
 
@@ -36,5 +37,5 @@ private:
     std::vector<int> unitTypes_;
     VNQCProductionList* list_ = nullptr;
     int answer_ = 0;
-    unsigned char savedInputFlag_ = 1;
+    std::unique_ptr<VNQCInputPause> inputPause_;  // the game waits for no input while it is open
 };

@@ -2,6 +2,7 @@
 
 #include "framework/dc.h"
 #include "game/data/game.h"
+#include "game/data/sjistext.h"
 #include "game/data/troop.h"
 #include "game/infowin/palettebase.h"
 #include "game/infowin/palettebuttons.h"
@@ -38,6 +39,9 @@ bool waitsForUserActionPhase()
 VNQCAutoMoveSetWindow::VNQCAutoMoveSetWindow(ktCWindow* mainWindow)
     : ktCWindow(kAutoMoveWindowClassName, mainWindow, 0)
 {
+    habits.face = [this](HDC dc, const RECT* only) { paintPaletteFace(dc, picture_.get(), only); };
+    habits.close = [this] { post(WMUS_AUTOMOVE_TOGGLE); };
+    habits.placementName = kAutoMoveWindowClassName;
     picture_ = loadPalettePicture("automove.bmp");
     pristine_ = loadPalettePicture("automove.bmp");
     style = WS_CHILD | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
@@ -153,7 +157,7 @@ void VNQCAutoMoveSetWindow::drawGroupInfo()
         const int country = game->progress().currentCountry;
         if (index >= 0 && index < game->troopCount(country)) {
             const TroopRecord& t = game->troop(country, index);
-            shownName_.assign(t.name, strnlen(t.name, sizeof t.name));
+            shownName_ = fieldText(t.name, sizeof t.name);
         }
     }
     if (picture_) {
@@ -207,16 +211,6 @@ int VNQCAutoMoveSetWindow::onCommand(WindowMessage& m, int id, int)
 int VNQCAutoMoveSetWindow::onMessage(WindowMessage& m)
 {
     switch (m.message) {
-    case WM_DESTROY:
-        savePlacement(kAutoMoveWindowClassName);
-        return 0;
-    case WM_PAINT:
-    case WM_ERASEBKGND:
-        return paintFromPicture(hwnd, m, picture_.get()) ? 1 : 0;
-    case WM_CLOSE:
-        post(WMUS_AUTOMOVE_TOGGLE);
-        m.result = 0;
-        return 1;
     case WM_NCLBUTTONDOWN:
     case WM_LBUTTONDOWN:
         // A click raises the palette over its siblings, then drags or

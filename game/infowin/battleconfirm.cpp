@@ -1,5 +1,6 @@
 // The battle confirmation dialog.
 #include "game/data/rulenumbers.h"
+#include "game/data/sjistext.h"
 #include "game/infowin/battleconfirm.h"
 
 #include "framework/dc.h"
@@ -103,8 +104,6 @@ constexpr PanelCaption kSideCaptions[] = {
     {"回避", {14, 344, 50, 356}, 0},
 };
 
-std::string fieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
 // Colour of a value that a raw value raised (light blue) or lowered (red).
 COLORREF compared(int value, int base)
 {
@@ -148,8 +147,16 @@ VNQCBattleConfirmDialog::VNQCBattleConfirmDialog(ktCWindow* owner, const VNQCBat
       mode_(mode),
       choosing_(mode == ModeCounterAttack ? 1 : 0)
 {
+    habits.close = [this] { close(0); };
+    habits.closeOnRightClick = true;
+    habits.closeOnFrameRightClick = true;
+    habits.drag = ktCWindowHabits::Drag::AnyPoint;
+    habits.keepInWorkArea = true;
+    habits.stopTimer = 1;
+    habits.running = [this] { return game_ && game_->isRunning(); };
+    habits.placementName = kPlacementName;
     troopListPause_ = std::make_unique<VNQCTroopListPause>(owner ? owner->hwnd : nullptr, std::move(enableTroopList));
-    if (game_) savedInputFlag_ = game_->exchangeInputFlag(0);
+    inputPause_ = std::make_unique<VNQCInputPause>();
     if (game_) {
         for (int s = 0; s < 2; ++s) {
             const VNQCBattleSide& side = pair_.side[s];
@@ -183,7 +190,7 @@ VNQCBattleConfirmDialog::~VNQCBattleConfirmDialog()
     clean_.reset();
     torpedo_[0].reset();
     torpedo_[1].reset();
-    if (game_) game_->setInputFlag(savedInputFlag_);
+    inputPause_.reset();
     troopListPause_.reset();
 }
 
@@ -586,31 +593,12 @@ int VNQCBattleConfirmDialog::onMessage(WindowMessage& m)
         m.result = 1;
         return 1;
     }
-    case WM_NCHITTEST:
-        m.result = HTCAPTION;
-        return 1;
-    case WM_TIMER:
-        if (game_ && game_->isRunning()) return 0;
-        [[fallthrough]];
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-        close(0);
-        return 1;
     case WM_CTLCOLORSTATIC:
         if (GetDlgCtrlID(reinterpret_cast<HWND>(m.lParam)) != CmdQuestion) return 0;
         SetBkMode(reinterpret_cast<HDC>(m.wParam), TRANSPARENT);
         SetTextColor(reinterpret_cast<HDC>(m.wParam), kWhite);
         m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
         return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
-    case WM_DESTROY:
-        KillTimer(hwnd, 1);
-        savePlacement(kPlacementName);
-        return 0;
     default:
         return 0;
     }

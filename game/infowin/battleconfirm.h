@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class VNQCInputPause;
 class VNQCGame;
 class VNQCMoveRange;
 
@@ -129,7 +130,7 @@ private:
     std::unique_ptr<VNQCMoveRange> torpedo_[2];
     std::unique_ptr<ktCBitmap> panel_;
     std::unique_ptr<ktCBitmap> clean_;
-    unsigned char savedInputFlag_ = 1;
+    std::unique_ptr<VNQCInputPause> inputPause_;  // the game waits for no input while it is open
     std::unique_ptr<VNQCTroopListPause> troopListPause_;
     VNQCTextLog* textLog_ = nullptr;
     HFONT questionFont_ = nullptr;

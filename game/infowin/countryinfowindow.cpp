@@ -4,6 +4,7 @@
 #include "game/data/game.h"
 #include "game/data/productiontype.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/sjistext.h"
 #include "game/data/vocabulary.h"
 #include "game/infowin/detailtext.h"
 #include "game/infowin/infowindowplace.h"
@@ -51,8 +52,6 @@ std::string format(const char* f, long long a, long long b = 0)
     return t;
 }
 
-std::string fieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
 bool isSimplePlay()
 {
     VNQCGame* game = theGame();
@@ -88,6 +87,7 @@ CountryInfoRow VNQCCountryInfoWindow::row(int r, bool simple)
 VNQCCountryInfoWindow::VNQCCountryInfoWindow(ktCWindow* mainWindow)
     : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow), simple_(isSimplePlay())
 {
+    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName, true, true, false});  // a click picks an anthem
     style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
@@ -384,7 +384,6 @@ int VNQCCountryInfoWindow::onCommand(WindowMessage& m, int controlId, int code)
 
 int VNQCCountryInfoWindow::onMessage(WindowMessage& m)
 {
-    if (m.message != WM_LBUTTONDOWN && handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName})) return 1;
     switch (m.message) {
     case WMUS_INFO_REFRESH:
         drawValues();

@@ -3,6 +3,7 @@
 #include "framework/settings.h"
 #include "game/data/destroyedtroop.h"
 #include "game/data/game.h"
+#include "game/data/sjistext.h"
 #include "game/data/troopsort.h"
 #include "game/infowin/infowindowplace.h"
 #include "game/infowin/trooplistwindow.h"
@@ -85,7 +86,7 @@ void VNQCDestroyTroopListBox::onDrawItem(DRAWITEMSTRUCT* item)
     text(visible ? format("%3d", d.col) : "---", 48, 69, DT_CENTER);
     SetPixel(dc, r.left + 72, r.top + 15, RGB(0, 0, 0));
     text(visible ? format("%3d", d.row) : "---", 74, 95, DT_CENTER);
-    text(visible ? std::string(d.name, strnlen(d.name, sizeof d.name)) : std::string(32, '-'), 98, 324, DT_LEFT);
+    text(visible ? fieldText(d.name, sizeof d.name) : std::string(32, '-'), 98, 324, DT_LEFT);
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
     for (int x : {23, 47, 95}) {
         MoveToEx(dc, r.left + x, r.top, nullptr);
@@ -100,6 +101,7 @@ void VNQCDestroyTroopListBox::onDrawItem(DRAWITEMSTRUCT* item)
 VNQCDestroyTroopListWindow::VNQCDestroyTroopListWindow(ktCWindow* mainWindow)
     : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow)
 {
+    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName});
     style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
@@ -215,7 +217,6 @@ int VNQCDestroyTroopListWindow::onCommand(WindowMessage& m, int controlId, int c
 
 int VNQCDestroyTroopListWindow::onMessage(WindowMessage& m)
 {
-    if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName})) return 1;
     switch (m.message) {
     case WMUS_INFO_REFRESH:
         if (list_) {

@@ -4,6 +4,7 @@
 #include "framework/error.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
+#include "game/data/sjistext.h"
 #include "game/infowin/datasheet.h"
 #include "game/shell/windowhelpers.h"
 #include "game/data/unittype.h"
@@ -12,8 +13,6 @@
 #include <cstring>
 
 namespace {
-
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 size_t textEnd(const std::string& text)
 {
@@ -36,7 +35,7 @@ std::vector<std::string> descriptionLines(const std::string& text)
     bool open = false;
     for (size_t i = 0; i < end; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (isLeadByte(c) && i + 1 < end) {
+        if (isShiftJisLeadByte(c) && i + 1 < end) {
             line.push_back(text[i]);
             line.push_back(text[++i]);
             open = true;

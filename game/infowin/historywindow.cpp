@@ -6,6 +6,7 @@
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/data/scenario.h"
+#include "game/data/sjistext.h"
 #include "game/infowin/infowindowplace.h"
 #include "game/mapview/tilesheets.h"
 #include "game/shell/mainwindow.h"
@@ -75,8 +76,6 @@ int historyOption()
     VNQCGame* game = theGame();
     return game ? game->options().value(OptHistoryOption) : -1;
 }
-
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // A member change "%2d → %2d", with the second pair in parentheses.
 std::string memberChange(int pair, int second)
@@ -162,7 +161,7 @@ std::string historyExportName(const std::string& mapName, int turn)
     std::string safe;
     for (size_t i = 0; i < mapName.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(mapName[i]);
-        if (isLeadByte(c) && i + 1 < mapName.size()) {
+        if (isShiftJisLeadByte(c) && i + 1 < mapName.size()) {
             safe += mapName.substr(i, 2);
             ++i;
         } else if (c < 0x20 || std::strchr("\\/:*?\"<>|", c)) {
@@ -428,8 +427,9 @@ void VNQCHistoryListView::onDrawItem(DRAWITEMSTRUCT* item)
     if (index >= history.count()) return;
     const HistoryEntry& e = history.entry(index);
     row_ = static_cast<int>(item->itemID);
-    HDC dc = CreateCompatibleDC(item->hDC);
-    HGDIOBJ oldBitmap = SelectObject(dc, rowBitmap_);
+    ktCMemoryDC memory(item->hDC);
+    memory.select(rowBitmap_);
+    HDC dc = memory.hdc;
     HGDIOBJ oldFont = SelectObject(dc, gameFont(kFont12));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, kBlack);
@@ -472,14 +472,13 @@ void VNQCHistoryListView::onDrawItem(DRAWITEMSTRUCT* item)
     SelectObject(dc, oldPen);
     DeleteObject(grey);
     SelectObject(dc, oldFont);
-    SelectObject(dc, oldBitmap);
-    DeleteDC(dc);
 }
 
 // ---- The window ----
 
 VNQCHistoryWindow::VNQCHistoryWindow(ktCWindow* mainWindow) : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow)
 {
+    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName, false});
     style = WS_POPUP | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -608,7 +607,7 @@ void VNQCHistoryWindow::exportWithDialog()
     std::string folder;
     makeDataPath(folder, "data", DataFolderProgram);
     const ScenarioHeader& header = game->scenarioHeader();
-    const std::string mapName(header.mapName, strnlen(header.mapName, sizeof header.mapName));
+    const std::string mapName = fieldText(header.mapName, sizeof header.mapName);
     char file[MAX_PATH] = {};
     const std::string name = historyExportName(mapName, game->progress().turn);
     std::strncpy(file, name.c_str(), sizeof file - 1);
@@ -678,7 +677,6 @@ int VNQCHistoryWindow::onNotify(WindowMessage& m, int controlId, NMHDR* header)
 
 int VNQCHistoryWindow::onMessage(WindowMessage& m)
 {
-    if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName, false})) return 1;
     VNQCGame* game = theGame();
     switch (m.message) {
     case WMUS_INFO_REFRESH: refill(); return 1;

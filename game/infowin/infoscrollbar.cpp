@@ -31,8 +31,9 @@ std::unique_ptr<ktCBitmap> loadPart(const char* name, int left, int top, int rig
 void paintInfoThumb(HDC dc, HBITMAP image, int width, int height)
 {
     if (!image || height <= 0) return;
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, image);
+    ktCMemoryDC memory(dc);
+    memory.select(image);
+    HDC source = memory.hdc;
     if (height >= 25) {
         BitBlt(dc, 0, 0, width, 8, source, 0, 0, SRCCOPY);
         SetStretchBltMode(dc, COLORONCOLOR);
@@ -43,8 +44,6 @@ void paintInfoThumb(HDC dc, HBITMAP image, int width, int height)
         BitBlt(dc, 0, 0, width, top, source, 0, 0, SRCCOPY);
         BitBlt(dc, 0, top, width, bottom, source, 0, kThumbHeight - bottom, SRCCOPY);
     }
-    SelectObject(source, old);
-    DeleteDC(source);
 }
 
 VNQCInfoScrollThumb::VNQCInfoScrollThumb(ktCScrollControl* bar) : ktCScrollThumb(bar, 0, 0, 0, 0, false)

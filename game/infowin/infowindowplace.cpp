@@ -31,34 +31,33 @@ ktCWindow* createdOrDiscarded(ktCWindow* window)
     return nullptr;
 }
 
-bool handleToolWindowHabits(ktCWindow& window, WindowMessage& m, const ToolWindowHabits& habits)
+void declareToolWindowHabits(ktCWindow& window, const ToolWindowHabits& tool)
 {
-    auto raise = [&] { SetWindowPos(window.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); };
-    auto askToClose = [&] {
-        if (habits.closeRequest && habits.main && habits.main->hwnd)
-            PostMessageA(habits.main->hwnd, habits.closeRequest, 0, 0);
+    ktCWindowHabits& habits = window.habits;
+    habits.keepInWorkArea = true;
+    habits.raiseOnClick = tool.raiseOnClick;
+    habits.raiseOnChildClick = tool.raiseOnChildClick;
+    habits.placementName = tool.placementName;
+    if (!tool.closeRequest) return;
+    habits.close = [main = tool.main, request = tool.closeRequest] {
+        if (main && main->hwnd) PostMessageA(main->hwnd, request, 0, 0);
     };
-    switch (m.message) {
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return true;
-    case WM_LBUTTONDOWN: raise(); return false;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) == WM_LBUTTONDOWN && habits.raiseOnChildClick) raise();
-        if (LOWORD(m.wParam) == WM_RBUTTONDOWN && habits.closeOnChildRightClick) askToClose();
-        return false;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-        if (!habits.closeRequest) return false;
-        askToClose();
-        m.result = 0;
-        return true;
-    case WM_DESTROY:
-        if (habits.placementName) window.savePlacement(habits.placementName);
-        return false;
-    default: return false;
-    }
+    habits.closeOnRightClick = true;
+    habits.closeOnChildRightClick = tool.closeOnChildRightClick;
+}
+
+void declareGameDialogHabits(ktCWindow& dialog, std::function<void()> close, const VNQCGame* game, UINT gameTimer,
+                             const char* placementName)
+{
+    ktCWindowHabits& habits = dialog.habits;
+    habits.close = std::move(close);
+    habits.closeOnRightClick = true;
+    habits.closeOnFrameRightClick = true;  // a right click on the surface, which drags like a caption
+    habits.drag = ktCWindowHabits::Drag::ClientArea;
+    habits.keepInWorkArea = true;
+    habits.stopTimer = gameTimer;
+    habits.running = [game] { return game && game->isRunning(); };
+    habits.placementName = placementName;
 }
 
 SIZE frameExtent(DWORD style, DWORD exStyle)

@@ -5,6 +5,10 @@
 #include "framework/bitmap.h"
 #include "framework/window.h"
 
+#include <functional>
+
+class VNQCGame;
+
 // The default top left corner on the screen: the map's corner beside the
 // information panel (x 216 when the panel is on the left, else the width of
 // a vertical scroll bar), in the main window's client area.
@@ -23,12 +27,18 @@ struct ToolWindowHabits {
     const char* placementName = nullptr;  // saved when the window goes; null: none
     bool raiseOnChildClick = true;      // a left press on a child raises the window
     bool closeOnChildRightClick = true; // a right press on a child asks to close
+    bool raiseOnClick = true;           // a left press on the window raises it
 };
-// WM_MOVING keeps the window reachable in the work area; a left click
-// raises it; WM_CLOSE and a right click post the close request; WM_DESTROY
-// saves the placement. True when the message is answered (m.result set);
-// false lets the window go on with it (also after acting on it).
-bool handleToolWindowHabits(ktCWindow& window, WindowMessage& m, const ToolWindowHabits& habits);
+// Declares them: WM_MOVING keeps the window reachable in the work area; a
+// left click raises it; WM_CLOSE and a right click post the close request;
+// WM_DESTROY saves the placement.
+void declareToolWindowHabits(ktCWindow& window, const ToolWindowHabits& habits);
+// The habits of the dialogs a turn opens over the map: dragged by any
+// point of the surface, closed by a right click on it (or close), kept in
+// the work area, closed by their timer gameTimer once the game no longer
+// runs; the placement saved under placementName (null: none).
+void declareGameDialogHabits(ktCWindow& dialog, std::function<void()> close, const VNQCGame* game, UINT gameTimer,
+                             const char* placementName);
 // Enter and Escape (command ids 1 and 2) do nothing in these windows.
 inline bool isSwallowedCommand(int id) { return id == 1 || id == 2; }
 // WM_PAINT copies the whole picture to the window's corner; WM_ERASEBKGND

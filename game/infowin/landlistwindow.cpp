@@ -4,6 +4,7 @@
 #include "framework/dc.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/sjistext.h"
 #include "game/infowin/infowindowplace.h"
 #include "game/mapview/tilesheets.h"
 #include "game/shell/mainwindow.h"
@@ -194,7 +195,7 @@ void VNQCLandListBox::onDrawItem(DRAWITEMSTRUCT* item)
     // The log holds list-box coordinates: the row's own place.
     VNQCTextLog rowLog;
     VNQCTextLog* log = log_ ? &rowLog : nullptr;
-    drawLogged(dc.hdc, std::string(t.name, strnlen(t.name, sizeof t.name)), RECT{20, 3, 92, 15}, kBlack, DT_LEFT, log);
+    drawLogged(dc.hdc, fieldText(t.name, sizeof t.name), RECT{20, 3, 92, 15}, kBlack, DT_LEFT, log);
     forShownColumns(mask, [&](int n, int x) {
         const LandListCell cell = landListCell(*game, index, n);
         const int left = x + kColumns[n].leadIn;
@@ -214,6 +215,7 @@ void VNQCLandListBox::onDrawItem(DRAWITEMSTRUCT* item)
 VNQCLandListWindow::VNQCLandListWindow(ktCWindow* mainWindow)
     : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow)
 {
+    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName});
     style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
@@ -348,7 +350,6 @@ int VNQCLandListWindow::onCommand(WindowMessage& m, int controlId, int code)
 
 int VNQCLandListWindow::onMessage(WindowMessage& m)
 {
-    if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName})) return 1;
     switch (m.message) {
     case WMUS_INFO_REFRESH:
     case WMUS_INFO_REDRAW: {

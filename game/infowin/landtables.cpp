@@ -4,6 +4,7 @@
 #include "framework/dc.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/sjistext.h"
 #include "game/data/vocabulary.h"
 #include "game/infowin/infowindowplace.h"
 #include "game/mapview/tilesheets.h"
@@ -160,7 +161,7 @@ void drawVerticalName(HDC dc, int x, int y, const char* text, VNQCTextLog* log)
     size_t i = 0;
     for (int n = 0; n < 6 && i < length; ++n, y += 12) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const bool wide = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < length;
+        const bool wide = isShiftJisLeadByte(c) && i + 1 < length;
         std::string one(text + i, wide ? 2 : 1);
         i += one.size();
         int dx = 0;
@@ -237,7 +238,7 @@ void VNQCLandTableColumns::drawColumn(HDC dc, int x0, int terrainIndex)
     const TerrainRecord& t = game->terrainRecord(terrainIndex);
     if (game->hasTileSheets()) game->tileSheets().drawSmallTerrainTile(out, x0 + 2, 76, terrainIndex, 0, 1, 16);
     SetTextColor(dc, kBlack);
-    drawVerticalName(dc, x0 + 4, 2, std::string(t.name, strnlen(t.name, sizeof t.name)).c_str(), log_);
+    drawVerticalName(dc, x0 + 4, 2, fieldText(t.name, sizeof t.name).c_str(), log_);
     for (size_t k = 0; k < rows_.size(); ++k) {
         const int top = kTopBlock + kRowHeight * static_cast<int>(k);
         valueCell(out, x0, top, kColumnWidth, kCellFill);
@@ -319,6 +320,7 @@ VNQCLandTableWindow::VNQCLandTableWindow(ktCWindow* mainWindow, LandTableKind ki
       kind_(kind),
       rows_(landTableRows(kind, isSimplePlay()))
 {
+    declareToolWindowHabits(*this, {main_, closeRequest(), placementName()});
     style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
@@ -425,7 +427,6 @@ int VNQCLandTableWindow::onCommand(WindowMessage& m, int controlId, int code)
 
 int VNQCLandTableWindow::onMessage(WindowMessage& m)
 {
-    if (handleToolWindowHabits(*this, m, {main_, closeRequest(), placementName()})) return 1;
     switch (m.message) {
     case WM_PAINT: {
         ktCPaintDC dc(hwnd);

@@ -50,25 +50,8 @@ void VNQCPaletteButtons::redraw(int id)
     }
 }
 
-bool paintFromPicture(HWND window, WindowMessage& m, const ktCBitmap* picture)
+void paintPaletteFace(HDC dc, const ktCBitmap* picture, const RECT* only)
 {
-    switch (m.message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        paintWholePicture(dc, picture);
-        EndPaint(window, &ps);
-        m.result = 0;
-        return true;
-    }
-    case WM_ERASEBKGND: {
-        RECT update{};
-        if (!GetUpdateRect(window, &update, FALSE)) GetClientRect(window, &update);
-        paintPictureRect(reinterpret_cast<HDC>(m.wParam), picture, update);
-        m.result = 1;
-        return true;
-    }
-    default:
-        return false;
-    }
+    if (only) paintPictureRect(dc, picture, *only);
+    else paintWholePicture(dc, picture);
 }

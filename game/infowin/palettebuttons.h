@@ -28,6 +28,6 @@ private:
     std::vector<VNQCBitmapButton*> buttons_;
 };
 
-// WM_PAINT and WM_ERASEBKGND of a window painted from its picture (nothing
-// without one): true when m was one of them and is answered.
-bool paintFromPicture(HWND window, WindowMessage& m, const ktCBitmap* picture);
+// The face of a palette painted from its picture (nothing without one): all
+// of it, or only the part under only.
+void paintPaletteFace(HDC dc, const ktCBitmap* picture, const RECT* only);

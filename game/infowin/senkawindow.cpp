@@ -41,6 +41,7 @@ std::string formatSenkaValue(int64_t value)
 
 VNQCSenkaInfoWindow::VNQCSenkaInfoWindow(ktCWindow* mainWindow) : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow)
 {
+    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName, false, false});
     style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
@@ -139,7 +140,6 @@ void VNQCSenkaInfoWindow::compose()
 
 int VNQCSenkaInfoWindow::onMessage(WindowMessage& m)
 {
-    if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName, false, false})) return 1;
     switch (m.message) {
     case WMUS_INFO_REFRESH:
     case WMUS_INFO_REDRAW:

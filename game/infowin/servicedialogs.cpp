@@ -121,7 +121,10 @@ VNQCPictureDialog::VNQCPictureDialog(ktCWindow* parentWindow, const char* file, 
       height_(height),
       game_(theGame())
 {
-    if (game_) savedInputFlag_ = game_->exchangeInputFlag(0);
+    habits.close = [this] { cancel(); };
+    habits.drag = ktCWindowHabits::Drag::AnyPoint;
+    habits.keepInWorkArea = true;
+    inputPause_ = std::make_unique<VNQCInputPause>();
     // A picture that cannot be read leaves the dialog without pictures.
     try {
         const std::string path = dataPath(file, DataFolderBitmap);
@@ -138,7 +141,7 @@ VNQCPictureDialog::VNQCPictureDialog(ktCWindow* parentWindow, const char* file, 
 
 VNQCPictureDialog::~VNQCPictureDialog()
 {
-    if (game_) game_->setInputFlag(savedInputFlag_);
+    inputPause_.reset();
 }
 
 int VNQCPictureDialog::run()
@@ -210,12 +213,6 @@ int VNQCPictureDialog::onMessage(WindowMessage& m)
         m.result = 1;
         return 1;
     }
-    case WM_NCHITTEST:
-        m.result = HTCAPTION;
-        return 1;
-    case WM_CLOSE:
-        cancel();
-        return 1;
     // The whole dialog answers as its caption, so a right click on it
     // arrives as a non-client click; both forms close it.
     case WM_RBUTTONDOWN:
@@ -225,10 +222,6 @@ int VNQCPictureDialog::onMessage(WindowMessage& m)
     case WM_RBUTTONUP:
     case WM_NCRBUTTONUP:
         if (!closesOnRightPress_) cancel();
-        return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
         return 1;
     default:
         return 0;

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class VNQCInputPause;
+
 struct VNQCFillRequest;
 struct VNQCSupplyRequest;
 struct UnitTypeRecord;
@@ -66,7 +68,7 @@ protected:
 
 private:
     VNQCGame* game_;
-    unsigned char savedInputFlag_ = 1;
+    std::unique_ptr<VNQCInputPause> inputPause_;  // the game waits for no input while it is open
 };
 
 class VNQCFillTroopDialog : public VNQCPictureDialog {

@@ -129,6 +129,7 @@ void VNQCConditionInfoWindow::setCurrentTab(int tab) { sharedTab = std::clamp(ta
 VNQCConditionInfoWindow::VNQCConditionInfoWindow(ktCWindow* mainWindow)
     : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow)
 {
+    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName, false});
     style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
@@ -347,7 +348,6 @@ int VNQCConditionInfoWindow::onNotify(WindowMessage& m, int controlId, NMHDR* he
 
 int VNQCConditionInfoWindow::onMessage(WindowMessage& m)
 {
-    if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName, false})) return 1;
     switch (m.message) {
     case kRefresh:
         updateMasks();

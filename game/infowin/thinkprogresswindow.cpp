@@ -56,6 +56,8 @@ void VNQCThinkProgressPoll::run()
 VNQCThinkProgressWindow::VNQCThinkProgressWindow(ktCWindow* mainWindow, bool openFlag)
     : ktCWindow(kClassName, mainWindow, 0), openFlag_(openFlag)
 {
+    habits.keepInWorkArea = true;
+    habits.placementName = kClassName;
     VNQCGame* game = theGame();
     country_ = game ? game->progress().currentCountry : 0;
     delegated_ = game && game->isDelegated();
@@ -353,10 +355,6 @@ int VNQCThinkProgressWindow::onMessage(WindowMessage& m)
         m.result = onButton ? HTCLIENT : HTCAPTION;
         return 1;
     }
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     case WM_CLOSE:
     case WM_TIMER: return 1;
     case WM_CTLCOLORBTN: m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
@@ -366,7 +364,6 @@ int VNQCThinkProgressWindow::onMessage(WindowMessage& m)
             poll_->stop(INFINITE);
             poll_.reset();
         }
-        savePlacement(kClassName);
         break;
     default: break;
     }

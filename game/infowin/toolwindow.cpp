@@ -67,6 +67,11 @@ bool waitsForActionPhase(VNQCGame& game)
 VNQCToolWindow::VNQCToolWindow(ktCWindow* mainWindow, const VNQCToolWindowSlots* slots)
     : ktCWindow(kToolWindowClassName, mainWindow, 0), slots_(slots)
 {
+    habits.face = [this](HDC dc, const RECT* only) { paintPaletteFace(dc, background_.get(), only); };
+    habits.close = [this] { post(WMUS_TOOLREQ_CLOSE); };
+    habits.drag = ktCWindowHabits::Drag::AnyPoint;
+    habits.keepInWorkArea = true;
+    habits.placementName = kToolWindowClassName;
     background_ = loadPalettePicture("tool_bg.bmp");
     style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
@@ -261,27 +266,11 @@ int VNQCToolWindow::onMessage(WindowMessage& m)
 {
     VNQCGame* game = theGame();
     switch (m.message) {
-    case WM_DESTROY:
-        savePlacement(kToolWindowClassName);
-        return 0;
-    case WM_PAINT:
-    case WM_ERASEBKGND:
-        return paintFromPicture(hwnd, m, background_.get()) ? 1 : 0;
-    case WM_CLOSE:
-        post(WMUS_TOOLREQ_CLOSE);
-        m.result = 0;
-        return 1;
-    case WM_NCHITTEST:
-        m.result = HTCAPTION;
-        return 1;
     case WM_NCLBUTTONDOWN:
     case WM_LBUTTONDOWN:
         // A click raises the palette over its siblings, then drags or
         // reaches the system as usual.
         BringWindowToTop(hwnd);
-        return 0;
-    case WM_MOVING:
-        if (m.lParam) clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
         return 0;
     case WM_CTLCOLORBTN:
         m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));

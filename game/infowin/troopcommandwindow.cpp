@@ -48,6 +48,14 @@ VNQCTroopCommandWindow::VNQCTroopCommandWindow(ktCWindow* mapWindow, int x, int 
     : ktCWindow(kTroopCommandWindowClassName, mapWindow, 0), country_(country), troop_(troop), col_(col), row_(row),
       roadTest_(roadTest ? 1 : 0), plainMask_(plainMask ? 1 : 0)
 {
+    habits.close = [this] { cancel(); };
+    habits.closeOnRightClick = true;
+    // The whole window answers as a caption: a right click arrives as its non-client form.
+    habits.closeOnFrameRightClick = true;
+    habits.closeOnChildRightClick = true;
+    habits.drag = ktCWindowHabits::Drag::AnyPoint;
+    habits.keepInWorkArea = true;
+    habits.placementName = kTroopCommandWindowClassName;
     background_ = loadPalettePicture("com_bg.bmp");
     style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     exStyle = WS_EX_TOOLWINDOW;
@@ -215,28 +223,6 @@ int VNQCTroopCommandWindow::onMessage(WindowMessage& m)
         m.result = 1;
         return 1;
     }
-    case WM_NCHITTEST:
-        m.result = HTCAPTION;
-        return 1;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-        // The whole window answers as a caption: a right click arrives as
-        // its non-client form.
-        cancel();
-        m.result = 0;
-        return 1;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) == WM_RBUTTONDOWN) cancel();
-        m.result = 0;
-        return 1;
-    case WM_MOVING:
-        if (m.lParam) clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
-    case WM_DESTROY:
-        savePlacement(kTroopCommandWindowClassName);
-        return 0;
     default:
         return 0;
     }

@@ -65,6 +65,10 @@ VNQCTroopInfoWindow::VNQCTroopInfoWindow(ktCWindow* parentWindow, int country, i
       stored_(country == kStoredCountry),
       fromCarried_(fromCarried)
 {
+    habits.close = [this] { finish(); };
+    habits.closeOnRightClick = true;
+    habits.keepInWorkArea = true;
+    habits.placementName = kPlacementName;
     if (const StoredTroop* s = storedTroop()) unitTypeId_ = s->unitTypeId;
     else if (const TroopRecord* t = mapTroop()) unitTypeId_ = t->unitTypeId;
     background_ = loadDetailPicture("info_butai.bmp");
@@ -482,7 +486,6 @@ int VNQCTroopInfoWindow::onCommand(WindowMessage& m, int controlId, int code)
 int VNQCTroopInfoWindow::onMessage(WindowMessage& m)
 {
     switch (m.message) {
-    case WM_DESTROY: savePlacement(kPlacementName); break;
     case WM_PAINT:
         if (background_) {
             PAINTSTRUCT ps;
@@ -502,18 +505,12 @@ int VNQCTroopInfoWindow::onMessage(WindowMessage& m)
         }
         break;
     case WM_CTLCOLORBTN: m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN: finish(); return 1;
     case WM_MOUSEWHEEL: {
         POINT p{static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam))};
         ScreenToClient(hwnd, &p);
         text_.wheel(p, static_cast<short>(HIWORD(m.wParam)));
         return 1;
     }
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     case kScrollPositionChanged:
         if (static_cast<int>(m.wParam) == ScrollId) text_.paint();
         return 1;

@@ -3,6 +3,7 @@
 #include "framework/dc.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/sjistext.h"
 #include "game/data/troop.h"
 
 #include <cstdio>
@@ -25,8 +26,6 @@ std::string format(const char* f, int value)
     std::snprintf(buffer, sizeof buffer, f, value);
     return buffer;
 }
-
-std::string recordText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 COLORREF byShare(int value, int full)
 {
@@ -176,12 +175,10 @@ void VNQCTroopListBox::onDrawItem(DRAWITEMSTRUCT* item)
 {
     if (!item || static_cast<int>(item->itemID) < 0) return;
     const int right = item->rcItem.right - item->rcItem.left;
-    HDC memory = CreateCompatibleDC(item->hDC);
-    HGDIOBJ oldBitmap = SelectObject(memory, rowBitmap_);
-    drawRow(memory, static_cast<int>(item->itemID), right, (item->itemState & ODS_SELECTED) != 0);
-    BitBlt(item->hDC, item->rcItem.left, item->rcItem.top, right, kTroopListRowHeight, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, oldBitmap);
-    DeleteDC(memory);
+    ktCMemoryDC memory(item->hDC);
+    memory.select(rowBitmap_);
+    drawRow(memory.hdc, static_cast<int>(item->itemID), right, (item->itemState & ODS_SELECTED) != 0);
+    BitBlt(item->hDC, item->rcItem.left, item->rcItem.top, right, kTroopListRowHeight, memory.hdc, 0, 0, SRCCOPY);
 }
 
 void VNQCTroopListBox::drawRow(HDC dc, int row, int right, bool selected)
@@ -252,8 +249,8 @@ void VNQCTroopListBox::drawRow(HDC dc, int row, int right, bool selected)
                 break;
             case ColumnTroopName:
             case ColumnUnitName: {
-                const std::string name = c == ColumnTroopName ? recordText(t.name, sizeof t.name)
-                                                              : type ? recordText(type->name, sizeof type->name) : "";
+                const std::string name = c == ColumnTroopName ? fieldText(t.name, sizeof t.name)
+                                                              : type ? fieldText(type->name, sizeof type->name) : "";
                 p.text(name, c, present ? (t.storedTroopId > 0 ? kBlue : kBlack) : plain, 2, 226, false);
                 break;
             }

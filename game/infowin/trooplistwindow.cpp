@@ -3,6 +3,7 @@
 #include "game/data/cargomarks.h"
 #include "game/data/game.h"
 #include "game/data/gameprogress.h"
+#include "game/data/sjistext.h"
 #include "game/data/troopsort.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/infowindowplace.h"
@@ -59,15 +60,13 @@ void setCountText(HWND box, const char* text)
     SetWindowTextA(box, text);
 }
 
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // Splits a caption that is too wide for one line into two halves at a
 // character boundary.
 void splitCaption(const char* caption, std::string& first, std::string& second)
 {
     const std::string text(caption);
     std::vector<size_t> starts;
-    for (size_t i = 0; i < text.size(); i += isLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1) starts.push_back(i);
+    for (size_t i = 0; i < text.size(); i += isShiftJisLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1) starts.push_back(i);
     const size_t cut = starts.empty() ? 0 : starts[(starts.size() + 1) / 2 < starts.size() ? (starts.size() + 1) / 2 : 0];
     first = text.substr(0, cut);
     second = text.substr(cut);
@@ -80,7 +79,7 @@ std::string trimAtBlank(const std::string& text)
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == ' ') return text.substr(0, i);
-        if (isLeadByte(c) && i + 1 < text.size()) {
+        if (isShiftJisLeadByte(c) && i + 1 < text.size()) {
             // The full-width blank is 0x81 0x40; a trail byte 0x40 after any
             // other lead byte is part of its character.
             if (c == 0x81 && static_cast<unsigned char>(text[i + 1]) == 0x40) return text.substr(0, i);
@@ -157,6 +156,7 @@ int VNQCTroopListWindow::keyOfColumn(int col)
 VNQCTroopListWindow::VNQCTroopListWindow(ktCWindow* mainWindow)
     : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow)
 {
+    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName, false});
     style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
@@ -592,7 +592,6 @@ int VNQCTroopListWindow::onCommand(WindowMessage& m, int controlId, int code)
 
 int VNQCTroopListWindow::onMessage(WindowMessage& m)
 {
-    if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName, false})) return 1;
     switch (m.message) {
     case WMUS_TROOPLIST_REFRESH:
         cancelNumberCombo();
@@ -737,7 +736,7 @@ int VNQCTroopRenameDialog::onInitDialog()
     std::string name;
     if (game && index_ >= 0 && index_ < game->troopCount(list_)) {
         const TroopRecord& t = game->troop(list_, index_);
-        name.assign(t.name, strnlen(t.name, sizeof t.name));
+        name = fieldText(t.name, sizeof t.name);
     }
     HWND edit = make(WS_EX_CLIENTEDGE, "EDIT", name.c_str(), WS_TABSTOP | ES_AUTOHSCROLL, 4, 20, 238, 22, 1002);
     SendMessageA(edit, EM_LIMITTEXT, 32, 0);

@@ -90,6 +90,11 @@ VNQCVictoryConditionWindow::VNQCVictoryConditionWindow(ktCWindow* parentWindow, 
       readOnly_(viewOnly ? 1 : 0),
       owner_(parentWindow)
 {
+    habits.close = [this] { closeWindow(0); };
+    habits.closeOnRightClick = true;
+    habits.closeOnChildRightClick = true;
+    habits.keepInWorkArea = true;
+    if (asModeless) habits.placementName = kPlacementName;
     std::memcpy(block_, source, kBlockSize);
 }
 
@@ -374,21 +379,6 @@ int VNQCVictoryConditionWindow::onNotify(WindowMessage& m, int id, NMHDR* header
 int VNQCVictoryConditionWindow::onMessage(WindowMessage& m)
 {
     switch (m.message) {
-    case WM_DESTROY:
-        if (isModeless()) savePlacement(kPlacementName);
-        break;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN:
-        closeWindow(0);
-        m.result = 0;
-        return 1;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(m.wParam) == WM_RBUTTONDOWN) PostMessageA(hwnd, WM_CLOSE, 0, 0);
-        break;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     case VNQCCommandPanel::kForwardedCommand:
         return onCommand(m, static_cast<int>(m.wParam), static_cast<int>(m.lParam));
     case kRefresh:

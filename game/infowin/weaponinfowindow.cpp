@@ -31,6 +31,10 @@ VNQCWeaponInfoWindow::VNQCWeaponInfoWindow(ktCWindow* owner, int unitTypeId, int
       listedId_(unitTypeId),
       options_(options)
 {
+    habits.close = [this] { post(WMUS_CLOSE_WEAPONINFO, static_cast<WPARAM>(slot_)); };
+    habits.closeOnRightClick = true;
+    habits.keepInWorkArea = true;
+    habits.placementName = kPlacementName;
     background_ = loadDetailPicture("info_heiki.bmp");
     clean_ = loadDetailPicture("info_heiki.bmp");
     noPicture_ = loadDetailPicture("info_no.bmp");
@@ -259,7 +263,6 @@ int VNQCWeaponInfoWindow::onCommand(WindowMessage& m, int controlId, int code)
 int VNQCWeaponInfoWindow::onMessage(WindowMessage& m)
 {
     switch (m.message) {
-    case WM_DESTROY: savePlacement(kPlacementName); break;
     case WM_PAINT:
         if (background_) {
             PAINTSTRUCT ps;
@@ -280,18 +283,12 @@ int VNQCWeaponInfoWindow::onMessage(WindowMessage& m)
         }
         break;
     case WM_CTLCOLORBTN: m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
-    case WM_CLOSE:
-    case WM_RBUTTONDOWN: post(WMUS_CLOSE_WEAPONINFO, static_cast<WPARAM>(slot_)); return 1;
     case WM_MOUSEWHEEL: {
         POINT p{static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam))};
         ScreenToClient(hwnd, &p);
         text_.wheel(p, static_cast<short>(HIWORD(m.wParam)));
         return 1;
     }
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     case kScrollPositionChanged:
         if (static_cast<int>(m.wParam) == ScrollId) text_.paint();
         return 1;

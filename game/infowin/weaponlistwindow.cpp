@@ -3,6 +3,7 @@
 #include "framework/dc.h"
 #include "framework/settings.h"
 #include "game/data/game.h"
+#include "game/data/sjistext.h"
 #include "game/data/vocabulary.h"
 #include "game/infowin/infowindowplace.h"
 #include "game/infowin/palettebase.h"
@@ -22,16 +23,12 @@ constexpr int kTop = 48;
 constexpr COLORREF kBlack = 0x02000000 | RGB(0, 0, 0);
 constexpr const char* kSortCaptions[4] = {"タイプ", "兵器名", "機数", "価格"};
 
-std::string recordText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
 // The first two characters of a layer's name, for the narrow filter buttons.
 std::string shortLayerName(int layer)
 {
     const std::string name = layerName(layer);
     size_t at = 0;
-    for (int k = 0; k < 2 && at < name.size(); ++k) at += isLeadByte(static_cast<unsigned char>(name[at])) ? 2 : 1;
+    for (int k = 0; k < 2 && at < name.size(); ++k) at += isShiftJisLeadByte(static_cast<unsigned char>(name[at])) ? 2 : 1;
     return name.substr(0, std::min(at, name.size()));
 }
 
@@ -42,6 +39,7 @@ std::string layerCaptions[6];
 VNQCWeaponListWindow::VNQCWeaponListWindow(ktCWindow* mainWindow)
     : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow)
 {
+    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName});
     style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
@@ -143,12 +141,12 @@ void VNQCWeaponListWindow::fillProductionCombo(bool keepGame)
     // Standard types take the numbers 1 to 149: the number 150 already
     // names the first user type, so a 150th standard type is not offered.
     for (size_t i = 0; i < standard.size() && static_cast<int>(i) < kStandardListed; ++i) {
-        const std::string name = recordText(standard[i].name, sizeof standard[i].name);
+        const std::string name = fieldText(standard[i].name, sizeof standard[i].name);
         if (!name.empty()) add(name, static_cast<int>(i) + 1);
     }
     const auto& user = game->productionBanks().user();
     for (size_t k = 0; k < user.size() && k < 100; ++k) {
-        const std::string name = recordText(user[k].name, sizeof user[k].name);
+        const std::string name = fieldText(user[k].name, sizeof user[k].name);
         if (!name.empty()) add(name, kFirstUserNumber + static_cast<int>(k));
     }
     if (!keepGame) rebuildFromCombo();
@@ -211,10 +209,12 @@ void VNQCWeaponListWindow::drawRow(DRAWITEMSTRUCT* item, int row)
     HDC dc = item->hDC;
     // The row is composed off-screen and copied once, so scrolling does
     // not flicker.
-    HDC memory = CreateCompatibleDC(dc);
     const int width = item->rcItem.right - item->rcItem.left;
-    HBITMAP canvas = CreateCompatibleBitmap(dc, std::max(width, 472), kRowHeight);
-    HGDIOBJ oldCanvas = SelectObject(memory, canvas);
+    // The canvas outlives the DC it is selected into.
+    ktCBitmap canvas(dc, std::max(width, 472), kRowHeight);
+    ktCMemoryDC canvasDc(dc);
+    canvasDc.select(canvas.handle());
+    HDC memory = canvasDc.hdc;
     if (rowBitmap_ && rowBitmap_->handle()) {
         ktCDC(memory).drawBitmap(0, 0, rowBitmap_->handle(), {0, 48, 472, 66});
     } else {
@@ -237,7 +237,7 @@ void VNQCWeaponListWindow::drawRow(DRAWITEMSTRUCT* item, int row)
         }
         char number[32];
         text(unitTypeName(type->code), 20, 116, DT_LEFT);
-        text(recordText(type->name, sizeof type->name), 124, 316, DT_LEFT);
+        text(fieldText(type->name, sizeof type->name), 124, 316, DT_LEFT);
         std::snprintf(number, sizeof number, "%2d", type->formationSize);
         text(number, 334, 346, DT_LEFT);
         std::snprintf(number, sizeof number, "%6d", static_cast<int>(type->formationSize) * type->price);
@@ -249,9 +249,6 @@ void VNQCWeaponListWindow::drawRow(DRAWITEMSTRUCT* item, int row)
     }
     BitBlt(dc, left, top, width, kRowHeight, memory, 0, 0, SRCCOPY);
     SelectObject(memory, oldFont);
-    SelectObject(memory, oldCanvas);
-    DeleteObject(canvas);
-    DeleteDC(memory);
 }
 
 void VNQCWeaponListWindow::onSizing(WPARAM edge, RECT& r) const
@@ -299,7 +296,6 @@ int VNQCWeaponListWindow::onCommand(WindowMessage& m, int controlId, int code)
 
 int VNQCWeaponListWindow::onMessage(WindowMessage& m)
 {
-    if (handleToolWindowHabits(*this, m, {main_, kCloseRequest, kClassName})) return 1;
     switch (m.message) {
     case WMUS_INFO_REFRESH:
         fillProductionCombo(false);

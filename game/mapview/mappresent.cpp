@@ -7,6 +7,7 @@
 #include "framework/error.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
+#include "game/data/sjistext.h"
 #include "game/data/vocabulary.h"
 #include "game/mapview/mapsurfaces.h"
 #include "game/mapview/mapview.h"
@@ -65,7 +66,7 @@ std::string shortTroopName(const char* name)
     size_t cut = 0;
     while (cut < 19 && cut < n) {
         const auto b = static_cast<unsigned char>(name[cut]);
-        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        const bool lead = isShiftJisLeadByte(b);
         cut += lead && cut + 1 < n ? 2 : 1;
     }
     return std::string(name, cut) + "･･･";

@@ -31,6 +31,7 @@ bool stillInGame(const CountryRecord& c)
 VNQCChangePlayerDialog::VNQCChangePlayerDialog(ktCWindow* owner)
     : ktCDialog(MAKEINTRESOURCEA(IDD_NOTICE), owner, nullptr), owner_(owner)
 {
+    habits.placementName = kPlacement;
     try {
         auto picture = std::make_unique<ktCBitmap>();
         picture->loadFile(dataPath("changeplayer.bmp", DataFolderBitmap).c_str());
@@ -190,9 +191,6 @@ int VNQCChangePlayerDialog::onMessage(WindowMessage& m)
     case WM_RBUTTONUP:
         end(0);
         return 1;
-    case WM_DESTROY:
-        savePlacement(kPlacement);
-        return 0;
     case WM_ACTIVATEAPP:
         return 1;
     default:

@@ -183,7 +183,8 @@ bool isTrackbar(int id) { return id == E::ItemWaveVolume || id == E::ItemSeVolum
 VNQCEnvironmentDialog::VNQCEnvironmentDialog(ktCWindow* parent, VNQCEnvironmentSounds* sounds)
     : ktCDialog(MAKEINTRESOURCEA(kTemplate), parent, nullptr), parentWindow_(parent), sounds_(sounds)
 {
-    if (VNQCGame* game = theGame()) savedInputFlag_ = game->exchangeInputFlag(0);
+    habits.declarePictureWindow([this](HDC dc, const RECT* only) { paintFace(dc, only); }, [this] { end(0); });
+    inputPause_ = std::make_unique<VNQCInputPause>();
     try {
         auto picture = std::make_unique<ktCBitmap>();
         picture->loadFile(dataPath("env.bmp", DataFolderBitmap).c_str());
@@ -197,7 +198,7 @@ VNQCEnvironmentDialog::VNQCEnvironmentDialog(ktCWindow* parent, VNQCEnvironmentS
 VNQCEnvironmentDialog::~VNQCEnvironmentDialog()
 {
     if (backgroundBrush_) DeleteObject(backgroundBrush_);
-    if (VNQCGame* game = theGame()) game->setInputFlag(savedInputFlag_);
+    inputPause_.reset();
 }
 
 int VNQCEnvironmentDialog::run()
@@ -317,11 +318,11 @@ int VNQCEnvironmentDialog::onInitDialog()
     COLORREF ground = RGB(40, 44, 52);
     if (background_) {
         HDC screen = GetDC(nullptr);
-        HDC memory = CreateCompatibleDC(screen);
-        HGDIOBJ old = SelectObject(memory, background_->handle());
-        ground = GetPixel(memory, 0, 0);
-        SelectObject(memory, old);
-        DeleteDC(memory);
+        {
+            ktCMemoryDC memory(screen);
+            memory.select(background_->handle());
+            ground = GetPixel(memory.hdc, 0, 0);
+        }
         ReleaseDC(nullptr, screen);
     }
     backgroundBrush_ = CreateSolidBrush(ground);
@@ -465,8 +466,6 @@ void VNQCEnvironmentDialog::paintFace(HDC target, const RECT* only)
 
 int VNQCEnvironmentDialog::onMessage(WindowMessage& m)
 {
-    if (paintPictureWindow(hwnd, m, [this](HDC dc, const RECT* only) { paintFace(dc, only); })) return 1;
-    if (dragPictureWindow(m)) return 1;
     switch (m.message) {
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN: {
@@ -497,11 +496,6 @@ int VNQCEnvironmentDialog::onMessage(WindowMessage& m)
         }
         return 1;
     }
-    case WM_RBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-    case WM_CLOSE:
-        end(0);
-        return 1;
     default:
         return 0;
     }

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class VNQCInputPause;
+
 // What the window asks of the sound while a volume trackbar is dragged.
 class VNQCEnvironmentSounds {
 public:
@@ -82,7 +84,7 @@ private:
     VNQCEnvironmentSounds* sounds_;
     bool coloursApplied_ = false;
     ktCToolTip* toolTip_ = nullptr;
-    uint8_t savedInputFlag_ = 1;
+    std::unique_ptr<VNQCInputPause> inputPause_;  // the game waits for no input while it is open
 };
 
 // The settings command: runs the window over the main window and carries

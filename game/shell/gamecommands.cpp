@@ -1,6 +1,7 @@
 #include "game/shell/gamecommands.h"
 
 #include "game/data/game.h"
+#include "game/data/sjistext.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/editors/mapsettingsdialog.h"
 #include "game/editors/ruleinfowindow.h"
@@ -70,7 +71,7 @@ bool VNQCShellCommandWindows::confirmPactBorder(int country)
     std::string name;
     if (game && country >= 0 && country < kCountryCount) {
         const CountryRecord& c = game->country(country);
-        name.assign(c.name, strnlen(c.name, sizeof c.name));
+        name = fieldText(c.name, sizeof c.name);
     }
     const std::string text = name + " との国境を越えます。\n不戦協定が破棄されますが、よろしいですか？";
     const bool listWasEnabled = main && main->isTroopListEnabled();

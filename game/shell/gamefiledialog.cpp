@@ -124,6 +124,7 @@ VNQCGameFileDialog::VNQCGameFileDialog(ktCWindow* ownerWindow, bool networkFiles
                                        int firstKind)
     : ktCDialog(MAKEINTRESOURCEA(IDD_GAME_FILE), ownerWindow, nullptr), owner(ownerWindow)
 {
+    habits.keepInWorkArea = true;
     hexes.assign(kHexCapacity, ScenarioHexRecord{});
     network = networkFiles ? 1 : 0;
     continueMode = continueFiles ? 1 : 0;
@@ -147,11 +148,9 @@ VNQCGameFileDialog::~VNQCGameFileDialog() = default;
 
 int VNQCGameFileDialog::run()
 {
-    VNQCGame* game = theGame();
-    const uint8_t input = game ? game->exchangeInputFlag(0) : 1;
+    VNQCInputPause pause;
     result = 0;
     runModal();
-    if (game) game->setInputFlag(input);
     return result == 1 ? 1 : 0;
 }
 
@@ -706,10 +705,6 @@ int VNQCGameFileDialog::onMessage(WindowMessage& m)
         if (name[0]) selectFile(name);
         return 1;
     }
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
-        return 1;
     default:
         return 0;
     }

@@ -11,6 +11,7 @@
 VNQCNoticeDialog::VNQCNoticeDialog(int templateId, ktCWindow* owner)
     : ktCDialog(MAKEINTRESOURCEA(templateId), owner, nullptr), owner_(owner)
 {
+    habits.keepInWorkArea = true;
 }
 
 int VNQCNoticeDialog::run()
@@ -74,10 +75,6 @@ bool VNQCNoticeDialog::onNoticeMessage(WindowMessage& m, ktCBitmap* picture, int
     case WM_NCHITTEST:
         if (!dragByAnyPoint_) return false;
         m.result = HTCAPTION;
-        return true;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
         return true;
     case WM_CLOSE:
         end(0);

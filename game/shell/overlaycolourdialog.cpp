@@ -63,6 +63,7 @@ void VNQCColorSwatchButton::onDrawItem(DRAWITEMSTRUCT* item)
 VNQCCustomColorDialog::VNQCCustomColorDialog(ktCWindow* owner)
     : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner)
 {
+    habits.keepInWorkArea = true;
     if (VNQCGame* game = theGame())
         for (int i = 0; i < VNQCCustomColorTable::kEntries; ++i) entries_[i] = *game->colourTable().entry(i);
     ready_ = loadPictures();
@@ -321,8 +322,6 @@ int VNQCCustomColorDialog::onMessage(WindowMessage& m)
         setHue(static_cast<int>(SendMessageA(GetDlgItem(hwnd, ItemHue), TBM_GETPOS, 0, 0)), false, true);
         return 1;
     }
-    case WM_MOVING:
-        return dragPictureWindow(m) ? 1 : 0;
     case WM_CLOSE:
         result = 0;
         endModal();

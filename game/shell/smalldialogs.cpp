@@ -69,6 +69,7 @@ HWND ownerWindow(const ktCWindow* owner)
 VNQCSmallModalDialog::VNQCSmallModalDialog(int templateId, ktCWindow* owner, int closeValue)
     : ktCDialog(MAKEINTRESOURCEA(templateId), owner, nullptr), closeValue_(closeValue)
 {
+    habits.keepInWorkArea = true;
 }
 
 void VNQCSmallModalDialog::end(int value)
@@ -82,10 +83,6 @@ int VNQCSmallModalDialog::onMessage(WindowMessage& m)
     switch (m.message) {
     case WM_CLOSE:
         end(closeValue_);
-        return 1;
-    case WM_MOVING:
-        clampRectToWorkArea(*reinterpret_cast<RECT*>(m.lParam));
-        m.result = TRUE;
         return 1;
     default:
         return 0;

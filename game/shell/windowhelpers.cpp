@@ -6,36 +6,6 @@
 
 #include <cstring>
 
-namespace {
-
-// How much of a window stays reachable at each edge.
-constexpr int kReachBottom = 20;
-constexpr int kReachTop = 20;
-constexpr int kReachRight = 20;
-constexpr int kReachLeft = 30;
-
-void shift(RECT& rect, int dx, int dy)
-{
-    OffsetRect(&rect, dx, dy);
-}
-
-}  // namespace
-
-void clampRectToArea(RECT& rect, const RECT& area)
-{
-    if (rect.top > area.bottom - kReachBottom) shift(rect, 0, (area.bottom - kReachBottom) - rect.top);
-    if (rect.bottom < kReachTop) shift(rect, 0, kReachTop - rect.bottom);
-    if (rect.left > area.right - kReachRight) shift(rect, (area.right - kReachRight) - rect.left, 0);
-    if (rect.right < kReachLeft) shift(rect, kReachLeft - rect.right, 0);
-}
-
-void clampRectToWorkArea(RECT& rect)
-{
-    RECT area{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-    clampRectToArea(rect, area);
-}
-
 void bringMainWindowToFront()
 {
     if (!theApp.mainWindow || !theApp.mainWindow->hwnd) return;

@@ -3,12 +3,10 @@
 
 #include <windows.h>
 
+#include "framework/windowhabits.h"
+
 #include <cstddef>
 
-// Moves a dragged window's rectangle (screen coordinates, from WM_MOVING)
-// so that a strip of it stays inside the work area; the size is kept.
-void clampRectToWorkArea(RECT& rect);
-void clampRectToArea(RECT& rect, const RECT& area);
 
 // Makes the main window the foreground window from any thread.
 void bringMainWindowToFront();
