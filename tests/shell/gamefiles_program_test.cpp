@@ -29,6 +29,13 @@
 
 namespace {
 
+// How long a step of the program (a dialog opening or closing, a file
+// written, the title following) may take, and its start: a loaded machine
+// of two cores takes several times as long as a quiet one, and a passing
+// step waits no longer for a long deadline.
+constexpr DWORD kStepMs = 30000;
+constexpr DWORD kStartMs = 45000;
+
 // The map settings list's OK button.
 constexpr int kMapSettingsListOk = 1325;
 
@@ -162,7 +169,7 @@ protected:
                 pumpFor(300);
                 return false;
             }
-            dialog = program.waitForDialog("名前を付けてｹﾞｰﾑを保存", 10000);
+            dialog = program.waitForDialog("名前を付けてｹﾞｰﾑを保存", kStepMs);
             return true;
         }, timeoutMs);
         return dialog;
@@ -171,14 +178,14 @@ protected:
     HWND newGameDialog()
     {
         PostMessageA(main, WM_COMMAND, ID_NEW_GAME, 0);
-        return program.waitForDialog("新規ゲーム", 15000);
+        return program.waitForDialog("新規ゲーム", kStartMs);
     }
     void chooseFileButton(HWND dialog, int n)
     {
         HWND button = GetDlgItem(dialog, IDC_GF_FIRST_FILE + n);
         PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         PostMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-        pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, 10000);
+        pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, kStepMs);
     }
     // The save dialog: the name typed into its file name field, then OK.
     bool saveAs(const std::string& name, const char* shot)
@@ -197,7 +204,7 @@ protected:
         if (!field) return false;
         SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
         click(dialog, IDOK);
-        return pumpUntil([&] { return !IsWindow(dialog); }, 10000);
+        return pumpUntil([&] { return !IsWindow(dialog); }, kStepMs);
     }
     bool titleEndsWith(const std::string& tail)
     {
@@ -207,15 +214,15 @@ protected:
     // The closing question of the running game, answered.
     bool answerClosingQuestion(int answer)
     {
-        ProgramBox question = program.waitForBox("確認", 10000);
+        ProgramBox question = program.waitForBox("確認", kStepMs);
         if (!question.window || question.text != "このゲームを保存しますか？") return false;
         program.answer(question.window, answer);
-        return pumpUntil([&] { return !IsWindow(question.window); }, 5000);
+        return pumpUntil([&] { return !IsWindow(question.window); }, kStepMs);
     }
     HWND loadDialog()
     {
         PostMessageA(main, WM_COMMAND, ID_LOAD_GAME, 0);
-        return program.waitForDialog("ゲーム再開", 15000);
+        return program.waitForDialog("ゲーム再開", kStartMs);
     }
     // Selects the save list's entry of that name; false when it is not listed.
     bool selectSave(HWND dialog, const std::string& name)
@@ -239,7 +246,7 @@ protected:
 TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunningGame)
 {
     ASSERT_TRUE(program.startWith(copy.programFile(), ""));
-    main = program.waitForStartedMainWindow(15000);
+    main = program.waitForStartedMainWindow(kStartMs);
     ASSERT_NE(main, nullptr);
 
     // ---- 新規ゲーム, opened by the start itself: the bundled maps, previewed ----
@@ -288,7 +295,7 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
 
     // ---- The map settings open; their OK starts the game on the map ----
     click(dialog, IDC_GF_ACCEPT);
-    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, kStepMs));
     // The list draws a thumbnail of every map first: slow under Wine on a busy machine.
     HWND settings = program.waitForDialog("マップ設定一覧", 120000);
     if (!settings) ADD_FAILURE() << describeWindowsOf(program.processId());
@@ -323,7 +330,7 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     }, 30000)) << mapDifference(main, map, startedShot, corner);
     const std::string first = copy.file("save\\first.gn3");
     ASSERT_TRUE(saveAs("first", "04-save-dialog"));
-    ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("first.gn3"); }, 10000)) << textOf(main);
+    ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("first.gn3"); }, kStepMs)) << textOf(main);
     const std::vector<uint8_t> saved = fileBytes(first);
     ASSERT_GT(saved.size(), 1000u);
 
@@ -340,7 +347,7 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
         ASSERT_NE(field, nullptr);
         SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("locked.gn3"));
         click(saveDialog, IDOK);
-        ProgramBox overwrite = program.waitForBox("確認", 10000);
+        ProgramBox overwrite = program.waitForBox("確認", kStepMs);
         ASSERT_NE(overwrite.window, nullptr);
         EXPECT_EQ(overwrite.text, "同じ名前のファイルが存在しています。\n上書きしますか？");
         program.answer(overwrite.window, IDYES);
@@ -348,11 +355,11 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
         pumpUntil([&] {
             failure = program.waitForBox(nullptr, 0);
             return failure.window && failure.window != overwrite.window;
-        }, 10000);
+        }, kStepMs);
         ASSERT_NE(failure.window, nullptr);
         grab(failure.window, "04b-save-failed");
         program.answer(failure.window, IDOK);
-        pumpUntil([&] { return !IsWindow(failure.window); }, 5000);
+        pumpUntil([&] { return !IsWindow(failure.window); }, kStepMs);
     }
     CloseHandle(held);
     EXPECT_TRUE(titleEndsWith("first.gn3")) << textOf(main);
@@ -379,7 +386,7 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     dialog = loadDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(selectSave(dialog, "first.gn3"));
-    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, kStepMs));
     EXPECT_EQ(textOf(GetDlgItem(dialog, IDC_GF_NAME)), "ﾏｯﾌﾟ名：四国諸島");
     EXPECT_NE(textOf(GetDlgItem(dialog, IDC_GF_TEXT)).find("ターン：1"), std::string::npos)
         << textOf(GetDlgItem(dialog, IDC_GF_TEXT));
@@ -399,7 +406,7 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     EXPECT_GT(mapDifference(main, map, startedShot, loaded), 0.2);
     const std::string again = copy.file("save\\again.gn3");
     ASSERT_TRUE(saveAs("again", "08-save-dialog-again"));
-    ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("again.gn3"); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("again.gn3"); }, kStepMs));
     const std::vector<uint8_t> resaved = fileBytes(again);
     // The same turn, country and everything else: the bytes are the same.
     EXPECT_EQ(resaved.size(), saved.size());
@@ -420,13 +427,13 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     pumpUntil([&] {
         refusal = program.waitForBox(nullptr, 0);
         return refusal.window && refusal.window != dialog;
-    }, 10000);
+    }, kStepMs);
     ASSERT_NE(refusal.window, nullptr);
     const std::string damagedText = saveDamagedText(copy.file("save\\damaged.gn3"));
     EXPECT_EQ(refusal.text.compare(0, damagedText.size(), damagedText), 0) << refusal.text;
     grab(refusal.window, "09-damaged-message");
     program.answer(refusal.window, IDOK);
-    pumpUntil([&] { return !IsWindow(refusal.window); }, 5000);
+    pumpUntil([&] { return !IsWindow(refusal.window); }, kStepMs);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)));
     // A double click on it does not accept it either.
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_GF_SAVE_LIST, LBN_DBLCLK),
@@ -434,14 +441,14 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     pumpFor(500);
     EXPECT_TRUE(IsWindow(dialog));
     click(dialog, IDC_GF_CANCEL);
-    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, kStepMs));
     EXPECT_EQ(textOf(main), titleBefore);
 
     // ---- Cancel at the closing question keeps the running game ----
     dialog = loadDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(selectSave(dialog, "first.gn3"));
-    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, kStepMs));
     click(dialog, IDC_GF_ACCEPT);
     ASSERT_TRUE(answerClosingQuestion(IDCANCEL));
     pumpFor(1000);
@@ -453,24 +460,24 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     dialog = loadDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(selectSave(dialog, "cut.gn3"));
-    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, kStepMs));
     click(dialog, IDC_GF_ACCEPT);
-    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(dialog); }, kStepMs));
     ASSERT_TRUE(answerClosingQuestion(IDNO));
     pumpUntil([&] {
         refusal = program.waitForBox(nullptr, 0);
         return refusal.window != nullptr;
-    }, 10000);
+    }, kStepMs);
     ASSERT_NE(refusal.window, nullptr);
     EXPECT_EQ(refusal.text.compare(0, saveDamagedText(copy.file("save\\cut.gn3")).size(),
                                    saveDamagedText(copy.file("save\\cut.gn3"))), 0) << refusal.text;
     program.answer(refusal.window, IDOK);
-    pumpUntil([&] { return !IsWindow(refusal.window); }, 5000);
-    EXPECT_TRUE(pumpUntil([&] { return textOf(main) == titleBefore; }, 10000)) << textOf(main);
+    pumpUntil([&] { return !IsWindow(refusal.window); }, kStepMs);
+    EXPECT_TRUE(pumpUntil([&] { return textOf(main) == titleBefore; }, kStepMs)) << textOf(main);
     const std::string kept = copy.file("save\\kept.gn3");
     ASSERT_TRUE(saveAs("kept", "10-save-after-refusal"));
     // The title follows once the file is written.
-    ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("kept.gn3"); }, 10000)) << textOf(main);
+    ASSERT_TRUE(pumpUntil([&] { return titleEndsWith("kept.gn3"); }, kStepMs)) << textOf(main);
     EXPECT_TRUE(fileBytes(kept) == saved);
     if (!shotsFolder().empty()) {
         CopyFileA(kept.c_str(), (shotsFolder() + "\\kept.gn3").c_str(), FALSE);
@@ -484,7 +491,7 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     dialog = loadDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(selectSave(dialog, "kept.gn3"));
-    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, IDC_GF_ACCEPT)) != FALSE; }, kStepMs));
     click(dialog, IDC_GF_ACCEPT);
     ASSERT_TRUE(answerClosingQuestion(IDNO));
     ProgramBox notice = program.waitForBox("注意", 20000);
@@ -494,7 +501,7 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     pumpFor(1000);  // painted for the picture
     grab(notice.window, "11-damaged-history");
     program.answer(notice.window, IDOK);
-    pumpUntil([&] { return !IsWindow(notice.window); }, 5000);
+    pumpUntil([&] { return !IsWindow(notice.window); }, kStepMs);
     EXPECT_TRUE(pumpUntil([&] { return titleEndsWith("kept.gn3"); }, 20000)) << textOf(main);
     EXPECT_EQ(fileBytes(copy.file("save\\kept_damaged.hn3")), badHistory);
     EXPECT_EQ(GetFileAttributesA(copy.file("save\\kept.hn3").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -502,7 +509,7 @@ TEST_F(GameFilesProgram, ANewGameIsSavedLoadedBackAndADamagedSaveKeepsTheRunning
     // ---- The quit: the closing question, No, the program ends ----
     PostMessageA(main, WM_CLOSE, 0, 0);
     ASSERT_TRUE(answerClosingQuestion(IDNO));
-    EXPECT_EQ(program.waitForExit(15000), 0);
+    EXPECT_EQ(program.waitForExit(kStartMs), 0);
     for (const std::string& box : unexpected) ADD_FAILURE() << "unexpected box " << box;
 }
 
@@ -557,7 +564,7 @@ TEST_F(GameFilesProgram, ARuleChangedInTheMapSettingsStaysAfterTheirCancel)
     const std::string line = "海峡上陸作戦,landing.ds3,0,1,1,0,0,0,0,上陸作戦\r\n";
     copy.write("scenariomap.dat", std::vector<uint8_t>(line.begin(), line.end()));
     ASSERT_TRUE(program.startWith(copy.programFile(), ""));
-    main = program.waitForMainWindow(15000);
+    main = program.waitForMainWindow(kStartMs);
     ASSERT_NE(main, nullptr);
     PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, 1, 1);
     HWND briefing = program.waitForDialog("指令書", 60000);
@@ -568,7 +575,7 @@ TEST_F(GameFilesProgram, ARuleChangedInTheMapSettingsStaysAfterTheirCancel)
         pumpFor(400);
     }
     ASSERT_TRUE(shownItem(briefing, kBriefingOk));
-    ASSERT_TRUE(pumpUntil([&] { return shownItem(briefing, kBriefingSettings); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return shownItem(briefing, kBriefingSettings); }, kStepMs));
     grab(briefing, "06-briefing-last-page");
 
     auto openRules = [&](const char* shot) -> HWND {
@@ -610,26 +617,26 @@ TEST_F(GameFilesProgram, ARuleChangedInTheMapSettingsStaysAfterTheirCancel)
     SendMessageA(sets, CB_SETCURSEL, editable, 0);
     PostMessageA(rules, WM_COMMAND, MAKEWPARAM(kRuleSetList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(sets));
     int before = -1;
-    ASSERT_TRUE(pumpUntil([&] { return (before = fatigueChoice(rules)) >= 0; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return (before = fatigueChoice(rules)) >= 0; }, kStepMs));
     HWND other = findDescendant(rules, ruleChoiceId(kFatigueRule, before ? 0 : 1));
     ASSERT_NE(other, nullptr);
     PostMessageA(other, BM_CLICK, 0, 0);
-    ASSERT_TRUE(pumpUntil([&] { return fatigueChoice(rules) == (before ? 0 : 1); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return fatigueChoice(rules) == (before ? 0 : 1); }, kStepMs));
     grab(rules, "06-rules-changed");
     click(rules, kRuleOk);
-    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(rules); }, 10000));
-    HWND settings = program.waitForDialog("マップ設定変更", 10000);
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(rules); }, kStepMs));
+    HWND settings = program.waitForDialog("マップ設定変更", kStepMs);
     ASSERT_NE(settings, nullptr);
     click(settings, kSettingsCancel);
-    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(settings); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return !IsWindow(settings); }, kStepMs));
     // The cancel leads back to the briefing, which the game has not left.
-    ASSERT_TRUE(pumpUntil([&] { return IsWindow(briefing) && IsWindowEnabled(briefing); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return IsWindow(briefing) && IsWindowEnabled(briefing); }, kStepMs));
     EXPECT_EQ(textOf(main), "Varnokクォーラント3.0");
 
     // Opened again: the changed rule is what the rule dialog shows.
     rules = openRules("06-rules-after-cancel");
     ASSERT_NE(rules, nullptr) << describeWindowsOf(program.processId());
     int after = -1;
-    ASSERT_TRUE(pumpUntil([&] { return (after = fatigueChoice(rules)) >= 0; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return (after = fatigueChoice(rules)) >= 0; }, kStepMs));
     EXPECT_EQ(after, before ? 0 : 1);
 }
