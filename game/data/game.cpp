@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -61,6 +63,11 @@ bool readPhaseGuidanceFlag(int phase)
 }
 
 VNQCGame::VNQCGame() = default;
+
+void VNQCGame::missingWindowHook(const char* what)
+{
+    throw std::logic_error(std::string("the game runs without its windows: no ") + what);
+}
 
 VNQCGame::~VNQCGame()
 {

@@ -587,9 +587,9 @@ public:
 
     // ---- Resupply of one troop (game_supply.cpp) ----
 
-    // Lets the user choose what a request takes; installed by the user
-    // interface and asked only for a user country with the AskSupply option.
-    // Without one a request is applied as built.
+    // Lets the user choose what a request takes; installed with the game's
+    // windows and asked only for a user country with the AskSupply option,
+    // where its absence is an error (std::logic_error).
     using SupplyChooser = std::function<void(VNQCSupplyRequest& request)>;
     void setSupplyChooser(SupplyChooser chooser) { supplyChooser_ = std::move(chooser); }
     void askSupply(VNQCSupplyRequest& request);
@@ -753,12 +753,14 @@ public:
     void setGameEndNotice(GameEndNotice notice) { gameEndNotice_ = std::move(notice); }
     // Shows the scenario event of that index where its moment comes (a
     // troop destroyed, a facility taken); the command session installs the
-    // windows' event dialog, and without one nothing is shown.
+    // windows' event dialog, and an event due without one is an error
+    // (std::logic_error).
     using ScenarioEventShower = std::function<void(int eventIndex)>;
     void setScenarioEventShower(ScenarioEventShower shower) { scenarioEventShower_ = std::move(shower); }
     void showScenarioEvent(int eventIndex) const
     {
-        if (scenarioEventShower_) scenarioEventShower_(eventIndex);
+        if (!scenarioEventShower_) missingWindowHook("scenario event window");
+        scenarioEventShower_(eventIndex);
     }
 
     // ---- Distance maps (game/rules/distancemaps.cpp) ----
@@ -791,7 +793,8 @@ public:
     // The new funds. Spending that takes the current user country's funds
     // below the MoneyAlarm threshold sounds the alarm (PlayMoneyAlarm).
     uint32_t spendFunds(int country, int64_t amount);
-    // The main window's sound effect of the low-funds alarm.
+    // The main window's sound effect of the low-funds alarm; an alarm due
+    // without one is an error (std::logic_error).
     using MoneyAlarm = std::function<void(int soundEffect)>;
     void setMoneyAlarm(MoneyAlarm alarm) { moneyAlarm_ = std::move(alarm); }
     uint32_t addFunds(int country, int64_t amount);
@@ -820,9 +823,9 @@ public:
     int packSupplyCost(int country, int index, int pack) const;
     void resupplyCurrentCountry();
     bool canMergeWith(int list, int index, int partnerList, int partnerIndex) const;
-    // The user's choice of a refill; installed by the user interface (the
-    // refill question). Without one both parts are taken, as the computer
-    // takes them.
+    // The user's choice of a refill; installed with the game's windows (the
+    // refill question). A computer country takes both parts without asking;
+    // a user country's refill without one is an error (std::logic_error).
     using RefillChooser = std::function<void(VNQCFillRequest& request)>;
     void setRefillChooser(RefillChooser chooser) { refillChooser_ = std::move(chooser); }
     // After a refill changed troop (list, index): its experience before,
@@ -1075,7 +1078,7 @@ public:
     // rules' part, runs when the map marks no deployment hex) and the sight.
     void beginCampaignDeploy(const std::function<void()>& markAreas);
     // The window that the deployment request is announced to: by default
-    // WM_USER+182 to the program's main window; without either the carried
+    // WMUS_OPEN_CAMPAIGNDEPLOY to the main window; without either the carried
     // troops are deployed automatically and the request answered.
     using DeployAnnouncer = std::function<void()>;
     void setCampaignDeployAnnouncer(DeployAnnouncer announcer) { deployAnnouncer_ = std::move(announcer); }
@@ -1450,6 +1453,9 @@ public:
     VNQCAnthemList& anthemList() { return anthems_; }
 
 private:
+    // A hook between the rules and the windows that the game needed and
+    // nobody installed: the game was run without its windows attached.
+    [[noreturn]] static void missingWindowHook(const char* what);
     void choosePlayMode(const std::function<void()>& askPlayMode);
     void allocateLayersAndLists();
     void createFonts();

@@ -38,7 +38,8 @@ VNQCSupplyRequest VNQCGame::supplyRequestFor(int list, int index) const
 
 void VNQCGame::askSupply(VNQCSupplyRequest& r)
 {
-    if (!supplyChooser_ || !options_.flag(OptAskSupply) || !isUserCountry(listCountry(r.list))) return;
+    if (!options_.flag(OptAskSupply) || !isUserCountry(listCountry(r.list))) return;
+    if (!supplyChooser_) missingWindowHook("supply question");
     supplyChooser_(r);
 }
 

@@ -178,9 +178,11 @@ uint32_t VNQCGame::spendFunds(int country, int64_t amount)
     c.funds = asked > before ? 0 : static_cast<uint32_t>(before - asked);
     c.spendingTotal += before - c.funds;
     const int64_t threshold = options_.value(OptMoneyAlarm);
-    if (options_.flag(OptPlayMoneyAlarm) && moneyAlarm_ && country == progress_.currentCountry && isUserCountry(country) &&
-        before >= threshold && c.funds < threshold)
+    if (options_.flag(OptPlayMoneyAlarm) && country == progress_.currentCountry && isUserCountry(country) &&
+        before >= threshold && c.funds < threshold) {
+        if (!moneyAlarm_) missingWindowHook("low-funds alarm");
         moneyAlarm_(kMoneyAlarmSound);
+    }
     return c.funds;
 }
 

@@ -128,7 +128,8 @@ void VNQCGame::fillTroop(int country, int index, bool replenish, bool repair, bo
     request.restorePoints = repair ? repairableStrength(country, index, byCarrier) : 0;
     request.restoreOnly = byCarrier ? 1 : 0;
     if (request.addCount <= 0 && request.restorePoints <= 0) return;
-    if (isUserCountry(country) && refillChooser_) {
+    if (isUserCountry(country)) {
+        if (!refillChooser_) missingWindowHook("refill question");
         refillChooser_(request);
     } else {
         request.restoreChosen = request.restorePoints > 0;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -684,6 +685,26 @@ TEST_F(SmallGame, SpendingBelowTheThresholdSoundsTheAlarmOnceForTheCurrentUser)
     g.country(1).funds = 1500;
     g.spendFunds(1, 1000);  // not the current user country
     EXPECT_EQ(sounds.size(), 1u);
+}
+
+// The alarm and the scenario's events reach the game's windows through
+// hooks that the game's start installs; a game that must sound or show one
+// without them stops with an error instead of staying silent.
+TEST_F(SmallGame, ADueAlarmOrEventWithoutTheWindowsHookIsAnError)
+{
+    startThree();
+    VNQCGame& g = game();
+    g.options().set(OptPlayMoneyAlarm, 1);
+    g.options().set(OptMoneyAlarm, 1000);
+    g.country(0).funds = 1500;
+    EXPECT_NO_THROW(g.spendFunds(0, 600)) << "the game's start installed the alarm";
+    EXPECT_NO_THROW(g.showScenarioEvent(0)) << "and the event window";
+    g.setMoneyAlarm({});
+    g.setScenarioEventShower({});
+    g.country(0).funds = 1500;
+    EXPECT_NO_THROW(g.spendFunds(0, 400)) << "no alarm is due above the threshold";
+    EXPECT_THROW(g.spendFunds(0, 200), std::logic_error);
+    EXPECT_THROW(g.showScenarioEvent(0), std::logic_error);
 }
 
 TEST_F(Economy, MaterielPricesFollowThePriceRateAndARateOfZeroDividesByNothing)

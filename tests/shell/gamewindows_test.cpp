@@ -42,6 +42,8 @@
 #include "game/shell/setupsteps.h"
 #include "game/editors/mapsettingsdialog.h"
 #include "game/shell/gamefiledialog.h"
+#include "game/shell/smalldialogs.h"
+#include "game/mapview/mapunitchooser.h"
 #include "framework/settings.h"
 #include "game/data/settingkeys.h"
 #include "game/shell/windowservices.h"
@@ -133,6 +135,18 @@ protected:
     VNQCMainWindow* main = nullptr;
     HWND window = nullptr;
 };
+
+// The unit chooser runs modally: the timer closes it from inside its own
+// loop with the chooser's close message, once it is shown.
+VNQCUnitChooserPopup* closingChooser = nullptr;
+bool chooserCloseSent = false;
+void CALLBACK closeTheChooser(HWND, UINT, UINT_PTR, DWORD)
+{
+    VNQCUnitChooserPopup* popup = closingChooser;
+    if (!popup || chooserCloseSent || !popup->hwnd || !IsWindowVisible(popup->hwnd)) return;
+    chooserCloseSent = true;
+    PostMessageA(popup->hwnd, kChooserClose, 0, 0);
+}
 
 }  // namespace
 
@@ -754,6 +768,88 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
                                      SlotLandList};
     for (ToolWindowSlot slot : opened) ASSERT_TRUE(main->toolWindows().open(slot, main)) << "slot " << slot;
     pumpFor(200);
+    {
+        // A list's option button shows its option window or hides it.
+        const std::pair<UINT, ToolWindowSlot> toggles[] = {{WMUS_TOGGLE_HISTORYOPTION, SlotHistoryOption},
+                                                           {WMUS_TOGGLE_TROOPLISTOPTION, SlotTroopListOption},
+                                                           {WMUS_TOGGLE_LANDLISTOPTION, SlotLandListOption}};
+        for (const auto& [id, option] : toggles) {
+            SCOPED_TRACE(option);
+            ktCWindow* companion = main->toolWindows().window(option);
+            ASSERT_TRUE(companion && companion->hwnd) << "the list's option window is made with it";
+            const bool shown = IsWindowVisible(companion->hwnd) != FALSE;
+            for (const bool expected : {!shown, shown}) {
+                WindowMessage m{id, 0, 0, 0};
+                EXPECT_EQ(main->onMessage(m), 1) << "message " << id << " is not handled";
+                EXPECT_EQ(IsWindowVisible(companion->hwnd) != FALSE, expected);
+            }
+        }
+    }
+    {
+        // The messages whose receiver opens a modal dialog: the test answers
+        // the dialog, which shows that the receiver took the message.
+        ASSERT_EQ(game().progress().phase, PhaseAction);
+        struct ModalRow {
+            const char* sender;
+            const char* message;
+            UINT id;
+            const char* caption;
+            std::function<void(HWND)> answer;
+        };
+        const ModalRow modal[] = {
+            {"phase thread", "income report", WMUS_INCOME_REPORT, "収入", [](HWND d) { clickDialogItem(d, 1000); }},
+            {"phase thread", "phase guidance", WMUS_PHASE_GUIDANCE, VNQCPhaseGuideDialog::captionOf(PhaseAction),
+             [](HWND d) { clickDialogItem(d, IDC_GUIDE_OK); }},
+            // Cancelled, the choice of a new game leaves the running one.
+            {"program start", "start flow", WMUS_OPEN_START_FLOW, "新規ゲーム",
+             [](HWND d) { PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDC_GF_CANCEL, BN_CLICKED), 0); }},
+        };
+        for (const ModalRow& r : modal) {
+            SCOPED_TRACE(std::string(r.sender) + " -> " + r.message);
+            DialogScript script(r.caption, {r.answer});
+            WindowMessage m{r.id, 0, 0, 0};
+            EXPECT_EQ(main->onMessage(m), 1) << "message " << r.id << " is not handled";
+            EXPECT_TRUE(script.finished()) << "the dialog " << r.caption << " did not come up";
+            EXPECT_TRUE(game().isRunning());
+            pumpFor(20);
+        }
+    }
+    {
+        // The ends of the phase and of the turn ask first (the turn's end is
+        // asked about, and without production the action phase is the
+        // turn's last); declined, the user's action phase goes on.
+        const int production = game().rule(RuleProduction);
+        const int showTurnEnd = game().options().value(OptShowTurnEnd);
+        game().setRule(RuleProduction, 0);
+        game().options().set(OptShowTurnEnd, 1);
+        for (const UINT id : {WMUS_END_ACTION_PHASE, WMUS_END_TURN}) {
+            SCOPED_TRACE(id == WMUS_END_ACTION_PHASE ? "end of phase" : "end of turn");
+            MessageBoxInterceptor boxes(IDNO);
+            WindowMessage m{id, 0, 0, 0};
+            EXPECT_EQ(main->onMessage(m), 1) << "message " << id << " is not handled";
+            ASSERT_EQ(boxes.boxes().size(), 1u);
+            EXPECT_EQ(boxes.boxes()[0].text, "ターンを終了します。よろしいですか？");
+            pumpFor(50);
+            EXPECT_TRUE(game().isWaitingForUserPhase());
+            EXPECT_EQ(game().progress().phase, PhaseAction);
+        }
+        game().setRule(RuleProduction, production);
+        game().options().set(OptShowTurnEnd, showTurnEnd);
+    }
+    {
+        // The unit chooser's close (a right press anywhere, through its
+        // mouse hook) ends it without a pick.
+        const std::vector<ChooserEntry> first{makeChooserEntry(0, 0)};
+        VNQCUnitChooserPopup chooser(main->mapWindow(), nullptr, ChooserCommandUnit, 40, 40, first, {});
+        closingChooser = &chooser;
+        chooserCloseSent = false;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, closeTheChooser);
+        EXPECT_FALSE(chooser.run());
+        KillTimer(nullptr, timer);
+        closingChooser = nullptr;
+        EXPECT_TRUE(chooserCloseSent) << "the chooser came up and took its close";
+        EXPECT_EQ(chooser.result, 0);
+    }
     using Receiver = std::function<ktCWindow*()>;
     const Receiver mapWindow = [&]() -> ktCWindow* { return main->mapWindow(); };
     const Receiver panel = [&]() -> ktCWindow* { return main->infoPanel(); };
@@ -847,6 +943,24 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"map command", "tool phase buttons on", slot(SlotToolWindow), WMUS_TOOL_ENABLE_PHASE_BUTTONS, 0, 0},
         {"main window", "auto-move refresh", slot(SlotAutoMove), WMUS_AUTOMOVE_REFRESH, 0, 0},
         {"troop list options", "troop list relayout", slot(SlotTroopList), WMUS_TROOPLIST_RELAYOUT, 0, 0},
+        {"troop list box", "number choice closed", slot(SlotTroopList), WMUS_TROOPLIST_NUMBER_CLOSED, 0, 0},
+        {"land list options", "land list columns", slot(SlotLandList), VNQCLandListWindow::kColumnsChanged, 0, 0},
+        // A battle request without a scene to show ends at once, as does its end.
+        {"rules", "battle display", mainWindow, WMUS_BATTLE_ANIMATION, 0, 1},
+        {"battle player", "battle scene ends", mainWindow, WMUS_BATTLE_ANIMATION_DONE, 0, 0},
+        {"main window", "route stored", mapWindow, WMUS_NOTIFY_ROUTE_STORED, 0, MAKELONG(2, 2)},
+        {"main window", "strategic HQ map", strategic, WMUS_STRATEGY_DRAW_HQ, 0, 0},
+        {"main window", "strategic facilities", strategic, WMUS_STRATEGY_REBUILD, 0, 0},
+        {"settings", "strategic relayout", strategic, WMUS_STRATEGY_RELAYOUT, 0, 0},
+        {"rules", "rules timer on", mainWindow, WMUS_ARM_TIMER3, 0, 0},
+        {"rules", "rules timer off", mainWindow, WMUS_KILL_TIMER3, 0, 0},
+        {"rules", "music stops", mainWindow, WMUS_STOP_BGM, 0, 0},
+        {"tool window", "visual map", mainWindow, WMUS_TOOLREQ_VISUAL_MAP, 0, 0},
+        {"tool window", "visual map back", mainWindow, WMUS_TOOLREQ_VISUAL_MAP, 0, 0},
+        {"rule information", "rule information closes", mainWindow, WMUS_CLOSE_RULEINFO, 0, 0},
+        {"movement table", "movement table closes", mainWindow, WMUS_CLOSE_LANDMOVELIST, 0, 0},
+        {"avoidance table", "avoidance table closes", mainWindow, WMUS_CLOSE_LANDAVOIDLIST, 0, 0},
+        {"transport table", "transport table closes", mainWindow, WMUS_CLOSE_LANDTRANSPORTLIST, 0, 0},
         {"production types", "weapon list refresh", slot(SlotWeaponList), WMUS_INFO_REFRESH, 0, 0},
         {"main window", "panel strategic button", panel, WMUS_PANEL_STRATEGIC_BUTTON, 0, 0},
         {"main window", "strategic panel leave", strategic, WMUS_STRATEGY_PANEL_LEAVE, 0, 0},
@@ -924,6 +1038,7 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         EXPECT_EQ(receiver->onMessage(m), 1) << "message " << r.id << " is not handled";
         pumpFor(20);
     }
+    EXPECT_FALSE(main->isBattleAnimationPending()) << "the battle request without a scene is over";
     {
         // The level effect's poster waits on its event with no time-out: the
         // map sets it even for an effect it has nothing to show.
@@ -968,6 +1083,17 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         EXPECT_EQ(main->onMessage(close), 1) << "the weapon detail close is not handled";
         EXPECT_TRUE(weaponInfoEntries().empty());
         EXPECT_FALSE(IsWindow(shown));
+    }
+    {
+        // Last, as the continuation after a game leaves the game that ran:
+        // outside a shuffle campaign it starts no map and shows no box.
+        MessageBoxInterceptor boxes(IDOK);
+        for (const UINT id : {WMUS_CONTINUE_AFTER_GAME, WMUS_NEXT_MAP_FAILED}) {
+            WindowMessage m{id, 0, 0, 0};
+            EXPECT_EQ(main->onMessage(m), 1) << "message " << id << " is not handled";
+            pumpFor(20);
+        }
+        EXPECT_TRUE(boxes.boxes().empty());
     }
     for (ToolWindowSlot s : opened) main->toolWindows().close(s);
     main->toolWindows().close(SlotThinkProgress);
