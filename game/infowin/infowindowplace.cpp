@@ -3,6 +3,7 @@
 #include "framework/dc.h"
 #include "framework/settings.h"
 #include "game/data/game.h"
+#include "game/infowin/datasheet.h"
 #include "game/shell/windowhelpers.h"
 
 #include <string>
@@ -102,6 +103,22 @@ bool paintFromPicture(HWND window, const ktCBitmap* picture, WindowMessage& m, b
     if (!picture || !GetUpdateRect(window, &r, FALSE)) return false;
     ktCDC(reinterpret_cast<HDC>(m.wParam)).drawBitmap(r.left, r.top, picture->handle(), r);
     if (repaintAfterErase) InvalidateRect(window, &r, FALSE);
+    m.result = 1;
+    return true;
+}
+
+bool paintSheetBackground(HWND window, const ktCBitmap* background, WindowMessage& m)
+{
+    if (!background || (m.message != WM_PAINT && m.message != WM_ERASEBKGND)) return false;
+    if (m.message == WM_PAINT) {
+        ktCPaintDC dc(window);
+        dc.drawBitmap(0, 0, background->handle(), {0, 0, kDataSheetWidth, kDataSheetHeight});
+        m.result = 0;
+        return true;
+    }
+    RECT update{};
+    GetClipBox(reinterpret_cast<HDC>(m.wParam), &update);
+    ktCDC(reinterpret_cast<HDC>(m.wParam)).drawBitmap(update.left, update.top, background->handle(), update);
     m.result = 1;
     return true;
 }

@@ -45,6 +45,10 @@ inline bool isSwallowedCommand(int id) { return id == 1 || id == 2; }
 // the part under the update rectangle (which stays to be painted when
 // repaintAfterErase). False for other messages and without a picture.
 bool paintFromPicture(HWND window, const ktCBitmap* picture, WindowMessage& m, bool repaintAfterErase);
+// WM_PAINT and WM_ERASEBKGND of the data-sheet windows: the sheet's
+// background, all of it or the part under the erase's clip box. False for
+// other messages and without a picture.
+bool paintSheetBackground(HWND window, const ktCBitmap* background, WindowMessage& m);
 // WM_MEASUREITEM of the own-drawn list `listId`: its rows are rowHeight
 // pixels high. False for another control's measure.
 bool answerListRowHeight(WindowMessage& m, UINT listId, int rowHeight);

@@ -8,6 +8,7 @@
 #include "game/infowin/captionbutton.h"
 #include "game/infowin/datasheet.h"
 #include "game/infowin/infoscrollbar.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/shell/messagebox.h"
 #include "game/shell/windowhelpers.h"
 
@@ -485,25 +486,8 @@ int VNQCTroopInfoWindow::onCommand(WindowMessage& m, int controlId, int code)
 
 int VNQCTroopInfoWindow::onMessage(WindowMessage& m)
 {
+    if (paintSheetBackground(hwnd, background_.get(), m)) return 1;
     switch (m.message) {
-    case WM_PAINT:
-        if (background_) {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            ktCDC(dc).drawBitmap(0, 0, background_->handle(), {0, 0, kDataSheetWidth, kDataSheetHeight});
-            EndPaint(hwnd, &ps);
-            return 1;
-        }
-        break;
-    case WM_ERASEBKGND:
-        if (background_) {
-            RECT update{};
-            GetClipBox(reinterpret_cast<HDC>(m.wParam), &update);
-            ktCDC(reinterpret_cast<HDC>(m.wParam)).drawBitmap(update.left, update.top, background_->handle(), update);
-            m.result = 1;
-            return 1;
-        }
-        break;
     case WM_CTLCOLORBTN: m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
     case WM_MOUSEWHEEL: {
         POINT p{static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam))};

@@ -6,6 +6,7 @@
 #include "game/data/game.h"
 #include "game/infowin/datasheet.h"
 #include "game/infowin/gamesheetsource.h"
+#include "game/infowin/infowindowplace.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/messagebox.h"
 #include "game/shell/windowhelpers.h"
@@ -262,26 +263,8 @@ int VNQCWeaponInfoWindow::onCommand(WindowMessage& m, int controlId, int code)
 
 int VNQCWeaponInfoWindow::onMessage(WindowMessage& m)
 {
+    if (paintSheetBackground(hwnd, background_.get(), m)) return 1;
     switch (m.message) {
-    case WM_PAINT:
-        if (background_) {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            ktCDC(dc).drawBitmap(0, 0, background_->handle(), {0, 0, kDataSheetWidth, kDataSheetHeight});
-            EndPaint(hwnd, &ps);
-            m.result = 0;
-            return 1;
-        }
-        break;
-    case WM_ERASEBKGND:
-        if (background_) {
-            RECT update{};
-            GetClipBox(reinterpret_cast<HDC>(m.wParam), &update);
-            ktCDC(reinterpret_cast<HDC>(m.wParam)).drawBitmap(update.left, update.top, background_->handle(), update);
-            m.result = 1;
-            return 1;
-        }
-        break;
     case WM_CTLCOLORBTN: m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
     case WM_MOUSEWHEEL: {
         POINT p{static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam))};
