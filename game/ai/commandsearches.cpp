@@ -157,7 +157,7 @@ bool VNQCFireTargetSearch::accepts(int col, int row) const
     if (range_->normalCostAt(col, row) < 0) return false;
     const FacilityRecord* f = game_.facilityAt(col, row);
     const bool bombing = game_.rule(RuleBombing) != 0;
-    const bool alliedAttack = game_.rule(CommandRule::AlliedAttack) != 0;
+    const bool alliedAttack = game_.rule(RuleAttackAllies) != 0;
     if (!bombing && mode_ != 0) return false;
     if (mode_ == 0) {
         if (!f && !session_.isGroundTargetTerrain(col, row)) return false;

@@ -1,3 +1,4 @@
+#include "game/data/rulenumbers.h"
 #include "game/ai/thinkaction.h"
 
 #include "game/ai/goalranges.h"
@@ -15,7 +16,6 @@
 #include <optional>
 
 namespace {
-constexpr int kAirLayerLast = 2;
 constexpr std::uint16_t kPassedFlag = 0x2000;
 constexpr int kUnitCodeBomber = 5;
 constexpr int kAlternativeBonus = 500;
@@ -186,7 +186,7 @@ bool VNQCMoveAndAct::isPortBlockedByMines() const
 
 bool VNQCMoveAndAct::wantsFastMove(int c, int r) const
 {
-    if (!game_.rule(CommandRule::FastMove)) return false;
+    if (!game_.rule(RuleFastMove)) return false;
     const TroopRecord& t = game_.troop(a_.country, a_.troop);
     const int p = a_.rangeA->costAt(c, r, -1);
     if (p < 0) return false;
@@ -419,7 +419,7 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         if (!needsSupply_ && hasGoal && !game_.facilityAt(t.col, t.row)) isSupplier_ = true;
     }
     bool fast = false;
-    if (hasGoal && game_.rule(CommandRule::FastMove) && (type == GoalOccupy || type == GoalStore || type == GoalChangeArms))
+    if (hasGoal && game_.rule(RuleFastMove) && (type == GoalOccupy || type == GoalStore || type == GoalChangeArms))
         fast = wantsFastMove(gc, gr);
     int allowance = fast ? game_.fastMoveAllowance(t) : game_.moveAllowance(t);
 
@@ -438,7 +438,7 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         });
     };
     collect(allowance);
-    if (candidates.empty() && !fast && game_.rule(CommandRule::FastMove) && game_.fastMoveAllowance(t) > allowance) {
+    if (candidates.empty() && !fast && game_.rule(RuleFastMove) && game_.fastMoveAllowance(t) > allowance) {
         allowance = game_.fastMoveAllowance(t);
         fast = true;
         collect(allowance);

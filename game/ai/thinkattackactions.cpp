@@ -1,3 +1,4 @@
+#include "game/data/terrain.h"
 #include "game/ai/thinkattackactions.h"
 
 #include "game/ai/destinationsearches.h"
@@ -24,7 +25,6 @@
 namespace {
 constexpr int kPositionList = BattlePairSide::kPositionTarget;
 constexpr int kTargetClasses = 8;
-constexpr int kCapitalType = 13;
 constexpr int kOccupier = AbilityOccupation;
 constexpr int kUnitCodeAntiShipMissile = 32;
 constexpr int kEmplacementRadius = 4;
@@ -121,7 +121,7 @@ int thinkTargetBonus(VNQCGame& game, int targetList, int targetIndex)
     const int side = listCountry(targetList);
     if (const FacilityRecord* f = game.facilityAt(x.col, x.row)) {
         const bool takeable = !f->hasOwner() || (f->ownerCountry() < kCountryCount && game.isEnemy(side, f->ownerCountry()));
-        if (takeable) return game.terrainRecord(f->terrainType).category == kCapitalType ? 200 : 100;
+        if (takeable) return game.terrainRecord(f->terrainType).category == TerrainCapital ? 200 : 100;
     }
     VNQCEnemyFacilityProbe probe(game, side);
     probe.run(x.col, x.row, game.moveAllowance(x));

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kAirLayerLast = 2;
 constexpr int kMarchOnFacility = OrderMarchOnFacility;
 // Facilities the landing search looks at, nearest first.
 constexpr int kLandingCandidates = 6;

@@ -1,3 +1,4 @@
+#include "game/data/terrain.h"
 #include "game/ai/thinkregions.h"
 
 #include "game/data/game.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr int kCapitalType = 31;
 constexpr int kKeyFacilityType = 32;
 constexpr int kUncountedFacilityType = 57;
 constexpr int kType35 = 35;
@@ -23,7 +23,7 @@ constexpr int kMoveType22 = 22;
 constexpr int kMoveType23 = 23;
 // The corridor's movement ranges: foot soldiers, no zone-of-control pass.
 constexpr int kCorridorMovementType = 14;
-constexpr int kCorridorLayer = 3;
+constexpr int kCorridorLayer = kGroundLayer;
 constexpr int kCorridorPoints = 10000;
 
 // The regions are the land of terrain set B: the open sea and the coastal
@@ -118,7 +118,7 @@ void VNQCThinkRegionMap::summarise(VNQCGame& game)
                         bump(info.unownedFacilities);
                     } else if (f.ownerCountry() == country) {
                         bump(info.ownFacilities);
-                        if (f.terrainType == kCapitalType) info.ownKeyFacilities |= RegionOwnCapital | RegionOwnKeyFacility;
+                        if (f.terrainType == kCapitalTerrainType) info.ownKeyFacilities |= RegionOwnCapital | RegionOwnKeyFacility;
                         if (f.terrainType == kKeyFacilityType) info.ownKeyFacilities |= RegionOwnKeyFacility;
                     } else if (friendly) {
                         bump(info.alliedFacilities);

@@ -22,7 +22,6 @@ constexpr int kShipClass = 4;
 constexpr int kAircraftClass = 0;
 constexpr int kShipMovement = 14;
 constexpr int kFarBaseDistance = 8;
-constexpr int kAirLayerLast = 2;
 // A range set is about 16 bytes a hex; the cache keeps what fits here.
 constexpr std::size_t kRangeCacheBytes = 48u << 20;
 

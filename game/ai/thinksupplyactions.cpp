@@ -11,7 +11,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int kAirLayerLast = 2;
 constexpr int kLowestFuelBound = 10000;
 constexpr int kBoardSupplier = 2;
 // A change of arms drawn from a facility, not from a supplier troop.

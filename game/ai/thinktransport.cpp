@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kAirLayerLast = 2;
 // How much dearer than the nearest landing hex of a shore a short sea leg's
 // landing hex may be.
 constexpr int kShortLegSlack = 10;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kAirLayerLast = 2;
 constexpr int kMovementType22 = 22;
 
 }  // namespace

@@ -17,7 +17,6 @@ constexpr int kPicketTurns = 6;
 constexpr int kProbeRadius = 4;
 constexpr int kWatchRadius = 8;
 constexpr int kFarRings = 100;
-constexpr int kAirLayerLast = 2;
 
 int currentTurn(VNQCGame& game)
 {

@@ -68,3 +68,12 @@ std::string freeAsideName(const std::string& path)
         if (!fileExists(name)) return name;
     }
 }
+
+void fileWriteTime(const std::string& path, uint32_t& low, uint32_t& high)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    low = high = 0;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return;
+    low = data.ftLastWriteTime.dwLowDateTime;
+    high = data.ftLastWriteTime.dwHighDateTime;
+}

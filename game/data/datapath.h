@@ -45,5 +45,7 @@ std::string dataPath(const char* fileName, int kind);
 // "mytroop_damaged.dat", or "mytroop_damaged2.dat" and on when that name is
 // taken, so that a file set aside before is never replaced.
 std::string freeAsideName(const std::string& path);
+// The file's last-write time as its two halves, 0 when it cannot be asked.
+void fileWriteTime(const std::string& path, uint32_t& low, uint32_t& high);
 
 

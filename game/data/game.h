@@ -375,6 +375,16 @@ public:
     int troopCount(int list) const;
     static bool isTroopInUse(const TroopRecord& t) { return t.used != 0 || t.carryOverHigh != 0; }
     static bool isTroopPresent(const TroopRecord& t) { return t.used == 1 && t.carryOverHigh == 0; }
+    // Runs visit(index, troop) for each troop of the list that is on the
+    // map and out of production.
+    template <typename Visit>
+    void forEachTroopOnMap(int list, Visit visit)
+    {
+        for (int i = 0; i < troopCount(list); ++i) {
+            TroopRecord& t = troop(list, i);
+            if (isTroopPresent(t) && !(t.flags & TroopInProduction)) visit(i, t);
+        }
+    }
     DestroyedTroopRecord& destroyedTroop(int country, int i) { return destroyed_[country][i]; }
     void clearTroopLists();
 
@@ -429,6 +439,11 @@ public:
     // limit, the hex's terrain does not admit the unit type's movement or
     // the hex's slot of its layer is taken.
     bool placeNewTroop(int col, int row, int country, int unitTypeId);
+    // The developer's edits of every troop on a hex: members of ten (a
+    // troop of one member keeps that share of its durability, with the
+    // experience of a fresh troop), and fuel in tenths of its pack's.
+    void setStrengthOfTroopsAt(int col, int row, int members);
+    void setFuelOfTroopsAt(int col, int row, int tenths);
     static void stepInDirection(int& col, int& row, int direction);
     int levelHitModifier(int country) const;
     int levelEvasionModifier(int country) const;
@@ -746,6 +761,9 @@ public:
     using TroopDestroyer = std::function<void(int list, int index)>;
     void setTroopDestroyer(TroopDestroyer destroyer) { troopDestroyer_ = std::move(destroyer); }
     void destroyTroopForVictory(int list, int index);
+    // The troops in the facility's slots and on its hex's second places
+    // are destroyed and the places cleared.
+    void destroyFacilityOccupants(FacilityRecord& f);
     // The game-end notice of a country (reason 0 capital lost, 1 troops
     // wiped out, 2 conditions achieved, 5 conditions out of reach); the
     // main window installs it.
@@ -1357,6 +1375,37 @@ public:
     bool isDelegated() const { return delegated_; }
     void setDelegated(bool on) { delegated_ = on; }
     bool isCampaignDeployActive() const { return deploymentActive_; }
+
+    // ---- The turn between the user and the computer, the user's troop edits (game_handover.cpp) ----
+
+    // The answer to the computer's stop request with which the user takes
+    // the current country's turn over.
+    static constexpr int kUiAnswerTakeOver = 4;
+    // The current country's action phase handed to the computer: the
+    // country's troops on the map are marked acted and the phase ends.
+    // False, with nothing changed, outside the action phase, for no country
+    // or under a move limit.
+    bool delegateActionPhase();
+    // The computer's stopped turn goes on, or the user takes it over where
+    // the current country is the user's (which then becomes the viewing
+    // country: true).
+    bool resumeStoppedTurn();
+    // After the players' controls changed in the running game: a stopped
+    // computer turn of a country the user now plays is taken over; a
+    // waiting user phase of a country the computer now plays is ended for
+    // the computer; the viewing country moves to one the user plays.
+    // Whether anything changed that the views show.
+    bool takeUpControlChange();
+    // The troop list's edits: a serial number that is the troop's own or
+    // free in its list (false, nothing changed, for any other), and the
+    // user's mark on a troop.
+    bool setTroopSerial(int list, int index, int number);
+    void flipTroopUserMark(int list, int index);
+    // The country's troops on the map, out of production, restored fully
+    // and in their travelling form for the registration of stored troops;
+    // answers those that may be registered (not of the scenario's own unit
+    // types, no headquarters).
+    std::vector<TroopRef> prepareReturningTroops(int country);
 
     // ---- State the game shell reads and writes (game_interface.cpp) ----
 

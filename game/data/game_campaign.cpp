@@ -1,5 +1,6 @@
 // Starting a campaign: the campaign record into the campaign state and the
 // first map of the file into the game object.
+#include "game/data/datapath.h"
 #include "game/data/game.h"
 
 #include "framework/error.h"
@@ -7,20 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-// The file's last-write time, 0 when it cannot be asked.
-void lastWriteTime(const std::string& path, uint32_t& low, uint32_t& high)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    low = high = 0;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return;
-    low = data.ftLastWriteTime.dwLowDateTime;
-    high = data.ftLastWriteTime.dwHighDateTime;
-}
-
-}  // namespace
 
 void VNQCGame::clearCampaignState()
 {
@@ -56,7 +43,7 @@ bool VNQCGame::loadCampaignFile(const std::string& path)
     campaign_.active = 1;
     campaign_.mapNumber = 1;
     std::snprintf(campaign_.filePath, sizeof campaign_.filePath, "%s", path.c_str());
-    lastWriteTime(path, campaign_.lastWriteLow, campaign_.lastWriteHigh);
+    fileWriteTime(path, campaign_.lastWriteLow, campaign_.lastWriteHigh);
 
     if (!loadScenarioImage(block.data(), block.size(), path + " (マップ 1)")) {
         clearCampaignState();

@@ -1,6 +1,7 @@
 // The campaign from map to map: how a map ended for the campaign's user,
 // the troops that survive it carried over in the carried list, the next
 // map started with their scenario weapons, and their deployment on it.
+#include "game/data/datapath.h"
 #include "game/data/game.h"
 
 #include "framework/error.h"
@@ -24,15 +25,6 @@ constexpr int kTextStarts[] = {0, 24, 66, 4868, 4930, 9732, 10294, 11196, 11258}
 bool isVictory(int state)
 {
     return state >= 1 && state <= 99;
-}
-
-void lastWriteTime(const std::string& path, uint32_t& low, uint32_t& high)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    low = high = 0;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return;
-    low = data.ftLastWriteTime.dwLowDateTime;
-    high = data.ftLastWriteTime.dwHighDateTime;
 }
 
 }  // namespace
@@ -132,7 +124,7 @@ bool VNQCGame::startNextCampaignMap()
     clearLoadedState();
     const std::string path = campaign_.filePath;
     uint32_t low = 0, high = 0;
-    lastWriteTime(path, low, high);
+    fileWriteTime(path, low, high);
     if (!fileExists(path) || low != campaign_.lastWriteLow || high != campaign_.lastWriteHigh) {
         MessageBoxA(theApp.mainWindow ? theApp.mainWindow->hwnd : nullptr,
                     ("キャンペーンマップファイルが存在しないため、中止します。\n" + path).c_str(), "中止", MB_OK);
@@ -520,8 +512,8 @@ void VNQCGame::autoDeployCarriedTroops()
         airBase = airBase || category == TerrainAirport;
     }
     for (int layer : {3, 0, 1, 2, 4, 5}) {
-        if ((layer == 4 || layer == 5) && !seaBase) continue;
-        if ((layer == 1 || layer == 2) && !airBase) continue;
+        if ((layer == kSeaLayer || layer == kUnderwaterLayer) && !seaBase) continue;
+        if ((layer == kHighLayer || layer == kLowLayer) && !airBase) continue;
         for (int n = 0; n < carriedOverCount_ && deployableLeft_ > 0; ++n) {
             const TroopRecord& t = carriedOver_[static_cast<size_t>(n)];
             if (carriedMarker(t) != kCarriedWaiting || (t.flags & TroopCarried)) continue;

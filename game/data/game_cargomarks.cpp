@@ -24,3 +24,13 @@ bool carriesMarkedTroop(const VNQCGame& game, const TroopRecord& carrier, int ca
 {
     return carriesMarkedTroopBelow(game, carrier, carrierList, 0);
 }
+
+const char* disbandQuestion(const VNQCGame& game, const TroopRecord& troop, int list)
+{
+    if (game.countActiveTroops(list) == game.cargoCount(troop, list) + 1)
+        return "部隊を解散します。\n最後の部隊ですがよろしいですか？";
+    if (troop.victoryMarks & 7) return "部隊を解散します。\n勝敗条件が設定されていますがよろしいですか？";
+    if (carriesMarkedTroop(game, troop, list))
+        return "部隊を解散します。\n勝敗条件が設定された部隊を搭載していますがよろしいですか？";
+    return "部隊を解散します。\nよろしいですか？";
+}

@@ -122,7 +122,7 @@ void VNQCGame::supplyFromUnit(VNQCSupplyRequest& r, int supplierIndex)
     TroopRecord& supplier = troop(r.list, supplierIndex);
     const UnitTypeRecord* type = master_.unitType(supplier.unitTypeId);
     // Aircraft high up deliver fuel only.
-    if (type && type->layer() <= 1) clearPart(r.normal);
+    if (type && type->layer() <= kHighLayer) clearPart(r.normal);
     if (!supplyFuelAndAmmunition(r)) return;
     giveSupplyUnit(supplier, listCountry(r.list));
     gainExperienceSmall(supplier);

@@ -16,7 +16,7 @@ bool VNQCGame::troopCanStopAt(const TroopRecord& t, int col, int row, int side) 
     const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
     if (!type) return false;
     if (!canUnitTypeBaseAt(*type, col, row, side)) return false;
-    if (!rule(RuleStorage) || type->layer() == 3) return true;
+    if (!rule(RuleStorage) || type->layer() == kGroundLayer) return true;
     const int mobility = type->mobilityClass();
     const bool ownBase = (mobility == 1 && isVtolBaseAt(col, row, -1)) ||
                          (mobility == 2 && isHelicopterBaseAt(col, row, -1));

@@ -48,7 +48,7 @@ bool VNQCGame::canDropFromAirCarrier(int list, int index) const
     if (carrierList == list && carrierIndex == index) return false;
     const TroopRecord& carrier = troop(carrierList, carrierIndex);
     const UnitTypeRecord* carrierType = master_.unitType(carrier.unitTypeId);
-    if (!carrierType || carrierType->layer() > 2) return false;
+    if (!carrierType || carrierType->layer() > kLowLayer) return false;
     if (troopCanStopAt(carrier, t.col, t.row, listCountry(carrierList))) return false;
     if (t.fuel == 0) return false;
     std::vector<HexPoint> hexes;
@@ -95,7 +95,7 @@ bool VNQCGame::canTroopAct(int list, int index, bool ignoreActed) const
         const TroopRecord& carrier = troop(carrierList, carrierIndex);
         result = troopCanStopAt(carrier, t.col, t.row, listCountry(carrierList)) && canEnter;
         const UnitTypeRecord* carrierType = master_.unitType(carrier.unitTypeId);
-        if (!result && carrierType && carrierType->layer() <= 2) {
+        if (!result && carrierType && carrierType->layer() <= kLowLayer) {
             std::vector<HexPoint> hexes;
             result = (type->abilities & AbilityAirborne) && t.fuel != 0 &&
                      collectDisembarkHexes(list, index, t.col, t.row, hexes) > 0;

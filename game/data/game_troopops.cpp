@@ -282,7 +282,7 @@ int VNQCGame::sightRange(const TroopRecord& t, int layer, bool night) const
 {
     const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
     if (!type || t.jammed) return 1;
-    int range = rule(RuleLayeredSight) && layer >= 0 && layer < 6 ? type->sight[layer] : type->maxSight();
+    int range = rule(RuleLayeredSight) && layer >= 0 && layer < kAltitudeLayers ? type->sight[layer] : type->maxSight();
     if (night) range = nightScaled(range, *type);
     return range;
 }
@@ -339,7 +339,7 @@ bool VNQCGame::isServicedByCarrier(const TroopRecord& t) const
     const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
     const TroopRecord* carrier = carrierOf(t);
     const UnitTypeRecord* carrierType = carrier ? master_.unitType(carrier->unitTypeId) : nullptr;
-    if (!type || !carrierType || type->code == UnitCodeHeadquarters || type->layer() >= 3) return false;
+    if (!type || !carrierType || type->code == UnitCodeHeadquarters || type->layer() >= kGroundLayer) return false;
     return (carrierType->code == UnitCodeAircraftCarrier || carrierType->code == UnitCodeHelicopterCarrier) &&
            supplyStock(*carrier) > 0;
 }
@@ -668,7 +668,7 @@ void VNQCGame::markActed(int list, int index, int currentCountry)
     t.flags |= TroopActed;
     const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
     if (!type || (t.flags & kOffMapFlags) || currentCountry < 0 || currentCountry >= kCountryCount) return;
-    const int kind = type->layer() == 3 ? MinesLand : type->layer() == 4 ? MinesSea : MinesNone;
+    const int kind = type->layer() == kGroundLayer ? MinesLand : type->layer() == kSeaLayer ? MinesSea : MinesNone;
     if (kind == MinesNone) return;
     for (int d = 0; d < 6; ++d) {
         HexPoint n{};

@@ -271,10 +271,7 @@ void VNQCGame::consumeAirborneFuel(int list)
     // the next turn's opening.
     if (crashed) checkVictoryConditions(true);
     auto clearActed = [this](int code) {
-        for (int i = 0; i < troopCount(code); ++i) {
-            TroopRecord& t = troop(code, i);
-            if (isTroopPresent(t) && !(t.flags & TroopInProduction)) t.flags &= static_cast<uint16_t>(~TroopActed);
-        }
+        forEachTroopOnMap(code, [](int, TroopRecord& t) { t.flags &= static_cast<uint16_t>(~TroopActed); });
     };
     clearActed(list);
     if (list < kCountryCount) clearActed(kReserveListBase + list);

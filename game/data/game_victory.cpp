@@ -2,6 +2,7 @@
 // transport goal out of reach) and who wins (the scenario's conditions,
 // the last alliance standing), the capitals and facilities a defeated
 // country leaves behind, and its removal from play.
+#include "game/data/terrain.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
 
@@ -57,12 +58,11 @@ HexPoint VNQCGame::startPosition(int country) const
 
 HexPoint VNQCGame::ownCapitalPosition(int country) const
 {
-    constexpr int kCapitalType = 31;
     if (country < 0 || country >= kCountryCount) return {-1, -1};
     const HexPoint p = startPosition(country);
     if (!isOnMap(p.col, p.row)) return {-1, -1};
     const FacilityRecord* f = facilityAt(p.col, p.row);
-    if (!f || f->owner != country + 1 || f->terrainType != kCapitalType) return {-1, -1};
+    if (!f || f->owner != country + 1 || f->terrainType != kCapitalTerrainType) return {-1, -1};
     return p;
 }
 
@@ -194,16 +194,22 @@ void VNQCGame::handOverCapitals(int country)
             f.owner = 0;
             f.stock = 0;
         }
-        for (FacilitySlot& slot : f.slots) {
-            if (slot.listPlusOne) destroyTroopForVictory(slot.listPlusOne - 1, slot.troop);
-            slot = FacilitySlot{};
-        }
-        for (int layer = 0; layer < kAltitudeLayers; ++layer) {
-            HexOccupant unit{};
-            if (!secondUnitAt(f.col, f.row, layer, unit)) continue;
-            destroyTroopForVictory(unit.list, unit.index);
-            setSecondUnitAt(f.col, f.row, layer, 0, 0);
-        }
+        destroyFacilityOccupants(f);
+    }
+}
+
+void VNQCGame::destroyFacilityOccupants(FacilityRecord& f)
+{
+    for (FacilitySlot& slot : f.slots) {
+        if (slot.listPlusOne && slot.troop < troopCount(slot.listPlusOne - 1))
+            destroyTroopForVictory(slot.listPlusOne - 1, slot.troop);
+        slot = FacilitySlot{};
+    }
+    for (int layer = 0; layer < kAltitudeLayers; ++layer) {
+        HexOccupant unit{};
+        if (!secondUnitAt(f.col, f.row, layer, unit)) continue;
+        destroyTroopForVictory(unit.list, unit.index);
+        setSecondUnitAt(f.col, f.row, layer, 0, 0);
     }
 }
 
@@ -227,17 +233,7 @@ void VNQCGame::removeCountryFromPlay(int country)
         f.owner = static_cast<uint8_t>(heir);
         transferFacilityStats(heir, f.terrainType, country + 1, f.isUsable(), -1);
         if (heir && sighting_) markFacilitySighting(static_cast<int>(n));
-        for (FacilitySlot& slot : f.slots) {
-            if (slot.listPlusOne && slot.troop < troopCount(slot.listPlusOne - 1))
-                destroyTroopForVictory(slot.listPlusOne - 1, slot.troop);
-            slot = FacilitySlot{};
-        }
-        for (int layer = 0; layer < kAltitudeLayers; ++layer) {
-            HexOccupant unit{};
-            if (!secondUnitAt(f.col, f.row, layer, unit)) continue;
-            destroyTroopForVictory(unit.list, unit.index);
-            setSecondUnitAt(f.col, f.row, layer, 0, 0);
-        }
+        destroyFacilityOccupants(f);
     }
     auto leaveMap = [this](int list) {
         for (int i = 0; i < troopCount(list); ++i) {

@@ -12,6 +12,8 @@ constexpr int kLowLayer = 2;
 constexpr int kGroundLayer = 3;
 constexpr int kSeaLayer = 4;
 constexpr int kUnderwaterLayer = 5;
+// The air layers are those up to this one.
+constexpr int kAirLayerLast = kLowLayer;
 constexpr int kAltitudeLayers = 6;
 constexpr int kAnyLayer = 6;  // layer argument of the tests over every layer
 // A layer display mask (bit n: altitude layer n) that shows every layer.

@@ -15,6 +15,8 @@ enum TerrainCategory : std::uint8_t {
     TerrainFortress = 28, TerrainTemporaryBase = 29,
 };
 constexpr int terrainCategoryCount = 30;
+// The terrain type (its number in the terrain table) of a capital.
+constexpr int kCapitalTerrainType = 31;
 constexpr int terrainNameSize = 14;
 
 // Category keywords of column 2 of "land.dat", by category number.

@@ -113,7 +113,7 @@ void unitPictureFile(std::string& path, int& variant, const UnitTypeRecord& type
 {
     variant = 0;
     char name[64];
-    if (type.id >= 5000 && type.id <= 9999 && type.pictureId >= 20000) {
+    if (type.id >= UnitTypeIds::scenarioFirst && type.id < UnitTypeIds::userFirst && type.pictureId >= 20000) {
         std::snprintf(name, sizeof(name), "g%05d.bmp", type.id);
         path = unitFolderFile(name);
         return;

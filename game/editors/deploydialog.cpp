@@ -6,6 +6,7 @@
 #include "game/data/hexoccupancy.h"
 #include "game/data/rulenumbers.h"
 #include "game/data/sjistext.h"
+#include "game/data/storedplacement.h"
 #include "game/data/trooproster.h"
 #include "game/editors/dialogcontrols.h"
 #include "game/editors/labelledbuttons.h"
@@ -32,54 +33,6 @@ static_assert(VNQCDeployDialog::ColCost == static_cast<int>(StoredSortCost) &&
 constexpr int kColumnRight[VNQCDeployDialog::kColumns] = {24, 48, 276, 504, 536, 564, 596, 664};
 
 }  // namespace
-
-int placeStoredTroop(VNQCGame& game, int n, int col, int row, bool intoFacility)
-{
-    const int country = game.progress().currentCountry;
-    const int capacity = game.isHdTroopGame() ? VNQCGame::hdTroopCapacity() : game.myTroopCapacity();
-    if (country < 0 || country >= kCountryCount || n < 0 || n >= capacity) return -1;
-    const StoredTroop& s = game.placedRosterEntry(n);
-    const UnitTypeRecord* type = game.masterData().unitType(s.unitTypeId);
-    if (!s.used || !type) return -1;
-    FacilityRecord* facility = intoFacility ? game.facilityAt(col, row) : nullptr;
-    FacilitySlot* slot = nullptr;
-    if (intoFacility) {
-        if (!facility) return -1;
-        for (FacilitySlot& f : facility->slots)
-            if (!f.listPlusOne) {
-                slot = &f;
-                break;
-            }
-        if (!slot) return -1;
-    }
-    const int index = game.takeTroopSlot(country);
-    if (index < 0) return -1;
-    TroopRecord t;
-    s.toTroop(t);
-    t.col = static_cast<uint8_t>(col);
-    t.row = static_cast<uint8_t>(row);
-    t.flags = intoFacility ? (TroopActed | TroopInFacility) : TroopActed;
-    t.serial = static_cast<uint16_t>(std::max(game.nextTroopSerial(country), 0));
-    game.troop(country, index) = t;
-    // The placed troop's members count among those the country began with.
-    game.country(country).membersAtStart += static_cast<uint32_t>(t.memberCount());
-    if (slot) {
-        slot->listPlusOne = static_cast<uint16_t>(country + 1);
-        slot->troop = static_cast<uint16_t>(index);
-    } else {
-        // A placed troop stands on the map at once, never among the troops
-        // that wait for their production to end.
-        game.setUnitAt(col, row, type->layer(), hexSlotValue(country), index);
-        // With delayed production the troops' sight is marked as they come on.
-        if (!game.rule(RuleProductionCount) && game.sightingLayers())
-            game.markTroopSighting(col, row, country, index, false);
-    }
-    if (game.isHdTroopGame())
-        game.clearHdTroop(n);
-    else
-        game.clearMyTroop(n);
-    return index;
-}
 
 // ---- The list ----
 

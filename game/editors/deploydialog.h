@@ -15,12 +15,6 @@
 class VNQCGame;
 class VNQCDeployDialog;
 
-// Places store entry n of the roster the game places from at the hex for
-// the current country (into the hex's facility or onto the ground) and
-// clears the entry. The troop's index in its country's list, -1 when the
-// country's list has no room (nothing changed).
-int placeStoredTroop(VNQCGame& game, int n, int col, int row, bool intoFacility);
-
 class VNQCDeployListBox : public ktCControl {
 public:
     static constexpr int kRowWidth = 664, kRowHeight = 18;

@@ -52,7 +52,7 @@ constexpr int kRosterSortKeys[4] = {StoredSortKind, StoredSortLevel, StoredSortN
 const TroopRecord* returningTroop(TroopRef ref)
 {
     const int country = troopRefList(ref), index = troopRefIndex(ref);
-    if (!g_sort.game || country < 0 || country >= 8 || index >= g_sort.game->troopCount(country)) return nullptr;
+    if (!g_sort.game || country < 0 || country >= kCountryCount || index >= g_sort.game->troopCount(country)) return nullptr;
     const TroopRecord& t = g_sort.game->troop(country, index);
     if (!VNQCGame::isTroopPresent(t) || (t.flags & TroopInProduction)) return nullptr;
     return &t;
@@ -189,45 +189,34 @@ int VNQCMyTroopDialog::userCountryMask() const
     int mask = 0;
     if (game->isRunning() && game->isTransferredCampaign()) {
         const int player = game->campaignUserCountry();
-        if (player < 0 || player >= 8) return 0;
+        if (player < 0 || player >= kCountryCount) return 0;
         mask |= 1 << player;
         const uint8_t allies = game->country(player).allianceMask;
-        for (int c = 0; c < 8; ++c) {
+        for (int c = 0; c < kCountryCount; ++c) {
             const CountryRecord& r = game->country(c);
-            if (r.control != 0 && r.inPlay == 1 && r.victoryState <= 100 && (allies & (1 << c))) mask |= 1 << c;
+            if (r.control != ControlAbsent && r.inPlay == 1 && r.victoryState <= 100 && (allies & (1 << c))) mask |= 1 << c;
         }
         return mask;
     }
-    for (int c = 0; c < 8; ++c) {
+    for (int c = 0; c < kCountryCount; ++c) {
         const CountryRecord& r = game->country(c);
-        if (r.control == 1 && r.inPlay == 1 && r.victoryState <= 100) mask |= 1 << c;
+        if (r.control == ControlUser && r.inPlay == 1 && r.victoryState <= 100) mask |= 1 << c;
     }
     return mask;
 }
 
-bool VNQCMyTroopDialog::collectReturning()
+bool VNQCMyTroopDialog::prepareReturning()
 {
     VNQCGame* game = theGame();
     if (!game) return false;
     bool any = false;
-    returnMarks_.assign(8, {});
-    for (int c = 0; c < 8; ++c) {
+    returnMarks_.assign(kCountryCount, {});
+    for (int c = 0; c < kCountryCount; ++c) {
         candidates_[c].clear();
         if (!(countryMask_ & (1 << c))) continue;
         returnMarks_[c].assign(static_cast<size_t>(game->troopCount(c)), false);
-        for (int i = 0; i < game->troopCount(c); ++i) {
-            TroopRecord& t = game->troop(c, i);
-            if (!VNQCGame::isTroopPresent(t) || (t.flags & TroopInProduction)) continue;
-            const UnitTypeRecord* before = game->masterData().unitType(t.unitTypeId);
-            game->restoreTroopFully(c, i);
-            // A troop in its deployed form returns in its travelling form.
-            if (before && before->isDeployedForm(game->masterData()))
-                if (const UnitTypeRecord* target = before->transformTargetType(game->masterData()))
-                    t.unitTypeId = target->id;
-            if (!before || before->id >= 5000 || before->code == 39) continue;
-            candidates_[c].push_back(makeTroopRef(c, i));
-            any = true;
-        }
+        candidates_[c] = game->prepareReturningTroops(c);
+        any = any || !candidates_[c].empty();
     }
     return any;
 }
@@ -269,10 +258,10 @@ int VNQCMyTroopDialog::onInitDialog()
             end(0);
             return TRUE;
         }
-        for (int c = 0; c < 8; ++c)
+        for (int c = 0; c < kCountryCount; ++c)
             if (countryMask_ & (1 << c) && country_ < 0) country_ = c;
         if (game->isRunning() && game->isTransferredCampaign()) country_ = game->campaignUserCountry();
-        for (int c = 0; c < 8; ++c) {
+        for (int c = 0; c < kCountryCount; ++c) {
             auto* b = new VNQCEditButton20x16(this, c, ItemFirstCountry + c, 112 + 20 * c, 8);
             b->setLatched(c == country_);
             enableControl(b->hwnd, (countryMask_ & (1 << c)) != 0);
@@ -283,7 +272,7 @@ int VNQCMyTroopDialog::onInitDialog()
         SetWindowLongA(kinds, GWL_EXSTYLE, GetWindowLongA(kinds, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
         addListEntry(kinds, "全兵器タイプ", 0);
         for (int k = 0; k <= 56; ++k) {
-            if (k == 34 || k == 39 || !isUnitTypeListed(k, game ? game->playMode() : PlayNormal)) continue;
+            if (k == UnitCodeWarhead || k == UnitCodeHeadquarters || !isUnitTypeListed(k, game ? game->playMode() : PlayNormal)) continue;
             addListEntry(kinds, unitTypeName(k), k + 1);
         }
         SendMessageA(kinds, CB_SETCURSEL, 0, 0);
@@ -296,7 +285,7 @@ int VNQCMyTroopDialog::onInitDialog()
         new VNQCLabelledButton<VNQCMyTroopButton>(this, 14 + s, ItemSortKind + s, L.rosterLeft + sortXs[s], L.sortY,
                                                   kSortLabels[s]);
     }
-    if (registering() && !collectReturning()) {
+    if (registering() && !prepareReturning()) {
         end(0);
         return TRUE;
     }
@@ -392,7 +381,7 @@ void VNQCMyTroopDialog::fillReturning()
     VNQCGame* game = theGame();
     const LPARAM kind = selectedListData(GetDlgItem(hwnd, ItemKind), 0);
     shownReturning_.clear();
-    if (game && country_ >= 0 && country_ < 8)
+    if (game && country_ >= 0 && country_ < kCountryCount)
         for (TroopRef ref : candidates_[country_]) {
             const TroopRecord& t = game->troop(troopRefList(ref), troopRefIndex(ref));
             if (passesFilters(game->masterData().unitType(t.unitTypeId), layerMask_, kind)) shownReturning_.push_back(ref);
@@ -469,9 +458,9 @@ bool VNQCMyTroopDialog::rosterMarked(int slot) const
 
 void VNQCMyTroopDialog::chooseCountry(int country)
 {
-    if (country == country_ || country < 0 || country >= 8 || !(countryMask_ & (1 << country))) return;
+    if (country == country_ || country < 0 || country >= kCountryCount || !(countryMask_ & (1 << country))) return;
     country_ = country;
-    for (int c = 0; c < 8; ++c)
+    for (int c = 0; c < kCountryCount; ++c)
         if (auto* b = dynamic_cast<VNQCBitmapButton*>(ktCWindow::fromHandle(GetDlgItem(hwnd, ItemFirstCountry + c)))) {
             b->setLatched(c == country_);
             InvalidateRect(b->hwnd, nullptr, FALSE);
@@ -928,7 +917,7 @@ int VNQCMyTroopDialog::onCommand(WindowMessage&, int id, int code)
         updateButtons();
         return 1;
     }
-    if (id >= ItemFirstCountry && id < ItemFirstCountry + 8) {
+    if (id >= ItemFirstCountry && id < ItemFirstCountry + kCountryCount) {
         if (registering()) chooseCountry(id - ItemFirstCountry);
         return 1;
     }
@@ -1129,7 +1118,7 @@ int VNQCMyTroopOverwriteDialog::onInitDialog()
     new VNQCLabelledButton<VNQCMergeButton>(this, 2, ItemOverwrite, 244, 96, "上書き");
     new VNQCLabelledButton<VNQCMergeButton>(this, 3, ItemCancel, 342, 96, "取消");
     VNQCGame* game = theGame();
-    if (picture_ && game && country_ >= 0 && country_ < 8 && troop_ >= 0 && troop_ < game->troopCount(country_)) {
+    if (picture_ && game && country_ >= 0 && country_ < kCountryCount && troop_ >= 0 && troop_ < game->troopCount(country_)) {
         HDC screen = GetDC(hwnd);
         ktCMemoryDC memory(screen);
         memory.select(picture_->handle());

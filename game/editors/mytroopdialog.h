@@ -21,6 +21,7 @@ class VNQCGame;
 #include <string>
 #include <vector>
 
+#include "game/data/country.h"
 #include "game/data/troopref.h"
 #include "game/data/trooproster.h"
 
@@ -110,7 +111,7 @@ private:
     int capacity() const;
     StoredTroop* stored(int slot) const;
     void collectStored();
-    bool collectReturning();
+    bool prepareReturning();
     int userCountryMask() const;
     void fillRoster();
     void fillReturning();
@@ -139,7 +140,7 @@ private:
     int pictureTop_ = 0;  // 544 in the campaign's picture of the registration layout
     std::vector<int> storedList_;
     std::vector<int> shown_;
-    std::vector<TroopRef> candidates_[8];
+    std::vector<TroopRef> candidates_[kCountryCount];
     std::vector<TroopRef> shownReturning_;
     std::vector<std::vector<bool>> returnMarks_;
     std::vector<bool> rosterMarks_;

@@ -88,8 +88,8 @@ ProductEditStats productEditStats(const ProductionType& type, const VNQCMasterDa
 
 bool isProductCandidate(const UnitTypeRecord& type, const VNQCMasterData& data)
 {
-    if (type.enabled != 1 || type.code == 34 || type.code == 39) return false;
-    if ((type.code == 37 || type.code == 21) && std::strncmp(type.name, "民間", 4) == 0) return false;
+    if (type.enabled != 1 || type.code == UnitCodeWarhead || type.code == UnitCodeHeadquarters) return false;
+    if ((type.code == UnitCodeInfantry || type.code == UnitCodePersonnelCarrier) && std::strncmp(type.name, "民間", 4) == 0) return false;
     return !type.isDeployedForm(data);
 }
 

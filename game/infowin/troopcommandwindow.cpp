@@ -1,3 +1,4 @@
+#include "game/data/rulenumbers.h"
 #include "game/infowin/troopcommandwindow.h"
 
 #include "framework/settings.h"
@@ -109,12 +110,12 @@ bool VNQCTroopCommandWindow::build(int placeX, int placeY)
 
     commands_ = allowedHere();
     auto rule = [game](int n) { return game && game->rule(n) != 0; };
-    const bool bombing = rule(TroopCommandRule::Bombing);
+    const bool bombing = rule(RuleBombing);
     const int x1 = bombing ? 110 : 86;
     const int x2 = bombing ? 86 : 62;
-    const int x3 = rule(TroopCommandRule::Reinforce) ? x2 + 24 : x2;
-    const int x4 = rule(TroopCommandRule::Merge) ? 62 : 38;
-    const int x5 = rule(TroopCommandRule::Split) ? x4 + 24 : x4;
+    const int x3 = rule(RuleReinforcement) ? x2 + 24 : x2;
+    const int x4 = rule(RuleMerge) ? 62 : 38;
+    const int x5 = rule(RuleDispersal) ? x4 + 24 : x4;
 
     VNQCCommandButton24x24* fire = nullptr;
     auto command24 = [this](int cell, int id, int bx, int by, const char* tip, int command) {
@@ -129,8 +130,8 @@ bool VNQCTroopCommandWindow::build(int placeX, int placeY)
     command24(4, 1011, x1 + 24, 12, "武装交換", CommandChangeArms);
     command24(5, 1002, 38, 48, "占領", CommandOccupy);
     if (bombing) command24(6, 1005, 62, 48, "修復", CommandRestore);
-    if (rule(TroopCommandRule::Reinforce)) command24(7, 1006, x2, 48, "補強", CommandReinforce);
-    if (rule(TroopCommandRule::Storage)) command24(8, 1009, x3, 48, "収納", CommandStore);
+    if (rule(RuleReinforcement)) command24(7, 1006, x2, 48, "補強", CommandReinforce);
+    if (rule(RuleStorage)) command24(8, 1009, x3, 48, "収納", CommandStore);
     command24(9, 1003, 38, 84, "変形", CommandTransform);
     command24(10, 1026, 62, 84, "仮設基地設営", CommandTemporaryBase);
     command24(11, 1013, 86, 84, "ﾄｰﾁｶ設営", CommandPillbox);
@@ -141,9 +142,9 @@ bool VNQCTroopCommandWindow::build(int placeX, int placeY)
     command24(17, 1023, 86, 108, "機雷掃海", CommandSweepMines);
     command24(18, 1010, 110, 108, "搭載", CommandLoad);
     command24(19, 1021, 134, 108, "空挺", CommandAirborne);
-    if (!rule(TroopCommandRule::SupplyPhase)) command24(14, 1015, 38, 130, "補給", CommandSupply);
-    if (rule(TroopCommandRule::Merge)) command24(22, 1007, 38, 164, "合流", CommandMerge);
-    if (rule(TroopCommandRule::Split)) command24(23, 1008, x4, 164, "分散", CommandSplit);
+    if (!rule(RuleSupplyPhase)) command24(14, 1015, 38, 130, "補給", CommandSupply);
+    if (rule(RuleMerge)) command24(22, 1007, 38, 164, "合流", CommandMerge);
+    if (rule(RuleDispersal)) command24(23, 1008, x4, 164, "分散", CommandSplit);
     command24(24, 1016, x5, 164, "解散", CommandDisband);
     addButton(new VNQCCommandButton72x24(this, 0, kCommandEndOfAction, 8, 196), "行動終了", CommandMove);
     addButton(new VNQCCommandButton72x24(this, 1, kCommandCancelButton, 88, 196), "ｷｬﾝｾﾙ", -1);

@@ -18,11 +18,6 @@ class VNQCGame;
 
 inline constexpr const char* kTroopCommandWindowClassName = "VNQC_TROOPCOMMANDWINDOW_CNAME";
 
-// The rules that take buttons out of the window.
-namespace TroopCommandRule {
-enum : int { Storage = 6, SupplyPhase = 7, Bombing = 15, Merge = 18, Split = 28, Reinforce = 47 };
-}
-
 // The button ids and the command each posts (27 cancels; 1025 finishes the
 // move without a command).
 inline constexpr int kCommandEndOfAction = 1025;

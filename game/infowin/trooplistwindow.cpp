@@ -403,8 +403,7 @@ void VNQCTroopListWindow::onRowClicked(int x)
     if (!headerVisible(ColumnDelegation)) return;
     const int right = headerLeft(ColumnDelegation) + kTroopListColumnTable[ColumnDelegation].width;
     if (x >= right - 32 && x < right) {
-        TroopRecord& t = game->troop(list, index);
-        t.userMark = t.userMark ? 0 : 1;
+        game->flipTroopUserMark(list, index);
         InvalidateRect(list_->hwnd, nullptr, FALSE);
     }
 }
@@ -429,25 +428,13 @@ void VNQCTroopListWindow::disbandSelected()
         showMessageBox(this, "部隊行動中は、部隊表から解散を行うことはできません。", "注意", MB_OK);
         return;
     }
-    const char* question = "部隊を解散します。\nよろしいですか？";
-    if (game->countActiveTroops(list) == game->cargoCount(t, list) + 1)
-        question = "部隊を解散します。\n最後の部隊ですがよろしいですか？";
-    else if (t.victoryMarks & 7)
-        question = "部隊を解散します。\n勝敗条件が設定されていますがよろしいですか？";
-    else if (carriesMarkedTroop(*game, t, list))
-        question = "部隊を解散します。\n勝敗条件が設定された部隊を搭載していますがよろしいですか？";
+    const char* question = disbandQuestion(*game, t, list);
     const bool mainEnabled = main_ && main_->hwnd && IsWindowEnabled(main_->hwnd);
     if (mainEnabled) EnableWindow(main_->hwnd, FALSE);
     const int answer = showMessageBox(this, question, "解散確認", MB_YESNO);
     if (mainEnabled) EnableWindow(main_->hwnd, TRUE);
     if (answer != IDYES) return;
-    const int col = t.col, row = t.row;
-    session->selectTroop(list, index);
-    session->moveTroop({}, col, row, CommandDisband, 0, 0, false);
-    if (VNQCHexBitSet* dirty = game->dirtyHexes()) dirty->fill();
-    session->endTroopCommandDefault();
-    if (game->isRecordedGame()) game->logTroopAction({}, index, 33, col, row, 0, 0);
-    game->setSavedFlag(0);
+    session->disbandTroop(list, index);
     // The disbanded troop's row goes behind the present ones.
     rebuild();
     InvalidateRect(list_->hwnd, nullptr, FALSE);
@@ -489,10 +476,9 @@ void VNQCTroopListWindow::closeNumberCombo()
 {
     VNQCGame* game = theGame();
     const LRESULT chosen = combo_ ? SendMessageA(combo_, CB_GETCURSEL, 0, 0) : CB_ERR;
-    if (game && editingIndex_ >= 0 && country_ >= 0 && editingIndex_ < game->troopCount(country_) && chosen != CB_ERR) {
+    if (game && editingIndex_ >= 0 && country_ >= 0 && chosen != CB_ERR) {
         const int number = static_cast<int>(SendMessageA(combo_, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
-        game->troop(country_, editingIndex_).serial = static_cast<uint16_t>(number);
-        game->setSavedFlag(0);
+        game->setTroopSerial(country_, editingIndex_, number);
     }
     editingIndex_ = -1;
     if (combo_) ShowWindow(combo_, SW_HIDE);

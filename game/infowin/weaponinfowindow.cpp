@@ -20,7 +20,7 @@ constexpr const char* kPackCaptions[4] = {"兵装１", "兵装２", "兵装３",
 
 std::vector<WeaponInfoEntry> g_entries;
 
-bool isScenarioType(int id) { return id >= 5000 && id <= 9999; }
+bool isScenarioType(int id) { return id >= UnitTypeIds::scenarioFirst && id < UnitTypeIds::userFirst; }
 
 }  // namespace
 

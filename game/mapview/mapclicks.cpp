@@ -316,16 +316,21 @@ bool VNQCMapWindow::pickOwnUnitAt(int col, int row, bool groupMode, int& list, i
     return false;
 }
 
+void VNQCMapWindow::openMoveTargetCommand(VNQCGame& game)
+{
+    command_.active = 1;
+    command_.dropPointChosen = 0;
+    command_.consents.clear();
+    game.setCommandRunning(true);
+    command_.mode = ModeMoveTarget;
+    command_.col = command_.row = -1;
+}
+
 void VNQCMapWindow::startMoveOrder(int list, int index)
 {
     VNQCGame* game = theGame();
     VNQCCommandSession* s = session();
-    command_.active = 1;
-    command_.dropPointChosen = 0;
-    command_.consents.clear();
-    game->setCommandRunning(true);
-    command_.mode = ModeMoveTarget;
-    command_.col = command_.row = -1;
+    openMoveTargetCommand(*game);
     commandHost_->lockPhaseButtons();
     s->beginMoveCommand(list, index, false);
     setSelectedTroop(list, index);

@@ -4,7 +4,6 @@
 #include "game/mapview/mapwindow.h"
 
 #include "game/data/game.h"
-#include "game/data/rulenumbers.h"
 #include "game/rules/occupation.h"
 
 #include <algorithm>
@@ -99,21 +98,7 @@ void VNQCMapWindow::editSetStrength(int members)
     if (!game || !view_) return;
     const HexPoint h = hexFromPoint(editPoint_.x, editPoint_.y);
     if (!game->isOnMap(h.col, h.row)) return;
-    std::vector<HexOccupant> units;
-    game->unitsAt(h.col, h.row, units);
-    for (const HexOccupant& u : units) {
-        TroopRecord& t = game->troop(u.list, u.index);
-        const UnitTypeRecord* type = game->masterData().unitType(t.unitTypeId);
-        if (!type) continue;
-        const int size = std::min(t.formationSize(*type), static_cast<int>(sizeof t.strengths));
-        if (size == 1) {
-            // A single member keeps a share of its durability instead.
-            t.strengths[0] = static_cast<std::uint8_t>(members * type->durability / 10);
-        } else {
-            for (int i = 0; i < size; ++i) t.strengths[i] = i < members ? type->durability : 0;
-        }
-        t.setExperience(600, true);
-    }
+    game->setStrengthOfTroopsAt(h.col, h.row, members);
     if (VNQCHexBitSet* dirty = game->dirtyHexes()) dirty->set(h.col, h.row);
 }
 
@@ -122,15 +107,7 @@ void VNQCMapWindow::editSetFuel(int tenths)
     VNQCGame* game = theGame();
     if (!game || !view_) return;
     const HexPoint h = hexFromPoint(editPoint_.x, editPoint_.y);
-    if (!game->isOnMap(h.col, h.row)) return;
-    std::vector<HexOccupant> units;
-    game->unitsAt(h.col, h.row, units);
-    for (const HexOccupant& u : units) {
-        TroopRecord& t = game->troop(u.list, u.index);
-        const UnitTypeRecord* type = game->masterData().unitType(t.unitTypeId);
-        if (!type || t.pack >= armamentPackCount) continue;
-        t.fuel = static_cast<std::uint16_t>(tenths * type->packs[t.pack].fuel / 10);
-    }
+    game->setFuelOfTroopsAt(h.col, h.row, tenths);
 }
 
 void VNQCMapWindow::editDestroyBuilding()
@@ -138,17 +115,6 @@ void VNQCMapWindow::editDestroyBuilding()
     VNQCGame* game = theGame();
     if (!game || !view_) return;
     const HexPoint h = hexFromPoint(editPoint_.x, editPoint_.y);
-    if (!game->isOnMap(h.col, h.row)) return;
-    FacilityRecord* f = game->facilityAt(h.col, h.row);
-    if (!f) return;
-    // A capital keeps one point of durability.
-    f->durability = game->terrainRecord(f->terrainType).category == TerrainCapital ? 1 : 0;
-    for (FacilitySlot& slot : f->slots) {
-        if (slot.listPlusOne == 0) continue;
-        const int list = slot.listPlusOne - 1, index = slot.troop;
-        slot = FacilitySlot{};
-        destroyTroop(*game, list, index);
-    }
-    if (game->rule(RuleRuinsOwnerless)) f->owner = 0;
+    if (!destroyBuildingAt(*game, h.col, h.row)) return;
     if (VNQCHexBitSet* dirty = game->dirtyHexes()) dirty->set(h.col, h.row);
 }

@@ -182,12 +182,7 @@ void VNQCMapWindow::beginGroupMoveCommand()
     VNQCCommandSession* s = session();
     if (!game || !s) return;
     command_.pactBorderMask = 0;
-    command_.active = 1;
-    command_.dropPointChosen = 0;
-    command_.consents.clear();
-    game->setCommandRunning(true);
-    command_.mode = ModeMoveTarget;
-    command_.col = command_.row = -1;
+    openMoveTargetCommand(*game);
     s->beginMoveCommand(0, 0, true);
     setSelectedTroop(s->selectedList(), s->selectedIndex());
     redrawMarks();

@@ -225,13 +225,7 @@ void VNQCMapWindow::confirmDisband()
     const int list = s->selectedList();
     const int index = s->selectedIndex();
     const TroopRecord& t = game->troop(list, index);
-    const char* question = "部隊を解散します。\nよろしいですか？";
-    if (game->countActiveTroops(list) == game->cargoCount(t, list) + 1)
-        question = "部隊を解散します。\n最後の部隊ですがよろしいですか？";
-    else if (t.victoryMarks & 7)
-        question = "部隊を解散します。\n勝敗条件が設定されていますがよろしいですか？";
-    else if (carriesMarkedTroop(*game, t, list))
-        question = "部隊を解散します。\n勝敗条件が設定された部隊を搭載していますがよろしいですか？";
+    const char* question = disbandQuestion(*game, t, list);
     if (askUser(question, "解散確認", MB_YESNO) == IDYES) executeCommand(CommandDisband, 0, 0);
     else showCommandWindowAgain();
 }

@@ -395,6 +395,8 @@ private:
     void openCommandWindowAt(int col, int row, bool moved, bool drop);
     void showCommandWindowAgain();
     void destroyCommandWindow();
+    // The command state of a move's target choice, the command running.
+    void openMoveTargetCommand(VNQCGame& game);
     void startMoveOrder(int list, int index);
     void endCommandState();
     void cycleInfoPanel(int col, int row);

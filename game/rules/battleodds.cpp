@@ -314,9 +314,13 @@ int maxLoadedWeaponRange(const VNQCGame& game, int list, int index)
     return best;
 }
 
-int maxWeaponRangeAgainst(const VNQCGame& game, int list, int index, int targetClass, bool& outDirect)
+namespace {
+
+// The best of value over the loaded weapons of a troop that can fight,
+// guided missiles aside; value answers 0 for a weapon that does not count.
+template <typename Value>
+int bestLoadedUnguidedWeapon(const VNQCGame& game, int list, int index, Value value)
 {
-    outDirect = false;
     const TroopRecord& t = game.troop(list, index);
     const UnitTypeRecord* type = typeOf(game, t);
     if (!type || !game.canFight(t)) return 0;
@@ -324,11 +328,21 @@ int maxWeaponRangeAgainst(const VNQCGame& game, int list, int index, int targetC
     int best = 0;
     for (int s = 0; s < weaponSlotCount; ++s) {
         if (!type->hasWeapon(s) || t.ammunition[s] == 0 || type->isGuidedMissileWeapon(data, s)) continue;
-        if (type->weaponHitRate(data, s, targetClass) <= 0) continue;
-        best = std::max(best, type->weaponRange(data, s));
-        if (type->weaponFlags(data, s) & ArmamentDirect) outDirect = true;
+        best = std::max(best, value(*type, data, s));
     }
     return best;
+}
+
+}  // namespace
+
+int maxWeaponRangeAgainst(const VNQCGame& game, int list, int index, int targetClass, bool& outDirect)
+{
+    outDirect = false;
+    return bestLoadedUnguidedWeapon(game, list, index, [&](const UnitTypeRecord& type, const VNQCMasterData& data, int s) {
+        if (type.weaponHitRate(data, s, targetClass) <= 0) return 0;
+        if (type.weaponFlags(data, s) & ArmamentDirect) outDirect = true;
+        return type.weaponRange(data, s);
+    });
 }
 
 bool hasDirectFireWeaponAgainst(const VNQCGame& game, int list, int index, int targetClass)
@@ -346,18 +360,11 @@ bool hasDirectFireWeaponAgainst(const VNQCGame& game, int list, int index, int t
 
 int maxLoadedBombingRange(const VNQCGame& game, int list, int index, bool afterMoveOnly)
 {
-    const TroopRecord& t = game.troop(list, index);
-    const UnitTypeRecord* type = typeOf(game, t);
-    if (!type || !game.canFight(t)) return 0;
-    const VNQCMasterData& data = game.masterData();
-    int best = 0;
-    for (int s = 0; s < weaponSlotCount; ++s) {
-        if (!type->hasWeapon(s) || t.ammunition[s] == 0 || type->isGuidedMissileWeapon(data, s)) continue;
-        if (type->weaponBombing(data, s) <= 0) continue;
-        if (afterMoveOnly && !(type->weaponFlags(data, s) & ArmamentAfterMove)) continue;
-        best = std::max(best, type->weaponRange(data, s));
-    }
-    return best;
+    return bestLoadedUnguidedWeapon(game, list, index, [&](const UnitTypeRecord& type, const VNQCMasterData& data, int s) {
+        if (type.weaponBombing(data, s) <= 0) return 0;
+        if (afterMoveOnly && !(type.weaponFlags(data, s) & ArmamentAfterMove)) return 0;
+        return type.weaponRange(data, s);
+    });
 }
 
 // ---- The pair ----

@@ -140,19 +140,24 @@ void VNQCCommandSession::releaseOwnedRange()
     ownedRange_.reset();
 }
 
+void VNQCCommandSession::beginUserCommand(int kind)
+{
+    resetPerCommand(false);
+    commandKind_ = static_cast<std::uint16_t>(kind);
+    attackedCountries_ = 0;
+    saveCursor();
+    clearLists();
+    threadCommand_ = 0;
+    game_.setCommandRunning(true);
+}
+
 void VNQCCommandSession::beginMoveCommand(int list, int index, bool useGroup)
 {
     if (useGroup && !troopGroup_.empty()) {
         list = game_.progress().currentCountry;
         index = troopGroup_.front();
     }
-    resetPerCommand(false);
-    commandKind_ = CommandCancel;
-    attackedCountries_ = 0;
-    saveCursor();
-    clearLists();
-    threadCommand_ = 0;
-    game_.setCommandRunning(true);
+    beginUserCommand(CommandCancel);
     if (list != selectedList_ || index != selectedIndex_) pactBorderMask_ = 0;
     selectCommander(list, index);
     commandWindows().showTroopInPanel(list, index);
@@ -169,7 +174,7 @@ void VNQCCommandSession::beginMoveCommand(int list, int index, bool useGroup)
         ownedRange_->setMarkUnits(true);
         normalPoints_ = mayAct ? game_.moveAllowance(t) : 0;
     }
-    fastPoints_ = !routeSetting_ && game_.rule(CommandRule::FastMove) && mayAct ? game_.fastMoveAllowance(t) : 0;
+    fastPoints_ = !routeSetting_ && game_.rule(RuleFastMove) && mayAct ? game_.fastMoveAllowance(t) : 0;
 
     game_.setHexFlags(t.col, t.row, DisplayCommander);
     if (t.victoryMarks & 7) {
@@ -211,13 +216,7 @@ void VNQCCommandSession::selectTroop(int list, int index)
 
 void VNQCCommandSession::beginFacilityCommand(int facility)
 {
-    resetPerCommand(false);
-    commandKind_ = CommandAttack;
-    attackedCountries_ = 0;
-    saveCursor();
-    clearLists();
-    threadCommand_ = 0;
-    game_.setCommandRunning(true);
+    beginUserCommand(CommandAttack);
     selectCommander(kFacilitySelection, facility);
 }
 
@@ -366,6 +365,18 @@ void VNQCCommandSession::finishCommand(EndKind kind, int listKind)
 }
 
 void VNQCCommandSession::endTroopCommand(int kind) { finishCommand(EndTroop, kind); }
+
+void VNQCCommandSession::disbandTroop(int list, int index)
+{
+    const TroopRecord& t = game_.troop(list, index);
+    const int col = t.col, row = t.row;
+    selectTroop(list, index);
+    moveTroop({}, col, row, CommandDisband, 0, 0, false);
+    if (VNQCHexBitSet* dirty = game_.dirtyHexes()) dirty->fill();
+    endTroopCommandDefault();
+    if (game_.isRecordedGame()) game_.logTroopAction({}, index, 33, col, row, 0, 0);
+    game_.setSavedFlag(0);
+}
 void VNQCCommandSession::endTroopCommandAndWait() { finishCommand(EndAndWait, 0); }
 void VNQCCommandSession::endAutoMoveCommand() { finishCommand(EndAutoMove, 0); }
 void VNQCCommandSession::endCommand() { finishCommand(EndPlain, 0); }
@@ -657,7 +668,7 @@ TroopRecord buildMissile(VNQCGame& game, const UnitTypeRecord& type, int members
     m.pack = type.initialPack < armamentPackCount ? type.initialPack : 0;
     for (int i = 0; i < weaponSlotCount; ++i) m.ammunition[i] = type.packs[m.pack].ammunition[i];
     m.fuel = type.packs[m.pack].fuel;
-    m.flags = game.rule(CommandRule::MissilePhase) ? 0xC001 : 0x8001;
+    m.flags = game.rule(RuleMissilePhase) ? 0xC001 : 0x8001;
     m.missileWords[0] = static_cast<uint16_t>(targetCol);
     m.missileWords[1] = static_cast<uint16_t>(targetRow);
     m.setExperience(0, true);
@@ -686,7 +697,7 @@ int VNQCCommandSession::launchMissileFromFacility(int col, int row, bool record)
     f.directionOrCountdown = f.reloadInterval;
     --f.missilesLeft;
     game_.history().addMissileLaunch(VNQCActionHistory::kFacilityLauncher, selectedIndex_, col, row, 0);
-    if (!game_.rule(CommandRule::MissilePhase)) battle_->launchReserveMissile(game_, country, index);
+    if (!game_.rule(RuleMissilePhase)) battle_->launchReserveMissile(game_, country, index);
     (void)record;  // the action log records only in network games, which never run here
     return index;
 }
@@ -710,7 +721,7 @@ int VNQCCommandSession::launchMissile(int col, int row, int projectileType, int 
     game_.gainExperienceLarge(launcher);
     game_.history().addMissileLaunch(selectedList_, selectedIndex_, col, row, slot);
     const int keep = selectedIndex_;
-    if (!game_.rule(CommandRule::MissilePhase)) battle_->launchReserveMissile(game_, country, index);
+    if (!game_.rule(RuleMissilePhase)) battle_->launchReserveMissile(game_, country, index);
     selectedIndex_ = keep;
     showLevelEffect(game_, windows_, selectedList_, selectedIndex_, experienceBefore,
                     game_.troop(selectedList_, selectedIndex_).experience, threadCommand_ != 0);

@@ -65,19 +65,6 @@ constexpr std::uint32_t commandBit(int command) { return 1u << command; }
 // With the airborne drop possible only these stay offered: store, airborne, supply.
 constexpr std::uint32_t kAirborneCommandSet = 0x42800;
 
-// Rule numbers the commands read beyond those of the game data.
-namespace CommandRule {
-enum : int {
-    OccupationDurability = 5,  // "占領耐久度"
-    MissilePhase = 16,         // "ミサイルフェイズ"
-    Merge = 18,                // "合流"
-    FastMove = 19,             // "高速移動"
-    AlliedAttack = 23,         // "同盟国への攻撃占領"
-    Split = 28,                // "分散"
-    GroundPointAttack = 46,    // "間接地上攻撃地点目標"
-};
-}
-
 // Display flags of the command marks (the range marks are MoveDisplayFlag).
 enum CommandDisplayFlag : std::uint16_t {
     DisplayTargetMark = 0x0004,
@@ -207,6 +194,10 @@ public:
     // ---- Ends ----
     void endTroopCommand(int kind);
     void endTroopCommandDefault() { endTroopCommand(0); }
+    // The troop list's disband, outside any command of the map: the troop
+    // is removed as the disband order removes it, the whole map is redrawn
+    // and a recorded game logs the action.
+    void disbandTroop(int list, int index);
     void endTroopCommandAndWait();
     void endAutoMoveCommand();
     void endCommand();
@@ -364,6 +355,17 @@ public:
 
 private:
     void resetPerCommand(bool missileOnly);
+    // The state every command of the user starts from: kind is the
+    // command until the user chooses another.
+    void beginUserCommand(int kind);
+    // The neighbours of (col, row) on the map, with their directions, whose
+    // terrain the troop's movement enters for no more than the points of
+    // the command's range.
+    struct NeighbourStep {
+        HexPoint hex;
+        int direction;
+    };
+    std::vector<NeighbourStep> stepsWithinPoints(int list, int index, int col, int row) const;
     void selectCommander(int list, int index);
     void clearLists();
     void saveCursor();

@@ -87,7 +87,7 @@ bool VNQCCommandSession::canAttack(int list, int index, int col, int row, bool a
     VNQCAttackTargetSearch search(*this, list, index, col, row, afterMove);
     search.run();
     if (!search.targets().empty()) return true;
-    if (!game_.rule(CommandRule::GroundPointAttack)) return false;
+    if (!game_.rule(RuleIndirectMines)) return false;
     const int reach = game_.longestWeaponRange(t, 3, afterMove, 0, 0);
     if (reach < 2) return false;
     VNQCGroundAttackHexSearch ground(*this, listCountry(list), index);
@@ -128,12 +128,12 @@ bool VNQCCommandSession::canOccupy(int list, int index, int col, int row, bool a
     if (!f->hasOwner()) return true;
     const int owner = f->ownerCountry();
     if (owner == country) {
-        return game_.rule(CommandRule::OccupationDurability) &&
+        return game_.rule(RuleOccupationDurability) &&
                f->captureDurability < game_.terrainRecord(f->terrainType).occupationDurability;
     }
     if (!game_.isAllied(country, owner)) return true;
     if (afterMove) return false;
-    return game_.rule(CommandRule::AlliedAttack) != 0;
+    return game_.rule(RuleAttackAllies) != 0;
 }
 
 bool VNQCCommandSession::canTransform(int list, int index, int, int, bool afterMove) const
@@ -150,7 +150,7 @@ bool VNQCCommandSession::canMerge(int list, int index, int col, int row) const
     if (t.flags & TroopCarriesCargo) return false;
     if (isBlockedAt(list, index, col, row)) return false;
     if ((t.victoryMarks & 7) || t.storedTroopId > 0) return false;
-    if (!game_.rule(CommandRule::Merge)) return false;
+    if (!game_.rule(RuleMerge)) return false;
     std::vector<HexPoint> partners;
     return collectMergePartners(partners, list, index, col, row) > 0;
 }
@@ -159,7 +159,7 @@ bool VNQCCommandSession::canSplit(int list, int index, int col, int row) const
 {
     const TroopRecord& t = game_.troop(list, index);
     const UnitTypeRecord* type = typeOf(list, index);
-    if (isBlockedAt(list, index, col, row) || !game_.rule(CommandRule::Split)) return false;
+    if (isBlockedAt(list, index, col, row) || !game_.rule(RuleDispersal)) return false;
     if (game_.usedTroopCount(list) >= game_.troopLimit(list)) return false;
     if (t.flags & TroopCarriesCargo) return false;
     if (t.formationSize(*type) < 2 || t.memberCount() < 2) return false;
@@ -328,18 +328,28 @@ bool canMergeWith(const VNQCGame& game, int list, int index, int other)
 
 }  // namespace
 
-int VNQCCommandSession::collectMergePartners(std::vector<HexPoint>& out, int list, int index, int col, int row) const
+std::vector<VNQCCommandSession::NeighbourStep> VNQCCommandSession::stepsWithinPoints(int list, int index, int col,
+                                                                                   int row) const
 {
+    std::vector<NeighbourStep> steps;
     const UnitTypeRecord* type = typeOf(list, index);
     const int points = ownedRange_ ? ownedRange_->movementPoints() : 0;
-    const int country = listCountry(list);
-    int count = 0;
     for (int d = 0; d < 6; ++d) {
         HexPoint n{};
         hexNeighbour(n, col, row, d, game_.mapWidth(), game_.mapHeight());
         if (n.col < 0) continue;
         const int value = game_.terrainMoveValue(n.col, n.row, type->movementType);
-        if (value <= 0 || value > points) continue;
+        if (value > 0 && value <= points) steps.push_back({n, d});
+    }
+    return steps;
+}
+
+int VNQCCommandSession::collectMergePartners(std::vector<HexPoint>& out, int list, int index, int col, int row) const
+{
+    const UnitTypeRecord* type = typeOf(list, index);
+    const int country = listCountry(list);
+    int count = 0;
+    for (const auto [n, d] : stepsWithinPoints(list, index, col, row)) {
         HexOccupant o{};
         if (!game_.unitAt(n.col, n.row, type->layer(), o) || o.list != list) continue;
         if (!canMergeWith(game_, list, index, o.index)) continue;
@@ -354,15 +364,9 @@ int VNQCCommandSession::collectMergePartners(std::vector<HexPoint>& out, int lis
 int VNQCCommandSession::collectSplitHexes(std::vector<HexPoint>& out, int list, int index, int col, int row) const
 {
     const UnitTypeRecord* type = typeOf(list, index);
-    const int points = ownedRange_ ? ownedRange_->movementPoints() : 0;
     const int country = listCountry(list);
     int count = 0;
-    for (int d = 0; d < 6; ++d) {
-        HexPoint n{};
-        hexNeighbour(n, col, row, d, game_.mapWidth(), game_.mapHeight());
-        if (n.col < 0) continue;
-        const int value = game_.terrainMoveValue(n.col, n.row, type->movementType);
-        if (value <= 0 || value > points) continue;
+    for (const auto [n, d] : stepsWithinPoints(list, index, col, row)) {
         if (isBlockedAt(list, index, n.col, n.row) || !game_.isHexSideOpen(col, row, d)) continue;
         if (type->layer() == kGroundLayer && !game_.areHexesConnected(col, row, d, country) &&
             !(type->movementGroup() == kInfantryGroup && game_.areHexesConnected(col, row, d, kCivilSide)))
@@ -514,7 +518,7 @@ bool VNQCCommandSession::collectAttackTargets(std::vector<HexOccupant>& out, int
         for (const HexOccupant& u : units) {
             if (u.country == country) continue;
             if (game_.isAllied(country, u.country)) {
-                if (!game_.rule(CommandRule::AlliedAttack) || u.country == kCivilSide) continue;
+                if (!game_.rule(RuleAttackAllies) || u.country == kCivilSide) continue;
             } else if (!game_.canCountrySeeTroop(country, u.list, u.index)) {
                 continue;
             }
@@ -567,7 +571,7 @@ bool VNQCCommandSession::canAttackTroop(int list, int index, int fromCol, int fr
     const int target = listCountry(targetList);
     if (target == country) return false;
     if (game_.isAllied(country, target)) {
-        if (!game_.rule(CommandRule::AlliedAttack) || target == kCivilSide) return false;
+        if (!game_.rule(RuleAttackAllies) || target == kCivilSide) return false;
     } else if (!game_.canCountrySeeTroop(country, targetList, targetIndex)) {
         return false;
     }

@@ -2,6 +2,7 @@
 // reaches, and the lines the viewing country sees on the map. These methods
 // need the network flood of the rules engine, so they are built with it;
 // the game's own library reaches them only through the installed hook.
+#include "game/data/terrain.h"
 #include "game/rules/game_supplylines.h"
 
 #include "game/data/game.h"
@@ -13,7 +14,6 @@ namespace {
 constexpr uint16_t kOwnNetworkLink = 0x0001;
 constexpr uint16_t kAlliedNetworkLink = 0x0002;
 // A capital facility is always supplied at the highest level.
-constexpr int kCapitalFacilityType = 31;
 
 }  // namespace
 
@@ -85,7 +85,7 @@ void VNQCGame::supplyNetworkForCountry(int viewingCountry, int country)
             int level = 0;
             for (int l = VNQCSupplyNetwork::kLevels; l >= 1 && level == 0; --l)
                 if (reached(f, l)) level = l;
-            f.intakeLevel = f.terrainType == kCapitalFacilityType ? VNQCSupplyNetwork::kLevels : level;
+            f.intakeLevel = f.terrainType == kCapitalTerrainType ? VNQCSupplyNetwork::kLevels : level;
         } else if (f.hasOwner() && isAllied(country, f.ownerCountry()) && reached(f, 1)) {
             f.supplyLinks |= kAlliedNetworkLink;
         } else {

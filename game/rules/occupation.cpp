@@ -131,6 +131,23 @@ void removeDisbandedTroop(VNQCGame& game, int list, int index)
     destroyTroop(game, list, index);
 }
 
+bool destroyBuildingAt(VNQCGame& game, int col, int row)
+{
+    if (!game.isOnMap(col, row)) return false;
+    FacilityRecord* f = game.facilityAt(col, row);
+    if (!f) return false;
+    // A capital keeps one point of durability.
+    f->durability = game.terrainRecord(f->terrainType).category == TerrainCapital ? 1 : 0;
+    for (FacilitySlot& slot : f->slots) {
+        if (slot.listPlusOne == 0) continue;
+        const int list = slot.listPlusOne - 1, index = slot.troop;
+        slot = FacilitySlot{};
+        destroyTroop(game, list, index);
+    }
+    if (game.rule(RuleRuinsOwnerless)) f->owner = 0;
+    return true;
+}
+
 void installTroopRemovalRules(VNQCGame& game)
 {
     game.setAircraftCrashHandler([&game](int list, int index) { destroyTroop(game, list, index); });

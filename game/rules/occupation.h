@@ -20,6 +20,11 @@ void takeTroopOffMap(VNQCGame& game, int list, int index);
 // country's count of troops lost in production is left alone; the
 // no-troops defeat rule reads it.
 void removeDisbandedTroop(VNQCGame& game, int list, int index);
+// The developer's destruction of the building on a hex: its durability
+// goes (a capital keeps one point), its stationed troops are destroyed
+// and, under the ownerless-ruins rule, its owner is cleared. False when
+// the hex holds no building.
+bool destroyBuildingAt(VNQCGame& game, int col, int row);
 // Installs the destruction of crashed aircraft as the game's crash handler.
 void installTroopRemovalRules(VNQCGame& game);
 

@@ -357,16 +357,14 @@ void VNQCPhaseThread::phaseSupply()
     const int c = p.currentCountry;
     windows_.notifyPhaseChanged();
     if (!showPhaseGuidance()) return;
-    for (int i = 0; i < game_.troopCount(c); ++i) {
-        TroopRecord& t = game_.troop(c, i);
-        if (!VNQCGame::isTroopPresent(t) || (t.flags & TroopInProduction)) continue;
+    game_.forEachTroopOnMap(c, [](int, TroopRecord& t) {
         if (t.flags & TroopFought) {
             t.flags &= static_cast<uint16_t>(~TroopFought);
         } else {
             t.fatigue = static_cast<uint16_t>(std::max(0, t.fatigue - kFatigueRecovery));
         }
         t.flags &= static_cast<uint16_t>(~TroopSupplyMark);
-    }
+    });
     if (game_.rule(RuleSupplyPhase)) {
         rules_->resupplyCurrentCountry();
         rules_->recomputeZones();
@@ -382,9 +380,7 @@ void VNQCPhaseThread::phaseFill()
     const int c = p.currentCountry;
     windows_.notifyPhaseChanged();
     if (!showPhaseGuidance()) return;
-    for (int i = 0; i < game_.troopCount(c); ++i) {
-        TroopRecord& t = game_.troop(c, i);
-        if (!VNQCGame::isTroopPresent(t) || (t.flags & TroopInProduction)) continue;
+    game_.forEachTroopOnMap(c, [&](int i, TroopRecord& t) {
         if (t.flags & TroopCarried) {
             rules_->serviceCarriedTroop(c, i);
         } else {
@@ -392,7 +388,7 @@ void VNQCPhaseThread::phaseFill()
         }
         for (uint8_t& count : t.reload)
             if (count > 0) --count;
-    }
+    });
     for (FacilityRecord& f : game_.facilities())
         if (f.hasOwner() && f.ownerCountry() == c && f.state == 0 && f.missileTypeRef() != 0 && f.directionOrCountdown > 0)
             --f.directionOrCountdown;

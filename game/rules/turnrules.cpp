@@ -1,3 +1,4 @@
+#include "game/data/terrain.h"
 #include "game/rules/turnrules.h"
 
 #include "game/ai/thinkmap.h"
@@ -33,7 +34,6 @@ namespace {
 
 constexpr int kMeltdownPlantType = 45;
 constexpr int kFuelPlantType = 46;
-constexpr int kCapitalType = 31;
 constexpr int kMeltdownRings = 5;
 constexpr int kMeltdownLoss = 5;
 constexpr int kFuelPlantDamage = 10;
@@ -97,7 +97,7 @@ void VNQCTurnRules::actFailedFacilities()
                 if (hexNeighbour(n, f.col, f.row, d, game_.mapWidth(), game_.mapHeight()).col < 0) continue;
                 FacilityRecord* target = game_.facilityAt(n.col, n.row);
                 if (!target || target->durability == 0) continue;
-                if (target->terrainType == kCapitalType && !game_.rule(RuleCapitalDestruction)) continue;
+                if (target->terrainType == kCapitalTerrainType && !game_.rule(RuleCapitalDestruction)) continue;
                 if (windows_) windows_->playMeltdownAnimation(n.col, n.row, true, true);
                 damageFacility(game_, n.col, n.row, kFuelPlantDamage);
             }

@@ -1,7 +1,6 @@
 // The main window's menu state: every time a pop-up opens, its items are
 // enabled, greyed, checked or rebuilt from the game as it stands.
 #include "framework/settings.h"
-#include "game/ai/thinkmap.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
@@ -456,7 +455,6 @@ constexpr WindowCommand kWindowCommands[] = {
     {ID_AUTO_MOVE_WINDOW, SlotAutoMove, 0},
 };
 
-constexpr int kAnswerTakeOver = 4;
 
 // The next area display: 0 -> 4 -> 3 -> 7 -> 0.
 uint8_t nextAreaMask(uint8_t mask)
@@ -608,49 +606,13 @@ void VNQCMainWindow::changePlayer()
         dialog.run();
         game->setInputFlag(input);
     }
-    const int current = game->progress().currentCountry;
-    if (current >= kCountryCount) return;
-    auto nextUserFrom = [&](int start) {
-        for (int step = 0; step < kCountryCount; ++step) {
-            const int c = (start + step) % kCountryCount;
-            if (game->country(c).control == ControlUser && game->country(c).inPlay == 1) return c;
-        }
-        return -1;
-    };
-    auto refreshViews = [&](int viewing) {
-        repaintMap();
-        toolWindows_.notify(SlotTroopList, WMUS_TROOPLIST_SHOW_COUNTRY, viewing);
-        toolWindows_.notify(SlotDestroyTroopList, VNQCDestroyTroopListWindow::kShowCountry, viewing);
-        for (ToolWindowSlot slot : {SlotSenkaInfo, SlotCountryInfo, SlotConditionInfo, SlotHistory})
-            toolWindows_.notify(slot, WMUS_INFO_REFRESH);
-    };
-    if (game->isUiRequestPending()) {
-        if (game->country(current).control == ControlUser) {
-            game->clearHexLayerMarks();
-            if (VNQCThinkMap* map = game->thinkMap()) map->update(*game, current);
-            game->progress().viewingCountry = static_cast<int8_t>(current);
-            refreshViews(current);
-            game->answerUiRequest(kAnswerTakeOver);
-        } else {
-            const int viewing = nextUserFrom(std::max<int>(0, game->progress().viewingCountry));
-            if (viewing >= 0) game->progress().viewingCountry = static_cast<int8_t>(viewing);
-            refreshViews(game->progress().viewingCountry);
-        }
-        return;
-    }
-    if (game->country(current).control != ControlComputer) return;
-    if (VNQCThinkMap* map = game->thinkMap()) map->update(*game, current);
-    const int v = game->progress().viewingCountry;
-    if (v >= 0 && v < kCountryCount && game->country(v).control == ControlComputer) {
-        const int viewing = nextUserFrom(v + 1);
-        if (viewing >= 0) game->progress().viewingCountry = static_cast<int8_t>(viewing);
-    }
-    if (game->progress().phase == PhaseAction) {
-        game->answerActionPhase(0);
-    } else {
-        game->answerProductionPhase(0);
-    }
-    refreshViews(game->progress().viewingCountry);
+    if (!game->takeUpControlChange()) return;
+    const int viewing = game->progress().viewingCountry;
+    repaintMap();
+    toolWindows_.notify(SlotTroopList, WMUS_TROOPLIST_SHOW_COUNTRY, viewing);
+    toolWindows_.notify(SlotDestroyTroopList, VNQCDestroyTroopListWindow::kShowCountry, viewing);
+    for (ToolWindowSlot slot : {SlotSenkaInfo, SlotCountryInfo, SlotConditionInfo, SlotHistory})
+        toolWindows_.notify(slot, WMUS_INFO_REFRESH);
 }
 
 void VNQCMainWindow::cycleMapLabels()
@@ -858,18 +820,9 @@ int VNQCMainWindow::onMenuCommand(int id)
     case ID_NEXT_FACILITY:
         if (userWaits && battlefield) selectNextFacility();
         return 1;
-    case ID_DELEGATE_TURN: {
-        if (!userWaits || game->progress().phase != PhaseAction) return 1;
-        const int country = game->progress().currentCountry;
-        if (country >= kCountryCount || game->country(country).moveLimitOn != 0) return 1;
-        game->setDelegated(true);
-        for (int i = 0; i < game->troopCount(country); ++i) {
-            TroopRecord& t = game->troop(country, i);
-            if (t.carryOverHigh == 0) t.flags |= TroopActed;
-        }
-        game->answerActionPhase(0);
+    case ID_DELEGATE_TURN:
+        if (userWaits) game->delegateActionPhase();
         return 1;
-    }
     case ID_UNDELEGATE:
         // During a battle the delegation ends with the battle.
         if (game->deferDuringBattle(false)) return 1;
@@ -883,19 +836,10 @@ int VNQCMainWindow::onMenuCommand(int id)
             game->setUiRequestPending();
         }
         return 1;
-    case ID_RESUME: {
-        game->setSavedFlag(0);
-        int answer = 0;
-        const int current = game->progress().currentCountry;
-        if (current < kCountryCount && game->country(current).control == ControlUser) {
-            game->progress().viewingCountry = static_cast<int8_t>(current);
-            repaintMap();
-            answer = kAnswerTakeOver;
-        }
-        if (game->isUiRequestPending()) game->answerUiRequest(answer);
+    case ID_RESUME:
+        if (game->resumeStoppedTurn()) repaintMap();
         toolWindows_.notify(SlotThinkProgress, WMUS_THINK_FACE_RUNNING);
         return 1;
-    }
     case ID_CHANGE_PLAYER:
         if (running && battlefield && !game->isBusy()) changePlayer();
         return 1;

@@ -18,6 +18,7 @@
 #include "game/data/rulenumbers.h"
 #include "game/data/sightinglayers.h"
 #include "game/data/trooproster.h"
+#include "game/data/storedplacement.h"
 #include "game/editors/deploydialog.h"
 #include "game/mapview/mapcommandhost.h"
 #include "tests/editors/editortestkit.h"

@@ -485,7 +485,7 @@ protected:
             const TroopRecord& t = game().troop(0, i);
             const UnitTypeRecord* type = game().masterData().unitType(t.unitTypeId);
             if (!VNQCGame::isTroopPresent(t) || (t.flags & TroopInProduction) || !type) continue;
-            if (type->id >= 5000 || type->code == 39) continue;
+            if (type->id >= UnitTypeIds::scenarioFirst || type->code == UnitCodeHeadquarters) continue;
             troops.push_back(i);
         }
         return troops;

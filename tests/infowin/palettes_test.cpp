@@ -120,8 +120,8 @@ protected:
         game().troop(0, attacker).fuel = 50;
         enemy = map.place(1, RulesMap::kTank, 3, 1);
         game().setCommandSession(sessionRef);
-        setRules({{TroopCommandRule::Bombing, 1}, {TroopCommandRule::Reinforce, 1}, {TroopCommandRule::Storage, 1},
-                  {TroopCommandRule::SupplyPhase, 0}, {TroopCommandRule::Merge, 1}, {TroopCommandRule::Split, 0}});
+        setRules({{RuleBombing, 1}, {RuleReinforcement, 1}, {RuleStorage, 1},
+                  {RuleSupplyPhase, 0}, {RuleMerge, 1}, {RuleDispersal, 0}});
     }
     ~TroopCommandWindowTest() override
     {

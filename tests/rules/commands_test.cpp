@@ -392,7 +392,7 @@ TEST_F(CommandSets, AllowedCommandsMatchTheSituations)
     // Each set worked out from the command tests for the situation. Bits:
     // 9 merge, 11 store, 16 pillbox, 17 road, 18 supply, 19 disband,
     // 23 mine clearing, 25 temporary base, 26 move on.
-    game().setRule(CommandRule::Merge, 1);
+    game().setRule(RuleMerge, 1);
     // Row 1: a tank alone, and one onto a hex its own tank holds.
     const int tank = place(RulesMap::kTank, 1, 1);
     place(RulesMap::kTank, 3, 1);
@@ -469,7 +469,7 @@ TEST_F(CommandSets, AFullReserveListRefusesALaunchAndAFormationOfNoneStillLaunch
 {
     // With the missile phase the launched record waits in the reserve list
     // (without it the real rules strike at once and clear it).
-    game().setRule(CommandRule::MissilePhase, 1);
+    game().setRule(RuleMissilePhase, 1);
     UnitTypeRecord missile = *game().masterData().unitType(RulesMap::kTank);
     missile.id = 10130;
     missile.formationSize = 0;  // a damaged record: no members per formation

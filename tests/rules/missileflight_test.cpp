@@ -135,7 +135,7 @@ protected:
     // The air cost of one plain hex for the missile, from the terrain table.
     int hexCost() { return game().terrainMoveValue(5, 0, missileType().movementType); }
 
-    static constexpr int RuleMissilePhaseNumber = CommandRule::MissilePhase;
+    static constexpr int RuleMissilePhaseNumber = RuleMissilePhase;
     std::unique_ptr<GameHarness> h;
 };
 

@@ -3,9 +3,13 @@
 #include "game/rules/occupation.h"
 
 #include "game/data/game.h"
+#include "game/data/rulenumbers.h"
 #include "tests/rules/battleworld.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -265,3 +269,73 @@ TEST_F(Occupation, CrashedAircraftIsDestroyedThroughTheInstalledHandler)
 }
 
 }  // namespace
+
+TEST_F(Occupation, TheDevelopersWreckOfABuildingDestroysItsStationedTroops)
+{
+    struct Case {
+        const char* name;
+        int terrain;
+        bool ownerless;  // the ownerless-ruins rule
+        int durability;
+        bool ownerKept;
+    };
+    const Case cases[] = {
+        {"city", WtCity, false, 0, true},
+        {"city, ownerless ruins", WtCity, true, 0, false},
+        {"capital", WtCapital, false, 1, true},
+    };
+    const int bystander = w.place(0, BattleWorld::kTank, 0, 3);
+    // A plain hex holds no building and a hex off the map nothing: nothing changes.
+    EXPECT_FALSE(destroyBuildingAt(game(), 2, 2));
+    EXPECT_FALSE(destroyBuildingAt(game(), -1, 3));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        game().setRule(RuleRuinsOwnerless, c.ownerless ? 1 : 0);
+        const int col = 2 + 2 * static_cast<int>(k);
+        const int building = w.world().addFacility(col, 1, c.terrain, 1);
+        game().facility(building).durability = 5;
+        const int tank = station(0, BattleWorld::kTank, building);
+        const int owner = game().facility(building).owner;
+        ASSERT_NE(owner, 0);
+
+        ASSERT_TRUE(destroyBuildingAt(game(), col, 1));
+        const FacilityRecord& f = game().facility(building);
+        EXPECT_EQ(f.durability, c.durability);
+        EXPECT_EQ(f.owner, c.ownerKept ? owner : 0);
+        EXPECT_EQ(f.slots[0].listPlusOne, 0);
+        EXPECT_FALSE(VNQCGame::isTroopInUse(game().troop(0, tank)));
+        EXPECT_TRUE(game().destroyedTroop(0, static_cast<int>(k)).isUsed());
+        EXPECT_TRUE(VNQCGame::isTroopInUse(game().troop(0, bystander)));
+    }
+}
+
+TEST_F(Occupation, TheDevelopersEditsSetTheStrengthAndTheFuelOfEveryTroopOnTheHex)
+{
+    // A slot per altitude layer: the tank and the aircraft share the hex.
+    game().setRule(RuleStacking, 1);
+    UnitTypeRecord* type = game().masterData().unitType(BattleWorld::kTank);
+    ASSERT_NE(type, nullptr);
+    type->packs[0].fuel = 80;
+    const int tank = w.place(0, BattleWorld::kTank, 2, 2);
+    const int plane = w.place(0, BattleWorld::kAircraft, 2, 2);
+    const int other = w.place(1, BattleWorld::kTank, 3, 2);
+    TroopRecord& t = game().troop(0, tank);
+    const int size = t.formationSize(*type);
+    ASSERT_EQ(size, 3);
+    for (const int members : {1, 3, 0}) {
+        SCOPED_TRACE(members);
+        game().setStrengthOfTroopsAt(2, 2, members);
+        for (int k = 0; k < size; ++k) EXPECT_EQ(t.strengths[k], k < members ? type->durability : 0) << k;
+        EXPECT_EQ(game().troop(0, plane).memberCount(), std::min(members, 2));
+    }
+    for (const int tenths : {10, 5, 0}) {
+        SCOPED_TRACE(tenths);
+        game().setFuelOfTroopsAt(2, 2, tenths);
+        EXPECT_EQ(t.fuel, tenths * 8);
+    }
+    // The troop beside the hex and a hex off the map are left alone.
+    EXPECT_EQ(game().troop(1, other).memberCount(), 3);
+    game().setStrengthOfTroopsAt(-1, 2, 1);
+    EXPECT_EQ(game().troop(1, other).memberCount(), 3);
+}
