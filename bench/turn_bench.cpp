@@ -12,7 +12,6 @@
 #include "bench/benchwindows.h"
 #include "bench/sampleprofiler.h"
 #include "game/ai/thinkpacing.h"
-#include "game/ai/thinkranges.h"
 #include "game/data/game.h"
 #include "game/rules/commandrules.h"
 #include "game/rules/phasethread.h"
@@ -157,14 +156,7 @@ bool measure(const char* mapFile, const char* label, int runs)
         std::printf("    %-40s median %10.1f us, %5.1f %% of the turn\n", kStepNames[k], median,
                     wholeFigures.medianUs > 0 ? 100.0 * median / wholeFigures.medianUs : 0.0);
     }
-    const VNQCThinkRangeReuse reuse = VNQCThinkRangeSet::reuse();
-    std::printf("    think ranges: %llu searched, %llu whose search was laid out again from a kept one",
-                static_cast<unsigned long long>(reuse.builds), static_cast<unsigned long long>(reuse.reused));
-    if (reuse.checked > 0)
-        std::printf(" (checked %llu, %llu differed)", static_cast<unsigned long long>(reuse.checked),
-                    static_cast<unsigned long long>(reuse.differed));
-    std::printf("\n");
-    VNQCThinkRangeSet::resetReuse();
+    reportRangeKeeping();
     std::fflush(stdout);
     return true;
 }
@@ -176,12 +168,7 @@ bool measure(const char* mapFile, const char* label, int runs)
 int main(int argc, char** argv)
 {
     VNQCThinkPacing::instance().setZero();
-    // VNQ_RANGE_KEEP=0: every think range searched again; =check: every
-    // range laid out again also searched and compared.
-    if (const char* keep = std::getenv("VNQ_RANGE_KEEP")) {
-        VNQCThinkRangeSet::setKeeping(std::string(keep) != "0");
-        VNQCThinkRangeSet::setCheck(std::string(keep) == "check");
-    }
+    keepRangesAsTheEnvironmentSays();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const std::string only = argc > 2 ? argv[2] : "";
     if (only != "256" && !measure("archipelago.dm3", "64 x 48", runs)) return 1;
