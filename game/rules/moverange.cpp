@@ -623,10 +623,8 @@ void VNQCMoveRange::markUnitsAndZones()
     if (marksInWindowOnly_) {
         farthest = 1;
         if (layer_ >= 0 && layer_ < kAltitudeLayers) {
-            const VNQCMasterData& master = game_.masterData();
-            for (const std::vector<UnitTypeRecord>* types :
-                 {&master.standardUnitTypes(), &master.scenarioUnitTypes(), &master.userUnitTypes()})
-                for (const UnitTypeRecord& type : *types) farthest = std::max(farthest, static_cast<int>(type.intercept[layer_]));
+            const int* held = game_.heldInterceptionReach();
+            farthest = std::max(farthest, held ? held[layer_] : game_.masterData().farthestInterception(layer_));
         }
     }
     for (int c = 0; c <= kCivilSide; ++c) {
