@@ -4,10 +4,12 @@
 #include "game/data/datapath.h"
 #include "game/data/settingkeys.h"
 #include "game/ai/thinkmap.h"
+#include "game/ai/thinkranges.h"
 #include "game/rules/moverange.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -79,4 +81,24 @@ std::uint64_t benchStateHash(VNQCGame& game)
         for (int i = 0; i < game.troopCount(list); ++i) mix(&game.troop(list, i), sizeof(TroopRecord));
     for (std::uint32_t i = 0; i < game.historyCount(); ++i) mix(game.historyEntry(i), sizeof(HistoryEntry));
     return hash;
+}
+
+void keepRangesAsTheEnvironmentSays()
+{
+    if (const char* keep = std::getenv("VNQ_RANGE_KEEP")) {
+        VNQCThinkRangeSet::setKeeping(std::string(keep) != "0");
+        VNQCThinkRangeSet::setCheck(std::string(keep) == "check");
+    }
+}
+
+void reportRangeKeeping()
+{
+    const VNQCThinkRangeReuse reuse = VNQCThinkRangeSet::reuse();
+    std::printf("    think ranges: %llu searched, %llu whose search was laid out again from a kept one",
+                static_cast<unsigned long long>(reuse.builds), static_cast<unsigned long long>(reuse.reused));
+    if (reuse.checked > 0)
+        std::printf(" (checked %llu, %llu differed)", static_cast<unsigned long long>(reuse.checked),
+                    static_cast<unsigned long long>(reuse.differed));
+    std::printf("\n");
+    VNQCThinkRangeSet::resetReuse();
 }

@@ -25,3 +25,10 @@ void rangeOfEveryTroop(VNQCGame& game, int country, bool asTheThink);
 // What a played stretch left, for comparing builds: every troop record and
 // the history, hashed. The same game must end the same.
 std::uint64_t benchStateHash(VNQCGame& game);
+
+// VNQ_RANGE_KEEP=0: the think keeps no range search (every range searched
+// again, as with nothing kept); =check: each search laid out again from a
+// kept one is built afresh as well and compared.
+void keepRangesAsTheEnvironmentSays();
+// The think's range searches and laid-out ones since the last report.
+void reportRangeKeeping();

@@ -152,6 +152,7 @@ bool measureWholeTurn(const char* mapFile, int runs, int countries)
     benchRatio("whole turn: all eight countries, 256 x 256",
                benchReport(whole, "whole turn: all eight countries, 256 x 256"), floor);
     benchReport(wholeCpu, "  processor time of the whole turn");
+    reportRangeKeeping();
     return true;
 }
 
@@ -180,6 +181,7 @@ int run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     VNQCThinkPacing::instance().setZero();
+    keepRangesAsTheEnvironmentSays();
     // VNQ_PROFILE=file: the measured parts sampled (see bench/sampleprofiler.h).
     vnqprofile::startIfAsked();
     return run(argc, argv);

@@ -156,6 +156,7 @@ bool measure(const char* mapFile, const char* label, int runs)
         std::printf("    %-40s median %10.1f us, %5.1f %% of the turn\n", kStepNames[k], median,
                     wholeFigures.medianUs > 0 ? 100.0 * median / wholeFigures.medianUs : 0.0);
     }
+    reportRangeKeeping();
     std::fflush(stdout);
     return true;
 }
@@ -167,6 +168,7 @@ bool measure(const char* mapFile, const char* label, int runs)
 int main(int argc, char** argv)
 {
     VNQCThinkPacing::instance().setZero();
+    keepRangesAsTheEnvironmentSays();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const std::string only = argc > 2 ? argv[2] : "";
     if (only != "256" && !measure("archipelago.dm3", "64 x 48", runs)) return 1;

@@ -15,10 +15,39 @@
 class VNQCGame;
 class VNQCCommandSession;
 
+// A troop's range searches kept from one pass of the think to the next
+// (and from one row to the next), A, B and C: a range whose search reads
+// the same hexes alike is laid out again instead of searched. Most troops
+// of a large map stand where nothing their search reads has changed since
+// their last row.
+struct VNQCThinkKeptRanges {
+    VNQCMoveRange::KeptSearch searches[3];
+    std::size_t bytes() const { return searches[0].bytes() + searches[1].bytes() + searches[2].bytes(); }
+};
+
+// What the kept ranges did, over every think of the process, for the
+// check and the benchmarks.
+struct VNQCThinkRangeReuse {
+    std::uint64_t builds = 0;    // searched
+    std::uint64_t reused = 0;    // the search laid out again from a kept one
+    std::uint64_t checked = 0;   // with the check, built afresh as well
+    std::uint64_t differed = 0;  // with the check, the search found otherwise
+};
+
 class VNQCThinkRangeSet : public VNQCThinkRangeProvider {
 public:
-    // The key is taken from the troop as it stands.
-    VNQCThinkRangeSet(VNQCGame& game, const VNQCCommandSession& session, int country, int troop, int pass);
+    // The key is taken from the troop as it stands. kept: the troop's
+    // kept ranges, or null for none.
+    VNQCThinkRangeSet(VNQCGame& game, const VNQCCommandSession& session, int country, int troop, int pass,
+                      VNQCThinkKeptRanges* kept = nullptr);
+
+    // Off: every range is searched again (no search is kept). The check:
+    // every range whose search was laid out again is built afresh as well
+    // and compared, the counts in reuse().
+    static void setKeeping(bool on);
+    static void setCheck(bool on);
+    static VNQCThinkRangeReuse reuse();
+    static void resetReuse();
 
     VNQCMoveRange* rangeA() override;
     VNQCMoveRange* rangeB() override;
@@ -47,11 +76,13 @@ private:
     // Builds the range unless it is built: units marked (in the range's
     // window only) or not; the map analysis' filter and the target marks of
     // the think's range A or not.
-    VNQCMoveRange* build(Kept& kept, bool withUnits, bool forThink);
+    VNQCMoveRange* build(Kept& kept, int which, bool withUnits, bool forThink);
+    void configure(VNQCMoveRange& r, bool withUnits, bool forThink) const;
 
     VNQCGame& game_;
     const VNQCCommandSession& session_;
     int col_, row_, fuel_, unitTypeId_;
     Kept a_, b_, c_;
+    VNQCThinkKeptRanges* store_;
     int computations_ = 0;
 };

@@ -24,6 +24,10 @@ constexpr int kShipMovement = 14;
 constexpr int kFarBaseDistance = 8;
 // A range set is about 16 bytes a hex; the cache keeps what fits here.
 constexpr std::size_t kRangeCacheBytes = 48u << 20;
+// The troops' kept ranges (a few hundred kilobytes each on the largest
+// map, most of a thousand troops' ranges under this).
+constexpr std::size_t kKeptRangeBytes = std::size_t{384} << 20;
+constexpr int kKeptCountEvery = 64;
 
 [[noreturn]] void abortThink(int code)
 {
@@ -145,7 +149,16 @@ VNQCThinkRangeSet* VNQCThinkProc::rangesFor(int troop, int pass)
         oldest->reset();
         ranges_.erase(oldest);
     }
-    ranges_.push_back(std::make_unique<VNQCThinkRangeSet>(game_, context_.session, country_, troop, pass));
+    if (++setsSinceCount_ >= kKeptCountEvery) {
+        setsSinceCount_ = 0;
+        keptBytes_ = 0;
+        for (const auto& k : kept_)
+            if (k) keptBytes_ += k->bytes();
+    }
+    if (troop >= static_cast<int>(kept_.size())) kept_.resize(static_cast<std::size_t>(troop) + 1);
+    if (!kept_[troop] && keptBytes_ < kKeptRangeBytes) kept_[troop] = std::make_unique<VNQCThinkKeptRanges>();
+    ranges_.push_back(
+        std::make_unique<VNQCThinkRangeSet>(game_, context_.session, country_, troop, pass, kept_[troop].get()));
     ranges_.back()->lastUse = rangeClock_;
     ++rangeSetsBuilt_;
     return ranges_.back().get();

@@ -54,6 +54,7 @@ std::unique_ptr<VNQCThinkProcAction> createThinkAction(VNQCThinkContext& context
 bool hasThinkActionClass(int code);
 
 class VNQCThinkRangeSet;
+struct VNQCThinkKeptRanges;
 
 class VNQCThinkProc {
 public:
@@ -90,6 +91,11 @@ private:
     int sleepTime_ = 100;
     int afterTroopMs_ = 50;
     std::vector<std::unique_ptr<VNQCThinkRangeSet>> ranges_;
+    // By troop, the ranges kept across rows and passes; within their bound
+    // in bytes (counted again every so many new sets).
+    std::vector<std::unique_ptr<VNQCThinkKeptRanges>> kept_;
+    std::size_t keptBytes_ = 0;
+    int setsSinceCount_ = 0;
     std::size_t rangeLimit_ = 2;
     std::uint64_t rangeClock_ = 0;
     int actionsBuilt_ = 0;

@@ -242,6 +242,13 @@ void VNQCThinkTurn::checkGhostTroops()
 int runThinkTurn(VNQCGame& game, VNQCCommandSession& session, VNQCWindowServices& windows, int country,
                  const std::atomic<bool>* stop)
 {
+    // No unit type changes while the computer thinks: its thousands of
+    // range builds take the widest interception areas from one look.
+    struct Hold {
+        VNQCGame& game;
+        const bool was;
+        ~Hold() { game.holdInterceptionReach(was); }
+    } hold{game, game.holdInterceptionReach(true)};
     VNQCThinkContext context{game, session, turnWork(), stop};
     VNQCThinkTurn turn(context, windows, country);
     return turn.run();

@@ -365,3 +365,12 @@ bool VNQCGame::addCampaignUserCountry(int n)
     }
     return slot != n;
 }
+
+bool VNQCGame::holdInterceptionReach(bool on)
+{
+    const bool was = interceptionHeld_;
+    if (on)
+        for (int layer = 0; layer < kAltitudeLayers; ++layer) interceptionReach_[layer] = master_.farthestInterception(layer);
+    interceptionHeld_ = on;
+    return was;
+}

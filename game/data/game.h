@@ -144,6 +144,12 @@ public:
     VNQCGameOptions& options() { return options_; }
     const VNQCMasterData& masterData() const { return master_; }
     VNQCMasterData& masterData() { return master_; }
+    // By layer, the widest interception area of any unit type, worked out
+    // once while the master data is held still (the computer's turn, when
+    // no unit type changes); null while it is not held.
+    const int* heldInterceptionReach() const { return interceptionHeld_ ? interceptionReach_ : nullptr; }
+    // Holds (worked out afresh) or lets go; answers whether it was held.
+    bool holdInterceptionReach(bool on);
     VNQCRandomPool& randomPool() { return randomPool_; }
     // Every random number of the rules comes from the game's pool.
     int randomInt(int low, int high) override
@@ -1516,6 +1522,8 @@ private:
     int requestedPlayMode_ = PlayStrategic;
     VNQCGameOptions options_;
     VNQCMasterData master_;
+    bool interceptionHeld_ = false;
+    int interceptionReach_[kAltitudeLayers] = {};
     VNQCRandomPool randomPool_;
     VNQCProductionBanks productionBanks_;
     VNQCRuleSlots ruleSlots_;

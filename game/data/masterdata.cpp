@@ -274,6 +274,14 @@ int VNQCMasterData::unitTypeRange(int id)
     return id >= UnitTypeIds::userFirst ? 2 : id >= UnitTypeIds::scenarioFirst ? 1 : 0;
 }
 
+int VNQCMasterData::farthestInterception(int layer) const
+{
+    int farthest = 0;
+    for (const std::vector<UnitTypeRecord>& types : unitTypes_)
+        for (const UnitTypeRecord& type : types) farthest = std::max(farthest, static_cast<int>(type.intercept[layer]));
+    return farthest;
+}
+
 const UnitTypeRecord* VNQCMasterData::unitType(int id) const
 {
     if (id < 0 || id >= UnitTypeIds::indexSize || unitTypeIndex_[id] == 0)

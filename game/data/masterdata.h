@@ -64,6 +64,8 @@ public:
     const ArmamentRecord* armament(int id) const;
     UnitTypeRecord* unitType(int id);
     int findArmamentByName(const char* name, const char* subName, bool includeUser, int excludedId) const;
+    // The widest interception area any unit type holds in the layer (0 to 5).
+    int farthestInterception(int layer) const;
 
     // Appending outside the loaders (imports, scenario blocks); false when
     // the id is out of its range or the range is full.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <mutex>
 
 // ---- The queue ----
@@ -184,7 +185,9 @@ const UnitTypeRecord* VNQCMoveRange::moverType() const
 }
 
 // ---- compute ----
-void VNQCMoveRange::compute()
+void VNQCMoveRange::compute() { compute(nullptr); }
+
+void VNQCMoveRange::compute(KeptSearch* kept)
 {
     width_ = game_.mapWidth();
     height_ = game_.mapHeight();
@@ -205,6 +208,13 @@ void VNQCMoveRange::compute()
     }
     fillCostBytes(plain, roaded);
     if (markUnits_) markUnitsAndZones();
+    if (kept) {
+        kept->reused_ = keptSearchFits(*kept) && searchInputDigest(kept->region_) == kept->digest_;
+        if (kept->reused_) {
+            restoreSearch(*kept);
+            return;
+        }
+    }
     const int points = limit_;
     search(0);
     computed_ = true;
@@ -224,6 +234,143 @@ void VNQCMoveRange::compute()
         }
         hasAlternative_ = true;
     }
+    if (kept) keepSearch(*kept);
+}
+
+// ---- Keeping a search ----
+
+namespace {
+
+// A 64-bit digest of words, mixed well enough that two different inputs
+// share one only by chance (about one in 2^64).
+class InputDigest {
+public:
+    void word(std::uint64_t v)
+    {
+        v *= 0x87C37B91114253D5ull;
+        v = std::rotl(v, 31);
+        v *= 0x4CF5AD432745937Full;
+        h_ ^= v;
+        h_ = std::rotl(h_, 27) * 5 + 0x52DCE729;
+        ++words_;
+    }
+    std::uint64_t value() const
+    {
+        std::uint64_t h = h_ ^ words_;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return h;
+    }
+
+private:
+    std::uint64_t h_ = 0x9E3779B97F4A7C15ull;
+    std::uint64_t words_ = 0;
+};
+
+bool sameWindow(int ax0, int ay0, int ax1, int ay1, int bx0, int by0, int bx1, int by1)
+{
+    return ax0 == bx0 && ay0 == by0 && ax1 == bx1 && ay1 == by1;
+}
+
+}  // namespace
+
+std::uint64_t VNQCMoveRange::searchInputDigest(const Window& region) const
+{
+    // The flag bits the search reads: the refused hexes of the safe pass,
+    // an enemy in the mover's layer, an effective zone of control.
+    const std::uint32_t read = MoveInterceptArea | MoveKnownMinefield | MoveEnemyAnyLayer | MoveZoneEffective |
+                               (stacking_ ? MoveEnemyUnit << layer_ : 0u);
+    InputDigest d;
+    for (int row = region.y0; row <= region.y1; ++row) {
+        const int from = index(region.x0, row);
+        const int n = region.x1 - region.x0 + 1;
+        const std::uint8_t* bytes = costBytes_.data() + from;
+        const std::uint8_t* masks = directionMasks_.data() + from;
+        const std::uint8_t* open = openSides_.data() + from;
+        const std::uint32_t* flags = flags_.data() + from;
+        for (int c = 0; c < n; ++c)
+            d.word(std::uint64_t{bytes[c]} | std::uint64_t{masks[c]} << 8 | std::uint64_t{open[c]} << 16 |
+                   std::uint64_t{flags[c] & read} << 32);
+    }
+    return d.value();
+}
+
+bool VNQCMoveRange::keptSearchFits(const KeptSearch& kept) const
+{
+    if (kept.empty() || kept.width_ != width_ || kept.height_ != height_ || kept.points_ != points_ ||
+        kept.reachHexes_ != reachHexes_ || kept.layer_ != layer_ || kept.targetCol_ != targetCol_ ||
+        kept.targetRow_ != targetRow_ || kept.mode_ != mode_ || kept.stacking_ != stacking_ ||
+        kept.secondPass_ != secondPass_ || static_cast<int>(kept.starts_.size()) != startCount_)
+        return false;
+    for (int i = 0; i < startCount_; ++i)
+        if (kept.starts_[i].col != starts_[i].col || kept.starts_[i].row != starts_[i].row) return false;
+    return true;
+}
+
+void VNQCMoveRange::keepSearch(KeptSearch& kept) const
+{
+    kept.filled_ = false;
+    kept.costs_.clear();
+    // The reached hexes of both passes, and one more all round.
+    const Window& a = touched_[TouchedNormal];
+    const Window& b = touched_[TouchedAlternative];
+    if (a.x1 < 0) return;
+    Window reached = a;
+    if (hasAlternative_ && b.x1 >= 0)
+        reached = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    kept.region_ = {std::max(0, reached.x0 - 1), std::max(0, reached.y0 - 1), std::min(width_ - 1, reached.x1 + 1),
+                    std::min(height_ - 1, reached.y1 + 1)};
+    kept.digest_ = searchInputDigest(kept.region_);
+    kept.width_ = width_;
+    kept.height_ = height_;
+    kept.points_ = points_;
+    kept.reachHexes_ = reachHexes_;
+    kept.layer_ = layer_;
+    kept.targetCol_ = targetCol_;
+    kept.targetRow_ = targetRow_;
+    kept.mode_ = mode_;
+    kept.stacking_ = stacking_;
+    kept.secondPass_ = secondPass_;
+    kept.starts_.assign(starts_, starts_ + startCount_);
+    kept.limit_ = limit_;
+    kept.boxFlagsSeen_ = boxFlagsSeen_;
+    kept.hasAlternative_ = hasAlternative_;
+    kept.normal_ = a;
+    kept.alternative_ = hasAlternative_ ? b : Window{0, 0, -1, -1};
+    for (const auto& [w, costs] : {std::pair{kept.normal_, &normal_}, std::pair{kept.alternative_, &alternative_}})
+        for (int row = w.y0; row <= w.y1; ++row)
+            kept.costs_.insert(kept.costs_.end(), costs->begin() + index(w.x0, row), costs->begin() + index(w.x1, row) + 1);
+    kept.filled_ = true;
+}
+
+void VNQCMoveRange::restoreSearch(const KeptSearch& kept)
+{
+    // The arrays come cleared (takeArrays): only the reached hexes are written.
+    const std::int32_t* from = kept.costs_.data();
+    for (const auto& [w, costs] : {std::pair{kept.normal_, &normal_}, std::pair{kept.alternative_, &alternative_}}) {
+        for (int row = w.y0; row <= w.y1; ++row) {
+            const int n = w.x1 - w.x0 + 1;
+            std::memcpy(costs->data() + index(w.x0, row), from, sizeof(std::int32_t) * n);
+            from += n;
+        }
+    }
+    touched_[TouchedNormal] = kept.normal_;
+    touched_[TouchedAlternative] = kept.alternative_;
+    limit_ = kept.limit_;
+    boxFlagsSeen_ = kept.boxFlagsSeen_;
+    computed_ = true;
+    hasAlternative_ = kept.hasAlternative_;
+}
+
+bool VNQCMoveRange::sameResult(const VNQCMoveRange& other) const
+{
+    return width_ == other.width_ && height_ == other.height_ && computed_ == other.computed_ &&
+           hasAlternative_ == other.hasAlternative_ && limit_ == other.limit_ && reachHexes_ == other.reachHexes_ &&
+           sameWindow(window_.x0, window_.y0, window_.x1, window_.y1, other.window_.x0, other.window_.y0,
+                      other.window_.x1, other.window_.y1) &&
+           costBytes_ == other.costBytes_ && flags_ == other.flags_ && directionMasks_ == other.directionMasks_ &&
+           openSides_ == other.openSides_ && normal_ == other.normal_ && alternative_ == other.alternative_;
 }
 
 void VNQCMoveRange::takeArrays()
@@ -476,10 +623,8 @@ void VNQCMoveRange::markUnitsAndZones()
     if (marksInWindowOnly_) {
         farthest = 1;
         if (layer_ >= 0 && layer_ < kAltitudeLayers) {
-            const VNQCMasterData& master = game_.masterData();
-            for (const std::vector<UnitTypeRecord>* types :
-                 {&master.standardUnitTypes(), &master.scenarioUnitTypes(), &master.userUnitTypes()})
-                for (const UnitTypeRecord& type : *types) farthest = std::max(farthest, static_cast<int>(type.intercept[layer_]));
+            const int* held = game_.heldInterceptionReach();
+            farthest = std::max(farthest, held ? held[layer_] : game_.masterData().farthestInterception(layer_));
         }
     }
     for (int c = 0; c <= kCivilSide; ++c) {

@@ -135,6 +135,13 @@ public:
     int startCount() const { return startCount_; }
 
     void compute();
+    // The same, with the search kept from an earlier build of these
+    // settings: laid out again when the hexes it read still read alike,
+    // else searched and kept anew. kept null: compute().
+    class KeptSearch;
+    void compute(KeptSearch* kept);
+    // Whether two built ranges answer alike on every hex and every flag.
+    bool sameResult(const VNQCMoveRange& other) const;
     // Bit 31 on every valid target of the normal map.
     void markTargets(bool ownAlways);
     // The path from the first hex after the start to the hex; empty and
@@ -286,4 +293,45 @@ private:
     std::vector<std::uint32_t> packed_;
     // Sides closed by borders, folded from both hexes of each side.
     std::vector<std::uint8_t> openSides_;
+
+    // What the search reads of the hexes of a region, as one digest.
+    std::uint64_t searchInputDigest(const Window& region) const;
+    bool keptSearchFits(const KeptSearch& kept) const;
+    void keepSearch(KeptSearch& kept) const;
+    void restoreSearch(const KeptSearch& kept);
+
+public:
+    // A search's answer in few bytes: the costs of the hexes it reached
+    // (everything else is unreached), with the digest of what it read of
+    // the hexes it reached and those around them: the step into each, its
+    // open sides and the marks that stop or refuse a move. Whatever lies
+    // further out the search never looked at, so a later search from the
+    // same start with the same budget that reads the same there reaches
+    // the same hexes at the same costs. The computer player keeps one per
+    // troop between the rows and passes of its turn.
+    class KeptSearch {
+    public:
+        bool empty() const { return !filled_; }
+        std::size_t bytes() const { return costs_.size() * sizeof(std::int32_t) + starts_.size() * sizeof(HexPoint); }
+        // The last compute() with this laid the search out again.
+        bool reused() const { return reused_; }
+
+    private:
+        friend class VNQCMoveRange;
+        bool filled_ = false;
+        bool reused_ = false;
+        // The settings the answer holds for.
+        int width_ = 0, height_ = 0, points_ = 0, reachHexes_ = 0, layer_ = 0, targetCol_ = -1, targetRow_ = -1;
+        std::uint8_t mode_ = 0;
+        bool stacking_ = false, secondPass_ = false;
+        std::vector<HexPoint> starts_;
+        // What the search read there, and what it left.
+        Window region_{0, 0, -1, -1};
+        std::uint64_t digest_ = 0;
+        int limit_ = 0;
+        std::uint32_t boxFlagsSeen_ = 0;
+        bool hasAlternative_ = false;
+        Window normal_{0, 0, -1, -1}, alternative_{0, 0, -1, -1};
+        std::vector<std::int32_t> costs_;
+    };
 };

@@ -2,6 +2,7 @@
 // phase thread: each runs to its end (a victory or the turn limit) or for a
 // fixed number of turns, every troop record is checked after every
 // computer turn, and the same game played twice ends in the same state.
+#include "game/ai/thinkranges.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
 #include "tests/ai/troopinvariants.h"
@@ -320,6 +321,40 @@ TEST(ComputerGameInTheSameObject, ASecondGameReadIntoTheObjectPlaysAsTheFirst)
     EXPECT_EQ(second.faultyTurns, 0) << second.firstFault;
     EXPECT_EQ(first.computerTurns, second.computerTurns);
     EXPECT_EQ(first.hash, second.hash);
+}
+
+// The think keeps each troop's range searches between its rows and passes
+// and lays one out again while what it read is unchanged. With the check,
+// each range laid out again is built afresh as well and compared: over a
+// whole game none may differ, and the game with nothing kept ends in the
+// same state.
+TEST(ComputerGameKeptSearches, EveryKeptSearchAnswersAsAFreshOneAndTheGameEndsAsWithoutThem)
+{
+    VNQCThinkRangeSet::resetReuse();
+    VNQCThinkRangeSet::setCheck(true);
+    const auto play = [] {
+        GameHarness h(PlayNormal);
+        return playComputerGameIn(h, "archipelago.dm3", 8, 300000);
+    };
+    const GameRun withKept = play();
+    VNQCThinkRangeSet::setCheck(false);
+    const VNQCThinkRangeReuse reuse = VNQCThinkRangeSet::reuse();
+    VNQCThinkRangeSet::setKeeping(false);
+    const GameRun without = play();
+    VNQCThinkRangeSet::setKeeping(true);
+    const VNQCThinkRangeReuse after = VNQCThinkRangeSet::reuse();
+    std::printf("kept searches: %llu searched, %llu laid out again, %llu of them differed\n",
+                static_cast<unsigned long long>(reuse.builds), static_cast<unsigned long long>(reuse.reused),
+                static_cast<unsigned long long>(reuse.differed));
+    EXPECT_GT(withKept.turnsPlayed, 8);
+    EXPECT_EQ(withKept.faultyTurns, 0) << withKept.firstFault;
+    EXPECT_GT(reuse.reused, 100u) << "the game laid out few searches again: the check saw little";
+    EXPECT_EQ(reuse.checked, reuse.reused);
+    EXPECT_EQ(reuse.differed, 0u);
+    EXPECT_EQ(after.reused, reuse.reused) << "nothing kept, nothing laid out again";
+    EXPECT_EQ(withKept.hash, without.hash);
+    EXPECT_EQ(withKept.turnsPlayed, without.turnsPlayed);
+    EXPECT_EQ(withKept.computerTurns, without.computerTurns);
 }
 
 }  // namespace

@@ -872,6 +872,53 @@ RangeAnswers answersOf(const VNQCMoveRange& range, int width, int height)
 
 }  // namespace
 
+// The widest interception area a window-only build passes troops over
+// by: worked out each build, or held for a stretch of builds. A hold
+// taken after a unit type's area widened sees it, and every build with it
+// held answers as one that works it out.
+TEST(MoveRangeWindow, HeldInterceptionReachAnswersAsOneWorkedOutEachBuild)
+{
+    constexpr int kWidth = 30, kHeight = 3;
+    RulesMap map{kWidth, kHeight};
+    VNQCGame& game = map.game();
+    game.setRule(RuleInterception, 1);
+    // The window of a budget of 5 from (0, 1) ends at column 6; the
+    // interceptor at column 9 reaches it only with an area of 3.
+    const int mover = map.place(0, RulesMap::kAircraft, 0, 1);
+    map.place(1, RulesMap::kAntiAir, 9, 1);
+    // The interceptor's area of 2 is the widest of the high layer.
+    VNQCMasterData& master = game.masterData();
+    for (const auto* types : {&master.standardUnitTypes(), &master.scenarioUnitTypes(), &master.userUnitTypes()})
+        for (const UnitTypeRecord& type : *types)
+            if (type.id != RulesMap::kAntiAir) master.unitType(type.id)->intercept[1] = 0;
+    const auto answers = [&] {
+        VNQCMoveRange range(game, 0, mover);
+        range.setMovementPoints(5);
+        range.setMarkUnits(true);
+        range.setSecondPass(true);
+        range.setMarksInWindowOnly(true);
+        range.compute();
+        range.markTargets(false);
+        return std::make_pair(answersOf(range, kWidth, kHeight), range.isInInterceptZone(6, 1));
+    };
+    ASSERT_FALSE(answers().second);
+    EXPECT_FALSE(game.holdInterceptionReach(true));
+    ASSERT_NE(game.heldInterceptionReach(), nullptr);
+    EXPECT_EQ(game.heldInterceptionReach()[1], 2);
+    EXPECT_FALSE(answers().second);
+    master.unitType(RulesMap::kAntiAir)->intercept[1] = 3;
+    // Held again, afresh: the wider area is seen.
+    EXPECT_TRUE(game.holdInterceptionReach(true));
+    EXPECT_EQ(game.heldInterceptionReach()[1], 3);
+    const auto held = answers();
+    EXPECT_TRUE(held.second);
+    EXPECT_TRUE(game.holdInterceptionReach(false));
+    EXPECT_EQ(game.heldInterceptionReach(), nullptr);
+    const auto workedOut = answers();
+    EXPECT_TRUE(workedOut.second);
+    EXPECT_TRUE(held.first == workedOut.first);
+}
+
 // A range keeps the per-hex arrays of an earlier one and clears only the
 // hexes that one touched. Each build of the table, made after each other
 // build (of a wider or narrower window, with or without the troops' marks
