@@ -84,7 +84,6 @@ enum MainWindowMessage : UINT {
     WMUS_FANFARE_ON = WM_USER + 189,
     WMUS_FANFARE_OFF = WM_USER + 190,
     WMUS_CLOSE_WININFO = WM_USER + 197,
-    WMUS_STOP_BGM = WM_USER + 208,
     WMUS_TOGGLE_STRATEGIC_SCREEN = WM_USER + 209,
     // From the phase thread.
     WMUS_INCOME_REPORT = WM_USER + 113,        // then signalPhaseWait
@@ -100,7 +99,7 @@ enum MainWindowMessage : UINT {
     WMUS_GAME_MAP_STARTED = WM_USER + 200,
     WMUS_PHASE_THREAD_ENDED = WM_USER + 201,
     WMUS_PHASE_GUIDANCE = WM_USER + 202,       // wParam: request, answered once the guidance closes
-    WMUS_COUNTRY_TURN_END = WM_USER + 208,     // stop the music
+    WMUS_COUNTRY_TURN_END = WM_USER + 208,     // a country's turn ended: the music stops
     WMUS_START_PHASE_END = WM_USER + 210,
     WMUS_OPEN_START_FLOW = WM_USER + 211,      // the new-game choice the program opens on
 };

@@ -107,7 +107,7 @@ bool VNQCMainWindow::onSoundMessage(const WindowMessage& m)
     case WMUS_FANFARE_OFF:
         endFanfare();
         return true;
-    case WMUS_STOP_BGM:
+    case WMUS_COUNTRY_TURN_END:
         stopMusic();
         return true;
     default:

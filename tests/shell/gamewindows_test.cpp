@@ -954,7 +954,7 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"settings", "strategic relayout", strategic, WMUS_STRATEGY_RELAYOUT, 0, 0},
         {"rules", "rules timer on", mainWindow, WMUS_ARM_TIMER3, 0, 0},
         {"rules", "rules timer off", mainWindow, WMUS_KILL_TIMER3, 0, 0},
-        {"rules", "music stops", mainWindow, WMUS_STOP_BGM, 0, 0},
+        {"rules", "music stops", mainWindow, WMUS_COUNTRY_TURN_END, 0, 0},
         {"tool window", "visual map", mainWindow, WMUS_TOOLREQ_VISUAL_MAP, 0, 0},
         {"tool window", "visual map back", mainWindow, WMUS_TOOLREQ_VISUAL_MAP, 0, 0},
         {"rule information", "rule information closes", mainWindow, WMUS_CLOSE_RULEINFO, 0, 0},

@@ -65,7 +65,7 @@ TEST_F(MainWindowSound, TheStartMusicPlaysAndThePostedMusicRequestsAreFollowed)
     EXPECT_NE(sound->bgmFile().find("VICTORY.wav"), std::string::npos);
     EXPECT_TRUE(sound->isSoundPlaying(SoundBgm));
 
-    PostMessageA(window_, WMUS_STOP_BGM, 0, 0);
+    PostMessageA(window_, WMUS_COUNTRY_TURN_END, 0, 0);
     EXPECT_TRUE(pumpUntil([&] { return !sound->isSoundPlaying(SoundBgm); }));
     PostMessageA(window_, WMUS_FANFARE_ON, 0, 0);
     EXPECT_TRUE(pumpUntil([&] { return sound->soundManager()->find(SoundFanfare) >= 0; }));
@@ -95,7 +95,7 @@ TEST(ProgramSound, TheMusicMessagesPassQuietlyAndTheProgramStillEnds)
         UINT message;
         WPARAM wParam;
         LPARAM lParam;
-    } posts[] = {{WMUS_PLAY_BGM, 12, 1},  {WMUS_STOP_BGM, 0, 0}, {WMUS_FANFARE_ON, 0, 0}, {WMUS_FANFARE_OFF, 0, 0},
+    } posts[] = {{WMUS_PLAY_BGM, 12, 1},  {WMUS_COUNTRY_TURN_END, 0, 0}, {WMUS_FANFARE_ON, 0, 0}, {WMUS_FANFARE_OFF, 0, 0},
                  {WMUS_PLAY_BGM, 3, 0},   {WMUS_REAPPLY_BGM_VOLUME, 0, 0}, {WMUS_PLAY_BGM, 99, 1}};
     for (const auto& p : posts) PostMessageA(main, p.message, p.wParam, p.lParam);
     pumpFor(1500);
