@@ -211,7 +211,7 @@ TEST_F(GameMaps, TheSmallBundledMapArrivesFieldByField)
     // Strategic play: the supply rules on, the allied services off.
     for (int n : {7, 8, 38}) EXPECT_TRUE(game->currentRules().isOn(n)) << n;
     for (int n : {39, 40, 41, 42}) EXPECT_FALSE(game->currentRules().isOn(n)) << n;
-    EXPECT_EQ(game->rule(38), 1);
+    EXPECT_EQ(game->rule(RuleSupplyLines), 1);
 }
 
 TEST_F(GameMaps, AbsentCapitalsPillboxesAndOverlayMarkers)
@@ -776,9 +776,9 @@ TEST_F(GameMaps, TheTransferredCampaignCountryGetsAlliedServicesOutsideStrategic
         setTheGame(game.get());
         game->setTransferredCampaign(k.transferred);
         ASSERT_TRUE(game->loadMapFile(mapPath("strait.dm3")));
-        EXPECT_EQ(game->rule(40), k.alliedServices) << k.mode << k.transferred;
-        EXPECT_EQ(game->rule(41), k.alliedServices) << k.mode << k.transferred;
-        EXPECT_EQ(game->rule(42), 0) << k.mode << k.transferred;
+        EXPECT_EQ(game->rule(RuleAlliedReplenish), k.alliedServices) << k.mode << k.transferred;
+        EXPECT_EQ(game->rule(RuleAlliedRepair), k.alliedServices) << k.mode << k.transferred;
+        EXPECT_EQ(game->rule(RuleAlliedRearm), 0) << k.mode << k.transferred;
     }
 }
 

@@ -196,7 +196,7 @@ TEST_F(ArmamentDialogTest, TheHighSpeedMoveIsLeftOutWhileItsRuleIsOff)
             for (int p = 0; p < armamentPackCount && id < 0; ++p)
                 if (t->hasPack(data, p) && t->packs[p].fastMove != 0) id = i, pack = p;
     if (id < 0) GTEST_SKIP() << "no unit type has a high-speed move";
-    const int saved = game().rule(19);
+    const int saved = game().rule(RuleFastMove);
     for (int on = 0; on < 2; ++on) {
         game().setRule(19, on);
         VNQCTextLog log;

@@ -427,7 +427,7 @@ TEST_F(BattleConfirmTest, FirstStrikePreviewLowersACopyOfTheDefender)
     VNQCBattleOdds pair;
     if (!findPair(2, 0, 1, pair)) GTEST_SKIP() << "no attacker of the map can fire at distance 2";
     if (pair.side[1].slot < 0) pair.side[1].slot = 0;  // the defender fires back
-    const int savedRule = game().rule(44);
+    const int savedRule = game().rule(RuleFirstStrike);
     game().setRule(44, 1);
     // The defender expects losses: a hit count of its whole strength.
     TroopRecord& defender = game().troop(pair.side[1].list, pair.side[1].index);

@@ -102,7 +102,7 @@ protected:
 
 TEST_P(CountryInfoTest, NumbersByDisclosureStatesAndRows)
 {
-    const int rule32 = game().rule(32);
+    const int rule32 = game().rule(RuleOpenSideInformation);
     game().setRule(32, 0);
     open();
     const CountryRecord& own = game().country(0);

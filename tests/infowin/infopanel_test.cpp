@@ -172,7 +172,7 @@ protected:
         if (simple()) {
             EXPECT_FALSE(textAt(log, {190, 312, 202, 324}));  // no fatigue in simple play
         } else {
-            EXPECT_EQ(textIn(log, {190, 312, 202, 324}), game().rule(11) ? fmt("%2d", t.fatigue) : "--");
+            EXPECT_EQ(textIn(log, {190, 312, 202, 324}), game().rule(RuleFatigue) ? fmt("%2d", t.fatigue) : "--");
         }
         for (int i = 0; i < 10; ++i) {
             if (!t.strengths[i]) continue;
@@ -227,7 +227,7 @@ void InfoPanelTest::ShowsTheSelectedTroopEnemyTroopEmptyHexAndFacility()
     EXPECT_EQ(textIn(log, {176, 552, 200, 564}), " --");
     const RECT place = strategic ? RECT{40, 652, 112, 664} : simple() ? RECT{56, 612, 128, 624} : RECT{56, 652, 128, 664};
     EXPECT_EQ(textIn(log, place), fmt("X:%03d，Y:%03d", emptyColumn, emptyRow));
-    EXPECT_EQ(textIn(log, {104, 572, 170, 584}), game().rule(3) ? (game().rule(4) ? "-/-/-/-/-/-" : "-") : "-");
+    EXPECT_EQ(textIn(log, {104, 572, 170, 584}), game().rule(RuleFogOfWar) ? (game().rule(RuleLayeredSight) ? "-/-/-/-/-/-" : "-") : "-");
 
     // The facility: its owner's colour initial, income, sight, place.
     log.clear();
@@ -244,7 +244,7 @@ void InfoPanelTest::ShowsTheSelectedTroopEnemyTroopEmptyHexAndFacility()
     }
     if (!simple() && building.occupationDurability > 0) {
         EXPECT_EQ(textIn(log, {76, 612, 118, 624}),
-                  game().rule(5) ? fmt("%3d/%3d", facility->captureDurability, building.occupationDurability)
+                  game().rule(RuleOccupationDurability) ? fmt("%3d/%3d", facility->captureDurability, building.occupationDurability)
                                  : std::string("---/---"));
     }
 
@@ -340,8 +340,8 @@ void InfoPanelTest::LayerButtonsAskTheMainWindowAndDrawTypeChangesOnce()
     EXPECT_EQ(panel->hqDrawType(), other);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(panel->button(1000 + i)->latched(), i == other);
     // Interception buttons follow rule 31; the scout layers rules 3 and 4.
-    EXPECT_EQ(IsWindowEnabled(panel->button(1020)->hwnd) != 0, game().rule(31) != 0);
-    EXPECT_EQ(IsWindowEnabled(panel->button(1005)->hwnd) != 0, game().rule(3) && game().rule(4));
+    EXPECT_EQ(IsWindowEnabled(panel->button(1020)->hwnd) != 0, game().rule(RuleInterception) != 0);
+    EXPECT_EQ(IsWindowEnabled(panel->button(1005)->hwnd) != 0, game().rule(RuleFogOfWar) && game().rule(RuleLayeredSight));
     if (simple()) {
         EXPECT_FALSE(IsWindowVisible(panel->button(1005)->hwnd));
     }
