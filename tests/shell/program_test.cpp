@@ -96,8 +96,16 @@ TEST_F(ProgramTest, ASecondStartEndsAtOnceAndBringsTheFirstToTheFront)
     EXPECT_EQ(second.waitForExit(30000), 0);
     EXPECT_EQ(countWindowsOfProcess(kMainWindowClassName, second.processId()), 0);
     EXPECT_EQ(countWindowsOfProcess(kMainWindowClassName, first.processId()), 1);
-    pumpUntil([&] { return GetForegroundWindow() == main; }, 30000);
-    EXPECT_EQ(GetForegroundWindow(), main);
+    // The first program is in front: its main window, or the dialog it has
+    // open over it (the start's new-game choice may be up by then), which
+    // the window manager activates in the main window's place.
+    auto firstInFront = [&] {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(GetForegroundWindow(), &owner);
+        return owner == first.processId();
+    };
+    pumpUntil(firstInFront, 30000);
+    EXPECT_TRUE(firstInFront()) << "the front window belongs to another program";
     DestroyWindow(other);
 
     PostMessageA(main, WM_CLOSE, 0, 0);
