@@ -152,17 +152,26 @@ void CALLBACK closeTheChooser(HWND, UINT, UINT_PTR, DWORD)
 
 // The cargo chooser: once the outer chooser shows, the timer asks it for
 // the cargo of its first row; once the nested chooser of the cargo shows,
-// it closes that one, then the outer one.
+// it closes that one, then the outer one. A cargo chooser that has not come
+// up within the deadline ends the outer one all the same (step 4).
 VNQCUnitChooserPopup* cargoOuter = nullptr;
 int cargoStep = 0;
 bool cargoNestedShown = false;
+DWORD cargoAsked = 0;
+constexpr DWORD kCargoDeadlineMs = 15000;
 void CALLBACK openTheCargo(HWND, UINT, UINT_PTR, DWORD)
 {
     VNQCUnitChooserPopup* outer = cargoOuter;
     if (!outer || !outer->hwnd || !IsWindowVisible(outer->hwnd)) return;
     VNQCUnitChooserPopup* inner = VNQCUnitChooserPopup::innermost();
+    if (cargoStep == 1 && inner == outer && GetTickCount() - cargoAsked > kCargoDeadlineMs) {
+        cargoStep = 4;
+        PostMessageA(outer->hwnd, kChooserClose, 0, 0);
+        return;
+    }
     if (cargoStep == 0) {
         cargoStep = 1;
+        cargoAsked = GetTickCount();
         PostMessageA(outer->hwnd, kChooserOpenCargo, 0,
                      reinterpret_cast<LPARAM>(GetDlgItem(outer->hwnd, ChooserId::FirstState)));
     } else if (cargoStep == 1 && inner && inner != outer && inner->hwnd && IsWindowVisible(inner->hwnd)) {
@@ -1016,6 +1025,13 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"avoidance table", "avoidance table closes", mainWindow, WMUS_CLOSE_LANDAVOIDLIST, 0, 0},
         {"transport table", "transport table closes", mainWindow, WMUS_CLOSE_LANDTRANSPORTLIST, 0, 0},
         {"production types", "weapon list refresh", slot(SlotWeaponList), WMUS_INFO_REFRESH, 0, 0},
+        {"main window", "weapon list types rebuilt", slot(SlotWeaponList), VNQCWeaponListWindow::kTypesRebuilt, 0, 0},
+        {"phase thread", "land list redraw", slot(SlotLandList), WMUS_INFO_REDRAW, 0, 0},
+        {"game start", "country window redraw", slot(SlotCountryInfo), WMUS_INFO_REDRAW, 0, 0},
+        {"game start", "situation redraw", slot(SlotConditionInfo), WMUS_INFO_REDRAW, 0, 0},
+        {"game start", "battle results redraw", slot(SlotSenkaInfo), WMUS_INFO_REDRAW, 0, 0},
+        {"game start", "troop list shows the current country", slot(SlotTroopList), WMUS_TROOPLIST_SHOW_CURRENT, 0, 0},
+        {"situation window", "situation page repaint", slot(SlotConditionInfo), VNQCConditionInfoWindow::kRepaintPage, 0, 0},
         {"main window", "panel strategic button", panel, WMUS_PANEL_STRATEGIC_BUTTON, 0, 0},
         {"main window", "strategic panel leave", strategic, WMUS_STRATEGY_WRITE_BACK, 0, 0},
         // The main window's answers to the other windows' requests.
@@ -1090,6 +1106,7 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         // Last, as they forget the game's view: the main window's closing of a game.
         {"game close", "map view reset", mapWindow, WMUS_NOTIFY_RESETVIEW, 0, 0},
         {"game close", "panel forgets the game", panel, WMUS_PANEL_NO_GAME, 0, 0},
+        {"game close", "weapon list without the game", slot(SlotWeaponList), VNQCWeaponListWindow::kGameClosed, 0, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.sender) + " -> " + r.message);
@@ -1275,6 +1292,17 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
             pumpFor(20);
         }
         EXPECT_TRUE(boxes.boxes().empty());
+    }
+    {
+        // Last of all, the game's end: the main window closes the game's
+        // windows (the survivors' registration, if offered, declined).
+        MessageBoxInterceptor boxes(IDNO);
+        ASSERT_TRUE(main->toolWindows().isOpen(SlotTroopList));
+        WindowMessage m{WMUS_GAME_END, 0, 0, 0};
+        EXPECT_EQ(main->onMessage(m), 1) << "the game's end is not handled";
+        EXPECT_FALSE(main->toolWindows().isOpen(SlotTroopList)) << "the game's windows stay after its end";
+        for (const CapturedBox& box : boxes.boxes()) EXPECT_EQ(box.text, "生き残った部隊をマイ部隊に登録しますか？");
+        pumpFor(50);
     }
     for (ToolWindowSlot s : opened) main->toolWindows().close(s);
     for (ToolWindowSlot s : {SlotThinkProgress, SlotLandMoveList, SlotLandAvoidList, SlotLandTransportList, SlotRuleInfo})
