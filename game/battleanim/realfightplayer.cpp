@@ -7,6 +7,7 @@
 #include "game/battleanim/realfightsprite.h"
 #include "game/battleanim/realfightstate.h"
 #include "game/data/datapath.h"
+#include "game/shell/mainwindow.h"
 
 #include <algorithm>
 #include <atomic>
@@ -86,7 +87,7 @@ DWORD WINAPI workerMain(void*)
             realFightReset();
             HWND owner = player->owner ? player->owner->hwnd : nullptr;
             if (owner) {
-                PostMessageA(owner, kRealFightEndedMessage, 0, 0);
+                PostMessageA(owner, WMUS_BATTLE_ANIMATION_DONE, 0, 0);
                 EnableWindow(owner, TRUE);
             }
         }

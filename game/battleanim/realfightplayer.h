@@ -3,7 +3,7 @@
 // shows the two panels, and a worker thread draws both layers whenever the
 // frame number (30 a second, from the multimedia clock) changes. When the
 // last frame has passed the worker hides the panels, returns the player to
-// idle, posts WM_USER+3 to the owner and enables it.
+// idle, posts WMUS_BATTLE_ANIMATION_DONE to the owner and enables it.
 #pragma once
 
 #include "framework/dialog.h"
@@ -12,8 +12,6 @@
 #include "game/rules/battledisplay.h"
 
 #include <string>
-
-constexpr UINT kRealFightEndedMessage = WM_USER + 3;
 
 // owner: the window told of each play's end; store: the records the
 // fight set-up reads (the game object's).
@@ -56,6 +54,6 @@ private:
     bool soundOn_;
     std::string whyNot_;
 };
-// The owner's answer to WM_USER+3: closes the registered battle dialog.
+// The owner's answer to WMUS_BATTLE_ANIMATION_DONE: closes the registered battle dialog.
 void realFightAnimationEnded();
 HWND realFightOpenDialog();

@@ -349,7 +349,7 @@ int VNQCCampaignTroopDeployWindow::onCommand(WindowMessage&, int id, int code)
     case ManualButton: manualDeploy(); return 1;
     case DetailButton: showDetails(); return 1;
     case StartButton:
-        if (owner_ && owner_->hwnd) PostMessageA(owner_->hwnd, kGameStartMessage, 1, 0);
+        if (owner_ && owner_->hwnd) PostMessageA(owner_->hwnd, WMUS_CLOSE_CAMPAIGNDEPLOY, 1, 0);
         return 1;
     case IDOK:
     case IDCANCEL: return 1;

@@ -2,7 +2,7 @@
 // before: the list of the carried troops, placed automatically or one by
 // one on the map, taken back, switched to their other form, and the start
 // of the game. The phase thread waits for the whole life of the window;
-// its "ｹﾞｰﾑ開始" asks the main window (WM_USER+183 with 1) to answer that
+// its "ｹﾞｰﾑ開始" asks the main window (WMUS_CLOSE_CAMPAIGNDEPLOY with 1) to answer that
 // wait and to destroy the window.
 #pragma once
 
@@ -18,7 +18,6 @@ class VNQCTroopListBox;
 class VNQCCampaignTroopDeployWindow : public ktCWindow {
 public:
     static constexpr const char* kClassName = "VNQC_CAMPAIGNTROOPDEPLOYWINDOW_CNAME";
-    static constexpr UINT kGameStartMessage = WM_USER + 183;  // to the owner, wParam 1
     static constexpr UINT kRedisplayMessage = WM_USER + 105;  // from the owner, wParam 1: placed
     static constexpr int kListWidth = 742, kRowHeight = 18, kBelowList = 88, kDefaultHeight = 446;
     enum ControlId {

@@ -89,7 +89,7 @@ template <class Variant>
 void VNQCRuleInfoView<Variant>::askToClose()
 {
     ktCWindow* main = owner_ ? owner_ : theApp.mainWindow;
-    if (main && main->hwnd) PostMessageA(main->hwnd, kCloseRequest, 0, 0);
+    if (main && main->hwnd) PostMessageA(main->hwnd, WMUS_CLOSE_RULEINFO, 0, 0);
 }
 
 template <class Variant>
@@ -106,7 +106,7 @@ template <class Variant>
 int VNQCRuleInfoView<Variant>::onMessage(WindowMessage& m)
 {
     switch (m.message) {
-    case kRefresh:
+    case WMUS_INFO_REFRESH:
         this->showRecord(currentRecord(false, false));
         return 1;
     default:

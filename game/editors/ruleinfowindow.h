@@ -17,10 +17,6 @@ inline constexpr const char* kRuleInfoPlacementName = "VNQC_RULEWINDOW_CNAME";
 template <class Variant>
 class VNQCRuleInfoView : public Variant {
 public:
-    static constexpr UINT kRefresh = WMUS_INFO_REFRESH;
-    static constexpr UINT kCloseRequest = WMUS_CLOSE_RULEINFO;
-    static constexpr UINT kRunCommand = WM_USER + 205;
-
     explicit VNQCRuleInfoView(ktCWindow* owner);
     ~VNQCRuleInfoView() override;
 

@@ -87,7 +87,7 @@ CountryInfoRow VNQCCountryInfoWindow::row(int r, bool simple)
 VNQCCountryInfoWindow::VNQCCountryInfoWindow(ktCWindow* mainWindow)
     : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow), simple_(isSimplePlay())
 {
-    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName, true, true, false});  // a click picks an anthem
+    declareToolWindowHabits(*this, {main_, WMUS_CLOSE_COUNTRYINFO, kClassName, true, true, false});  // a click picks an anthem
     style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));

@@ -3,7 +3,7 @@
 // production type, level, anthem, allies and pact partners). What the
 // viewing country may not know reads "?"; a country out of the game is
 // grey from its state on. A click on a country's anthem cell opens a list
-// to choose its anthem. Close request WM_USER+140.
+// to choose its anthem. Close request WMUS_CLOSE_COUNTRYINFO.
 #pragma once
 
 #include "framework/bitmap.h"
@@ -35,7 +35,6 @@ struct CountryInfoRow {
 class VNQCCountryInfoWindow : public ktCWindow {
 public:
     static constexpr const char* kClassName = "VNQC_COUNTRYINFOWINDOW_CNAME";
-    static constexpr UINT kCloseRequest = WM_USER + 140;
     static constexpr int kComboId = 1009;
     static constexpr int kWidth = 603;
     enum Row { RowColour, RowName, RowPlayer, RowState, RowFunds, RowIncome, RowFacilities, RowTroops,

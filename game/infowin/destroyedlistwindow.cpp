@@ -7,6 +7,7 @@
 #include "game/data/troopsort.h"
 #include "game/infowin/infowindowplace.h"
 #include "game/infowin/trooplistwindow.h"
+#include "game/shell/mainwindow.h"
 #include "game/shell/toolwindows.h"
 #include "game/shell/windowhelpers.h"
 
@@ -101,7 +102,7 @@ void VNQCDestroyTroopListBox::onDrawItem(DRAWITEMSTRUCT* item)
 VNQCDestroyTroopListWindow::VNQCDestroyTroopListWindow(ktCWindow* mainWindow)
     : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow)
 {
-    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName});
+    declareToolWindowHabits(*this, {main_, WMUS_CLOSE_DESTROYTROOPLIST, kClassName});
     style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));

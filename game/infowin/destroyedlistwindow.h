@@ -1,7 +1,7 @@
 // The destroyed-troop list ("全滅部隊表"): one country's hundred destroyed
 // troop records as rows of turn, number, position and name, sorted by a
 // header button (again: reversed). What a row reveals depends on which
-// countries saw the destruction. The close request is WM_USER+169.
+// countries saw the destruction. The close request is WMUS_CLOSE_DESTROYTROOPLIST.
 #pragma once
 
 #include "framework/control.h"
@@ -39,7 +39,6 @@ private:
 class VNQCDestroyTroopListWindow : public ktCWindow {
 public:
     static constexpr const char* kClassName = "VNQC_DESTROYTROOPLISTWINDOW_CNAME";
-    static constexpr UINT kCloseRequest = WM_USER + 169;
     // Beside WMUS_INFO_REFRESH: show the country the viewer sees, or the one
     // in wParam (-1 none).
     static constexpr UINT kShowViewersCountry = WM_USER + 106;

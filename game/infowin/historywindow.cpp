@@ -478,7 +478,7 @@ void VNQCHistoryListView::onDrawItem(DRAWITEMSTRUCT* item)
 
 VNQCHistoryWindow::VNQCHistoryWindow(ktCWindow* mainWindow) : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow)
 {
-    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName, false});
+    declareToolWindowHabits(*this, {main_, WMUS_CLOSE_HISTORY, kClassName, false});
     style = WS_POPUP | WS_CLIPSIBLINGS | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -647,7 +647,7 @@ int VNQCHistoryWindow::onCommand(WindowMessage& m, int controlId, int code)
         auto* main = dynamic_cast<VNQCMainWindow*>(main_);
         const bool visible = main && main->toolWindows().isCompanionVisible(SlotHistory);
         SetWindowTextA(toggle_, visible ? ">>" : "<<");
-        post(kToggleOption);
+        post(WMUS_TOGGLE_HISTORYOPTION);
         return 1;
     }
     case PageComboId:

@@ -62,8 +62,6 @@ class VNQCHistoryWindow : public ktCWindow {
 public:
     static constexpr const char* kClassName = "VNQC_HISTORYWINDOW_CNAME";
     enum ControlId { ListId = 1000, OptionToggleId = 1001, BarId = 1002, PageComboId = 1032, ExportId = 1033 };
-    static constexpr UINT kCloseRequest = WM_USER + 185;
-    static constexpr UINT kToggleOption = WM_USER + 186;
     // Beside WMUS_INFO_REFRESH: the phase changed, the export button follows.
     static constexpr UINT kPhaseChanged = WM_USER + 106;
 

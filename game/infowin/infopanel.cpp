@@ -15,6 +15,7 @@
 #include "game/mapview/mapview.h"
 #include "game/mapview/mapwindow.h"
 #include "game/shell/bitmapbutton.h"
+#include "game/shell/mainwindow.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -440,7 +441,7 @@ int VNQCInfoPanelWindow::onCommand(WindowMessage&, int commandId, int)
         return 1;
     }
     if (commandId == 1004) {
-        if (main) PostMessageA(main, WMUS_REQ_STRATEGIC_SCREEN, 0, 0);
+        if (main) PostMessageA(main, WMUS_TOGGLE_STRATEGIC_SCREEN, 0, 0);
         return 1;
     }
     if (commandId >= 1005 && commandId <= 1010) return latchAndPost(1005, WMUS_REQ_SCOUT_LAYER), 1;

@@ -46,10 +46,7 @@ enum InfoPanelRequest : UINT {
     WMUS_REQ_UNIT_LAYER = WM_USER + 154,        // wParam layer 0-5
     WMUS_REQ_ECM_AREA = WM_USER + 158,          // wParam bit 0-2
     WMUS_REQ_INTERCEPT_AREA = WM_USER + 159,    // wParam bit 0-2
-    WMUS_REQ_STRATEGIC_SCREEN = WM_USER + 209,
 };
-// To the map window at the end of an HQ-map drag: wParam (row << 16) | column.
-inline constexpr UINT WMUS_MAP_NEW_ORIGIN = WM_USER + 109;
 
 class VNQCInfoPanelWindow : public ktCWindow {
 public:

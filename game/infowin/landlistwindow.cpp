@@ -215,7 +215,7 @@ void VNQCLandListBox::onDrawItem(DRAWITEMSTRUCT* item)
 VNQCLandListWindow::VNQCLandListWindow(ktCWindow* mainWindow)
     : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow)
 {
-    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName});
+    declareToolWindowHabits(*this, {main_, WMUS_CLOSE_LANDLIST, kClassName});
     style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
@@ -342,7 +342,7 @@ int VNQCLandListWindow::onCommand(WindowMessage& m, int controlId, int code)
         auto* main = dynamic_cast<VNQCMainWindow*>(main_);
         const bool visible = main && main->toolWindows().isCompanionVisible(SlotLandList);
         SetWindowTextA(toggle_, visible ? ">>" : "<<");
-        post(kToggleOptions);
+        post(WMUS_TOGGLE_LANDLISTOPTION);
         return 1;
     }
     return ktCWindow::onCommand(m, controlId, code);

@@ -3,8 +3,8 @@
 // storage, services, landing and engineering abilities), sorted by the
 // terrain's number. The user picks the columns in a companion window; the
 // rules of the running game hide the columns they switch off without
-// forgetting the user's choice. Close request WM_USER+108, the companion's
-// toggle WM_USER+188.
+// forgetting the user's choice. Close request WMUS_CLOSE_LANDLIST, the companion's
+// toggle WMUS_TOGGLE_LANDLISTOPTION.
 #pragma once
 
 #include "framework/control.h"
@@ -52,8 +52,6 @@ private:
 class VNQCLandListWindow : public ktCWindow {
 public:
     static constexpr const char* kClassName = "VNQC_LANDLISTWINDOW_CNAME";
-    static constexpr UINT kCloseRequest = WM_USER + 108;
-    static constexpr UINT kToggleOptions = WM_USER + 188;
     // Beside WMUS_INFO_REFRESH and WMUS_INFO_REDRAW: the option window's
     // columns changed, the width follows.
     static constexpr UINT kColumnsChanged = WM_USER + 107;

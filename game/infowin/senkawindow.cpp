@@ -5,6 +5,7 @@
 #include "game/data/game.h"
 #include "game/infowin/infowindowplace.h"
 #include "game/infowin/palettebase.h"
+#include "game/shell/mainwindow.h"
 #include "game/shell/toolwindows.h"
 #include "game/shell/windowhelpers.h"
 
@@ -41,7 +42,7 @@ std::string formatSenkaValue(int64_t value)
 
 VNQCSenkaInfoWindow::VNQCSenkaInfoWindow(ktCWindow* mainWindow) : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow)
 {
-    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName, false, false});
+    declareToolWindowHabits(*this, {main_, WMUS_CLOSE_SENKAINFO, kClassName, false, false});
     style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));

@@ -1,7 +1,7 @@
 // The battle-results table ("戦果表"): eighteen numbers about the viewing
 // country against the others (turns, funds, strategic stock, troop members
 // and facilities) on a fixed 432 x 284 picture. The close request is
-// WM_USER+147.
+// WMUS_CLOSE_SENKAINFO.
 #pragma once
 
 #include "framework/bitmap.h"
@@ -21,7 +21,6 @@ std::string formatSenkaValue(int64_t value);
 class VNQCSenkaInfoWindow : public ktCWindow {
 public:
     static constexpr const char* kClassName = "VNQC_SENKAINFOWINDOW_CNAME";
-    static constexpr UINT kCloseRequest = WM_USER + 147;
     static constexpr int kWidth = 432, kHeight = 284;
 
     explicit VNQCSenkaInfoWindow(ktCWindow* mainWindow);

@@ -9,6 +9,7 @@
 #include "game/data/warstats.h"
 #include "game/infowin/infowindowplace.h"
 #include "game/shell/bitmapbutton.h"
+#include "game/shell/mainwindow.h"
 #include "game/shell/toolwindows.h"
 #include "game/shell/windowhelpers.h"
 
@@ -129,7 +130,7 @@ void VNQCConditionInfoWindow::setCurrentTab(int tab) { sharedTab = std::clamp(ta
 VNQCConditionInfoWindow::VNQCConditionInfoWindow(ktCWindow* mainWindow)
     : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow)
 {
-    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName, false});
+    declareToolWindowHabits(*this, {main_, WMUS_CLOSE_CONDITIONINFO, kClassName, false});
     style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
@@ -349,13 +350,13 @@ int VNQCConditionInfoWindow::onNotify(WindowMessage& m, int controlId, NMHDR* he
 int VNQCConditionInfoWindow::onMessage(WindowMessage& m)
 {
     switch (m.message) {
-    case kRefresh:
+    case WMUS_INFO_REFRESH:
         updateMasks();
         drawGraph();
         InvalidateRect(hwnd, nullptr, TRUE);
         repaintPage();
         return 1;
-    case kRedraw:
+    case WMUS_INFO_REDRAW:
         drawGraph();
         InvalidateRect(hwnd, nullptr, TRUE);
         repaintPage();

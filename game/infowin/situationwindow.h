@@ -1,7 +1,7 @@
 // The situation table ("状況表"): a line graph over the turns of one of
 // seven per-turn statistics, one line per country the viewer may see, with
 // a row of country-mark buttons that switch single lines off and on. The
-// close request is WM_USER+145.
+// close request is WMUS_CLOSE_CONDITIONINFO.
 #pragma once
 
 #include "framework/bitmap.h"
@@ -39,7 +39,7 @@ struct SituationSegment {
 class VNQCConditionInfoWindow;
 
 // The graph's page: shows the graph picture and hands its buttons'
-// commands to the situation window as WM_USER+205.
+// commands to the situation window as its kForwardedCommand.
 class VNQCConditionInfoPageWindow : public ktCWindow {
 public:
     static constexpr const char* kClassName = "VNQC_CONDITIONINFOPAGEWINDOW_CNAME";
@@ -57,9 +57,6 @@ private:
 class VNQCConditionInfoWindow : public ktCWindow {
 public:
     static constexpr const char* kClassName = "VNQC_CONDITIONINFOWINDOW_CNAME";
-    static constexpr UINT kCloseRequest = WM_USER + 145;
-    static constexpr UINT kRefresh = WMUS_INFO_REFRESH;
-    static constexpr UINT kRedraw = WMUS_INFO_REDRAW;
     static constexpr UINT kRepaintPage = WM_USER + 107;
     static constexpr UINT kForwardedCommand = WM_USER + 205;
     static constexpr int kWidth = 590, kHeight = 470;

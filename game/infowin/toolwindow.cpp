@@ -68,7 +68,7 @@ VNQCToolWindow::VNQCToolWindow(ktCWindow* mainWindow, const VNQCToolWindowSlots*
     : ktCWindow(kToolWindowClassName, mainWindow, 0), slots_(slots)
 {
     habits.face = [this](HDC dc, const RECT* only) { paintPaletteFace(dc, background_.get(), only); };
-    habits.close = [this] { post(WMUS_TOOLREQ_CLOSE); };
+    habits.close = [this] { post(WMUS_CLOSE_TOOLWINDOW); };
     habits.drag = ktCWindowHabits::Drag::AnyPoint;
     habits.keepInWorkArea = true;
     habits.placementName = kToolWindowClassName;
@@ -234,13 +234,13 @@ int VNQCToolWindow::onCommand(WindowMessage& m, int id, int)
         if (game && game->isBusy()) return 1;
         sound();
         enable(ToolEndAction, false);
-        post(WMUS_TOOLREQ_END_ACTION);
+        post(WMUS_END_ACTION_PHASE);
         return 1;
     case ToolEndTurn:
         if (game && game->isBusy()) return 1;
         sound();
         enable(ToolEndTurn, false);
-        post(game && game->isProductionAllowed() ? WMUS_TOOLREQ_END_TURN : WMUS_TOOLREQ_END_ACTION);
+        post(game && game->isProductionAllowed() ? WMUS_END_TURN : WMUS_END_ACTION_PHASE);
         return 1;
     default:
         break;

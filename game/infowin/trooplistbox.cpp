@@ -5,6 +5,7 @@
 #include "game/data/rulenumbers.h"
 #include "game/data/sjistext.h"
 #include "game/data/troop.h"
+#include "game/infowin/trooplistwindow.h"
 
 #include <cstdio>
 #include <cstring>
@@ -121,7 +122,7 @@ bool VNQCTroopListBox::createAt(int left, int top, int width, int height)
 int VNQCTroopListBox::onCommand(WindowMessage&, int controlId, int code)
 {
     if (controlId == kNumberComboId && code == CBN_CLOSEUP && owner_ && owner_->hwnd)
-        PostMessageA(owner_->hwnd, kNumberComboClosed, 0, 0);
+        PostMessageA(owner_->hwnd, WMUS_TROOPLIST_NUMBER_CLOSED, 0, 0);
     return 0;
 }
 

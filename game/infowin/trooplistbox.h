@@ -43,7 +43,6 @@ int troopListColumnsWidth(int mask);
 class VNQCTroopListBox : public ktCControl {
 public:
     static constexpr int kNumberComboId = 1036;
-    static constexpr UINT kNumberComboClosed = WM_USER + 109;  // to the owner
 
     VNQCTroopListBox(ktCWindow* parent, int id, const std::vector<uint32_t>* refs);
     ~VNQCTroopListBox() override;

@@ -156,7 +156,7 @@ int VNQCTroopListWindow::keyOfColumn(int col)
 VNQCTroopListWindow::VNQCTroopListWindow(ktCWindow* mainWindow)
     : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow)
 {
-    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName, false});
+    declareToolWindowHabits(*this, {main_, WMUS_CLOSE_TROOPLIST, kClassName, false});
     style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
@@ -564,7 +564,7 @@ int VNQCTroopListWindow::onCommand(WindowMessage& m, int controlId, int code)
         auto* main = dynamic_cast<VNQCMainWindow*>(main_);
         const bool visible = main && main->toolWindows().isCompanionVisible(SlotTroopList);
         SetWindowTextA(toggle_, visible ? ">>" : "<<");
-        post(kToggleOption);
+        post(WMUS_TOGGLE_TROOPLISTOPTION);
         return 1;
     }
     default: break;

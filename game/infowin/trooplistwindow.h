@@ -3,7 +3,7 @@
 // columns in the companion option window, shows a troop on the map,
 // renames it and changes its troop number. The window changes nothing of
 // its own accord but the troop's name and number; a close request goes to
-// the main window (WM_USER+138), which destroys it.
+// the main window (WMUS_CLOSE_TROOPLIST), which destroys it.
 #pragma once
 
 #include "framework/dialog.h"
@@ -33,8 +33,6 @@ public:
         ListId = 1000, FirstHeaderId = 1001, DetailId = 1012, RenameId = 1013, LocateId = 1014, DisbandId = 1015,
         CountId = 1016, OptionToggleId = 1023, NumberComboId = 1036,
     };
-    static constexpr UINT kCloseRequest = WM_USER + 138;
-    static constexpr UINT kToggleOption = WM_USER + 187;
 
     explicit VNQCTroopListWindow(ktCWindow* mainWindow);
     ~VNQCTroopListWindow() override;

@@ -4,6 +4,7 @@
 #include "framework/settings.h"
 #include "game/data/vocabulary.h"
 #include "game/infowin/infowindowplace.h"
+#include "game/shell/mainwindow.h"
 #include "game/shell/toolwindows.h"
 #include "game/shell/windowhelpers.h"
 
@@ -323,7 +324,7 @@ bool VNQCVictoryConditionWindow::storeTab(int t)
 void VNQCVictoryConditionWindow::closeWindow(int endValue)
 {
     if (isModeless()) {
-        if (owner_ && owner_->hwnd) PostMessageA(owner_->hwnd, kCloseRequest, 0, 0);
+        if (owner_ && owner_->hwnd) PostMessageA(owner_->hwnd, WMUS_CLOSE_WININFO, 0, 0);
         return;
     }
     result = endValue;
@@ -381,7 +382,7 @@ int VNQCVictoryConditionWindow::onMessage(WindowMessage& m)
     switch (m.message) {
     case VNQCCommandPanel::kForwardedCommand:
         return onCommand(m, static_cast<int>(m.wParam), static_cast<int>(m.lParam));
-    case kRefresh:
+    case WMUS_INFO_REFRESH:
         refresh();
         m.result = 0;
         return 1;

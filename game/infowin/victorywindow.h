@@ -3,8 +3,8 @@
 // all of them must hold, and the outcome at the turn limit. It works on a
 // private copy of the eight countries' five bytes each; a modal caller
 // copies the block back after OK. Modeless (the main window's information
-// menu) it is read-only, reads the running game again on WM_USER+105 and
-// asks the main window to close it with WM_USER+197.
+// menu) it is read-only, reads the running game again on WMUS_INFO_REFRESH and
+// asks the main window to close it with WMUS_CLOSE_WININFO.
 #pragma once
 
 #include "framework/controls.h"
@@ -27,8 +27,6 @@ class VNQCVictoryConditionWindow : public VNQCDualModeDialog {
 public:
     static constexpr int kBlockSize = 40;
     static constexpr int kClientWidth = 316, kClientHeight = 280;
-    static constexpr UINT kCloseRequest = WM_USER + 197;
-    static constexpr UINT kRefresh = WMUS_INFO_REFRESH;
     enum ControlId {
         IdOk = 1000,
         IdCancel = 1001,

@@ -39,7 +39,7 @@ std::string layerCaptions[6];
 VNQCWeaponListWindow::VNQCWeaponListWindow(ktCWindow* mainWindow)
     : ktCWindow(kClassName, mainWindow, 0), main_(mainWindow)
 {
-    declareToolWindowHabits(*this, {main_, kCloseRequest, kClassName});
+    declareToolWindowHabits(*this, {main_, WMUS_CLOSE_WEAPONLIST, kClassName});
     style = WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
     exStyle = WS_EX_TOOLWINDOW;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));

@@ -19,7 +19,6 @@ class VNQCWeaponListWindow : public ktCWindow {
 public:
     static constexpr const char* kClassName = "VNQC_WEAPONLISTWINDOW_CNAME";
     enum ControlId { ListId = 1000, FirstSortId = 1001, ProductionComboId = 1005, FirstLayerId = 1006 };
-    static constexpr UINT kCloseRequest = WM_USER + 112;
     // Beside WMUS_INFO_REFRESH and WMUS_INFO_REDRAW: the production types
     // were rebuilt, or the game they came from closed.
     static constexpr UINT kTypesRebuilt = WM_USER + 107;

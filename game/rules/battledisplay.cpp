@@ -1,6 +1,7 @@
 #include "game/rules/battledisplay.h"
 
 #include "game/data/game.h"
+#include "game/shell/mainwindow.h"
 
 #include <atomic>
 #include <mutex>
@@ -35,7 +36,7 @@ BattleDisplayEnd waitForBattleDisplay(VNQCGame& game, HWND mainWindow, const Bat
         shownScene[1] = scene[1];
     }
     BattleDisplayEnd end = BattleDisplayEnd::Finished;
-    if (!PostMessageA(mainWindow, WMUS_SHOW_BATTLE, reinterpret_cast<WPARAM>(&shownScene[0]), playSe ? 1 : 0)) {
+    if (!PostMessageA(mainWindow, WMUS_BATTLE_ANIMATION, reinterpret_cast<WPARAM>(&shownScene[0]), playSe ? 1 : 0)) {
         end = BattleDisplayEnd::NoWindow;
     } else {
         const DWORD start = GetTickCount();

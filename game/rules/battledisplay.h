@@ -11,10 +11,10 @@
 
 class VNQCGame;
 
-// Posted to the main window: wParam the two BattleSceneSide records
-// (attacker first), lParam the sound-effect option. The main window ends
-// the wait with finishBattleDisplay once the display has ended.
-enum BattleDisplayMessage : UINT { WMUS_SHOW_BATTLE = WM_USER + 166 };
+// The scene goes to the main window as WMUS_BATTLE_ANIMATION: wParam the
+// two BattleSceneSide records (attacker first), lParam the sound-effect
+// option. The main window ends the wait with finishBattleDisplay once the
+// display has ended.
 
 // One side of a shown battle as the battle display reads it; the texts are
 // copies, valid for as long as the scene.

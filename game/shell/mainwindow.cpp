@@ -214,7 +214,7 @@ void VNQCMainWindow::onSize(int width, int height)
     VNQCGame* game = theGame();
     if (game && game->isStrategicScreenShown() && strategicPanel_) {
         strategicPanel_->setHeight(width, height, true);
-        PostMessageA(strategicPanel_->hwnd, WMUS_PANEL_REFRESH, 0, 0);
+        PostMessageA(strategicPanel_->hwnd, WMUS_STRATEGY_COMPOSE_HQ, 0, 0);
     } else if (infoPanel_) {
         infoPanel_->setHeight(width, height, true);
         PostMessageA(infoPanel_->hwnd, WMUS_PANEL_COMPOSE_HQ, 0, 0);
@@ -529,7 +529,7 @@ void VNQCMainWindow::hideStrategicPanel()
     VNQCGame* game = theGame();
     if (!game || game->playMode() != PlayStrategic) return;
     if (!strategicPanel_ || !IsWindowVisible(strategicPanel_->hwnd)) return;
-    PostMessageA(strategicPanel_->hwnd, WMUS_STRATEGY_PANEL_LEAVE, 0, 0);
+    PostMessageA(strategicPanel_->hwnd, WMUS_STRATEGY_WRITE_BACK, 0, 0);
     showAndUpdate(strategicPanel_, SW_HIDE);
 }
 

@@ -15,6 +15,7 @@
 #include "game/rules/commandsession.h"
 #include "game/rules/refill.h"
 #include "game/infowin/thinkprogresswindow.h"
+#include "game/infowin/trooplistwindow.h"
 #include "game/infowin/weaponinfowindow.h"
 #include "game/infowin/weaponlistwindow.h"
 #include "game/shell/childwindows.h"
@@ -280,7 +281,7 @@ void VNQCMainWindow::reopenShownWindows()
         UINT refresh;  // 0: nothing when present
     };
     static constexpr Remembered kRemembered[] = {
-        {SettingShowTroopList, false, SlotTroopList, WMUS_INFO_REDRAW},
+        {SettingShowTroopList, false, SlotTroopList, WMUS_TROOPLIST_SHOW_CURRENT},
         {SettingShowCountryInfo, false, SlotCountryInfo, WMUS_INFO_REDRAW},
         {SettingShowConditionInfo, false, SlotConditionInfo, WMUS_INFO_REDRAW},
         {SettingShowSenkaInfo, false, SlotSenkaInfo, WMUS_INFO_REDRAW},

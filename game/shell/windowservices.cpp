@@ -149,7 +149,7 @@ void VNQCShellWindowServices::notifyConditionTableChanged()
 {
     if (VNQCMainWindow* window = main()) {
         window->toolWindows().notify(SlotConditionInfo, WMUS_INFO_REFRESH);
-        window->toolWindows().notify(SlotWinInfo, VNQCVictoryConditionWindow::kRefresh);
+        window->toolWindows().notify(SlotWinInfo, WMUS_INFO_REFRESH);
     }
 }
 
@@ -186,7 +186,7 @@ void VNQCShellWindowServices::refreshInfoPanel()
     VNQCGame* game = theGame();
     if (!window || !game) return;
     if (game->isStrategicScreenShown()) {
-        if (window->strategicPanel()) PostMessageA(window->strategicPanel()->hwnd, WMUS_PANEL_REFRESH, 0, 0);
+        if (window->strategicPanel()) PostMessageA(window->strategicPanel()->hwnd, WMUS_STRATEGY_COMPOSE_HQ, 0, 0);
         return;
     }
     postToInfoPanel(window, WMUS_PANEL_DRAW_HQ);

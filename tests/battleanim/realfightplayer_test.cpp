@@ -5,6 +5,7 @@
 
 #include "game/battleanim/realfightpanels.h"
 #include "game/data/datapath.h"
+#include "game/shell/mainwindow.h"
 #include "tests/support/gdicount.h"
 #include "tests/support/host.h"
 #include "tests/support/pump.h"
@@ -52,7 +53,7 @@ void addTankRecord(VNQCRealFightData& store)
 int endings(const TestHostWindow& host)
 {
     int n = 0;
-    for (const TestHostWindow::Posted& p : host.received) n += p.message == kRealFightEndedMessage;
+    for (const TestHostWindow::Posted& p : host.received) n += p.message == WMUS_BATTLE_ANIMATION_DONE;
     return n;
 }
 
@@ -220,7 +221,7 @@ class Owner : public TestHostWindow {
 public:
     int onMessage(WindowMessage& m) override
     {
-        if (m.message == kRealFightEndedMessage) realFightAnimationEnded();
+        if (m.message == WMUS_BATTLE_ANIMATION_DONE) realFightAnimationEnded();
         return TestHostWindow::onMessage(m);
     }
 };

@@ -7,6 +7,7 @@
 #include "tests/support/dialog_template.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/pump.h"
+#include "tests/support/testmessages.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +35,12 @@ public:
     int onMessage(WindowMessage& m) override
     {
         seen.push_back(m.message);
-        if (m.message == WM_USER + 1) {
+        if (m.message == WMUS_TEST_ANSWERED) {
             m.result = 42;
             return 1;
         }
-        if (m.message == WM_USER + 2) throw new ktCFileError(ktCFileError::Read);
-        if (m.message == WM_USER + 3) throw std::runtime_error("broken state");
+        if (m.message == WMUS_TEST_THROWS_FILE_ERROR) throw new ktCFileError(ktCFileError::Read);
+        if (m.message == WMUS_TEST_THROWS_ERROR) throw std::runtime_error("broken state");
         return 0;
     }
     int onCommand(WindowMessage& m, int commandId, int code) override
@@ -75,13 +76,13 @@ public:
         case WM_CTLCOLORSTATIC:
             m.result = reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
             return 1;
-        case WM_USER + 10:  // handled, answer through DWLP_MSGRESULT
+        case WMUS_TEST_DIALOG_ANSWERED:  // handled, answer through DWLP_MSGRESULT
             m.result = 77;
             return 1;
-        case WM_USER + 11:  // a slot answer other than 1 is "not handled"
+        case WMUS_TEST_DIALOG_NOT_HANDLED:  // a slot answer other than 1 is "not handled"
             m.result = 55;
             return 2;
-        case WM_USER + 12:
+        case WMUS_TEST_DIALOG_THROWS:
             throw new ktCError(0, "テスト");
         default:
             return 0;
@@ -176,7 +177,7 @@ TEST(WindowProcedure, SlotsAnswerOrPassToThePreviousProcedure)
 {
     ProbeWindow window;
     ASSERT_TRUE(window.create());
-    EXPECT_EQ(SendMessageA(window.hwnd, WM_USER + 1, 0, 0), 42);
+    EXPECT_EQ(SendMessageA(window.hwnd, WMUS_TEST_ANSWERED, 0, 0), 42);
     // Not handled: DefWindowProc answers WM_GETTEXTLENGTH of an empty text.
     EXPECT_EQ(SendMessageA(window.hwnd, WM_GETTEXTLENGTH, 0, 0), 0);
     EXPECT_EQ(window.count(WM_GETTEXTLENGTH), 1);
@@ -243,13 +244,13 @@ TEST(WindowProcedure, ErrorsThrownInsideAreShownAndContained)
     int deleted = 0;
     auto* window = new ProbeWindow(&deleted);
     ASSERT_TRUE(window->create());
-    EXPECT_EQ(SendMessageA(window->hwnd, WM_USER + 2, 0, 0), 0);
-    EXPECT_EQ(SendMessageA(window->hwnd, WM_USER + 3, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(window->hwnd, WMUS_TEST_THROWS_FILE_ERROR, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(window->hwnd, WMUS_TEST_THROWS_ERROR, 0, 0), 0);
     ASSERT_EQ(boxes.boxes().size(), 2u);
     EXPECT_EQ(boxes.boxes()[0].text, "ファイルの読み込みに失敗しました");
     EXPECT_EQ(boxes.boxes()[1].text, "broken state");
     // The window still works after both errors.
-    EXPECT_EQ(SendMessageA(window->hwnd, WM_USER + 1, 0, 0), 42);
+    EXPECT_EQ(SendMessageA(window->hwnd, WMUS_TEST_ANSWERED, 0, 0), 42);
     DestroyWindow(window->hwnd);
     EXPECT_EQ(deleted, 1);
 }
@@ -271,12 +272,12 @@ TEST(DialogProcedure, AnswersByMessageKind)
     EXPECT_EQ(GetWindowLongPtrA(hwnd, DWLP_MSGRESULT), 0);
 
     // Other handled messages: TRUE, the answer in DWLP_MSGRESULT.
-    EXPECT_EQ(ktCDialog::dialogProc(hwnd, WM_USER + 10, 0, 0), TRUE);
+    EXPECT_EQ(ktCDialog::dialogProc(hwnd, WMUS_TEST_DIALOG_ANSWERED, 0, 0), TRUE);
     EXPECT_EQ(GetWindowLongPtrA(hwnd, DWLP_MSGRESULT), 77);
 
     // A slot answer of 2 counts as not handled.
     SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, 0);
-    EXPECT_EQ(ktCDialog::dialogProc(hwnd, WM_USER + 11, 0, 0), FALSE);
+    EXPECT_EQ(ktCDialog::dialogProc(hwnd, WMUS_TEST_DIALOG_NOT_HANDLED, 0, 0), FALSE);
     EXPECT_EQ(GetWindowLongPtrA(hwnd, DWLP_MSGRESULT), 0);
 
     // WM_DRAWITEM for a child without an object: FALSE.
@@ -290,14 +291,14 @@ TEST(DialogProcedure, AnswersByMessageKind)
     child.detach(true);
 
     // An error in a slot is shown, the dialog answers FALSE and lives on.
-    EXPECT_EQ(ktCDialog::dialogProc(hwnd, WM_USER + 12, 0, 0), FALSE);
+    EXPECT_EQ(ktCDialog::dialogProc(hwnd, WMUS_TEST_DIALOG_THROWS, 0, 0), FALSE);
     ASSERT_EQ(boxes.boxes().size(), 1u);
     EXPECT_EQ(boxes.boxes()[0].caption, "テスト");
 
     // A window without an object: FALSE at once.
     HWND plain = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                  theApp.instance, nullptr);
-    EXPECT_EQ(ktCDialog::dialogProc(plain, WM_USER + 10, 0, 0), FALSE);
+    EXPECT_EQ(ktCDialog::dialogProc(plain, WMUS_TEST_DIALOG_ANSWERED, 0, 0), FALSE);
     DestroyWindow(plain);
 
     DestroyWindow(hwnd);

@@ -19,6 +19,7 @@
 #include "game/data/productiontype.h"
 #include "game/data/vocabulary.h"
 #include "game/infowin/countryinfowindow.h"
+#include "game/shell/mainwindow.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
 #include "tests/support/pump.h"
@@ -225,7 +226,7 @@ TEST_P(CountryInfoTest, AnthemChoiceAndClicksThatDoNothing)
     EXPECT_TRUE(IsWindow(window->hwnd));
     SendMessageA(window->hwnd, WM_RBUTTONDOWN, 0, MAKELPARAM(300, 300));
     MSG msg{};
-    EXPECT_TRUE(PeekMessageA(&msg, host->hwnd, W::kCloseRequest, W::kCloseRequest, PM_REMOVE));
+    EXPECT_TRUE(PeekMessageA(&msg, host->hwnd, WMUS_CLOSE_COUNTRYINFO, WMUS_CLOSE_COUNTRYINFO, PM_REMOVE));
     EXPECT_TRUE(IsWindow(window->hwnd));
 }
 

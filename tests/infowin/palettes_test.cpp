@@ -26,6 +26,7 @@
 #include "game/rules/commandsession.h"
 #include "game/rules/windowservices.h"
 #include "game/shell/bitmapbutton.h"
+#include "game/shell/mainwindow.h"
 #include "game/shell/toolwindows.h"
 #include "tests/rules/rulesmap.h"
 #include "tests/support/gameharness.h"
@@ -467,11 +468,11 @@ TEST_F(PaletteGameTest, TheToolWindowFollowsTheHexSizeThePhaseAndTheRules)
     // A click while a command runs is ignored.
     game().setCommandRunning(true);
     clickButton(tool.button(ToolEndAction)->hwnd);
-    EXPECT_EQ(countPosted(host, WMUS_TOOLREQ_END_ACTION, 0), 0);
+    EXPECT_EQ(countPosted(host, WMUS_END_ACTION_PHASE, 0), 0);
     EXPECT_TRUE(enabled(tool.button(ToolEndAction)));
     game().setCommandRunning(false);
     clickButton(tool.button(ToolEndAction)->hwnd);
-    EXPECT_EQ(countPosted(host, WMUS_TOOLREQ_END_ACTION, 0), 1);
+    EXPECT_EQ(countPosted(host, WMUS_END_ACTION_PHASE, 0), 1);
     EXPECT_FALSE(enabled(tool.button(ToolEndAction)));
 
     // Without production the end-of-turn button ends the action phase.
@@ -482,8 +483,8 @@ TEST_F(PaletteGameTest, TheToolWindowFollowsTheHexSizeThePhaseAndTheRules)
     EXPECT_FALSE(visible(tool.button(ToolEndAction)));
     host.received.clear();
     clickButton(tool.button(ToolEndTurn)->hwnd);
-    EXPECT_EQ(countPosted(host, WMUS_TOOLREQ_END_ACTION, 0), 1);
-    EXPECT_EQ(countPosted(host, WMUS_TOOLREQ_END_TURN, 0), 0);
+    EXPECT_EQ(countPosted(host, WMUS_END_ACTION_PHASE, 0), 1);
+    EXPECT_EQ(countPosted(host, WMUS_END_TURN, 0), 0);
 
     // A real click on "next troop" counts; a command id alone does not.
     host.received.clear();
@@ -502,7 +503,7 @@ TEST_F(PaletteGameTest, TheToolWindowFollowsTheHexSizeThePhaseAndTheRules)
     // Closing asks the main window; dragging works by any point.
     PostMessageA(tool.hwnd, WM_CLOSE, 0, 0);
     pumpFor(30);
-    EXPECT_EQ(countPosted(host, WMUS_TOOLREQ_CLOSE, 0), 1);
+    EXPECT_EQ(countPosted(host, WMUS_CLOSE_TOOLWINDOW, 0), 1);
     EXPECT_EQ(SendMessageA(tool.hwnd, WM_NCHITTEST, 0, 0), HTCAPTION);
 
     game().setRule(RuleSupplyLines, 1);

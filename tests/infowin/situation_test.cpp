@@ -17,6 +17,7 @@
 #include "game/data/warstats.h"
 #include "game/infowin/situationwindow.h"
 #include "game/shell/bitmapbutton.h"
+#include "game/shell/mainwindow.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
 #include "tests/support/pump.h"
@@ -232,12 +233,12 @@ TEST_F(SituationTest, OnlyCountriesTheViewerMaySeeHaveButtonsAndLines)
     EXPECT_EQ(segmentsOf(0).size(), 1u);
 
     game().setRule(32, 1);
-    SendMessageA(window->hwnd, W::kRefresh, 0, 0);
+    SendMessageA(window->hwnd, WMUS_INFO_REFRESH, 0, 0);
     EXPECT_TRUE(IsWindowVisible(window->markButton(enemy)->hwnd));
     EXPECT_EQ(segmentsOf(enemy).size(), 1u);
 
     game().progress().viewingCountry = 8;  // nobody views: axes only
-    SendMessageA(window->hwnd, W::kRefresh, 0, 0);
+    SendMessageA(window->hwnd, WMUS_INFO_REFRESH, 0, 0);
     EXPECT_EQ(window->permittedMask(), 0);
     EXPECT_TRUE(segments.empty());
     EXPECT_FALSE(texts.empty());
@@ -295,7 +296,7 @@ TEST_F(SituationTest, TheTabOutlivesTheWindowAndRightClickAsksToClose)
     SendMessageA(window->hwnd, WM_RBUTTONDOWN, 0, 0);
     pumpFor(50);
     ASSERT_EQ(host->received.size(), 1u);
-    EXPECT_EQ(host->received[0].message, W::kCloseRequest);
+    EXPECT_EQ(host->received[0].message, WMUS_CLOSE_CONDITIONINFO);
 }
 
 }  // namespace

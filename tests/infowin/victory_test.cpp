@@ -15,6 +15,7 @@
 #include "game/data/game.h"
 #include "game/data/vocabulary.h"
 #include "game/infowin/victorywindow.h"
+#include "game/shell/mainwindow.h"
 #include "game/shell/toolwindows.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/gameharness.h"
@@ -147,12 +148,12 @@ TEST_F(VictoryTest, ReadOnlyShowsTheBytesWithEveryControlDisabledAndOnlyOk)
     SendMessageA(window->hwnd, WM_COMMAND, MAKEWPARAM(W::IdCancel, BN_CLICKED), 0);
     pumpFor(50);
     ASSERT_EQ(host->received.size(), 1u);
-    EXPECT_EQ(host->received[0].message, W::kCloseRequest);
+    EXPECT_EQ(host->received[0].message, WMUS_CLOSE_WININFO);
     EXPECT_TRUE(IsWindow(window->hwnd));  // the main window closes it
     SendMessageA(window->hwnd, WM_RBUTTONDOWN, 0, 0);
     pumpFor(50);
     ASSERT_EQ(host->received.size(), 2u);
-    EXPECT_EQ(host->received[1].message, W::kCloseRequest);
+    EXPECT_EQ(host->received[1].message, WMUS_CLOSE_WININFO);
 }
 
 TEST_F(VictoryTest, SectionsFollowWhatTheMapOffersAndSetBytesStayWhenDisabled)
@@ -368,7 +369,7 @@ TEST_F(VictoryTest, TheReadOnlyWindowFollowsTheGameOnItsRefreshAndAnEditedOneKee
         pumpFor(50);
         EXPECT_EQ(isOn(c(W::IdLimitVictory)), wasVictory) << "nothing changes before the notice";
         EXPECT_EQ(isOn(c(W::IdLimitDefeat)), wasDefeat);
-        slots.notify(SlotWinInfo, W::kRefresh);
+        slots.notify(SlotWinInfo, WMUS_INFO_REFRESH);
         EXPECT_TRUE(pumpUntil([&] { return isOn(c(W::IdLimitDefeat)) == (outcome == 2); }, 3000));
         EXPECT_EQ(isOn(c(W::IdLimitDraw)), outcome == 0);
         EXPECT_FALSE(isOn(c(W::IdLimitVictory)));
@@ -385,7 +386,7 @@ TEST_F(VictoryTest, TheReadOnlyWindowFollowsTheGameOnItsRefreshAndAnEditedOneKee
     clickCheck(W::IdLimitDefeat);
     settings[0].turnLimitOutcome = 0;
     game().setVictorySettings(settings);
-    SendMessageA(window->hwnd, W::kRefresh, 0, 0);
+    SendMessageA(window->hwnd, WMUS_INFO_REFRESH, 0, 0);
     EXPECT_TRUE(isOn(c(W::IdLimitDefeat)));
     EXPECT_FALSE(isOn(c(W::IdLimitDraw)));
     EXPECT_EQ(window->block()[4], 1) << "the window's own copy is kept";

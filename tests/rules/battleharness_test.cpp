@@ -8,6 +8,7 @@
 #include "game/rules/battledisplay.h"
 #include "game/rules/battleodds.h"
 #include "game/rules/occupation.h"
+#include "game/shell/mainwindow.h"
 #include "tests/support/gameharness.h"
 #include "tools/mapwriter/mapsource.h"
 
@@ -198,7 +199,7 @@ TEST_F(BattleInGame, DisplayWaitEndsWhenTheGameIsClosed)
         done = true;
     });
     // The scene reaches the main window and nobody ends the display.
-    const bool posted = h->waitUntil([&] { return h->postedCount(WMUS_SHOW_BATTLE) > 0; });
+    const bool posted = h->waitUntil([&] { return h->postedCount(WMUS_BATTLE_ANIMATION) > 0; });
     game().resetThreadHandshake();  // the close: the stop flag is raised
     const bool ended = h->waitUntil([&] { return done.load(); });
     battle.join();

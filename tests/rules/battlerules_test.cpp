@@ -11,6 +11,7 @@
 #include "game/data/vocabulary.h"
 #include "game/rules/commandhooks.h"
 #include "game/rules/windowservices.h"
+#include "game/shell/mainwindow.h"
 #include "tests/rules/battleworld.h"
 #include "tests/support/recordingwindows.h"
 
@@ -377,7 +378,7 @@ public:
     {
         MSG msg;
         int n = 0;
-        while (PeekMessageA(&msg, window_, WMUS_SHOW_BATTLE, WMUS_SHOW_BATTLE, PM_REMOVE)) ++n;
+        while (PeekMessageA(&msg, window_, WMUS_BATTLE_ANIMATION, WMUS_BATTLE_ANIMATION, PM_REMOVE)) ++n;
         return n;
     }
 

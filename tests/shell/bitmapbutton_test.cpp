@@ -15,6 +15,7 @@
 #include "tests/support/msgbox.h"
 #include "tests/support/pump.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/testmessages.h"
 
 #include <gtest/gtest.h>
 
@@ -412,7 +413,7 @@ TEST(ButtonMessages, ShowingAButtonDropsTheThreadsQueuedClicks)
     ShowWindow(button->hwnd, SW_HIDE);
     PostMessageA(other.hwnd, WM_LBUTTONDOWN, 0, 0);
     PostMessageA(other.hwnd, WM_LBUTTONUP, 0, 0);
-    PostMessageA(other.hwnd, WM_USER + 7, 0, 0);
+    PostMessageA(other.hwnd, WMUS_TEST_QUEUED, 0, 0);
     ShowWindow(button->hwnd, SW_SHOW);
     // The two posted clicks are gone. The pointer's own moves are not looked
     // at: the display reports the pointer over a newly mapped window when it
@@ -420,7 +421,7 @@ TEST(ButtonMessages, ShowingAButtonDropsTheThreadsQueuedClicks)
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, other.hwnd, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE));
     EXPECT_FALSE(PeekMessageA(&msg, other.hwnd, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE));
-    EXPECT_TRUE(PeekMessageA(&msg, other.hwnd, WM_USER + 7, WM_USER + 7, PM_NOREMOVE));
+    EXPECT_TRUE(PeekMessageA(&msg, other.hwnd, WMUS_TEST_QUEUED, WMUS_TEST_QUEUED, PM_NOREMOVE));
     pumpFor(20);
 }
 

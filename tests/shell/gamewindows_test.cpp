@@ -13,6 +13,7 @@
 #include "game/editors/buildingpopups.h"
 #include "game/editors/deploydialog.h"
 #include "game/editors/productiondialog.h"
+#include "game/editors/ruleinfowindow.h"
 #include "game/mapview/mapwindow.h"
 #include "game/infowin/automovewindow.h"
 #include "game/shell/childwindows.h"
@@ -27,6 +28,7 @@
 #include "game/infowin/weaponinfowindow.h"
 #include "game/infowin/weaponlistwindow.h"
 #include "game/infowin/landlistwindow.h"
+#include "game/infowin/landtables.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/strategypanel.h"
 #include "game/infowin/toolwindow.h"
@@ -146,6 +148,40 @@ void CALLBACK closeTheChooser(HWND, UINT, UINT_PTR, DWORD)
     if (!popup || chooserCloseSent || !popup->hwnd || !IsWindowVisible(popup->hwnd)) return;
     chooserCloseSent = true;
     PostMessageA(popup->hwnd, kChooserClose, 0, 0);
+}
+
+// The cargo chooser: once the outer chooser shows, the timer asks it for
+// the cargo of its first row; once the nested chooser of the cargo shows,
+// it closes that one, then the outer one. A cargo chooser that has not come
+// up within the deadline ends the outer one all the same (step 4).
+VNQCUnitChooserPopup* cargoOuter = nullptr;
+int cargoStep = 0;
+bool cargoNestedShown = false;
+DWORD cargoAsked = 0;
+constexpr DWORD kCargoDeadlineMs = 15000;
+void CALLBACK openTheCargo(HWND, UINT, UINT_PTR, DWORD)
+{
+    VNQCUnitChooserPopup* outer = cargoOuter;
+    if (!outer || !outer->hwnd || !IsWindowVisible(outer->hwnd)) return;
+    VNQCUnitChooserPopup* inner = VNQCUnitChooserPopup::innermost();
+    if (cargoStep == 1 && inner == outer && GetTickCount() - cargoAsked > kCargoDeadlineMs) {
+        cargoStep = 4;
+        PostMessageA(outer->hwnd, kChooserClose, 0, 0);
+        return;
+    }
+    if (cargoStep == 0) {
+        cargoStep = 1;
+        cargoAsked = GetTickCount();
+        PostMessageA(outer->hwnd, kChooserOpenCargo, 0,
+                     reinterpret_cast<LPARAM>(GetDlgItem(outer->hwnd, ChooserId::FirstState)));
+    } else if (cargoStep == 1 && inner && inner != outer && inner->hwnd && IsWindowVisible(inner->hwnd)) {
+        cargoStep = 2;
+        cargoNestedShown = true;
+        PostMessageA(inner->hwnd, kChooserClose, 0, 0);
+    } else if (cargoStep == 2 && inner == outer) {
+        cargoStep = 3;
+        PostMessageA(outer->hwnd, kChooserClose, 0, 0);
+    }
 }
 
 }  // namespace
@@ -850,6 +886,31 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         EXPECT_TRUE(chooserCloseSent) << "the chooser came up and took its close";
         EXPECT_EQ(chooser.result, 0);
     }
+    {
+        // The state arrow of a carrier's row asks its chooser for the cargo:
+        // the chooser opens the cargo's own chooser beside it. The second
+        // tank rides in the first for the while.
+        TroopRecord& carrier = game().troop(0, 0);
+        TroopRecord& rider = game().troop(0, 1);
+        const TroopRecord carrierBefore = carrier, riderBefore = rider;
+        carrier.setCargo(0, 1);
+        carrier.flags |= TroopCarriesCargo;
+        rider.flags |= TroopCarried;
+        const std::vector<ChooserEntry> first{makeChooserEntry(0, 0)};
+        VNQCUnitChooserPopup chooser(main->mapWindow(), session, ChooserCommandUnit, 40, 40, first, {});
+        ASSERT_TRUE(chooser.hasCargoToShow(first[0])) << "the carrier's row has its arrow";
+        cargoOuter = &chooser;
+        cargoStep = 0;
+        cargoNestedShown = false;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, openTheCargo);
+        EXPECT_FALSE(chooser.run());
+        KillTimer(nullptr, timer);
+        cargoOuter = nullptr;
+        carrier = carrierBefore;
+        rider = riderBefore;
+        EXPECT_TRUE(cargoNestedShown) << "the open-cargo request opened no chooser of the cargo";
+        EXPECT_EQ(cargoStep, 3);
+    }
     using Receiver = std::function<ktCWindow*()>;
     const Receiver mapWindow = [&]() -> ktCWindow* { return main->mapWindow(); };
     const Receiver panel = [&]() -> ktCWindow* { return main->infoPanel(); };
@@ -884,7 +945,7 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"select country", "troop list country", slot(SlotTroopList), WMUS_TROOPLIST_SHOW_COUNTRY, 0, 0},
         {"select country", "destroyed list country", slot(SlotDestroyTroopList), VNQCDestroyTroopListWindow::kShowCountry, 0, 0},
         {"info panel", "draw HQ map", panel, WMUS_PANEL_DRAW_HQ, 0, 0},
-        {"info panel", "strategic refresh", strategic, WMUS_PANEL_REFRESH, 0, 0},
+        {"info panel", "strategic refresh", strategic, WMUS_STRATEGY_COMPOSE_HQ, 0, 0},
         {"panel troop", "troop again", panel, WMUS_PANEL_TROOP_AGAIN, 0, 0},
         {"panel hex", "hex again", panel, WMUS_PANEL_HEX_AGAIN, 0, 0},
         {"tool buttons", "info buttons", slot(SlotToolWindow), WMUS_TOOL_INFO_BUTTONS, 0, 0},
@@ -924,6 +985,8 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"auto-move window", "map route begins", mapWindow, WMUS_NOTIFY_ROUTE_BEGIN, 0, 0},
         {"auto-move window", "map route cancelled", mapWindow, WMUS_NOTIFY_ROUTE_CANCELLED, 0, 0},
         {"troop command window", "map unit command", mapWindow, WMUS_NOTIFY_UNITCOMMAND, 27, 0},
+        {"troop command window", "map plain move", mapWindow, WMUS_NOTIFY_PLAIN_MOVE, 0, 0},
+        {"map", "map present", mapWindow, WMUS_NOTIFY_PRESENT, 0, 0},
         // The tool window's buttons follow the main window.
         {"main window", "tool hex size", slot(SlotToolWindow), WMUS_TOOL_HEX_SIZE, 0, 0},
         {"main window", "tool weapon list latch", slot(SlotToolWindow), WMUS_TOOL_WEAPON_LIST_OPEN, 0, 0},
@@ -962,8 +1025,15 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"avoidance table", "avoidance table closes", mainWindow, WMUS_CLOSE_LANDAVOIDLIST, 0, 0},
         {"transport table", "transport table closes", mainWindow, WMUS_CLOSE_LANDTRANSPORTLIST, 0, 0},
         {"production types", "weapon list refresh", slot(SlotWeaponList), WMUS_INFO_REFRESH, 0, 0},
+        {"main window", "weapon list types rebuilt", slot(SlotWeaponList), VNQCWeaponListWindow::kTypesRebuilt, 0, 0},
+        {"phase thread", "land list redraw", slot(SlotLandList), WMUS_INFO_REDRAW, 0, 0},
+        {"game start", "country window redraw", slot(SlotCountryInfo), WMUS_INFO_REDRAW, 0, 0},
+        {"game start", "situation redraw", slot(SlotConditionInfo), WMUS_INFO_REDRAW, 0, 0},
+        {"game start", "battle results redraw", slot(SlotSenkaInfo), WMUS_INFO_REDRAW, 0, 0},
+        {"game start", "troop list shows the current country", slot(SlotTroopList), WMUS_TROOPLIST_SHOW_CURRENT, 0, 0},
+        {"situation window", "situation page repaint", slot(SlotConditionInfo), VNQCConditionInfoWindow::kRepaintPage, 0, 0},
         {"main window", "panel strategic button", panel, WMUS_PANEL_STRATEGIC_BUTTON, 0, 0},
-        {"main window", "strategic panel leave", strategic, WMUS_STRATEGY_PANEL_LEAVE, 0, 0},
+        {"main window", "strategic panel leave", strategic, WMUS_STRATEGY_WRITE_BACK, 0, 0},
         // The main window's answers to the other windows' requests.
         {"battle confirmation", "troop list on", mainWindow, WMUS_ENABLE_TROOPLIST, 1, 0},
         {"event notice", "troop list off", mainWindow, WMUS_DISABLE_TROOPLIST, 0, 0},
@@ -975,7 +1045,7 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"rules", "turn's music ends", mainWindow, WMUS_COUNTRY_TURN_END, 0, 0},
         {"rules", "start phase ends", mainWindow, WMUS_START_PHASE_END, 0, 0},
         {"rules", "game start", mainWindow, WMUS_GAME_START, 0, 0},
-        {"info panel", "strategic screen", mainWindow, WMUS_REQ_STRATEGIC_SCREEN, 0, 0},
+        {"info panel", "strategic screen", mainWindow, WMUS_TOGGLE_STRATEGIC_SCREEN, 0, 0},
         {"progress window", "pause answered", mainWindow, WMUS_THINK_ANSWER_PAUSE, 0, 0},
         {"progress window", "turn taken back", mainWindow, WMUS_THINK_TAKE_TURN_BACK, 0, 0},
         {"map", "route target", mainWindow, WMUS_AUTOMOVE_FINISH_ROUTE, 0, MAKELONG(2, 2)},
@@ -997,6 +1067,7 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"main window", "progress stop released", slot(SlotThinkProgress), WMUS_THINK_FACE_RUNNING, 0, 0},
         {"progress window", "progress paused", slot(SlotThinkProgress), WMUS_THINK_PAUSED, 0, 0},
         {"progress window", "progress resumed", slot(SlotThinkProgress), WMUS_THINK_RESUMED, 0, 0},
+        {"main window", "progress nothing", slot(SlotThinkProgress), WMUS_THINK_NOTHING, 0, 0},
         {"rules", "progress window closes", mainWindow, WMUS_CLOSE_THINKPROGRESS, 0, 0},
         // The windows' close requests, then the tool window's opening ones.
         {"history window", "history closes", mainWindow, WMUS_CLOSE_HISTORY, 0, 0},
@@ -1013,7 +1084,7 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"tool window", "situation window", mainWindow, WMUS_TOOLREQ_CONDITION_INFO, 0, 0},
         {"tool window", "weapon list", mainWindow, WMUS_TOOLREQ_WEAPON_LIST, 0, 0},
         {"tool window", "land list", mainWindow, WMUS_TOOLREQ_LAND_LIST, 0, 0},
-        {"tool window", "tool window closes", mainWindow, WMUS_TOOLREQ_CLOSE, 0, 0},
+        {"tool window", "tool window closes", mainWindow, WMUS_CLOSE_TOOLWINDOW, 0, 0},
         // The phase thread's requests, with a payload that asks for no dialog:
         // no refill or supply record, no campaign deployment waiting, no
         // carried troop to place.
@@ -1026,9 +1097,16 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         {"phase thread", "phase thread ended", mainWindow, WMUS_PHASE_THREAD_ENDED, 0, 0},
         {"phase thread", "turns begin", mainWindow, WMUS_GAME_TURNS_BEGIN, 0, 0},
         {"phase thread", "nothing to do", mainWindow, WMUS_NOTHING, 0, 0},
+        // Another program's requests to open a map or a saved game by its
+        // catalogue ids: taken only while no game runs (the quit below finds
+        // the game still running).
+        {"another program", "scenario by id", mainWindow, WMUS_OPEN_SCENARIO_BY_ID, 0, 0},
+        {"another program", "saved game by id", mainWindow, WMUS_OPEN_SAVE_BY_ID, 0, 0},
+        {"troop list", "troop list buttons", slot(SlotTroopList), WMUS_TROOPLIST_BUTTONS, 0, 0},
         // Last, as they forget the game's view: the main window's closing of a game.
         {"game close", "map view reset", mapWindow, WMUS_NOTIFY_RESETVIEW, 0, 0},
         {"game close", "panel forgets the game", panel, WMUS_PANEL_NO_GAME, 0, 0},
+        {"game close", "weapon list without the game", slot(SlotWeaponList), VNQCWeaponListWindow::kGameClosed, 0, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.sender) + " -> " + r.message);
@@ -1039,6 +1117,126 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         pumpFor(20);
     }
     EXPECT_FALSE(main->isBattleAnimationPending()) << "the battle request without a scene is over";
+    {
+        // The map's animations and its redraw of one hex end the phase
+        // thread's wait on the map, which the rules hold while they play.
+        const int col = game().troop(1, 0).col, row = game().troop(1, 0).row;
+        struct MapRow {
+            const char* message;
+            UINT id;
+            WPARAM wParam;
+            LPARAM lParam;
+        };
+        const MapRow mapRows[] = {
+            {"attack", WMUS_NOTIFY_ATTACK_ANIM, MAKELONG(col - 1, row), MAKELONG(col, row)},
+            {"bomb", WMUS_NOTIFY_BOMB_ANIM, MAKELONG(6, 6), MAKELONG(0, 0)},
+            {"area attack", WMUS_NOTIFY_MEGA_ATTACK_ANIM, MAKELONG(6, 6), 0},
+            // Off the map: no troop is marked destroyed.
+            {"troop destroyed", WMUS_NOTIFY_DESTROY_TROOP_ANIM, MAKELONG(200, 200), MAKELONG(1, 0)},
+            {"hex redrawn", WMUS_NOTIFY_UPDATE_POS, 6, 6},
+        };
+        ASSERT_TRUE(game().isRunning()) << "a held wait of a stopped game is answered at once";
+        for (const MapRow& r : mapRows) {
+            SCOPED_TRACE(r.message);
+            ktCEvent held;
+            game().holdMapWait(&held);
+            WindowMessage m{r.id, r.wParam, r.lParam, 0};
+            EXPECT_EQ(main->mapWindow()->onMessage(m), 1) << "message " << r.id << " is not handled";
+            EXPECT_TRUE(held.wait(0)) << "the map's wait is left held";
+            game().signalBlinkDone();  // a row that failed leaves no wait on the stack behind
+        }
+        EXPECT_GT(game().troop(1, 0).memberCount(), 0) << "the animations change no troop";
+    }
+    {
+        // The tool window's and the menu's open requests, one by one, each
+        // with its window closed first: the window is open afterwards.
+        installLandTableWindows();
+        installRuleInfoWindow();
+        const std::pair<UINT, ToolWindowSlot> opens[] = {
+            {WMUS_OPEN_LANDLIST, SlotLandList},
+            {WMUS_OPEN_LANDMOVELIST, SlotLandMoveList},
+            {WMUS_OPEN_LANDAVOIDLIST, SlotLandAvoidList},
+            {WMUS_OPEN_LANDTRANSPORTLIST, SlotLandTransportList},
+            {WMUS_OPEN_WEAPONLIST, SlotWeaponList},
+            {WMUS_OPEN_RULEINFO, SlotRuleInfo},
+            {WMUS_OPEN_TOOLWINDOW, SlotToolWindow},
+            {WMUS_OPEN_TROOPLIST, SlotTroopList},
+            {WMUS_OPEN_DESTROYTROOPLIST, SlotDestroyTroopList},
+            {WMUS_OPEN_COUNTRYINFO, SlotCountryInfo},
+            {WMUS_OPEN_CONDITIONINFO, SlotConditionInfo},
+            {WMUS_OPEN_SENKAINFO, SlotSenkaInfo},
+            {WMUS_OPEN_HISTORY, SlotHistory},
+            {WMUS_OPEN_WININFO, SlotWinInfo},
+        };
+        for (const auto& [id, opened] : opens) {
+            SCOPED_TRACE(opened);
+            main->toolWindows().close(opened);
+            ASSERT_FALSE(main->toolWindows().isOpen(opened));
+            WindowMessage m{id, 0, 0, 0};
+            EXPECT_EQ(main->onMessage(m), 1) << "message " << id << " is not handled";
+            EXPECT_TRUE(main->toolWindows().isOpen(opened)) << "message " << id << " opened no window";
+        }
+        // The tool window's rule button closes the rule information and
+        // opens it again.
+        for (const bool expected : {false, true}) {
+            WindowMessage m{WMUS_TOOLREQ_RULE_INFO, 0, 0, 0};
+            EXPECT_EQ(main->onMessage(m), 1) << "the tool window's rule request is not handled";
+            EXPECT_EQ(main->toolWindows().isOpen(SlotRuleInfo), expected);
+        }
+        // A rule page hands its items' commands to the rule window: the
+        // window's close button asks the main window to close it.
+        ktCWindow* rules = main->toolWindows().window(SlotRuleInfo);
+        ASSERT_TRUE(rules && rules->hwnd);
+        SendMessageA(rules->hwnd, VNQCRuleDialog::kPageCommand, 1155, BN_CLICKED);
+        EXPECT_TRUE(pumpUntil([&] { return !main->toolWindows().isOpen(SlotRuleInfo); }, 5000))
+            << "the rule page's command did not reach its window";
+    }
+    {
+        // The situation graph's page hands its buttons to the situation
+        // window: a country's mark shows or hides its line.
+        auto* situation = dynamic_cast<VNQCConditionInfoWindow*>(main->toolWindows().window(SlotConditionInfo));
+        ASSERT_TRUE(situation && situation->hwnd);
+        const uint8_t shown = situation->shownMask();
+        SendMessageA(situation->hwnd, VNQCConditionInfoWindow::kForwardedCommand, VNQCConditionInfoWindow::kFirstMark,
+                     BN_CLICKED);
+        EXPECT_EQ(situation->shownMask(), static_cast<uint8_t>(shown ^ 1));
+        // The victory window's panels hand theirs on: its cancel asks the
+        // main window to close it.
+        ktCWindow* victory = main->toolWindows().window(SlotWinInfo);
+        ASSERT_TRUE(victory && victory->hwnd);
+        SendMessageA(victory->hwnd, VNQCCommandPanel::kForwardedCommand, IDCANCEL, BN_CLICKED);
+        EXPECT_TRUE(pumpUntil([&] { return !main->toolWindows().isOpen(SlotWinInfo); }, 5000))
+            << "the victory panel's command did not reach its window";
+        // The troop list turns back to the country whose turn it is.
+        auto* troops = dynamic_cast<VNQCTroopListWindow*>(main->toolWindows().window(SlotTroopList));
+        ASSERT_TRUE(troops && troops->hwnd);
+        SendMessageA(troops->hwnd, WMUS_TROOPLIST_SHOW_COUNTRY, 1, 0);
+        ASSERT_EQ(troops->shownCountry(), 1);
+        SendMessageA(troops->hwnd, WMUS_TROOPLIST_SHOW_CURRENT, 0, 0);
+        EXPECT_EQ(troops->shownCountry(), 0);
+    }
+    {
+        // The auto-move palette's requests: the route setting begins, its
+        // input pauses for the destination, it ends, and the run marks the
+        // game as changed since its save.
+        ASSERT_FALSE(game().isRouteSettingRunning());
+        WindowMessage begin{WMUS_AUTOMOVE_BEGIN_ROUTE, 0, 0, 0};
+        EXPECT_EQ(main->onMessage(begin), 1);
+        EXPECT_TRUE(game().isRouteSettingRunning());
+        session->addTroopToGroup(0, 0);
+        WindowMessage pause{WMUS_AUTOMOVE_PAUSE_ROUTE, 0, 0, 0};
+        EXPECT_EQ(main->onMessage(pause), 1);
+        EXPECT_TRUE(session->isRouteInputOff());
+        WindowMessage end{WMUS_AUTOMOVE_END_ROUTE, 0, 0, 0};
+        EXPECT_EQ(main->onMessage(end), 1);
+        EXPECT_FALSE(game().isRouteSettingRunning());
+        EXPECT_EQ(session->groupSize(), 0);
+        game().setSavedFlag(1);
+        WindowMessage run{WMUS_AUTOMOVE_RUN, 0, 0, 0};
+        EXPECT_EQ(main->onMessage(run), 1);
+        EXPECT_EQ(game().savedFlag(), 0);
+        pumpFor(50);
+    }
     {
         // The level effect's poster waits on its event with no time-out: the
         // map sets it even for an effect it has nothing to show.
@@ -1095,11 +1293,24 @@ TEST_F(GameWindows, EveryPostedMessageIsAnsweredByItsReceiver)
         }
         EXPECT_TRUE(boxes.boxes().empty());
     }
+    {
+        // Last of all, the game's end: the main window closes the game's
+        // windows (the survivors' registration, if offered, declined).
+        MessageBoxInterceptor boxes(IDNO);
+        ASSERT_TRUE(main->toolWindows().isOpen(SlotTroopList));
+        WindowMessage m{WMUS_GAME_END, 0, 0, 0};
+        EXPECT_EQ(main->onMessage(m), 1) << "the game's end is not handled";
+        EXPECT_FALSE(main->toolWindows().isOpen(SlotTroopList)) << "the game's windows stay after its end";
+        for (const CapturedBox& box : boxes.boxes()) EXPECT_EQ(box.text, "生き残った部隊をマイ部隊に登録しますか？");
+        pumpFor(50);
+    }
     for (ToolWindowSlot s : opened) main->toolWindows().close(s);
-    main->toolWindows().close(SlotThinkProgress);
+    for (ToolWindowSlot s : {SlotThinkProgress, SlotLandMoveList, SlotLandAvoidList, SlotLandTransportList, SlotRuleInfo})
+        main->toolWindows().close(s);
     for (ToolWindowSlot s : {SlotTroopList, SlotHistory, SlotHistoryOption, SlotTroopListOption, SlotDestroyTroopList,
                              SlotCountryInfo, SlotSenkaInfo, SlotConditionInfo, SlotWinInfo, SlotThinkProgress,
-                             SlotWeaponList, SlotLandList, SlotLandListOption})
+                             SlotWeaponList, SlotLandList, SlotLandListOption, SlotLandMoveList, SlotLandAvoidList,
+                             SlotLandTransportList, SlotRuleInfo})
         VNQCToolWindowSlots::setMaker(s, nullptr);
 }
 

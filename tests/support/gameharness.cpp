@@ -428,7 +428,7 @@ void GameHarness::onMainMessage(UINT message, WPARAM wParam, LPARAM lParam)
         game_->answerWindowRequest(reinterpret_cast<ktCEvent*>(lParam), refill ? refillAnswer_ : supplyAnswer_);
         return;
     }
-    if (message == WMUS_SHOW_BATTLE) {
+    if (message == WMUS_BATTLE_ANIMATION) {
         if (battleDisplay_) battleDisplay_(wParam, lParam);
         return;
     }

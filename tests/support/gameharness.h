@@ -136,7 +136,7 @@ public:
     void setDeployAnswer(DeployAnswer answer) { deployAnswer_ = std::move(answer); }
     void setMainWindowShown(bool shown);
     // The battle display the main window opens on a shown battle
-    // (WMUS_SHOW_BATTLE: wParam the scene records, lParam the sound option); it
+    // (WMUS_BATTLE_ANIMATION: wParam the scene records, lParam the sound option); it
     // runs on the test's thread inside the stand-in's answer. Without one
     // nobody ends the battle's wait.
     using BattleDisplay = std::function<void(WPARAM scene, LPARAM sound)>;
