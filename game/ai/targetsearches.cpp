@@ -11,6 +11,7 @@
 #include "game/rules/moverange.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kLandMineMovement = 3;
@@ -185,7 +186,7 @@ bool VNQCMineClearSiteSearch::isChokepoint(int col, int row, int kind) const
 
 void VNQCMineClearSiteSearch::visit(int col, int row)
 {
-    const HexCell& cell = game_.hexCell(col, row);
+    const HexCell& cell = std::as_const(game_).hexCell(col, row);
     const int kind = cell.mineKind;
     if (kind != MinesLand && kind != MinesSea) return;
     const int bit = 1 << country_;

@@ -62,7 +62,7 @@ bool readPhaseGuidanceFlag(int phase)
     return environment(SettingPhaseGuideFirst + phase).readBool(true);
 }
 
-VNQCGame::VNQCGame() = default;
+VNQCGame::VNQCGame() { noteHexesWritable(); }
 
 void VNQCGame::missingWindowHook(const char* what)
 {
@@ -123,6 +123,7 @@ void VNQCGame::choosePlayMode(const std::function<void()>& askPlayMode)
 void VNQCGame::allocateLayersAndLists()
 {
     hexCells_.assign(kMapHexes, HexCell{});
+    noteHexesWritable();
     hexFlags_.assign(kMapHexes, 0);
     thinkMap_ = std::make_unique<VNQCThinkMap>();
     auto constructedList = [] {

@@ -175,7 +175,19 @@ public:
     // civil goal's column and row, 2 and 4 the second's, 8 and 9 their enabled flags.
     const uint8_t* civilBlock() const { return allianceBlock_; }
     uint8_t* civilBlock() { return allianceBlock_; }
-    HexCell* hexLayerA() { return hexCells_.data(); }
+    HexCell* hexLayerA()
+    {
+        noteHexesWritable();
+        return hexCells_.data();
+    }
+    const HexCell* hexLayerA() const { return hexCells_.data(); }
+    // Changes whenever the hex cells are handed out for writing (a write
+    // through a reference taken before that is not seen): what is worked
+    // out from the cells alone holds while it reads alike. Unique among all
+    // games of the process, so a game made where an old one was never
+    // answers with the old one's figure.
+    std::uint64_t hexRevision() const { return hexRevision_.load(std::memory_order_relaxed); }
+    void noteHexesWritable();
     // A caller may write any bit through the layer: each may be set anywhere.
     uint16_t* flagLayer()
     {
@@ -266,7 +278,11 @@ public:
     void setMapSize(int width, int height);
     bool isOnMap(int col, int row) const { return col >= 0 && row >= 0 && col < mapWidth_ && row < mapHeight_; }
 
-    HexCell& hexCell(int col, int row) { return hexCells_[hexIndex(col, row)]; }
+    HexCell& hexCell(int col, int row)
+    {
+        noteHexesWritable();
+        return hexCells_[hexIndex(col, row)];
+    }
     const HexCell& hexCell(int col, int row) const { return hexCells_[hexIndex(col, row)]; }
     HexOccupancy& hexOccupancy(int col, int row) { return hexOccupancy_[hexIndex(col, row)]; }
     const HexOccupancy& hexOccupancy(int col, int row) const { return hexOccupancy_[hexIndex(col, row)]; }
@@ -1540,6 +1556,7 @@ private:
     CountryRecord countries_[kCountryCount]{};
     uint8_t allianceBlock_[10]{};
     std::vector<HexCell> hexCells_;
+    std::atomic<std::uint64_t> hexRevision_{0};
     std::vector<uint16_t> hexFlags_;
     // Every display flag bit that may be set on some hex: a bit outside it
     // is set nowhere, and a clear of it over the whole map has nothing to do.

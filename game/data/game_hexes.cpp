@@ -51,8 +51,21 @@ const TerrainRecord kNoTerrain{};
 
 }  // namespace
 
+namespace {
+
+// The last revision handed to any game's hex cells.
+std::atomic<std::uint64_t> lastHexRevision{0};
+
+}  // namespace
+
+void VNQCGame::noteHexesWritable()
+{
+    hexRevision_.store(lastHexRevision.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
 void VNQCGame::setMapSize(int width, int height)
 {
+    noteHexesWritable();
     mapWidth_ = std::clamp(width, 0, 256);
     mapHeight_ = std::clamp(height, 0, 256);
 }
@@ -560,9 +573,10 @@ void VNQCGame::markDestroyedTroopHex(int col, int row, int side, int index)
 
 void VNQCGame::clearHexLayerMarks()
 {
+    HexCell* const cells = hexLayerA();
     for (int row = 0; row < mapHeight_; ++row) {
         for (int col = 0; col < mapWidth_; ++col) {
-            HexCell& cell = hexCell(col, row);
+            HexCell& cell = cells[hexIndex(col, row)];
             cell.marks13 = 0;
             cell.marks15 = 0;
         }

@@ -83,7 +83,7 @@ void VNQCGame::mapSectionTable(MapSectionTable& table)
     table.header = &headerHolder_.header();
     table.countries = countries_;
     table.rules = &currentRules_;
-    table.hexCells = hexCells_.data();
+    table.hexCells = hexLayerA();
     table.hexOccupancy = hexOccupancy_.data();
     table.hexPictures = hexPictures_->records();
     table.hexPictureIndex = hexPictures_->index();
@@ -126,6 +126,8 @@ bool VNQCGame::readScenarioSections(const uint8_t* image, size_t size, const std
 
 void VNQCGame::buildFacilityLists()
 {
+    // The loaders write the cells through the section table's pointer.
+    noteHexesWritable();
     facilities_.clear();
     pillboxes_.clear();
     overlayTerrains_.clear();

@@ -413,6 +413,7 @@ void VNQCGame::readSaveSections(VNQCSaveReader& in, bool network)
         const uint32_t s = in.sizeWord(sizeof(HexCell));
         in.need(static_cast<uint64_t>(s) * cells);
         for (int i = 0; i < cells; ++i) in.record(&hexCells_[i], sizeof(HexCell), s);
+        noteHexesWritable();
         for (int i = 0; i < cells; ++i)
             if (hexCells_[i].terrainType >= master_.terrain().size()) in.damaged("地形番号が地形表の外");
         prepareHexLayers();

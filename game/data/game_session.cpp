@@ -36,6 +36,7 @@ void VNQCGame::clearLoadedState()
     headerHolder_.reset();
     master_.restoreTerrain();
     std::fill(hexCells_.begin(), hexCells_.end(), HexCell{});
+    noteHexesWritable();
     std::fill(hexFlags_.begin(), hexFlags_.end(), 0);
     clearHexOccupancy();
     setMapSize(0, 0);
@@ -132,6 +133,7 @@ void VNQCGame::startNewGame()
     placeTroopsOnHexes();
     const int cells = mapWidth() * mapHeight();
     clearAbsentCountryFacilities();
+    noteHexesWritable();
     for (int i = 0; i < cells; ++i) {
         HexCell& h = hexCells_[i];
         if (h.territory >= 1 && h.territory <= kCountryCount && !isTakingPart(h.territory - 1)) h.clearTerritory();

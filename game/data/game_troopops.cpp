@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -674,8 +675,10 @@ void VNQCGame::markActed(int list, int index, int currentCountry)
         HexPoint n{};
         hexNeighbour(n, t.col, t.row, d, mapWidth_, mapHeight_);
         if (n.col < 0) continue;
-        HexCell& cell = hexCell(n.col, n.row);
-        if (cell.mineKind == kind) cell.minesKnownBy |= static_cast<uint8_t>(1 << currentCountry);
+        // Written only where it changes: a write hands the cells out anew.
+        const HexCell& cell = std::as_const(*this).hexCell(n.col, n.row);
+        const auto bit = static_cast<uint8_t>(1 << currentCountry);
+        if (cell.mineKind == kind && !(cell.minesKnownBy & bit)) hexCell(n.col, n.row).minesKnownBy |= bit;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "game/rules/commandsession.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int kHeadquartersCode = 39;
@@ -484,7 +485,7 @@ bool VNQCCommandSession::collectLandMineHexes(std::vector<HexPoint>& out, int co
                                               bool knownOnly) const
 {
     return collectMineHexes(game_, out, col, row, [&](int c, int r) {
-        const HexCell& cell = game_.hexCell(c, r);
+        const HexCell& cell = std::as_const(game_).hexCell(c, r);
         if (!knownOnly) return cell.canHoldLandMines(game_.effectiveTerrain(c, r));
         return cell.mineKind == MinesLand && country >= 0 && country < 8 && (cell.minesKnownBy & (1 << country));
     });
@@ -494,7 +495,7 @@ bool VNQCCommandSession::collectNavalMineHexes(std::vector<HexPoint>& out, int c
                                                bool knownOnly) const
 {
     return collectMineHexes(game_, out, col, row, [&](int c, int r) {
-        const HexCell& cell = game_.hexCell(c, r);
+        const HexCell& cell = std::as_const(game_).hexCell(c, r);
         if (!knownOnly) return cell.canHoldSeaMines(game_.effectiveTerrain(c, r));
         return cell.mineKind == MinesSea && country >= 0 && country < 8 && (cell.minesKnownBy & (1 << country));
     });
@@ -635,7 +636,7 @@ bool VNQCCommandSession::isExposedToInterception(int col, int row, int list, int
 bool VNQCCommandSession::isMinedForTroop(int col, int row, int list, int index) const
 {
     const int layer = layerOf(list, index);
-    const HexCell& cell = game_.hexCell(col, row);
+    const HexCell& cell = std::as_const(game_).hexCell(col, row);
     if (cell.mineCount == 0) return false;
     return (layer == kGroundLayer && cell.mineKind == MinesLand) || (layer == 4 && cell.mineKind == MinesSea);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 // ---- The queue ----
@@ -493,18 +494,120 @@ bool VNQCMoveRange::nearWindow(int col, int row, int distance) const
            row <= window_.y1 + distance;
 }
 
+namespace {
+
+// What a range reads of the cells alone, worked out once for a revision of
+// the map's cells (see VNQCGame::hexRevision): the step into each hex for
+// one movement class, and the hexes where more than the step is read
+// (closed borders, known minefields, battle marks). The computer player
+// builds thousands of ranges a turn over the same cells; a write hands the
+// cells out for writing first, and the next range works its table out again.
+// The game, the revision of its cells and the map's size a table holds for.
+struct HexTableKey {
+    const VNQCGame* game = nullptr;
+    std::uint64_t revision = 0;
+    int width = 0, height = 0;
+
+    static HexTableKey of(const VNQCGame& game)
+    {
+        return {&game, game.hexRevision(), game.mapWidth(), game.mapHeight()};
+    }
+    bool operator==(const HexTableKey&) const = default;
+};
+
+struct HexStepTable {
+    HexTableKey key;
+    std::uint8_t steps[2][256]{};
+    // By hex, col + row x width.
+    std::vector<std::uint8_t> step;
+};
+
+struct HexSpecials {
+    HexTableKey key;
+    // The columns of row r's special hexes: cols[rowStart[r] .. rowStart[r + 1]).
+    std::vector<int> rowStart;
+    std::vector<std::uint16_t> cols;
+};
+
+bool isSpecialHex(const HexCell& cell)
+{
+    return (cell.borders[0] | cell.borders[1] | cell.borders[2] | cell.marks13 | cell.marks15 | cell.minesKnownBy) != 0;
+}
+
+struct HexTableCache {
+    std::mutex lock;
+    std::vector<std::shared_ptr<const HexStepTable>> steps;
+    std::shared_ptr<const HexSpecials> specials;
+};
+
+// Shared by every thread and never destroyed, like the kept arrays.
+HexTableCache& hexTableCache()
+{
+    static HexTableCache* const cache = new HexTableCache();
+    return *cache;
+}
+
+// The tables of as many movement classes as a turn uses, and one more map's.
+constexpr size_t kMaxStepTables = 64;
+
+std::shared_ptr<const HexStepTable> stepTableFor(const VNQCGame& game, const std::uint8_t (&steps)[2][256])
+{
+    const HexTableKey key = HexTableKey::of(game);
+    const int width = key.width, height = key.height;
+    HexTableCache& cache = hexTableCache();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    for (const auto& table : cache.steps)
+        if (table->key == key && std::memcmp(table->steps, steps, sizeof table->steps) == 0) return table;
+    auto table = std::make_shared<HexStepTable>();
+    table->key = key;
+    std::memcpy(table->steps, steps, sizeof table->steps);
+    table->step.resize(static_cast<size_t>(width) * height);
+    const HexCell* const cells = game.hexLayerA();
+    for (int i = 0; i < width * height; ++i) {
+        const HexCell& cell = cells[i];
+        const int code = (cell.river & 0x3F) == 0 ? cell.terrainType : game.effectiveTerrainType(i % width, i / width);
+        table->step[i] = steps[cell.roadMask != 0][code];
+    }
+    // The tables of older revisions answer no build again.
+    std::erase_if(cache.steps, [&](const auto& t) { return t->key.game == &game && t->key.revision != key.revision; });
+    if (cache.steps.size() >= kMaxStepTables) cache.steps.erase(cache.steps.begin());
+    cache.steps.push_back(table);
+    return table;
+}
+
+std::shared_ptr<const HexSpecials> specialHexesOf(const VNQCGame& game)
+{
+    const HexTableKey key = HexTableKey::of(game);
+    const int width = key.width, height = key.height;
+    HexTableCache& cache = hexTableCache();
+    std::lock_guard<std::mutex> hold(cache.lock);
+    if (cache.specials && cache.specials->key == key) return cache.specials;
+    auto specials = std::make_shared<HexSpecials>();
+    specials->key = key;
+    specials->rowStart.assign(static_cast<size_t>(height) + 1, 0);
+    const HexCell* const cells = game.hexLayerA();
+    for (int row = 0; row < height; ++row) {
+        specials->rowStart[row] = static_cast<int>(specials->cols.size());
+        for (int col = 0; col < width; ++col)
+            if (isSpecialHex(cells[col + row * width])) specials->cols.push_back(static_cast<std::uint16_t>(col));
+    }
+    specials->rowStart[height] = static_cast<int>(specials->cols.size());
+    cache.specials = specials;
+    return specials;
+}
+
+}  // namespace
+
 void VNQCMoveRange::fillCostBytes(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256])
 {
-    const HexCell* const cells = game_.hexLayerA();
-    const auto terrainOf = [&](int i) {
-        const HexCell& cell = cells[i];
-        return (cell.river & 0x3F) == 0 ? cell.terrainType : game_.effectiveTerrainType(i % width_, i / width_);
-    };
+    const VNQCGame& game = game_;
+    const HexCell* const cells = game.hexLayerA();
     // With the troops marked: hexes of this phase's interception battles
-    // and wiped-out commands, read in the same pass over the cells.
+    // and wiped-out commands.
     const unsigned battleMark = markUnits_ && layer_ >= 0 && layer_ < 8 ? 1u << layer_ : 0u;
     const VNQCThinkMap* think = thinkMapFilter_ && mode_ != 1 ? game_.thinkMap() : nullptr;
-    // The step by terrain code and road: for a torpedo run 1 on the water it runs through.
+    // The step by road (row 1) or not, and terrain code: for a torpedo run 1
+    // on the water it runs through, road or not.
     std::uint8_t steps[2][256];
     if (mode_ == 1) {
         std::fill(std::begin(steps[0]), std::end(steps[0]), 0);
@@ -537,33 +640,33 @@ void VNQCMoveRange::fillCostBytes(const std::uint8_t (&plain)[256], const std::u
                 openSides_[index(n.col, n.row)] &= static_cast<std::uint8_t>(~(1 << ((d + 3) % 6)));
         }
     };
-    // The arrays through plain pointers, the members read once.
     std::uint8_t* const bytes = costBytes_.data();
     std::uint32_t* const flags = flags_.data();
     const int width = width_;
-    const bool road = mode_ != 1;
-    // One pass over the window's cells. The steps of a row go to the stack
-    // first: a byte stored into the array could be any object to the
-    // compiler, and the think map's bits would be read again after each.
-    std::uint8_t rowSteps[256];
-    for (int row = window_.y0; row <= window_.y1; ++row) {
-        for (int from = window_.x0; from <= window_.x1; from += 256) {
-            const int to = std::min(window_.x1, from + 255);
-            for (int col = from, i = col + row * width; col <= to; ++col, ++i) {
+    if (window_.x1 >= 0) {
+        const std::shared_ptr<const HexStepTable> table = stepTableFor(game, steps);
+        const std::shared_ptr<const HexSpecials> specials = specialHexesOf(game);
+        const int n = window_.x1 - window_.x0 + 1;
+        for (int row = window_.y0; row <= window_.y1; ++row) {
+            const int from = window_.x0 + row * width;
+            std::memcpy(bytes + from, table->step.data() + from, static_cast<size_t>(n));
+            if (think)
+                for (int col = window_.x0, i = from; col <= window_.x1; ++col, ++i)
+                    if (!think->isOpenHex(col, row)) bytes[i] = 0;
+            // The special hexes of the row inside the window.
+            const std::uint16_t* first = specials->cols.data() + specials->rowStart[row];
+            const std::uint16_t* last = specials->cols.data() + specials->rowStart[row + 1];
+            for (const std::uint16_t* c = std::lower_bound(first, last, window_.x0); c != last && *c <= window_.x1; ++c) {
+                const int col = *c, i = col + row * width;
                 const HexCell& cell = cells[i];
-                const int code = (cell.river & 0x3F) == 0 ? cell.terrainType : terrainOf(i);
-                std::uint8_t step = steps[road && cell.roadMask != 0][code];
-                if (think && !think->isOpenHex(col, row)) step = 0;
-                rowSteps[col - from] = step;
                 std::uint32_t mark = (cell.marks13 | cell.marks15) & battleMark ? MoveInterceptArea : 0u;
                 if (cell.mineKind == mineKind && (cell.minesKnownBy & knownBit)) {
                     mark |= MoveKnownMinefield;
                     if (avoidMinefields_) mined.push_back(i);
                 }
                 if (mark) flags[i] |= mark;
-                if (cell.borders[0] | cell.borders[1] | cell.borders[2]) closeSides(col, row, i);
+                closeSides(col, row, i);
             }
-            std::copy(rowSteps, rowSteps + (to - from + 1), bytes + from + row * width);
         }
     }
     // The ring just outside the window (with no window, the corner hex).

@@ -12,6 +12,7 @@
 #include "game/rules/troopactions.h"
 #include "game/rules/windowservices.h"
 #include "tests/support/gameharness.h"
+#include "tests/support/keptsteps.h"
 #include "tools/mapwriter/mapsource.h"
 
 #include "tests/support/recordingwindows.h"
@@ -306,4 +307,35 @@ TEST_F(Bridges, AStandingBridgeDestroyedIsClosedAndRestoredOpensAgain)
     EXPECT_EQ(watcher.notices().back().action, NoticeRestored);
     EXPECT_EQ(watcher.notices().back().after, full);
     EXPECT_EQ(countHistory(game(), HistRestoration), rounds);
+}
+
+TEST_F(Bridges, ATanksRangeAfterABridgeIsBuiltAndDestroyedAnswersAsOneWorkedOutAfresh)
+{
+    const int tank = troopAt(2, 3);
+    ASSERT_GE(tank, 0);
+    const auto setUp = [](VNQCMoveRange& r) {
+        r.setMovementPoints(40);
+        r.setMarkUnits(true);
+        r.setSecondPass(true);
+    };
+    const auto rangeNow = [&] {
+        VNQCMoveRange r(game(), 0, tank);
+        setUp(r);
+        r.compute();
+        return r;
+    };
+    const VNQCMoveRange beforeBridge = rangeNow();
+    buildTemporaryBridge();
+    ASSERT_EQ(game().hexCell(3, 2).terrainType, kTemporaryBridge);
+    EXPECT_TRUE(keptStepsAnswerAsFresh(game(), 0, tank, beforeBridge, setUp)) << "temporary bridge built";
+
+    const VNQCMoveRange beforeBlast = rangeNow();
+    const int n = game().findOverlayTerrain(3, 2);
+    ASSERT_GE(n, 0);
+    game().overlayTerrain(n).durability = 1;
+    VNQCActionDestroy destroy(game(), *session, 0, engineers);
+    ASSERT_TRUE(destroy.isTargetHex(3, 2));
+    destroy.execute(packed(3, 2), -1);
+    ASSERT_EQ(game().hexCell(3, 2).terrainType, kDeepRiver);
+    EXPECT_TRUE(keptStepsAnswerAsFresh(game(), 0, tank, beforeBlast, setUp)) << "temporary bridge destroyed";
 }

@@ -15,6 +15,7 @@
 #include "game/rules/commandsession.h"
 #include "game/rules/troopactions.h"
 #include "tests/support/gameharness.h"
+#include "tests/support/keptsteps.h"
 #include "tools/mapwriter/mapsource.h"
 
 #include "tests/support/recordingwindows.h"
@@ -51,15 +52,16 @@ class CommandRules : public testing::Test {
 protected:
     // Country 0 (user) in the west, country 1 (computer) in the east of a
     // 10 x 6 plain; a road runs along row 5; a city of country 0 at (1, 1)
-    // and the capital of country 1 at (8, 1).
-    void load(const std::string& troops)
+    // and the capital of country 1 at (8, 1). row2 replaces row 2 (f: forest).
+    void load(const std::string& troops, const std::string& row2 = "..........")
     {
         h = std::make_unique<GameHarness>(PlayNormal);
         VNQCMapSource source(h->game().masterData());
         std::string text = reinterpret_cast<const char*>(
             u8"size 10 6\nturns 20\ncountry 0 青の国 user funds=5000\ncountry 1 赤の国 comp funds=5000\n"
-            u8"legend . 平地\nlegend c 都市\nlegend C 首都\nterrain\n"
-            u8"..........\n.c......C.\n..........\n..........\n..........\n..........\n");
+            u8"legend . 平地\nlegend f 森林\nlegend c 都市\nlegend C 首都\nterrain\n"
+            u8"..........\n.c......C.\n");
+        text += row2 + "\n..........\n..........\n..........\n";
         text += "territory\n";
         for (int r = 0; r < 6; ++r) text += "1111122222\n";
         text += "roads\n..........\n..........\n..........\n..........\n..........\n++++++++++\n";
@@ -372,6 +374,28 @@ TEST_F(CommandRules, ARoadCommandLaysOneGradeOfRoadAlongItsFirstStep)
     EXPECT_EQ(game().hexCell(4, 2).roadGrade[oppositeDirection(d)], 1);
     EXPECT_EQ(game().engineerAmmunition(game().troop(0, e)), ammunition - 1);
     EXPECT_EQ(countHistory(game(), HistRoadBuilt), 1);
+}
+
+TEST_F(CommandRules, ATanksRangeAfterARoadIsLaidAnswersAsOneWorkedOutAfresh)
+{
+    // Forest from column 2 to 5 of row 2: the road makes its steps cheaper.
+    load("troop 0 421 3 2\ntroop 0 302 1 2\n", "..ffff....");
+    const int e = troopAt(0, 3, 2);
+    const int tank = troopAt(0, 1, 2);
+    ASSERT_GE(tank, 0);
+    // Without the troops' marks: only the road can make the range differ.
+    const auto setUp = [](VNQCMoveRange& r) {
+        r.setMovementPoints(40);
+        r.setSecondPass(true);
+    };
+    VNQCMoveRange before(game(), 0, tank);
+    setUp(before);
+    before.compute();
+    session().beginMoveCommand(0, e, false);
+    session().moveTroop({{4, 2}}, 4, 2, CommandRoad, 0, 0, false);
+    session().endTroopCommand(0);
+    ASSERT_NE(game().hexCell(4, 2).roadMask, 0);
+    EXPECT_TRUE(keptStepsAnswerAsFresh(game(), 0, tank, before, setUp));
 }
 
 namespace {
