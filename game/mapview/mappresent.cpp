@@ -3,6 +3,7 @@
 // picture surface.
 #include "game/mapview/mapwindow.h"
 
+#include "framework/dc.h"
 #include "framework/directdraw.h"
 #include "framework/error.h"
 #include "game/data/game.h"
@@ -25,17 +26,6 @@ constexpr int kQuickLand = 2;
 constexpr int kQuickLabel = 4;
 // The troop-only background keeps its two small icons below the panel.
 constexpr int kTroopPanelHeight = 140;
-
-struct MemoryDC {
-    explicit MemoryDC(HBITMAP bitmap) : dc(CreateCompatibleDC(nullptr)), old(SelectObject(dc, bitmap)) {}
-    ~MemoryDC()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-    }
-    HDC dc;
-    HGDIOBJ old;
-};
 
 void drawText(HDC dc, const char* text, RECT r, COLORREF colour, UINT flags = 0)
 {
@@ -216,16 +206,16 @@ void VNQCMapWindow::composeQuickInfo(int col, int row)
         if ((mask & kQuickLabel) && game->hexPictures().hasPicture(col, row)) {
             label = std::make_unique<ktCBitmap>();
             label->loadFile(bitmapPath("quicklabel.bmp").c_str());
-            MemoryDC dc(label->handle());
+            ktCMemoryDC dc(nullptr, label->handle());
             if (const std::vector<uint8_t>* packed = game->hexPictures().pictureAt(col, row); packed && !packed->empty()) {
                 ktCBitmap picture;
                 picture.createFromMemory(packed->data(), packed->size(), 0, 0);
                 const SIZE ps = picture.getSize();
-                MemoryDC source(picture.handle());
+                ktCMemoryDC source(nullptr, picture.handle());
                 const double scale = std::min(280.0 / std::max<LONG>(1, ps.cx), 240.0 / std::max<LONG>(1, ps.cy));
                 const int w = static_cast<int>(ps.cx * scale), h = static_cast<int>(ps.cy * scale);
-                SetStretchBltMode(dc.dc, COLORONCOLOR);
-                StretchBlt(dc.dc, 8 + (280 - w) / 2, 8 + (240 - h) / 2, w, h, source.dc, 0, 0, ps.cx, ps.cy, SRCCOPY);
+                SetStretchBltMode(dc.hdc, COLORONCOLOR);
+                StretchBlt(dc.hdc, 8 + (280 - w) / 2, 8 + (240 - h) / 2, w, h, source.hdc, 0, 0, ps.cx, ps.cy, SRCCOPY);
             }
             if (mask & (kQuickTroop | kQuickLand)) labelOffset = -label->getSize().cy;
             const int index = game->hexPictureIndex(col, row) - 1;
@@ -237,11 +227,11 @@ void VNQCMapWindow::composeQuickInfo(int col, int row)
             const int width = large ? 12 * n : 8 * n;
             const int lineHeight = large ? 24 : 16;
             const int x0 = (264 - width) / 2;
-            HGDIOBJ oldFont = SelectObject(dc.dc, game->font(large ? 0 : 4));
-            SetBkMode(dc.dc, TRANSPARENT);
-            drawText(dc.dc, name.c_str(), RECT{x0 + 17, 213, x0 + 17 + width, 213 + lineHeight}, RGB(0, 0, 0));
-            drawText(dc.dc, name.c_str(), RECT{x0 + 16, 212, x0 + 16 + width, 212 + lineHeight}, RGB(255, 255, 255));
-            SelectObject(dc.dc, oldFont);
+            HGDIOBJ oldFont = SelectObject(dc.hdc, game->font(large ? 0 : 4));
+            SetBkMode(dc.hdc, TRANSPARENT);
+            drawText(dc.hdc, name.c_str(), RECT{x0 + 17, 213, x0 + 17 + width, 213 + lineHeight}, RGB(0, 0, 0));
+            drawText(dc.hdc, name.c_str(), RECT{x0 + 16, 212, x0 + 16 + width, 212 + lineHeight}, RGB(255, 255, 255));
+            SelectObject(dc.hdc, oldFont);
         }
 
         if (const char* backgroundFile = quickBackground(mask)) {
@@ -252,11 +242,11 @@ void VNQCMapWindow::composeQuickInfo(int col, int row)
             const SIZE size = bitmapFileSize(backgroundFile);
             ktCClientDC screen(hwnd);
             panel = std::make_unique<ktCBitmap>(screen.hdc, size.cx, size.cy);
-            MemoryDC dc(panel->handle());
-            ktCDC out(dc.dc);
+            ktCMemoryDC dc(nullptr, panel->handle());
+            ktCDC out(dc.hdc);
             out.drawBitmap(0, 0, background.handle(), RECT{0, 0, size.cx, size.cy});
-            HGDIOBJ oldFont = SelectObject(dc.dc, game->font(4));
-            SetBkMode(dc.dc, TRANSPARENT);
+            HGDIOBJ oldFont = SelectObject(dc.hdc, game->font(4));
+            SetBkMode(dc.hdc, TRANSPARENT);
             if (mask & kQuickTroop) {
                 const int layers = game->rule(RuleStacking) ? 6 : 1;
                 const int viewer = game->progress().viewingCountry;
@@ -283,12 +273,12 @@ void VNQCMapWindow::composeQuickInfo(int col, int row)
                                                  s->isTroopInGroup(unit.list, unit.index);
                         if (t.autoMove == 1 || routeMember) colour = RGB(0, 255, 0);
                     }
-                    drawText(dc.dc, shortTroopName(t.name).c_str(), RECT{28, y, 284, y + 16}, colour, DT_END_ELLIPSIS);
+                    drawText(dc.hdc, shortTroopName(t.name).c_str(), RECT{28, y, 284, y + 16}, colour, DT_END_ELLIPSIS);
                     if (t.flags & TroopActed)
                         out.drawBitmapTransparent(200, y, icons.handle(), RECT{0, 144, 16, 160}, kMagenta);
                     char members[16];
                     std::snprintf(members, sizeof members, "%2d/%2d", t.memberCount(), t.fullMemberCount);
-                    drawText(dc.dc, members, RECT{220, y, 260, y + 16}, RGB(255, 255, 255));
+                    drawText(dc.hdc, members, RECT{220, y, 260, y + 16}, RGB(255, 255, 255));
                     if (t.flags & TroopCarriesCargo)
                         out.drawBitmapTransparent(268, y, icons.handle(), RECT{16, 144, 32, 160}, kMagenta);
                 }
@@ -305,17 +295,17 @@ void VNQCMapWindow::composeQuickInfo(int col, int row)
                 } else if (!facility && game->hexCell(col, row).roadMask) {
                     name += "（道路）";
                 }
-                drawText(dc.dc, name.c_str(), RECT{108, top, 268, top + 16}, RGB(255, 255, 255));
+                drawText(dc.hdc, name.c_str(), RECT{108, top, 268, top + 16}, RGB(255, 255, 255));
                 const bool building = game->terrainRecord(t).category > TerrainBuilding;
                 auto landingMark = [&](bool may) { return !may ? "×" : building ? (game->rule(RuleBasingAtAnyBuilding) ? "全" : "味") : "○"; };
-                drawText(dc.dc, game->isFlag16TerrainAt(col, row) ? "○" : "×", RECT{88, top + 22, 104, top + 38},
+                drawText(dc.hdc, game->isFlag16TerrainAt(col, row) ? "○" : "×", RECT{88, top + 22, 104, top + 38},
                          RGB(255, 255, 255));
-                drawText(dc.dc, landingMark(game->isHelicopterBaseAt(col, row, -1)), RECT{156, top + 22, 172, top + 38},
+                drawText(dc.hdc, landingMark(game->isHelicopterBaseAt(col, row, -1)), RECT{156, top + 22, 172, top + 38},
                          RGB(255, 255, 255));
-                drawText(dc.dc, landingMark(game->isVtolBaseAt(col, row, -1)), RECT{248, top + 22, 264, top + 38},
+                drawText(dc.hdc, landingMark(game->isVtolBaseAt(col, row, -1)), RECT{248, top + 22, 264, top + 38},
                          RGB(255, 255, 255));
             }
-            SelectObject(dc.dc, oldFont);
+            SelectObject(dc.hdc, oldFont);
         }
     } catch (ktCError* e) {
         sheetFailed("quick info", e);
