@@ -133,6 +133,8 @@ ktCPaintDC::~ktCPaintDC()
 
 ktCMemoryDC::ktCMemoryDC(HDC dc) : ktCDC(CreateCompatibleDC(dc)) {}
 
+ktCMemoryDC::ktCMemoryDC(HDC dc, HGDIOBJ object) : ktCMemoryDC(dc) { select(object); }
+
 ktCMemoryDC::~ktCMemoryDC()
 {
     if (!hdc) return;

@@ -72,6 +72,8 @@ public:
 class ktCMemoryDC : public ktCDC {
 public:
     explicit ktCMemoryDC(HDC dc);
+    // ... with object selected into it at once.
+    ktCMemoryDC(HDC dc, HGDIOBJ object);
     ~ktCMemoryDC() override;
     void select(HGDIOBJ object);
     // Puts back what the DC held at first, freeing the selected bitmap for

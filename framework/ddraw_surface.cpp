@@ -145,12 +145,11 @@ void copyBitmapToSurface(IDirectDrawSurface7* surface, HBITMAP bitmap, int x, in
 
     HDC dc = nullptr;
     if (FAILED(surface->GetDC(&dc))) throw new ktCDirectDrawError(ktCDirectDrawError::SurfaceDC);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    StretchBlt(dc, 0, 0, static_cast<int>(description.dwWidth), static_cast<int>(description.dwHeight), memory, x,
-               y, width, height, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    {
+        const ktCMemoryDC memory(dc, bitmap);
+        StretchBlt(dc, 0, 0, static_cast<int>(description.dwWidth), static_cast<int>(description.dwHeight),
+                   memory.hdc, x, y, width, height, SRCCOPY);
+    }
     surface->ReleaseDC(dc);
 }
 

@@ -1,5 +1,6 @@
 #include "weaponbook/picturefile.h"
 
+#include "framework/dc.h"
 #include "framework/error.h"
 #include "framework/file.h"
 
@@ -187,20 +188,17 @@ bool decodeBmp(const std::vector<std::uint8_t>& bytes, PictureImage& out, std::s
     wanted.bmiHeader.biPlanes = 1;
     wanted.bmiHeader.biBitCount = 32;
     wanted.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
+    const ktCMemoryDC memory(nullptr);
     void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(memory, &wanted, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP section = CreateDIBSection(memory.hdc, &wanted, DIB_RGB_COLORS, &bits, nullptr, 0);
     int rows = 0;
     if (section && bits) {
-        rows = SetDIBits(memory, section, 0, static_cast<UINT>(h), bytes.data() + file.bfOffBits,
+        rows = SetDIBits(memory.hdc, section, 0, static_cast<UINT>(h), bytes.data() + file.bfOffBits,
                          reinterpret_cast<const BITMAPINFO*>(bytes.data() + sizeof file), DIB_RGB_COLORS);
         GdiFlush();
         if (rows == h) std::memcpy(pixels.data(), bits, pixels.size() * 4);
     }
     if (section) DeleteObject(section);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
     if (rows != h) {
         reason = "BMP の画素を読めません";
         return false;

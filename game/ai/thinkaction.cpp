@@ -126,6 +126,19 @@ public:
     void run(int gc, int gr, int type, int attack, int argA, int argB);
 
 private:
+    // The hex a run settles on and what it does there.
+    struct Choice {
+        int best = 0;
+        HexPoint hex{-1, -1};
+        bool isClaim = false;
+        ThinkAttackChoice attack;
+    };
+
+    bool prepare(int gc, int gr, int type);
+    std::vector<HexPoint> collectCandidates(int allowance) const;
+    Choice choose(const std::vector<HexPoint>& candidates, const VNQCMoveRange* toGoal, int type, int attack);
+    void weighGoalHex(Choice& choice, HexPoint h, int score, bool moved, int type) const;
+    void carryOut(const Choice& choice, HexPoint goal, int type, int argA, int argB, bool fast);
     int scoreHex(int type, int c, int r, int cost, int d) const;
     int goalCommand(int type, int c, int r, int argA, int argB, bool atGoal) const;
     bool isClaimable(int type) const;
@@ -402,15 +415,15 @@ void VNQCMoveAndAct::execute(int c, int r, int cmd, int argA, int argB, bool fas
     advanceThinkProgress(a_.context());
 }
 
-void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int argB)
+bool VNQCMoveAndAct::prepare(int gc, int gr, int type)
 {
-    TroopRecord& t = game_.troop(a_.country, a_.troop);
+    const TroopRecord& t = game_.troop(a_.country, a_.troop);
     type_ = game_.masterData().unitType(t.unitTypeId);
-    if (!type_ || !a_.rangeA) return;
-    if (t.used == 0 && t.carryOverHigh == 0) return;
-    if (isPortBlockedByMines()) return;
+    if (!type_ || !a_.rangeA) return false;
+    if (t.used == 0 && t.carryOverHigh == 0) return false;
+    if (isPortBlockedByMines()) return false;
     const bool hasGoal = gc != -1;
-    if (hasGoal && (!game_.isOnMap(gc, gr) || game_.terrainMoveValue(gc, gr, type_->movementType) == 0)) return;
+    if (hasGoal && (!game_.isOnMap(gc, gr) || game_.terrainMoveValue(gc, gr, type_->movementType) == 0)) return false;
     if (type_->layer() <= kAirLayerLast) buildReturnCostMap();
     if (type_->code == kUnitCodeBomber) a_.layerMask = 0x1F;
 
@@ -418,10 +431,30 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         needsSupply_ = game_.supplyStock(t) < 1;
         if (!needsSupply_ && hasGoal && !game_.facilityAt(t.col, t.row)) isSupplier_ = true;
     }
+    return true;
+}
+
+std::vector<HexPoint> VNQCMoveAndAct::collectCandidates(int allowance) const
+{
+    const TroopRecord& t = game_.troop(a_.country, a_.troop);
+    const VNQCMoveRange& A = *a_.rangeA;
+    std::vector<HexPoint> candidates;
+    CandidateWalker walker(game_);
+    walker.walk(t.col, t.row, allowance, [&](int c, int r) {
+        if (A.normalCostAt(c, r) >= 0) candidates.push_back({c, r});
+    });
+    return candidates;
+}
+
+void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int argB)
+{
+    if (!prepare(gc, gr, type)) return;
+    const TroopRecord& t = game_.troop(a_.country, a_.troop);
+    const bool hasGoal = gc != -1;
     bool fast = false;
     if (hasGoal && game_.rule(RuleFastMove) && (type == GoalOccupy || type == GoalStore || type == GoalChangeArms))
         fast = wantsFastMove(gc, gr);
-    int allowance = fast ? game_.fastMoveAllowance(t) : game_.moveAllowance(t);
+    const int allowance = fast ? game_.fastMoveAllowance(t) : game_.moveAllowance(t);
 
     const VNQCMoveRange& A = *a_.rangeA;
     // The goal range's budget for a goal the troop reaches within its fuel:
@@ -429,19 +462,10 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
     const int reachCost = hasGoal ? A.normalCostAt(gc, gr) : -1;
     const int bound = reachCost >= 0 ? std::min(2 * reachCost + 4 * allowance + kGoalMargin, kGoalRangePoints) : kGoalRangePoints;
 
-    std::vector<HexPoint> candidates;
-    auto collect = [&](int radius) {
-        candidates.clear();
-        CandidateWalker walker(game_);
-        walker.walk(t.col, t.row, radius, [&](int c, int r) {
-            if (A.normalCostAt(c, r) >= 0) candidates.push_back({c, r});
-        });
-    };
-    collect(allowance);
+    std::vector<HexPoint> candidates = collectCandidates(allowance);
     if (candidates.empty() && !fast && game_.rule(RuleFastMove) && game_.fastMoveAllowance(t) > allowance) {
-        allowance = game_.fastMoveAllowance(t);
         fast = true;
-        collect(allowance);
+        candidates = collectCandidates(game_.fastMoveAllowance(t));
     }
 
     // Distance to the goal of every hex the troop may move to.
@@ -453,11 +477,18 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         if (toGoal->normalCostAt(t.col, t.row) < 0) return;
     }
 
+    const Choice choice = choose(candidates, toGoal.get(), type, attack);
+    if (choice.best == 0 || choice.hex.col < 0) return;
+    carryOut(choice, {gc, gr}, type, argA, argB, fast);
+}
+
+VNQCMoveAndAct::Choice VNQCMoveAndAct::choose(const std::vector<HexPoint>& candidates, const VNQCMoveRange* toGoal,
+                                              int type, int attack)
+{
+    const TroopRecord& t = game_.troop(a_.country, a_.troop);
+    const VNQCMoveRange& A = *a_.rangeA;
     const int layer = type_->layer();
-    int best = 0;
-    HexPoint chosen{-1, -1};
-    bool isClaim = false;
-    ThinkAttackChoice attackChoice;
+    Choice choice;
     const int threshold = attack ? thinkAttackThreshold(game_, a_.country, a_.delegated != 0) : 0;
     const bool selfDestruct = attack && a_.isSelfDestructMode();
     std::optional<VNQCNeighbourSupply> supply;
@@ -473,46 +504,57 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         int bonus = 0;
         if (cost >= 0) bonus = kAlternativeBonus;
         else cost = A.normalCostAt(c, r);
-        const int d = hasGoal ? toGoal->normalCostAt(c, r) : kNoGoalDistance;
+        const int d = toGoal ? toGoal->normalCostAt(c, r) : kNoGoalDistance;
         const int plain = scoreHex(type, c, r, cost, d);
         const int score = plain + bonus;
-        if (hasGoal && score > best) {
-            bool rejected = false;
-            bool taken = false;
-            if (A.isMarked(c, r)) {
-                if (moved && !skipsOwnUnitTest(type) && game_.seesTroopInHex(c, r, a_.country, layer)) rejected = true;
-                if (!rejected) {
-                    best = score;
-                    chosen = h;
-                    isClaim = false;
-                    attackChoice = {};
-                    taken = true;
-                }
-            }
-            if (!taken && isClaimable(type) && !a_.lastPass) {
-                HexOccupant o{};
-                if (game_.unitAt(c, r, layer, o) && o.list == a_.country && o.index != a_.troop &&
-                    !(game_.troop(o.list, o.index).flags & TroopActed)) {
-                    best = score;
-                    chosen = h;
-                    isClaim = true;
-                    attackChoice = {};
-                }
-            }
-        }
+        if (toGoal && score > choice.best) weighGoalHex(choice, h, score, moved, type);
         if (attack && plain > 0 && A.isMarked(c, r)) {
-            const int before = best;
-            if (selfDestruct) a_.weighSelfDestructFrom(c, r, score, best, attackChoice);
-            else weighAttacksFrom(game_, a_, c, r, moved, score, threshold, best, attackChoice);
-            if (best != before) {
-                chosen = h;
-                isClaim = false;
+            const int before = choice.best;
+            if (selfDestruct) a_.weighSelfDestructFrom(c, r, score, choice.best, choice.attack);
+            else weighAttacksFrom(game_, a_, c, r, moved, score, threshold, choice.best, choice.attack);
+            if (choice.best != before) {
+                choice.hex = h;
+                choice.isClaim = false;
             }
         }
     }
-    if (best == 0 || chosen.col < 0) return;
-    if (isClaim) {
-        work_.claim(a_.troop, chosen.col, chosen.row, layer);
+    return choice;
+}
+
+void VNQCMoveAndAct::weighGoalHex(Choice& choice, HexPoint h, int score, bool moved, int type) const
+{
+    const int layer = type_->layer();
+    if (a_.rangeA->isMarked(h.col, h.row)) {
+        const bool ownInTheWay =
+            moved && !skipsOwnUnitTest(type) && game_.seesTroopInHex(h.col, h.row, a_.country, layer);
+        if (!ownInTheWay) {
+            choice.best = score;
+            choice.hex = h;
+            choice.isClaim = false;
+            choice.attack = {};
+            return;
+        }
+    }
+    if (!isClaimable(type) || a_.lastPass) return;
+    // A hex one of our own troops that has not acted yet holds: claimed for
+    // the goal, the troop there moves on first.
+    HexOccupant o{};
+    if (game_.unitAt(h.col, h.row, layer, o) && o.list == a_.country && o.index != a_.troop &&
+        !(game_.troop(o.list, o.index).flags & TroopActed)) {
+        choice.best = score;
+        choice.hex = h;
+        choice.isClaim = true;
+        choice.attack = {};
+    }
+}
+
+void VNQCMoveAndAct::carryOut(const Choice& choice, HexPoint goal, int type, int argA, int argB, bool fast)
+{
+    const TroopRecord& t = game_.troop(a_.country, a_.troop);
+    const HexPoint chosen = choice.hex;
+    const ThinkAttackChoice& attackChoice = choice.attack;
+    if (choice.isClaim) {
+        work_.claim(a_.troop, chosen.col, chosen.row, type_->layer());
         work_.setDone(a_.troop);
         return;
     }
@@ -538,7 +580,7 @@ void VNQCMoveAndAct::run(int gc, int gr, int type, int attack, int argA, int arg
         advanceThinkProgress(a_.context());
         return;
     }
-    const bool atGoal = chosen.col == gc && chosen.row == gr;
+    const bool atGoal = chosen.col == goal.col && chosen.row == goal.row;
     const int cmd = goalCommand(type, chosen.col, chosen.row, argA, argB, atGoal);
     execute(chosen.col, chosen.row, cmd, argA, argB, fast);
 }

@@ -139,13 +139,7 @@ bool VNQCThinkProcActionCarryInfantry::landingTarget(int p, int& col, int& row)
         const FacilityRecord& fac = g.facility(f);
         const HexPoint drop = carrierStopNear(g, country, troop, *rangeA, fac.col, fac.row, minRadius, reach);
         if (drop.col < 0 || !acceptsDrop(f, drop.col, drop.row)) continue;
-        TroopRecord& pt = g.troop(country, p);
-        const TroopOrder before = pt.order;
-        pt.order = TroopOrder{};
-        pt.order.kind = OrderRideToFacility;
-        pt.order.words[2] = static_cast<std::uint16_t>(troop);
-        pt.order.words[4] = static_cast<std::uint16_t>(f + 1);
-        context().work.orderChanged(p, before, pt.order);
+        setRideOrder(p, f);
         col = fac.col;
         row = fac.row;
         return true;
@@ -167,51 +161,72 @@ void VNQCThinkProcActionCarryInfantry::commit()
     }
     int p = passenger();
     if (p < 0 || !isThinkTroopAlive(g, country, p)) return;
-    if ((t.flags & TroopCarriesCargo) && !g.carriesTroop(t, country, p, country, false)) {
-        int aboard = -1;
-        g.walkCargo(t, country, 0, [&](int list, int index, int) {
-            if (list != country || !hasOccupationBit(g, g.troop(list, index))) return false;
-            aboard = index;
-            return true;
-        });
-        if (aboard >= 0) {
-            TroopRecord& pt = g.troop(country, aboard);
-            const TroopOrder before = pt.order;
-            pt.order = TroopOrder{};
-            pt.order.kind = OrderRideToFacility;
-            pt.order.words[2] = static_cast<std::uint16_t>(troop);
-            context().work.orderChanged(aboard, before, pt.order);
-            writeOrder(OrderCarryPassenger, 0, 0, aboard, 0, 0);
-            p = aboard;
-        }
-    }
+    if ((t.flags & TroopCarriesCargo) && !g.carriesTroop(t, country, p, country, false)) p = adoptPassengerAboard(p);
     const TroopRecord& pt = g.troop(country, p);
     const int reach = std::max(1, g.moveAllowance(pt));
     const int minRadius = type->layer() == kGroundLayer || !g.rule(RuleStacking) ? 1 : 0;
-    if (g.carriesTroop(t, country, p, country, false)) {
-        // Carry: toward the facility the passenger rides to, or one the
-        // landing search finds; set down where it can reach it.
-        int tc = -1, tr = -1;
-        const int f = pt.order.kind == OrderRideToFacility ? pt.order.words[4] - 1 : -1;
-        if (f >= 0 && f < static_cast<int>(g.facilities().size())) {
-            const FacilityRecord& fac = g.facility(f);
-            if (!fac.hasOwner() || g.isEnemy(country, fac.ownerCountry())) tc = fac.col, tr = fac.row;
-        }
-        if (tc < 0 && !landingTarget(p, tc, tr)) return;
-        HexPoint drop = carrierStopNear(g, country, troop, *rangeA, tc, tr, minRadius, reach);
-        if (drop.col < 0) drop = {tc, tr};
-        if (t.col != drop.col || t.row != drop.row) moveAndAct(drop.col, drop.row, GoalMove, 0, 0, 0);
-        if (t.col == drop.col && t.row == drop.row) {
-            TroopRecord& rider = g.troop(country, p);
-            if (rider.order.kind == OrderRideToFacility) rider.order.words[3] = 1;
-            // Set down: the passenger leaves toward its facility.
-            moveThinkTroop(context(), country, p, policy, tc, tr, GoalOccupy);
-        }
-        return;
+    if (g.carriesTroop(t, country, p, country, false)) setDown(p, minRadius, reach);
+    else pickUp(p, minRadius, reach);
+}
+
+void VNQCThinkProcActionCarryInfantry::setRideOrder(int p, int facility)
+{
+    TroopRecord& rider = game().troop(country, p);
+    const TroopOrder before = rider.order;
+    rider.order = TroopOrder{};
+    rider.order.kind = OrderRideToFacility;
+    rider.order.words[2] = static_cast<std::uint16_t>(troop);
+    if (facility >= 0) rider.order.words[4] = static_cast<std::uint16_t>(facility + 1);
+    context().work.orderChanged(p, before, rider.order);
+}
+
+int VNQCThinkProcActionCarryInfantry::adoptPassengerAboard(int p)
+{
+    VNQCGame& g = game();
+    int aboard = -1;
+    g.walkCargo(self(), country, 0, [&](int list, int index, int) {
+        if (list != country || !hasOccupationBit(g, g.troop(list, index))) return false;
+        aboard = index;
+        return true;
+    });
+    if (aboard < 0) return p;
+    setRideOrder(aboard, -1);
+    writeOrder(OrderCarryPassenger, 0, 0, aboard, 0, 0);
+    return aboard;
+}
+
+void VNQCThinkProcActionCarryInfantry::setDown(int p, int minRadius, int reach)
+{
+    // Carry: toward the facility the passenger rides to, or one the
+    // landing search finds; set down where it can reach it.
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const TroopRecord& pt = g.troop(country, p);
+    int tc = -1, tr = -1;
+    const int f = pt.order.kind == OrderRideToFacility ? pt.order.words[4] - 1 : -1;
+    if (f >= 0 && f < static_cast<int>(g.facilities().size())) {
+        const FacilityRecord& fac = g.facility(f);
+        if (!fac.hasOwner() || g.isEnemy(country, fac.ownerCountry())) tc = fac.col, tr = fac.row;
     }
+    if (tc < 0 && !landingTarget(p, tc, tr)) return;
+    HexPoint drop = carrierStopNear(g, country, troop, *rangeA, tc, tr, minRadius, reach);
+    if (drop.col < 0) drop = {tc, tr};
+    if (t.col != drop.col || t.row != drop.row) moveAndAct(drop.col, drop.row, GoalMove, 0, 0, 0);
+    if (t.col != drop.col || t.row != drop.row) return;
+    TroopRecord& rider = g.troop(country, p);
+    if (rider.order.kind == OrderRideToFacility) rider.order.words[3] = 1;
+    // Set down: the passenger leaves toward its facility.
+    moveThinkTroop(context(), country, p, policy, tc, tr, GoalOccupy);
+}
+
+void VNQCThinkProcActionCarryInfantry::pickUp(int p, int minRadius, int reach)
+{
     // Pick up: for a passenger bound for its objective, where the delivery
     // estimate meets it on the quickest way there; otherwise a hex closest
     // the passenger where the carrier may stop.
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    const TroopRecord& pt = g.troop(country, p);
     HexPoint meet{-1, -1};
     if (const int objective = pt.objective - 1; objective >= 0 && objective < static_cast<int>(g.facilities().size())) {
         const auto passengerRange = rangeFor(g, country, p, pt.fuel);
@@ -226,29 +241,28 @@ void VNQCThinkProcActionCarryInfantry::commit()
     moveThinkTroop(context(), country, p, policy, t.col, t.row, GoalBoard, country, troop);
     if (g.carriesTroop(self(), country, p, country, false)) {
         self().order.words[3] = 0;
-        TroopRecord& rider = g.troop(country, p);
-        if (rider.order.kind != OrderRideToFacility || rider.order.words[2] != troop) {
-            // Aboard, the passenger rides until it is set down.
-            const TroopOrder before = rider.order;
-            rider.order = TroopOrder{};
-            rider.order.kind = OrderRideToFacility;
-            rider.order.words[2] = static_cast<std::uint16_t>(troop);
-            context().work.orderChanged(p, before, rider.order);
-        }
+        const TroopRecord& rider = g.troop(country, p);
+        // Aboard, the passenger rides until it is set down.
+        if (rider.order.kind != OrderRideToFacility || rider.order.words[2] != troop) setRideOrder(p, -1);
         return;
     }
+    giveUpAfterWaiting(p);
+}
+
+void VNQCThinkProcActionCarryInfantry::giveUpAfterWaiting(int p)
+{
+    VNQCGame& g = game();
     TroopOrder& o = self().order;
     const int turn = g.progress().turn;
     if (o.words[3] == 0) o.words[3] = static_cast<std::uint16_t>(turn);
-    if (turn - o.words[3] + 1 >= kPickUpWaitTurns) {
-        TroopRecord& rider = g.troop(country, p);
-        if (rider.order.kind == OrderRideToFacility && rider.order.words[2] == troop) {
-            const TroopOrder before = rider.order;
-            rider.order = TroopOrder{};
-            context().work.orderChanged(p, before, rider.order);
-        }
-        clearOrder();
+    if (turn - o.words[3] + 1 < kPickUpWaitTurns) return;
+    TroopRecord& rider = g.troop(country, p);
+    if (rider.order.kind == OrderRideToFacility && rider.order.words[2] == troop) {
+        const TroopOrder before = rider.order;
+        rider.order = TroopOrder{};
+        context().work.orderChanged(p, before, rider.order);
     }
+    clearOrder();
 }
 
 // ---- Code 6: escort an occupying infantry troop ----

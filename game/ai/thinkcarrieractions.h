@@ -27,6 +27,13 @@ protected:
 private:
     bool landingTarget(int p, int& col, int& row);
     bool acceptsDrop(int facility, int col, int row);
+    // The passenger rides this carrier, to the facility when one is given.
+    void setRideOrder(int p, int facility);
+    // An occupying troop already aboard becomes the passenger; else p stays.
+    int adoptPassengerAboard(int p);
+    void setDown(int p, int minRadius, int reach);
+    void pickUp(int p, int minRadius, int reach);
+    void giveUpAfterWaiting(int p);
 };
 
 // The planning half of code 4: the pairing is made before other codes move

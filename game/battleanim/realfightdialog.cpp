@@ -127,22 +127,15 @@ VNQCRealFightEasyDialog::VNQCRealFightEasyDialog(ktCWindow* owner, VNQCGame* gam
         picture_ = clean_ = nullptr;
         return;
     }
-    pictureDc_ = CreateCompatibleDC(nullptr);
-    cleanDc_ = CreateCompatibleDC(nullptr);
-    oldPicture_ = SelectObject(pictureDc_, picture_);
-    oldClean_ = SelectObject(cleanDc_, clean_);
+    pictureDc_ = std::make_unique<ktCMemoryDC>(nullptr, picture_);
+    cleanDc_ = std::make_unique<ktCMemoryDC>(nullptr, clean_);
 }
 
 VNQCRealFightEasyDialog::~VNQCRealFightEasyDialog()
 {
-    if (pictureDc_) {
-        SelectObject(pictureDc_, oldPicture_);
-        DeleteDC(pictureDc_);
-    }
-    if (cleanDc_) {
-        SelectObject(cleanDc_, oldClean_);
-        DeleteDC(cleanDc_);
-    }
+    // The pictures come out of their DCs before they are freed.
+    pictureDc_.reset();
+    cleanDc_.reset();
     if (picture_) DeleteObject(picture_);
     if (clean_) DeleteObject(clean_);
 }
@@ -191,7 +184,7 @@ std::string VNQCRealFightEasyDialog::sideText(int side, int line) const
 
 COLORREF VNQCRealFightEasyDialog::pixel(int x, int y) const
 {
-    return pictureDc_ ? GetPixel(pictureDc_, x, y) : CLR_INVALID;
+    return pictureDc_ ? GetPixel(pictureDc_->hdc, x, y) : CLR_INVALID;
 }
 
 int VNQCRealFightEasyDialog::onInitDialog()
@@ -238,26 +231,26 @@ int VNQCRealFightEasyDialog::onInitDialog()
 void VNQCRealFightEasyDialog::drawSides()
 {
     if (!pictureDc_) return;
-    SetBkMode(pictureDc_, TRANSPARENT);
-    HGDIOBJ oldFont = game_ ? SelectObject(pictureDc_, game_->font(kListFont)) : nullptr;
+    SetBkMode(pictureDc_->hdc, TRANSPARENT);
+    HGDIOBJ oldFont = game_ ? SelectObject(pictureDc_->hdc, game_->font(kListFont)) : nullptr;
     for (int side = 0; side < 2; ++side) drawSide(side);
     if (!notice_.empty())
-        putText(pictureDc_, notice_, kRealFightNoticeArea, RGB(255, 255, 0),
+        putText(pictureDc_->hdc, notice_, kRealFightNoticeArea, RGB(255, 255, 0),
                 DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
-    if (oldFont) SelectObject(pictureDc_, oldFont);
+    if (oldFont) SelectObject(pictureDc_->hdc, oldFont);
 }
 
 void VNQCRealFightEasyDialog::drawSide(int side)
 {
     const int a = sideOffset(side);
-    putText(pictureDc_, sideText(side, 0), troopArea(a), kWhite);
-    putText(pictureDc_, sideText(side, 1), typeArea(a), kWhite);
-    putText(pictureDc_, sideText(side, 2), categoryArea(a), kWhite);
+    putText(pictureDc_->hdc, sideText(side, 0), troopArea(a), kWhite);
+    putText(pictureDc_->hdc, sideText(side, 1), typeArea(a), kWhite);
+    putText(pictureDc_->hdc, sideText(side, 2), categoryArea(a), kWhite);
     if (!seen(side)) return;
     const BattlePairSide& s = game_->battlePair().side[side];
     const TroopRecord& t = *troopOf(side);
     const UnitTypeRecord& type = *typeOf(side);
-    ktCDC dc(pictureDc_);
+    ktCDC dc(pictureDc_->hdc);
     game_->tileSheets().drawUnitIcon32(dc, a + 12, 12, s.country, t.unitTypeId, 1);
     const HBITMAP buttons = game_->picture(VNQCGame::PicturePanelButtons).handle();
     if (buttons) dc.drawBitmap(a + 190, 48, buttons, RealFightEasySheet::experienceMark(std::clamp(experienceLevelOf(t), 0, 5)));
@@ -268,7 +261,7 @@ void VNQCRealFightEasyDialog::drawSide(int side)
         if (s.membersBefore[i] <= 0) continue;
         const POINT icon = memberIconAt(side, i);
         if (symbols) dc.drawBitmapTransparent(icon.x, icon.y, symbols, {16 * column, 16 * row, 16 * column + 16, 16 * row + 16}, kMagenta);
-        putText(pictureDc_, twoDigits(s.membersBefore[i]), memberNumberArea(side, i), kWhite);
+        putText(pictureDc_->hdc, twoDigits(s.membersBefore[i]), memberNumberArea(side, i), kWhite);
     }
     drawWeapons(side);
 }
@@ -284,7 +277,7 @@ void VNQCRealFightEasyDialog::drawWeapons(int side)
     // A hex target is struck as ground.
     const UnitTypeRecord* opponent = typeOf(1 - side);
     const int targetClass = opponent ? opponent->targetClass() : 3;
-    ktCDC dc(pictureDc_);
+    ktCDC dc(pictureDc_->hdc);
     const HBITMAP buttons = game_->picture(VNQCGame::PicturePanelButtons).handle();
     for (int k = 0; k < weaponSlotCount; ++k) {
         if (!type.hasWeapon(k)) continue;
@@ -299,19 +292,19 @@ void VNQCRealFightEasyDialog::drawWeapons(int side)
         }
         const COLORREF ink = used ? kUsedWeaponInk : kWeaponInk;
         const WeaponSlot& w = type.weaponSlot(k);
-        putText(pictureDc_, fieldText(w.name, sizeof w.name), {a + 36, y, a + 228, y + 12}, ink);
+        putText(pictureDc_->hdc, fieldText(w.name, sizeof w.name), {a + 36, y, a + 228, y + 12}, ink);
         const int range = type.weaponHitRate(data, k, targetClass) > 0 ? type.weaponRange(data, k) : 0;
-        putText(pictureDc_, twoDigits(range), {a + 236, y, a + 248, y + 12}, ink);
-        putText(pictureDc_, twoDigits(type.weaponPower(data, k)), {a + 256, y, a + 268, y + 12}, ink);
-        putText(pictureDc_, twoDigits(t.ammunition[k]), {a + 276, y, a + 288, y + 12}, ink);
+        putText(pictureDc_->hdc, twoDigits(range), {a + 236, y, a + 248, y + 12}, ink);
+        putText(pictureDc_->hdc, twoDigits(type.weaponPower(data, k)), {a + 256, y, a + 268, y + 12}, ink);
+        putText(pictureDc_->hdc, twoDigits(t.ammunition[k]), {a + 276, y, a + 288, y + 12}, ink);
     }
 }
 
 void VNQCRealFightEasyDialog::drawNumber(int side, int member, int value)
 {
     const RECT r = memberNumberArea(side, member);
-    copyArea(pictureDc_, cleanDc_, r);
-    putText(pictureDc_, twoDigits(value), r, kWhite);
+    copyArea(pictureDc_->hdc, cleanDc_->hdc, r);
+    putText(pictureDc_->hdc, twoDigits(value), r, kWhite);
     refresh(r);
 }
 
@@ -320,10 +313,10 @@ void VNQCRealFightEasyDialog::drawNumber(int side, int member, int value)
 void VNQCRealFightEasyDialog::drawStep()
 {
     if (!pictureDc_ || !game_) return;
-    SetBkMode(pictureDc_, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(pictureDc_, game_->font(kListFont));
+    SetBkMode(pictureDc_->hdc, TRANSPARENT);
+    HGDIOBJ oldFont = SelectObject(pictureDc_->hdc, game_->font(kListFont));
     const HBITMAP buttons = game_->picture(VNQCGame::PicturePanelButtons).handle();
-    ktCDC dc(pictureDc_);
+    ktCDC dc(pictureDc_->hdc);
     for (int side = 0; side < 2; ++side) {
         if (!seen(side)) continue;
         const BattlePairSide& s = game_->battlePair().side[side];
@@ -338,7 +331,7 @@ void VNQCRealFightEasyDialog::drawStep()
             }
         }
     }
-    SelectObject(pictureDc_, oldFont);
+    SelectObject(pictureDc_->hdc, oldFont);
     if (hwnd) UpdateWindow(hwnd);
 }
 
@@ -350,13 +343,13 @@ void VNQCRealFightEasyDialog::drawCritical(bool on)
         if (!scene_[side].critical || !seen(side)) continue;
         const RECT r = criticalArea(side);
         if (on && buttons) {
-            ktCDC(pictureDc_).drawBitmap(r.left, r.top, buttons, RealFightEasySheet::kCriticalPlate);
-            HGDIOBJ oldFont = SelectObject(pictureDc_, game_->font(kListFont));
-            SetBkMode(pictureDc_, TRANSPARENT);
-            putText(pictureDc_, "クリティカル", r, kCriticalInk, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-            SelectObject(pictureDc_, oldFont);
+            ktCDC(pictureDc_->hdc).drawBitmap(r.left, r.top, buttons, RealFightEasySheet::kCriticalPlate);
+            HGDIOBJ oldFont = SelectObject(pictureDc_->hdc, game_->font(kListFont));
+            SetBkMode(pictureDc_->hdc, TRANSPARENT);
+            putText(pictureDc_->hdc, "クリティカル", r, kCriticalInk, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            SelectObject(pictureDc_->hdc, oldFont);
         } else {
-            copyArea(pictureDc_, cleanDc_, r);
+            copyArea(pictureDc_->hdc, cleanDc_->hdc, r);
         }
         refresh(r);
     }
@@ -388,7 +381,7 @@ int VNQCRealFightEasyDialog::onMessage(WindowMessage& m)
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        if (pictureDc_) BitBlt(dc, 0, 0, kClientWidth, kClientHeight, pictureDc_, 0, 0, SRCCOPY);
+        if (pictureDc_->hdc) BitBlt(dc, 0, 0, kClientWidth, kClientHeight, pictureDc_->hdc, 0, 0, SRCCOPY);
         EndPaint(hwnd, &ps);
         m.result = 0;
         return 1;
@@ -396,7 +389,7 @@ int VNQCRealFightEasyDialog::onMessage(WindowMessage& m)
     case WM_ERASEBKGND: {
         RECT r{};
         if (!pictureDc_ || !GetUpdateRect(hwnd, &r, FALSE)) return 0;
-        BitBlt(reinterpret_cast<HDC>(m.wParam), r.left, r.top, r.right - r.left, r.bottom - r.top, pictureDc_, r.left,
+        BitBlt(reinterpret_cast<HDC>(m.wParam), r.left, r.top, r.right - r.left, r.bottom - r.top, pictureDc_->hdc, r.left,
                r.top, SRCCOPY);
         m.result = 1;
         return 1;

@@ -10,10 +10,12 @@
 // nobody waits for it any more (the game is being closed).
 #pragma once
 
+#include "framework/dc.h"
 #include "framework/dialog.h"
 #include "game/rules/battledisplay.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class VNQCGame;
@@ -104,10 +106,8 @@ private:
     HBITMAP picture_ = nullptr;
     // The bare picture: a cell that changes is restored from it first.
     HBITMAP clean_ = nullptr;
-    HDC pictureDc_ = nullptr;
-    HDC cleanDc_ = nullptr;
-    HGDIOBJ oldPicture_ = nullptr;
-    HGDIOBJ oldClean_ = nullptr;
+    std::unique_ptr<ktCMemoryDC> pictureDc_;
+    std::unique_ptr<ktCMemoryDC> cleanDc_;
     int step_ = 0;
     bool closeTimer_ = false;
     bool stepTimer_ = false;

@@ -94,33 +94,29 @@ RealFightLayer::RealFightLayer(int panel) : panel_(panel)
     HDC screen = GetDC(nullptr);
     void* bits = nullptr;
     picture_ = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    dc_ = CreateCompatibleDC(screen);
+    memory_ = std::make_unique<ktCMemoryDC>(screen);
     ReleaseDC(nullptr, screen);
-    if (!picture_ || !dc_ || !bits) return;
+    if (!picture_ || !memory_->hdc || !bits) return;
     bits_ = static_cast<std::uint16_t*>(bits);
     std::memset(bits_, 0, kLayerWidth * kLayerHeight * sizeof(std::uint16_t));
     if (!sharedFont)
         sharedFont = CreateFontA(18, 0, 0, 0, FW_BOLD, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, "ＭＳ ゴシック");
-    previousBitmap_ = SelectObject(dc_, picture_);
+    memory_->select(picture_);
     if (sharedFont) {
         // Without the font the layer writes in the system font.
-        previousFont_ = SelectObject(dc_, sharedFont);
+        previousFont_ = SelectObject(memory_->hdc, sharedFont);
         holdsFont_ = true;
         ++sharedFontUsers;
     }
-    previousMode_ = SetBkMode(dc_, TRANSPARENT);
-    previousColour_ = SetTextColor(dc_, RGB(255, 255, 255));
+    SetBkMode(memory_->hdc, TRANSPARENT);
+    SetTextColor(memory_->hdc, RGB(255, 255, 255));
 }
 
 RealFightLayer::~RealFightLayer()
 {
-    if (dc_ && bits_) {
-        SetTextColor(dc_, previousColour_);
-        SetBkMode(dc_, previousMode_);
-        if (holdsFont_) SelectObject(dc_, previousFont_);
-        SelectObject(dc_, previousBitmap_);
-    }
-    if (dc_) DeleteDC(dc_);
+    // The picture and the shared font come out of the DC before they are freed.
+    if (holdsFont_) SelectObject(memory_->hdc, previousFont_);
+    memory_.reset();
     if (picture_) DeleteObject(picture_);
     if (holdsFont_ && --sharedFontUsers == 0) {
         DeleteObject(sharedFont);

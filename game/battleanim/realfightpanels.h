@@ -4,12 +4,14 @@
 // and one for the 960 x 300 panel. A click on either ends the running play.
 #pragma once
 
+#include "framework/dc.h"
 #include "framework/window.h"
 #include "game/battleanim/realfightstate.h"
 
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,23 +46,20 @@ public:
     RealFightLayer& operator=(const RealFightLayer&) = delete;
 
     bool ok() const { return bits_ != nullptr; }
-    HDC dc() const { return dc_; }
+    HDC dc() const { return memory_ ? memory_->hdc : nullptr; }
     std::uint16_t* bits() const { return bits_; }
     // Panel row y (0 = top); rows are 960 pixels apart whatever the width.
     std::uint16_t* row(int y) const { return bits_ + (kLayerHeight - 1 - y) * kLayerWidth; }
     int panel() const { return panel_; }
     // The bold font all layers share while any of them exists.
-    HFONT font() const { return holdsFont_ ? static_cast<HFONT>(GetCurrentObject(dc_, OBJ_FONT)) : nullptr; }
+    HFONT font() const { return holdsFont_ ? static_cast<HFONT>(GetCurrentObject(dc(), OBJ_FONT)) : nullptr; }
 
 private:
     HBITMAP picture_ = nullptr;
-    HDC dc_ = nullptr;
+    std::unique_ptr<ktCMemoryDC> memory_;
     std::uint16_t* bits_ = nullptr;
-    HGDIOBJ previousBitmap_ = nullptr;
     HGDIOBJ previousFont_ = nullptr;
     bool holdsFont_ = false;
-    int previousMode_ = 0;
-    COLORREF previousColour_ = 0;
     int panel_;
 };
 

@@ -1,5 +1,6 @@
 #include "game/battleanim/realfightscene.h"
 
+#include "framework/dc.h"
 #include "game/battleanim/realfightdraw.h"
 #include "game/battleanim/realfightsceneparts.h"
 
@@ -738,11 +739,9 @@ void paintSideTexts(RealFightScene& scene, int side, int frame)
     write(x0 + 150, 256, s.typeName);
     write(x0 + 150, 25, s.troopName);
     if (scene.iconSheet) {
-        HDC icons = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(icons, scene.iconSheet);
-        GdiTransparentBlt(dc, x0 + 130, 26, 16, 16, icons, 16 * s.iconIndex, 16 * (s.country + 1), 16, 16, RGB(255, 0, 255));
-        SelectObject(icons, old);
-        DeleteDC(icons);
+        ktCMemoryDC icons(dc, scene.iconSheet);
+        GdiTransparentBlt(dc, x0 + 130, 26, 16, 16, icons.hdc, 16 * s.iconIndex, 16 * (s.country + 1), 16, 16,
+                          RGB(255, 0, 255));
     }
     SetTextColor(dc, RGB(255, 255, 255));
     GdiFlush();

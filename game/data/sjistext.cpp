@@ -105,3 +105,20 @@ bool isMidiFileName(const char* name)
     return end[0] == '.' && (end[1] == 'm' || end[1] == 'M') && (end[2] == 'i' || end[2] == 'I') &&
            (end[3] == 'd' || end[3] == 'D');
 }
+
+std::string trimAtBlank(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == ' ') return text.substr(0, i);
+        if (isShiftJisLeadByte(c) && i + 1 < text.size()) {
+            // The full-width blank is 0x81 0x40; a trail byte 0x40 after any
+            // other lead byte is part of its character.
+            if (c == wideBlankLead && static_cast<unsigned char>(text[i + 1]) == wideBlankTrail) return text.substr(0, i);
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return text;
+}

@@ -23,6 +23,10 @@ void toLowerAscii(char* text);
 // out = text without the run of blanks (ASCII or the full-width blank) at its end.
 void trimTrailingBlanks(std::string& out, const char* text);
 
+// The text up to its first half-width or full-width blank (a trail byte is
+// never taken for a blank).
+std::string trimAtBlank(const std::string& text);
+
 // Byte index of the last backslash that is not the trail byte of a
 // double-byte character; -1 when there is none.
 int lastBackslashIndex(const char* path);

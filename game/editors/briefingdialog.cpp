@@ -35,10 +35,6 @@ constexpr int kMinimapBox = 128;
 constexpr POINT kMinimapBoxOrigin{20, 134};
 constexpr int kStoryViewTop = 128, kStoryViewHeight = 336, kMissionViewTop = 126, kMissionViewHeight = 504;
 
-HFONT gameFont(int index)
-{
-    return noticeFont(index);
-}
 
 std::unique_ptr<ktCBitmap> loadBitmap(const char* name)
 {

@@ -113,11 +113,11 @@ void VNQCCampaignTroopDeployWindow::createControls()
     for (const Push& p : pushes) {
         HWND button = CreateWindowExA(0, "BUTTON", p.caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, p.x, p.y, 80, 20,
                                       hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(p.id)), instance, nullptr);
-        SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(noticeFont(kFont12)), TRUE);
+        SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(gameFont(kFont12)), TRUE);
     }
     HWND status = CreateWindowExA(WS_EX_STATICEDGE, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, L + 20, 252, 18,
                                   hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(StatusLine)), instance, nullptr);
-    SendMessageA(status, WM_SETFONT, reinterpret_cast<WPARAM>(noticeFont(kFont14)), TRUE);
+    SendMessageA(status, WM_SETFONT, reinterpret_cast<WPARAM>(gameFont(kFont14)), TRUE);
     layout(client.right, client.bottom);
     sortByColumn(0);
     fillList();

@@ -24,13 +24,6 @@ namespace {
 constexpr int kLabelFont = 8;   // 12 pixels, normal
 constexpr int kButtonFont = 9;  // 12 pixels, bold
 
-HFONT gameFontOr(int index)
-{
-    VNQCGame* game = theGame();
-    HFONT font = game ? game->font(index) : nullptr;
-    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
 HWND place(ktCControl* control, const char* text, int x, int y, int cx, int cy, HFONT font)
 {
     if (!control->createWithText(text, ControlPlace{x, y, cx, cy})) {
@@ -43,7 +36,7 @@ HWND place(ktCControl* control, const char* text, int x, int y, int cx, int cy, 
 
 }  // namespace
 
-HFONT editorLabelFont() { return gameFontOr(kLabelFont); }
+HFONT editorLabelFont() { return gameFont(kLabelFont); }
 HFONT editorFont(int index)
 {
     VNQCGame* game = theGame();
@@ -72,22 +65,14 @@ std::string formatText(const char* format, ...)
     va_end(args);
     return buffer;
 }
-HFONT editorButtonFont() { return gameFontOr(kButtonFont); }
+HFONT editorButtonFont() { return gameFont(kButtonFont); }
 
 VNQCRowCanvas::VNQCRowCanvas(HDC target, int w, int h)
-    : target_(target), dc_(CreateCompatibleDC(target)), bitmap_(CreateCompatibleBitmap(target, w, h)),
-      old_(SelectObject(dc_, bitmap_)), w_(w), h_(h)
+    : target_(target), bitmap_(CreateCompatibleBitmap(target, w, h)), memory_(target, bitmap_.handle), w_(w), h_(h)
 {
 }
 
-VNQCRowCanvas::~VNQCRowCanvas()
-{
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-}
-
-void VNQCRowCanvas::present(int x, int y) const { BitBlt(target_, x, y, w_, h_, dc_, 0, 0, SRCCOPY); }
+void VNQCRowCanvas::present(int x, int y) const { BitBlt(target_, x, y, w_, h_, memory_.hdc, 0, 0, SRCCOPY); }
 
 HWND makeStatic(ktCWindow* parent, int id, const char* text, int x, int y, int cx, int cy, DWORD style, HFONT font)
 {

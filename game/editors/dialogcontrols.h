@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/control.h"
+#include "framework/dc.h"
 
 class ktCBitmap;
 class ktCWindow;
@@ -35,17 +36,14 @@ class VNQCRowCanvas
 {
 public:
     VNQCRowCanvas(HDC target, int w, int h);
-    ~VNQCRowCanvas();
-    VNQCRowCanvas(const VNQCRowCanvas&) = delete;
-    VNQCRowCanvas& operator=(const VNQCRowCanvas&) = delete;
-    HDC dc() const { return dc_; }
+    HDC dc() const { return memory_.hdc; }
     void present(int x, int y) const;
 
 private:
     HDC target_;
-    HDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ old_;
+    // Made before the DC and freed after it, once the DC has put it back.
+    ktCGdiObject bitmap_;
+    ktCMemoryDC memory_;
     int w_, h_;
 };
 

@@ -12,6 +12,7 @@
 #include "game/editors/dialogcontrols.h"
 #include "game/editors/labelledbuttons.h"
 #include "game/editors/storedtroopsort.h"
+#include "game/infowin/renamedialog.h"
 #include "game/infowin/troopinfowindow.h"
 #include "game/mapview/tilesheets.h"
 #include "game/shell/bitmapbutton.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr int kFont12 = 8;
-constexpr int kFont14 = 6;
 constexpr COLORREF kWhite = 0x02000000 | RGB(255, 255, 255);
 constexpr COLORREF kHeading = 0x02000000 | RGB(255, 230, 150);
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
@@ -707,10 +707,9 @@ void VNQCMyTroopDialog::renameSelected()
     HWND main = owner_ ? owner_->hwnd : nullptr;
     const bool mainWasEnabled = main && IsWindowEnabled(main);
     if (main) EnableWindow(main, FALSE);
-    VNQCMyTroopRenameDialog dialog(this, *t);
-    const int answer = dialog.run();
+    const bool renamed = renameStoredTroop(this, *t);
     if (main && mainWasEnabled) EnableWindow(main, TRUE);
-    if (answer != 1) return;
+    if (!renamed) return;
     InvalidateRect(list, nullptr, FALSE);
     SetFocus(list);
     nameChanged_ = true;
@@ -1166,67 +1165,14 @@ int VNQCMyTroopOverwriteDialog::onMessage(WindowMessage& m)
 
 // ---- Rename ----
 
-VNQCMyTroopRenameDialog::VNQCMyTroopRenameDialog(ktCWindow* owner, StoredTroop& troop)
-    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner), troop_(troop)
+bool renameStoredTroop(ktCWindow* owner, StoredTroop& troop)
 {
-    habits.close = [this] { end(0); };
-    habits.closeOnRightClick = true;
-    habits.keepInWorkArea = true;
+    VNQCTroopRenameDialog dialog(owner, fieldText(troop.name, sizeof troop.name),
+                                 VNQCTroopRenameDialog::Trim::TrailingBlanks, [&troop](const std::string& name) {
+                                     copyTextField(troop.name, sizeof troop.name, name.c_str());
+                                 });
+    return dialog.run() == 1;
 }
-
-int VNQCMyTroopRenameDialog::onInitDialog()
-{
-    SetWindowTextA(hwnd, "部隊名の変更");
-    setClientSize(hwnd, 246, 74);
-    centreOverOwner(hwnd, owner_ ? owner_->hwnd : nullptr);
-    RECT frame{};
-    GetWindowRect(hwnd, &frame);
-    moveIntoWorkArea(frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, false, 1);
-    HFONT font = editorFont(kFont14);
-    makeStatic(this, ItemCaption, "部隊名の変更", 4, 4, 84, 14, 0, font);
-    const std::string name = fieldText(troop_.name, sizeof troop_.name);
-    if (HWND edit = makeEdit(this, ItemName, name.c_str(), 4, 20, 238, 22, kNameBytes, false, 0, font)) {
-        SetWindowLongA(edit, GWL_EXSTYLE, GetWindowLongA(edit, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
-        SetWindowPos(edit, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    }
-    makeButton(this, ItemOk, "OK", 19, 46, 96, 24, BS_DEFPUSHBUTTON, font);
-    makeButton(this, ItemCancel, "ｷｬﾝｾﾙ", 127, 46, 96, 24, BS_PUSHBUTTON, font);
-    return TRUE;
-}
-
-void VNQCMyTroopRenameDialog::apply()
-{
-    std::string trimmed;
-    trimTrailingBlanks(trimmed, controlText(GetDlgItem(hwnd, ItemName), kNameBytes).c_str());
-    if (trimmed.empty()) {
-        MessageBoxA(hwnd, "部隊名が空白です。\n部隊名を入力してください。", "注意", MB_OK);
-        return;
-    }
-    copyTextField(troop_.name, sizeof troop_.name, trimmed.c_str());
-    end(1);
-}
-
-int VNQCMyTroopRenameDialog::onCommand(WindowMessage&, int id, int)
-{
-    switch (id) {
-    case ItemOk:
-    case IDOK: apply(); return 1;
-    case ItemCancel:
-    case IDCANCEL: end(0); return 1;
-    default: return 0;
-    }
-}
-
-int VNQCMyTroopRenameDialog::onMessage(WindowMessage& m)
-{
-    switch (m.message) {
-    case WM_ACTIVATEAPP:
-        return 1;
-    default:
-        return 0;
-    }
-}
-
 
 // ---- Entries ----
 

@@ -178,27 +178,10 @@ private:
     std::unique_ptr<ktCBitmap> picture_;
 };
 
-// The rename of one stored troop: its name, cut of its trailing blanks
-// (full-width ones too), at most 32 bytes; an empty name is refused.
-class VNQCMyTroopRenameDialog : public VNQCEditorDialog {
-public:
-    static constexpr int kTemplate = 110;
-    enum Item { ItemOk = 1000, ItemCancel = 1001, ItemName = 1002, ItemCaption = 1003 };
-    static constexpr int kNameBytes = 32;
-
-    // run(): 1 when the new name was stored, else 0.
-    VNQCMyTroopRenameDialog(ktCWindow* owner, StoredTroop& troop);
-
-    int onInitDialog() override;
-    int onCommand(WindowMessage& m, int id, int code) override;
-    int onMessage(WindowMessage& m) override;
-
-private:
-    void apply();
-
-    ktCWindow* owner_;
-    StoredTroop& troop_;
-};
+// Asks for a new name of one stored troop: its name, cut of its trailing
+// blanks (full-width ones too), at most 32 bytes; an empty name is refused.
+// True when the new name was stored in the troop.
+bool renameStoredTroop(ktCWindow* owner, StoredTroop& troop);
 
 // The main window's commands, between games: the my-troops store, or the
 // hard-rule store (the hard-rule flag set while the dialog is open).

@@ -6,6 +6,7 @@
 #include "game/data/game.h"
 #include "game/editors/campaigndialogs.h"
 #include "game/shell/bitmapbutton.h"
+#include "game/shell/windowhelpers.h"
 
 #include <cstring>
 
@@ -102,7 +103,7 @@ void VNQCNewsDialog::drawPagePart()
     SetTextColor(dc.hdc, kBlack);
     if (background_) dc.drawBitmap(20, 336, background_->handle(), {20, 336, 680, 636});
     else dc.fillRect(20, 336, 620, 636, RGB(236, 228, 204));
-    HGDIOBJ old = SelectObject(dc.hdc, noticeFont(kFont20));
+    HGDIOBJ old = SelectObject(dc.hdc, gameFont(kFont20));
     drawnLines_.clear();
     char line[256];
     int position = page_ < Briefing::kMaxPages ? pages_.starts[page_] : -1;

@@ -1,12 +1,11 @@
 #include "game/infowin/captionbutton.h"
 
 #include "game/data/game.h"
+#include "game/shell/windowhelpers.h"
 
 HFONT captionButtonFont()
 {
-    VNQCGame* game = theGame();
-    HFONT f = game ? game->font(8) : nullptr;  // the 12-pixel font
-    return f ? f : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    return gameFont(8);  // the 12-pixel font
 }
 
 void drawButtonCaption(DRAWITEMSTRUCT* item, const char* caption, bool down)

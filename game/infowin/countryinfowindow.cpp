@@ -93,16 +93,7 @@ VNQCCountryInfoWindow::VNQCCountryInfoWindow(ktCWindow* mainWindow)
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
     text = "陣営情報";
     background_ = makeBackground();
-    if (background_) {
-        // The canvas starts as a copy of the background.
-        HDC screen = GetDC(nullptr);
-        const SIZE s = background_->getSize();
-        canvas_ = std::make_unique<ktCBitmap>(screen, s.cx, s.cy);
-        ktCMemoryDC dc(screen);
-        dc.select(canvas_->handle());
-        dc.drawBitmap(0, 0, background_->handle(), RECT{0, 0, s.cx, s.cy});
-        ReleaseDC(nullptr, screen);
-    }
+    resetCanvas();
     musicRequest_ = [this](int track) {
         if (auto* main = dynamic_cast<VNQCMainWindow*>(main_)) main->requestBgm(track, true);
     };
@@ -382,6 +373,22 @@ int VNQCCountryInfoWindow::onCommand(WindowMessage& m, int controlId, int code)
     return ktCWindow::onCommand(m, controlId, code);
 }
 
+void VNQCCountryInfoWindow::resetCanvas()
+{
+    habits.background = nullptr;
+    canvas_.reset();
+    if (background_) {
+        HDC screen = GetDC(nullptr);
+        const SIZE s = background_->getSize();
+        canvas_ = std::make_unique<ktCBitmap>(screen, s.cx, s.cy);
+        ktCMemoryDC dc(screen);
+        dc.select(canvas_->handle());
+        dc.drawBitmap(0, 0, background_->handle(), RECT{0, 0, s.cx, s.cy});
+        ReleaseDC(nullptr, screen);
+    }
+    habits.background = canvas_.get();
+}
+
 int VNQCCountryInfoWindow::onMessage(WindowMessage& m)
 {
     switch (m.message) {
@@ -391,25 +398,12 @@ int VNQCCountryInfoWindow::onMessage(WindowMessage& m)
         UpdateWindow(hwnd);
         return 1;
     case WMUS_INFO_REDRAW:
-        canvas_.reset();
-        if (background_) {
-            HDC screen = GetDC(nullptr);
-            const SIZE s = background_->getSize();
-            canvas_ = std::make_unique<ktCBitmap>(screen, s.cx, s.cy);
-            ktCMemoryDC dc(screen);
-            dc.select(canvas_->handle());
-            dc.drawBitmap(0, 0, background_->handle(), RECT{0, 0, s.cx, s.cy});
-            ReleaseDC(nullptr, screen);
-        }
+        resetCanvas();
         drawHeader();
         drawValues();
         InvalidateRect(hwnd, nullptr, FALSE);
         UpdateWindow(hwnd);
         return 1;
-    case WM_PAINT:
-    case WM_ERASEBKGND:
-        if (paintFromPicture(hwnd, canvas_.get(), m, false)) return 1;
-        break;
     case WM_LBUTTONDOWN:
         beginAnthemChoice(static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam)));
         return 1;

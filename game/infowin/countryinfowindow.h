@@ -64,6 +64,9 @@ public:
 
 private:
     std::unique_ptr<ktCBitmap> makeBackground() const;
+    // The canvas becomes a copy of the background (none without one); the
+    // window shows it.
+    void resetCanvas();
     void drawText(HDC dc, const std::string& t, int left, int top, int right, int bottom, COLORREF colour);
     void clearCell(HDC dc, int left, int top, int width, int height);
     void drawMarks(HDC dc, HBITMAP marks, int n, int top, bool pacts);

@@ -2,6 +2,7 @@
 
 #include "framework/dc.h"
 #include "framework/error.h"
+#include "framework/scroll.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/data/sjistext.h"
@@ -9,6 +10,7 @@
 #include "game/shell/windowhelpers.h"
 #include "game/data/unittype.h"
 #include "game/infowin/infoscrollbar.h"
+#include "game/infowin/infowindowplace.h"
 
 #include <cstring>
 
@@ -119,6 +121,25 @@ bool VNQCDetailDescription::wheel(POINT client, int delta)
     bar_->setPosition(bar_->position + (delta > 0 ? -1 : 1), false);
     paint();
     return true;
+}
+
+bool answerSheetMessage(HWND window, const ktCBitmap* background, VNQCDetailDescription& text, int scrollId,
+                        WindowMessage& m)
+{
+    if (paintSheetBackground(window, background, m)) return true;
+    switch (m.message) {
+    case WM_CTLCOLORBTN: m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return true;
+    case WM_MOUSEWHEEL: {
+        POINT p{static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam))};
+        ScreenToClient(window, &p);
+        text.wheel(p, static_cast<short>(HIWORD(m.wParam)));
+        return true;
+    }
+    case kScrollPositionChanged:
+        if (static_cast<int>(m.wParam) == scrollId) text.paint();
+        return true;
+    default: return false;
+    }
 }
 
 std::unique_ptr<ktCBitmap> loadDetailPicture(const char* name, const RECT* part)

@@ -62,6 +62,12 @@ private:
     int lineCount_ = 0;
 };
 
+// The messages both data sheets answer alike: the background, the buttons
+// drawn over it, the wheel over the text and the text's scroll bar
+// (control scrollId). False for the rest.
+bool answerSheetMessage(HWND window, const ktCBitmap* background, VNQCDetailDescription& text, int scrollId,
+                        WindowMessage& m);
+
 // Shared by the detail windows: loads a picture of the bitmap folder, or a
 // part of it; null when it cannot be read.
 std::unique_ptr<ktCBitmap> loadDetailPicture(const char* name, const RECT* part = nullptr);

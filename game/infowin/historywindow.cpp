@@ -64,12 +64,6 @@ std::string format(const char* f, int a, int b = 0, int c = 0, int d = 0)
 
 std::string nameText(const char* field) { return std::string(field, strnlen(field, 34)); }
 
-HFONT gameFont(int index)
-{
-    VNQCGame* game = theGame();
-    HFONT f = game ? game->font(index) : nullptr;
-    return f ? f : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
 
 int historyOption()
 {

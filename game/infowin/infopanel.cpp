@@ -84,6 +84,8 @@ VNQCInfoPanelWindow::VNQCInfoPanelWindow(ktCWindow* parentWindow)
     hqDrawType_ = std::clamp(ktCProfile(kEnvironmentSection, kHqDrawTypeKey).readInt(0), 0, 2);
     style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    // The panel shows its back buffer; what an erase uncovers is painted again.
+    habits.repaintAfterErase = true;
     x = y = 0;
     cx = panelWidth_;
     RECT client{};
@@ -212,6 +214,7 @@ void VNQCInfoPanelWindow::buildBackground(bool keep)
         }
     }
     backBuffer_ = std::move(picture);
+    habits.background = backBuffer_.get();
     // The strips are cut once, from the first background of the mode.
     if (stripMode_ != m) {
         summaryStrip_.reset();
@@ -458,8 +461,6 @@ int VNQCInfoPanelWindow::onMessage(WindowMessage& m)
     case WM_SIZE:
         if (backBuffer_) buildBackground(true);
         return 0;
-    case WM_PAINT:
-    case WM_ERASEBKGND: return paintFromPicture(hwnd, backBuffer_.get(), m, true) ? 1 : 0;
     case WM_CTLCOLORBTN:
         m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
         return 1;

@@ -3,6 +3,7 @@
 #include "framework/dc.h"
 #include "framework/error.h"
 #include "game/data/datapath.h"
+#include "game/infowin/detailtext.h"
 
 #include <string>
 
@@ -14,16 +15,8 @@ constexpr int kThumbWidth = 18, kThumbHeight = 24;
 // A part of a picture of the bitmap folder; null when it cannot be read.
 std::unique_ptr<ktCBitmap> loadPart(const char* name, int left, int top, int right, int bottom)
 {
-    auto bitmap = std::make_unique<ktCBitmap>();
-    try {
-        bitmap->loadFilePart(dataPath(name, DataFolderBitmap).c_str(), left, top, right, bottom);
-    } catch (ktCError* e) {
-        delete e;
-        return nullptr;
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-    return bitmap->handle() ? std::move(bitmap) : nullptr;
+    const RECT part{left, top, right, bottom};
+    return loadDetailPicture(name, &part);
 }
 
 }  // namespace

@@ -87,26 +87,6 @@ POINT companionPlace(ktCWindow* partner)
     return {list.right, clientTop.y};
 }
 
-bool paintFromPicture(HWND window, const ktCBitmap* picture, WindowMessage& m, bool repaintAfterErase)
-{
-    if (m.message == WM_PAINT) {
-        ktCPaintDC dc(window);
-        if (picture) {
-            const SIZE s = picture->getSize();
-            dc.drawBitmap(0, 0, picture->handle(), RECT{0, 0, s.cx, s.cy});
-        }
-        m.result = 0;
-        return true;
-    }
-    if (m.message != WM_ERASEBKGND) return false;
-    RECT r{};
-    if (!picture || !GetUpdateRect(window, &r, FALSE)) return false;
-    ktCDC(reinterpret_cast<HDC>(m.wParam)).drawBitmap(r.left, r.top, picture->handle(), r);
-    if (repaintAfterErase) InvalidateRect(window, &r, FALSE);
-    m.result = 1;
-    return true;
-}
-
 bool paintSheetBackground(HWND window, const ktCBitmap* background, WindowMessage& m)
 {
     if (!background || (m.message != WM_PAINT && m.message != WM_ERASEBKGND)) return false;

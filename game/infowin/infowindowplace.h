@@ -41,10 +41,6 @@ void declareGameDialogHabits(ktCWindow& dialog, std::function<void()> close, con
                              const char* placementName);
 // Enter and Escape (command ids 1 and 2) do nothing in these windows.
 inline bool isSwallowedCommand(int id) { return id == 1 || id == 2; }
-// WM_PAINT copies the whole picture to the window's corner; WM_ERASEBKGND
-// the part under the update rectangle (which stays to be painted when
-// repaintAfterErase). False for other messages and without a picture.
-bool paintFromPicture(HWND window, const ktCBitmap* picture, WindowMessage& m, bool repaintAfterErase);
 // WM_PAINT and WM_ERASEBKGND of the data-sheet windows: the sheet's
 // background, all of it or the part under the erase's clip box. False for
 // other messages and without a picture.

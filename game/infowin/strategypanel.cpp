@@ -75,6 +75,8 @@ VNQCStrategyInfoPanelWindow::VNQCStrategyInfoPanelWindow(ktCWindow* parentWindow
 {
     style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    // The panel shows its back buffer; what an erase uncovers is painted again.
+    habits.repaintAfterErase = true;
     x = y = 0;
     cx = panelWidth_;
     RECT client{};
@@ -199,6 +201,7 @@ void VNQCStrategyInfoPanelWindow::buildBackground(bool keep)
         }
     }
     backBuffer_ = std::move(picture);
+    habits.background = backBuffer_.get();
     if (!fundsStrip_) fundsStrip_ = cutStrip(screen.hdc, backBuffer_->handle(), panelWidth_, kFundsStrip);
     if (!incomeStrip_) incomeStrip_ = cutStrip(screen.hdc, backBuffer_->handle(), panelWidth_, kIncomeStrip);
     if (!listStrip_) listStrip_ = cutStrip(screen.hdc, backBuffer_->handle(), panelWidth_, kListStrip);
@@ -486,8 +489,6 @@ int VNQCStrategyInfoPanelWindow::onMessage(WindowMessage& m)
     case WM_SIZE:
         if (backBuffer_) buildBackground(true);
         return 0;
-    case WM_PAINT:
-    case WM_ERASEBKGND: return paintFromPicture(hwnd, backBuffer_.get(), m, true) ? 1 : 0;
     case WM_CTLCOLORBTN:
         m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
         return 1;

@@ -1,6 +1,7 @@
 #include "game/infowin/thinkprogresswindow.h"
 
 #include "framework/app.h"
+#include "framework/dc.h"
 #include "game/ai/thinkwork.h"
 #include "game/data/datapath.h"
 #include "game/data/game.h"
@@ -20,25 +21,6 @@ constexpr DWORD kClickSpanMs = 300;
 constexpr int kBarWidth = 200;
 constexpr POINT kFramePos = {8, 12};
 constexpr POINT kBarPos = {80, 42};
-
-// A memory context with one bitmap selected, released with the holder.
-class SelectedBitmap {
-public:
-    SelectedBitmap(HDC reference, const ktCBitmap& bitmap)
-        : dc_(CreateCompatibleDC(reference)), old_(SelectObject(dc_, bitmap.handle()))
-    {
-    }
-    ~SelectedBitmap()
-    {
-        SelectObject(dc_, old_);
-        DeleteDC(dc_);
-    }
-    HDC dc() const { return dc_; }
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
 
 }  // namespace
 
@@ -88,9 +70,9 @@ VNQCThinkProgressWindow::VNQCThinkProgressWindow(ktCWindow* mainWindow, bool ope
     if (picturesLoaded_) {
         HDC screen = GetDC(nullptr);
         {
-            SelectedBitmap back(screen, background_);
-            SelectedBitmap sprites(screen, sprites_);
-            BitBlt(back.dc(), kFramePos.x, kFramePos.y, 72, 68, sprites.dc(), 200, 88, SRCCOPY);
+            ktCMemoryDC back(screen, background_.handle());
+            ktCMemoryDC sprites(screen, sprites_.handle());
+            BitBlt(back.hdc, kFramePos.x, kFramePos.y, 72, 68, sprites.hdc, 200, 88, SRCCOPY);
         }
         ReleaseDC(nullptr, screen);
     }
@@ -164,7 +146,7 @@ bool VNQCThinkProgressWindow::isButtonPressed() const
 void VNQCThinkProgressWindow::drawInto(HDC dc, int face, bool pressed)
 {
     if (!picturesLoaded_) return;
-    SelectedBitmap sprites(dc, sprites_);
+    ktCMemoryDC sprites(dc, sprites_.handle());
     int sx, sy;
     if (delegated_) {
         sx = pressed ? 248 : 200;
@@ -173,7 +155,7 @@ void VNQCThinkProgressWindow::drawInto(HDC dc, int face, bool pressed)
         sx = 200 + 48 * face;
         sy = pressed ? 184 : 160;
     }
-    BitBlt(dc, kButton.left, kButton.top, 48, 24, sprites.dc(), sx, sy, SRCCOPY);
+    BitBlt(dc, kButton.left, kButton.top, 48, 24, sprites.hdc, sx, sy, SRCCOPY);
 }
 
 void VNQCThinkProgressWindow::drawButton(int face, bool pressed)
@@ -184,8 +166,8 @@ void VNQCThinkProgressWindow::drawButton(int face, bool pressed)
     if (!picturesLoaded_) return;
     HDC screen = GetDC(hwnd);
     {
-        SelectedBitmap back(screen, background_);
-        drawInto(back.dc(), face, pressed);
+        ktCMemoryDC back(screen, background_.handle());
+        drawInto(back.hdc, face, pressed);
     }
     if (hwnd) drawInto(screen, face, pressed);
     ReleaseDC(hwnd, screen);
@@ -247,35 +229,35 @@ void VNQCThinkProgressWindow::paintFrameAndBar()
         std::lock_guard<std::mutex> hold(lock_);
         HDC screen = GetDC(hwnd);
         if (picturesLoaded_) {
-            SelectedBitmap back(screen, background_);
-            SelectedBitmap sprites(screen, sprites_);
-            BitBlt(back.dc(), kFramePos.x, kFramePos.y, 72, 68, sprites.dc(), 200 + 80 * frame_, 88, SRCCOPY);
-            BitBlt(back.dc(), 80, 12, 8, 30, sprites.dc(), 272 + 80 * frame_, 88, SRCCOPY);
+            ktCMemoryDC back(screen, background_.handle());
+            ktCMemoryDC sprites(screen, sprites_.handle());
+            BitBlt(back.hdc, kFramePos.x, kFramePos.y, 72, 68, sprites.hdc, 200 + 80 * frame_, 88, SRCCOPY);
+            BitBlt(back.hdc, 80, 12, 8, 30, sprites.hdc, 272 + 80 * frame_, 88, SRCCOPY);
             if (value_ != shownValue_) {
-                BitBlt(back.dc(), kBarPos.x, kBarPos.y, kBarWidth, 16, sprites.dc(), 80, 42, SRCCOPY);
+                BitBlt(back.hdc, kBarPos.x, kBarPos.y, kBarWidth, 16, sprites.hdc, 80, 42, SRCCOPY);
                 const int w = value_ * kBarWidth / 100;
                 if (w > 0)
-                    BitBlt(back.dc(), kBarPos.x, kBarPos.y, w, 16, sprites.dc(), 0, 88 + 16 * (country_ & 7), SRCCOPY);
+                    BitBlt(back.hdc, kBarPos.x, kBarPos.y, w, 16, sprites.hdc, 0, 88 + 16 * (country_ & 7), SRCCOPY);
                 char text[16];
                 std::snprintf(text, sizeof text, "%3d%%", value_);
                 VNQCGame* game = theGame();
-                HGDIOBJ oldFont = game ? SelectObject(back.dc(), game->font(6)) : nullptr;
-                SetBkMode(back.dc(), TRANSPARENT);
+                HGDIOBJ oldFont = game ? SelectObject(back.hdc, game->font(6)) : nullptr;
+                SetBkMode(back.hdc, TRANSPARENT);
                 // The boxes reach 10 pixels further right than four narrow
                 // characters need: in the game's font the per cent sign
                 // of " 40%" was cut off at 196.
                 static constexpr RECT kOutline[4] = {{168, 42, 206, 56}, {168, 44, 206, 58}, {167, 43, 205, 57},
                                                      {169, 43, 207, 57}};
-                SetTextColor(back.dc(), RGB(0, 0, 0));
-                for (RECT r : kOutline) DrawTextA(back.dc(), text, -1, &r, DT_NOPREFIX);
+                SetTextColor(back.hdc, RGB(0, 0, 0));
+                for (RECT r : kOutline) DrawTextA(back.hdc, text, -1, &r, DT_NOPREFIX);
                 RECT r{168, 43, 206, 57};
-                SetTextColor(back.dc(), RGB(255, 255, 255));
-                DrawTextA(back.dc(), text, -1, &r, DT_NOPREFIX);
-                if (oldFont) SelectObject(back.dc(), oldFont);
+                SetTextColor(back.hdc, RGB(255, 255, 255));
+                DrawTextA(back.hdc, text, -1, &r, DT_NOPREFIX);
+                if (oldFont) SelectObject(back.hdc, oldFont);
             }
             if (hwnd) {
-                BitBlt(screen, 8, 12, 80, 68, back.dc(), 8, 12, SRCCOPY);
-                BitBlt(screen, 80, 42, 200, 16, back.dc(), 80, 42, SRCCOPY);
+                BitBlt(screen, 8, 12, 80, 68, back.hdc, 8, 12, SRCCOPY);
+                BitBlt(screen, 80, 42, 200, 16, back.hdc, 80, 42, SRCCOPY);
             }
         }
         ReleaseDC(hwnd, screen);
@@ -317,8 +299,8 @@ int VNQCThinkProgressWindow::onMessage(WindowMessage& m)
         {
             std::lock_guard<std::mutex> hold(lock_);
             if (picturesLoaded_) {
-                SelectedBitmap back(dc, background_);
-                BitBlt(dc, 0, 0, kWidth, kHeight, back.dc(), 0, 0, SRCCOPY);
+                ktCMemoryDC back(dc, background_.handle());
+                BitBlt(dc, 0, 0, kWidth, kHeight, back.hdc, 0, 0, SRCCOPY);
             } else {
                 FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
             }
@@ -332,8 +314,8 @@ int VNQCThinkProgressWindow::onMessage(WindowMessage& m)
         GetClipBox(reinterpret_cast<HDC>(m.wParam), &r);
         std::lock_guard<std::mutex> hold(lock_);
         if (picturesLoaded_) {
-            SelectedBitmap back(reinterpret_cast<HDC>(m.wParam), background_);
-            BitBlt(reinterpret_cast<HDC>(m.wParam), r.left, r.top, r.right - r.left, r.bottom - r.top, back.dc(),
+            ktCMemoryDC back(reinterpret_cast<HDC>(m.wParam), background_.handle());
+            BitBlt(reinterpret_cast<HDC>(m.wParam), r.left, r.top, r.right - r.left, r.bottom - r.top, back.hdc,
                    r.left, r.top, SRCCOPY);
         }
         m.result = 1;

@@ -486,20 +486,7 @@ int VNQCTroopInfoWindow::onCommand(WindowMessage& m, int controlId, int code)
 
 int VNQCTroopInfoWindow::onMessage(WindowMessage& m)
 {
-    if (paintSheetBackground(hwnd, background_.get(), m)) return 1;
-    switch (m.message) {
-    case WM_CTLCOLORBTN: m.result = reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)); return 1;
-    case WM_MOUSEWHEEL: {
-        POINT p{static_cast<short>(LOWORD(m.lParam)), static_cast<short>(HIWORD(m.lParam))};
-        ScreenToClient(hwnd, &p);
-        text_.wheel(p, static_cast<short>(HIWORD(m.wParam)));
-        return 1;
-    }
-    case kScrollPositionChanged:
-        if (static_cast<int>(m.wParam) == ScrollId) text_.paint();
-        return 1;
-    default: break;
-    }
+    if (answerSheetMessage(hwnd, background_.get(), text_, ScrollId, m)) return 1;
     return ktCDialog::onMessage(m);
 }
 

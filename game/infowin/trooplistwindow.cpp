@@ -7,6 +7,7 @@
 #include "game/data/troopsort.h"
 #include "game/infowin/infopanel.h"
 #include "game/infowin/infowindowplace.h"
+#include "game/infowin/renamedialog.h"
 #include "game/infowin/troopinfowindow.h"
 #include "game/mapview/mapwindow.h"
 #include "game/rules/commandsession.h"
@@ -34,12 +35,6 @@ bool g_savedDescending = false;
 
 int border() { return GetSystemMetrics(SM_CYBORDER); }
 
-HFONT gameFont(int index)
-{
-    VNQCGame* game = theGame();
-    HFONT f = game ? game->font(index) : nullptr;
-    return f ? f : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
 
 // The count's text in the count box: the 14-pixel font when the text fits
 // the box, else the 12-pixel one, so that "部隊数 100/100" is never cut.
@@ -73,23 +68,6 @@ void splitCaption(const char* caption, std::string& first, std::string& second)
 }
 
 }  // namespace
-
-std::string trimAtBlank(const std::string& text)
-{
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == ' ') return text.substr(0, i);
-        if (isShiftJisLeadByte(c) && i + 1 < text.size()) {
-            // The full-width blank is 0x81 0x40; a trail byte 0x40 after any
-            // other lead byte is part of its character.
-            if (c == 0x81 && static_cast<unsigned char>(text[i + 1]) == 0x40) return text.substr(0, i);
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
-    return text;
-}
 
 // ---- Header and action buttons ----
 
@@ -524,10 +502,16 @@ void VNQCTroopListWindow::renameSelected()
         return;
     }
     int list = -1, index = -1;
-    if (!list_->presentTroopAt(list_->selectedRow(), list, index)) return;
+    if (!list_->presentTroopAt(list_->selectedRow(), list, index) || index >= game->troopCount(list)) return;
     const bool mainEnabled = main_ && main_->hwnd && IsWindowEnabled(main_->hwnd);
     if (mainEnabled) EnableWindow(main_->hwnd, FALSE);
-    VNQCTroopRenameDialog dialog(this, list, index);
+    VNQCTroopRenameDialog dialog(this, fieldText(game->troop(list, index).name, sizeof(TroopRecord::name)),
+                                 VNQCTroopRenameDialog::Trim::AtFirstBlank, [&](const std::string& name) {
+                                     // Looked up again: the list may have changed while the dialog was open.
+                                     if (index >= game->troopCount(list)) return;
+                                     TroopRecord& troop = game->troop(list, index);
+                                     copyTextField(troop.name, sizeof troop.name, name.c_str());
+                                 });
     const int answer = dialog.run();
     if (mainEnabled) EnableWindow(main_->hwnd, TRUE);
     if (answer != 1) return;
@@ -682,83 +666,6 @@ int VNQCTroopListOptionWindow::onMessage(WindowMessage& m)
 {
     if (m.message == WM_CLOSE) return 1;
     return ktCWindow::onMessage(m);
-}
-
-// ---- Rename ----
-
-VNQCTroopRenameDialog::VNQCTroopRenameDialog(ktCWindow* owner, int list, int index)
-    : ktCDialog(MAKEINTRESOURCEA(110), owner, nullptr), owner_(owner), list_(list), index_(index)
-{
-}
-
-int VNQCTroopRenameDialog::run()
-{
-    result = 0;
-    if (!runModal()) return 0;
-    return result;
-}
-
-int VNQCTroopRenameDialog::onInitDialog()
-{
-    VNQCGame* game = theGame();
-    SetWindowTextA(hwnd, "部隊名の変更");
-    setClientSize(hwnd, 246, 74);
-    if (owner_ && owner_->hwnd) {
-        RECT c{}, w{};
-        GetClientRect(owner_->hwnd, &c);
-        MapWindowPoints(owner_->hwnd, nullptr, reinterpret_cast<POINT*>(&c), 2);
-        GetWindowRect(hwnd, &w);
-        SetWindowPos(hwnd, nullptr, (c.left + c.right - (w.right - w.left)) / 2, (c.top + c.bottom - (w.bottom - w.top)) / 2,
-                     0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    }
-    const HFONT font = gameFont(kFont14);
-    auto make = [&](DWORD ex, const char* cls, const char* t, DWORD st, int l, int tp, int w, int h, int cid) {
-        HWND c = CreateWindowExA(ex, cls, t, WS_CHILD | WS_VISIBLE | st, l, tp, w, h, hwnd,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(cid)), nullptr, nullptr);
-        SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        return c;
-    };
-    make(0, "STATIC", "部隊名の変更", 0, 4, 4, 84, 14, -1);
-    std::string name;
-    if (game && index_ >= 0 && index_ < game->troopCount(list_)) {
-        const TroopRecord& t = game->troop(list_, index_);
-        name = fieldText(t.name, sizeof t.name);
-    }
-    HWND edit = make(WS_EX_CLIENTEDGE, "EDIT", name.c_str(), WS_TABSTOP | ES_AUTOHSCROLL, 4, 20, 238, 22, 1002);
-    SendMessageA(edit, EM_LIMITTEXT, 32, 0);
-    make(0, "BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 19, 46, 96, 24, 1000);
-    make(0, "BUTTON", "ｷｬﾝｾﾙ", WS_TABSTOP, 127, 46, 96, 24, 1001);
-    SetFocus(edit);
-    SendMessageA(edit, EM_SETSEL, 0, -1);
-    return FALSE;
-}
-
-int VNQCTroopRenameDialog::onCommand(WindowMessage& m, int controlId, int code)
-{
-    if (controlId == 1000 || controlId == IDOK) {
-        char buffer[80] = {};
-        GetDlgItemTextA(hwnd, 1002, buffer, sizeof buffer);
-        const std::string name = trimAtBlank(buffer);
-        if (name.empty()) {
-            MessageBoxA(hwnd, "部隊名が空白です。\n部隊名を入力してください。", "注意", MB_OK);
-            return 1;
-        }
-        VNQCGame* game = theGame();
-        if (game && index_ >= 0 && index_ < game->troopCount(list_)) {
-            TroopRecord& t = game->troop(list_, index_);
-            std::memset(t.name, 0, sizeof t.name);
-            std::memcpy(t.name, name.data(), std::min(name.size(), sizeof t.name - 1));
-        }
-        result = 1;
-        endModal();
-        return 1;
-    }
-    if (controlId == 1001 || controlId == IDCANCEL) {
-        result = 0;
-        endModal();
-        return 1;
-    }
-    return ktCDialog::onCommand(m, controlId, code);
 }
 
 ktCWindow* makeTroopListWindow(ktCWindow* owner, ktCWindow*)

@@ -115,24 +115,6 @@ private:
     int boxCount_ = 0;
 };
 
-// The rename question: the troop's new name, cut at its first blank.
-class VNQCTroopRenameDialog : public ktCDialog {
-public:
-    VNQCTroopRenameDialog(ktCWindow* owner, int list, int index);
-    int onInitDialog() override;
-    int onCommand(WindowMessage& m, int id, int code) override;
-    int run();
-
-private:
-    ktCWindow* owner_;
-    int list_;
-    int index_;
-};
-
-// The text up to its first half-width or full-width blank (Shift-JIS
-// aware: a trail byte is never taken for a blank).
-std::string trimAtBlank(const std::string& text);
-
 // A column header or action button: the face, latched or pressed, and its
 // caption, in one or two lines as the width allows.
 class VNQCColumnHeaderButton : public ktCControl {

@@ -19,12 +19,6 @@ namespace {
 constexpr int kFont14 = 6, kFont12 = 8;
 constexpr const char* kPlacementName = "WinInfo";
 
-HFONT gameFont(int index)
-{
-    VNQCGame* game = theGame();
-    HFONT font = game ? game->font(index) : nullptr;
-    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
 
 HWND place(ktCControl* control, const char* text, int x, int y, int cx, int cy, int font)
 {

@@ -3,8 +3,10 @@
 // picture surface.
 #include "game/mapview/mapwindow.h"
 
+#include "framework/dc.h"
 #include "framework/directdraw.h"
 #include "framework/error.h"
+#include "game/data/datapath.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
 #include "game/data/sjistext.h"
@@ -25,17 +27,6 @@ constexpr int kQuickLand = 2;
 constexpr int kQuickLabel = 4;
 // The troop-only background keeps its two small icons below the panel.
 constexpr int kTroopPanelHeight = 140;
-
-struct MemoryDC {
-    explicit MemoryDC(HBITMAP bitmap) : dc(CreateCompatibleDC(nullptr)), old(SelectObject(dc, bitmap)) {}
-    ~MemoryDC()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-    }
-    HDC dc;
-    HGDIOBJ old;
-};
 
 void drawText(HDC dc, const char* text, RECT r, COLORREF colour, UINT flags = 0)
 {
@@ -202,6 +193,106 @@ bool VNQCMapWindow::placeQuickInfo(int col, int row)
     return true;
 }
 
+namespace {
+
+// The hex's own picture, fitted into the label with its caption (the
+// terrain's name without one) under it.
+std::unique_ptr<ktCBitmap> composeQuickLabel(VNQCGame& game, int col, int row)
+{
+    auto label = std::make_unique<ktCBitmap>();
+    label->loadFile(dataPath("quicklabel.bmp", DataFolderBitmap).c_str());
+    ktCMemoryDC dc(nullptr, label->handle());
+    if (const std::vector<uint8_t>* packed = game.hexPictures().pictureAt(col, row); packed && !packed->empty()) {
+        ktCBitmap picture;
+        picture.createFromMemory(packed->data(), packed->size(), 0, 0);
+        const SIZE ps = picture.getSize();
+        ktCMemoryDC source(nullptr, picture.handle());
+        const double scale = std::min(280.0 / std::max<LONG>(1, ps.cx), 240.0 / std::max<LONG>(1, ps.cy));
+        const int w = static_cast<int>(ps.cx * scale), h = static_cast<int>(ps.cy * scale);
+        SetStretchBltMode(dc.hdc, COLORONCOLOR);
+        StretchBlt(dc.hdc, 8 + (280 - w) / 2, 8 + (240 - h) / 2, w, h, source.hdc, 0, 0, ps.cx, ps.cy, SRCCOPY);
+    }
+    const int index = game.hexPictureIndex(col, row) - 1;
+    std::string name;
+    if (index >= 0 && game.hexPictures().record(index).caption[0]) name = game.hexPictures().record(index).caption;
+    else name = game.effectiveTerrain(col, row).name;
+    const int n = static_cast<int>(name.size());
+    const bool large = n <= 22;
+    const int width = large ? 12 * n : 8 * n;
+    const int lineHeight = large ? 24 : 16;
+    const int x0 = (264 - width) / 2;
+    HGDIOBJ oldFont = SelectObject(dc.hdc, game.font(large ? 0 : 4));
+    SetBkMode(dc.hdc, TRANSPARENT);
+    drawText(dc.hdc, name.c_str(), RECT{x0 + 17, 213, x0 + 17 + width, 213 + lineHeight}, RGB(0, 0, 0));
+    drawText(dc.hdc, name.c_str(), RECT{x0 + 16, 212, x0 + 16 + width, 212 + lineHeight}, RGB(255, 255, 255));
+    SelectObject(dc.hdc, oldFont);
+    return label;
+}
+
+// One row per troop of the hex the viewer sees: symbol, name, acted mark,
+// members and cargo mark.
+void drawQuickTroops(VNQCGame& game, ktCDC& out, const ktCBitmap& icons, const VNQCCommandSession* s, int col, int row)
+{
+    const int layers = game.rule(RuleStacking) ? 6 : 1;
+    const int viewer = game.progress().viewingCountry;
+    const HBITMAP symbols = game.picture(VNQCGame::PictureCategory).handle();
+    for (int i = 0; i < layers; ++i) {
+        HexOccupant unit{};
+        if (!game.unitAt(col, row, i, unit) && !game.secondUnitAt(col, row, i, unit)) continue;
+        if (viewer < 0 || viewer >= 8 || !game.canCountrySeeTroop(viewer, unit.list, unit.index)) continue;
+        const TroopRecord& t = game.troop(unit.list, unit.index);
+        const UnitTypeRecord* type = game.masterData().unitType(t.unitTypeId);
+        const int slot = layers == 1 && type ? type->layer() : i;
+        const int y = 21 * slot + 10;
+        if (type && symbols) {
+            const int sx = 16 * type->mapSymbolCode(game.masterData(), true);
+            const int sy = unit.country >= 0 && unit.country < 8 ? 16 * (unit.country + 1) : 0;
+            out.drawBitmapTransparent(11, y, symbols, RECT{sx, sy, sx + 16, sy + 16}, kMagenta);
+        }
+        COLORREF colour = RGB(255, 255, 255);
+        if (unit.country == game.progress().currentCountry) {
+            if (t.storedTroopId > 0) colour = RGB(0, 255, 255);
+            // A troop on its own automatic move, or one of the group a route is set for.
+            const bool routeMember = game.isRouteSettingRunning() && s && s->isTroopInGroup(unit.list, unit.index);
+            if (t.autoMove == 1 || routeMember) colour = RGB(0, 255, 0);
+        }
+        drawText(out.hdc, shortTroopName(t.name).c_str(), RECT{28, y, 284, y + 16}, colour, DT_END_ELLIPSIS);
+        if (t.flags & TroopActed) out.drawBitmapTransparent(200, y, icons.handle(), RECT{0, 144, 16, 160}, kMagenta);
+        char members[16];
+        std::snprintf(members, sizeof members, "%2d/%2d", t.memberCount(), t.fullMemberCount);
+        drawText(out.hdc, members, RECT{220, y, 260, y + 16}, RGB(255, 255, 255));
+        if (t.flags & TroopCarriesCargo)
+            out.drawBitmapTransparent(268, y, icons.handle(), RECT{16, 144, 32, 160}, kMagenta);
+    }
+}
+
+// The hex's terrain at top: its tile, name (owner or road) and whether
+// occupation and the helicopter and VTOL landings are possible.
+void drawQuickLand(VNQCGame& game, ktCDC& out, int top, int col, int row)
+{
+    const int t = game.effectiveTerrainType(col, row);
+    const FacilityRecord* facility = game.facilityAt(col, row);
+    const int owner = facility ? facility->owner : 0;
+    game.tileSheets().drawSmallTerrainTile(out, 88, top, t, owner, game.hexFrameFlag() ? 1 : 0, 16);
+    std::string name = game.terrainRecord(t).name;
+    if (facility && owner) {
+        name += "(" + std::string(1, sideColourName(owner - 1)[0]) + ")";
+    } else if (!facility && game.hexCell(col, row).roadMask) {
+        name += "（道路）";
+    }
+    drawText(out.hdc, name.c_str(), RECT{108, top, 268, top + 16}, RGB(255, 255, 255));
+    const bool building = game.terrainRecord(t).category > TerrainBuilding;
+    auto landingMark = [&](bool may) { return !may ? "×" : building ? (game.rule(RuleBasingAtAnyBuilding) ? "全" : "味") : "○"; };
+    drawText(out.hdc, game.isFlag16TerrainAt(col, row) ? "○" : "×", RECT{88, top + 22, 104, top + 38},
+             RGB(255, 255, 255));
+    drawText(out.hdc, landingMark(game.isHelicopterBaseAt(col, row, -1)), RECT{156, top + 22, 172, top + 38},
+             RGB(255, 255, 255));
+    drawText(out.hdc, landingMark(game.isVtolBaseAt(col, row, -1)), RECT{248, top + 22, 264, top + 38},
+             RGB(255, 255, 255));
+}
+
+}  // namespace
+
 void VNQCMapWindow::composeQuickInfo(int col, int row)
 {
     VNQCGame* game = theGame();
@@ -214,34 +305,8 @@ void VNQCMapWindow::composeQuickInfo(int col, int row)
 
     try {
         if ((mask & kQuickLabel) && game->hexPictures().hasPicture(col, row)) {
-            label = std::make_unique<ktCBitmap>();
-            label->loadFile(bitmapPath("quicklabel.bmp").c_str());
-            MemoryDC dc(label->handle());
-            if (const std::vector<uint8_t>* packed = game->hexPictures().pictureAt(col, row); packed && !packed->empty()) {
-                ktCBitmap picture;
-                picture.createFromMemory(packed->data(), packed->size(), 0, 0);
-                const SIZE ps = picture.getSize();
-                MemoryDC source(picture.handle());
-                const double scale = std::min(280.0 / std::max<LONG>(1, ps.cx), 240.0 / std::max<LONG>(1, ps.cy));
-                const int w = static_cast<int>(ps.cx * scale), h = static_cast<int>(ps.cy * scale);
-                SetStretchBltMode(dc.dc, COLORONCOLOR);
-                StretchBlt(dc.dc, 8 + (280 - w) / 2, 8 + (240 - h) / 2, w, h, source.dc, 0, 0, ps.cx, ps.cy, SRCCOPY);
-            }
+            label = composeQuickLabel(*game, col, row);
             if (mask & (kQuickTroop | kQuickLand)) labelOffset = -label->getSize().cy;
-            const int index = game->hexPictureIndex(col, row) - 1;
-            std::string name;
-            if (index >= 0 && game->hexPictures().record(index).caption[0]) name = game->hexPictures().record(index).caption;
-            else name = game->effectiveTerrain(col, row).name;
-            const int n = static_cast<int>(name.size());
-            const bool large = n <= 22;
-            const int width = large ? 12 * n : 8 * n;
-            const int lineHeight = large ? 24 : 16;
-            const int x0 = (264 - width) / 2;
-            HGDIOBJ oldFont = SelectObject(dc.dc, game->font(large ? 0 : 4));
-            SetBkMode(dc.dc, TRANSPARENT);
-            drawText(dc.dc, name.c_str(), RECT{x0 + 17, 213, x0 + 17 + width, 213 + lineHeight}, RGB(0, 0, 0));
-            drawText(dc.dc, name.c_str(), RECT{x0 + 16, 212, x0 + 16 + width, 212 + lineHeight}, RGB(255, 255, 255));
-            SelectObject(dc.dc, oldFont);
         }
 
         if (const char* backgroundFile = quickBackground(mask)) {
@@ -252,70 +317,14 @@ void VNQCMapWindow::composeQuickInfo(int col, int row)
             const SIZE size = bitmapFileSize(backgroundFile);
             ktCClientDC screen(hwnd);
             panel = std::make_unique<ktCBitmap>(screen.hdc, size.cx, size.cy);
-            MemoryDC dc(panel->handle());
-            ktCDC out(dc.dc);
+            ktCMemoryDC dc(nullptr, panel->handle());
+            ktCDC out(dc.hdc);
             out.drawBitmap(0, 0, background.handle(), RECT{0, 0, size.cx, size.cy});
-            HGDIOBJ oldFont = SelectObject(dc.dc, game->font(4));
-            SetBkMode(dc.dc, TRANSPARENT);
-            if (mask & kQuickTroop) {
-                const int layers = game->rule(RuleStacking) ? 6 : 1;
-                const int viewer = game->progress().viewingCountry;
-                const HBITMAP symbols = game->picture(VNQCGame::PictureCategory).handle();
-                const VNQCCommandSession* s = commandHost_ ? session() : nullptr;
-                for (int i = 0; i < layers; ++i) {
-                    HexOccupant unit{};
-                    if (!game->unitAt(col, row, i, unit) && !game->secondUnitAt(col, row, i, unit)) continue;
-                    if (viewer < 0 || viewer >= 8 || !game->canCountrySeeTroop(viewer, unit.list, unit.index)) continue;
-                    const TroopRecord& t = game->troop(unit.list, unit.index);
-                    const UnitTypeRecord* type = game->masterData().unitType(t.unitTypeId);
-                    const int slot = layers == 1 && type ? type->layer() : i;
-                    const int y = 21 * slot + 10;
-                    if (type && symbols) {
-                        const int sx = 16 * type->mapSymbolCode(game->masterData(), true);
-                        const int sy = unit.country >= 0 && unit.country < 8 ? 16 * (unit.country + 1) : 0;
-                        out.drawBitmapTransparent(11, y, symbols, RECT{sx, sy, sx + 16, sy + 16}, kMagenta);
-                    }
-                    COLORREF colour = RGB(255, 255, 255);
-                    if (unit.country == game->progress().currentCountry) {
-                        if (t.storedTroopId > 0) colour = RGB(0, 255, 255);
-                        // A troop on its own automatic move, or one of the group a route is set for.
-                        const bool routeMember = game->isRouteSettingRunning() && s &&
-                                                 s->isTroopInGroup(unit.list, unit.index);
-                        if (t.autoMove == 1 || routeMember) colour = RGB(0, 255, 0);
-                    }
-                    drawText(dc.dc, shortTroopName(t.name).c_str(), RECT{28, y, 284, y + 16}, colour, DT_END_ELLIPSIS);
-                    if (t.flags & TroopActed)
-                        out.drawBitmapTransparent(200, y, icons.handle(), RECT{0, 144, 16, 160}, kMagenta);
-                    char members[16];
-                    std::snprintf(members, sizeof members, "%2d/%2d", t.memberCount(), t.fullMemberCount);
-                    drawText(dc.dc, members, RECT{220, y, 260, y + 16}, RGB(255, 255, 255));
-                    if (t.flags & TroopCarriesCargo)
-                        out.drawBitmapTransparent(268, y, icons.handle(), RECT{16, 144, 32, 160}, kMagenta);
-                }
-            }
-            if (mask & kQuickLand) {
-                const int top = (mask & kQuickTroop) ? 145 : 9;
-                const int t = game->effectiveTerrainType(col, row);
-                const FacilityRecord* facility = game->facilityAt(col, row);
-                const int owner = facility ? facility->owner : 0;
-                game->tileSheets().drawSmallTerrainTile(out, 88, top, t, owner, game->hexFrameFlag() ? 1 : 0, 16);
-                std::string name = game->terrainRecord(t).name;
-                if (facility && owner) {
-                    name += "(" + std::string(1, sideColourName(owner - 1)[0]) + ")";
-                } else if (!facility && game->hexCell(col, row).roadMask) {
-                    name += "（道路）";
-                }
-                drawText(dc.dc, name.c_str(), RECT{108, top, 268, top + 16}, RGB(255, 255, 255));
-                const bool building = game->terrainRecord(t).category > TerrainBuilding;
-                auto landingMark = [&](bool may) { return !may ? "×" : building ? (game->rule(RuleBasingAtAnyBuilding) ? "全" : "味") : "○"; };
-                drawText(dc.dc, game->isFlag16TerrainAt(col, row) ? "○" : "×", RECT{88, top + 22, 104, top + 38},
-                         RGB(255, 255, 255));
-                drawText(dc.dc, landingMark(game->isHelicopterBaseAt(col, row, -1)), RECT{156, top + 22, 172, top + 38},
-                         RGB(255, 255, 255));
-                drawText(dc.dc, landingMark(game->isVtolBaseAt(col, row, -1)), RECT{248, top + 22, 264, top + 38},
-                         RGB(255, 255, 255));
-            }
-            SelectObject(dc.dc, oldFont);
+            HGDIOBJ oldFont = SelectObject(dc.hdc, game->font(4));
+            SetBkMode(dc.hdc, TRANSPARENT);
+            if (mask & kQuickTroop) drawQuickTroops(*game, out, icons, commandHost_ ? session() : nullptr, col, row);
+            if (mask & kQuickLand) drawQuickLand(*game, out, (mask & kQuickTroop) ? 145 : 9, col, row);
+            SelectObject(dc.hdc, oldFont);
         }
     } catch (ktCError* e) {
         sheetFailed("quick info", e);

@@ -21,14 +21,6 @@ size_t rowBytes(int width, int bitCount)
 }
 }  // namespace
 
-VNQCDibImage::~VNQCDibImage()
-{
-    if (memoryDC_) {
-        if (previous_) SelectObject(memoryDC_, previous_);
-        DeleteDC(memoryDC_);
-    }
-}
-
 void VNQCDibImage::fromPackedDib(const std::vector<uint8_t>& packed)
 {
     if (packed.size() < kInfoSize) refuse();
@@ -44,11 +36,10 @@ void VNQCDibImage::fromPackedDib(const std::vector<uint8_t>& packed)
     const size_t imageSize = rowBytes(header.biWidth, bits) * header.biHeight;
     if (packed.size() < pixelOffset + imageSize) refuse();
 
-    if (!memoryDC_) {
-        HDC screen = GetDC(nullptr);
-        memoryDC_ = CreateCompatibleDC(screen);
-        ReleaseDC(nullptr, screen);
-        if (!memoryDC_) refuse();
+    if (!memory_) {
+        auto memory = std::make_unique<ktCMemoryDC>(nullptr);
+        if (!memory->hdc) refuse();
+        memory_ = std::move(memory);
     }
     std::vector<uint8_t> info(kInfoSize + (paletted ? kPaletteSize : 0));
     header.biSizeImage = static_cast<DWORD>(imageSize);
@@ -56,13 +47,12 @@ void VNQCDibImage::fromPackedDib(const std::vector<uint8_t>& packed)
     std::memcpy(info.data(), &header, kInfoSize);
     if (paletted) std::memcpy(info.data() + kInfoSize, packed.data() + kInfoSize, kPaletteSize);
     void* sectionBits = nullptr;
-    HBITMAP section = CreateDIBSection(memoryDC_, reinterpret_cast<BITMAPINFO*>(info.data()),
+    HBITMAP section = CreateDIBSection(memory_->hdc, reinterpret_cast<BITMAPINFO*>(info.data()),
                                        DIB_RGB_COLORS, &sectionBits, nullptr, 0);
     if (!section || !sectionBits) refuse();
     std::memcpy(sectionBits, packed.data() + pixelOffset, imageSize);
     GdiFlush();
-    HGDIOBJ old = SelectObject(memoryDC_, section);
-    if (!previous_) previous_ = old;
+    memory_->select(section);
     bitmap_.reset(section);
     bits_ = sectionBits;
     width_ = header.biWidth;
@@ -83,7 +73,7 @@ std::vector<uint8_t> VNQCDibImage::toPackedDib() const
     header.biPlanes = 1;
     header.biBitCount = static_cast<WORD>(bitCount_);
     std::memcpy(packed.data(), &header, kInfoSize);
-    if (paletted) GetDIBColorTable(memoryDC_, 0, 256, reinterpret_cast<RGBQUAD*>(packed.data() + kInfoSize));
+    if (paletted) GetDIBColorTable(memory_->hdc, 0, 256, reinterpret_cast<RGBQUAD*>(packed.data() + kInfoSize));
     GdiFlush();
     std::memcpy(packed.data() + kInfoSize + (paletted ? kPaletteSize : 0), bits_, stride * height_);
     return packed;

@@ -15,7 +15,7 @@
 class VNQCDibImage {
 public:
     VNQCDibImage() = default;
-    ~VNQCDibImage();
+    ~VNQCDibImage() = default;
     VNQCDibImage(const VNQCDibImage&) = delete;
     VNQCDibImage& operator=(const VNQCDibImage&) = delete;
 
@@ -29,14 +29,14 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     int bitCount() const { return bitCount_; }
-    HDC memoryDC() const { return memoryDC_; }
+    HDC memoryDC() const { return memory_ ? memory_->hdc : nullptr; }
     HBITMAP handle() const { return static_cast<HBITMAP>(bitmap_.handle); }
 
 private:
     ktCGdiObject bitmap_;
     void* bits_ = nullptr;
-    HDC memoryDC_ = nullptr;
-    HGDIOBJ previous_ = nullptr;
+    // After the bitmap: the section is put back out of the DC before it is freed.
+    std::unique_ptr<ktCMemoryDC> memory_;
     int width_ = 0, height_ = 0, bitCount_ = 0;
 };
 

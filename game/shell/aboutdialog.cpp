@@ -3,6 +3,7 @@
 #include "framework/control.h"
 #include "game/data/game.h"
 #include "game/shell/resource.h"
+#include "game/shell/windowhelpers.h"
 
 namespace {
 
@@ -29,9 +30,7 @@ int VNQCAboutDialog::onInitDialog()
     const int cy = (window.bottom - window.top) - client.bottom + kClientHeight;
     moveIntoWorkArea(window.left + kOffsetX, window.top + kOffsetY, cx, cy, false, 1);
 
-    VNQCGame* game = theGame();
-    HFONT font = game ? game->font(kTextFont) : nullptr;
-    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const HFONT font = gameFont(kTextFont);
     const struct {
         int id;
         const char* cls;

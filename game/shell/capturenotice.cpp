@@ -10,6 +10,7 @@
 #include "game/shell/mainwindow.h"
 #include "game/shell/resource.h"
 #include "game/shell/sharedbitmaps.h"
+#include "game/shell/windowhelpers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,7 +86,7 @@ public:
         if (canvas && canvas->handle()) dc_.select(canvas->handle());
         SetBkMode(dc_.hdc, TRANSPARENT);
         SetTextColor(dc_.hdc, PALETTERGB(255, 255, 255));
-        font_ = SelectObject(dc_.hdc, noticeFont(4));
+        font_ = SelectObject(dc_.hdc, gameFont(4));
     }
     ~CanvasDC()
     {
@@ -218,7 +219,7 @@ void VNQCCaptureNotice::drawFlag(HDC dc, HBITMAP source, int owner)
 
 void VNQCCaptureNotice::drawName(HDC dc, const char* name)
 {
-    HGDIOBJ old = SelectObject(dc, noticeFont(0));
+    HGDIOBJ old = SelectObject(dc, gameFont(0));
     RECT box{320, 16, 464, 40};
     char text[terrainNameSize + 1] = {};
     std::memcpy(text, name, terrainNameSize);
@@ -284,7 +285,7 @@ void VNQCCaptureNotice::drawCaption(HDC dc, int col, int row)
     if (!name[0]) return;
     const bool long_ = std::strlen(name) > 22;
     const int d = long_ ? 8 : 0;
-    HGDIOBJ old = SelectObject(dc, noticeFont(long_ ? 4 : 0));
+    HGDIOBJ old = SelectObject(dc, gameFont(long_ ? 4 : 0));
     RECT black{18, 214 + d, 282, 238 + d};
     RECT white{16, 212 + d, 280, 236 + d};
     SetTextColor(dc, PALETTERGB(0, 0, 0));

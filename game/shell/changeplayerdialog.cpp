@@ -14,12 +14,6 @@ constexpr int kFont6 = 6;
 constexpr int kFont8 = 8;
 constexpr const char* kPlacement = "ChangePlayer";
 
-HFONT gameFont(int index)
-{
-    VNQCGame* game = theGame();
-    HFONT font = game ? game->font(index) : nullptr;
-    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
 
 bool stillInGame(const CountryRecord& c)
 {

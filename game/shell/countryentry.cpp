@@ -9,6 +9,7 @@
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/resource.h"
 #include "game/shell/scenarioeventwindow.h"
+#include "game/shell/windowhelpers.h"
 
 VNQCCountryEntryWindow::VNQCCountryEntryWindow(ktCWindow* owner) : VNQCNoticeDialog(IDD_NOTICE, owner)
 {
@@ -44,7 +45,7 @@ int VNQCCountryEntryWindow::onInitDialog()
         dc.select(background_->handle());
         SetBkMode(dc.hdc, TRANSPARENT);
         SetTextColor(dc.hdc, PALETTERGB(255, 255, 255));
-        HGDIOBJ oldFont = SelectObject(dc.hdc, noticeFont(0));
+        HGDIOBJ oldFont = SelectObject(dc.hdc, gameFont(0));
         const std::string text = entryText();
         char line[kLineBytes + 2];
         int position = 0;

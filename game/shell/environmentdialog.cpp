@@ -256,9 +256,8 @@ bool VNQCEnvironmentDialog::recordedGame() const
 void VNQCEnvironmentDialog::createControls()
 {
     VNQCGame* game = theGame();
-    HFONT font = game ? game->font(kControlFont) : nullptr;
+    const HFONT font = gameFont(kControlFont);
     HFONT editFont = game ? game->font(kEditFont) : nullptr;
-    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     if (!editFont) editFont = font;
     for (const Place& p : kPlaces) {
         ktCControl* control = nullptr;
@@ -442,9 +441,7 @@ void VNQCEnvironmentDialog::paintFace(HDC target, const RECT* only)
     if (backgroundBrush_) GetObject(backgroundBrush_, sizeof ground, &ground);
     drawWindowPicture(target, background_.get(), only, kClientWidth, kClientHeight, ground.lbColor);
     // The labels: the picture carries the frames, the window its words.
-    VNQCGame* game = theGame();
-    HFONT font = game ? game->font(kControlFont) : nullptr;
-    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const HFONT font = gameFont(kControlFont);
     const int oldMode = SetBkMode(target, TRANSPARENT);
     HGDIOBJ oldFont = SelectObject(target, font);
     const UINT flags = DT_SINGLELINE | DT_NOPREFIX | DT_TOP | DT_LEFT | DT_NOCLIP;

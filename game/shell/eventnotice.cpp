@@ -8,6 +8,7 @@
 #include "game/mapview/tilesheets.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/resource.h"
+#include "game/shell/windowhelpers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -107,7 +108,7 @@ void VNQCEventNoticeDialog::draw()
     dc.select(background_->handle());
     if (troops_ && cleanBackground_ && cleanBackground_->handle())
         dc.drawBitmap(0, 0, cleanBackground_->handle(), {0, 0, kWidth, kHeight});
-    HGDIOBJ oldFont = SelectObject(dc.hdc, noticeFont(6));
+    HGDIOBJ oldFont = SelectObject(dc.hdc, gameFont(6));
     SetBkMode(dc.hdc, TRANSPARENT);
     SetTextColor(dc.hdc, PALETTERGB(255, 255, 255));
     const KindText text = kindText(kind_);

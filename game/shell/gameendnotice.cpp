@@ -8,6 +8,7 @@
 #include "game/shell/gamesound.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/resource.h"
+#include "game/shell/windowhelpers.h"
 
 #include <cstdio>
 
@@ -92,7 +93,7 @@ void VNQCGameEndNotice::writeTexts()
     ktCMemoryDC dc(nullptr);
     dc.select(picture_->handle());
     SetBkMode(dc.hdc, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(dc.hdc, noticeFont(0));
+    HGDIOBJ oldFont = SelectObject(dc.hdc, gameFont(0));
     char line1[128];
     const char* countryName = game && country_ >= 0 && country_ < kCountryCount ? game->country(country_).name : "";
     std::snprintf(line1, sizeof line1, "%s%s", countryName, particleOf(reason_));

@@ -27,12 +27,6 @@ constexpr int kRegular12 = 8;
 constexpr int kRegular16 = 4;
 constexpr int kSoundPage = 10;
 
-HFONT gameFont(int index)
-{
-    VNQCGame* game = theGame();
-    HFONT font = game ? game->font(index) : nullptr;
-    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
 
 template <typename Control>
 Control* placeControl(ktCWindow* dialog, int id, DWORD style, const char* text, const ControlPlace& place,

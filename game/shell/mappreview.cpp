@@ -6,6 +6,7 @@
 #include "game/data/game.h"
 #include "game/data/sjistext.h"
 #include "game/data/vocabulary.h"
+#include "game/shell/windowhelpers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,12 +21,6 @@ constexpr int kBold16 = 5;
 constexpr int kOwners = 9;  // countries 0-7, then the neutral side
 constexpr int kNeutralColumn = 8;
 
-HFONT gameFont(int index)
-{
-    VNQCGame* game = theGame();
-    HFONT font = game ? game->font(index) : nullptr;
-    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
 
 COLORREF grey(int level)
 {

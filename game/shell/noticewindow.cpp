@@ -116,9 +116,3 @@ bool drawPictureFitted(HDC dc, const void* image, size_t size, const RECT& box)
     return true;
 }
 
-HFONT noticeFont(int index)
-{
-    VNQCGame* game = theGame();
-    HFONT font = game && index >= 0 && index < VNQCGame::kFontCount ? game->font(index) : nullptr;
-    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}

@@ -35,5 +35,3 @@ protected:
 // fits, else scaled down keeping its aspect ratio. False when the image is
 // not a picture.
 bool drawPictureFitted(HDC dc, const void* image, size_t size, const RECT& box);
-// The game's font of that index, or the system's when the game has none.
-HFONT noticeFont(int index);

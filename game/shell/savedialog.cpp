@@ -10,6 +10,7 @@
 #include "game/shell/mappreview.h"
 #include "game/shell/messagebox.h"
 #include "game/shell/resource.h"
+#include "game/shell/windowhelpers.h"
 
 #include <commdlg.h>
 
@@ -29,12 +30,6 @@ VNQCMapPreviewButton* panelPreview = nullptr;
 VNQCBuildingCountTable* panelTable = nullptr;
 ktCWindow* panelWindow = nullptr;
 
-HFONT gameFont(int index)
-{
-    VNQCGame* game = theGame();
-    HFONT font = game ? game->font(index) : nullptr;
-    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
 
 void place(ktCWindow* parent, int id, const char* className, DWORD style, const char* text, int x, int y, int w, int h)
 {

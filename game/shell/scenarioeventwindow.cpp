@@ -12,6 +12,7 @@
 #include "game/shell/gamesound.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/resource.h"
+#include "game/shell/windowhelpers.h"
 
 #include <cstring>
 
@@ -117,7 +118,7 @@ void VNQCScenarioEventDialog::drawPage()
     dc.select(background_->handle());
     SetBkMode(dc.hdc, TRANSPARENT);
     SetTextColor(dc.hdc, PALETTERGB(255, 255, 255));
-    HGDIOBJ oldFont = SelectObject(dc.hdc, noticeFont(2));
+    HGDIOBJ oldFont = SelectObject(dc.hdc, gameFont(2));
     char line[kLineBytes + 2];
     int position = pageStarts_[page_];
     for (int k = 0; k < kLinesPerPage && position >= 0; ++k) {
@@ -164,7 +165,7 @@ int VNQCScenarioEventDialog::onInitDialog()
         dc.select(background_->handle());
         SetBkMode(dc.hdc, TRANSPARENT);
         SetTextColor(dc.hdc, PALETTERGB(255, 255, 255));
-        HGDIOBJ oldFont = SelectObject(dc.hdc, noticeFont(0));
+        HGDIOBJ oldFont = SelectObject(dc.hdc, gameFont(0));
         char title[sizeof event->title + 1] = {};
         std::memcpy(title, event->title, sizeof event->title);
         RECT box{pictureWidth_ + 19, 14, pictureWidth_ + 740, 36};

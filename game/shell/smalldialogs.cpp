@@ -34,12 +34,6 @@ constexpr UINT kReplayPollMs = 100;
 
 // The game's font of that index; the system's dialog font before the game
 // object has made its fonts.
-HFONT gameFont(int index)
-{
-    VNQCGame* game = theGame();
-    HFONT font = game ? game->font(index) : nullptr;
-    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
 
 // Creates a control object on the dialog in client pixels, in a font.
 template <typename Control>

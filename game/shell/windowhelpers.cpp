@@ -2,6 +2,7 @@
 
 #include "framework/app.h"
 #include "framework/window.h"
+#include "game/data/game.h"
 #include "game/data/sjistext.h"
 
 #include <cstring>
@@ -76,4 +77,11 @@ void centreOverOwner(HWND window, HWND owner)
     int x = area.left + ((area.right - area.left) - (own.right - own.left)) / 2;
     int y = area.top + ((area.bottom - area.top) - (own.bottom - own.top)) / 2;
     SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+HFONT gameFont(int index)
+{
+    VNQCGame* game = theGame();
+    HFONT font = game && index >= 0 && index < VNQCGame::kFontCount ? game->font(index) : nullptr;
+    return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }

@@ -18,6 +18,10 @@ void bringMainWindowToFront();
 // always terminated (size 0 writes nothing).
 bool convertLineBreaks(char* destination, std::size_t size, const char* source);
 
+// The game's font of that index, or the system's dialog font while the game
+// has not made its fonts (or has none of that index).
+HFONT gameFont(int index);
+
 // Gives a window the client size width by height (its frame added).
 void setClientSize(HWND window, int width, int height);
 // Places a window centred on its owner's client area, or on the screen when

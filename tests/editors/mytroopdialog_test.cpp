@@ -19,6 +19,7 @@
 #include "game/data/game.h"
 #include "game/data/trooproster.h"
 #include "game/editors/mytroopdialog.h"
+#include "game/infowin/renamedialog.h"
 #include "tests/editors/editortestkit.h"
 #include "tests/editors/troopdetailhook.h"
 #include "tests/support/dialogscript.h"
@@ -291,9 +292,9 @@ TEST_F(MyTroopTest, ARenameIsKeptOnlyWhenTheCloseSavesIt)
     dialog.setConfirmationMode();
         std::string nameWhileOpen;
         NestedDialogAction rename("部隊名の変更", [&](HWND r) {
-            SetDlgItemTextA(r, VNQCMyTroopRenameDialog::ItemName, c.typed);
+            SetDlgItemTextA(r, VNQCTroopRenameDialog::ItemName, c.typed);
             writeEditorShot(r, "mytroop_rename");
-            sendClick(r, VNQCMyTroopRenameDialog::ItemOk);
+            sendClick(r, VNQCTroopRenameDialog::ItemOk);
             nameWhileOpen = storedName(game().myTroop(5));
             PostMessageA(dialog.hwnd, WM_CLOSE, 0, 0);
         });
@@ -329,15 +330,14 @@ TEST_F(MyTroopTest, AnEmptyNameIsRefusedAndTheDialogStaysOpen)
     StoredTroop& troop = game().myTroop(0);
     for (const char* typed : {"", "　 　"}) {
         boxes.clear();
-        VNQCMyTroopRenameDialog rename(&*host, troop);
         bool openAfterOk = false;
         DialogScript script("部隊名の変更", {[&](HWND r) {
-                                SetDlgItemTextA(r, VNQCMyTroopRenameDialog::ItemName, typed);
-                                sendClick(r, VNQCMyTroopRenameDialog::ItemOk);
+                                SetDlgItemTextA(r, VNQCTroopRenameDialog::ItemName, typed);
+                                sendClick(r, VNQCTroopRenameDialog::ItemOk);
                                 openAfterOk = IsWindowVisible(r) != FALSE;
                                 PostMessageA(r, WM_RBUTTONDOWN, 0, 0);
                             }});
-        EXPECT_EQ(rename.run(), 0);
+        EXPECT_FALSE(renameStoredTroop(&*host, troop));
         EXPECT_TRUE(openAfterOk);
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].caption, "注意");
@@ -346,14 +346,13 @@ TEST_F(MyTroopTest, AnEmptyNameIsRefusedAndTheDialogStaysOpen)
     }
     // 32 bytes are taken whole; a 33rd cannot be typed.
     const std::string full32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef";
-    VNQCMyTroopRenameDialog rename(&*host, troop);
     DialogScript script("部隊名の変更", {[&](HWND r) {
-                            HWND edit = GetDlgItem(r, VNQCMyTroopRenameDialog::ItemName);
+                            HWND edit = GetDlgItem(r, VNQCTroopRenameDialog::ItemName);
                             SendMessageA(edit, EM_SETSEL, 0, -1);
                             for (char ch : full32 + "g") SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(ch), 0);
-                            sendClick(r, VNQCMyTroopRenameDialog::ItemOk);
+                            sendClick(r, VNQCTroopRenameDialog::ItemOk);
                         }});
-    EXPECT_EQ(rename.run(), 1);
+    EXPECT_TRUE(renameStoredTroop(&*host, troop));
     EXPECT_EQ(storedName(troop), full32);
 }
 
@@ -371,8 +370,8 @@ TEST_F(MyTroopTest, AFailedSaveKeepsTheDialogOpenAndTheOldFile)
     bool openAfterFailedSave = false;
     std::string nameAfterFailedSave;
     NestedDialogAction rename("部隊名の変更", [&](HWND r) {
-        SetDlgItemTextA(r, VNQCMyTroopRenameDialog::ItemName, "改名");
-        sendClick(r, VNQCMyTroopRenameDialog::ItemOk);
+        SetDlgItemTextA(r, VNQCTroopRenameDialog::ItemName, "改名");
+        sendClick(r, VNQCTroopRenameDialog::ItemOk);
     });
     // Polled steps: each acts once the one before it has been done.
     int stage = 0;

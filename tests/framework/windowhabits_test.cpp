@@ -1,6 +1,8 @@
 // The habits a window declares: closing on a right click or when its
 // timer finds the work stopped, dragging by the surface, staying in the
 // work area and keeping its placement, through real windows and dialogs.
+#include "framework/bitmap.h"
+#include "framework/dc.h"
 #include "framework/dialog.h"
 #include "framework/settings.h"
 #include "framework/window.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -149,6 +152,59 @@ TEST(WindowHabits, MovingKeepsAStripInTheWorkArea)
         }
         DestroyWindow(window->hwnd);
     }
+}
+
+// A picture of one colour, as big as the test window's client area.
+std::unique_ptr<ktCBitmap> solidPicture(COLORREF colour)
+{
+    HDC screen = GetDC(nullptr);
+    auto picture = std::make_unique<ktCBitmap>(screen, 240, 160);
+    ReleaseDC(nullptr, screen);
+    ktCMemoryDC dc(nullptr, picture->handle());
+    HBRUSH brush = CreateSolidBrush(colour);
+    const RECT all{0, 0, 240, 160};
+    FillRect(dc.hdc, &all, brush);
+    DeleteObject(brush);
+    return picture;
+}
+
+TEST(WindowHabits, TheBackgroundPictureIsWhatTheWindowShowsAndWhatItErases)
+{
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    const auto first = solidPicture(red);
+    const auto second = solidPicture(blue);
+    bool alive = false;
+    HabitWindow* window = openWindow(&alive, [&](ktCWindowHabits& h) { h.background = first.get(); });
+    ASSERT_NE(window, nullptr);
+    HWND hwnd = window->hwnd;
+    const auto shownAt = [&](int x, int y) {
+        HDC dc = GetDC(hwnd);
+        const COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(hwnd, dc);
+        return c;
+    };
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_TRUE(pumpUntil([&] { return shownAt(20, 20) == red && shownAt(200, 140) == red; }, 10000));
+    // The window changes its picture: the next paint shows the new one.
+    window->habits.background = second.get();
+    RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_TRUE(pumpUntil([&] { return shownAt(20, 20) == blue && shownAt(200, 140) == blue; }, 10000));
+
+    // The erase copies only the part under the update rectangle.
+    ValidateRect(hwnd, nullptr);
+    const RECT part{10, 10, 50, 40};
+    InvalidateRect(hwnd, &part, FALSE);
+    HDC screen = GetDC(nullptr);
+    ktCBitmap target(screen, 240, 160);
+    ReleaseDC(nullptr, screen);
+    ktCMemoryDC into(nullptr, target.handle());
+    const RECT all{0, 0, 240, 160};
+    FillRect(into.hdc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_NE(SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(into.hdc), 0), 0);
+    EXPECT_EQ(GetPixel(into.hdc, 20, 20), blue);
+    EXPECT_EQ(GetPixel(into.hdc, 100, 100), RGB(255, 255, 255)) << "outside the update rectangle";
+    into.deselect();
+    DestroyWindow(hwnd);
 }
 
 TEST(WindowHabits, SurfaceDragAnswersCaptionWhereDeclared)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/data/game.h"
+#include "game/data/sjistext.h"
 #include "game/data/rulenumbers.h"
 #include "game/infowin/trooplistbox.h"
 #include "game/infowin/trooplistwindow.h"
@@ -556,6 +557,7 @@ struct RenameScript {
         if (!dialog || !IsWindowVisible(dialog) || !current || current->next >= current->texts.size()) return;
         // Wait while the blank-name box is up.
         if (GetWindow(dialog, GW_ENABLEDPOPUP)) return;
+        if (current->next == 0) writeWindowShotTo(windowShotsFolder(), dialog, "trooplist_rename", 100);
         SetDlgItemTextA(dialog, 1002, current->texts[current->next++].c_str());
         PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), 0);
     }
