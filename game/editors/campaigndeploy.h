@@ -77,6 +77,6 @@ private:
     int latchedHeader_ = -1;
 };
 
-// The main window's side of the deployment: made on WM_USER+182, answered
-// and destroyed on WM_USER+183.
+// The main window's side of the deployment: made on WMUS_OPEN_CAMPAIGNDEPLOY,
+// answered and destroyed on WMUS_CLOSE_CAMPAIGNDEPLOY.
 ktCWindow* makeCampaignDeployWindow(ktCWindow* owner);

@@ -8,6 +8,7 @@
 #include "game/infowin/palettebuttons.h"
 #include "game/rules/commandsession.h"
 #include "game/shell/bitmapbutton.h"
+#include "game/shell/mainwindowmessages.h"
 #include "game/shell/windowhelpers.h"
 
 #include <cstdio>

@@ -33,16 +33,6 @@ enum AutoMoveWindowMessage : UINT {
     WMUS_AUTOMOVE_PRODUCTION_PHASE = WM_USER + 108,
 };
 
-// What its buttons post to the main window.
-enum AutoMoveRequest : UINT {
-    WMUS_AUTOMOVE_BEGIN_ROUTE = WM_USER + 178,
-    WMUS_AUTOMOVE_PAUSE_ROUTE = WM_USER + 179,
-    WMUS_AUTOMOVE_FINISH_ROUTE = WM_USER + 180,  // wParam flag, lParam column low, row high
-    WMUS_AUTOMOVE_END_ROUTE = WM_USER + 181,
-    WMUS_AUTOMOVE_TOGGLE = WM_USER + 191,
-    WMUS_AUTOMOVE_RUN = WM_USER + 193,
-};
-
 class VNQCAutoMoveSetWindow : public ktCWindow {
 public:
     explicit VNQCAutoMoveSetWindow(ktCWindow* mainWindow);

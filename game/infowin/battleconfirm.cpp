@@ -13,6 +13,7 @@
 #include "game/shell/imagebuttons.h"
 #include "game/rules/moverange.h"
 #include "game/shell/bitmapbutton.h"
+#include "game/shell/mainwindowmessages.h"
 #include "game/shell/windowhelpers.h"
 
 #include <algorithm>

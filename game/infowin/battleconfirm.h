@@ -18,11 +18,6 @@ class VNQCMoveRange;
 
 inline constexpr int kBattleDialogTemplate = 113;
 
-// To the main window: wParam 1 enables the troop list window, 0 disables
-// it. Posted, so that a dialog on the phase thread never waits for the
-// user-interface thread.
-inline constexpr UINT WMUS_ENABLE_TROOPLIST = WM_USER + 230;
-
 // One side of the battle as the dialog reads it.
 struct VNQCBattleSide {
     int list = -1;  // 0-8 a troop's list; above 8 a position or facility target

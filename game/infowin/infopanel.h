@@ -40,14 +40,6 @@ enum InfoPanelMessage : UINT {
     WMUS_PANEL_STRATEGIC_BUTTON = WM_USER + 120,
 };
 
-// What the panel posts to the main window.
-enum InfoPanelRequest : UINT {
-    WMUS_REQ_SCOUT_LAYER = WM_USER + 153,       // wParam layer 0-5
-    WMUS_REQ_UNIT_LAYER = WM_USER + 154,        // wParam layer 0-5
-    WMUS_REQ_ECM_AREA = WM_USER + 158,          // wParam bit 0-2
-    WMUS_REQ_INTERCEPT_AREA = WM_USER + 159,    // wParam bit 0-2
-};
-
 class VNQCInfoPanelWindow : public ktCWindow {
 public:
     // The map window's view: origin and numbers of visible columns and rows.

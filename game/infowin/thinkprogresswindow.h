@@ -2,10 +2,10 @@
 // phase: an animated picture, a progress bar in the country's colour with
 // its percentage, and a button with which the user pauses and resumes the
 // computer or, in a delegated turn, takes the turn back. The main window
-// makes it on WM_USER+119 and destroys it on WM_USER+120. The phase thread
-// is busy meanwhile, so the window's own poll thread animates the picture,
-// watches the left button for clicks on the button and shows the values
-// the main window passes on. The poll thread and the user-interface thread
+// makes it on WMUS_OPEN_THINKPROGRESS and destroys it on
+// WMUS_CLOSE_THINKPROGRESS. The phase thread is busy meanwhile, so the
+// window's own poll thread animates the picture, watches the left button
+// for clicks on the button and shows the values the main window passes on. The poll thread and the user-interface thread
 // share the picture and the value under the window's lock.
 #pragma once
 
@@ -19,7 +19,8 @@
 
 class VNQCThinkProgressWindow;
 
-// Messages the window takes (besides the main window's WM_USER+121).
+// Messages the window takes (besides the values the main window passes on
+// from its WMUS_THINK_PROGRESS).
 enum ThinkProgressMessage : UINT {
     WMUS_THINK_NOTHING = WM_USER + 105,
     WMUS_THINK_FACE_RUNNING = WM_USER + 106,   // button face 0
@@ -27,12 +28,6 @@ enum ThinkProgressMessage : UINT {
     WMUS_THINK_RESUMED = WM_USER + 108,        // face 1 pressed, then face 0
     WMUS_THINK_PAUSED = WM_USER + 109,         // face 0 pressed, then face 1
 };
-// What the window posts to the main window.
-enum ThinkProgressRequest : UINT {
-    WMUS_THINK_ANSWER_PAUSE = WM_USER + 156,   // answer the pending request: the computer goes on
-    WMUS_THINK_TAKE_TURN_BACK = WM_USER + 163, // a delegated turn goes back to the user
-};
-
 class VNQCThinkProgressPoll : public ktCThread {
 public:
     explicit VNQCThinkProgressPoll(VNQCThinkProgressWindow& window) : window_(window) {}

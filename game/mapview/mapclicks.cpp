@@ -9,11 +9,11 @@
 
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
-#include "game/infowin/automovewindow.h"
 #include "game/mapview/mapunitchooser.h"
 #include "game/mapview/mapview.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/troopactions.h"
+#include "game/shell/mainwindowmessages.h"
 
 #include <algorithm>
 

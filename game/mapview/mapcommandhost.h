@@ -168,7 +168,8 @@ public:
     // close back meanwhile.
     virtual void modalLoopBegins() = 0;
     virtual void modalLoopEnds() = 0;
-    // Posts to the main window (route-setting answers, WM_USER+180/+181).
+    // Posts to the main window (the route-setting answers
+    // WMUS_AUTOMOVE_FINISH_ROUTE and WMUS_AUTOMOVE_END_ROUTE).
     virtual void postToMain(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 
     // The troop command window; null when none can be shown.

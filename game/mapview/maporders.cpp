@@ -9,9 +9,9 @@
 #include "game/ai/commandsearches.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
-#include "game/infowin/automovewindow.h"
 #include "game/rules/battleodds.h"
 #include "game/rules/commandsession.h"
+#include "game/shell/mainwindowmessages.h"
 
 #include <algorithm>
 #include <cstdio>

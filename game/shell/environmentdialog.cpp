@@ -9,6 +9,7 @@
 #include "game/data/game.h"
 #include "game/editors/dialogcontrols.h"
 #include "game/infowin/infopanel.h"
+#include "game/infowin/toolwindow.h"
 #include "game/mapview/mapwindow.h"
 #include "game/shell/bitmapbutton.h"
 #include "game/shell/mainwindow.h"

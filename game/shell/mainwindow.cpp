@@ -8,6 +8,7 @@
 #include "game/battleanim/realfightplayer.h"
 #include "game/rules/occupation.h"
 #include "game/infowin/infopanel.h"
+#include "game/infowin/toolwindow.h"
 #include "game/infowin/troopinfowindow.h"
 #include "game/shell/childwindows.h"
 #include "game/shell/gamesound.h"

@@ -4,6 +4,7 @@
 
 #include "framework/menu.h"
 #include "framework/window.h"
+#include "game/shell/mainwindowmessages.h"
 #include "game/shell/toolwindows.h"
 
 #include "framework/event.h"
@@ -24,85 +25,6 @@ inline constexpr DWORD kMainWindowStyle = 0x86C80000;
 // Added once the children exist: a frame that can be resized and minimised.
 inline constexpr DWORD kMainWindowFrameStyle =
     WS_CLIPCHILDREN | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-
-// Messages the main window takes from the phase thread, the panels and the
-// tool windows (posted, never sent).
-enum MainWindowMessage : UINT {
-    WMUS_BATTLE_ANIMATION_DONE = WM_USER + 3,  // from the battle-animation thread
-    WMUS_QUIT = WM_USER + 105,
-    WMUS_PLAY_BGM = WM_USER + 106,  // wParam track, lParam loop (non-zero)
-    WMUS_OPEN_LANDLIST = WM_USER + 107,
-    WMUS_OPEN_LANDMOVELIST = WM_USER + 109,
-    WMUS_OPEN_WEAPONLIST = WM_USER + 111,
-    WMUS_OPEN_WEAPONINFO = WM_USER + 151,   // wParam: the unit type
-    WMUS_CLOSE_WEAPONINFO = WM_USER + 152,  // wParam: the window's slot key
-    WMUS_OPEN_RULEINFO = WM_USER + 114,
-    WMUS_OPEN_TOOLWINDOW = WM_USER + 117,
-    WMUS_OPEN_THINKPROGRESS = WM_USER + 119,   // wParam: display flag
-    WMUS_OPEN_TROOPLIST = WM_USER + 137,
-    WMUS_OPEN_COUNTRYINFO = WM_USER + 139,
-    WMUS_GAME_TURNS_BEGIN = WM_USER + 143,     // nothing to do
-    WMUS_OPEN_CONDITIONINFO = WM_USER + 144,
-    WMUS_OPEN_SENKAINFO = WM_USER + 146,
-    WMUS_CONTINUE_AFTER_GAME = WM_USER + 149,
-    WMUS_OPEN_LANDTRANSPORTLIST = WM_USER + 161,
-    WMUS_OPEN_LANDAVOIDLIST = WM_USER + 164,
-    WMUS_BATTLE_ANIMATION = WM_USER + 166,     // wParam: battle scene, lParam: with sound effects
-    WMUS_OPEN_DESTROYTROOPLIST = WM_USER + 168,
-    WMUS_ARM_TIMER3 = WM_USER + 173,
-    WMUS_KILL_TIMER3 = WM_USER + 174,
-    WMUS_OPEN_HISTORY = WM_USER + 184,
-    WMUS_OPEN_WININFO = WM_USER + 196,
-    WMUS_OPEN_SCENARIO_BY_ID = WM_USER + 203,  // wParam: root id, lParam: node id
-    WMUS_OPEN_SAVE_BY_ID = WM_USER + 204,      // wParam: root id, lParam: node id
-    WMUS_NOTHING = WM_USER + 205,
-    WMUS_DISABLE_TROOPLIST = WM_USER + 206,
-    WMUS_RESTORE_TROOPLIST = WM_USER + 207,
-    WMUS_CLOSE_LANDLIST = WM_USER + 108,
-    WMUS_CLOSE_LANDMOVELIST = WM_USER + 110,
-    WMUS_CLOSE_WEAPONLIST = WM_USER + 112,
-    WMUS_CLOSE_RULEINFO = WM_USER + 115,
-    WMUS_CLOSE_TOOLWINDOW = WM_USER + 118,
-    WMUS_CLOSE_THINKPROGRESS = WM_USER + 120,
-    WMUS_END_ACTION_PHASE = WM_USER + 133,
-    WMUS_END_TURN = WM_USER + 134,
-    WMUS_CLOSE_TROOPLIST = WM_USER + 138,
-    WMUS_CLOSE_COUNTRYINFO = WM_USER + 140,
-    WMUS_CLOSE_CONDITIONINFO = WM_USER + 145,
-    WMUS_CLOSE_SENKAINFO = WM_USER + 147,
-    WMUS_CREATE_CHILDREN = WM_USER + 150,
-    WMUS_REAPPLY_BGM_VOLUME = WM_USER + 160,
-    WMUS_CLOSE_LANDTRANSPORTLIST = WM_USER + 162,
-    WMUS_CLOSE_LANDAVOIDLIST = WM_USER + 165,
-    WMUS_CLOSE_DESTROYTROOPLIST = WM_USER + 169,
-    WMUS_OPEN_CAMPAIGNDEPLOY = WM_USER + 182,   // from the phase thread
-    WMUS_CLOSE_CAMPAIGNDEPLOY = WM_USER + 183,  // wParam: the answer
-    WMUS_CLOSE_HISTORY = WM_USER + 185,
-    WMUS_TOGGLE_HISTORYOPTION = WM_USER + 186,
-    WMUS_TOGGLE_TROOPLISTOPTION = WM_USER + 187,
-    WMUS_TOGGLE_LANDLISTOPTION = WM_USER + 188,
-    WMUS_FANFARE_ON = WM_USER + 189,
-    WMUS_FANFARE_OFF = WM_USER + 190,
-    WMUS_CLOSE_WININFO = WM_USER + 197,
-    WMUS_TOGGLE_STRATEGIC_SCREEN = WM_USER + 209,
-    // From the phase thread.
-    WMUS_INCOME_REPORT = WM_USER + 113,        // then signalPhaseWait
-    WMUS_GAME_START = WM_USER + 116,           // reopen the information windows
-    WMUS_THINK_PROGRESS = WM_USER + 121,       // wParam: percent, lParam: 1 = signalThinkProgress once shown
-    WMUS_GAME_END = WM_USER + 148,             // then signalPhaseWait
-    WMUS_PRODUCTION_QUESTION = WM_USER + 192,  // wParam: request, answered with the box's result
-    WMUS_REFILL_QUESTION = WM_USER + 141,      // wParam: VNQCFillRequest, lParam: event answered once chosen
-    WMUS_SUPPLY_QUESTION = WM_USER + 142,      // wParam: VNQCSupplyRequest, lParam: event answered once chosen
-    WMUS_NEXT_MAP_FAILED = WM_USER + 194,      // as WMUS_CONTINUE_AFTER_GAME
-    // The terrain views are refreshed (+200) and redrawn (+201); the phase
-    // thread posts them when a map has started and when it ends.
-    WMUS_GAME_MAP_STARTED = WM_USER + 200,
-    WMUS_PHASE_THREAD_ENDED = WM_USER + 201,
-    WMUS_PHASE_GUIDANCE = WM_USER + 202,       // wParam: request, answered once the guidance closes
-    WMUS_COUNTRY_TURN_END = WM_USER + 208,     // a country's turn ended: the music stops
-    WMUS_START_PHASE_END = WM_USER + 210,
-    WMUS_OPEN_START_FLOW = WM_USER + 211,      // the new-game choice the program opens on
-};
 
 // Timers of the main window.
 enum MainWindowTimer : UINT_PTR {
@@ -207,9 +129,10 @@ public:
     void armBattleAnimation();
 
     // The campaign between maps (mainwindow_campaign.cpp): the deployment
-    // window of the carried troops (WM_USER+182 opens it, WM_USER+183
-    // answers the waiting phase thread and closes it), the map's placement
-    // of one of them, and the briefing that opens a new game.
+    // window of the carried troops (WMUS_OPEN_CAMPAIGNDEPLOY opens it,
+    // WMUS_CLOSE_CAMPAIGNDEPLOY answers the waiting phase thread and closes
+    // it), the map's placement of one of them, and the briefing that opens
+    // a new game.
     void openCampaignDeploy();
     void closeCampaignDeploy(bool answer);
     void showDeployHexes(int carriedIndex);

@@ -15,6 +15,7 @@
 #include "game/rules/commandsession.h"
 #include "game/rules/refill.h"
 #include "game/infowin/thinkprogresswindow.h"
+#include "game/infowin/toolwindow.h"
 #include "game/infowin/trooplistwindow.h"
 #include "game/infowin/weaponinfowindow.h"
 #include "game/infowin/weaponlistwindow.h"

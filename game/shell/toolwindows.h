@@ -8,31 +8,6 @@
 #include <functional>
 #include <utility>
 
-// Messages of the tool window that the main window posts so that the
-// tool window's buttons follow the game and the other windows.
-enum ToolWindowMessage : UINT {
-    WMUS_TOOL_HEX_SIZE = WM_USER + 105,             // the hex-size buttons from the display size
-    WMUS_TOOL_PHASE_BUTTONS = WM_USER + 106,
-    WMUS_TOOL_WEAPON_LIST_OPEN = WM_USER + 107,     // the latch of a window's button from its slot
-    WMUS_TOOL_LAND_LIST_OPEN = WM_USER + 108,
-    WMUS_TOOL_COUNTRY_INFO_OPEN = WM_USER + 109,
-    WMUS_TOOL_TROOP_LIST_OPEN = WM_USER + 110,
-    WMUS_TOOL_CONDITION_INFO_OPEN = WM_USER + 111,
-    WMUS_TOOL_RULE_INFO_OPEN = WM_USER + 112,
-    WMUS_TOOL_LABELS = WM_USER + 113,
-    WMUS_TOOL_FLIP_HEX_FRAME = WM_USER + 114,
-    WMUS_TOOL_PRODUCTION_PHASE = WM_USER + 116,
-    WMUS_TOOL_ENABLE_END_ACTION = WM_USER + 117,
-    WMUS_TOOL_DISABLE_END_ACTION = WM_USER + 118,
-    WMUS_TOOL_DISABLE_PHASE_BUTTONS = WM_USER + 119,
-    WMUS_TOOL_ENABLE_PHASE_BUTTONS = WM_USER + 120,
-    WMUS_TOOL_DISABLE_END_TURN = WM_USER + 121,
-    WMUS_TOOL_ENABLE_END_TURN = WM_USER + 122,
-    WMUS_TOOL_FLIP_BORDER = WM_USER + 123,
-    WMUS_TOOL_FLIP_SUPPLY_LINE = WM_USER + 124,
-    WMUS_TOOL_INFO_BUTTONS = WM_USER + 125,
-};
-
 enum ToolWindowSlot {
     SlotLandList,
     SlotLandMoveList,

@@ -9,6 +9,7 @@
 #include "game/infowin/destroyedlistwindow.h"
 #include "game/infowin/historywindow.h"
 #include "game/infowin/thinkprogresswindow.h"
+#include "game/infowin/toolwindow.h"
 #include "game/infowin/trooplistwindow.h"
 #include "game/infowin/victorywindow.h"
 #include "game/shell/childwindows.h"

@@ -21,6 +21,7 @@
 #include "game/data/hexgrid.h"
 #include "game/infowin/battleconfirm.h"
 #include "game/shell/bitmapbutton.h"
+#include "game/shell/mainwindowmessages.h"
 #include "tests/infowin/drawntextcheck.h"
 #include "tests/support/dialogscript.h"
 #include "tests/support/gameharness.h"

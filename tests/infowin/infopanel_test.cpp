@@ -21,6 +21,7 @@
 #include "game/infowin/infopanel.h"
 #include "game/infowin/troopinfowindow.h"
 #include "game/shell/bitmapbutton.h"
+#include "game/shell/mainwindowmessages.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/host.h"
 #include "tests/support/pump.h"
