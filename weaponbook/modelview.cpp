@@ -485,7 +485,17 @@ std::string VNQCModelView::loadEntry()
 void VNQCModelView::reportLoadProblem(const std::string& problem)
 {
     if (problem.empty()) return;
-    // Named to the user, who can go on to another entry.
+    // Named to the user, who can go on to another entry. The model stands
+    // still while the box is made and open: a frame presented into the view
+    // while this thread creates the box's window held both threads for ever.
+    // The frame already handed to the device is waited for by reading the
+    // device back once.
+    VNQCRenderPause pause(this);
+    if (deviceReady == 1) {
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        readDeviceBackBuffer(device, pixels, w, h);
+    }
     HWND owner = theApp.mainWindow && theApp.mainWindow->hwnd ? theApp.mainWindow->hwnd : GetAncestor(hwnd, GA_ROOT);
     MessageBoxA(owner, problem.c_str(), "警告", MB_OK | MB_ICONWARNING);
 }
@@ -501,7 +511,7 @@ void VNQCModelView::reloadModel()
     if (renderThread) renderThread->unlock();
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
-    // Outside the lock: frames go on while the box is open.
+    // After the load's own lock is given back: the box takes the pause.
     reportLoadProblem(problem);
 }
 

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -124,6 +125,7 @@ public:
         if (!started) return;
         if (frame) PostMessageA(frame, WM_CLOSE, 0, 0);
         if (WaitForSingleObject(process.hProcess, 15000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+        firstPress() = lastPress();
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
     }
@@ -161,22 +163,56 @@ public:
     }
     // Steps with the panel's own buttons from entry `from` to `to`; stops at
     // an entry whose showing puts up a box, and answers the entry reached.
+    // Each press is sent with a callback: the step goes on once the press is
+    // handled, or stops as soon as a box comes, whichever is first (a box
+    // keeps its press unanswered until the box is closed).
     int step(int from, int to) const
     {
         int at = from;
         while (at != to) {
             const int id = at < to ? 1001 : 1000;
             at += at < to ? 1 : -1;
-            DWORD_PTR result = 0;
-            // The press is handled within the time, or it shows a box
-            // (or a loaded machine is slow with it).
-            if (SendMessageTimeoutA(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                                    reinterpret_cast<LPARAM>(GetDlgItem(panel, id)), SMTO_NORMAL, 3000, &result))
-                continue;
-            if (pumpUntil([&] { return windowOfProcess("#32770") != nullptr; }, 15000)) break;
+            const ULONG_PTR press = ++lastPress();
+            if (!SendMessageCallbackA(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                                      reinterpret_cast<LPARAM>(GetDlgItem(panel, id)), &pressAnswered, press))
+                return at;
+            HWND box = nullptr;
+            // A loaded machine may be slow with either; a press taken as done
+            // before its box came would put the steps out of step with the
+            // program, which would still be stepping when it is closed.
+            pumpUntil([&] { return answeredPresses().count(press) || (box = windowOfProcess("#32770")) != nullptr; },
+                      60000);
+            if (box) break;
         }
         return at;
     }
+    // Whether the panel of the program running now has handled every press
+    // sent to it.
+    static bool everyPressAnswered()
+    {
+        const std::set<ULONG_PTR>& answered = answeredPresses();
+        const auto since = std::distance(answered.upper_bound(firstPress()), answered.end());
+        return static_cast<ULONG_PTR>(since) == lastPress() - firstPress();
+    }
+    // Presses up to this one went to a program that has ended.
+    static ULONG_PTR& firstPress()
+    {
+        static ULONG_PTR first = 0;
+        return first;
+    }
+    // The presses sent and those the panel has answered; the callbacks come
+    // on this thread as it dispatches, and outlive any one program.
+    static ULONG_PTR& lastPress()
+    {
+        static ULONG_PTR last = 0;
+        return last;
+    }
+    static std::set<ULONG_PTR>& answeredPresses()
+    {
+        static std::set<ULONG_PTR> answered;
+        return answered;
+    }
+    static void CALLBACK pressAnswered(HWND, UINT, ULONG_PTR press, LRESULT) { answeredPresses().insert(press); }
     // The view as the display shows it; false when the capture did not come.
     bool capture(std::vector<COLORREF>& pixels, int& w, int& h) const
     {
@@ -250,8 +286,11 @@ std::vector<std::string> stepAnswering(const RunningBook& run, int from, int to,
     int at = from;
     for (;;) {
         if (at != to) at = run.step(at, to);
+        // A press not yet handled may still put up its box.
         std::string text;
-        HWND box = run.waitForBox(text, 0);
+        HWND box = nullptr;
+        pumpUntil([&] { return (box = run.waitForBox(text, 0)) != nullptr || RunningBook::everyPressAnswered(); },
+                  60000);
         if (!box) {
             if (at == to) break;
             continue;
@@ -261,6 +300,7 @@ std::vector<std::string> stepAnswering(const RunningBook& run, int from, int to,
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         if (!pumpUntil([&] { return !IsWindow(box); }, 10000)) break;
     }
+    EXPECT_TRUE(pumpUntil(RunningBook::everyPressAnswered, 60000)) << "a press is still being handled";
     return texts;
 }
 
