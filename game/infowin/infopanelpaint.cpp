@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -323,7 +324,7 @@ void VNQCInfoPanelWindow::drawHex(int column, int row)
     } else if (f) {
         title = name;
     } else {
-        title = std::string(name) + (g->hexCell(column, row).roadMask ? "（道路）" : "");
+        title = std::string(name) + (std::as_const(*g).hexCell(column, row).roadMask ? "（道路）" : "");
     }
     text(dc, title.c_str(), 40, 552, 136, 564, kWhite, DT_CENTER);
     const bool incomeShown = !g->isRunning() || g->scenarioHeader().incomeOn;

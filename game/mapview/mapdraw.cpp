@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -170,7 +171,7 @@ void VNQCMapWindow::drawHexLayers(int x, int y, int col, int row)
     } else {
         drawHexTerrain(x, y, col, row);
     }
-    const HexCell& hex = game->hexCell(col, row);
+    const HexCell& hex = std::as_const(*game).hexCell(col, row);
     if (hex.terrainType != kOverlayTerrainType) drawHexRiver(x, y, col, row, hex.river & 0x3F, hex.river >> 6);
     drawHexRoadsAndSupply(x, y, col, row);
     if (game->isStrategicScreenShown()) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string withName(const char* format, const std::string& name)
     return text;
 }
 
-int territoryOwner(const VNQCGame& game, int col, int row) { return game.hexCell(col, row).territory - 1; }
+int territoryOwner(const VNQCGame& game, int col, int row) { return std::as_const(game).hexCell(col, row).territory - 1; }
 
 const char* kAllianceAttackText = "同盟国の部隊へ攻撃を行います。\n締結している全ての同盟が破棄されます。よろしいですか？";
 const char* kPactAttackText = "%s の部隊へ攻撃を行います。\n不戦協定が破棄されますが、よろしいですか？";
@@ -713,7 +714,7 @@ void VNQCMapWindow::confirmDestroy(int col, int row)
             question = "不戦協定領内で中立建物を破壊します。\n不戦協定が破棄されますが、よろしいですか？";
         } else if (!f) {
             const TerrainRecord& terrain = game->effectiveTerrain(col, row);
-            const std::string what = game->hexCell(col, row).roadMask
+            const std::string what = std::as_const(*game).hexCell(col, row).roadMask
                                          ? std::string("道路")
                                          : std::string(terrain.name, strnlen(terrain.name, sizeof terrain.name));
             question = withName("不戦協定領内で%sを破壊します。\n不戦協定が破棄されますが、よろしいですか？", what);

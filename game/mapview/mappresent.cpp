@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -277,7 +278,7 @@ void drawQuickLand(VNQCGame& game, ktCDC& out, int top, int col, int row)
     std::string name = game.terrainRecord(t).name;
     if (facility && owner) {
         name += "(" + std::string(1, sideColourName(owner - 1)[0]) + ")";
-    } else if (!facility && game.hexCell(col, row).roadMask) {
+    } else if (!facility && std::as_const(game).hexCell(col, row).roadMask) {
         name += "（道路）";
     }
     drawText(out.hdc, name.c_str(), RECT{108, top, 268, top + 16}, RGB(255, 255, 255));

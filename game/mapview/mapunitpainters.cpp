@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -108,7 +109,7 @@ void VNQCMapWindow::drawHexMines(int x, int y, int col, int row)
     if (!started_) return;
     const int viewer = game->progress().viewingCountry;
     if (!isCountrySide(viewer)) return;
-    const HexCell& hex = game->hexCell(col, row);
+    const HexCell& hex = std::as_const(*game).hexCell(col, row);
     if (hex.mineKind == MinesNone || !(hex.minesKnownBy & (1 << viewer))) return;
     blitToBack(x, y, SurfMines, cellRect(hexSize(), hex.mineKind == MinesSea ? 1 : 0, 0));
 }

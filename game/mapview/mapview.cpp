@@ -8,6 +8,7 @@
 #include "game/mapview/mapsurfaces.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -184,7 +185,7 @@ void VNQCMapView::drawHexSymbols(int x, int y, int col, int row)
     if (terrain == kPillboxType) {
         blit(x, y, SurfSymbolsPillbox, cell(1, 0));
     } else if (terrain == kOverlayTerrainType && game->findOverlayTerrain(col, row) >= 0) {
-        blit(x, y, SurfSymbolsOverlay, cell(game->hexCell(col, row).graphic, 0));
+        blit(x, y, SurfSymbolsOverlay, cell(std::as_const(*game).hexCell(col, row).graphic, 0));
     }
 }
 
@@ -192,7 +193,7 @@ void VNQCMapView::drawHexBorders(int x, int y, int col, int row)
 {
     VNQCGame* game = theGame();
     if (!game || !game->borderFlag()) return;
-    const HexCell& hex = game->hexCell(col, row);
+    const HexCell& hex = std::as_const(*game).hexCell(col, row);
     const int owner = hex.territory;
     const int sides = game->hexOccupancy(col, row).borderMask;
     if (owner == 0 || sides == 0) return;

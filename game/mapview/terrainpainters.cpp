@@ -9,6 +9,7 @@
 #include "game/mapview/mapview.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -41,7 +42,7 @@ int dryNeighbourGround(VNQCGame& game, int col, int row, int fallback)
         HexPoint n{};
         hexNeighbour(n, col, row, i, width, height);
         if (n.col < 0) continue;
-        const HexCell& next = game.hexCell(n.col, n.row);
+        const HexCell& next = std::as_const(game).hexCell(n.col, n.row);
         if ((next.river & 0x3F) != 0) continue;
         const int category = game.terrainRecord(game.effectiveTerrainType(n.col, n.row)).category;
         const bool wet = (category >= TerrainRiver && category <= TerrainFrozenRiver) || category == TerrainShallows ||
@@ -63,7 +64,7 @@ int dryNeighbourGround(VNQCGame& game, int col, int row, int fallback)
 // the snow: a frozen river lies on the ground of its dry neighbours.
 int riverGroundGraphic(VNQCGame& game, int col, int row, int graphic)
 {
-    const HexCell& hex = game.hexCell(col, row);
+    const HexCell& hex = std::as_const(game).hexCell(col, row);
     if ((hex.river & 0x3F) == 0 || (hex.river >> 6) != kFrozenRiverClass) return graphic;
     if (game.terrainRecord(hex.terrainType).category > TerrainFrozenRiver) return graphic;
     return dryNeighbourGround(game, col, row, graphic);
@@ -81,7 +82,7 @@ int riverSidesUnderBridge(VNQCGame& game, int col, int row, int& riverClass, int
         HexPoint n{};
         hexNeighbour(n, col, row, i, game.mapWidth(), game.mapHeight());
         if (n.col < 0) continue;
-        const HexCell& next = game.hexCell(n.col, n.row);
+        const HexCell& next = std::as_const(game).hexCell(n.col, n.row);
         if ((next.river & 0x3F) == 0) continue;
         const int kind = next.river >> 6;
         if (sides == 0 || (kind == kFrozenRiverClass && riverClass != kFrozenRiverClass)) {
@@ -105,7 +106,7 @@ void VNQCMapWindow::drawHexTerrain(int x, int y, int col, int row)
     const int d = hexSize();
     const int t = game->effectiveTerrainType(col, row);
     const TerrainRecord& terrain = game->terrainRecord(t);
-    const HexCell& hex = game->hexCell(col, row);
+    const HexCell& hex = std::as_const(*game).hexCell(col, row);
     const int g = hex.graphic;
     const int cat = terrain.category;
     const bool fog = view_->isFogged(col, row);
@@ -169,7 +170,7 @@ void VNQCMapWindow::drawHexTerrain(int x, int y, int col, int row)
             HexPoint n{};
             hexNeighbour(n, col, row, i, width, height);
             if (n.col < 0 || terrainBlendGroup(game->effectiveTerrainType(n.col, n.row)) != group) continue;
-            const int ng = game->hexCell(n.col, n.row).graphic;
+            const int ng = std::as_const(*game).hexCell(n.col, n.row).graphic;
             blitToBack(x, y, fog ? SurfBlendDim : SurfBlend, cellRect(d, ng, i + 6 * gridRow));
         }
     }
@@ -193,7 +194,7 @@ bool VNQCMapWindow::bridgeDeckCell(int col, int row, int& sheet, RECT& cell)
     const bool fog = view_->isFogged(col, row);
     const int owner = facility->owner + (facility->state == 1 ? kDestroyedRows : 0);
     const int deck = facility->directionOrCountdown ? facility->directionOrCountdown - 1
-                                                     : game->hexCell(col, row).graphic - game->masterData().terrainGraphicBase();
+                                                     : std::as_const(*game).hexCell(col, row).graphic - game->masterData().terrainGraphicBase();
     if (terrain.number == kBridge57) {
         sheet = fog ? SurfBridge57Dim : SurfBridge57;
         cell = cellRect(d, deck, facility->state == 1 ? 1 : 0);
@@ -218,7 +219,7 @@ void VNQCMapWindow::drawHexRoadsAndSupply(int x, int y, int col, int row)
 {
     VNQCGame* game = theGame();
     const int d = hexSize();
-    const HexCell& hex = game->hexCell(col, row);
+    const HexCell& hex = std::as_const(*game).hexCell(col, row);
     const HexOccupancy& occupancy = game->hexOccupancy(col, row);
     const int t = game->effectiveTerrainType(col, row);
     const bool hasFacility = occupancy.facilityIndex != 0;

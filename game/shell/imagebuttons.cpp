@@ -6,6 +6,8 @@
 #include "game/mapview/tilesheets.h"
 #include "game/shell/sharedbitmaps.h"
 
+#include <utility>
+
 namespace {
 
 constexpr COLORREF kMagenta = PALETTERGB(255, 0, 255);
@@ -15,7 +17,7 @@ constexpr COLORREF kMagenta = PALETTERGB(255, 0, 255);
 HexPicture hexPictureAt(const VNQCGame& game, int column, int row)
 {
     HexPicture picture;
-    const HexCell& cell = game.hexCell(column, row);
+    const HexCell& cell = std::as_const(game).hexCell(column, row);
     picture.terrainType = cell.terrainType;
     picture.riverShape = cell.river & 0x3F;
     picture.riverClass = cell.river >> 6;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -431,7 +432,7 @@ void VNQCMapPreviewButton::drawLive()
     const TerrainIndexes& special = game->masterData().terrainIndexes();
     const PreviewGeometry g = previewGeometry(width, height, true);
     auto terrainAt = [&](int c, int r) -> int {
-        const HexCell& cell = game->hexCell(c, r);
+        const HexCell& cell = std::as_const(*game).hexCell(c, r);
         if ((cell.river & 0x3F) == 0) return cell.terrainType;
         switch ((cell.river >> 6) & 3) {
         case 1: return special.deepRiver;

@@ -453,3 +453,27 @@ TEST_F(MapUnits, CellsCopiedWithTheSurfacesLockedGiveThePixelsOfBlits)
     }
     map.setDirectPainting(true);
 }
+
+// Drawing reads the hexes and never hands their cells out for writing:
+// the computer's step tables, worked out for the cells as they stand, would
+// be made again after every redraw of the map during its turn.
+TEST_F(MapUnits, DrawingTheMapLeavesTheHexesAsTheyWereForTheStepTables)
+{
+    VNQCMapWindow& map = start(0);
+    game->options().set(OptMapOnTroopNum, 1);
+    game->options().set(OptMapOnLabel, 1);
+    game->options().set(OptMapOnWinLabel, 1);
+    for (int sizeCode : {0, 1, 2}) {
+        SCOPED_TRACE("size code " + std::to_string(sizeCode));
+        game->setHexSizeCode(sizeCode);
+        map.setupDirectDraw(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        SendMessageA(map.hwnd, WMUS_NOTIFY_RELOAD_BITMAP_UNIT, 0, 0);
+        const std::uint64_t before = game->hexRevision();
+        for (int row = 0; row < game->mapHeight(); row += 4) {
+            map.view()->setOrigin(0, row);
+            game->dirtyHexes()->fill();
+            map.drawMap(0);
+        }
+        EXPECT_EQ(game->hexRevision(), before);
+    }
+}
