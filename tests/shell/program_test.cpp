@@ -3,6 +3,7 @@
 #include "game/shell/mainwindow.h"
 #include "game/shell/programstart.h"
 #include "tests/shell/gameprogram.h"
+#include "tests/support/foreground.h"
 #include "tests/support/pump.h"
 
 #include <gtest/gtest.h>
@@ -80,13 +81,14 @@ TEST_F(ProgramTest, ASecondStartEndsAtOnceAndBringsTheFirstToTheFront)
     ASSERT_TRUE(first.start());
     HWND main = first.waitForMainWindow(10000);
     ASSERT_NE(main, nullptr);
-    // Something else in front first.
-    HWND other = CreateWindowExA(0, "STATIC", "front", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                                 nullptr, nullptr);
-    SetForegroundWindow(other);
-    // The window manager hands the foreground over when it gets to it: on a
-    // loaded machine well after the call.
-    ASSERT_TRUE(pumpUntil([&] { return GetForegroundWindow() == other; }, 30000));
+    // Something else in front first, put there as a user would: by a click.
+    // Once it has arrived, nothing but the second start brings the first
+    // program forward.
+    ClickedWindow other;
+    ASSERT_TRUE(other.bringInFront(30000)) << "clicked " << other.clicked << ", in front: " << frontWindowDescription();
+
+    // Every window that comes in front from now on, whoever brings it there.
+    ForegroundWatch watch;
 
     // A Wine process start alone takes seconds on a loaded machine: the
     // deadlines are generous, and the second start still must end without
@@ -96,17 +98,14 @@ TEST_F(ProgramTest, ASecondStartEndsAtOnceAndBringsTheFirstToTheFront)
     EXPECT_EQ(second.waitForExit(30000), 0);
     EXPECT_EQ(countWindowsOfProcess(kMainWindowClassName, second.processId()), 0);
     EXPECT_EQ(countWindowsOfProcess(kMainWindowClassName, first.processId()), 1);
-    // The first program is in front: its main window, or the dialog it has
-    // open over it (the start's new-game choice may be up by then), which
-    // the window manager activates in the main window's place.
-    auto firstInFront = [&] {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(GetForegroundWindow(), &owner);
-        return owner == first.processId();
-    };
-    pumpUntil(firstInFront, 30000);
-    EXPECT_TRUE(firstInFront()) << "the front window belongs to another program";
-    DestroyWindow(other);
+    // The first program, idle since its main window came up, came in front.
+    // Whether it stays there is the window manager's: a focus hand-over it
+    // still had queued for this test's window may take the front back later.
+    pumpUntil([&] { return watch.cameInFront(first.processId()); }, 30000);
+    EXPECT_TRUE(watch.cameInFront(first.processId()))
+        << "in front: " << frontWindowDescription() << "; came in front: " << watch.describe()
+        << "; the first program is " << first.processId() << ", this test " << GetCurrentProcessId()
+        << ", the second " << second.processId();
 
     PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(first.waitForExit(10000), 0);

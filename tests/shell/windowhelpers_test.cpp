@@ -2,6 +2,7 @@
 // main window to the front from another thread.
 #include "framework/app.h"
 #include "game/shell/windowhelpers.h"
+#include "tests/support/foreground.h"
 #include "tests/support/host.h"
 #include "tests/support/pump.h"
 
@@ -136,11 +137,9 @@ TEST(MainWindowFront, AnotherThreadBringsTheMainWindowToTheFront)
 {
     TestHostWindow main;
     ShowWindow(main.hwnd, SW_SHOW);
-    HWND other = CreateWindowExA(0, "STATIC", "front", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                                 nullptr, nullptr);
-    SetForegroundWindow(other);
-    pumpUntil([&] { return GetForegroundWindow() == other; }, 2000);
-    ASSERT_EQ(GetForegroundWindow(), other);
+    ClickedWindow other;
+    ASSERT_TRUE(other.bringInFront(30000)) << "in front: " << frontWindowDescription();
+    ForegroundWatch watch;
     ktCWindow* saved = theApp.mainWindow;
     theApp.mainWindow = &main;
     // The user-interface thread keeps pumping meanwhile, as it does in a game.
@@ -151,9 +150,9 @@ TEST(MainWindowFront, AnotherThreadBringsTheMainWindowToTheFront)
     });
     pumpUntil([&] { return done.load(); }, 5000);
     phase.join();
-    // Other test programs may run beside this one: give the switch a moment.
-    pumpUntil([&] { return GetForegroundWindow() == main.hwnd; }, 2000);
-    EXPECT_EQ(GetForegroundWindow(), main.hwnd);
+    // The window manager may hand the front back to the other window later:
+    // what counts is that the main window came there.
+    pumpUntil([&] { return watch.cameInFront(main.hwnd); }, 30000);
+    EXPECT_TRUE(watch.cameInFront(main.hwnd)) << "in front: " << frontWindowDescription();
     theApp.mainWindow = saved;
-    DestroyWindow(other);
 }
