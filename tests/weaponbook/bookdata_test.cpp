@@ -38,10 +38,13 @@ LoadOutcome loadWithList(const TempDir& dataFolder, const char* list, bool withF
     bundledBook();  // sets the program folder
     const std::string program = builtProgramFolder();
     copyFile(program + "warm.dat", dataFolder.file("warm.dat"));
-    if (list) EXPECT_TRUE(replaceFileContents(dataFolder.file("weaponbook.dat"), list));
+    if (list) {
+        EXPECT_TRUE(replaceFileContents(dataFolder.file("weaponbook.dat"), list));
+    }
     {
         ktCRegKey key(HKEY_LOCAL_MACHINE, kBookRegistryKey, kBookRegistryValue, 1);
-        EXPECT_TRUE(key.writeString(withFinalBackslash ? dataFolder.path() + "\\" : dataFolder.path()));
+        EXPECT_TRUE(key.writeString(withFinalBackslash ? dataFolder.path() + "\\" : dataFolder.path()))
+            << registryDiagnosis();
     }
     LoadOutcome outcome;
     MessageBoxInterceptor boxes;
@@ -222,7 +225,7 @@ TEST(BookData, MissingArmamentFileIsRefused)
     const std::string folder = data.path();
     {
         ktCRegKey key(HKEY_LOCAL_MACHINE, kBookRegistryKey, kBookRegistryValue, 1);
-        ASSERT_TRUE(key.writeString(folder));
+        ASSERT_TRUE(key.writeString(folder)) << registryDiagnosis();
     }
     MessageBoxInterceptor boxes;
     VNQCWeaponBookData book;

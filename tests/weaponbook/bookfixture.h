@@ -17,6 +17,24 @@ inline std::string builtProgramFolder()
     return tests + "..\\program\\";
 }
 
+// What the registry answers this process now, for a failure's message: the
+// book's own key opened for writing, and the Direct3D renderer set for this
+// test program (without it the device cannot be made). A write refused and
+// a device not made in one run point at the registry, not at the book.
+inline std::string registryDiagnosis()
+{
+    HKEY key = nullptr;
+    const LONG book =
+        RegCreateKeyExA(HKEY_LOCAL_MACHINE, kBookRegistryKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (book == ERROR_SUCCESS) RegCloseKey(key);
+    char renderer[32] = {};
+    DWORD size = sizeof renderer - 1;
+    const LONG direct3d = RegGetValueA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\weaponbook_tests.exe\\Direct3D",
+                                       "renderer", RRF_RT_REG_SZ, nullptr, renderer, &size);
+    return "the book's key opens with code " + std::to_string(book) + ", this program's renderer reads with code " +
+           std::to_string(direct3d) + (direct3d == ERROR_SUCCESS ? std::string(" as ") + renderer : std::string());
+}
+
 inline void clearBookRegistryFolder()
 {
     ktCRegKey key(HKEY_LOCAL_MACHINE, kBookRegistryKey, kBookRegistryValue, 1);

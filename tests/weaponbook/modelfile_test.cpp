@@ -30,7 +30,7 @@ public:
         MessageBoxInterceptor boxes;
         frame->open();
         pumpFor(100);
-        for (const CapturedBox& b : boxes.boxes()) ADD_FAILURE() << "box while opening: " << b.text;
+        for (const CapturedBox& b : boxes.boxes()) ADD_FAILURE() << "box while opening: " << b.text << "; " << registryDiagnosis();
     }
     ~BookWindow()
     {

@@ -106,7 +106,7 @@ public:
             MessageBoxInterceptor boxes;
             frame->open();
             pumpFor(100);
-            for (const CapturedBox& b : boxes.boxes()) ADD_FAILURE() << "box while opening: " << b.caption << " " << b.text;
+            for (const CapturedBox& b : boxes.boxes()) ADD_FAILURE() << "box while opening: " << b.caption << " " << b.text << "; " << registryDiagnosis();
         }
         EXPECT_NE(frame->panel, nullptr) << "the frame opened without its panel";
     }
