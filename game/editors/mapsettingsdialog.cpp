@@ -83,13 +83,6 @@ VNQCMapSettingsDialog::VNQCMapSettingsDialog(ktCWindow* parent, int kind)
 
 VNQCMapSettingsDialog::~VNQCMapSettingsDialog() = default;
 
-int VNQCMapSettingsDialog::run()
-{
-    result = 0;
-    if (!runModal()) return 0;
-    return result;
-}
-
 int VNQCMapSettingsDialog::countryAt(int tab, int column) const
 {
     if (tab < 0 || tab > 1 || column < 0 || column > 3) return -1;

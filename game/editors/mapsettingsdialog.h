@@ -78,8 +78,7 @@ public:
     VNQCMapSettingsDialog(ktCWindow* parent, int kind);
     ~VNQCMapSettingsDialog() override;
 
-    // Runs the dialog modally: 1 after OK, 0 after cancel.
-    int run();
+    // Its run() answers 1 after OK, 0 after cancel.
 
     int onMessage(WindowMessage& m) override;
     int onCommand(WindowMessage& m, int id, int code) override;
@@ -171,7 +170,6 @@ public:
     int onInitDialog() override;
 
 private:
-    void end(int value);
     void createCountry(int country, bool simple, int boxHeight);
     ktCWindow* parent_;
     int buttonMode_;

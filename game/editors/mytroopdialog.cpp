@@ -128,7 +128,7 @@ void VNQCMyTroopListBox::onDrawItem(DRAWITEMSTRUCT* item) { dialog_->drawRow(ite
 // ---- The dialog ----
 
 VNQCMyTroopDialog::VNQCMyTroopDialog(ktCWindow* owner)
-    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
+    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
       owner_(owner),
       strip_(loadEditorPicture("Q3-edit_btn.bmp"))
 {
@@ -1045,7 +1045,7 @@ int VNQCMyTroopDialog::onMessage(WindowMessage& m)
 // ---- Overwrite ----
 
 VNQCMyTroopOverwriteDialog::VNQCMyTroopOverwriteDialog(ktCWindow* owner, int country, int troop, const StoredTroop& twin)
-    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
+    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
       owner_(owner),
       country_(country),
       troop_(troop),

@@ -202,19 +202,6 @@ VNQCEnvironmentDialog::~VNQCEnvironmentDialog()
     inputPause_.reset();
 }
 
-int VNQCEnvironmentDialog::run()
-{
-    result = 0;
-    if (!runModal()) return 0;
-    return result;
-}
-
-void VNQCEnvironmentDialog::end(int value)
-{
-    result = value;
-    endModal();
-}
-
 int VNQCEnvironmentDialog::volumeToPosition(int volume)
 {
     if (volume == kSilence) return 0;
