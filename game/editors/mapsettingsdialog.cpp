@@ -294,6 +294,42 @@ void VNQCMapSettingsDialog::refreshColumn(int c, bool enable)
     if (!open || isLockedKind()) enable = false;
     SetWindowTextA(item(kGroup + c), sideColourName(a));
 
+    fillParticipation(c, record, open, enable);
+
+    const bool takesPart = record.control != ControlAbsent;
+    fillMusic(c, record, enable && takesPart);
+    enableControl(item(kMusicButton + c), enable && takesPart);
+
+    if (editFlag_) enable = false;
+    SetWindowTextA(item(kName + c), fieldText(record.name, sizeof record.name).c_str());
+    enableControl(item(kName + c), enable);
+
+    fillProductionTypes(c, a, record, enable);
+
+    if (!simple) fillLevelAndShares(c, record, enable);
+    setControlNumber(item(kFunds + c), record.funds);
+    setControlNumber(item(kFundsCap + c), record.fundsCap);
+    // The field holds three digits: a map's limit of 1000 shows as 999.
+    setControlNumber(item(kTroopLimit + c), std::min<int>(record.troopLimit, 999));
+    setControlNumber(item(kProductionLimit + c), record.productionLimit);
+    for (int id : {kFunds, kFundsCap, kTroopLimit}) enableControl(item(id + c), enable);
+    enableControl(item(kProductionLimit + c), enable && game.rule(RuleProductionLimit) != 0);
+
+    HWND policy = item(kPolicy + c);
+    SendMessageA(policy, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < 3; ++i) addListEntry(policy, policyName(i), i);
+    SendMessageA(policy, CB_SETCURSEL, record.thinkMode < 3 ? record.thinkMode : 0, 0);
+    enableControl(policy, enable);
+
+    for (int n = 0; n < kCountryCount; ++n) {
+        setChecked(item(kAlliance + 8 * c + n), n == a || (record.allianceMask >> n & 1));
+        if (n == a) enableControl(item(kAlliance + 8 * c + n), false);
+        setChecked(item(kPact + 8 * c + n), record.peaceMask >> n & 1);
+    }
+}
+
+void VNQCMapSettingsDialog::fillParticipation(int c, const CountryRecord& record, bool open, bool enable)
+{
     HWND participation = item(kParticipation + c);
     SendMessageA(participation, CB_RESETCONTENT, 0, 0);
     if (open) {
@@ -310,8 +346,12 @@ void VNQCMapSettingsDialog::refreshColumn(int c, bool enable)
         SendMessageA(participation, CB_SETCURSEL, 0, 0);
         enableControl(participation, false);
     }
+}
 
-    const bool takesPart = record.control != ControlAbsent;
+// The anthems, then the user's own music.
+void VNQCMapSettingsDialog::fillMusic(int c, const CountryRecord& record, bool enable)
+{
+    VNQCGame& game = *theGame();
     HWND music = item(kMusic + c);
     SendMessageA(music, CB_RESETCONTENT, 0, 0);
     const std::vector<std::string>& anthemNames = game.anthems().names();
@@ -321,13 +361,14 @@ void VNQCMapSettingsDialog::refreshColumn(int c, bool enable)
     for (size_t i = 0; i < custom.size() && kCustomMusicChoice + i < 256; ++i)
         addListEntry(music, custom[i].c_str(), static_cast<LPARAM>(kCustomMusicChoice + i));
     if (!selectListData(music, record.anthem)) SendMessageA(music, CB_SETCURSEL, 0, 0);
-    enableControl(music, enable && takesPart);
-    enableControl(item(kMusicButton + c), enable && takesPart);
+    enableControl(music, enable);
+}
 
-    if (editFlag_) enable = false;
-    SetWindowTextA(item(kName + c), fieldText(record.name, sizeof record.name).c_str());
-    enableControl(item(kName + c), enable);
-
+// The production types of the banks; a country's own type that no slot
+// holds is listed first.
+void VNQCMapSettingsDialog::fillProductionTypes(int c, int a, const CountryRecord& record, bool enable)
+{
+    VNQCGame& game = *theGame();
     HWND types = item(kProductionType + c);
     SendMessageA(types, CB_RESETCONTENT, 0, 0);
     const VNQCProductionBanks& banks = game.productionBanks();
@@ -352,52 +393,35 @@ void VNQCMapSettingsDialog::refreshColumn(int c, bool enable)
         SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     }
     enableControl(types, enable);
+}
 
-    if (!simple) {
-        HWND level = item(kLevel + c);
-        SendMessageA(level, CB_RESETCONTENT, 0, 0);
-        for (int i = 0; i < 6; ++i) addListEntry(level, difficultyName(i), i);
-        if (!selectListData(level, record.level)) SendMessageA(level, CB_SETCURSEL, 0, 0);
-        enableControl(level, enable);
-        // A map carries the preset number but not its shares: a country
-        // whose shares do not add up shows those of its preset.
-        int shares[3] = {record.ratioAir, record.ratioGround, record.ratioSea};
-        const RatioPreset* preset = game.ratioPresets().find(record.ratioPreset);
-        if (shares[0] + shares[1] + shares[2] != 100 && preset && record.ratioPreset != kCustomPreset) {
-            shares[0] = preset->air;
-            shares[1] = preset->land;
-            shares[2] = preset->sea;
-        }
-        updating_ = true;
-        for (int k = 0; k < 3; ++k) setControlNumber(item(kShare + 8 * k + c), shares[k]);
-        updating_ = false;
-        HWND presets = item(kPreset + c);
-        if (!selectListData(presets, record.ratioPreset)) SendMessageA(presets, CB_SETCURSEL, 0, 0);
-        enableControl(presets, enable);
-        const bool editable = enable && selectedListData(presets, 0) >= kFirstUserPreset;
-        for (int k = 0; k < 3; ++k) enableControl(item(kShare + 8 * k + c), editable);
-        enableControl(item(kShareTotal + c), enable);
-        updateRatioTotal(c);
+void VNQCMapSettingsDialog::fillLevelAndShares(int c, const CountryRecord& record, bool enable)
+{
+    VNQCGame& game = *theGame();
+    HWND level = item(kLevel + c);
+    SendMessageA(level, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < 6; ++i) addListEntry(level, difficultyName(i), i);
+    if (!selectListData(level, record.level)) SendMessageA(level, CB_SETCURSEL, 0, 0);
+    enableControl(level, enable);
+    // A map carries the preset number but not its shares: a country
+    // whose shares do not add up shows those of its preset.
+    int shares[3] = {record.ratioAir, record.ratioGround, record.ratioSea};
+    const RatioPreset* preset = game.ratioPresets().find(record.ratioPreset);
+    if (shares[0] + shares[1] + shares[2] != 100 && preset && record.ratioPreset != kCustomPreset) {
+        shares[0] = preset->air;
+        shares[1] = preset->land;
+        shares[2] = preset->sea;
     }
-    setControlNumber(item(kFunds + c), record.funds);
-    setControlNumber(item(kFundsCap + c), record.fundsCap);
-    // The field holds three digits: a map's limit of 1000 shows as 999.
-    setControlNumber(item(kTroopLimit + c), std::min<int>(record.troopLimit, 999));
-    setControlNumber(item(kProductionLimit + c), record.productionLimit);
-    for (int id : {kFunds, kFundsCap, kTroopLimit}) enableControl(item(id + c), enable);
-    enableControl(item(kProductionLimit + c), enable && game.rule(RuleProductionLimit) != 0);
-
-    HWND policy = item(kPolicy + c);
-    SendMessageA(policy, CB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < 3; ++i) addListEntry(policy, policyName(i), i);
-    SendMessageA(policy, CB_SETCURSEL, record.thinkMode < 3 ? record.thinkMode : 0, 0);
-    enableControl(policy, enable);
-
-    for (int n = 0; n < kCountryCount; ++n) {
-        setChecked(item(kAlliance + 8 * c + n), n == a || (record.allianceMask >> n & 1));
-        if (n == a) enableControl(item(kAlliance + 8 * c + n), false);
-        setChecked(item(kPact + 8 * c + n), record.peaceMask >> n & 1);
-    }
+    updating_ = true;
+    for (int k = 0; k < 3; ++k) setControlNumber(item(kShare + 8 * k + c), shares[k]);
+    updating_ = false;
+    HWND presets = item(kPreset + c);
+    if (!selectListData(presets, record.ratioPreset)) SendMessageA(presets, CB_SETCURSEL, 0, 0);
+    enableControl(presets, enable);
+    const bool editable = enable && selectedListData(presets, 0) >= kFirstUserPreset;
+    for (int k = 0; k < 3; ++k) enableControl(item(kShare + 8 * k + c), editable);
+    enableControl(item(kShareTotal + c), enable);
+    updateRatioTotal(c);
 }
 
 void VNQCMapSettingsDialog::enableColumnAfterParticipation(int c)

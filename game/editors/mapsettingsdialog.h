@@ -107,6 +107,11 @@ private:
     void cancel();
     bool applyOk();
     void refreshColumn(int column, bool enable);
+    // The parts of a column refreshColumn fills.
+    void fillParticipation(int c, const CountryRecord& record, bool open, bool enable);
+    void fillMusic(int c, const CountryRecord& record, bool enable);
+    void fillProductionTypes(int c, int a, const CountryRecord& record, bool enable);
+    void fillLevelAndShares(int c, const CountryRecord& record, bool enable);
     void refreshColumns(bool enable);
     void updateAllianceBoxes();
     void enableColumnAfterParticipation(int column);

@@ -105,6 +105,10 @@ public:
     void drawRow(DRAWITEMSTRUCT* item);
 
 private:
+    // The steps of onInitDialog.
+    void loadBackgrounds();
+    void createKindListAndSortButtons();
+    void createTroopListsAndButtons();
     bool registering() const { return mode_ == ModeRegister; }
     bool hardRule() const;
     int capacity() const;

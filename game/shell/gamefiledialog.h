@@ -114,6 +114,11 @@ public:
     int initialKind = 0;
 
 private:
+    // The controls onInitDialog makes, in their tab order.
+    void createKindButtons(HFONT font);
+    void createPreviewColumn(HFONT font, int d);
+    void createFilePage(HFONT font, int d);
+    void createSaveList(HFONT font, int d);
     void showFileInfo(const std::string& name);
     void updatePageButtons();
     void showPageNumber();
