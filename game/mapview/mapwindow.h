@@ -410,6 +410,10 @@ private:
     void chooseBridgeSite(TroopRef troop, HexPoint hex);
     void chooseDropPoint(TroopRef troop, HexPoint hex);
     void pickArmamentSupplier(TroopRef troop, HexPoint hex);
+    void shiftBackBuffer(int dx, int dy, int viewWidth, int viewHeight);
+    // The steps back of cancelCommand.
+    void stepBackFromMoveTarget(bool autoMove);
+    void stepBackFromCommandTarget();
     void applyConsents();
     void markTargetsOf(const std::vector<HexPoint>& hexes, uint16_t mark);
     void beginAttackMode();
