@@ -115,15 +115,7 @@ int VNQCMapSettingsDialog::onInitDialog()
     makeStatic(this, kMapName, text, 8, 4, 300, 12);
     std::snprintf(text, sizeof text, "サイズ：%dx%d", header.width, header.height);
     makeStatic(this, kMapSize, text, 340, 4, 96, 12);
-    if (mail) {
-        makeStatic(this, kMailFileLabel, "ファイル名：", 484, 7, 72, 12);
-        auto* edit = makeEdit(this, kMailFileEdit, "", 556, 4, 84, 20, 12, false);
-        if (auto* object = dynamic_cast<ktCEdit*>(ktCWindow::fromHandle(edit))) object->setRejectedChars(".\\/:;*?\"<>|");
-        makeStatic(this, kMailHistoryLabel, "　　　履歴：", 484, 25, 78, 12);
-        const bool history = game.options().flag(OptMailVsHistory);
-        setChecked(makeButton(this, kMailHistoryOn, "あり", 556, 25, 42, 12, BS_AUTORADIOBUTTON | WS_GROUP), history);
-        setChecked(makeButton(this, kMailHistoryOff, "なし", 604, 25, 42, 12, BS_AUTORADIOBUTTON), !history);
-    }
+    if (mail) createMailControls();
     makeStatic(this, kSwitchLabel, "表示切替：", 160, 20, 60, 12);
     setChecked(makeButton(this, kShowImage, "イメージ", 220, 20, 72, 12, BS_AUTORADIOBUTTON | WS_GROUP), true);
     makeButton(this, kShowBuildings, "建物", 220, 35, 72, 12, BS_AUTORADIOBUTTON);
@@ -137,35 +129,14 @@ int VNQCMapSettingsDialog::onInitDialog()
     setControlNumber(makeEdit(this, kIncomeRate, "", 312, 82, 26, 20, 3, true), header.incomeRate);
     makeStatic(this, kIncomeClose, "％)", 340, 86, 18, 12);
     setChecked(makeButton(this, kIncomeOff, "なし", 372, 86, 48, 12, BS_AUTORADIOBUTTON), header.incomeOn == 0);
-    const int cycle = header.dayNightCycle();
-    const bool fixed = cycle >= 1000;
-    setChecked(makeButton(this, kDayOnly, "昼のみ", 290, 20, 60, 12, BS_AUTORADIOBUTTON | WS_GROUP),
-               fixed && header.nightSetting == 0);
-    setChecked(makeButton(this, kNightOnly, "夜のみ", 290, 35, 60, 12, BS_AUTORADIOBUTTON), fixed && header.nightSetting != 0);
-    setChecked(makeButton(this, kDayAndNight, "昼夜", 290, 50, 40, 12, BS_AUTORADIOBUTTON), !fixed);
-    makeStatic(this, kCycleLabel, " 昼夜ﾀｰﾝ：", 330, 50, 60, 12);
-    setControlNumber(makeEdit(this, kCycle, "", 390, 47, 26, 18, 3, true), fixed ? 1 : cycle);
-    makeStatic(this, kStartLabel, "開始時間：", 296, 65, 60, 12);
-    setChecked(makeButton(this, kStartDay, "昼", 356, 65, 30, 12, BS_AUTORADIOBUTTON | WS_GROUP), header.nightSetting == 0);
-    setChecked(makeButton(this, kStartNight, "夜", 386, 65, 30, 12, BS_AUTORADIOBUTTON), header.nightSetting != 0);
+    createDayNightControls(header);
     makeEdit(this, kDescription, mapDescription(game).c_str(), 160, 102, 256, 62, 0, false,
              ES_MULTILINE | ES_READONLY | WS_VSCROLL);
     makeStatic(this, kCountLabel, "建物数：", 423, mail ? 40 : 20, 48, 12);
     makeMapPreviewControls(this, kPreview, kCountTable, mail ? 54 : 34);
 
     // The country area.
-    HWND tabs = makeTabs(this, kTabs, 4, 166, 640, page + 28);
-    for (int t = 0; t < 2; ++t) {
-        std::string label;
-        for (int c = 0; c < 4; ++c)
-            if (countryAt(t, c) >= 0) label += colourLetter(countryAt(t, c));
-        if (label.empty()) break;
-        TCITEMA item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = label.data();
-        SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(t), reinterpret_cast<LPARAM>(&item));
-    }
-    SendMessageA(tabs, TCM_SETCURSEL, 0, 0);
+    HWND tabs = createCountryTabs(page);
     shownTab_ = 0;
     for (int c = 0; c < 4; ++c) createColumn(c, simple, page);
     // Every control stays above the tab control and the group boxes.
@@ -191,6 +162,52 @@ int VNQCMapSettingsDialog::onInitDialog()
     enableControl(GetDlgItem(hwnd, kTurnLimit), !editFlag_ && !isLockedKind());
     SetFocus(GetDlgItem(hwnd, kDescription));
     return FALSE;
+}
+
+// A mail game's file name and whether its history goes with it.
+void VNQCMapSettingsDialog::createMailControls()
+{
+    VNQCGame& game = *theGame();
+    makeStatic(this, kMailFileLabel, "ファイル名：", 484, 7, 72, 12);
+    auto* edit = makeEdit(this, kMailFileEdit, "", 556, 4, 84, 20, 12, false);
+    if (auto* object = dynamic_cast<ktCEdit*>(ktCWindow::fromHandle(edit))) object->setRejectedChars(".\\/:;*?\"<>|");
+    makeStatic(this, kMailHistoryLabel, "　　　履歴：", 484, 25, 78, 12);
+    const bool history = game.options().flag(OptMailVsHistory);
+    setChecked(makeButton(this, kMailHistoryOn, "あり", 556, 25, 42, 12, BS_AUTORADIOBUTTON | WS_GROUP), history);
+    setChecked(makeButton(this, kMailHistoryOff, "なし", 604, 25, 42, 12, BS_AUTORADIOBUTTON), !history);
+}
+
+void VNQCMapSettingsDialog::createDayNightControls(const ScenarioHeader& header)
+{
+    const int cycle = header.dayNightCycle();
+    const bool fixed = cycle >= 1000;
+    setChecked(makeButton(this, kDayOnly, "昼のみ", 290, 20, 60, 12, BS_AUTORADIOBUTTON | WS_GROUP),
+               fixed && header.nightSetting == 0);
+    setChecked(makeButton(this, kNightOnly, "夜のみ", 290, 35, 60, 12, BS_AUTORADIOBUTTON), fixed && header.nightSetting != 0);
+    setChecked(makeButton(this, kDayAndNight, "昼夜", 290, 50, 40, 12, BS_AUTORADIOBUTTON), !fixed);
+    makeStatic(this, kCycleLabel, " 昼夜ﾀｰﾝ：", 330, 50, 60, 12);
+    setControlNumber(makeEdit(this, kCycle, "", 390, 47, 26, 18, 3, true), fixed ? 1 : cycle);
+    makeStatic(this, kStartLabel, "開始時間：", 296, 65, 60, 12);
+    setChecked(makeButton(this, kStartDay, "昼", 356, 65, 30, 12, BS_AUTORADIOBUTTON | WS_GROUP), header.nightSetting == 0);
+    setChecked(makeButton(this, kStartNight, "夜", 386, 65, 30, 12, BS_AUTORADIOBUTTON), header.nightSetting != 0);
+}
+
+// A tab for each four countries, labelled with their colours' letters.
+HWND VNQCMapSettingsDialog::createCountryTabs(int page)
+{
+    HWND tabs = makeTabs(this, kTabs, 4, 166, 640, page + 28);
+    for (int t = 0; t < 2; ++t) {
+        std::string label;
+        for (int c = 0; c < 4; ++c)
+            if (countryAt(t, c) >= 0) label += colourLetter(countryAt(t, c));
+        if (label.empty()) break;
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = label.data();
+        SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(t), reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageA(tabs, TCM_SETCURSEL, 0, 0);
+    return tabs;
 }
 
 void VNQCMapSettingsDialog::createColumn(int c, bool simple, int page)

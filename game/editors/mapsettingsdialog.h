@@ -107,6 +107,10 @@ private:
     void cancel();
     bool applyOk();
     void refreshColumn(int column, bool enable);
+    // The controls onInitDialog makes apart.
+    void createMailControls();
+    void createDayNightControls(const ScenarioHeader& header);
+    HWND createCountryTabs(int page);
     // The parts of a column refreshColumn fills.
     void fillParticipation(int c, const CountryRecord& record, bool open, bool enable);
     void fillMusic(int c, const CountryRecord& record, bool enable);
