@@ -602,11 +602,10 @@ bool VNQCGameFileDialog::acceptSelection()
     return true;
 }
 
-void VNQCGameFileDialog::setKind(int newKind)
+// The saved games or the page of map files, as the mode shows them, with no
+// file chosen yet.
+void VNQCGameFileDialog::showFiles()
 {
-    kind = newKind;
-    EnableWindow(GetDlgItem(hwnd, IDC_GF_BROWSE), !(kind == GameFileExtra && !continueMode));
-    page = 0;
     if (continueMode) {
         fillSaveList();
     } else {
@@ -615,6 +614,14 @@ void VNQCGameFileDialog::setKind(int newKind)
         showPageNumber();
     }
     clearPreview();
+}
+
+void VNQCGameFileDialog::setKind(int newKind)
+{
+    kind = newKind;
+    EnableWindow(GetDlgItem(hwnd, IDC_GF_BROWSE), !(kind == GameFileExtra && !continueMode));
+    page = 0;
+    showFiles();
 }
 
 int VNQCGameFileDialog::onCommand(WindowMessage&, int id, int code)
@@ -645,25 +652,7 @@ int VNQCGameFileDialog::onCommand(WindowMessage&, int id, int code)
             setKind(id == IDC_GF_KIND_NORMAL ? GameFileNormal : id == IDC_GF_KIND_SCENARIO ? GameFileScenario : GameFileCampaign);
         return 1;
     case IDC_GF_KIND_SHUFFLE:
-        if (continueMode) {
-            kind = GameFileShuffle;
-            fillSaveList();
-            clearPreview();
-            return 1;
-        }
-        {
-            kind = GameFileNormal;
-            std::vector<std::string> names;
-            listGameFiles(names);
-            VNQCGame* game = theGame();
-            if (names.empty() || !game) return 1;
-            kind = GameFileShuffle;
-            // A new shuffle campaign: its rules are chosen on its first map.
-            game->clearShuffleList();
-            game->buildShuffleList(names);
-            game->setShuffleEntry(0);
-            if (selectFile(game->shuffleMapName(0))) acceptSelection();
-        }
+        chooseShuffle();
         return 1;
     case IDC_GF_VIEW_PICTURE:
     case IDC_GF_VIEW_BUILDINGS:
@@ -673,40 +662,67 @@ int VNQCGameFileDialog::onCommand(WindowMessage&, int id, int code)
             InvalidateRect(preview_->hwnd, nullptr, TRUE);
         }
         return 1;
-    case IDC_GF_SAVE_LIST: {
-        HWND list = GetDlgItem(hwnd, IDC_GF_SAVE_LIST);
-        if (code == LBN_SELCHANGE) {
-            const LRESULT n = SendMessageA(list, LB_GETCURSEL, 0, 0);
-            if (n == LB_ERR) return 1;
-            const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, n, 0);
-            if (length == LB_ERR || length >= MAX_PATH) return 1;
-            char name[MAX_PATH] = {};
-            SendMessageA(list, LB_GETTEXT, n, reinterpret_cast<LPARAM>(name));
-            selectFile(name);
-        } else if (code == LBN_DBLCLK) {
-            acceptSelection();
-        }
+    case IDC_GF_SAVE_LIST:
+        if (code == LBN_SELCHANGE) selectSavedGame();
+        else if (code == LBN_DBLCLK) acceptSelection();
         return 1;
-    }
     case IDC_GF_BROWSE:
         browseFolder();
         return 1;
     case IDC_GF_PAGE_DOWN:
-    case IDC_GF_PAGE_UP: {
-        const int pages = pageCount();
-        page = std::clamp(page + (id == IDC_GF_PAGE_UP ? 1 : -1), 0, pages - 1);
-        VNQCGame* game = theGame();
-        if (game && game->options().flag(OptPlaySE)) {
-            if (auto* main = dynamic_cast<VNQCMainWindow*>(owner)) main->playSound(kSoundPage);
-        }
-        fillFilePage();
-        updatePageButtons();
-        showPageNumber();
+    case IDC_GF_PAGE_UP:
+        turnPage(id == IDC_GF_PAGE_UP);
         return 1;
-    }
     default:
         return 0;
     }
+}
+
+// In the continue mode the saved shuffle campaigns are listed; else a new
+// shuffle campaign starts on the first of the map files, whose rules it
+// takes there.
+void VNQCGameFileDialog::chooseShuffle()
+{
+    if (continueMode) {
+        kind = GameFileShuffle;
+        fillSaveList();
+        clearPreview();
+        return;
+    }
+    kind = GameFileNormal;
+    std::vector<std::string> names;
+    listGameFiles(names);
+    VNQCGame* game = theGame();
+    if (names.empty() || !game) return;
+    kind = GameFileShuffle;
+    game->clearShuffleList();
+    game->buildShuffleList(names);
+    game->setShuffleEntry(0);
+    if (selectFile(game->shuffleMapName(0))) acceptSelection();
+}
+
+void VNQCGameFileDialog::selectSavedGame()
+{
+    HWND list = GetDlgItem(hwnd, IDC_GF_SAVE_LIST);
+    const LRESULT n = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (n == LB_ERR) return;
+    const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, n, 0);
+    if (length == LB_ERR || length >= MAX_PATH) return;
+    char name[MAX_PATH] = {};
+    SendMessageA(list, LB_GETTEXT, n, reinterpret_cast<LPARAM>(name));
+    selectFile(name);
+}
+
+void VNQCGameFileDialog::turnPage(bool up)
+{
+    page = std::clamp(page + (up ? 1 : -1), 0, pageCount() - 1);
+    VNQCGame* game = theGame();
+    if (game && game->options().flag(OptPlaySE)) {
+        if (auto* main = dynamic_cast<VNQCMainWindow*>(owner)) main->playSound(kSoundPage);
+    }
+    fillFilePage();
+    updatePageButtons();
+    showPageNumber();
 }
 
 int VNQCGameFileDialog::onMessage(WindowMessage& m)
@@ -763,12 +779,5 @@ void VNQCGameFileDialog::browseFolder()
         folder = path;
         page = 0;
     }
-    if (continueMode) {
-        fillSaveList();
-    } else {
-        fillFilePage();
-        updatePageButtons();
-        showPageNumber();
-    }
-    clearPreview();
+    showFiles();
 }
