@@ -242,6 +242,9 @@ private:
     // The rule information window; in developer mode with Shift held the
     // rule dialog on the running game's rules instead.
     void ruleInfoCommand();
+    // The window of a window command: the rule information as ruleInfoCommand
+    // opens it, any other toggled.
+    void toggleWindowOfSlot(ToolWindowSlot slot, UINT toolNotice);
     // The steps of startGameFromFile: false when the file is not read or
     // the user gives the start up.
     bool openCampaignFile(VNQCGame& game, const std::string& path);

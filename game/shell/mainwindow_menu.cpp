@@ -655,15 +655,17 @@ void VNQCMainWindow::ruleInfoCommand()
     toggleToolWindow(SlotRuleInfo, WMUS_TOOL_RULE_INFO_OPEN);
 }
 
+void VNQCMainWindow::toggleWindowOfSlot(ToolWindowSlot slot, UINT toolNotice)
+{
+    if (slot == SlotRuleInfo) ruleInfoCommand();
+    else toggleToolWindow(slot, toolNotice);
+}
+
 bool VNQCMainWindow::toggleWindowOfToolRequest(UINT request)
 {
     for (const WindowCommand& command : kWindowCommands) {
         if (!command.toolRequest || command.toolRequest != request) continue;
-        if (command.slot == SlotRuleInfo) {
-            ruleInfoCommand();
-            return true;
-        }
-        toggleToolWindow(command.slot, command.toolNotice);
+        toggleWindowOfSlot(command.slot, command.toolNotice);
         return true;
     }
     return false;
@@ -712,11 +714,7 @@ bool VNQCMainWindow::windowMenuCommand(int id)
     for (const WindowCommand& command : kWindowCommands) {
         if (static_cast<int>(command.id) != id) continue;
         if (command.slot == SlotAutoMove && !(game && game->isRunning() && game->isWaitingForUserPhase())) return true;
-        if (command.slot == SlotRuleInfo) {
-            ruleInfoCommand();
-            return true;
-        }
-        toggleToolWindow(command.slot, command.toolNotice);
+        toggleWindowOfSlot(command.slot, command.toolNotice);
         return true;
     }
     return false;
