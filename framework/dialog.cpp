@@ -48,6 +48,19 @@ void ktCDialog::endModal()
     EndDialog(hwnd, result);
 }
 
+int ktCDialog::run()
+{
+    result = 0;
+    if (!runModal()) return 0;
+    return result;
+}
+
+void ktCDialog::end(int value)
+{
+    result = value;
+    endModal();
+}
+
 bool ktCDialog::createModeless()
 {
     HWND created = CreateDialogParamA(theApp.instance, dialogTemplate, parent ? parent->hwnd : nullptr,

@@ -30,6 +30,10 @@ public:
 
     bool runModal();
     void endModal();
+    // The modal run of a dialog that ends with a value: the value end()
+    // was given; 0 when the dialog could not run.
+    int run();
+    void end(int value);
     bool createModeless();
     // Answer to WM_INITDIALOG: TRUE lets the system put the focus on the
     // first control; FALSE when the focus has been set here already.

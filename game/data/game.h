@@ -1750,6 +1750,15 @@ private:
     ScenarioEventShower scenarioEventShower_;
     void gameEndNoticeStep(bool showNotices, int country, int reason);
     bool conditionsHold(int country, int (&cells)[3]) const;
+    // The steps of checkVictoryConditions.
+    struct VictoryCheck;
+    void defeatCountry(VictoryCheck& check, int n, uint16_t state);
+    void defeatCapitalLosers(VictoryCheck& check);
+    void defeatWipedOut(VictoryCheck& check);
+    void defeatCutOffTransports(VictoryCheck& check);
+    void declareConditionWinners(VictoryCheck& check);
+    void shareTheVictory();
+    void endIfOneAllianceIsLeft(const VictoryCheck& check);
 
     // ---- Economy, fill and missiles: members ----
     RefillChooser refillChooser_;
@@ -1787,6 +1796,15 @@ private:
 
     // ---- Save-game file, campaign flow and action log: members ----
     void readSaveSections(VNQCSaveReader& in, bool network);
+    // The steps of readSaveSections, each a run of the file's sections in order.
+    void readSaveHeader(VNQCSaveReader& in);
+    void readSaveCountries(VNQCSaveReader& in);
+    void readSaveHexes(VNQCSaveReader& in);
+    void readSaveTroops(VNQCSaveReader& in);
+    void readSaveSighting(VNQCSaveReader& in);
+    void readSaveScenarioState(VNQCSaveReader& in);
+    void readSavePictures(VNQCSaveReader& in);
+    void readSaveShuffle(VNQCSaveReader& in);
     // The pictures a save left out, read again from the map the game was
     // started from (its campaign block in a campaign): a picture table's
     // blob section, and the visual-map picture, which is also looked for in

@@ -85,20 +85,16 @@ const char* troopLinkFault(const VNQCGame& game, const int* counts, int list, in
     return nullptr;
 }
 
-bool checkLoadedRecords(const VNQCGame& game, std::string& why, bool fromSave)
+namespace {
+
+constexpr uint16_t kNotOnHex = TroopMissileLaunched | TroopInFacility | TroopCarried;
+
+// The troops of the map lists: a unit type that exists, a place on the map
+// for a troop on it, a hex slot of its own, and links that hold.
+bool checkMapTroops(const VNQCGame& game, const int* counts, bool fromSave, std::string& why)
 {
-    constexpr int kTroopListSize = VNQCGame::kTroopListSize;
     constexpr int kMapLists = VNQCGame::kMapLists;
     const VNQCMasterData& master = game.masterData();
-    constexpr uint16_t kNotOnHex = TroopMissileLaunched | TroopInFacility | TroopCarried;
-    auto countOf = [&](int list) {
-        for (int i = kTroopListSize - 1; i >= 0; --i)
-            if (VNQCGame::isTroopInUse(game.troop(list, i))) return i + 1;
-        return 0;
-    };
-    int counts[kMapLists];
-    for (int list = 0; list < kMapLists; ++list) counts[list] = countOf(list);
-    auto named = [&](int list, int index) { return namedTroop(game, counts, list, index, true); };
     // The hex slots taken by a troop on the map, first and second set: a
     // slot per altitude layer with the stacking rule, else one a hex; a
     // troop in production waits in the second set only with the production
@@ -135,6 +131,13 @@ bool checkLoadedRecords(const VNQCGame& game, std::string& why, bool fromSave)
             }
             if (const char* fault = troopLinkFault(game, counts, list, i)) return why = troopText(list, i, fault), false;
         }
+    return true;
+}
+
+bool checkMissilesInFlight(const VNQCGame& game, std::string& why)
+{
+    constexpr int kTroopListSize = VNQCGame::kTroopListSize;
+    const VNQCMasterData& master = game.masterData();
     // Missiles in flight stand on the hexes too (over a unit, where they may
     // share its slot).
     for (int r = 0; r < VNQCGame::kReserveLists; ++r)
@@ -145,32 +148,60 @@ bool checkLoadedRecords(const VNQCGame& game, std::string& why, bool fromSave)
             if (!type) return why = troopText(kReserveListBase + r, i, "の兵器番号が兵器表にない"), false;
             if (!game.isOnMap(t.col, t.row)) return why = troopText(kReserveListBase + r, i, "の位置がマップの外"), false;
         }
-    if (fromSave)
-        for (size_t k = 0; k < game.facilities().size(); ++k) {
-            const FacilityRecord& f = game.facilities()[k];
-            const std::string at = "施設 " + std::to_string(k);
-            if (f.terrainType >= master.terrain().size()) return why = at + " の地形番号が地形表の外", false;
-            if (f.owner > kMapLists || f.startOwner > kMapLists) return why = at + " の持ち主が国の外", false;
-            for (const FacilitySlot& s : f.slots) {
-                if (s.listPlusOne == 0) continue;
-                const TroopRecord* t = named(s.listPlusOne - 1, s.troop);
-                if (!t) return why = at + " の駐留部隊が一覧の外", false;
-                if (!(t->flags & TroopInFacility) || t->col != f.col || t->row != f.row)
-                    return why = at + " の駐留部隊が施設の中にいない", false;
-            }
-        }
-    // A troop in a facility is one of its stationed troops.
-    if (fromSave)
-        for (int list = 0; list < kMapLists; ++list)
-            for (int i = 0; i < counts[list]; ++i) {
-                const TroopRecord& t = game.troop(list, i);
-                if (!VNQCGame::isTroopPresent(t) || !(t.flags & TroopInFacility)) continue;
-                const FacilityRecord* f = game.isOnMap(t.col, t.row) ? game.facilityAt(t.col, t.row) : nullptr;
-                bool stationed = false;
-                if (f)
-                    for (const FacilitySlot& s : f->slots)
-                        if (s.listPlusOne == list + 1 && s.troop == i) stationed = true;
-                if (!stationed) return why = troopText(list, i, "が施設の中の印があるが施設にいない"), false;
-            }
     return true;
+}
+
+// A save's facilities: their terrain, their owners and their stationed troops.
+bool checkFacilities(const VNQCGame& game, const int* counts, std::string& why)
+{
+    constexpr int kMapLists = VNQCGame::kMapLists;
+    const VNQCMasterData& master = game.masterData();
+    for (size_t k = 0; k < game.facilities().size(); ++k) {
+        const FacilityRecord& f = game.facilities()[k];
+        const std::string at = "施設 " + std::to_string(k);
+        if (f.terrainType >= master.terrain().size()) return why = at + " の地形番号が地形表の外", false;
+        if (f.owner > kMapLists || f.startOwner > kMapLists) return why = at + " の持ち主が国の外", false;
+        for (const FacilitySlot& s : f.slots) {
+            if (s.listPlusOne == 0) continue;
+            const TroopRecord* t = namedTroop(game, counts, s.listPlusOne - 1, s.troop, true);
+            if (!t) return why = at + " の駐留部隊が一覧の外", false;
+            if (!(t->flags & TroopInFacility) || t->col != f.col || t->row != f.row)
+                return why = at + " の駐留部隊が施設の中にいない", false;
+        }
+    }
+    return true;
+}
+
+// A troop in a facility is one of its stationed troops.
+bool checkStationedTroops(const VNQCGame& game, const int* counts, std::string& why)
+{
+    for (int list = 0; list < VNQCGame::kMapLists; ++list)
+        for (int i = 0; i < counts[list]; ++i) {
+            const TroopRecord& t = game.troop(list, i);
+            if (!VNQCGame::isTroopPresent(t) || !(t.flags & TroopInFacility)) continue;
+            const FacilityRecord* f = game.isOnMap(t.col, t.row) ? game.facilityAt(t.col, t.row) : nullptr;
+            bool stationed = false;
+            if (f)
+                for (const FacilitySlot& s : f->slots)
+                    if (s.listPlusOne == list + 1 && s.troop == i) stationed = true;
+            if (!stationed) return why = troopText(list, i, "が施設の中の印があるが施設にいない"), false;
+        }
+    return true;
+}
+
+}  // namespace
+
+bool checkLoadedRecords(const VNQCGame& game, std::string& why, bool fromSave)
+{
+    constexpr int kTroopListSize = VNQCGame::kTroopListSize;
+    constexpr int kMapLists = VNQCGame::kMapLists;
+    auto countOf = [&](int list) {
+        for (int i = kTroopListSize - 1; i >= 0; --i)
+            if (VNQCGame::isTroopInUse(game.troop(list, i))) return i + 1;
+        return 0;
+    };
+    int counts[kMapLists];
+    for (int list = 0; list < kMapLists; ++list) counts[list] = countOf(list);
+    if (!checkMapTroops(game, counts, fromSave, why) || !checkMissilesInFlight(game, why)) return false;
+    return !fromSave || (checkFacilities(game, counts, why) && checkStationedTroops(game, counts, why));
 }

@@ -373,11 +373,25 @@ void VNQCGame::readSaveGame(const uint8_t* bytes, size_t size, const std::string
 
 void VNQCGame::readSaveSections(VNQCSaveReader& in, bool network)
 {
+    (void)network;
+    readSaveHeader(in);
+    readSaveCountries(in);
+    readSaveHexes(in);
+    readSaveTroops(in);
+    readSaveSighting(in);
+    readSaveScenarioState(in);
+    readSavePictures(in);
+    readSaveShuffle(in);
+    if (in.left() != 0) in.damaged("最後の区画の後に余分なデータ");
+}
+
+// Sections 1-5: the kind of file, the campaign, the texts, the progress and the map's header and size.
+void VNQCGame::readSaveHeader(VNQCSaveReader& in)
+{
     // 1: a file of another kind is refused before anything is taken.
     uint8_t magic[SaveFile::kMagicSize];
     in.bytes(magic, sizeof magic);
     if (checkSaveMagic(magic, false) != 1 && checkSaveMagic(magic, true) != 1) in.damaged("セーブファイルではない");
-    (void)network;
 
     in.setSection(2);
     in.record(&campaign_, sizeof campaign_, in.sizeWord(sizeof campaign_));
@@ -392,8 +406,11 @@ void VNQCGame::readSaveSections(VNQCSaveReader& in, bool network)
     const int width = headerHolder_.header().width, height = headerHolder_.header().height;
     if (width < 1 || height < 1 || width > 256 || height > 256) in.damaged("マップの大きさが 1-256 の外");
     setMapSize(width, height);
-    const int cells = width * height;
+}
 
+// Sections 6-8: the countries, their alliances and the rules.
+void VNQCGame::readSaveCountries(VNQCSaveReader& in)
+{
     in.setSection(6);
     {
         const uint32_t s = in.sizeWord(sizeof(CountryRecord));
@@ -404,7 +421,13 @@ void VNQCGame::readSaveSections(VNQCSaveReader& in, bool network)
     in.record(allianceBlock_, sizeof allianceBlock_, in.sizeWord(sizeof allianceBlock_));
     in.setSection(8);
     in.record(&currentRules_, sizeof currentRules_, in.sizeWord(sizeof currentRules_));
+}
 
+// Sections 9-15: the hexes, the random pool, the facilities, the hex
+// pictures, the pillboxes, the overlaid terrain and the war statistics.
+void VNQCGame::readSaveHexes(VNQCSaveReader& in)
+{
+    const int width = mapWidth(), cells = width * mapHeight();
     in.setSection(9);
     {
         std::fill(hexCells_.begin(), hexCells_.end(), HexCell{});
@@ -453,7 +476,11 @@ void VNQCGame::readSaveSections(VNQCSaveReader& in, bool network)
     readVector(overlayTerrains_, cells);
     in.setSection(15);
     readVector(warStats_, 65535);
+}
 
+// Sections 16-18: the map's and the reserve's troop lists and the destroyed troops.
+void VNQCGame::readSaveTroops(VNQCSaveReader& in)
+{
     in.setSection(16);
     auto readTroopLists = [&](std::vector<TroopRecord>* lists, int32_t* counts, int n) {
         const uint32_t s = in.sizeWord(sizeof(TroopRecord));
@@ -480,7 +507,12 @@ void VNQCGame::readSaveSections(VNQCSaveReader& in, bool network)
             for (uint32_t i = 0; i < n; ++i) in.record(&destroyed_[c][i], sizeof(DestroyedTroopRecord), s);
         }
     }
+}
 
+// Section 19: what each country has seen, one bit a hex for each layer kept.
+void VNQCGame::readSaveSighting(VNQCSaveReader& in)
+{
+    const int width = mapWidth(), height = mapHeight();
     in.setSection(19);
     createSightLayers();
     if (rule(RuleFogOfWar)) {
@@ -499,6 +531,11 @@ void VNQCGame::readSaveSections(VNQCSaveReader& in, bool network)
             }
         }
     }
+}
+
+// Sections 20-22: the view, the countries' production types and the troops carried over.
+void VNQCGame::readSaveScenarioState(VNQCSaveReader& in)
+{
     in.setSection(20);
     in.record(viewPosition_, sizeof viewPosition_, in.sizeWord(sizeof viewPosition_));
     in.setSection(21);
@@ -516,6 +553,11 @@ void VNQCGame::readSaveSections(VNQCSaveReader& in, bool network)
         for (uint32_t i = 0; i < n; ++i) in.record(&carriedOver_[i], sizeof(TroopRecord), s);
         carriedOverCount_ = static_cast<int32_t>(n);
     }
+}
+
+// Sections 23-27: the scenario's weapons, its events' and news' pictures and its terrain.
+void VNQCGame::readSavePictures(VNQCSaveReader& in)
+{
     in.setSection(23);
     weaponBlocks_->removeScenarioWeapons();
     std::vector<UnmatchedArmament> unmatched;
@@ -539,6 +581,11 @@ void VNQCGame::readSaveSections(VNQCSaveReader& in, bool network)
     }
     in.setSection(27);
     in.record(terrainTitle_, sizeof terrainTitle_, in.sizeWord(sizeof terrainTitle_));
+}
+
+// Sections 28-29: the shuffle campaign's state and its list of maps.
+void VNQCGame::readSaveShuffle(VNQCSaveReader& in)
+{
     in.setSection(28);
     ShuffleCampaignState shuffle{};
     in.record(&shuffle, sizeof shuffle, in.sizeWord(sizeof shuffle));
@@ -553,7 +600,6 @@ void VNQCGame::readSaveSections(VNQCSaveReader& in, bool network)
         shuffleList_.assign(static_cast<size_t>(shuffle.entryCount), ShuffleMapEntry{});
         in.bytes(shuffleList_.data(), listBytes);
     }
-    if (in.left() != 0) in.damaged("最後の区画の後に余分なデータ");
 }
 
 void VNQCGame::rebuildAfterSaveRead()

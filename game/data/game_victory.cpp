@@ -320,122 +320,152 @@ bool VNQCGame::conditionsHold(int country, int (&cells)[3]) const
     return anyMet;
 }
 
+// What one check of the victory conditions has found so far.
+struct VNQCGame::VictoryCheck {
+    bool showNotices = false;
+    bool changed = false;
+    int kind = DefeatNone;
+    // Wiped out while a transport of this command reached its goal: decided
+    // only when no one has won by then.
+    std::vector<int> deferred;
+};
+
 void VNQCGame::checkVictoryConditions(bool showNotices)
 {
     uint8_t& flags = victoryCheckFlags_;
-    bool changed = false;
-    int kind = DefeatNone;
-    auto defeat = [&](int n, uint16_t state) {
-        countries_[n].victoryState = state;
-        changed = true;
-        removeCountryFromPlay(n);
-    };
-
-    if (flags & VictoryCheckCapital)
-        for (int n = 0; n < kCountryCount; ++n) {
-            if (!isTakingPart(n) || !((progress_.hasCapitalMask >> n) & 1) || hasIntactCapital(n)) continue;
-            handOverCapitals(n);
-            countries_[n].victoryState = StateCapitalLost;
-            gameEndNoticeStep(showNotices, n, ReasonCapitalLost);
-            flags |= VictoryCheckTroopLost;
-            defeat(n, StateCapitalLost);
-            kind = DefeatCapital;
-        }
-
-    std::vector<int> deferred;
-    if (flags & VictoryCheckTroopLost)
-        for (int n = 0; n < kCountryCount; ++n) {
-            const CountryRecord& c = countries_[n];
-            if (!isTakingPart(n) || c.membersAtStart == 0 || countActiveTroops(n) > 0) continue;
-            if (c.lostInProduction != 0 && c.lostInProduction == c.troopsLost) continue;
-            if (countInactiveTroops(n) == troopCount(n)) continue;
-            flags |= VictoryCheckKeyLost;
-            if (deliveredThisCommand_[n]) {
-                deferred.push_back(n);
-                continue;
-            }
-            gameEndNoticeStep(showNotices, n, ReasonWipedOut);
-            handOverCapitals(n);
-            defeat(n, StateNoTroops);
-            if (kind == DefeatNone) kind = DefeatTroops;
-        }
-
+    VictoryCheck check;
+    check.showNotices = showNotices;
+    if (flags & VictoryCheckCapital) defeatCapitalLosers(check);
+    if (flags & VictoryCheckTroopLost) defeatWipedOut(check);
     if (!isSimplePlay()) {
-        if (flags & VictoryCheckTroopLost)
-            for (int n = 0; n < kCountryCount; ++n) {
-                if (!isTakingPart(n) || countries_[n].victoryConditions[ConditionTransport] == 0 ||
-                    isTransportGoalReachable(n))
-                    continue;
-                countries_[n].victoryState = StateTransportLost;
-                handOverCapitals(n);
-                defeat(n, StateTransportLost);
-                kind = DefeatTransport;
-                gameEndNoticeStep(showNotices, n, ReasonOutOfReach);
-            }
-
-        const std::vector<int> order = evaluationOrder(*this, progress_.currentCountry);
-        int firstWinner = -1;
-        for (int n : order) {
-            int cells[3] = {0, 0, 0};
-            if (!isTakingPart(n) || !conditionsHold(n, cells)) continue;
-            if (firstWinner >= 0 && !isAllied(firstWinner, n)) continue;
-            progress_.gameOver = kGameOverByConditions;
-            countries_[n].victoryState = StateConditionsMet;
-            if (firstWinner < 0) {
-                firstWinner = n;
-                if (showNotices && gameEndNotice_) {
-                    gameEndNoticeStep(true, n, ReasonConditions);
-                    showNotices = false;
-                }
-            }
-        }
+        if (flags & VictoryCheckTroopLost) defeatCutOffTransports(check);
+        declareConditionWinners(check);
     }
-
     if (progress_.gameOver == 0)
-        for (int n : deferred) {
+        for (int n : check.deferred) {
             if (!isTakingPart(n)) continue;
-            gameEndNoticeStep(showNotices, n, ReasonWipedOut);
+            gameEndNoticeStep(check.showNotices, n, ReasonWipedOut);
             handOverCapitals(n);
-            defeat(n, StateNoTroops);
-            if (kind == DefeatNone) kind = DefeatTroops;
+            defeatCountry(check, n, StateNoTroops);
+            if (check.kind == DefeatNone) check.kind = DefeatTroops;
         }
-
-    if (progress_.gameOver) {
-        int winner = -1;
-        for (int n = 0; n < kCountryCount && winner < 0; ++n)
-            if (isTakingPart(n) && isVictory(countries_[n].victoryState)) winner = n;
-        if (winner >= 0) {
-            const uint16_t v = countries_[winner].victoryState;
-            for (int n = 0; n < kCountryCount; ++n)
-                if (isTakingPart(n) && isUndecided(countries_[n].victoryState))
-                    countries_[n].victoryState = isAllied(winner, n) ? v : static_cast<uint16_t>(v + 100);
-        }
-    }
-
-    if (changed && progress_.gameOver == 0) {
-        int first = -1;
-        bool onlyAllies = true, anyUser = false, userLeft = false;
-        for (int n = 0; n < kCountryCount; ++n) {
-            anyUser |= countries_[n].control == ControlUser;
-            if (!isTakingPart(n)) continue;
-            userLeft |= countries_[n].control == ControlUser;
-            if (first < 0) first = n;
-            else if (!isAllied(first, n)) onlyAllies = false;
-        }
-        if (onlyAllies) {
-            for (int n = 0; n < kCountryCount; ++n)
-                if (isTakingPart(n)) countries_[n].victoryState = StateLastAlliance;
-            progress_.gameOver = static_cast<uint8_t>(kind);
-        } else if (anyUser && !userLeft) {
-            progress_.gameOver = static_cast<uint8_t>(kind);
-        }
-    }
-
-    if (progress_.gameOver == kGameOverByConditions && showNotices) {
+    if (progress_.gameOver) shareTheVictory();
+    if (check.changed && progress_.gameOver == 0) endIfOneAllianceIsLeft(check);
+    if (progress_.gameOver == kGameOverByConditions && check.showNotices) {
         const int winner = victoriousCountry();
         if (winner >= 0) gameEndNoticeStep(true, winner, ReasonConditions);
     }
     flags = 0;
+}
+
+void VNQCGame::defeatCountry(VictoryCheck& check, int n, uint16_t state)
+{
+    countries_[n].victoryState = state;
+    check.changed = true;
+    removeCountryFromPlay(n);
+}
+
+void VNQCGame::defeatCapitalLosers(VictoryCheck& check)
+{
+    for (int n = 0; n < kCountryCount; ++n) {
+        if (!isTakingPart(n) || !((progress_.hasCapitalMask >> n) & 1) || hasIntactCapital(n)) continue;
+        handOverCapitals(n);
+        countries_[n].victoryState = StateCapitalLost;
+        gameEndNoticeStep(check.showNotices, n, ReasonCapitalLost);
+        victoryCheckFlags_ |= VictoryCheckTroopLost;
+        defeatCountry(check, n, StateCapitalLost);
+        check.kind = DefeatCapital;
+    }
+}
+
+void VNQCGame::defeatWipedOut(VictoryCheck& check)
+{
+    for (int n = 0; n < kCountryCount; ++n) {
+        const CountryRecord& c = countries_[n];
+        if (!isTakingPart(n) || c.membersAtStart == 0 || countActiveTroops(n) > 0) continue;
+        if (c.lostInProduction != 0 && c.lostInProduction == c.troopsLost) continue;
+        if (countInactiveTroops(n) == troopCount(n)) continue;
+        victoryCheckFlags_ |= VictoryCheckKeyLost;
+        if (deliveredThisCommand_[n]) {
+            check.deferred.push_back(n);
+            continue;
+        }
+        gameEndNoticeStep(check.showNotices, n, ReasonWipedOut);
+        handOverCapitals(n);
+        defeatCountry(check, n, StateNoTroops);
+        if (check.kind == DefeatNone) check.kind = DefeatTroops;
+    }
+}
+
+void VNQCGame::defeatCutOffTransports(VictoryCheck& check)
+{
+    for (int n = 0; n < kCountryCount; ++n) {
+        if (!isTakingPart(n) || countries_[n].victoryConditions[ConditionTransport] == 0 || isTransportGoalReachable(n))
+            continue;
+        countries_[n].victoryState = StateTransportLost;
+        handOverCapitals(n);
+        defeatCountry(check, n, StateTransportLost);
+        check.kind = DefeatTransport;
+        gameEndNoticeStep(check.showNotices, n, ReasonOutOfReach);
+    }
+}
+
+// The first country in the evaluation order whose conditions hold wins, with
+// every ally of it whose conditions hold too; the first winner's notice is
+// the only one shown.
+void VNQCGame::declareConditionWinners(VictoryCheck& check)
+{
+    const std::vector<int> order = evaluationOrder(*this, progress_.currentCountry);
+    int firstWinner = -1;
+    for (int n : order) {
+        int cells[3] = {0, 0, 0};
+        if (!isTakingPart(n) || !conditionsHold(n, cells)) continue;
+        if (firstWinner >= 0 && !isAllied(firstWinner, n)) continue;
+        progress_.gameOver = kGameOverByConditions;
+        countries_[n].victoryState = StateConditionsMet;
+        if (firstWinner >= 0) continue;
+        firstWinner = n;
+        if (check.showNotices && gameEndNotice_) {
+            gameEndNoticeStep(true, n, ReasonConditions);
+            check.showNotices = false;
+        }
+    }
+}
+
+// At the game's end the first winner's allies share its victory and every
+// other undecided country is defeated by it.
+void VNQCGame::shareTheVictory()
+{
+    int winner = -1;
+    for (int n = 0; n < kCountryCount && winner < 0; ++n)
+        if (isTakingPart(n) && isVictory(countries_[n].victoryState)) winner = n;
+    if (winner < 0) return;
+    const uint16_t v = countries_[winner].victoryState;
+    for (int n = 0; n < kCountryCount; ++n)
+        if (isTakingPart(n) && isUndecided(countries_[n].victoryState))
+            countries_[n].victoryState = isAllied(winner, n) ? v : static_cast<uint16_t>(v + 100);
+}
+
+// After a defeat the game ends when only allies are left, or when no user's
+// country is left of those the users played.
+void VNQCGame::endIfOneAllianceIsLeft(const VictoryCheck& check)
+{
+    int first = -1;
+    bool onlyAllies = true, anyUser = false, userLeft = false;
+    for (int n = 0; n < kCountryCount; ++n) {
+        anyUser |= countries_[n].control == ControlUser;
+        if (!isTakingPart(n)) continue;
+        userLeft |= countries_[n].control == ControlUser;
+        if (first < 0) first = n;
+        else if (!isAllied(first, n)) onlyAllies = false;
+    }
+    if (onlyAllies) {
+        for (int n = 0; n < kCountryCount; ++n)
+            if (isTakingPart(n)) countries_[n].victoryState = StateLastAlliance;
+        progress_.gameOver = static_cast<uint8_t>(check.kind);
+    } else if (anyUser && !userLeft) {
+        progress_.gameOver = static_cast<uint8_t>(check.kind);
+    }
 }
 
 int VNQCGame::victoriousCountry() const

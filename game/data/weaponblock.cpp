@@ -220,21 +220,21 @@ bool isScenarioUnitTypeId(int id)
     return id >= UnitTypeIds::scenarioFirst && id < UnitTypeIds::userFirst;
 }
 
-}  // namespace
-
-void VNQCWeaponBlocks::carryOverScenarioTypes(const std::vector<uint16_t*>& troopTypeIds,
-                                              const std::function<bool(int a, int b)>& same)
+// The scenario unit types the troops use, with the types they transform
+// into, one of each run of types the same: the troops that had a dropped
+// one take the kept one's id. remembered: the troops' ids of scenario types.
+std::vector<int> keptScenarioTypes(const VNQCMasterData& master, const std::vector<uint16_t*>& troopTypeIds,
+                                   const std::function<bool(int a, int b)>& same, std::vector<uint16_t*>& remembered)
 {
     std::vector<int> kept;
     auto keep = [&](int id) {
-        if (isScenarioUnitTypeId(id) && master_.unitType(id) && std::find(kept.begin(), kept.end(), id) == kept.end())
+        if (isScenarioUnitTypeId(id) && master.unitType(id) && std::find(kept.begin(), kept.end(), id) == kept.end())
             kept.push_back(id);
     };
-    std::vector<uint16_t*> remembered;
     for (uint16_t* id : troopTypeIds) {
         if (!isScenarioUnitTypeId(*id)) continue;
         keep(*id);
-        if (const UnitTypeRecord* t = master_.unitType(*id); t && t->hasTransformTarget()) keep(t->transformTargetId());
+        if (const UnitTypeRecord* t = master.unitType(*id); t && t->hasTransformTarget()) keep(t->transformTargetId());
         remembered.push_back(id);
     }
     for (size_t i = 0; i < kept.size(); ++i)
@@ -247,6 +247,16 @@ void VNQCWeaponBlocks::carryOverScenarioTypes(const std::vector<uint16_t*>& troo
                 if (*id == kept[j]) *id = static_cast<uint16_t>(kept[i]);
             kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(j));
         }
+    return kept;
+}
+
+}  // namespace
+
+void VNQCWeaponBlocks::carryOverScenarioTypes(const std::vector<uint16_t*>& troopTypeIds,
+                                              const std::function<bool(int a, int b)>& same)
+{
+    std::vector<uint16_t*> remembered;
+    const std::vector<int> kept = keptScenarioTypes(master_, troopTypeIds, same, remembered);
     std::vector<UnitTypeRecord> types;
     for (int id : kept) types.push_back(*master_.unitType(id));
 

@@ -51,7 +51,7 @@ VNQCArmChangeDialog::VNQCArmChangeDialog(ktCWindow* owner, int list, int indexOr
       indexOrId_(indexOrId),
       initialPack_(pack)
 {
-    declareGameDialogHabits(*this, [this] { close(0); }, game_, kGameTimer, kPlacementName);
+    declareGameDialogHabits(*this, [this] { end(0); }, game_, kGameTimer, kPlacementName);
     inputPause_ = std::make_unique<VNQCInputPause>();
     try {
         auto background = std::make_unique<ktCBitmap>();
@@ -68,20 +68,6 @@ VNQCArmChangeDialog::~VNQCArmChangeDialog()
     inputPause_.reset();
     picture_.reset();
     releaseSharedBitmap(SharedChangeBtn);
-}
-
-int VNQCArmChangeDialog::run()
-{
-    answer_ = 0;
-    runModal();
-    return answer_;
-}
-
-void VNQCArmChangeDialog::close(int value)
-{
-    answer_ = value;
-    result = value;
-    endModal();
 }
 
 const UnitTypeRecord* VNQCArmChangeDialog::unitType() const
@@ -160,11 +146,11 @@ int VNQCArmChangeDialog::onCommand(WindowMessage&, int id, int)
     }
     switch (id) {
     case CmdAccept:
-        close(chosenPack_ != initialPack_ ? 1 : 0);
+        end(chosenPack_ != initialPack_ ? 1 : 0);
         return 1;
     case CmdCancel:
     case IDCANCEL:
-        close(0);
+        end(0);
         return 1;
     default:
         return 0;

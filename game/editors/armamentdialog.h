@@ -28,10 +28,9 @@ public:
     VNQCArmChangeDialog(ktCWindow* owner, int list, int indexOrId, int pack = -1);
     ~VNQCArmChangeDialog() override;
 
-    // Modal. 1 when the user accepted a pack other than the initial one
+    // Its run() answers 1 when the user accepted a pack other than the initial one
     // (then chosenPack() is it); 0 otherwise, also when the game ended
     // while the dialog was open.
-    int run();
     int initialPack() const { return initialPack_; }
     int chosenPack() const { return chosenPack_; }
 
@@ -51,14 +50,12 @@ private:
     void drawPackPanel(HDC dc, const ktCBitmap* sheet, int pack);
     void drawWeaponTable(HDC dc, const ktCBitmap* sheet, const ktCBitmap* clean);
     void text(HDC dc, const char* t, int left, int top, int right, int bottom, COLORREF colour);
-    void close(int value);
 
     VNQCGame* game_;
     int list_;
     int indexOrId_;
     int initialPack_;
     int chosenPack_ = 0;
-    int answer_ = 0;
     std::unique_ptr<ktCBitmap> picture_;
     ktCBitmap* buttonSheet_ = nullptr;
     std::unique_ptr<VNQCInputPause> inputPause_;  // the game waits for no input while it is open

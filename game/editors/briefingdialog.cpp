@@ -466,17 +466,7 @@ void VNQCBriefingDialog::composeSection()
     case StorySection:
         whole(storyBackground_.get());
         drawTitle(dc.hdc);
-        if (storyForm() == Briefing::FormScrolled && view_) {
-            view_->setBackground(storyBackground_.get());
-            view_->setPicture(briefingPicture_.get());
-            view_->setMinimap(nullptr);
-            buildStoryLayer();
-            view_->setTextLayer(textLayer_.get());
-            view_->setLayout(VNQCBriefingBitmapWindow::StoryLayout);
-            SetWindowPos(view_->hwnd, nullptr, 20, kStoryViewTop, VNQCBriefingBitmapWindow::kBufferWidth,
-                         kStoryViewHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-            view_->setScrollRange(kStoryViewHeight + 24 * storyPages_.scrollLines);
-        }
+        if (storyForm() == Briefing::FormScrolled && view_) showStoryView();
         break;
     case MissionSection:
         whole(missionBackground_.get());
@@ -485,16 +475,7 @@ void VNQCBriefingDialog::composeSection()
         buildMinimap();
         dc.select(pageBitmap_->handle());
         SetBkMode(dc.hdc, TRANSPARENT);
-        if (missionForm() == Briefing::FormScrolled && view_) {
-            view_->setBackground(missionBackground_.get());
-            view_->setPicture(nullptr);
-            buildMissionLayer();
-            view_->setTextLayer(textLayer_.get());
-            view_->setLayout(VNQCBriefingBitmapWindow::MissionLayout);
-            SetWindowPos(view_->hwnd, nullptr, 20, kMissionViewTop, VNQCBriefingBitmapWindow::kBufferWidth,
-                         kMissionViewHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-            view_->setScrollRange(kMissionViewHeight + 30 * missionPages_.scrollLines);
-        }
+        if (missionForm() == Briefing::FormScrolled && view_) showMissionView();
         break;
     case OrdersSection: {
         whole(ordersBackground_.get());
@@ -512,33 +493,65 @@ void VNQCBriefingDialog::composeSection()
     default: {
         drawnLines_.clear();
         whole(sideBackground_.get());
-        HGDIOBJ old = SelectObject(dc.hdc, gameFont(kFont20));
-        char line[256];
-        int position = 0;
-        for (int i = 0; i < 8 && position >= 0; ++i) {
-            position = Briefing::nextLine(line, field(kSidesText), position, Briefing::kOrdersWidth);
-            if (position < 0 && !line[0]) break;
-            drawLine(dc.hdc, line, {60, 156 + 30 * i, 340, 176 + 30 * i});
-        }
-        // A map without a text of its sides names them beside their chips,
-        // so that the user still sees which side a button joins.
-        VNQCGame* game = theGame();
-        if (!field(kSidesText)[0] && game) {
-            int k = 0;
-            for (int c = 0; c < kCountryCount; ++c) {
-                const CountryRecord& country = game->country(c);
-                if (country.control == ControlAbsent) continue;
-                drawLine(dc.hdc, fieldText(country.name, sizeof country.name).c_str(),
-                         {60, 156 + 30 * k, 340, 176 + 30 * k});
-                ++k;
-            }
-        }
-        SelectObject(dc.hdc, old);
+        drawSideTexts(dc.hdc);
         break;
     }
     }
     dc.deselect();
     drawPage();
+}
+
+// A scrolled story: its picture and text scroll in the view window.
+void VNQCBriefingDialog::showStoryView()
+{
+    view_->setBackground(storyBackground_.get());
+    view_->setPicture(briefingPicture_.get());
+    view_->setMinimap(nullptr);
+    buildStoryLayer();
+    view_->setTextLayer(textLayer_.get());
+    view_->setLayout(VNQCBriefingBitmapWindow::StoryLayout);
+    SetWindowPos(view_->hwnd, nullptr, 20, kStoryViewTop, VNQCBriefingBitmapWindow::kBufferWidth,
+                 kStoryViewHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    view_->setScrollRange(kStoryViewHeight + 24 * storyPages_.scrollLines);
+}
+
+void VNQCBriefingDialog::showMissionView()
+{
+    view_->setBackground(missionBackground_.get());
+    view_->setPicture(nullptr);
+    buildMissionLayer();
+    view_->setTextLayer(textLayer_.get());
+    view_->setLayout(VNQCBriefingBitmapWindow::MissionLayout);
+    SetWindowPos(view_->hwnd, nullptr, 20, kMissionViewTop, VNQCBriefingBitmapWindow::kBufferWidth,
+                 kMissionViewHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    view_->setScrollRange(kMissionViewHeight + 30 * missionPages_.scrollLines);
+}
+
+// The sides' text, or the names of the countries that take part.
+void VNQCBriefingDialog::drawSideTexts(HDC dc)
+{
+    HGDIOBJ old = SelectObject(dc, gameFont(kFont20));
+    char line[256];
+    int position = 0;
+    for (int i = 0; i < 8 && position >= 0; ++i) {
+        position = Briefing::nextLine(line, field(kSidesText), position, Briefing::kOrdersWidth);
+        if (position < 0 && !line[0]) break;
+        drawLine(dc, line, {60, 156 + 30 * i, 340, 176 + 30 * i});
+    }
+    // A map without a text of its sides names them beside their chips,
+    // so that the user still sees which side a button joins.
+    VNQCGame* game = theGame();
+    if (!field(kSidesText)[0] && game) {
+        int k = 0;
+        for (int c = 0; c < kCountryCount; ++c) {
+            const CountryRecord& country = game->country(c);
+            if (country.control == ControlAbsent) continue;
+            drawLine(dc, fieldText(country.name, sizeof country.name).c_str(),
+                     {60, 156 + 30 * k, 340, 176 + 30 * k});
+            ++k;
+        }
+    }
+    SelectObject(dc, old);
 }
 
 void VNQCBriefingDialog::drawPage()

@@ -118,6 +118,9 @@ private:
     int pageCountOf(int section) const;
     void enterSection(int section, bool atLastPage);
     void composeSection();
+    void showStoryView();
+    void showMissionView();
+    void drawSideTexts(HDC dc);
     void drawPage();
     void drawTitle(HDC dc);
     void drawHeading(HDC dc);

@@ -13,7 +13,7 @@ constexpr int kFont16 = 4;  // the game's 16-pixel font
 // ---- The chooser ----
 
 VNQCProduceOrDeployPopup::VNQCProduceOrDeployPopup(ktCWindow* owner, int x, int y, bool deployOnly)
-    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), x_(x), y_(y), deployOnly_(deployOnly)
+    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), x_(x), y_(y), deployOnly_(deployOnly)
 {
     habits.close = [this] { end(0); };
     habits.closeOnRightClick = true;
@@ -74,7 +74,7 @@ int VNQCProduceOrDeployPopup::onMessage(WindowMessage& m)
 // ---- Deploy or store ----
 
 VNQCDeployOrStoreDialog::VNQCDeployOrStoreDialog(ktCWindow* owner)
-    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner)
+    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner)
 {
     habits.keepInWorkArea = true;
 }

@@ -4,12 +4,12 @@
 // and into its facility.
 #pragma once
 
-#include "game/editors/editordialog.h"
+#include "framework/dialog.h"
 
 // A borderless pop-up at a screen point: "生産" above "配置", or "配置"
 // alone. run(): 1 when a button was pressed, 0 when the right button or a
 // close dismissed it.
-class VNQCProduceOrDeployPopup : public VNQCEditorDialog {
+class VNQCProduceOrDeployPopup : public ktCDialog {
 public:
     static constexpr int kTemplate = 101;
     static constexpr int ItemProduce = 1000, ItemDeploy = 1001;
@@ -33,7 +33,7 @@ private:
 
 // "マップ上に配置しますか？それとも収納しますか？" with the buttons 配置 (id
 // 6, run() 1) and 収納 (id 7, run() 0); it closes only through them.
-class VNQCDeployOrStoreDialog : public VNQCEditorDialog {
+class VNQCDeployOrStoreDialog : public ktCDialog {
 public:
     static constexpr int kTemplate = 144;
     static constexpr int ItemDeploy = 6, ItemStore = 7, ItemText = 1000;

@@ -48,7 +48,7 @@ void VNQCDeployListBox::onDrawItem(DRAWITEMSTRUCT* item) { dialog_->drawRow(item
 // ---- The dialog ----
 
 VNQCDeployDialog::VNQCDeployDialog(ktCWindow* owner, int col, int row)
-    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner), game_(theGame()), col_(col), row_(row)
+    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner), game_(theGame()), col_(col), row_(row)
 {
     habits.close = [this] { close(); };
     habits.closeOnRightClick = true;

@@ -7,7 +7,6 @@
 
 #include "framework/control.h"
 #include "framework/dialog.h"
-#include "game/editors/editordialog.h"
 
 #include <cstdint>
 #include <vector>
@@ -25,7 +24,7 @@ private:
     VNQCDeployDialog* dialog_;
 };
 
-class VNQCDeployDialog : public VNQCEditorDialog {
+class VNQCDeployDialog : public ktCDialog {
 public:
     static constexpr int kTemplate = 154;
     static constexpr std::uint32_t kUnplaceable = 0x80000000u;

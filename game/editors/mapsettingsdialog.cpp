@@ -83,13 +83,6 @@ VNQCMapSettingsDialog::VNQCMapSettingsDialog(ktCWindow* parent, int kind)
 
 VNQCMapSettingsDialog::~VNQCMapSettingsDialog() = default;
 
-int VNQCMapSettingsDialog::run()
-{
-    result = 0;
-    if (!runModal()) return 0;
-    return result;
-}
-
 int VNQCMapSettingsDialog::countryAt(int tab, int column) const
 {
     if (tab < 0 || tab > 1 || column < 0 || column > 3) return -1;
@@ -122,15 +115,7 @@ int VNQCMapSettingsDialog::onInitDialog()
     makeStatic(this, kMapName, text, 8, 4, 300, 12);
     std::snprintf(text, sizeof text, "サイズ：%dx%d", header.width, header.height);
     makeStatic(this, kMapSize, text, 340, 4, 96, 12);
-    if (mail) {
-        makeStatic(this, kMailFileLabel, "ファイル名：", 484, 7, 72, 12);
-        auto* edit = makeEdit(this, kMailFileEdit, "", 556, 4, 84, 20, 12, false);
-        if (auto* object = dynamic_cast<ktCEdit*>(ktCWindow::fromHandle(edit))) object->setRejectedChars(".\\/:;*?\"<>|");
-        makeStatic(this, kMailHistoryLabel, "　　　履歴：", 484, 25, 78, 12);
-        const bool history = game.options().flag(OptMailVsHistory);
-        setChecked(makeButton(this, kMailHistoryOn, "あり", 556, 25, 42, 12, BS_AUTORADIOBUTTON | WS_GROUP), history);
-        setChecked(makeButton(this, kMailHistoryOff, "なし", 604, 25, 42, 12, BS_AUTORADIOBUTTON), !history);
-    }
+    if (mail) createMailControls();
     makeStatic(this, kSwitchLabel, "表示切替：", 160, 20, 60, 12);
     setChecked(makeButton(this, kShowImage, "イメージ", 220, 20, 72, 12, BS_AUTORADIOBUTTON | WS_GROUP), true);
     makeButton(this, kShowBuildings, "建物", 220, 35, 72, 12, BS_AUTORADIOBUTTON);
@@ -144,35 +129,14 @@ int VNQCMapSettingsDialog::onInitDialog()
     setControlNumber(makeEdit(this, kIncomeRate, "", 312, 82, 26, 20, 3, true), header.incomeRate);
     makeStatic(this, kIncomeClose, "％)", 340, 86, 18, 12);
     setChecked(makeButton(this, kIncomeOff, "なし", 372, 86, 48, 12, BS_AUTORADIOBUTTON), header.incomeOn == 0);
-    const int cycle = header.dayNightCycle();
-    const bool fixed = cycle >= 1000;
-    setChecked(makeButton(this, kDayOnly, "昼のみ", 290, 20, 60, 12, BS_AUTORADIOBUTTON | WS_GROUP),
-               fixed && header.nightSetting == 0);
-    setChecked(makeButton(this, kNightOnly, "夜のみ", 290, 35, 60, 12, BS_AUTORADIOBUTTON), fixed && header.nightSetting != 0);
-    setChecked(makeButton(this, kDayAndNight, "昼夜", 290, 50, 40, 12, BS_AUTORADIOBUTTON), !fixed);
-    makeStatic(this, kCycleLabel, " 昼夜ﾀｰﾝ：", 330, 50, 60, 12);
-    setControlNumber(makeEdit(this, kCycle, "", 390, 47, 26, 18, 3, true), fixed ? 1 : cycle);
-    makeStatic(this, kStartLabel, "開始時間：", 296, 65, 60, 12);
-    setChecked(makeButton(this, kStartDay, "昼", 356, 65, 30, 12, BS_AUTORADIOBUTTON | WS_GROUP), header.nightSetting == 0);
-    setChecked(makeButton(this, kStartNight, "夜", 386, 65, 30, 12, BS_AUTORADIOBUTTON), header.nightSetting != 0);
+    createDayNightControls(header);
     makeEdit(this, kDescription, mapDescription(game).c_str(), 160, 102, 256, 62, 0, false,
              ES_MULTILINE | ES_READONLY | WS_VSCROLL);
     makeStatic(this, kCountLabel, "建物数：", 423, mail ? 40 : 20, 48, 12);
     makeMapPreviewControls(this, kPreview, kCountTable, mail ? 54 : 34);
 
     // The country area.
-    HWND tabs = makeTabs(this, kTabs, 4, 166, 640, page + 28);
-    for (int t = 0; t < 2; ++t) {
-        std::string label;
-        for (int c = 0; c < 4; ++c)
-            if (countryAt(t, c) >= 0) label += colourLetter(countryAt(t, c));
-        if (label.empty()) break;
-        TCITEMA item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = label.data();
-        SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(t), reinterpret_cast<LPARAM>(&item));
-    }
-    SendMessageA(tabs, TCM_SETCURSEL, 0, 0);
+    HWND tabs = createCountryTabs(page);
     shownTab_ = 0;
     for (int c = 0; c < 4; ++c) createColumn(c, simple, page);
     // Every control stays above the tab control and the group boxes.
@@ -198,6 +162,52 @@ int VNQCMapSettingsDialog::onInitDialog()
     enableControl(GetDlgItem(hwnd, kTurnLimit), !editFlag_ && !isLockedKind());
     SetFocus(GetDlgItem(hwnd, kDescription));
     return FALSE;
+}
+
+// A mail game's file name and whether its history goes with it.
+void VNQCMapSettingsDialog::createMailControls()
+{
+    VNQCGame& game = *theGame();
+    makeStatic(this, kMailFileLabel, "ファイル名：", 484, 7, 72, 12);
+    auto* edit = makeEdit(this, kMailFileEdit, "", 556, 4, 84, 20, 12, false);
+    if (auto* object = dynamic_cast<ktCEdit*>(ktCWindow::fromHandle(edit))) object->setRejectedChars(".\\/:;*?\"<>|");
+    makeStatic(this, kMailHistoryLabel, "　　　履歴：", 484, 25, 78, 12);
+    const bool history = game.options().flag(OptMailVsHistory);
+    setChecked(makeButton(this, kMailHistoryOn, "あり", 556, 25, 42, 12, BS_AUTORADIOBUTTON | WS_GROUP), history);
+    setChecked(makeButton(this, kMailHistoryOff, "なし", 604, 25, 42, 12, BS_AUTORADIOBUTTON), !history);
+}
+
+void VNQCMapSettingsDialog::createDayNightControls(const ScenarioHeader& header)
+{
+    const int cycle = header.dayNightCycle();
+    const bool fixed = cycle >= 1000;
+    setChecked(makeButton(this, kDayOnly, "昼のみ", 290, 20, 60, 12, BS_AUTORADIOBUTTON | WS_GROUP),
+               fixed && header.nightSetting == 0);
+    setChecked(makeButton(this, kNightOnly, "夜のみ", 290, 35, 60, 12, BS_AUTORADIOBUTTON), fixed && header.nightSetting != 0);
+    setChecked(makeButton(this, kDayAndNight, "昼夜", 290, 50, 40, 12, BS_AUTORADIOBUTTON), !fixed);
+    makeStatic(this, kCycleLabel, " 昼夜ﾀｰﾝ：", 330, 50, 60, 12);
+    setControlNumber(makeEdit(this, kCycle, "", 390, 47, 26, 18, 3, true), fixed ? 1 : cycle);
+    makeStatic(this, kStartLabel, "開始時間：", 296, 65, 60, 12);
+    setChecked(makeButton(this, kStartDay, "昼", 356, 65, 30, 12, BS_AUTORADIOBUTTON | WS_GROUP), header.nightSetting == 0);
+    setChecked(makeButton(this, kStartNight, "夜", 386, 65, 30, 12, BS_AUTORADIOBUTTON), header.nightSetting != 0);
+}
+
+// A tab for each four countries, labelled with their colours' letters.
+HWND VNQCMapSettingsDialog::createCountryTabs(int page)
+{
+    HWND tabs = makeTabs(this, kTabs, 4, 166, 640, page + 28);
+    for (int t = 0; t < 2; ++t) {
+        std::string label;
+        for (int c = 0; c < 4; ++c)
+            if (countryAt(t, c) >= 0) label += colourLetter(countryAt(t, c));
+        if (label.empty()) break;
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = label.data();
+        SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(t), reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageA(tabs, TCM_SETCURSEL, 0, 0);
+    return tabs;
 }
 
 void VNQCMapSettingsDialog::createColumn(int c, bool simple, int page)
@@ -301,6 +311,42 @@ void VNQCMapSettingsDialog::refreshColumn(int c, bool enable)
     if (!open || isLockedKind()) enable = false;
     SetWindowTextA(item(kGroup + c), sideColourName(a));
 
+    fillParticipation(c, record, open, enable);
+
+    const bool takesPart = record.control != ControlAbsent;
+    fillMusic(c, record, enable && takesPart);
+    enableControl(item(kMusicButton + c), enable && takesPart);
+
+    if (editFlag_) enable = false;
+    SetWindowTextA(item(kName + c), fieldText(record.name, sizeof record.name).c_str());
+    enableControl(item(kName + c), enable);
+
+    fillProductionTypes(c, a, record, enable);
+
+    if (!simple) fillLevelAndShares(c, record, enable);
+    setControlNumber(item(kFunds + c), record.funds);
+    setControlNumber(item(kFundsCap + c), record.fundsCap);
+    // The field holds three digits: a map's limit of 1000 shows as 999.
+    setControlNumber(item(kTroopLimit + c), std::min<int>(record.troopLimit, 999));
+    setControlNumber(item(kProductionLimit + c), record.productionLimit);
+    for (int id : {kFunds, kFundsCap, kTroopLimit}) enableControl(item(id + c), enable);
+    enableControl(item(kProductionLimit + c), enable && game.rule(RuleProductionLimit) != 0);
+
+    HWND policy = item(kPolicy + c);
+    SendMessageA(policy, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < 3; ++i) addListEntry(policy, policyName(i), i);
+    SendMessageA(policy, CB_SETCURSEL, record.thinkMode < 3 ? record.thinkMode : 0, 0);
+    enableControl(policy, enable);
+
+    for (int n = 0; n < kCountryCount; ++n) {
+        setChecked(item(kAlliance + 8 * c + n), n == a || (record.allianceMask >> n & 1));
+        if (n == a) enableControl(item(kAlliance + 8 * c + n), false);
+        setChecked(item(kPact + 8 * c + n), record.peaceMask >> n & 1);
+    }
+}
+
+void VNQCMapSettingsDialog::fillParticipation(int c, const CountryRecord& record, bool open, bool enable)
+{
     HWND participation = item(kParticipation + c);
     SendMessageA(participation, CB_RESETCONTENT, 0, 0);
     if (open) {
@@ -317,8 +363,12 @@ void VNQCMapSettingsDialog::refreshColumn(int c, bool enable)
         SendMessageA(participation, CB_SETCURSEL, 0, 0);
         enableControl(participation, false);
     }
+}
 
-    const bool takesPart = record.control != ControlAbsent;
+// The anthems, then the user's own music.
+void VNQCMapSettingsDialog::fillMusic(int c, const CountryRecord& record, bool enable)
+{
+    VNQCGame& game = *theGame();
     HWND music = item(kMusic + c);
     SendMessageA(music, CB_RESETCONTENT, 0, 0);
     const std::vector<std::string>& anthemNames = game.anthems().names();
@@ -328,13 +378,14 @@ void VNQCMapSettingsDialog::refreshColumn(int c, bool enable)
     for (size_t i = 0; i < custom.size() && kCustomMusicChoice + i < 256; ++i)
         addListEntry(music, custom[i].c_str(), static_cast<LPARAM>(kCustomMusicChoice + i));
     if (!selectListData(music, record.anthem)) SendMessageA(music, CB_SETCURSEL, 0, 0);
-    enableControl(music, enable && takesPart);
-    enableControl(item(kMusicButton + c), enable && takesPart);
+    enableControl(music, enable);
+}
 
-    if (editFlag_) enable = false;
-    SetWindowTextA(item(kName + c), fieldText(record.name, sizeof record.name).c_str());
-    enableControl(item(kName + c), enable);
-
+// The production types of the banks; a country's own type that no slot
+// holds is listed first.
+void VNQCMapSettingsDialog::fillProductionTypes(int c, int a, const CountryRecord& record, bool enable)
+{
+    VNQCGame& game = *theGame();
     HWND types = item(kProductionType + c);
     SendMessageA(types, CB_RESETCONTENT, 0, 0);
     const VNQCProductionBanks& banks = game.productionBanks();
@@ -359,52 +410,35 @@ void VNQCMapSettingsDialog::refreshColumn(int c, bool enable)
         SendMessageA(types, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     }
     enableControl(types, enable);
+}
 
-    if (!simple) {
-        HWND level = item(kLevel + c);
-        SendMessageA(level, CB_RESETCONTENT, 0, 0);
-        for (int i = 0; i < 6; ++i) addListEntry(level, difficultyName(i), i);
-        if (!selectListData(level, record.level)) SendMessageA(level, CB_SETCURSEL, 0, 0);
-        enableControl(level, enable);
-        // A map carries the preset number but not its shares: a country
-        // whose shares do not add up shows those of its preset.
-        int shares[3] = {record.ratioAir, record.ratioGround, record.ratioSea};
-        const RatioPreset* preset = game.ratioPresets().find(record.ratioPreset);
-        if (shares[0] + shares[1] + shares[2] != 100 && preset && record.ratioPreset != kCustomPreset) {
-            shares[0] = preset->air;
-            shares[1] = preset->land;
-            shares[2] = preset->sea;
-        }
-        updating_ = true;
-        for (int k = 0; k < 3; ++k) setControlNumber(item(kShare + 8 * k + c), shares[k]);
-        updating_ = false;
-        HWND presets = item(kPreset + c);
-        if (!selectListData(presets, record.ratioPreset)) SendMessageA(presets, CB_SETCURSEL, 0, 0);
-        enableControl(presets, enable);
-        const bool editable = enable && selectedListData(presets, 0) >= kFirstUserPreset;
-        for (int k = 0; k < 3; ++k) enableControl(item(kShare + 8 * k + c), editable);
-        enableControl(item(kShareTotal + c), enable);
-        updateRatioTotal(c);
+void VNQCMapSettingsDialog::fillLevelAndShares(int c, const CountryRecord& record, bool enable)
+{
+    VNQCGame& game = *theGame();
+    HWND level = item(kLevel + c);
+    SendMessageA(level, CB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < 6; ++i) addListEntry(level, difficultyName(i), i);
+    if (!selectListData(level, record.level)) SendMessageA(level, CB_SETCURSEL, 0, 0);
+    enableControl(level, enable);
+    // A map carries the preset number but not its shares: a country
+    // whose shares do not add up shows those of its preset.
+    int shares[3] = {record.ratioAir, record.ratioGround, record.ratioSea};
+    const RatioPreset* preset = game.ratioPresets().find(record.ratioPreset);
+    if (shares[0] + shares[1] + shares[2] != 100 && preset && record.ratioPreset != kCustomPreset) {
+        shares[0] = preset->air;
+        shares[1] = preset->land;
+        shares[2] = preset->sea;
     }
-    setControlNumber(item(kFunds + c), record.funds);
-    setControlNumber(item(kFundsCap + c), record.fundsCap);
-    // The field holds three digits: a map's limit of 1000 shows as 999.
-    setControlNumber(item(kTroopLimit + c), std::min<int>(record.troopLimit, 999));
-    setControlNumber(item(kProductionLimit + c), record.productionLimit);
-    for (int id : {kFunds, kFundsCap, kTroopLimit}) enableControl(item(id + c), enable);
-    enableControl(item(kProductionLimit + c), enable && game.rule(RuleProductionLimit) != 0);
-
-    HWND policy = item(kPolicy + c);
-    SendMessageA(policy, CB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < 3; ++i) addListEntry(policy, policyName(i), i);
-    SendMessageA(policy, CB_SETCURSEL, record.thinkMode < 3 ? record.thinkMode : 0, 0);
-    enableControl(policy, enable);
-
-    for (int n = 0; n < kCountryCount; ++n) {
-        setChecked(item(kAlliance + 8 * c + n), n == a || (record.allianceMask >> n & 1));
-        if (n == a) enableControl(item(kAlliance + 8 * c + n), false);
-        setChecked(item(kPact + 8 * c + n), record.peaceMask >> n & 1);
-    }
+    updating_ = true;
+    for (int k = 0; k < 3; ++k) setControlNumber(item(kShare + 8 * k + c), shares[k]);
+    updating_ = false;
+    HWND presets = item(kPreset + c);
+    if (!selectListData(presets, record.ratioPreset)) SendMessageA(presets, CB_SETCURSEL, 0, 0);
+    enableControl(presets, enable);
+    const bool editable = enable && selectedListData(presets, 0) >= kFirstUserPreset;
+    for (int k = 0; k < 3; ++k) enableControl(item(kShare + 8 * k + c), editable);
+    enableControl(item(kShareTotal + c), enable);
+    updateRatioTotal(c);
 }
 
 void VNQCMapSettingsDialog::enableColumnAfterParticipation(int c)

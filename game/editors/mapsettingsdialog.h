@@ -78,8 +78,7 @@ public:
     VNQCMapSettingsDialog(ktCWindow* parent, int kind);
     ~VNQCMapSettingsDialog() override;
 
-    // Runs the dialog modally: 1 after OK, 0 after cancel.
-    int run();
+    // Its run() answers 1 after OK, 0 after cancel.
 
     int onMessage(WindowMessage& m) override;
     int onCommand(WindowMessage& m, int id, int code) override;
@@ -108,6 +107,15 @@ private:
     void cancel();
     bool applyOk();
     void refreshColumn(int column, bool enable);
+    // The controls onInitDialog makes apart.
+    void createMailControls();
+    void createDayNightControls(const ScenarioHeader& header);
+    HWND createCountryTabs(int page);
+    // The parts of a column refreshColumn fills.
+    void fillParticipation(int c, const CountryRecord& record, bool open, bool enable);
+    void fillMusic(int c, const CountryRecord& record, bool enable);
+    void fillProductionTypes(int c, int a, const CountryRecord& record, bool enable);
+    void fillLevelAndShares(int c, const CountryRecord& record, bool enable);
     void refreshColumns(bool enable);
     void updateAllianceBoxes();
     void enableColumnAfterParticipation(int column);
@@ -171,7 +179,6 @@ public:
     int onInitDialog() override;
 
 private:
-    void end(int value);
     void createCountry(int country, bool simple, int boxHeight);
     ktCWindow* parent_;
     int buttonMode_;

@@ -157,12 +157,6 @@ int VNQCMapSettingsListDialog::run()
     return result;
 }
 
-void VNQCMapSettingsListDialog::end(int value)
-{
-    result = value;
-    endModal();
-}
-
 int VNQCMapSettingsListDialog::onInitDialog()
 {
     VNQCGame& game = *theGame();

@@ -54,7 +54,7 @@ VNQCMergeDialog::VNQCMergeDialog(ktCWindow* owner, int country, std::function<vo
       troopListPause_(std::make_unique<VNQCTroopListPause>(theApp.mainWindow ? theApp.mainWindow->hwnd : nullptr,
                                                           std::move(enableTroopList)))
 {
-    declareGameDialogHabits(*this, [this] { close(0); }, game_, kGameTimer, kPlacementName);
+    declareGameDialogHabits(*this, [this] { end(0); }, game_, kGameTimer, kPlacementName);
     try {
         const std::string path = dataPath("merge.bmp", DataFolderBitmap);
         auto picture = std::make_unique<ktCBitmap>();
@@ -69,20 +69,6 @@ VNQCMergeDialog::VNQCMergeDialog(ktCWindow* owner, int country, std::function<vo
 }
 
 VNQCMergeDialog::~VNQCMergeDialog() = default;
-
-int VNQCMergeDialog::run()
-{
-    answer_ = 0;
-    runModal();
-    return answer_;
-}
-
-void VNQCMergeDialog::close(int value)
-{
-    answer_ = value;
-    result = value;
-    endModal();
-}
 
 int VNQCMergeDialog::formationSize() const
 {
@@ -129,11 +115,11 @@ int VNQCMergeDialog::onCommand(WindowMessage&, int id, int)
 {
     switch (id) {
     case CmdOk:
-        close(1);
+        end(1);
         return 1;
     case CmdCancel:
     case IDCANCEL:
-        close(0);
+        end(0);
         return 1;
     case CmdLeft:
     case CmdRight:

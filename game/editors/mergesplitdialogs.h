@@ -29,8 +29,8 @@ public:
 
     ~VNQCMergeDialog() override;
 
-    // Modal: 1 carry out, 0 cancel (also when the game stops running).
-    int run();
+    // Its run() answers 1 to carry out, 0 to cancel (also when the game stops
+    // running).
 
     const TroopRecord& troopA() const { return a_; }
     const TroopRecord& troopB() const { return b_; }
@@ -70,13 +70,11 @@ private:
     void drawMembers(HDC dc);
     void drawNumbers(HDC dc, const TroopRecord& t, int x);
     void text(HDC dc, const char* t, int left, int top, int right, int bottom, UINT format);
-    void close(int value);
 
     std::unique_ptr<VNQCTroopListPause> troopListPause_;
     std::unique_ptr<ktCBitmap> picture_;
     std::unique_ptr<ktCBitmap> clean_;
     VNQCTextLog* textLog_ = nullptr;
-    int answer_ = 0;
 };
 
 class VNQCMergeTroopsDialog : public VNQCMergeDialog {

@@ -128,7 +128,7 @@ void VNQCMyTroopListBox::onDrawItem(DRAWITEMSTRUCT* item) { dialog_->drawRow(ite
 // ---- The dialog ----
 
 VNQCMyTroopDialog::VNQCMyTroopDialog(ktCWindow* owner)
-    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
+    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
       owner_(owner),
       strip_(loadEditorPicture("Q3-edit_btn.bmp"))
 {
@@ -225,26 +225,7 @@ int VNQCMyTroopDialog::onInitDialog()
 {
     VNQCGame* game = theGame();
     const Layout& L = layoutOf(registering());
-    if (registering()) {
-        pictureTop_ = game && game->isRunning() && game->isTransferredCampaign() ? kRegisterHeight : 0;
-        const RECT part{0, pictureTop_, kRegisterWidth, pictureTop_ + kRegisterHeight};
-        const auto loadPart = [&] {
-            try {
-                auto bitmap = std::make_unique<ktCBitmap>();
-                bitmap->loadFilePart(dataPath("regist_bg.bmp", DataFolderBitmap).c_str(), part.left, part.top, part.right,
-                                     part.bottom);
-                return bitmap;
-            } catch (ktCError* e) {
-                delete e;
-                return std::unique_ptr<ktCBitmap>();
-            }
-        };
-        background_ = loadPart();
-        clean_ = loadPart();
-    } else {
-        background_ = loadEditorPicture("regist_bg2.bmp");
-        clean_ = loadEditorPicture("regist_bg2.bmp");
-    }
+    loadBackgrounds();
     setClientSize(hwnd, L.width, L.height);
     centreOverOwner(hwnd, owner_ ? owner_->hwnd : nullptr);
     RECT frame{};
@@ -267,6 +248,57 @@ int VNQCMyTroopDialog::onInitDialog()
             enableControl(b->hwnd, (countryMask_ & (1 << c)) != 0);
         }
     }
+    createKindListAndSortButtons();
+    if (registering() && !prepareReturning()) {
+        end(0);
+        return TRUE;
+    }
+    collectStored();
+    createTroopListsAndButtons();
+    drawHeadings();
+    if (registering()) {
+        fillReturning();
+        sortReturningBy(SortKind, true);
+    }
+    fillRoster();
+    sortBy(SortKind, true);
+    updateButtons();
+    drawSummary();
+    SetWindowTextA(hwnd, storeTitle());
+    nameChanged_ = false;
+    return TRUE;
+}
+
+// Registration in a transferred campaign shows the second part of its picture.
+void VNQCMyTroopDialog::loadBackgrounds()
+{
+    VNQCGame* game = theGame();
+    if (registering()) {
+        pictureTop_ = game && game->isRunning() && game->isTransferredCampaign() ? kRegisterHeight : 0;
+        const RECT part{0, pictureTop_, kRegisterWidth, pictureTop_ + kRegisterHeight};
+        const auto loadPart = [&] {
+            try {
+                auto bitmap = std::make_unique<ktCBitmap>();
+                bitmap->loadFilePart(dataPath("regist_bg.bmp", DataFolderBitmap).c_str(), part.left, part.top, part.right,
+                                     part.bottom);
+                return bitmap;
+            } catch (ktCError* e) {
+                delete e;
+                return std::unique_ptr<ktCBitmap>();
+            }
+        };
+        background_ = loadPart();
+        clean_ = loadPart();
+    } else {
+        background_ = loadEditorPicture("regist_bg2.bmp");
+        clean_ = loadEditorPicture("regist_bg2.bmp");
+    }
+}
+
+void VNQCMyTroopDialog::createKindListAndSortButtons()
+{
+    VNQCGame* game = theGame();
+    const Layout& L = layoutOf(registering());
     HWND kinds = makeDropList(this, ItemKind, L.kindX, L.kindY, 180, 160, editorFont(kFont12));
     if (kinds) {
         SetWindowLongA(kinds, GWL_EXSTYLE, GetWindowLongA(kinds, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
@@ -285,11 +317,11 @@ int VNQCMyTroopDialog::onInitDialog()
         new VNQCLabelledButton<VNQCMyTroopButton>(this, 14 + s, ItemSortKind + s, L.rosterLeft + sortXs[s], L.sortY,
                                                   kSortLabels[s]);
     }
-    if (registering() && !prepareReturning()) {
-        end(0);
-        return TRUE;
-    }
-    collectStored();
+}
+
+void VNQCMyTroopDialog::createTroopListsAndButtons()
+{
+    const Layout& L = layoutOf(registering());
     const int listWidth = VNQCMyTroopListBox::kRowWidth + GetSystemMetrics(SM_CXVSCROLL);
     for (int id : {static_cast<int>(ItemReturning), static_cast<int>(ItemRoster)}) {
         if (id == ItemReturning && !registering()) continue;
@@ -318,18 +350,6 @@ int VNQCMyTroopDialog::onInitDialog()
                                                             L.layerY, kLayerLabels[layer]);
         b->setLatched(true);
     }
-    drawHeadings();
-    if (registering()) {
-        fillReturning();
-        sortReturningBy(SortKind, true);
-    }
-    fillRoster();
-    sortBy(SortKind, true);
-    updateButtons();
-    drawSummary();
-    SetWindowTextA(hwnd, storeTitle());
-    nameChanged_ = false;
-    return TRUE;
 }
 
 void VNQCMyTroopDialog::collectStored()
@@ -1045,7 +1065,7 @@ int VNQCMyTroopDialog::onMessage(WindowMessage& m)
 // ---- Overwrite ----
 
 VNQCMyTroopOverwriteDialog::VNQCMyTroopOverwriteDialog(ktCWindow* owner, int country, int troop, const StoredTroop& twin)
-    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
+    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
       owner_(owner),
       country_(country),
       troop_(troop),

@@ -14,7 +14,6 @@ class VNQCGame;
 #include "framework/bitmap.h"
 #include "framework/control.h"
 #include "framework/dialog.h"
-#include "game/editors/editordialog.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +41,7 @@ private:
     UINT wheelMessage_;
 };
 
-class VNQCMyTroopDialog : public VNQCEditorDialog {
+class VNQCMyTroopDialog : public ktCDialog {
 public:
     static constexpr int kTemplate = 154;
     static constexpr int kConfirmWidth = 472, kConfirmHeight = 572;
@@ -106,6 +105,10 @@ public:
     void drawRow(DRAWITEMSTRUCT* item);
 
 private:
+    // The steps of onInitDialog.
+    void loadBackgrounds();
+    void createKindListAndSortButtons();
+    void createTroopListsAndButtons();
     bool registering() const { return mode_ == ModeRegister; }
     bool hardRule() const;
     int capacity() const;
@@ -158,7 +161,7 @@ private:
 
 // Whether a returning troop replaces the stored troop it came from: both
 // shown side by side; 1 overwrite, 0 cancel.
-class VNQCMyTroopOverwriteDialog : public VNQCEditorDialog {
+class VNQCMyTroopOverwriteDialog : public ktCDialog {
 public:
     static constexpr int kTemplate = 118;
     enum Item { ItemCancel = 1020, ItemOverwrite = 1021 };

@@ -94,7 +94,7 @@ bool isProductCandidate(const UnitTypeRecord& type, const VNQCMasterData& data)
 }
 
 VNQCProductEditWindow::VNQCProductEditWindow(ktCWindow* parent, int slot)
-    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), parent, nullptr), slot_(slot)
+    : ktCDialog(MAKEINTRESOURCEA(kTemplate), parent, nullptr), slot_(slot)
 {
     habits.declarePictureWindow([this](HDC dc, const RECT* only) { paintFace(dc, only); }, [this] { end(0); });
     habits.placementName = kPlacementName;

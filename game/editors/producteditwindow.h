@@ -7,7 +7,7 @@
 
 #include "framework/bitmap.h"
 #include "game/data/productiontype.h"
-#include "game/editors/editordialog.h"
+#include "framework/dialog.h"
 
 #include <memory>
 #include <vector>
@@ -27,7 +27,7 @@ ProductEditStats productEditStats(const ProductionType& type, const VNQCMasterDa
 // of codes 21 and 37, not the deployed form of a transform pair.
 bool isProductCandidate(const struct UnitTypeRecord& type, const VNQCMasterData& data);
 
-class VNQCProductEditWindow : public VNQCEditorDialog {
+class VNQCProductEditWindow : public ktCDialog {
 public:
     static constexpr int kTemplate = 130;
     static constexpr int kClientWidth = 784, kClientHeight = 544;

@@ -282,27 +282,13 @@ VNQCProductionDialog::VNQCProductionDialog(ktCWindow* owner, int col, int row)
       country_(game_ ? game_->progress().currentCountry : 0),
       storage_(game_ && game_->rule(RuleStorage) != 0)
 {
-    declareGameDialogHabits(*this, [this] { close(0); }, game_, kGameTimer, nullptr);
+    declareGameDialogHabits(*this, [this] { end(0); }, game_, kGameTimer, nullptr);
     inputPause_ = std::make_unique<VNQCInputPause>();
 }
 
 VNQCProductionDialog::~VNQCProductionDialog()
 {
     inputPause_.reset();
-}
-
-int VNQCProductionDialog::run()
-{
-    answer_ = 0;
-    runModal();
-    return answer_;
-}
-
-void VNQCProductionDialog::close(int value)
-{
-    answer_ = value;
-    result = value;
-    endModal();
 }
 
 HWND VNQCProductionDialog::makeStatic(int id, const char* text, int x, int y, int w, int h, DWORD align)
@@ -381,17 +367,8 @@ int VNQCProductionDialog::onInitDialog()
     new VNQCTileImage32(this, CtlTile, 510, 8, col_, row_);
     makeStatic(CtlTerrainName, fieldText(terrain.name, sizeof terrain.name).c_str(), 464, 44, 124, 14, SS_CENTER);
     const FacilityRecord* facility = game_->facilityAt(col_, row_);
-    if (facility && (terrain.category == kAirportCategory || terrain.category == kPortCategory)) {
-        const int f = facility->layerRestriction;
-        auto mark = [&](int bit) { return f == 0 || (f & bit) ? "○" : "×"; };
-        if (terrain.category == kAirportCategory) {
-            makeStatic(CtlLayerHigh, (std::string("高空:") + mark(2)).c_str(), 464, 62, 100, 14);
-            makeStatic(CtlLayerLow, (std::string("低空:") + mark(4)).c_str(), 464, 78, 100, 14);
-        } else {
-            makeStatic(CtlLayerHigh, (std::string("海上:") + mark(16)).c_str(), 464, 62, 100, 14);
-            makeStatic(CtlLayerLow, (std::string("海中:") + mark(32)).c_str(), 464, 78, 100, 14);
-        }
-    }
+    if (facility && (terrain.category == kAirportCategory || terrain.category == kPortCategory))
+        createLayerMarks(terrain, *facility);
     makeStatic(CtlRateLabel, "相場", 472, 196, 42, 14);
     makeStatic(CtlRate, game_->rule(RuleMarketPrices) ? format("%d%%", c.costPercent).c_str() : "--", 514, 196, 56, 14,
                SS_RIGHT);
@@ -403,29 +380,8 @@ int VNQCProductionDialog::onInitDialog()
         makeStatic(CtlProducedLabel, "生産数", 472, 256, 42, 14);
         makeStatic(CtlProduced, "", 514, 256, 56, 14, SS_RIGHT);
     }
-    if (storage_) {
-        makeStatic(CtlStorageLabel, "収納部隊", 588, 8, 100, 14);
-        storageList_ = new VNQCStorageList(this, CtlStorage, 588, 24, 244, 206, country_);
-        if (facility)
-            for (const FacilitySlot& slot : facility->slots)
-                if (slot.listPlusOne != 0)
-                    SendMessageA(storageList_->hwnd, LB_ADDSTRING, 0,
-                                 static_cast<LPARAM>(VNQCStorageList::storedItem(slot.listPlusOne - 1, slot.troop)));
-        EnableWindow(makeButton(CmdProduce, ">>生産>>", 478, 100, 96, 24), FALSE);
-        EnableWindow(makeButton(CmdWithdraw, "<<取消<<", 478, 150, 96, 24), FALSE);
-        makeStatic(CtlStorageCount, "", 762, 236, 70, 14);
-        EnableWindow(makeButton(CmdChoosePack, "Pack選択", 588, 236, 96, 24), FALSE);
-    }
-    makeStatic(CtlCountLabel, "生産機数", 478, 128, 54, 14);
-    HWND count = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
-                                 534, 126, 50, 200, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(CtlCount)),
-                                 theApp.instance, nullptr);
-    SendMessageA(count, WM_SETFONT, SendMessageA(hwnd, WM_GETFONT, 0, 0), 0);
-    for (int k = 1; k <= 10; ++k) {
-        const LRESULT i = SendMessageA(count, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(format("%2d", k).c_str()));
-        SendMessageA(count, CB_SETITEMDATA, i, k);
-    }
-    SendMessageA(count, CB_SETCURSEL, 9, 0);
+    if (storage_) createStorageColumn(facility);
+    createCountChoice();
     makeButton(CmdDetail, "兵器詳細", W - 328, 290, 96, 24);
     if (storage_)
         makeButton(CmdOk, "OK", W - 216, 290, 96, 24);
@@ -437,6 +393,51 @@ int VNQCProductionDialog::onInitDialog()
     updateButtons();
     SetTimer(hwnd, kGameTimer, 100, nullptr);
     return TRUE;
+}
+
+// Which of the layers an airport or a port lets its troops be made for.
+void VNQCProductionDialog::createLayerMarks(const TerrainRecord& terrain, const FacilityRecord& facility)
+{
+    const int f = facility.layerRestriction;
+    auto mark = [&](int bit) { return f == 0 || (f & bit) ? "○" : "×"; };
+    if (terrain.category == kAirportCategory) {
+        makeStatic(CtlLayerHigh, (std::string("高空:") + mark(2)).c_str(), 464, 62, 100, 14);
+        makeStatic(CtlLayerLow, (std::string("低空:") + mark(4)).c_str(), 464, 78, 100, 14);
+    } else {
+        makeStatic(CtlLayerHigh, (std::string("海上:") + mark(16)).c_str(), 464, 62, 100, 14);
+        makeStatic(CtlLayerLow, (std::string("海中:") + mark(32)).c_str(), 464, 78, 100, 14);
+    }
+}
+
+// The troops stored in the facility, and the buttons that move troops in and out.
+void VNQCProductionDialog::createStorageColumn(const FacilityRecord* facility)
+{
+    makeStatic(CtlStorageLabel, "収納部隊", 588, 8, 100, 14);
+    storageList_ = new VNQCStorageList(this, CtlStorage, 588, 24, 244, 206, country_);
+    if (facility)
+        for (const FacilitySlot& slot : facility->slots)
+            if (slot.listPlusOne != 0)
+                SendMessageA(storageList_->hwnd, LB_ADDSTRING, 0,
+                             static_cast<LPARAM>(VNQCStorageList::storedItem(slot.listPlusOne - 1, slot.troop)));
+    EnableWindow(makeButton(CmdProduce, ">>生産>>", 478, 100, 96, 24), FALSE);
+    EnableWindow(makeButton(CmdWithdraw, "<<取消<<", 478, 150, 96, 24), FALSE);
+    makeStatic(CtlStorageCount, "", 762, 236, 70, 14);
+    EnableWindow(makeButton(CmdChoosePack, "Pack選択", 588, 236, 96, 24), FALSE);
+}
+
+// How many to make, from 1 to 10 (10 chosen).
+void VNQCProductionDialog::createCountChoice()
+{
+    makeStatic(CtlCountLabel, "生産機数", 478, 128, 54, 14);
+    HWND count = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                                 534, 126, 50, 200, hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(CtlCount)),
+                                 theApp.instance, nullptr);
+    SendMessageA(count, WM_SETFONT, SendMessageA(hwnd, WM_GETFONT, 0, 0), 0);
+    for (int k = 1; k <= 10; ++k) {
+        const LRESULT i = SendMessageA(count, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(format("%2d", k).c_str()));
+        SendMessageA(count, CB_SETITEMDATA, i, k);
+    }
+    SendMessageA(count, CB_SETCURSEL, 9, 0);
 }
 
 int VNQCProductionDialog::currentCount() const
@@ -541,7 +542,7 @@ void VNQCProductionDialog::produceOrOrder()
                     if (choice.run() == 1 && game_->isRunning())
                         game_->troop(country_, index).selectPack(game_->masterData(), choice.chosenPack());
                 }
-                close(1);
+                end(1);
                 return;
             }
         }
@@ -585,7 +586,7 @@ void VNQCProductionDialog::choosePack()
     if (!type || !type->hasSeveralPacks(game_->masterData())) return;
     VNQCArmChangeDialog choice(this, -1, t, packs_[row]);
     if (choice.run() == 1) packs_[row] = choice.chosenPack();
-    if (!game_->isRunning()) close(0);
+    if (!game_->isRunning()) end(0);
 }
 
 void VNQCProductionDialog::produceOrders()
@@ -600,7 +601,7 @@ void VNQCProductionDialog::produceOrders()
         // A refused order (a limit changed meanwhile) is left out.
         if (index >= 0 && row < kStorageRows) game_->troop(country_, index).selectPack(game_->masterData(), packs_[row]);
     }
-    close(1);
+    end(1);
 }
 
 int VNQCProductionDialog::onCommand(WindowMessage&, int id, int code)
@@ -649,7 +650,7 @@ int VNQCProductionDialog::onCommand(WindowMessage&, int id, int code)
         return 1;
     case CmdCancel:
     case IDCANCEL:
-        close(0);
+        end(0);
         return 1;
     default:
         return 0;

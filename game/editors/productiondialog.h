@@ -16,6 +16,8 @@
 
 class VNQCInputPause;
 class VNQCGame;
+struct FacilityRecord;
+struct TerrainRecord;
 struct UnitTypeRecord;
 
 inline constexpr int kProductionTemplate = 109;
@@ -95,8 +97,7 @@ public:
     VNQCProductionDialog(ktCWindow* owner, int col, int row);
     ~VNQCProductionDialog() override;
 
-    // Modal: 1 after a troop was produced (direct) or after OK (storage).
-    int run();
+    // Its run() answers 1 after a troop was produced (direct) or after OK (storage).
 
     int onInitDialog() override;
     int onCommand(WindowMessage& m, int id, int code) override;
@@ -114,6 +115,10 @@ public:
     int producedTroop() const { return produced_; }
 
 private:
+    // The controls onInitDialog makes apart.
+    void createLayerMarks(const TerrainRecord& terrain, const FacilityRecord& facility);
+    void createStorageColumn(const FacilityRecord* facility);
+    void createCountChoice();
     void buildList();
     void sortBy(int key, bool reverse);
     void produceOrOrder();
@@ -123,7 +128,6 @@ private:
     void refreshTexts();
     void updateButtons();
     void warn(const char* text);
-    void close(int value);
     int currentCount() const;
     HWND makeStatic(int id, const char* text, int x, int y, int w, int h, DWORD align = SS_LEFT);
     HWND makeButton(int id, const char* text, int x, int y, int w, int h);
@@ -141,7 +145,6 @@ private:
     int packs_[kStorageRows] = {};
     int sortKey_ = -1;
     int produced_ = -1;
-    int answer_ = 0;
     std::unique_ptr<VNQCInputPause> inputPause_;  // the game waits for no input while it is open
     VNQCProductionList* list_ = nullptr;
     VNQCStorageList* storageList_ = nullptr;

@@ -104,7 +104,7 @@ std::vector<std::string> productionWeaponListLines(const ProductionType& type, c
 // ---- The list window ----
 
 VNQCProductListWindow::VNQCProductListWindow(ktCWindow* owner, int mode)
-    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), mode_(mode), rows_(kRows)
+    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), mode_(mode), rows_(kRows)
 {
     habits.declarePictureWindow([this](HDC dc, const RECT* only) { paintFace(dc, only); }, [this] { end(0); });
     habits.closeOnChildRightClick = true;
@@ -397,7 +397,7 @@ int VNQCProductListWindow::onMessage(WindowMessage& m)
 // ---- The duplicate's source ----
 
 VNQCProductSourceDialog::VNQCProductSourceDialog(ktCWindow* owner)
-    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner)
+    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner)
 {
     habits.close = [this] { end(0); };
     habits.closeOnRightClick = true;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "framework/bitmap.h"
-#include "game/editors/editordialog.h"
+#include "framework/dialog.h"
 
 #include <memory>
 #include <string>
@@ -33,7 +33,7 @@ ProductTypeSummary summarizeProductionType(const ProductionType* type, const VNQ
 // target has a lower id.
 std::vector<std::string> productionWeaponListLines(const ProductionType& type, const VNQCMasterData& data);
 
-class VNQCProductListWindow : public VNQCEditorDialog {
+class VNQCProductListWindow : public ktCDialog {
 public:
     static constexpr int kTemplate = 130;
     static constexpr int kRows = 100;
@@ -91,7 +91,7 @@ private:
 
 // The duplicate's choice of the source: every named standard type, then
 // every named user type; run() 1 with chosen() the production-type number.
-class VNQCProductSourceDialog : public VNQCEditorDialog {
+class VNQCProductSourceDialog : public ktCDialog {
 public:
     static constexpr int kTemplate = 146;
     enum Item { ItemText = 1004, ItemOk = 1018, ItemCancel = 1019, ItemList = 1028 };

@@ -134,19 +134,6 @@ void VNQCRuleDialog::showRecord(const RuleSlot& record)
 
 VNQCRuleDialog::~VNQCRuleDialog() = default;
 
-int VNQCRuleDialog::run()
-{
-    result = 0;
-    if (!runModal()) return 0;
-    return result;
-}
-
-void VNQCRuleDialog::end(int value)
-{
-    result = value;
-    endModal();
-}
-
 HWND VNQCRuleDialog::page(int p) const
 {
     return p >= 0 && p < kRulePageCount && pages_[p] ? pages_[p]->hwnd : nullptr;

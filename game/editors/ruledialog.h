@@ -26,8 +26,8 @@ public:
     VNQCRuleDialog(ktCWindow* parent, const RuleSlot& record, int mode);
     ~VNQCRuleDialog() override;
 
-    // 1 after OK, 0 after cancel; then rules() and name() hold the result.
-    int run();
+    // Its run() answers 1 after OK, 0 after cancel; then rules() and name()
+    // hold the result.
     const RuleSet& rules() const { return rules_; }
     const std::string& name() const { return name_; }
     int mode() const { return mode_; }
@@ -71,7 +71,6 @@ private:
     void updateLabels(int n);
     void onRuleSetChoice();
     int itemOfButton(int id) const;
-    void end(int value);
 
     ktCWindow* parent_;
     std::string name_, date_, time_;

@@ -85,7 +85,7 @@ void VNQCSlotRowButton::onDrawItem(DRAWITEMSTRUCT* item)
 // ---- The list window ----
 
 VNQCSlotListWindow::VNQCSlotListWindow(ktCWindow* owner, const char* background)
-    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
+    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr),
       background_(loadEditorPicture(background)),
       strip_(loadEditorPicture("Q3-edit_btn.bmp"))
 {
@@ -291,7 +291,7 @@ bool VNQCRatioPresetWindow::editRow(int row)
 // ---- The composition-ratio dialog ----
 
 VNQCRatioDialog::VNQCRatioDialog(ktCWindow* owner, int number)
-    : VNQCEditorDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner), number_(number)
+    : ktCDialog(MAKEINTRESOURCEA(kTemplate), owner, nullptr), owner_(owner), number_(number)
 {
     habits.close = [this] { end(0); };
     habits.closeOnRightClick = true;

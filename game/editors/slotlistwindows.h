@@ -8,7 +8,6 @@
 #include "framework/bitmap.h"
 #include "framework/control.h"
 #include "framework/dialog.h"
-#include "game/editors/editordialog.h"
 
 #include <memory>
 #include <string>
@@ -29,7 +28,7 @@ private:
     int row_;
 };
 
-class VNQCSlotListWindow : public VNQCEditorDialog {
+class VNQCSlotListWindow : public ktCDialog {
 public:
     static constexpr int kTemplate = 101;
     static constexpr int kRows = 20;
@@ -99,7 +98,7 @@ protected:
 
 // The name and the air, land and sea shares of one preset; OK stores them
 // into the preset when they add up to exactly 100.
-class VNQCRatioDialog : public VNQCEditorDialog {
+class VNQCRatioDialog : public ktCDialog {
 public:
     static constexpr int kTemplate = 155;
     static constexpr int kClientWidth = 168, kClientHeight = 154;

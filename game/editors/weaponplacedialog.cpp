@@ -24,7 +24,7 @@ VNQCWeaponPlaceDialog::VNQCWeaponPlaceDialog(ktCWindow* owner, int col, int row,
       row_(row),
       country_(country)
 {
-    habits.close = [this] { close(0); };
+    habits.close = [this] { end(0); };
     habits.closeOnRightClick = true;
     habits.closeOnFrameRightClick = true;  // a right click on the surface, which drags like a caption
     habits.drag = ktCWindowHabits::Drag::ClientArea;
@@ -34,20 +34,6 @@ VNQCWeaponPlaceDialog::VNQCWeaponPlaceDialog(ktCWindow* owner, int col, int row,
 VNQCWeaponPlaceDialog::~VNQCWeaponPlaceDialog()
 {
     inputPause_.reset();
-}
-
-int VNQCWeaponPlaceDialog::run()
-{
-    answer_ = 0;
-    runModal();
-    return answer_;
-}
-
-void VNQCWeaponPlaceDialog::close(int value)
-{
-    answer_ = value;
-    result = value;
-    endModal();
 }
 
 int VNQCWeaponPlaceDialog::onInitDialog()
@@ -90,7 +76,7 @@ void VNQCWeaponPlaceDialog::place()
         return;
     }
     if (game_ && game_->placeNewTroop(col_, row_, country_, id)) {
-        close(1);
+        end(1);
         return;
     }
     MessageBoxA(hwnd, "この地点に兵器を配置することができませんでした。", "警告", MB_OK);
@@ -107,7 +93,7 @@ int VNQCWeaponPlaceDialog::onCommand(WindowMessage&, int id, int code)
         return 1;
     case CmdCancel:
     case IDCANCEL:
-        close(0);
+        end(0);
         return 1;
     default:
         return 0;

@@ -20,8 +20,7 @@ public:
     VNQCWeaponPlaceDialog(ktCWindow* owner, int col, int row, int country);
     ~VNQCWeaponPlaceDialog() override;
 
-    // Modal: 1 when a troop was placed.
-    int run();
+    // Its run() answers 1 when a troop was placed.
 
     int onInitDialog() override;
     int onCommand(WindowMessage& m, int id, int code) override;
@@ -30,12 +29,10 @@ public:
 
 private:
     void place();
-    void close(int value);
 
     VNQCGame* game_;
     int col_, row_, country_;
     std::vector<int> unitTypes_;
     VNQCProductionList* list_ = nullptr;
-    int answer_ = 0;
     std::unique_ptr<VNQCInputPause> inputPause_;  // the game waits for no input while it is open
 };

@@ -8,6 +8,7 @@
 #include "framework/bitmap.h"
 #include "framework/window.h"
 #include "game/infowin/drawntext.h"
+#include "game/data/hexgrid.h"
 #include "game/infowin/hqmap.h"
 
 #include <functional>
@@ -17,6 +18,11 @@
 
 class VNQCGame;
 class VNQCBitmapButton;
+class VNQCMasterData;
+struct FacilityRecord;
+struct TerrainRecord;
+struct TroopRecord;
+struct UnitTypeRecord;
 
 inline constexpr const char* kInfoPanelClassName = "VNQC_INFOPANELWINDOW_CNAME";
 
@@ -114,6 +120,16 @@ private:
     VNQCGame* game() const;
     int mode() const;
 
+    // The parts of the troop and hex sheets.
+    void drawExperienceAndJamming(HDC dc, const VNQCGame& g, const TroopRecord& tr, int top);
+    void drawWeaponLines(HDC dc, const VNQCMasterData& data, const UnitTypeRecord& type, const TroopRecord& tr,
+                         bool simple);
+    void drawHexTitle(HDC dc, VNQCGame& g, const TerrainRecord& terrain, const FacilityRecord* f, HexPoint hex);
+    void drawHexSight(HDC dc, VNQCGame& g, const TerrainRecord& terrain, const FacilityRecord* f);
+    void drawHexDurability(HDC dc, VNQCGame& g, const TerrainRecord& terrain, const FacilityRecord* f,
+                           HexPoint hex);
+    void drawHexOccupation(HDC dc, const VNQCGame& g, const TerrainRecord& terrain, const FacilityRecord& facility);
+    void drawHexPlace(HDC dc, const TerrainRecord& terrain, const FacilityRecord* f, HexPoint hex, int playMode);
     void text(HDC dc, const char* t, int left, int top, int right, int bottom, COLORREF colour, UINT format = 0);
     void invalidate(int left, int top, int right, int bottom);
     void restoreStrip(HDC dc, const ktCBitmap* strip, int top);

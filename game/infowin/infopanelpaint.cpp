@@ -201,7 +201,6 @@ void VNQCInfoPanelWindow::drawTroop(int listCode, int index)
     const int c = listCode < 100 ? listCode : listCode - 100;
     const int p = std::clamp<int>(tr.pack, 0, armamentPackCount - 1);
     const ArmamentPack& pack = type.packs[p];
-    const HBITMAP sheet = buttonSheet_->handle();
     const HBITMAP gameSheet = g->picture(VNQCGame::PicturePanelButtons).handle();
     const HBITMAP symbols = g->picture(VNQCGame::PictureCategory).handle();
     const HBITMAP digits = g->picture(VNQCGame::PictureExnum).handle();
@@ -249,18 +248,36 @@ void VNQCInfoPanelWindow::drawTroop(int listCode, int index)
         symbol(x, y);
         text(dc, format("%2d", tr.strengths[i]).c_str(), x + 17, y + 4, x + 29, y + 16, kWhite);
     }
+    drawExperienceAndJamming(dc, *g, tr, 388 + t);
+
+    drawWeaponLines(dc, data, type, tr, simple);
+}
+
+// The troop's rank, its bar to the next rank, and whether it is jammed.
+void VNQCInfoPanelWindow::drawExperienceAndJamming(HDC dc, const VNQCGame& g, const TroopRecord& tr, int top)
+{
+    const HBITMAP sheet = buttonSheet_->handle();
     const int level = std::clamp(experienceLevelOf(tr), 0, 5);
-    cell(dc, sheet, 16 * (34 - level), 16, 16 * (35 - level), 32, 32, 388 + t);
-    if (g->rule(RuleExperience)) {
+    cell(dc, sheet, 16 * (34 - level), 16, 16 * (35 - level), 32, 32, top);
+    if (g.rule(RuleExperience)) {
         const int q = std::clamp(experienceProgress(tr.experience) * 64 / 100, 0, 64);
-        cell(dc, sheet, 444, 42, 444 + q, 52, 50, 390 + t);
-        if (q < 64) cell(dc, sheet, 444, 52, 508 - q, 62, 50 + q, 390 + t);
+        cell(dc, sheet, 444, 42, 444 + q, 52, 50, top + 2);
+        if (q < 64) cell(dc, sheet, 444, 52, 508 - q, 62, 50 + q, top + 2);
     } else {
-        cell(dc, sheet, 444, 52, 508, 62, 50, 390 + t);
+        cell(dc, sheet, 444, 52, 508, 62, 50, top + 2);
     }
     const int blindX = tr.jammed ? 420 : 372;
-    cell(dc, sheet, blindX, 0, blindX + 48, 16, 154, 388 + t);
+    cell(dc, sheet, blindX, 0, blindX + 48, 16, 154, top);
+}
 
+// The troop's weapons, a line each (name, use, range, ammunition), and
+// its armament packs with the one it carries lit.
+void VNQCInfoPanelWindow::drawWeaponLines(HDC dc, const VNQCMasterData& data, const UnitTypeRecord& type,
+                                         const TroopRecord& tr, bool simple)
+{
+    const int p = std::clamp<int>(tr.pack, 0, armamentPackCount - 1);
+    const ArmamentPack& pack = type.packs[p];
+    const HBITMAP sheet = buttonSheet_->handle();
     for (int i = 0; i < weaponSlotCount; ++i) {
         if (!type.hasWeapon(i)) continue;
         const ArmamentRecord* arm = data.armament(type.weaponSlot(i).armamentId);
@@ -313,7 +330,24 @@ void VNQCInfoPanelWindow::drawHex(int column, int row)
 
     const TerrainRecord& terrain = g->effectiveTerrain(column, row);
     const FacilityRecord* f = g->facilityAt(column, row);
-    const HBITMAP sheet = buttonSheet_->handle();
+    drawHexTitle(dc, *g, terrain, f, HexPoint{column, row});
+    if (g->hasTileSheets()) g->tileSheets().drawHexPicture32(pdc.dc(), 12, 574, hexPictureAt(*g, column, row));
+    drawHexSight(dc, *g, terrain, f);
+    if (!simple) {
+        const int category = terrain.category;
+        if (f || category == TerrainPillbox || category == TerrainTemporaryBridge)
+            drawHexDurability(dc, *g, terrain, f, HexPoint{column, row});
+        if (f && terrain.occupationDurability > 0) drawHexOccupation(dc, *g, terrain, *f);
+    }
+    drawHexPlace(dc, terrain, f, HexPoint{column, row}, m);
+}
+
+// The terrain's name (the owner's colour after a facility's, a road after
+// other terrain's) and the income it brings.
+void VNQCInfoPanelWindow::drawHexTitle(HDC dc, VNQCGame& g, const TerrainRecord& terrain, const FacilityRecord* f,
+                                      HexPoint hex)
+{
+    const int column = hex.col, row = hex.row;
     char name[terrainNameSize + 1] = {};
     std::copy(std::begin(terrain.name), std::end(terrain.name), name);
 
@@ -324,17 +358,20 @@ void VNQCInfoPanelWindow::drawHex(int column, int row)
     } else if (f) {
         title = name;
     } else {
-        title = std::string(name) + (std::as_const(*g).hexCell(column, row).roadMask ? "（道路）" : "");
+        title = std::string(name) + (std::as_const(g).hexCell(column, row).roadMask ? "（道路）" : "");
     }
     text(dc, title.c_str(), 40, 552, 136, 564, kWhite, DT_CENTER);
-    const bool incomeShown = !g->isRunning() || g->scenarioHeader().incomeOn;
+    const bool incomeShown = !g.isRunning() || g.scenarioHeader().incomeOn;
     if (incomeShown && f)
         text(dc, format("%4d", f->isUsable() ? terrain.income : 0).c_str(), 176, 552, 200, 564, kWhite);
     else
         text(dc, " --", 176, 552, 200, 564, kWhite);
-    if (g->hasTileSheets()) g->tileSheets().drawHexPicture32(pdc.dc(), 12, 574, hexPictureAt(*g, column, row));
+}
 
-    VNQCGameSheetSource source(*g);
+// What the hex lets its troops see: each layer's sight, the best, or none.
+void VNQCInfoPanelWindow::drawHexSight(HDC dc, VNQCGame& g, const TerrainRecord& terrain, const FacilityRecord* f)
+{
+    VNQCGameSheetSource source(g);
     std::string sight = "-";
     if (showsScouting(source)) {
         const bool layers = showsScoutLayers(source);
@@ -347,68 +384,84 @@ void VNQCInfoPanelWindow::drawHex(int column, int row)
             sight = "-/-/-/-/-/-";
     }
     text(dc, sight.c_str(), 104, 572, 170, 584, kWhite, DT_CENTER);
+}
 
-    if (!simple) {
-        const int category = terrain.category;
-        if (f || category == TerrainPillbox || category == TerrainTemporaryBridge) {
-            if (g->rule(RuleBombing)) {
-                int a = 0;
-                bool found = true;
-                if (f) {
-                    a = f->durability;
-                } else if (category == TerrainPillbox) {
-                    const int n = g->findPillbox(column, row);
-                    found = n >= 0;
-                    if (found) a = g->pillbox(n).durability;
-                } else {
-                    const int n = g->findOverlayTerrain(column, row);
-                    found = n >= 0;
-                    if (found) a = g->overlayTerrain(n).durability;
-                }
-                if (!found) a = 0;
-                const bool reinforced = g->rule(RuleReinforcement) != 0;
-                const int fullDurability = terrain.destructionDurability;
-                const int maximum = reinforced ? terrain.durabilityCeiling : fullDurability;
-                COLORREF colour = kWhite;
-                if (a == 0)
-                    colour = kRed;
-                else if (a < fullDurability)
-                    colour = kOrange;
-                else if (reinforced && a > fullDurability)
-                    colour = kLightBlue;
-                text(dc, format("%3d", a).c_str(), 76, 632, 94, 644, colour, DT_CENTER);
-                text(dc, format("/%3d", maximum).c_str(), 94, 632, 118, 644, kWhite, DT_CENTER);
-                // Terrain data without a maximum durability draws no bar.
-                const int q = barLength(a, maximum);
-                if (q >= 0) {
-                    if (q > 0) cell(dc, sheet, 444, 42, 444 + q, 52, 124, 633);
-                    if (q < 64) cell(dc, sheet, 444 + q, 52, 508, 62, 124 + q, 633);
-                }
-            } else {
-                text(dc, "---/---", 76, 632, 118, 644, kWhite, DT_CENTER);
-                if (f && !f->isUsable())
-                    cell(dc, sheet, 444, 52, 508, 62, 124, 633);
-                else
-                    cell(dc, sheet, 444, 42, 508, 52, 124, 633);
-            }
+// A facility's, a pillbox's or a temporary bridge's durability against its
+// maximum, and its bar; dashes when bombing is off.
+void VNQCInfoPanelWindow::drawHexDurability(HDC dc, VNQCGame& g, const TerrainRecord& terrain,
+                                           const FacilityRecord* f, HexPoint hex)
+{
+    const int column = hex.col, row = hex.row;
+    const int category = terrain.category;
+    const HBITMAP sheet = buttonSheet_->handle();
+    if (g.rule(RuleBombing)) {
+        int a = 0;
+        bool found = true;
+        if (f) {
+            a = f->durability;
+        } else if (category == TerrainPillbox) {
+            const int n = g.findPillbox(column, row);
+            found = n >= 0;
+            if (found) a = g.pillbox(n).durability;
+        } else {
+            const int n = g.findOverlayTerrain(column, row);
+            found = n >= 0;
+            if (found) a = g.overlayTerrain(n).durability;
         }
-        const int o = terrain.occupationDurability;
-        if (f && o > 0) {
-            if (g->rule(RuleOccupationDurability)) {
-                const int current = f->captureDurability;
-                text(dc, format("%3d/%3d", current, o).c_str(), 76, 612, 118, 624, kWhite, DT_CENTER);
-                const int q = barLength(current, o);
-                if (q > 0) cell(dc, sheet, 444, 32, 444 + q, 42, 124, 613);
-                if (q < 64) cell(dc, sheet, 444 + q, 52, 508, 62, 124 + q, 613);
-            } else {
-                text(dc, "---/---", 76, 612, 118, 624, kWhite, DT_CENTER);
-                cell(dc, sheet, 444, 32, 508, 42, 124, 613);
-            }
+        if (!found) a = 0;
+        const bool reinforced = g.rule(RuleReinforcement) != 0;
+        const int fullDurability = terrain.destructionDurability;
+        const int maximum = reinforced ? terrain.durabilityCeiling : fullDurability;
+        COLORREF colour = kWhite;
+        if (a == 0)
+            colour = kRed;
+        else if (a < fullDurability)
+            colour = kOrange;
+        else if (reinforced && a > fullDurability)
+            colour = kLightBlue;
+        text(dc, format("%3d", a).c_str(), 76, 632, 94, 644, colour, DT_CENTER);
+        text(dc, format("/%3d", maximum).c_str(), 94, 632, 118, 644, kWhite, DT_CENTER);
+        // Terrain data without a maximum durability draws no bar.
+        const int q = barLength(a, maximum);
+        if (q >= 0) {
+            if (q > 0) cell(dc, sheet, 444, 42, 444 + q, 52, 124, 633);
+            if (q < 64) cell(dc, sheet, 444 + q, 52, 508, 62, 124 + q, 633);
         }
+    } else {
+        text(dc, "---/---", 76, 632, 118, 644, kWhite, DT_CENTER);
+        if (f && !f->isUsable())
+            cell(dc, sheet, 444, 52, 508, 62, 124, 633);
+        else
+            cell(dc, sheet, 444, 42, 508, 52, 124, 633);
     }
+}
 
+// How much of a facility's occupation durability is left, and its bar.
+void VNQCInfoPanelWindow::drawHexOccupation(HDC dc, const VNQCGame& g, const TerrainRecord& terrain,
+                                           const FacilityRecord& facility)
+{
+    const HBITMAP sheet = buttonSheet_->handle();
+    const int o = terrain.occupationDurability;
+    if (!g.rule(RuleOccupationDurability)) {
+        text(dc, "---/---", 76, 612, 118, 624, kWhite, DT_CENTER);
+        cell(dc, sheet, 444, 32, 508, 42, 124, 613);
+        return;
+    }
+    const int current = facility.captureDurability;
+    text(dc, format("%3d/%3d", current, o).c_str(), 76, 612, 118, 624, kWhite, DT_CENTER);
+    const int q = barLength(current, o);
+    if (q > 0) cell(dc, sheet, 444, 32, 444 + q, 42, 124, 613);
+    if (q < 64) cell(dc, sheet, 444 + q, 52, 508, 62, 124 + q, 613);
+}
+
+// The hex's place, and in the strategic mode a facility's supplies.
+void VNQCInfoPanelWindow::drawHexPlace(HDC dc, const TerrainRecord& terrain, const FacilityRecord* f, HexPoint hex,
+                                      int playMode)
+{
+    const int column = hex.col, row = hex.row;
+    const bool simple = playMode == PlaySimple;
     const std::string place = format("X:%03d，Y:%03d", column, row);
-    if (m == PlayStrategic) {
+    if (playMode == PlayStrategic) {
         text(dc, place.c_str(), 40, 652, 112, 664, kWhite);
         if (f) {
             if (terrain.suppliesValue > 0) {

@@ -22,19 +22,6 @@ VNQCTroopRenameDialog::VNQCTroopRenameDialog(ktCWindow* owner, const std::string
     habits.keepInWorkArea = true;
 }
 
-int VNQCTroopRenameDialog::run()
-{
-    result = 0;
-    if (!runModal()) return 0;
-    return result;
-}
-
-void VNQCTroopRenameDialog::end(int value)
-{
-    result = value;
-    endModal();
-}
-
 int VNQCTroopRenameDialog::onInitDialog()
 {
     SetWindowTextA(hwnd, "部隊名の変更");

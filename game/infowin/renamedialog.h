@@ -23,8 +23,7 @@ public:
     VNQCTroopRenameDialog(ktCWindow* owner, const std::string& name, Trim trim,
                           std::function<void(const std::string&)> store);
 
-    // Modal: 1 when a name was accepted and stored, else 0.
-    int run();
+    // Its run() answers 1 when a name was accepted and stored, else 0.
 
     int onInitDialog() override;
     int onCommand(WindowMessage& m, int id, int code) override;
@@ -32,7 +31,6 @@ public:
 
 private:
     void apply();
-    void end(int value);
 
     ktCWindow* owner_;
     std::string name_;

@@ -144,19 +144,6 @@ VNQCPictureDialog::~VNQCPictureDialog()
     inputPause_.reset();
 }
 
-int VNQCPictureDialog::run()
-{
-    result = 0;
-    if (!runModal()) return 0;
-    return result;
-}
-
-void VNQCPictureDialog::end(int value)
-{
-    result = value;
-    endModal();
-}
-
 void VNQCPictureDialog::placeCentred()
 {
     setClientSize(hwnd, width_, height_);

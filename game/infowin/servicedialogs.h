@@ -34,8 +34,7 @@ public:
 
     int onMessage(WindowMessage& m) override;
 
-    // 1 for OK, 0 otherwise.
-    int run();
+    // Its run() answers 1 for OK, 0 otherwise.
 
     const ktCBitmap* picture() const { return workImage_.get(); }
     // While set, every text drawn into the picture is appended here.
@@ -44,7 +43,6 @@ public:
 protected:
     // Closing without OK (the close request, a right click).
     virtual void cancel() { end(0); }
-    void end(int value);
     // Client size, centred on the parent (or on the screen when it is
     // hidden or minimised).
     void placeCentred();

@@ -226,7 +226,6 @@ void VNQCConditionInfoWindow::drawGraph()
     if (segments_) segments_->clear();
     const int tab = sharedTab;
     const std::vector<WarStatsSnapshot>& stats = game->warStats();
-    const int n = static_cast<int>(stats.size());
     int64_t largest = 0;
     for (const WarStatsSnapshot& s : stats)
         for (int c = 0; c < kCountryCount; ++c) largest = std::max<int64_t>(largest, situationValue(s, c, tab));
@@ -271,40 +270,48 @@ void VNQCConditionInfoWindow::drawGraph()
         }
     }
 
-    const uint8_t drawn = static_cast<uint8_t>(shown_ & permitted_);
-    if (n > 0 && drawn) {
-        auto scaled = [&](int64_t value) {
-            return static_cast<int>(std::min<int64_t>(value * 400 / values.top, 400));
-        };
-        int prev[kCountryCount] = {};
-        int64_t sum[kCountryCount] = {};
-        for (int c = 0; c < kCountryCount; ++c)
-            if (drawn & (1 << c)) prev[c] = scaled(situationValue(stats[0], c, tab));
-        int lastX = 0, count = 0;
-        for (int i = 1; i < n; ++i) {
-            const int x = i * 500 / turns.top;
-            ++count;
-            for (int c = 0; c < kCountryCount; ++c) {
-                if (!(drawn & (1 << c))) continue;
-                sum[c] += situationValue(stats[i], c, tab);
-                if (x == lastX) continue;
-                const int y = scaled(sum[c] / count);
-                if (prev[c] > 0 || y > 0) {
-                    const COLORREF colour = sideColourValue(c + 1);
-                    dc.drawLine(lastX + 62, 406 - prev[c], x + 62, 406 - y, colour);
-                    if (segments_) segments_->push_back({c, lastX + 62, 406 - prev[c], x + 62, 406 - y});
-                }
-                prev[c] = y;
-                sum[c] = 0;
-            }
-            if (x != lastX) {
-                lastX = x;
-                count = 0;
-            }
-        }
-    }
+    drawCountryLines(dc, stats, turns.top, values.top, tab);
     SelectObject(dc.hdc, oldFont);
     dc.deselect();
+}
+
+// Each shown country's line, a turn's values averaged where several turns
+// fall on one pixel column.
+void VNQCConditionInfoWindow::drawCountryLines(ktCDC& dc, const std::vector<WarStatsSnapshot>& stats, int turnsTop,
+                                               int valuesTop, int tab)
+{
+    const int n = static_cast<int>(stats.size());
+    const uint8_t drawn = static_cast<uint8_t>(shown_ & permitted_);
+    if (n == 0 || !drawn) return;
+    auto scaled = [&](int64_t value) {
+        return static_cast<int>(std::min<int64_t>(value * 400 / valuesTop, 400));
+    };
+    int prev[kCountryCount] = {};
+    int64_t sum[kCountryCount] = {};
+    for (int c = 0; c < kCountryCount; ++c)
+        if (drawn & (1 << c)) prev[c] = scaled(situationValue(stats[0], c, tab));
+    int lastX = 0, count = 0;
+    for (int i = 1; i < n; ++i) {
+        const int x = i * 500 / turnsTop;
+        ++count;
+        for (int c = 0; c < kCountryCount; ++c) {
+            if (!(drawn & (1 << c))) continue;
+            sum[c] += situationValue(stats[i], c, tab);
+            if (x == lastX) continue;
+            const int y = scaled(sum[c] / count);
+            if (prev[c] > 0 || y > 0) {
+                const COLORREF colour = sideColourValue(c + 1);
+                dc.drawLine(lastX + 62, 406 - prev[c], x + 62, 406 - y, colour);
+                if (segments_) segments_->push_back({c, lastX + 62, 406 - prev[c], x + 62, 406 - y});
+            }
+            prev[c] = y;
+            sum[c] = 0;
+        }
+        if (x != lastX) {
+            lastX = x;
+            count = 0;
+        }
+    }
 }
 
 void VNQCConditionInfoWindow::repaintPage()

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class ktCDC;
 class VNQCGame;
 class VNQCCountryMarkButton;
 struct WarStatsSnapshot;
@@ -90,6 +91,7 @@ public:
     }
 
 private:
+    void drawCountryLines(ktCDC& dc, const std::vector<WarStatsSnapshot>& stats, int turnsTop, int valuesTop, int tab);
     void repaintPage();
     ktCWindow* main_;
     std::unique_ptr<ktCBitmap> graph_;

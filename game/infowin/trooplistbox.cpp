@@ -73,6 +73,63 @@ private:
     int left_ = 0;
 };
 
+// A row without a troop: dashes in every column but the symbol's.
+void drawEmptyRow(RowPainter& p)
+{
+    const char* texts[kTroopListColumns] = {"---", "", "------", "", "--",
+                                            "--------------------------------",
+                                            "--------------------------------", "--", "--", "--", "---"};
+    for (int c = 0; c < kTroopListColumns; ++c) {
+        if (!p.next(c)) continue;
+        if (c == ColumnPosition) p.position("---", "---", kBlack);
+        else if (c == ColumnTroopName || c == ColumnUnitName) p.text(texts[c], c, kBlack, 2, 226, false);
+        else if (c != ColumnSymbol) p.text(texts[c], c, kBlack);
+    }
+}
+
+// What a troop on the map is doing; red once it has acted.
+void drawTroopState(RowPainter& p, const TroopRecord& t)
+{
+    const int c = ColumnState;
+    const bool acted = (t.flags & TroopActed) != 0;
+    if (t.flags & TroopInProduction) p.text("生産中", c, kBlack);
+    else if (t.flags & TroopCarried) p.text("搭乗中", c, acted ? kRed : kBlack);
+    else if (t.flags & TroopInFacility) p.text("収納中", c, acted ? kRed : kBlack);
+    else if (t.flags & TroopCarriesCargo) p.text("搭載中", c, acted ? kRed : kBlack);
+    else if (acted) p.text("行動済", c, kRed);
+    else if (t.autoMove == 1) p.text("オート", c, kBlack);
+}
+
+// The unit's map symbol in its side's colour row of the category sheet.
+void drawUnitSymbol(HDC dc, int x, VNQCGame& game, const UnitTypeRecord& type, int symbolRow)
+{
+    const ktCBitmap& sheet = game.picture(VNQCGame::PictureCategory);
+    if (!sheet.handle()) return;
+    const int sx = 16 * type.mapSymbolCode(game.masterData(), true), sy = (symbolRow + 1) * 16;
+    ktCDC(dc).drawBitmapTransparent(x, 1, sheet.handle(), {sx, sy, sx + 16, sy + 16}, RGB(255, 0, 255));
+}
+
+// Column separators and, under the last row, the closing line.
+void drawRowLines(HDC dc, int mask, int right, bool lastRow)
+{
+    HPEN pen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    int x = 0;
+    for (int c = 0; c < kTroopListColumns; ++c) {
+        if (!(mask >> c & 1)) continue;
+        x += kTroopListColumnTable[c].width;
+        if (x < right - 8) {
+            MoveToEx(dc, x - 1, 0, nullptr);
+            LineTo(dc, x - 1, 18);
+        }
+    }
+    if (lastRow) {
+        MoveToEx(dc, 0, 17, nullptr);
+        LineTo(dc, right, 17);
+    }
+    SelectObject(dc, oldPen);
+}
+
 }  // namespace
 
 bool isLevelColumnAllowed(const VNQCGame& game) { return game.rule(RuleExperience) != 0; }
@@ -195,15 +252,7 @@ void VNQCTroopListBox::drawRow(HDC dc, int row, int right, bool selected)
     const RowKind kind = classify(row, list, index);
     RowPainter p(dc, mask, log_, row);
     if (kind == RowKind::Empty || !game) {
-        const char* texts[kTroopListColumns] = {"---", "", "------", "", "--",
-                                                "--------------------------------",
-                                                "--------------------------------", "--", "--", "--", "---"};
-        for (int c = 0; c < kTroopListColumns; ++c) {
-            if (!p.next(c)) continue;
-            if (c == ColumnPosition) p.position("---", "---", kBlack);
-            else if (c == ColumnTroopName || c == ColumnUnitName) p.text(texts[c], c, kBlack, 2, 226, false);
-            else if (c != ColumnSymbol) p.text(texts[c], c, kBlack);
-        }
+        drawEmptyRow(p);
     } else {
         const TroopRecord& t = mode_ == 0 ? game->troop(list, index) : game->carriedTroop(index);
         const VNQCMasterData& data = game->masterData();
@@ -221,26 +270,12 @@ void VNQCTroopListBox::drawRow(HDC dc, int row, int right, bool selected)
             switch (c) {
             case ColumnNumber: p.text(format("%3d", t.serial), c, plain); break;
             case ColumnSymbol:
-                if (type) {
-                    const ktCBitmap& sheet = game->picture(VNQCGame::PictureCategory);
-                    if (sheet.handle()) {
-                        const int sx = 16 * type->mapSymbolCode(data, true), sy = (symbolRow + 1) * 16;
-                        ktCDC(dc).drawBitmapTransparent(p.left() + 4, 1, sheet.handle(), {sx, sy, sx + 16, sy + 16},
-                                                        RGB(255, 0, 255));
-                    }
-                }
+                if (type) drawUnitSymbol(dc, p.left() + 4, *game, *type, symbolRow);
                 break;
-            case ColumnState: {
-                if (!present) { p.text("未登場", c, plain); break; }
-                const bool acted = (t.flags & TroopActed) != 0;
-                if (t.flags & TroopInProduction) p.text("生産中", c, kBlack);
-                else if (t.flags & TroopCarried) p.text("搭乗中", c, acted ? kRed : kBlack);
-                else if (t.flags & TroopInFacility) p.text("収納中", c, acted ? kRed : kBlack);
-                else if (t.flags & TroopCarriesCargo) p.text("搭載中", c, acted ? kRed : kBlack);
-                else if (acted) p.text("行動済", c, kRed);
-                else if (t.autoMove == 1) p.text("オート", c, kBlack);
+            case ColumnState:
+                if (present) drawTroopState(p, t);
+                else p.text("未登場", c, plain);
                 break;
-            }
             case ColumnPosition:
                 if (present) p.position(format("%3d", t.col), format("%3d", t.row), kBlack);
                 else p.position("---", "---", plain);
@@ -278,23 +313,7 @@ void VNQCTroopListBox::drawRow(HDC dc, int row, int right, bool selected)
         }
     }
     SetTextColor(dc, kBlack);
-    // Column separators and, under the last row, the closing line.
-    HPEN pen = static_cast<HPEN>(GetStockObject(BLACK_PEN));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    int x = 0;
-    for (int c = 0; c < kTroopListColumns; ++c) {
-        if (!(mask >> c & 1)) continue;
-        x += kTroopListColumnTable[c].width;
-        if (x < right - 8) {
-            MoveToEx(dc, x - 1, 0, nullptr);
-            LineTo(dc, x - 1, 18);
-        }
-    }
     const LRESULT count = hwnd ? SendMessageA(hwnd, LB_GETCOUNT, 0, 0) : 0;
-    if (row == static_cast<int>(count) - 1) {
-        MoveToEx(dc, 0, 17, nullptr);
-        LineTo(dc, right, 17);
-    }
-    SelectObject(dc, oldPen);
+    drawRowLines(dc, mask, right, row == static_cast<int>(count) - 1);
     if (oldFont) SelectObject(dc, oldFont);
 }

@@ -467,22 +467,7 @@ void VNQCMapWindow::cancelCommand()
         break;
     case ModeMoveTarget:
     case ModeCommandAtTarget:
-        destroyCommandWindow();
-        if (!s->routeHexes().empty()) {
-            if (s->waypoints().size() == 1 && autoMove) s->markStoredRoute();
-            s->removeLastRouteWaypoint(command_.col, command_.row);
-            command_.mode = ModeMoveTarget;
-        } else if (command_.mode == ModeCommandAtTarget) {
-            command_.mode = ModeMoveTarget;
-            if (autoMove) s->markStoredRoute();
-            s->showFullMoveRange();
-        } else {
-            s->endTroopCommand(0);
-            endCommandState();
-            if (s->isRouteSetting()) commandHost_->postToMain(WMUS_AUTOMOVE_END_ROUTE, 0, 0);
-            else commandHost_->unlockPhaseButtons();
-        }
-        redrawMarks();
+        stepBackFromMoveTarget(autoMove);
         break;
     case ModeBridgeFarEnd:
         game->clearHexFlagsEverywhere(HexMarkCommandHex);
@@ -511,23 +496,55 @@ void VNQCMapWindow::cancelCommand()
     case ModeLandMineHex:
     case ModeNavalMineHex:
     case ModeSelfDestructTarget:
-        if (command_.dropPointChosen) {
-            game->clearHexFlagsEverywhere(kTargetMarks);
-            if (VNQCHexBitSet* dirty = game->dirtyHexes()) dirty->fill();
-            redrawMarks();
-            openCommandWindowAt(command_.col, command_.row, true, true);
-            command_.mode = ModeCommandAtDropPoint;
-        } else {
-            game->clearHexFlagsEverywhere(kTargetAndLegMarks);
-            destroyCommandWindow();
-            s->removeLastRouteWaypoint(command_.col, command_.row);
-            command_.mode = ModeMoveTarget;
-            s->showMoveRange(s->waypoints().empty() ? 0 : s->waypoints().back().totalCost);
-            redrawMarks();
-        }
+        stepBackFromCommandTarget();
         break;
     default: break;
     }
+}
+
+// A step back from the move's target: its last waypoint goes, or the full
+// range shows again, or the command ends.
+void VNQCMapWindow::stepBackFromMoveTarget(bool autoMove)
+{
+    VNQCCommandSession* s = session();
+    destroyCommandWindow();
+    if (!s->routeHexes().empty()) {
+        if (s->waypoints().size() == 1 && autoMove) s->markStoredRoute();
+        s->removeLastRouteWaypoint(command_.col, command_.row);
+        command_.mode = ModeMoveTarget;
+    } else if (command_.mode == ModeCommandAtTarget) {
+        command_.mode = ModeMoveTarget;
+        if (autoMove) s->markStoredRoute();
+        s->showFullMoveRange();
+    } else {
+        s->endTroopCommand(0);
+        endCommandState();
+        if (s->isRouteSetting()) commandHost_->postToMain(WMUS_AUTOMOVE_END_ROUTE, 0, 0);
+        else commandHost_->unlockPhaseButtons();
+    }
+    redrawMarks();
+}
+
+// A step back from a command's target: to the command window at the drop
+// point, or to the move's target.
+void VNQCMapWindow::stepBackFromCommandTarget()
+{
+    VNQCGame* game = theGame();
+    VNQCCommandSession* s = session();
+    if (command_.dropPointChosen) {
+        game->clearHexFlagsEverywhere(kTargetMarks);
+        if (VNQCHexBitSet* dirty = game->dirtyHexes()) dirty->fill();
+        redrawMarks();
+        openCommandWindowAt(command_.col, command_.row, true, true);
+        command_.mode = ModeCommandAtDropPoint;
+        return;
+    }
+    game->clearHexFlagsEverywhere(kTargetAndLegMarks);
+    destroyCommandWindow();
+    s->removeLastRouteWaypoint(command_.col, command_.row);
+    command_.mode = ModeMoveTarget;
+    s->showMoveRange(s->waypoints().empty() ? 0 : s->waypoints().back().totalCost);
+    redrawMarks();
 }
 
 void VNQCMapWindow::getViewArea(POINT& origin, SIZE& size) const

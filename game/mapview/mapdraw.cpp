@@ -49,27 +49,7 @@ void VNQCMapWindow::drawMap(int alreadyLocked)
     } else if (lastOriginCol_ != -1 && lastHexSize_ == d && (lastOriginCol_ != originCol || lastOriginRow_ != originRow)) {
         // Move what is still valid; the uncovered strips are dirty since
         // their hexes left the view.
-        const int dx = (originCol - lastOriginCol_) * d;
-        const int dy = (originRow - lastOriginRow_) * rowStep;
-        const int w = viewWidth - std::abs(dx);
-        const int h = viewHeight - std::abs(dy);
-        if (w > 0 && h > 0) {
-            // Kept from scroll to scroll: making a surface costs more than the
-            // copy. A view that grew needs a bigger one.
-            SIZE kept{};
-            if (!display_->getSurfaceSize(SurfScrollCopy, kept) || kept.cx < viewWidth || kept.cy < viewHeight) {
-                display_->releaseSurface(SurfScrollCopy);
-                display_->createSurface(SurfScrollCopy, viewWidth, viewHeight);
-            }
-            grabFromBack(0, 0, SurfScrollCopy, RECT{std::max(dx, 0), std::max(dy, 0), std::max(dx, 0) + w,
-                                                    std::max(dy, 0) + h});
-            try {
-                display_->drawSurface(0, POINT{std::max(-dx, 0), std::max(-dy, 0)}, SurfScrollCopy, RECT{0, 0, w, h},
-                                      DDBLTFAST_WAIT);
-            } catch (ktCError* e) {
-                delete e;
-            }
-        }
+        shiftBackBuffer((originCol - lastOriginCol_) * d, (originRow - lastOriginRow_) * rowStep, viewWidth, viewHeight);
     }
 
     const int y0 = (-3 * d) / 4;
@@ -121,6 +101,28 @@ void VNQCMapWindow::drawMap(int alreadyLocked)
     lastOriginRow_ = originRow;
     lastHexSize_ = d;
     if (moved && commandHost_) commandHost_->viewMoved();
+}
+
+// The back buffer's picture moved by (-dx, -dy) through the scroll copy.
+void VNQCMapWindow::shiftBackBuffer(int dx, int dy, int viewWidth, int viewHeight)
+{
+    const int w = viewWidth - std::abs(dx);
+    const int h = viewHeight - std::abs(dy);
+    if (w <= 0 || h <= 0) return;
+    // Kept from scroll to scroll: making a surface costs more than the
+    // copy. A view that grew needs a bigger one.
+    SIZE kept{};
+    if (!display_->getSurfaceSize(SurfScrollCopy, kept) || kept.cx < viewWidth || kept.cy < viewHeight) {
+        display_->releaseSurface(SurfScrollCopy);
+        display_->createSurface(SurfScrollCopy, viewWidth, viewHeight);
+    }
+    grabFromBack(0, 0, SurfScrollCopy, RECT{std::max(dx, 0), std::max(dy, 0), std::max(dx, 0) + w, std::max(dy, 0) + h});
+    try {
+        display_->drawSurface(0, POINT{std::max(-dx, 0), std::max(-dy, 0)}, SurfScrollCopy, RECT{0, 0, w, h},
+                              DDBLTFAST_WAIT);
+    } catch (ktCError* e) {
+        delete e;
+    }
 }
 
 void VNQCMapWindow::drawHex(int col, int row, int alreadyLocked)

@@ -43,15 +43,17 @@ int signedHigh(uintptr_t v)
 
 int VNQCMapWindow::onMessage(WindowMessage& m)
 {
-    VNQCGame* game = theGame();
-    // The handlers of the messages that end in the game's map-notice wait.
-    auto signalled = [game](auto&& handler) {
-        ScopeExit signal([game] {
-            if (game) game->signalBlinkDone();
-        });
-        handler();
+    if (m.message < WM_USER) return onWindowsMessage(m);
+    if (onAnimationNotice(m) || onCommandNotice(m) || onViewNotice(m) || onSheetNotice(m)) return 1;
+    if (wheelMessage_ && m.message == wheelMessage_) {
+        onWheel(static_cast<int>(static_cast<intptr_t>(m.wParam)));
         return 1;
-    };
+    }
+    return 0;
+}
+
+int VNQCMapWindow::onWindowsMessage(WindowMessage& m)
+{
     switch (m.message) {
     case WM_DESTROY:
         onDestroy();
@@ -118,7 +120,94 @@ int VNQCMapWindow::onMessage(WindowMessage& m)
     case WM_MOUSEWHEEL:
         onWheel(static_cast<int16_t>(HIWORD(m.wParam)));
         return 1;
+    default: return 0;
+    }
+}
 
+// The phase thread's animations and map moves; most of them end the wait
+// of the game's map notice, however they end.
+bool VNQCMapWindow::onAnimationNotice(const WindowMessage& m)
+{
+    VNQCGame* game = theGame();
+    auto whileWaited = [game](auto&& handler) {
+        ScopeExit signal([game] {
+            if (game) game->signalBlinkDone();
+        });
+        handler();
+        return true;
+    };
+    switch (m.message) {
+    case WMUS_NOTIFY_BLINK:
+        return whileWaited([&] { OnNotifyBlink(lowWord(m.wParam), highWord(m.wParam)); });
+    case WMUS_NOTIFY_BLINK_TROOP:
+        blinkTroop(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
+        return true;
+    case WMUS_NOTIFY_DESTROY_TROOP_ANIM:
+        return whileWaited([&] {
+            OnNotifyDestroyTroopAnim(lowWord(m.wParam), highWord(m.wParam), signedLow(m.lParam), highWord(m.lParam));
+        });
+    case WMUS_NOTIFY_BOMB_ANIM:
+        return whileWaited([&] {
+            OnNotifyBombAnim(lowWord(m.wParam), highWord(m.wParam), lowWord(m.lParam) != 0, highWord(m.lParam) != 0);
+        });
+    case WMUS_NOTIFY_ATTACK_ANIM:
+        return whileWaited([&] {
+            OnNotifyAttackAnim(lowWord(m.wParam), highWord(m.wParam), lowWord(m.lParam), highWord(m.lParam));
+        });
+    case WMUS_NOTIFY_MEGA_ATTACK_ANIM:
+        return whileWaited([&] { OnNotifyMegaAttackAnim(lowWord(m.wParam), highWord(m.wParam)); });
+    case WMUS_NOTIFY_LEVEL_EFFECT:
+        OnNotifyLevelEffectAnim(reinterpret_cast<const LevelEffect*>(m.wParam), reinterpret_cast<ktCEvent*>(m.lParam));
+        return true;
+    case WMUS_NOTIFY_UPDATE_POS:
+        return whileWaited([&] { OnNotifyUpdatePosMap(static_cast<int>(m.wParam), static_cast<int>(m.lParam)); });
+    case WMUS_NOTIFY_CENTERING_MAP:
+        return whileWaited([&] { OnNotifyCenteringMap(static_cast<int>(m.wParam), static_cast<int>(m.lParam)); });
+    default: return false;
+    }
+}
+
+// The commands the palettes, the keys and the route input hand to the map.
+bool VNQCMapWindow::onCommandNotice(const WindowMessage& m)
+{
+    switch (m.message) {
+    case WMUS_NOTIFY_UNITCOMMAND:
+        onUnitCommand(static_cast<int>(m.wParam));
+        return true;
+    case WMUS_NOTIFY_PLAIN_MOVE:
+        moveWithoutCommand();
+        return true;
+    case WMUS_NOTIFY_ROUTE_BEGIN:
+        beginGroupMoveCommand();
+        return true;
+    case WMUS_NOTIFY_ROUTE_STORED:
+        storeGroupRoute(m.wParam != 0, static_cast<ChooserEntry>(m.lParam));
+        return true;
+    case WMUS_NOTIFY_ROUTE_CANCELLED:
+        cancelGroupRoute();
+        return true;
+    case WMUS_NOTIFY_BEGIN_DEPLOY:
+        beginDeployMode(static_cast<int>(m.wParam));
+        return true;
+    case WMUS_NOTIFY_SCROLLKEY:
+        if (m.wParam == VK_ESCAPE) {
+            // Escape steps the command back as a right click does.
+            if (command_.active && !isWeaponMenuOpen()) cancelCommand();
+            return true;
+        }
+        OnNotifyScrollKey(static_cast<int>(m.wParam));
+        return true;
+    case WMUS_NOTIFY_LINE_TO_HEX:
+        drawLineToHex(signedLow(m.wParam), signedHigh(m.wParam), lowWord(m.lParam), highWord(m.lParam));
+        return true;
+    default: return false;
+    }
+}
+
+bool VNQCMapWindow::onViewNotice(const WindowMessage& m)
+{
+    VNQCGame* game = theGame();
+    switch (m.message) {
     case WMUS_NOTIFY_STARTGAME:
         if (display_) {
             onStartGame();
@@ -126,115 +215,63 @@ int VNQCMapWindow::onMessage(WindowMessage& m)
             // Nothing to draw on yet; the phase thread must not wait for ever.
             game->signalMapStart();
         }
-        return 1;
+        return true;
     case WMUS_NOTIFY_REDRAW:
         redrawAll();
         if (m.wParam) reinterpret_cast<ktCEvent*>(m.wParam)->set();
-        return 1;
-    case WMUS_NOTIFY_BLINK:
-        return signalled([&] { OnNotifyBlink(lowWord(m.wParam), highWord(m.wParam)); });
+        return true;
     case WMUS_NOTIFY_NEWPOS_FROM_HQ:
         OnNotifyNewPosfromHQ(static_cast<uint32_t>(m.wParam));
-        return 1;
-    case WMUS_NOTIFY_BLINK_TROOP:
-        blinkTroop(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
-        return 1;
-    case WMUS_NOTIFY_DESTROY_TROOP_ANIM:
-        return signalled([&] {
-            OnNotifyDestroyTroopAnim(lowWord(m.wParam), highWord(m.wParam), signedLow(m.lParam), highWord(m.lParam));
-        });
-    case WMUS_NOTIFY_BOMB_ANIM:
-        return signalled([&] {
-            OnNotifyBombAnim(lowWord(m.wParam), highWord(m.wParam), lowWord(m.lParam) != 0, highWord(m.lParam) != 0);
-        });
-    case WMUS_NOTIFY_ATTACK_ANIM:
-        return signalled([&] {
-            OnNotifyAttackAnim(lowWord(m.wParam), highWord(m.wParam), lowWord(m.lParam), highWord(m.lParam));
-        });
-    case WMUS_NOTIFY_MEGA_ATTACK_ANIM:
-        return signalled([&] { OnNotifyMegaAttackAnim(lowWord(m.wParam), highWord(m.wParam)); });
-    case WMUS_NOTIFY_LEVEL_EFFECT:
-        OnNotifyLevelEffectAnim(reinterpret_cast<const LevelEffect*>(m.wParam), reinterpret_cast<ktCEvent*>(m.lParam));
-        return 1;
-    case WMUS_NOTIFY_UPDATE_POS:
-        return signalled([&] { OnNotifyUpdatePosMap(static_cast<int>(m.wParam), static_cast<int>(m.lParam)); });
-    case WMUS_NOTIFY_UNITCOMMAND:
-        onUnitCommand(static_cast<int>(m.wParam));
-        return 1;
-    case WMUS_NOTIFY_PLAIN_MOVE:
-        moveWithoutCommand();
-        return 1;
-    case WMUS_NOTIFY_ROUTE_BEGIN:
-        beginGroupMoveCommand();
-        return 1;
-    case WMUS_NOTIFY_ROUTE_STORED:
-        storeGroupRoute(m.wParam != 0, static_cast<ChooserEntry>(m.lParam));
-        return 1;
-    case WMUS_NOTIFY_ROUTE_CANCELLED:
-        cancelGroupRoute();
-        return 1;
-    case WMUS_NOTIFY_BEGIN_DEPLOY:
-        beginDeployMode(static_cast<int>(m.wParam));
-        return 1;
+        return true;
     case WMUS_NOTIFY_RESETVIEW:
         resetView();
-        return 1;
-    case WMUS_NOTIFY_CENTERING_MAP:
-        return signalled([&] { OnNotifyCenteringMap(static_cast<int>(m.wParam), static_cast<int>(m.lParam)); });
+        return true;
+    case WMUS_NOTIFY_RELAYOUT:
+        relayout();
+        return true;
+    case WMUS_NOTIFY_PRESENT:
+        updateDirectDraw(0);
+        return true;
+    case WMUS_NOTIFY_SHOWSCROLLBAR:
+        applyScrollBars();
+        return true;
+    default: return false;
+    }
+}
+
+// The tile sheets loaded again under the map's lock, their failures told once.
+bool VNQCMapWindow::onSheetNotice(const WindowMessage& m)
+{
+    switch (m.message) {
     case WMUS_NOTIFY_LOADBITMAP_DAYNIGHT:
         lock("WMUS_NOTIFY_LOADBITMAP_DAYNIGHT");
         loadDayNightSheets(m.wParam != 0);
         unlock("WMUS_NOTIFY_LOADBITMAP_DAYNIGHT");
         reportSheetFailures();
-        return 1;
+        return true;
     case WMUS_NOTIFY_RELOAD_BITMAP_INTECM:
         lock("WMUS_NOTIFY_RELOAD_BITMAP_INTECM");
         loadAreaSheet();
         loadEffectSheets();
         unlock("WMUS_NOTIFY_RELOAD_BITMAP_INTECM");
         reportSheetFailures();
-        return 1;
+        return true;
     case WMUS_NOTIFY_RELOAD_BITMAP_UNIT:
         lock("WMUS_NOTIFY_RELOAD_BITMAP_UNIT");
         loadUnitSheets();
         unlock("WMUS_NOTIFY_RELOAD_BITMAP_UNIT");
         reportSheetFailures();
-        return 1;
+        return true;
     case WMUS_NOTIFY_RELOAD_BITMAP:
-        if (!display_) return 1;
+        if (!display_) return true;
         lock("WMUS_NOTIFY_RELOAD_BITMAP");
         loadAreaSheet();
         loadUnitSheets();
         loadEffectSheets();
         unlock("WMUS_NOTIFY_RELOAD_BITMAP");
         reportSheetFailures();
-        return 1;
-    case WMUS_NOTIFY_RELAYOUT:
-        relayout();
-        return 1;
-    case WMUS_NOTIFY_SCROLLKEY:
-        if (m.wParam == VK_ESCAPE) {
-            // Escape steps the command back as a right click does.
-            if (command_.active && !isWeaponMenuOpen()) cancelCommand();
-            return 1;
-        }
-        OnNotifyScrollKey(static_cast<int>(m.wParam));
-        return 1;
-    case WMUS_NOTIFY_PRESENT:
-        updateDirectDraw(0);
-        return 1;
-    case WMUS_NOTIFY_SHOWSCROLLBAR:
-        applyScrollBars();
-        return 1;
-    case WMUS_NOTIFY_LINE_TO_HEX:
-        drawLineToHex(signedLow(m.wParam), signedHigh(m.wParam), lowWord(m.lParam), highWord(m.lParam));
-        return 1;
-    default:
-        if (wheelMessage_ && m.message == wheelMessage_) {
-            onWheel(static_cast<int>(static_cast<intptr_t>(m.wParam)));
-            return 1;
-        }
-        return 0;
+        return true;
+    default: return false;
     }
 }
 

@@ -216,10 +216,8 @@ void VNQCMapWindow::cancelGroupRoute()
 
 void VNQCMapWindow::onTargetModeClick(int col, int row)
 {
-    VNQCGame* game = theGame();
     VNQCCommandSession* s = session();
-    const int list = s->selectedList();
-    const int index = s->selectedIndex();
+    const TroopRef troop = makeTroopRef(s->selectedList(), s->selectedIndex());
     switch (command_.mode) {
     case ModeAttackTarget: {
         int targetList = 0, targetIndex = 0;
@@ -229,103 +227,139 @@ void VNQCMapWindow::onTargetModeClick(int col, int row)
     case ModeFireTarget:
     case ModeFacilityFireTarget: confirmFire(col, row); break;
     case ModeDestroyTarget: confirmDestroy(col, row); break;
-    case ModeSelfDestructTarget: {
-        std::vector<HexOccupant> targets;
-        s->collectAttackTargets(targets, list, index, col, row, false);
-        if (targets.size() == 1) {
-            chooseSelfDestructWeapon(targets[0].list, targets[0].index);
-            break;
-        }
-        if (targets.empty()) break;
-        std::vector<ChooserEntry> entries;
-        for (const HexOccupant& o : targets) entries.push_back(makeChooserEntry(o.list, o.index));
-        const int caption = chooserLow(entries[0]) == ChooserFacility || chooserLow(entries[0]) == ChooserPillbox
-                                ? kChooserCaptionTarget
-                                : kChooserCaptionAttacker;
-        entries.insert(entries.begin(), makeChooserEntry(ChooserCaption, caption));
-        game->clearPositionList();
-        command_.pickPurpose = PickSelfDestructTarget;
-        ChooserEntry picked = 0;
-        if (runUnitChooser(3, entries, {}, picked)) continuePick(PickSelfDestructTarget, chooserLow(picked), chooserHigh(picked));
-        break;
-    }
-    case ModeMergePartner: {
-        const UnitTypeRecord* type = game->masterData().unitType(game->troop(list, index).unitTypeId);
-        HexOccupant partner{};
-        if (!type || !game->unitAt(col, row, type->layer(), partner)) break;
-        int members = 0;
-        const uint8_t input = game->exchangeInputFlag(0);
-        const bool ok = commandHost_->runMergeDialog(list, index, partner.index, command_.col, command_.row, members);
-        game->setInputFlag(input);
-        if (ok) executeCommand(CommandMerge, static_cast<int>(makeTroopRef(partner.list, partner.index)), members);
-        break;
-    }
-    case ModeSplitHex: {
-        int members = 0;
-        const uint8_t input = game->exchangeInputFlag(0);
-        const bool ok = commandHost_->runSplitDialog(list, index, command_.col, command_.row, col, row, members);
-        game->setInputFlag(input);
-        if (ok) executeCommand(CommandSplit, packHex(col, row), members);
-        break;
-    }
+    case ModeSelfDestructTarget: pickSelfDestructTarget(troop, HexPoint{col, row}); break;
+    case ModeMergePartner: pickMergePartner(troop, HexPoint{col, row}); break;
+    case ModeSplitHex: splitTowards(troop, HexPoint{col, row}); break;
     case ModeRestoreTarget: executeCommand(CommandRestore, col, row); break;
     case ModeReinforceTarget: executeCommand(CommandReinforce, col, row); break;
-    case ModeBridgeSite: {
-        std::vector<HexPoint> farEnds;
-        commandHost_->collectActionTargets(CommandBridge, list, index, command_.col, command_.row, col, row, farEnds);
-        if (farEnds.empty()) {
-            executeCommand(CommandBridge, packHex(col, row), -1);
-            break;
-        }
-        command_.mode = ModeBridgeFarEnd;
-        command_.bridgeCol = col;
-        command_.bridgeRow = row;
-        game->clearHexFlagsEverywhere(kTargetMarks);
-        markTargetsOf(farEnds, HexMarkCommandHex);
-        redrawMarks();
-        break;
-    }
+    case ModeBridgeSite: chooseBridgeSite(troop, HexPoint{col, row}); break;
     case ModeBridgeFarEnd: executeCommand(CommandBridge, packHex(command_.bridgeCol, command_.bridgeRow), packHex(col, row)); break;
     case ModeSupplier: executeCommand(CommandSupply, 1, packHex(col, row)); break;
     case ModeCivilTransportTarget: executeCommand(CommandCivilTransport, packHex(col, row), 0); break;
     case ModeUnloadTarget: executeCommand(CommandUnloadAdjacent, packHex(col, row), 0); break;
     case ModeLandMineHex: executeCommand(CommandClearMines, packHex(col, row), 0); break;
     case ModeNavalMineHex: executeCommand(CommandSweepMines, packHex(col, row), 0); break;
-    case ModeDropPoint: {
-        command_.savedCol = command_.col;
-        command_.savedRow = command_.row;
-        command_.dropPointChosen = 1;
-        commandHost_->showTroopInPanel(list, index);
-        commandHost_->showPanelTerrainEvasion(false);
-        game->clearHexFlagsEverywhere(kTargetMarks);
-        s->previewPathTo(col, row, true);
-        s->appendRouteHex(col, row);
-        command_.col = col;
-        command_.row = row;
-        command_.mode = ModeCommandAtDropPoint;
-        redrawMarks();
-        openCommandWindowAt(col, row, true, true);
-        break;
-    }
-    case ModeArmamentSupplier: {
-        std::vector<HexOccupant> sources;
-        const bool remote = col != command_.col || row != command_.row;
-        s->collectSupplySources(sources, list, index, col, row, command_.col, command_.row, remote);
-        if (sources.size() == 1) {
-            changeArmsFrom(sources[0].list, sources[0].index);
-            break;
-        }
-        std::vector<ChooserEntry> entries;
-        for (const HexOccupant& o : sources) entries.push_back(makeChooserEntry(o.list, o.index));
-        if (entries.empty()) break;
-        game->clearPositionList();
-        command_.pickPurpose = PickArmamentSupplier;
-        ChooserEntry picked = 0;
-        if (runUnitChooser(5, entries, {}, picked)) continuePick(PickArmamentSupplier, chooserLow(picked), chooserHigh(picked));
-        break;
-    }
+    case ModeDropPoint: chooseDropPoint(troop, HexPoint{col, row}); break;
+    case ModeArmamentSupplier: pickArmamentSupplier(troop, HexPoint{col, row}); break;
     default: break;
     }
+}
+
+// One target is taken at once; of several the user picks one.
+void VNQCMapWindow::pickSelfDestructTarget(TroopRef troop, HexPoint hex)
+{
+    VNQCGame* game = theGame();
+    VNQCCommandSession* s = session();
+    const int list = troopRefList(troop), index = troopRefIndex(troop);
+    const int col = hex.col, row = hex.row;
+    std::vector<HexOccupant> targets;
+    s->collectAttackTargets(targets, list, index, col, row, false);
+    if (targets.size() == 1) {
+        chooseSelfDestructWeapon(targets[0].list, targets[0].index);
+        return;
+    }
+    if (targets.empty()) return;
+    std::vector<ChooserEntry> entries;
+    for (const HexOccupant& o : targets) entries.push_back(makeChooserEntry(o.list, o.index));
+    const int caption = chooserLow(entries[0]) == ChooserFacility || chooserLow(entries[0]) == ChooserPillbox
+                            ? kChooserCaptionTarget
+                            : kChooserCaptionAttacker;
+    entries.insert(entries.begin(), makeChooserEntry(ChooserCaption, caption));
+    game->clearPositionList();
+    command_.pickPurpose = PickSelfDestructTarget;
+    ChooserEntry picked = 0;
+    if (runUnitChooser(3, entries, {}, picked)) continuePick(PickSelfDestructTarget, chooserLow(picked), chooserHigh(picked));
+}
+
+void VNQCMapWindow::pickMergePartner(TroopRef troop, HexPoint hex)
+{
+    VNQCGame* game = theGame();
+    const int list = troopRefList(troop), index = troopRefIndex(troop);
+    const int col = hex.col, row = hex.row;
+    const UnitTypeRecord* type = game->masterData().unitType(game->troop(list, index).unitTypeId);
+    HexOccupant partner{};
+    if (!type || !game->unitAt(col, row, type->layer(), partner)) return;
+    int members = 0;
+    const uint8_t input = game->exchangeInputFlag(0);
+    const bool ok = commandHost_->runMergeDialog(list, index, partner.index, command_.col, command_.row, members);
+    game->setInputFlag(input);
+    if (ok) executeCommand(CommandMerge, static_cast<int>(makeTroopRef(partner.list, partner.index)), members);
+}
+
+void VNQCMapWindow::splitTowards(TroopRef troop, HexPoint hex)
+{
+    VNQCGame* game = theGame();
+    const int list = troopRefList(troop), index = troopRefIndex(troop);
+    const int col = hex.col, row = hex.row;
+    int members = 0;
+    const uint8_t input = game->exchangeInputFlag(0);
+    const bool ok = commandHost_->runSplitDialog(list, index, command_.col, command_.row, col, row, members);
+    game->setInputFlag(input);
+    if (ok) executeCommand(CommandSplit, packHex(col, row), members);
+}
+
+// A bridge with a choice of far ends waits for the far end's click.
+void VNQCMapWindow::chooseBridgeSite(TroopRef troop, HexPoint hex)
+{
+    VNQCGame* game = theGame();
+    const int list = troopRefList(troop), index = troopRefIndex(troop);
+    const int col = hex.col, row = hex.row;
+    std::vector<HexPoint> farEnds;
+    commandHost_->collectActionTargets(CommandBridge, list, index, command_.col, command_.row, col, row, farEnds);
+    if (farEnds.empty()) {
+        executeCommand(CommandBridge, packHex(col, row), -1);
+        return;
+    }
+    command_.mode = ModeBridgeFarEnd;
+    command_.bridgeCol = col;
+    command_.bridgeRow = row;
+    game->clearHexFlagsEverywhere(kTargetMarks);
+    markTargetsOf(farEnds, HexMarkCommandHex);
+    redrawMarks();
+}
+
+// The command goes on at the drop point as at the troop's own hex.
+void VNQCMapWindow::chooseDropPoint(TroopRef troop, HexPoint hex)
+{
+    VNQCGame* game = theGame();
+    VNQCCommandSession* s = session();
+    const int list = troopRefList(troop), index = troopRefIndex(troop);
+    const int col = hex.col, row = hex.row;
+    command_.savedCol = command_.col;
+    command_.savedRow = command_.row;
+    command_.dropPointChosen = 1;
+    commandHost_->showTroopInPanel(list, index);
+    commandHost_->showPanelTerrainEvasion(false);
+    game->clearHexFlagsEverywhere(kTargetMarks);
+    s->previewPathTo(col, row, true);
+    s->appendRouteHex(col, row);
+    command_.col = col;
+    command_.row = row;
+    command_.mode = ModeCommandAtDropPoint;
+    redrawMarks();
+    openCommandWindowAt(col, row, true, true);
+}
+
+void VNQCMapWindow::pickArmamentSupplier(TroopRef troop, HexPoint hex)
+{
+    VNQCGame* game = theGame();
+    VNQCCommandSession* s = session();
+    const int list = troopRefList(troop), index = troopRefIndex(troop);
+    const int col = hex.col, row = hex.row;
+    std::vector<HexOccupant> sources;
+    const bool remote = col != command_.col || row != command_.row;
+    s->collectSupplySources(sources, list, index, col, row, command_.col, command_.row, remote);
+    if (sources.size() == 1) {
+        changeArmsFrom(sources[0].list, sources[0].index);
+        return;
+    }
+    std::vector<ChooserEntry> entries;
+    for (const HexOccupant& o : sources) entries.push_back(makeChooserEntry(o.list, o.index));
+    if (entries.empty()) return;
+    game->clearPositionList();
+    command_.pickPurpose = PickArmamentSupplier;
+    ChooserEntry picked = 0;
+    if (runUnitChooser(5, entries, {}, picked)) continuePick(PickArmamentSupplier, chooserLow(picked), chooserHigh(picked));
 }
 
 // ---- Attack ----

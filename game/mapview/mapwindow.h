@@ -13,6 +13,7 @@
 #include "framework/window.h"
 #include "game/data/hexgrid.h"
 #include "game/data/hexoccupancy.h"
+#include "game/data/troopref.h"
 #include "game/mapview/mapcommandhost.h"
 
 #include <windows.h>
@@ -402,6 +403,17 @@ private:
     void cycleInfoPanel(int col, int row);
     void onMoveTargetClick(int col, int row);
     void onTargetModeClick(int col, int row);
+    // The target clicks that take more than a command: a choice, a dialog or a further click.
+    void pickSelfDestructTarget(TroopRef troop, HexPoint hex);
+    void pickMergePartner(TroopRef troop, HexPoint hex);
+    void splitTowards(TroopRef troop, HexPoint hex);
+    void chooseBridgeSite(TroopRef troop, HexPoint hex);
+    void chooseDropPoint(TroopRef troop, HexPoint hex);
+    void pickArmamentSupplier(TroopRef troop, HexPoint hex);
+    void shiftBackBuffer(int dx, int dy, int viewWidth, int viewHeight);
+    // The steps back of cancelCommand.
+    void stepBackFromMoveTarget(bool autoMove);
+    void stepBackFromCommandTarget();
     void applyConsents();
     void markTargetsOf(const std::vector<HexPoint>& hexes, uint16_t mark);
     void beginAttackMode();
@@ -432,6 +444,12 @@ private:
     void bombAnimation(int col, int row, int sound, int large, int soundSlot);
     void onDestroy();
     void onPaint();
+    // The message groups of onMessage, each true when m is one of its own.
+    int onWindowsMessage(WindowMessage& m);
+    bool onAnimationNotice(const WindowMessage& m);
+    bool onCommandNotice(const WindowMessage& m);
+    bool onViewNotice(const WindowMessage& m);
+    bool onSheetNotice(const WindowMessage& m);
     void applyScrollBars();
     void onQuickInfoTimer();
     int panelWidth() const;

@@ -388,6 +388,37 @@ private:
     // lastFree): true when the mover was lost there, the move ends then.
     bool interceptOnTheWay(int list, int index, HexPoint h, HexPoint lastFree, std::vector<HexPoint>& traversed,
                            int command);
+    // The steps of moveTroop. A command done where the troop stands (a
+    // missile's launch, a transformation, a disbanding, supply, arms
+    // changed in place) is done by commandWithoutMove, which says so.
+    bool commandWithoutMove(TroopRef mover, const std::vector<HexPoint>& path, int command, int arg1, int arg2);
+    // What the walk along the path found.
+    struct PathWalk {
+        std::vector<HexPoint> traversed;  // the hexes to show the move along
+        HexPoint lastFree;                // the last hex no other troop holds
+        int held = 0;                     // the held hexes since lastFree
+        int passed = 0;                   // the path's hexes entered
+        bool stopped = false;             // lost, intercepted or held by a zone
+        HexPoint discovery{-1, -1};       // the held hex an enemy's zone stopped it on
+        std::vector<int> brokenPacts;     // the countries whose pact it broke
+    };
+    PathWalk walkPath(TroopRef mover, const std::vector<HexPoint>& path, int command, const UnitTypeRecord& type);
+    void meetDangersInPlace(TroopRef mover, int command, int arg1, int arg2, int layer);
+    // The hex the move ends on; the held hexes at the end are given back.
+    HexPoint endOfWalk(PathWalk& walk, const std::vector<HexPoint>& path, int command) const;
+    void lookForAmbushers(HexPoint end, int command, int arg1);
+    // Marks the sighting along the passed hexes and lays a road command's
+    // step; the movement points the hexes cost.
+    int passAlongPath(TroopRef mover, HexPoint start, const std::vector<HexPoint>& path, int passed, int command,
+                      const UnitTypeRecord& type);
+    // The steps of executeCommand.
+    void leaveHousingAtEnd(TroopRef mover, HexPoint start, HexPoint target, int command, int arg2, int layer);
+    void fightPendingAmbush(TroopRef mover, int layer);
+    bool carryOutAtEnd(TroopRef mover, int command, int arg1, int arg2, bool fast, int cost);
+    void crashWithoutFuel(TroopRef mover, const UnitTypeRecord& type);
+    void deliverOrRemove(int list, int index);
+    // One of the country's moves is used up where its moves are limited.
+    void consumeMove(int list);
     bool hasAnyWaypoint() const { return !waypoints_.empty(); }
     bool followTargetGone(const TroopRecord& t, int country) const;
     void dropFirstWaypoint(TroopRecord& t) const;

@@ -17,6 +17,30 @@ namespace {
 constexpr int kAircraftGroup = 0;
 constexpr int kMaxMineHits = 10;
 
+// The fuel a move burns: moving beyond the normal move costs double (a fast
+// move), and an aircraft that cannot refuel where it ends burns at least a
+// half (a quarter under the least-fuel rule) of its normal move.
+struct MoveFuel {
+    int cost;
+    bool fast;
+};
+MoveFuel moveFuel(const VNQCGame& game, const TroopRecord& t, const UnitTypeRecord& type, int country, int cost)
+{
+    const int pack = t.pack < armamentPackCount ? t.pack : 0;
+    const int normalMove = type.packs[pack].normalMove;
+    MoveFuel fuel{cost, false};
+    if (cost > normalMove) {
+        fuel.fast = true;
+        fuel.cost *= 2;
+    }
+    if (type.movementGroup() == kAircraftGroup && !(t.flags & (TroopInFacility | TroopCarried))) {
+        const FacilityRecord* f = game.facilityAt(t.col, t.row);
+        if (!f || !f->canRefuel(game, country, type.mobilityClass()))
+            fuel.cost = std::max(fuel.cost, normalMove / (game.rule(RuleLeastFuel) ? 4 : 2));
+    }
+    return fuel;
+}
+
 }  // namespace
 
 bool VNQCCommandSession::isGone(int list, int index) const
@@ -267,180 +291,211 @@ void VNQCCommandSession::moveTroop(const std::vector<HexPoint>& pathIn, int col,
     const int list = selectedList_;
     const int index = selectedIndex_;
     if (index < 0 || index >= game_.troopCount(list)) return;
-    const int country = listCountry(list);
-    const auto consumeMove = [&]() {
-        if (country < kCountryCount && game_.country(country).moveLimitOn) game_.consumeMovesLeft(country, 1);
-    };
-    TroopRecord& t = game_.troop(list, index);
-    switch (command) {
-    case CommandFire:
-        if (pathIn.empty()) {
-            launchMissile(arg1 & 0xFFFF, (arg1 >> 16) & 0xFFFF, arg2 & 0xFFFF, (arg2 >> 16) & 0xFFFF);
-            consumeMove();
-            return;
-        }
-        break;
-    case CommandTransform:
-        execution_->runWithoutMove(game_, command, list, index, arg1, arg2);
-        consumeMove();
-        return;
-    case CommandChangeArms:
-        if (pathIn.empty()) {
-            execution_->runWithoutMove(game_, command, list, index, arg1, arg2);
-            if (t.flags & (TroopCarried | TroopInFacility | TroopMissileLaunched)) leaveLayerSlot(list, index, t.col, t.row);
-            consumeMove();
-            return;
-        }
-        break;
-    case CommandSupply: execution_->runWithoutMove(game_, command, list, index, arg1, arg2); return;
-    case CommandDisband:
-        execution_->runWithoutMove(game_, command, list, index, arg1, arg2);
-        consumeMove();
-        return;
-    default: break;
-    }
+    const TroopRef mover = makeTroopRef(list, index);
+    if (commandWithoutMove(mover, pathIn, command, arg1, arg2)) return;
 
     const UnitTypeRecord* type = typeOf(list, index);
     if (!type) return;
-    const int layer = type->layer();
+    TroopRecord& t = game_.troop(list, index);
     const HexPoint start{t.col, t.row};
     std::vector<HexPoint> path = pathIn;
     if (autoMoveRunning_ && command == CommandPlainMove && path.size() == 1 && path[0] == start) path.clear();
 
-    std::vector<HexPoint> traversed{start};
-    HexPoint lastFree = start;
-    int held = 0;
-    int passed = 0;
-    bool stopped = false;
-    HexPoint discovery{-1, -1};
-    std::vector<int> brokenPacts;
-    HexPoint previous = start;
-    const auto gone = [&]() { return isGone(list, index); };
-    const auto markDirty = [&](HexPoint h) {
-        if (VNQCHexBitSet* dirty = game_.dirtyHexes()) dirty->set(h.col, h.row);
-    };
-
-    for (const HexPoint h : path) {
-        traversed.push_back(h);
-        ++passed;
-        if (!(h == previous) && game_.isPactBorderBetween(h.col, h.row, previous.col, previous.row, country)) {
-            const int owner = game_.hexCell(h.col, h.row).territory - 1;
-            battle_->breakPact(game_, country, owner);
-            brokenPacts.push_back(owner);
-        }
-        if (game_.isOtherTroopAt(h.col, h.row, layer, list, index)) {
-            ++held;
-        } else {
-            lastFree = h;
-            held = 0;
-        }
-        if (isMinedForTroop(h.col, h.row, list, index)) {
-            t.col = static_cast<uint8_t>(lastFree.col);
-            t.row = static_cast<uint8_t>(lastFree.row);
-            showMoveAlongPath(traversed, type->movementSound, command);
-            if (country == game_.localCountry())
-                commandWindows().showEventNotice(layer == kSeaLayer ? NoticeSeaMines : NoticeLandMines, list, index);
-            traversed.assign(1, h);
-            detonateMinesOnTroop(h.col, h.row, list, index, kMaxMineHits);
-            if (gone()) {
-                stopped = true;
-                break;
-            }
-            markDirty(h);
-        }
-        if (interceptOnTheWay(list, index, h, lastFree, traversed, command)) {
-            stopped = true;
-            break;
-        }
-        if (!isOutsideEnemyZone(h.col, h.row)) {
-            if (held == 1) discovery = h;
-            stopped = true;
-            break;
-        }
-        previous = h;
-    }
-    if (path.empty()) {
-        if (t.flags & (TroopCarried | TroopInFacility | TroopMissileLaunched)) {
-            bool sameCarrier = false;
-            if (command == CommandLoad) {
-                int a = 0, b = 0, c = 0, d = 0;
-                game_.outermostCarrierOf(list, index, a, b);
-                game_.outermostCarrierOf(arg1, arg2, c, d);
-                sameCarrier = a == c && b == d;
-            }
-            if (!sameCarrier && isMinedForTroop(start.col, start.row, list, index)) {
-                if (country == game_.localCountry())
-                    commandWindows().showEventNotice(layer == kSeaLayer ? NoticeSeaMines : NoticeLandMines, list, index);
-                detonateMinesOnTroop(start.col, start.row, list, index, kMaxMineHits);
-            }
-        }
-        if (!gone() && game_.rule(RuleInterception) && isExposedToInterception(start.col, start.row, list, index)) {
-            std::vector<TroopRef> interceptors;
-            if (collectInterceptors(index, interceptors)) fightInterceptions(list, index, command, interceptors);
-            if (gone()) {
-                interrupted_ = true;
-                interruptedHex_ = start;
-            }
-        }
-    }
-
-    HexPoint end = lastFree;
-    if (!stopped && !path.empty()) {
-        if (command == CommandStore || command == CommandLoad || command == CommandChangeArms) {
-            end = path.back();
-        } else {
-            // The troop backs off every hex at the end that another troop holds.
-            passed -= held;
-            traversed.resize(traversed.size() - static_cast<size_t>(std::min<int>(held, static_cast<int>(traversed.size()) - 1)));
-        }
-    }
-    showMoveAlongPath(traversed, type->movementSound, command);
+    PathWalk walk = walkPath(mover, path, command, *type);
+    if (path.empty()) meetDangersInPlace(mover, command, arg1, arg2, type->layer());
+    const HexPoint end = endOfWalk(walk, path, command);
+    showMoveAlongPath(walk.traversed, type->movementSound, command);
 
     t.col = static_cast<uint8_t>(start.col);
     t.row = static_cast<uint8_t>(start.row);
-    if (t.totalStrength() > 0) {
-        findAmbusher(end.col, end.row);
-        if (command == CommandSplit && !ambushPending_) {
-            findAmbusher(arg1 & 0xFFFF, (arg1 >> 16) & 0xFFFF);
-            if (ambushPending_) {
-                splitAmbush_ = true;
-                ambushPending_ = false;
-            }
-        }
-    }
+    if (t.totalStrength() > 0) lookForAmbushers(end, command, arg1);
     leaveLayerSlot(list, index, start.col, start.row);
 
     int cost = 0;
-    if (!(end == start) || passed > 0) {
-        HexPoint previous = start;
-        for (int i = 0; i < passed && i < static_cast<int>(path.size()); ++i) {
-            const HexPoint h = path[i];
-            if (!gone()) game_.markTroopSighting(h.col, h.row, list, index, true);
-            cost += game_.terrainMoveValue(h.col, h.row, type->movementType);
-            // A road command lays one step of road on its way.
-            if (command == CommandRoad && !roadLaid_ && layRoadStep(*this, previous.col, previous.row, h.col, h.row))
-                roadLaid_ = true;
-            previous = h;
-        }
+    if (!(end == start) || walk.passed > 0) {
+        cost = passAlongPath(mover, start, path, walk.passed, command, *type);
         moved_ = 1;
     }
     if (command == CommandRoad && roadLaid_) {
         finishRoadBuilding(*this);
-        const HexPoint last = passed > 0 && passed <= static_cast<int>(path.size()) ? path[passed - 1] : start;
+        const HexPoint last = walk.passed > 0 && walk.passed <= static_cast<int>(path.size()) ? path[walk.passed - 1] : start;
         game_.history().addRoadBuilt(list, index, last.col, last.row);
     }
-    if (discovery.col >= 0 && country < kCountryCount)
+    const int country = listCountry(list);
+    if (walk.discovery.col >= 0 && country < kCountryCount)
         if (VNQCSightingLayers* sight = game_.sightingLayers())
-            for (int l = 0; l < kAltitudeLayers; ++l) sight->setSeen(country, discovery.col, discovery.row, l);
+            for (int l = 0; l < kAltitudeLayers; ++l) sight->setSeen(country, walk.discovery.col, walk.discovery.row, l);
 
     t.col = static_cast<uint8_t>(end.col);
     t.row = static_cast<uint8_t>(end.row);
     executeCommand(start.col, start.row, col, row, command, arg1, arg2, cost);
 
-    for (int owner : brokenPacts) {
+    for (int owner : walk.brokenPacts) {
         commandWindows().showEventNotice(NoticePactBroken, country, owner);
         commandWindows().bringMainWindowToFront();
     }
+}
+
+bool VNQCCommandSession::commandWithoutMove(TroopRef mover, const std::vector<HexPoint>& path, int command, int arg1,
+                                            int arg2)
+{
+    const int list = troopRefList(mover);
+    const int index = troopRefIndex(mover);
+    switch (command) {
+    case CommandFire:
+        if (!path.empty()) return false;
+        launchMissile(arg1 & 0xFFFF, (arg1 >> 16) & 0xFFFF, arg2 & 0xFFFF, (arg2 >> 16) & 0xFFFF);
+        consumeMove(list);
+        return true;
+    case CommandTransform:
+    case CommandDisband:
+        execution_->runWithoutMove(game_, command, list, index, arg1, arg2);
+        consumeMove(list);
+        return true;
+    case CommandChangeArms: {
+        if (!path.empty()) return false;
+        execution_->runWithoutMove(game_, command, list, index, arg1, arg2);
+        const TroopRecord& t = game_.troop(list, index);
+        if (t.flags & (TroopCarried | TroopInFacility | TroopMissileLaunched)) leaveLayerSlot(list, index, t.col, t.row);
+        consumeMove(list);
+        return true;
+    }
+    case CommandSupply: execution_->runWithoutMove(game_, command, list, index, arg1, arg2); return true;
+    default: return false;
+    }
+}
+
+// The walk stops where the troop is lost, intercepted or meets an enemy's
+// zone; the troop stands meanwhile on the last hex no other troop holds.
+VNQCCommandSession::PathWalk VNQCCommandSession::walkPath(TroopRef mover, const std::vector<HexPoint>& path,
+                                                          int command, const UnitTypeRecord& type)
+{
+    const int list = troopRefList(mover);
+    const int index = troopRefIndex(mover);
+    const int country = listCountry(list);
+    const int layer = type.layer();
+    TroopRecord& t = game_.troop(list, index);
+    const HexPoint start{t.col, t.row};
+    PathWalk walk;
+    walk.traversed.push_back(start);
+    walk.lastFree = start;
+    HexPoint previous = start;
+    for (const HexPoint h : path) {
+        walk.traversed.push_back(h);
+        ++walk.passed;
+        if (!(h == previous) && game_.isPactBorderBetween(h.col, h.row, previous.col, previous.row, country)) {
+            const int owner = game_.hexCell(h.col, h.row).territory - 1;
+            battle_->breakPact(game_, country, owner);
+            walk.brokenPacts.push_back(owner);
+        }
+        if (game_.isOtherTroopAt(h.col, h.row, layer, list, index)) {
+            ++walk.held;
+        } else {
+            walk.lastFree = h;
+            walk.held = 0;
+        }
+        if (isMinedForTroop(h.col, h.row, list, index)) {
+            t.col = static_cast<uint8_t>(walk.lastFree.col);
+            t.row = static_cast<uint8_t>(walk.lastFree.row);
+            showMoveAlongPath(walk.traversed, type.movementSound, command);
+            if (country == game_.localCountry())
+                commandWindows().showEventNotice(layer == kSeaLayer ? NoticeSeaMines : NoticeLandMines, list, index);
+            walk.traversed.assign(1, h);
+            detonateMinesOnTroop(h.col, h.row, list, index, kMaxMineHits);
+            if (isGone(list, index)) {
+                walk.stopped = true;
+                break;
+            }
+            if (VNQCHexBitSet* dirty = game_.dirtyHexes()) dirty->set(h.col, h.row);
+        }
+        if (interceptOnTheWay(list, index, h, walk.lastFree, walk.traversed, command)) {
+            walk.stopped = true;
+            break;
+        }
+        if (!isOutsideEnemyZone(h.col, h.row)) {
+            if (walk.held == 1) walk.discovery = h;
+            walk.stopped = true;
+            break;
+        }
+        previous = h;
+    }
+    return walk;
+}
+
+// A troop that leaves a carrier, a facility or its launch without moving
+// meets the mines and the interceptors of its own hex.
+void VNQCCommandSession::meetDangersInPlace(TroopRef mover, int command, int arg1, int arg2, int layer)
+{
+    const int list = troopRefList(mover);
+    const int index = troopRefIndex(mover);
+    const int country = listCountry(list);
+    const TroopRecord& t = game_.troop(list, index);
+    const HexPoint start{t.col, t.row};
+    if (t.flags & (TroopCarried | TroopInFacility | TroopMissileLaunched)) {
+        bool sameCarrier = false;
+        if (command == CommandLoad) {
+            int a = 0, b = 0, c = 0, d = 0;
+            game_.outermostCarrierOf(list, index, a, b);
+            game_.outermostCarrierOf(arg1, arg2, c, d);
+            sameCarrier = a == c && b == d;
+        }
+        if (!sameCarrier && isMinedForTroop(start.col, start.row, list, index)) {
+            if (country == game_.localCountry())
+                commandWindows().showEventNotice(layer == kSeaLayer ? NoticeSeaMines : NoticeLandMines, list, index);
+            detonateMinesOnTroop(start.col, start.row, list, index, kMaxMineHits);
+        }
+    }
+    if (!isGone(list, index) && game_.rule(RuleInterception) && isExposedToInterception(start.col, start.row, list, index)) {
+        std::vector<TroopRef> interceptors;
+        if (collectInterceptors(index, interceptors)) fightInterceptions(list, index, command, interceptors);
+        if (isGone(list, index)) {
+            interrupted_ = true;
+            interruptedHex_ = start;
+        }
+    }
+}
+
+HexPoint VNQCCommandSession::endOfWalk(PathWalk& walk, const std::vector<HexPoint>& path, int command) const
+{
+    if (walk.stopped || path.empty()) return walk.lastFree;
+    // Storing, loading and changing arms end on the path's last hex, held by the carrier or facility there.
+    if (command == CommandStore || command == CommandLoad || command == CommandChangeArms) return path.back();
+    // The troop backs off every hex at the end that another troop holds.
+    walk.passed -= walk.held;
+    walk.traversed.resize(walk.traversed.size() -
+                          static_cast<size_t>(std::min<int>(walk.held, static_cast<int>(walk.traversed.size()) - 1)));
+    return walk.lastFree;
+}
+
+void VNQCCommandSession::lookForAmbushers(HexPoint end, int command, int arg1)
+{
+    findAmbusher(end.col, end.row);
+    if (command != CommandSplit || ambushPending_) return;
+    // The part split off is ambushed at its own hex.
+    findAmbusher(arg1 & 0xFFFF, (arg1 >> 16) & 0xFFFF);
+    if (ambushPending_) {
+        splitAmbush_ = true;
+        ambushPending_ = false;
+    }
+}
+
+int VNQCCommandSession::passAlongPath(TroopRef mover, HexPoint start, const std::vector<HexPoint>& path, int passed,
+                                      int command, const UnitTypeRecord& type)
+{
+    const int list = troopRefList(mover);
+    const int index = troopRefIndex(mover);
+    HexPoint previous = start;
+    int cost = 0;
+    for (int i = 0; i < passed && i < static_cast<int>(path.size()); ++i) {
+        const HexPoint h = path[i];
+        if (!isGone(list, index)) game_.markTroopSighting(h.col, h.row, list, index, true);
+        cost += game_.terrainMoveValue(h.col, h.row, type.movementType);
+        // A road command lays one step of road on its way.
+        if (command == CommandRoad && !roadLaid_ && layRoadStep(*this, previous.col, previous.row, h.col, h.row))
+            roadLaid_ = true;
+        previous = h;
+    }
+    return cost;
 }
 
 void VNQCCommandSession::executeCommand(int startCol, int startRow, int col, int row, int command, int arg1, int arg2,
@@ -451,141 +506,159 @@ void VNQCCommandSession::executeCommand(int startCol, int startRow, int col, int
     TroopRecord& t = game_.troop(list, index);
     const UnitTypeRecord* type = typeOf(list, index);
     if (!type) return;
-    const int country = listCountry(list);
-    const int layer = type->layer();
-    const auto consumeMove = [&]() {
-        if (country < kCountryCount && game_.country(country).moveLimitOn) game_.consumeMovesLeft(country, 1);
-    };
+    const TroopRef mover = makeTroopRef(list, index);
     for (int c = 0; c < kCountryCount; ++c) game_.deliveredThisCommand(c) = 0;
     splitTroop_ = -1;
     game_.moveCargoAlong(t, list);
 
-    // Leaving a facility or a carrier.
-    const bool stayed = t.col == startCol && t.row == startRow;
-    bool leaves = true;
-    if (t.totalStrength() > 0 && stayed && game_.isOtherTroopAt(startCol, startRow, layer, list, index)) {
-        leaves = false;
-        if (col == t.col && row == t.row) {
-            if (command == CommandStore && (t.flags & TroopCarried)) leaves = true;
-            if (command == CommandLoad && ((t.flags & TroopInFacility) || ((t.flags & TroopCarried) && t.carrierIndex - 1 != arg2)))
-                leaves = true;
-        }
-    }
-    if (leaves && (t.flags & (TroopInFacility | TroopCarried))) {
-        const bool fromFacility = (t.flags & TroopInFacility) != 0;
-        if (fromFacility) {
-            const int f = game_.hexOccupancy(startCol, startRow).facilityIndex;
-            if (f > 0) game_.facility(f - 1).removeOccupant(list, index);
-            VNQCGame::leaveFacility(t, f);
-        } else if (t.carrierList > 0 && t.carrierIndex > 0 && t.carrierIndex - 1 < game_.troopCount(t.carrierList - 1)) {
-            game_.troop(t.carrierList - 1, t.carrierIndex - 1).unloadCargo(list, index, t.carrierList - 1);
-            VNQCGame::leaveCarrier(t);
-        } else {
-            VNQCGame::leaveCarrier(t);
-        }
-        const bool keepsSight = (fromFacility && command == CommandStore) || (!fromFacility && command == CommandLoad);
-        if (stayed && !keepsSight) game_.markTroopSighting(t.col, t.row, list, index, true);
-    }
+    leaveHousingAtEnd(mover, HexPoint{startCol, startRow}, HexPoint{col, row}, command, arg2, type->layer());
+    if (ambushPending_) fightPendingAmbush(mover, type->layer());
 
-    if (ambushPending_) {
-        battle_->fightAmbush(game_, ambusherList_, ambusherIndex_, list, index);
-        if (country == game_.localCountry()) commandWindows().showEventNotice(NoticeAmbushed, list, index);
-        consumeMove();
-        if (t.totalStrength() == 0 && threadCommand_) game_.hexCell(t.col, t.row).marks15 |= static_cast<uint8_t>(1 << layer);
-    }
-
-    const int pack = t.pack < armamentPackCount ? t.pack : 0;
-    const int normalMove = type->packs[pack].normalMove;
     if (cost < 0) {
         cost = currentRange_ ? std::max(0, currentRange_->costAt(t.col, t.row, -1)) : 0;
         if (currentRange_ && !waypoints_.empty()) cost += waypoints_.back().totalCost;
     }
-    bool fast = false;
-    if (cost > normalMove) {
-        fast = true;
-        cost *= 2;
-    }
-    if (type->movementGroup() == kAircraftGroup && !(t.flags & (TroopInFacility | TroopCarried))) {
-        const FacilityRecord* f = game_.facilityAt(t.col, t.row);
-        if (!f || !f->canRefuel(game_, country, type->mobilityClass()))
-            cost = std::max(cost, normalMove / (game_.rule(RuleLeastFuel) ? 4 : 2));
-    }
+    const MoveFuel fuel = moveFuel(game_, t, *type, listCountry(list), cost);
     const int fuelBefore = t.fuel;
-    t.fuel = static_cast<uint16_t>(std::max(0, fuelBefore - cost));
+    t.fuel = static_cast<uint16_t>(std::max(0, fuelBefore - fuel.cost));
     fuelChanged_ = t.fuel != fuelBefore;
 
     const bool runs = t.totalStrength() > 0 && !ambushPending_ && !interrupted_ && t.col == col && t.row == row;
-    const bool housed = (t.flags & (TroopInFacility | TroopCarried)) != 0;
-    bool tookPart = false;
-    if (runs) {
-        switch (command) {
-        case CommandStore:
-        case CommandLoad:
-        case CommandChangeArms:
-            commandKind_ = static_cast<uint16_t>(command);
-            execution_->carryOut(game_, command, list, index, arg1, arg2, fast, cost);
-            consumeMove();
-            tookPart = true;
-            break;
-        case CommandTransform:
-        case CommandSupply:
-        case CommandDisband:
-        case CommandMove:
-        case CommandCancel: break;
-        default:
-            tookPart = true;
-            if (housed) break;
-            commandKind_ = static_cast<uint16_t>(command);
-            takeLayerSlot(list, index);
-            if (command == CommandFire) {
-                launchMissile(arg1 & 0xFFFF, (arg1 >> 16) & 0xFFFF, arg2 & 0xFFFF, (arg2 >> 16) & 0xFFFF);
-            } else if (command != CommandPlainMove && command != CommandAirborne && command != CommandRoad) {
-                execution_->carryOut(game_, command, list, index, arg1, arg2, fast, cost);
-            }
-            consumeMove();
-            break;
-        }
-    }
+    const bool tookPart = runs && carryOutAtEnd(mover, command, arg1, arg2, fuel.fast, fuel.cost);
     // A troop that carried out nothing (or only moved on) stands on its hex.
     if (!tookPart && !(t.flags & (TroopInFacility | TroopCarried | TroopMissileLaunched)) && t.totalStrength() > 0)
         takeLayerSlot(list, index);
 
     if (t.totalStrength() > 0) game_.markActed(list, index, game_.progress().currentCountry);
-
     if (type->movementGroup() != kAircraftGroup) {
         if (t.totalStrength() > 0 && fuelBefore > 0 && t.fuel == 0) game_.history().addFuelOut(list, index);
     } else if (t.totalStrength() > 0 && t.fuel == 0 && !(t.flags & (TroopInFacility | TroopCarried))) {
-        if (!(game_.effectiveTerrain(t.col, t.row).refuel & (1 << type->mobilityClass()))) {
-            game_.history().addCrash(list, index);
-            if (country < kCountryCount && game_.isUserCountry(country))
-                commandWindows().showEventNotice(NoticeCrash, list, index);
-            leaveLayerSlot(list, index, t.col, t.row);
-            battle_->destroyTroop(game_, list, index);
-            commandFlags_ |= CommandTroopLost;
-            // What it split off in this command goes down with it.
-            if (splitTroop_ >= 0 && splitTroop_ < game_.troopCount(list) && game_.troop(list, splitTroop_).used == 1) {
-                const TroopRecord& s = game_.troop(list, splitTroop_);
-                leaveLayerSlot(list, splitTroop_, s.col, s.row);
-                battle_->destroyTroop(game_, list, splitTroop_);
-            }
-        }
+        crashWithoutFuel(mover, *type);
     }
     // Transport troops reach their goal; a troop left without members is
     // removed. The troop split off in this command is treated alike.
-    const auto deliverOrRemove = [&](int i) {
-        TroopRecord& x = game_.troop(list, i);
-        if (x.used != 1) return;
-        if (x.totalStrength() > 0) {
-            deliverTransportAt(*this, list, i, x.col, x.row);
-        } else {
-            leaveLayerSlot(list, i, x.col, x.row);
-            battle_->destroyTroop(game_, list, i);
-            commandFlags_ |= CommandTroopLost;
-        }
-    };
-    deliverOrRemove(index);
-    if (splitTroop_ >= 0 && splitTroop_ < game_.troopCount(list)) deliverOrRemove(splitTroop_);
+    deliverOrRemove(list, index);
+    if (splitTroop_ >= 0 && splitTroop_ < game_.troopCount(list)) deliverOrRemove(list, splitTroop_);
     if (VNQCHexBitSet* dirty = game_.dirtyHexes()) dirty->fill();
+}
+
+void VNQCCommandSession::consumeMove(int list)
+{
+    const int country = listCountry(list);
+    if (country < kCountryCount && game_.country(country).moveLimitOn) game_.consumeMovesLeft(country, 1);
+}
+
+// A troop leaves its facility or carrier unless it stayed where another
+// troop is and its command keeps it there.
+void VNQCCommandSession::leaveHousingAtEnd(TroopRef mover, HexPoint start, HexPoint target, int command, int arg2,
+                                           int layer)
+{
+    const int list = troopRefList(mover);
+    const int index = troopRefIndex(mover);
+    TroopRecord& t = game_.troop(list, index);
+    const bool stayed = t.col == start.col && t.row == start.row;
+    bool leaves = true;
+    if (t.totalStrength() > 0 && stayed && game_.isOtherTroopAt(start.col, start.row, layer, list, index)) {
+        leaves = false;
+        if (target.col == t.col && target.row == t.row) {
+            if (command == CommandStore && (t.flags & TroopCarried)) leaves = true;
+            if (command == CommandLoad && ((t.flags & TroopInFacility) || ((t.flags & TroopCarried) && t.carrierIndex - 1 != arg2)))
+                leaves = true;
+        }
+    }
+    if (!leaves || !(t.flags & (TroopInFacility | TroopCarried))) return;
+    const bool fromFacility = (t.flags & TroopInFacility) != 0;
+    if (fromFacility) {
+        const int f = game_.hexOccupancy(start.col, start.row).facilityIndex;
+        if (f > 0) game_.facility(f - 1).removeOccupant(list, index);
+        VNQCGame::leaveFacility(t, f);
+    } else if (t.carrierList > 0 && t.carrierIndex > 0 && t.carrierIndex - 1 < game_.troopCount(t.carrierList - 1)) {
+        game_.troop(t.carrierList - 1, t.carrierIndex - 1).unloadCargo(list, index, t.carrierList - 1);
+        VNQCGame::leaveCarrier(t);
+    } else {
+        VNQCGame::leaveCarrier(t);
+    }
+    const bool keepsSight = (fromFacility && command == CommandStore) || (!fromFacility && command == CommandLoad);
+    if (stayed && !keepsSight) game_.markTroopSighting(t.col, t.row, list, index, true);
+}
+
+void VNQCCommandSession::fightPendingAmbush(TroopRef mover, int layer)
+{
+    const int list = troopRefList(mover);
+    const int index = troopRefIndex(mover);
+    battle_->fightAmbush(game_, ambusherList_, ambusherIndex_, list, index);
+    if (listCountry(list) == game_.localCountry()) commandWindows().showEventNotice(NoticeAmbushed, list, index);
+    consumeMove(list);
+    const TroopRecord& t = game_.troop(list, index);
+    if (t.totalStrength() == 0 && threadCommand_) game_.hexCell(t.col, t.row).marks15 |= static_cast<uint8_t>(1 << layer);
+}
+
+// The command itself at the end hex; true when the troop took part in it
+// (a housed troop takes part without acting).
+bool VNQCCommandSession::carryOutAtEnd(TroopRef mover, int command, int arg1, int arg2, bool fast, int cost)
+{
+    const int list = troopRefList(mover);
+    const int index = troopRefIndex(mover);
+    const TroopRecord& t = game_.troop(list, index);
+    switch (command) {
+    case CommandStore:
+    case CommandLoad:
+    case CommandChangeArms:
+        commandKind_ = static_cast<uint16_t>(command);
+        execution_->carryOut(game_, command, list, index, arg1, arg2, fast, cost);
+        consumeMove(list);
+        return true;
+    case CommandTransform:
+    case CommandSupply:
+    case CommandDisband:
+    case CommandMove:
+    case CommandCancel: return false;
+    default:
+        if (t.flags & (TroopInFacility | TroopCarried)) return true;
+        commandKind_ = static_cast<uint16_t>(command);
+        takeLayerSlot(list, index);
+        if (command == CommandFire) {
+            launchMissile(arg1 & 0xFFFF, (arg1 >> 16) & 0xFFFF, arg2 & 0xFFFF, (arg2 >> 16) & 0xFFFF);
+        } else if (command != CommandPlainMove && command != CommandAirborne && command != CommandRoad) {
+            execution_->carryOut(game_, command, list, index, arg1, arg2, fast, cost);
+        }
+        consumeMove(list);
+        return true;
+    }
+}
+
+// An aircraft out of fuel away from a hex that refuels it crashes, and what
+// it split off in this command goes down with it.
+void VNQCCommandSession::crashWithoutFuel(TroopRef mover, const UnitTypeRecord& type)
+{
+    const int list = troopRefList(mover);
+    const int index = troopRefIndex(mover);
+    const TroopRecord& t = game_.troop(list, index);
+    if (game_.effectiveTerrain(t.col, t.row).refuel & (1 << type.mobilityClass())) return;
+    game_.history().addCrash(list, index);
+    const int country = listCountry(list);
+    if (country < kCountryCount && game_.isUserCountry(country)) commandWindows().showEventNotice(NoticeCrash, list, index);
+    leaveLayerSlot(list, index, t.col, t.row);
+    battle_->destroyTroop(game_, list, index);
+    commandFlags_ |= CommandTroopLost;
+    if (splitTroop_ >= 0 && splitTroop_ < game_.troopCount(list) && game_.troop(list, splitTroop_).used == 1) {
+        const TroopRecord& s = game_.troop(list, splitTroop_);
+        leaveLayerSlot(list, splitTroop_, s.col, s.row);
+        battle_->destroyTroop(game_, list, splitTroop_);
+    }
+}
+
+void VNQCCommandSession::deliverOrRemove(int list, int index)
+{
+    TroopRecord& x = game_.troop(list, index);
+    if (x.used != 1) return;
+    if (x.totalStrength() > 0) {
+        deliverTransportAt(*this, list, index, x.col, x.row);
+    } else {
+        leaveLayerSlot(list, index, x.col, x.row);
+        battle_->destroyTroop(game_, list, index);
+        commandFlags_ |= CommandTroopLost;
+    }
 }
 
 void VNQCCommandSession::computerMoveAndAct(int col, int row, int command, int arg1, int arg2, bool fastMove)

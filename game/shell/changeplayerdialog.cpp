@@ -44,12 +44,6 @@ int VNQCChangePlayerDialog::run()
     return result == 1 ? 1 : 0;
 }
 
-void VNQCChangePlayerDialog::end(int value)
-{
-    result = value;
-    endModal();
-}
-
 void VNQCChangePlayerDialog::drawHeaders()
 {
     VNQCGame* game = theGame();

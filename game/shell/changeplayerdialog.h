@@ -28,7 +28,6 @@ public:
     static constexpr int kClientHeight = 169;
 
 private:
-    void end(int value);
     void drawHeaders();
 
     std::unique_ptr<ktCBitmap> background_;

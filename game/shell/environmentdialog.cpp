@@ -202,19 +202,6 @@ VNQCEnvironmentDialog::~VNQCEnvironmentDialog()
     inputPause_.reset();
 }
 
-int VNQCEnvironmentDialog::run()
-{
-    result = 0;
-    if (!runModal()) return 0;
-    return result;
-}
-
-void VNQCEnvironmentDialog::end(int value)
-{
-    result = value;
-    endModal();
-}
-
 int VNQCEnvironmentDialog::volumeToPosition(int volume)
 {
     if (volume == kSilence) return 0;
@@ -515,6 +502,63 @@ private:
     VNQCMainWindow* window_;
 };
 
+void postToPanel(VNQCInfoPanelWindow* panel, UINT message)
+{
+    if (panel && panel->hwnd) PostMessageA(panel->hwnd, message, 0, 0);
+}
+
+// Whether the dialog changed an option.
+struct SettingChanges {
+    const VNQCGameOptions& before;
+    const VNQCGameOptions& after;
+    bool operator()(GameOption o) const { return before.value(o) != after.value(o); }
+};
+
+// The map's tinted pictures, and the panels' small tiles and unit icons,
+// which carry the owners' colours too.
+void reloadColouredPictures(VNQCGame& game, VNQCMainWindow& mainWindow)
+{
+    if (VNQCMapWindow* map = mainWindow.mapWindow())
+        for (UINT reload : {WMUS_NOTIFY_RELOAD_BITMAP, WMUS_NOTIFY_RELOAD_BITMAP_INTECM, WMUS_NOTIFY_RELOAD_BITMAP_UNIT})
+            PostMessageA(map->hwnd, reload, 0, 0);
+    if (game.hasTileSheets()) {
+        try {
+            game.tileSheets().loadSmallTileSheets();
+            game.tileSheets().loadUnitIconSheet();
+        } catch (ktCError* e) {
+            delete e;  // a picture that cannot be read keeps the sheet built before
+        }
+    }
+    if (!game.isRunning()) return;
+    for (UINT message : {WMUS_PANEL_TROOP_AGAIN, WMUS_PANEL_HEX_AGAIN, WMUS_PANEL_EVASION, WMUS_PANEL_COMPOSE_HQ})
+        postToPanel(mainWindow.infoPanel(), message);
+}
+
+// What a running game shows again after the settings changed.
+void showChangedSettings(VNQCGame& game, VNQCMainWindow& mainWindow, const SettingChanges& changed, bool coloursApplied)
+{
+    const VNQCGameOptions& options = changed.after;
+    bool redraw = false;
+    for (GameOption o : {OptMapOnLabel, OptMapOnLabelSize, OptMapOnWinLabel, OptMapOnWinLabelSize, OptMapOnTroopNum,
+                         OptSupplyLine, OptShowQuickLabelBitmap, OptShowUnitIcon, OptStageNight})
+        redraw = redraw || changed(o);
+    // The panel's pictures of the troop and the hex follow the icons
+    // (after new colours they were told already).
+    if (changed(OptShowUnitIcon) && !coloursApplied)
+        for (UINT message : {WMUS_PANEL_TROOP_AGAIN, WMUS_PANEL_HEX_AGAIN, WMUS_PANEL_EVASION})
+            postToPanel(mainWindow.infoPanel(), message);
+    // The supply lines shown follow the setting, the tool window's button
+    // with them.
+    if (changed(OptSupplyLine) && (game.supplyLineFlag() != 0) != options.flag(OptSupplyLine)) {
+        game.supplyLineFlag() = options.flag(OptSupplyLine) ? 1 : 0;
+        mainWindow.toolWindows().notify(SlotToolWindow, WMUS_TOOL_FLIP_SUPPLY_LINE);
+    }
+    if (redraw) {
+        mainWindow.repaintMap();
+        mainWindow.toolWindows().notify(SlotToolWindow, WMUS_TOOL_LABELS);
+    }
+}
+
 }  // namespace
 
 void runEnvironmentSettings(VNQCMainWindow* mainWindow)
@@ -531,73 +575,28 @@ void runEnvironmentSettings(VNQCMainWindow* mainWindow)
         answer = dialog.run();
         coloursApplied = dialog.coloursApplied();
     }
-    auto changed = [&](GameOption o) { return before.value(o) != options.value(o); };
-    VNQCMapWindow* map = mainWindow->mapWindow();
-    VNQCInfoPanelWindow* panel = mainWindow->infoPanel();
-    const auto toPanel = [panel](UINT message) {
-        if (panel && panel->hwnd) PostMessageA(panel->hwnd, message, 0, 0);
-    };
     // The colour dialog saved its table already: even after a cancel the
-    // map's tinted pictures are made again, and the panels' small tiles
-    // and unit icons, which carry the owners' colours too.
-    if (coloursApplied) {
-        if (map)
-            for (UINT reload : {WMUS_NOTIFY_RELOAD_BITMAP, WMUS_NOTIFY_RELOAD_BITMAP_INTECM, WMUS_NOTIFY_RELOAD_BITMAP_UNIT})
-                PostMessageA(map->hwnd, reload, 0, 0);
-        if (game->hasTileSheets()) {
-            try {
-                game->tileSheets().loadSmallTileSheets();
-                game->tileSheets().loadUnitIconSheet();
-            } catch (ktCError* e) {
-                delete e;  // a picture that cannot be read keeps the sheet built before
-            }
-        }
-        if (game->isRunning()) {
-            for (UINT message : {WMUS_PANEL_TROOP_AGAIN, WMUS_PANEL_HEX_AGAIN, WMUS_PANEL_EVASION}) toPanel(message);
-            toPanel(WMUS_PANEL_COMPOSE_HQ);
-        }
-    }
-    if (answer != 1) {
-        // The previews were heard; the stored volumes come back.
-        mainWindow->setBgmVolume(options.value(OptWaveVolume));
-        mainWindow->setSoundVolume(options.value(OptSeVolume));
-        return;
-    }
+    // pictures with the owners' colours are made again.
+    if (coloursApplied) reloadColouredPictures(*game, *mainWindow);
+    // The stored volumes are set again: the previews changed what was heard.
     mainWindow->setBgmVolume(options.value(OptWaveVolume));
     mainWindow->setSoundVolume(options.value(OptSeVolume));
+    if (answer != 1) return;
+    const SettingChanges changed{before, options};
     if (changed(OptPlayBGM)) {
         if (options.flag(OptPlayBGM))
             mainWindow->playBgmFile();
         else
             mainWindow->stopMusic();
     }
+    VNQCMapWindow* map = mainWindow->mapWindow();
     if (changed(OptFixedInfoPanel) || changed(OptLeftInfoPanel)) {
         // The panel moves to its side first, then the map fills the rest.
-        toPanel(WMUS_PANEL_RELAYOUT);
-        if (VNQCMapWindow* map = mainWindow->mapWindow()) PostMessageA(map->hwnd, WMUS_NOTIFY_RELAYOUT, 0, 0);
+        postToPanel(mainWindow->infoPanel(), WMUS_PANEL_RELAYOUT);
+        if (map) PostMessageA(map->hwnd, WMUS_NOTIFY_RELAYOUT, 0, 0);
     }
     if (map && changed(OptShowUnitIcon)) PostMessageA(map->hwnd, WMUS_NOTIFY_RELOAD_BITMAP_UNIT, 0, 0);
     // Night follows the setting at once: the map compares what it shows.
     if (map && game->isRunning() && changed(OptStageNight)) map->checkDayNight(1);
-    if (game->isRunning()) {
-        bool redraw = false;
-        for (GameOption o : {OptMapOnLabel, OptMapOnLabelSize, OptMapOnWinLabel, OptMapOnWinLabelSize,
-                             OptMapOnTroopNum, OptSupplyLine, OptShowQuickLabelBitmap, OptShowUnitIcon,
-                             OptStageNight})
-            redraw = redraw || changed(o);
-        // The panel's pictures of the troop and the hex follow the icons
-        // (after new colours they were told above).
-        if (changed(OptShowUnitIcon) && !coloursApplied)
-            for (UINT message : {WMUS_PANEL_TROOP_AGAIN, WMUS_PANEL_HEX_AGAIN, WMUS_PANEL_EVASION}) toPanel(message);
-        // The supply lines shown follow the setting, the tool window's
-        // button with them.
-        if (changed(OptSupplyLine) && (game->supplyLineFlag() != 0) != options.flag(OptSupplyLine)) {
-            game->supplyLineFlag() = options.flag(OptSupplyLine) ? 1 : 0;
-            mainWindow->toolWindows().notify(SlotToolWindow, WMUS_TOOL_FLIP_SUPPLY_LINE);
-        }
-        if (redraw) {
-            mainWindow->repaintMap();
-            mainWindow->toolWindows().notify(SlotToolWindow, WMUS_TOOL_LABELS);
-        }
-    }
+    if (game->isRunning()) showChangedSettings(*game, *mainWindow, changed, coloursApplied);
 }

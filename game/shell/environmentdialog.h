@@ -52,9 +52,8 @@ public:
     VNQCEnvironmentDialog(ktCWindow* parent, VNQCEnvironmentSounds* sounds);
     ~VNQCEnvironmentDialog() override;
 
-    // Modal: 1 after confirm; 0 after cancel, a right click or a close
-    // request (as after a failure to open).
-    int run();
+    // Its run() answers 1 after confirm; 0 after cancel, a right click or a
+    // close request (as after a failure to open).
     bool coloursApplied() const { return coloursApplied_; }
     bool hasBackground() const { return background_ != nullptr; }
 
@@ -73,7 +72,6 @@ public:
 private:
     void createControls();
     void paintFace(HDC dc, const RECT* only);
-    void end(int value);
     void enableDependents();
     HWND item(int id) const { return GetDlgItem(hwnd, id); }
     bool recordedGame() const;

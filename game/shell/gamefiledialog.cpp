@@ -103,6 +103,16 @@ std::string fileTimeText(const std::string& path, bool date)
     return text;
 }
 
+void checkButton(ktCWindow* button, bool on)
+{
+    if (button) SendMessageA(button->hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void enableButton(ktCWindow* button, bool on)
+{
+    if (button) EnableWindow(button->hwnd, on ? TRUE : FALSE);
+}
+
 }  // namespace
 
 std::string saveFileInformation(const std::string& path, const GameProgress& progress)
@@ -227,7 +237,6 @@ int VNQCGameFileDialog::onInitDialog()
 {
     VNQCGame* game = theGame();
     const bool simple = game && game->isSimplePlay();
-    const bool strategic = game && game->playMode() == PlayStrategic;
     const bool catalogue = catalogueRoot != -1 && catalogueNode != -1;
     const int w = continueMode ? 500 : 598;
     const int d = !simple && !catalogue && !continueMode ? 32 : 0;
@@ -242,6 +251,28 @@ int VNQCGameFileDialog::onInitDialog()
     const bool disconnect = network && !mailGame && !keepCancel;
     if (!disconnect)
         placeControl<ktCPushButton>(this, IDC_GF_CANCEL, BS_PUSHBUTTON | WS_TABSTOP, "ｷｬﾝｾﾙ", {w - 88, d + 458, 80, 22}, font);
+    createKindButtons(font);
+    createPreviewColumn(font, d);
+    if (continueMode) createSaveList(font, d);
+    else createFilePage(font, d);
+    auto* accept = placeControl<ktCPushButton>(this, IDC_GF_ACCEPT, BS_PUSHBUTTON | WS_TABSTOP,
+                                               continueMode ? "ｹﾞｰﾑ再開" : "ｹﾞｰﾑ開始", {w - 176, d + 458, 80, 22}, font);
+    enableButton(accept, false);
+    if (disconnect)
+        placeControl<ktCPushButton>(this, IDC_GF_CANCEL, BS_PUSHBUTTON | WS_TABSTOP, "切断", {w - 88, d + 458, 80, 22}, font);
+    if (simple || catalogue) {
+        for (int id : {IDC_GF_KIND_NORMAL, IDC_GF_KIND_SCENARIO, IDC_GF_KIND_CAMPAIGN, IDC_GF_KIND_SHUFFLE})
+            ShowWindow(GetDlgItem(hwnd, id), SW_HIDE);
+    }
+    return 1;
+}
+
+// The game kinds, one pressed; a network or mail game keeps to its own kind.
+void VNQCGameFileDialog::createKindButtons(HFONT font)
+{
+    VNQCGame* game = theGame();
+    const bool simple = game && game->isSimplePlay();
+    const bool strategic = game && game->playMode() == PlayStrategic;
     const DWORD kindStyle = BS_AUTORADIOBUTTON | BS_PUSHLIKE | WS_TABSTOP;
     auto* scenario = placeControl<ktCPushButton>(this, IDC_GF_KIND_SCENARIO, kindStyle | WS_GROUP,
                                                  simple ? "シンプル" : "シナリオ", {8, 8, 80, 22}, font);
@@ -249,34 +280,33 @@ int VNQCGameFileDialog::onInitDialog()
     auto* normal = placeControl<ktCPushButton>(this, IDC_GF_KIND_NORMAL, kindStyle, "ノーマル", {184, 8, 80, 22}, font);
     auto* shuffle = placeControl<ktCPushButton>(this, IDC_GF_KIND_SHUFFLE, kindStyle, "シャッフルキャンペーン", {272, 8, 160, 22}, font);
     const bool restricted = network || mailGame;
-    auto check = [](ktCWindow* c, bool on) {
-        if (c) SendMessageA(c->hwnd, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-    };
-    auto enable = [](ktCWindow* c, bool on) {
-        if (c) EnableWindow(c->hwnd, on ? TRUE : FALSE);
-    };
-    check(scenario, kind == GameFileScenario);
-    if (continueMode && restricted) enable(scenario, false);
-    check(campaignButton, kind == GameFileCampaign);
-    if (restricted) enable(campaignButton, false);
+    checkButton(scenario, kind == GameFileScenario);
+    if (continueMode && restricted) enableButton(scenario, false);
+    checkButton(campaignButton, kind == GameFileCampaign);
+    if (restricted) enableButton(campaignButton, false);
     if (continueMode && restricted) {
-        enable(normal, false);
-        check(normal, true);
+        enableButton(normal, false);
+        checkButton(normal, true);
     } else {
-        check(normal, kind == GameFileNormal);
+        checkButton(normal, kind == GameFileNormal);
     }
     if (restricted || strategic) {
-        enable(shuffle, false);
+        enableButton(shuffle, false);
     } else {
-        check(shuffle, kind == GameFileShuffle);
+        checkButton(shuffle, kind == GameFileShuffle);
     }
+}
+
+// The map's picture, its figures, its building counts and its text.
+void VNQCGameFileDialog::createPreviewColumn(HFONT font, int d)
+{
     placeControl<ktCStatic>(this, IDC_GF_NAME, SS_LEFT, continueMode ? "ﾏｯﾌﾟ名：" : "ﾌｧｲﾙ名：", {8, d + 36, 276, 12}, font);
     preview_ = new VNQCMapPreviewButton(this, IDC_GF_PREVIEW, 8, d + 50);
     preview_->source = {&header, reinterpret_cast<const uint8_t*>(hexes.data()), hexes.size()};
     placeControl<ktCStatic>(this, IDC_GF_VIEW_LABEL, SS_RIGHT, "表示切替：", {156, d + 50, 60, 12}, font);
     auto* picture = placeControl<ktCPushButton>(this, IDC_GF_VIEW_PICTURE, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
                                                 "ｲﾒｰｼﾞ", {216, d + 50, 48, 12}, font);
-    check(picture, true);
+    checkButton(picture, true);
     placeControl<ktCPushButton>(this, IDC_GF_VIEW_BUILDINGS, BS_AUTORADIOBUTTON, "建物", {216, d + 65, 48, 12}, font);
     placeControl<ktCStatic>(this, IDC_GF_DIFFICULTY_LABEL, SS_RIGHT, "難易度：", {156, d + 80, 60, 12}, font);
     placeControl<ktCStatic>(this, IDC_GF_DIFFICULTY, SS_LEFT, "", {216, d + 80, 60, 12}, font);
@@ -292,46 +322,43 @@ int VNQCGameFileDialog::onInitDialog()
     } else {
         delete text;
     }
-    if (!continueMode) {
-        auto* down = placeControl<ktCPushButton>(this, IDC_GF_PAGE_DOWN, BS_PUSHBUTTON | WS_TABSTOP, "<<",
-                                                 {292, d + 8, 149, 26}, gameFont(kRegular16));
-        enable(down, false);
-        placeControl<ktCPushButton>(this, IDC_GF_PAGE_UP, BS_PUSHBUTTON | WS_TABSTOP, ">>", {441, d + 8, 149, 26},
-                                    gameFont(kRegular16));
-        for (int i = 0; i < kFileButtons; ++i) {
-            buttons_[i] = new VNQCFileListButton(this, IDC_GF_FIRST_FILE + i, 292, d + 34 + 26 * i);
-            buttons_[i]->notifyFocus = 1;
-        }
-        placeControl<ktCStatic>(this, IDC_GF_PAGE, SS_CENTER, "", {292, d + 398, 298, 26}, gameFont(kRegular16));
-        auto* browse = placeControl<ktCPushButton>(this, IDC_GF_BROWSE, BS_PUSHBUTTON | WS_TABSTOP, "参照",
-                                                   {510, d + 424, 80, 22}, font);
-        enable(browse, kind != GameFileExtra);
-        fillFilePage();
-        updatePageButtons();
-        showPageNumber();
+}
+
+// The pages of map files, fourteen buttons a page.
+void VNQCGameFileDialog::createFilePage(HFONT font, int d)
+{
+    auto* down = placeControl<ktCPushButton>(this, IDC_GF_PAGE_DOWN, BS_PUSHBUTTON | WS_TABSTOP, "<<",
+                                             {292, d + 8, 149, 26}, gameFont(kRegular16));
+    enableButton(down, false);
+    placeControl<ktCPushButton>(this, IDC_GF_PAGE_UP, BS_PUSHBUTTON | WS_TABSTOP, ">>", {441, d + 8, 149, 26},
+                                gameFont(kRegular16));
+    for (int i = 0; i < kFileButtons; ++i) {
+        buttons_[i] = new VNQCFileListButton(this, IDC_GF_FIRST_FILE + i, 292, d + 34 + 26 * i);
+        buttons_[i]->notifyFocus = 1;
+    }
+    placeControl<ktCStatic>(this, IDC_GF_PAGE, SS_CENTER, "", {292, d + 398, 298, 26}, gameFont(kRegular16));
+    auto* browse = placeControl<ktCPushButton>(this, IDC_GF_BROWSE, BS_PUSHBUTTON | WS_TABSTOP, "参照",
+                                               {510, d + 424, 80, 22}, font);
+    enableButton(browse, kind != GameFileExtra);
+    fillFilePage();
+    updatePageButtons();
+    showPageNumber();
+}
+
+// The saved games to continue.
+void VNQCGameFileDialog::createSaveList(HFONT font, int d)
+{
+    auto* list = new ktCListBox(this, IDC_GF_SAVE_LIST,
+                                LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP);
+    if (list->createWithText("", {292, d + 50, 200, 349})) {
+        SendMessageA(list->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        SetWindowLongPtrA(list->hwnd, GWL_EXSTYLE, GetWindowLongPtrA(list->hwnd, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
+        SendMessageA(list->hwnd, LB_SETITEMHEIGHT, 0, 15);
     } else {
-        auto* list = new ktCListBox(this, IDC_GF_SAVE_LIST,
-                                    LBS_NOTIFY | LBS_USETABSTOPS | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP);
-        if (list->createWithText("", {292, d + 50, 200, 349})) {
-            SendMessageA(list->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-            SetWindowLongPtrA(list->hwnd, GWL_EXSTYLE, GetWindowLongPtrA(list->hwnd, GWL_EXSTYLE) | WS_EX_CLIENTEDGE);
-            SendMessageA(list->hwnd, LB_SETITEMHEIGHT, 0, 15);
-        } else {
-            delete list;
-        }
-        placeControl<ktCPushButton>(this, IDC_GF_BROWSE, BS_PUSHBUTTON | WS_TABSTOP, "参照", {412, d + 404, 80, 22}, font);
-        fillSaveList();
+        delete list;
     }
-    auto* accept = placeControl<ktCPushButton>(this, IDC_GF_ACCEPT, BS_PUSHBUTTON | WS_TABSTOP,
-                                               continueMode ? "ｹﾞｰﾑ再開" : "ｹﾞｰﾑ開始", {w - 176, d + 458, 80, 22}, font);
-    enable(accept, false);
-    if (disconnect)
-        placeControl<ktCPushButton>(this, IDC_GF_CANCEL, BS_PUSHBUTTON | WS_TABSTOP, "切断", {w - 88, d + 458, 80, 22}, font);
-    if (simple || catalogue) {
-        for (int id : {IDC_GF_KIND_NORMAL, IDC_GF_KIND_SCENARIO, IDC_GF_KIND_CAMPAIGN, IDC_GF_KIND_SHUFFLE})
-            ShowWindow(GetDlgItem(hwnd, id), SW_HIDE);
-    }
-    return 1;
+    placeControl<ktCPushButton>(this, IDC_GF_BROWSE, BS_PUSHBUTTON | WS_TABSTOP, "参照", {412, d + 404, 80, 22}, font);
+    fillSaveList();
 }
 
 void VNQCGameFileDialog::zeroPreview()
@@ -575,11 +602,10 @@ bool VNQCGameFileDialog::acceptSelection()
     return true;
 }
 
-void VNQCGameFileDialog::setKind(int newKind)
+// The saved games or the page of map files, as the mode shows them, with no
+// file chosen yet.
+void VNQCGameFileDialog::showFiles()
 {
-    kind = newKind;
-    EnableWindow(GetDlgItem(hwnd, IDC_GF_BROWSE), !(kind == GameFileExtra && !continueMode));
-    page = 0;
     if (continueMode) {
         fillSaveList();
     } else {
@@ -588,6 +614,14 @@ void VNQCGameFileDialog::setKind(int newKind)
         showPageNumber();
     }
     clearPreview();
+}
+
+void VNQCGameFileDialog::setKind(int newKind)
+{
+    kind = newKind;
+    EnableWindow(GetDlgItem(hwnd, IDC_GF_BROWSE), !(kind == GameFileExtra && !continueMode));
+    page = 0;
+    showFiles();
 }
 
 int VNQCGameFileDialog::onCommand(WindowMessage&, int id, int code)
@@ -618,25 +652,7 @@ int VNQCGameFileDialog::onCommand(WindowMessage&, int id, int code)
             setKind(id == IDC_GF_KIND_NORMAL ? GameFileNormal : id == IDC_GF_KIND_SCENARIO ? GameFileScenario : GameFileCampaign);
         return 1;
     case IDC_GF_KIND_SHUFFLE:
-        if (continueMode) {
-            kind = GameFileShuffle;
-            fillSaveList();
-            clearPreview();
-            return 1;
-        }
-        {
-            kind = GameFileNormal;
-            std::vector<std::string> names;
-            listGameFiles(names);
-            VNQCGame* game = theGame();
-            if (names.empty() || !game) return 1;
-            kind = GameFileShuffle;
-            // A new shuffle campaign: its rules are chosen on its first map.
-            game->clearShuffleList();
-            game->buildShuffleList(names);
-            game->setShuffleEntry(0);
-            if (selectFile(game->shuffleMapName(0))) acceptSelection();
-        }
+        chooseShuffle();
         return 1;
     case IDC_GF_VIEW_PICTURE:
     case IDC_GF_VIEW_BUILDINGS:
@@ -646,40 +662,67 @@ int VNQCGameFileDialog::onCommand(WindowMessage&, int id, int code)
             InvalidateRect(preview_->hwnd, nullptr, TRUE);
         }
         return 1;
-    case IDC_GF_SAVE_LIST: {
-        HWND list = GetDlgItem(hwnd, IDC_GF_SAVE_LIST);
-        if (code == LBN_SELCHANGE) {
-            const LRESULT n = SendMessageA(list, LB_GETCURSEL, 0, 0);
-            if (n == LB_ERR) return 1;
-            const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, n, 0);
-            if (length == LB_ERR || length >= MAX_PATH) return 1;
-            char name[MAX_PATH] = {};
-            SendMessageA(list, LB_GETTEXT, n, reinterpret_cast<LPARAM>(name));
-            selectFile(name);
-        } else if (code == LBN_DBLCLK) {
-            acceptSelection();
-        }
+    case IDC_GF_SAVE_LIST:
+        if (code == LBN_SELCHANGE) selectSavedGame();
+        else if (code == LBN_DBLCLK) acceptSelection();
         return 1;
-    }
     case IDC_GF_BROWSE:
         browseFolder();
         return 1;
     case IDC_GF_PAGE_DOWN:
-    case IDC_GF_PAGE_UP: {
-        const int pages = pageCount();
-        page = std::clamp(page + (id == IDC_GF_PAGE_UP ? 1 : -1), 0, pages - 1);
-        VNQCGame* game = theGame();
-        if (game && game->options().flag(OptPlaySE)) {
-            if (auto* main = dynamic_cast<VNQCMainWindow*>(owner)) main->playSound(kSoundPage);
-        }
-        fillFilePage();
-        updatePageButtons();
-        showPageNumber();
+    case IDC_GF_PAGE_UP:
+        turnPage(id == IDC_GF_PAGE_UP);
         return 1;
-    }
     default:
         return 0;
     }
+}
+
+// In the continue mode the saved shuffle campaigns are listed; else a new
+// shuffle campaign starts on the first of the map files, whose rules it
+// takes there.
+void VNQCGameFileDialog::chooseShuffle()
+{
+    if (continueMode) {
+        kind = GameFileShuffle;
+        fillSaveList();
+        clearPreview();
+        return;
+    }
+    kind = GameFileNormal;
+    std::vector<std::string> names;
+    listGameFiles(names);
+    VNQCGame* game = theGame();
+    if (names.empty() || !game) return;
+    kind = GameFileShuffle;
+    game->clearShuffleList();
+    game->buildShuffleList(names);
+    game->setShuffleEntry(0);
+    if (selectFile(game->shuffleMapName(0))) acceptSelection();
+}
+
+void VNQCGameFileDialog::selectSavedGame()
+{
+    HWND list = GetDlgItem(hwnd, IDC_GF_SAVE_LIST);
+    const LRESULT n = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (n == LB_ERR) return;
+    const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, n, 0);
+    if (length == LB_ERR || length >= MAX_PATH) return;
+    char name[MAX_PATH] = {};
+    SendMessageA(list, LB_GETTEXT, n, reinterpret_cast<LPARAM>(name));
+    selectFile(name);
+}
+
+void VNQCGameFileDialog::turnPage(bool up)
+{
+    page = std::clamp(page + (up ? 1 : -1), 0, pageCount() - 1);
+    VNQCGame* game = theGame();
+    if (game && game->options().flag(OptPlaySE)) {
+        if (auto* main = dynamic_cast<VNQCMainWindow*>(owner)) main->playSound(kSoundPage);
+    }
+    fillFilePage();
+    updatePageButtons();
+    showPageNumber();
 }
 
 int VNQCGameFileDialog::onMessage(WindowMessage& m)
@@ -736,12 +779,5 @@ void VNQCGameFileDialog::browseFolder()
         folder = path;
         page = 0;
     }
-    if (continueMode) {
-        fillSaveList();
-    } else {
-        fillFilePage();
-        updatePageButtons();
-        showPageNumber();
-    }
-    clearPreview();
+    showFiles();
 }

@@ -114,6 +114,16 @@ public:
     int initialKind = 0;
 
 private:
+    // The controls onInitDialog makes, in their tab order.
+    void createKindButtons(HFONT font);
+    void createPreviewColumn(HFONT font, int d);
+    void createFilePage(HFONT font, int d);
+    void createSaveList(HFONT font, int d);
+    // The commands of the shuffle kind, the saved-game list and the page buttons.
+    void chooseShuffle();
+    void selectSavedGame();
+    void turnPage(bool up);
+    void showFiles();
     void showFileInfo(const std::string& name);
     void updatePageButtons();
     void showPageNumber();

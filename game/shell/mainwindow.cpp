@@ -245,6 +245,13 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
     if (onToolRequest(m)) return 1;
     if (onCampaignMessage(m)) return 1;
     if (onFlowMessage(m)) return 1;
+    if (onShellRequest(m)) return 1;
+    return onWindowsMessage(m);
+}
+
+// The system's messages; 0 leaves a message to the default handling too.
+int VNQCMainWindow::onWindowsMessage(WindowMessage& m)
+{
     switch (m.message) {
     case WM_SIZE:
         onSize(LOWORD(m.lParam), HIWORD(m.lParam));
@@ -254,44 +261,10 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         // window. A minimised window lies off the screen, where no present
         // may go; its restore moves it back and the origin follows then.
         if (mapWindow_ && mapWindow_->hwnd && !IsIconic(hwnd)) mapWindow_->syncScreenOrigin();
-        break;
+        return 0;
     case WM_DISPLAYCHANGE:
-        // Another screen size: the map's display is made again for it and
-        // the map fills the client area as before.
-        if (mapWindow_ && mapWindow_->hwnd) {
-            try {
-                mapWindow_->rebuildDisplay(LOWORD(m.lParam), HIWORD(m.lParam));
-                RECT client{};
-                GetClientRect(hwnd, &client);
-                onSize(client.right, client.bottom);
-            } catch (ktCError* e) {
-                delete e;  // the old display stays until the next change
-            }
-        }
-        break;
-    case WMUS_REQ_SCOUT_LAYER:
-    case WMUS_REQ_UNIT_LAYER:
-        // The panel's layer buttons are the view menu's layer entries.
-        if (m.wParam < 6) {
-            const int layer = static_cast<int>(m.wParam);
-            const bool scout = m.message == WMUS_REQ_SCOUT_LAYER;
-            const UINT first = scout ? ID_SCOUT_VERY_HIGH : ID_UNIT_VERY_HIGH;
-            const UINT next = scout ? ID_SCOUT_HIGH : ID_UNIT_HIGH;
-            onMenuCommand(static_cast<int>(layer == 0 ? first : next + layer - 1));
-        }
-        return 1;
-    case WMUS_REQ_ECM_AREA:
-    case WMUS_REQ_INTERCEPT_AREA:
-        // One side of the area display on or off: own, allied or enemy.
-        if (VNQCGame* game = theGame(); game && game->isRunning() && m.wParam < 3) {
-            const bool ecm = m.message == WMUS_REQ_ECM_AREA;
-            uint8_t& mask = ecm ? game->ecmAreaMask() : game->interceptionAreaMask();
-            mask ^= static_cast<uint8_t>(1u << m.wParam);
-            repaintMap();
-            if (infoPanel_ && infoPanel_->hwnd)
-                PostMessageA(infoPanel_->hwnd, ecm ? WMUS_PANEL_ECM_LATCHES : WMUS_PANEL_INTERCEPT_LATCHES, 0, 0);
-        }
-        return 1;
+        onDisplayChange(LOWORD(m.lParam), HIWORD(m.lParam));
+        return 0;
     case WM_GETMINMAXINFO: {
         auto* limits = reinterpret_cast<MINMAXINFO*>(m.lParam);
         limits->ptMinTrackSize = POINT{400, 300};
@@ -308,7 +281,7 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
             PostMessageA(mapWindow_->hwnd, WMUS_NOTIFY_SCROLLKEY, m.wParam, 0);
             return 1;
         }
-        break;
+        return 0;
     case WM_INITMENUPOPUP:
         onInitMenuPopup(reinterpret_cast<HMENU>(m.wParam), LOWORD(m.lParam));
         m.result = 0;
@@ -316,15 +289,49 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
     case WM_EXITMENULOOP:
         if (VNQCGame* game = theGame()) game->setInputFlag(1);
         return 0;
+    case WM_DESTROY:
+        onDestroyWindow();
+        return 0;
+    default: return 0;
+    }
+}
+
+// The requests of the panels, the tool window and the start of the program.
+bool VNQCMainWindow::onShellRequest(const WindowMessage& m)
+{
+    switch (m.message) {
+    case WMUS_REQ_SCOUT_LAYER:
+    case WMUS_REQ_UNIT_LAYER:
+        // The panel's layer buttons are the view menu's layer entries.
+        if (m.wParam < 6) {
+            const int layer = static_cast<int>(m.wParam);
+            const bool scout = m.message == WMUS_REQ_SCOUT_LAYER;
+            const UINT first = scout ? ID_SCOUT_VERY_HIGH : ID_UNIT_VERY_HIGH;
+            const UINT next = scout ? ID_SCOUT_HIGH : ID_UNIT_HIGH;
+            onMenuCommand(static_cast<int>(layer == 0 ? first : next + layer - 1));
+        }
+        return true;
+    case WMUS_REQ_ECM_AREA:
+    case WMUS_REQ_INTERCEPT_AREA:
+        // One side of the area display on or off: own, allied or enemy.
+        if (VNQCGame* game = theGame(); game && game->isRunning() && m.wParam < 3) {
+            const bool ecm = m.message == WMUS_REQ_ECM_AREA;
+            uint8_t& mask = ecm ? game->ecmAreaMask() : game->interceptionAreaMask();
+            mask ^= static_cast<uint8_t>(1u << m.wParam);
+            repaintMap();
+            if (infoPanel_ && infoPanel_->hwnd)
+                PostMessageA(infoPanel_->hwnd, ecm ? WMUS_PANEL_ECM_LATCHES : WMUS_PANEL_INTERCEPT_LATCHES, 0, 0);
+        }
+        return true;
     case WMUS_END_ACTION_PHASE:
         confirmEndActionPhase();
-        return 1;
+        return true;
     case WMUS_END_TURN:
         confirmEndTurn();
-        return 1;
+        return true;
     case WMUS_CREATE_CHILDREN:
         createChildWindows();
-        return 1;
+        return true;
     case WMUS_OPEN_START_FLOW:
         try {
             if (newGame(false)) showPanels();
@@ -334,47 +341,61 @@ int VNQCMainWindow::onMessage(WindowMessage& m)
         // A desktop that moved the window aside for the dialogs gets it
         // back over the whole work area.
         placeOverWorkArea();
-        return 1;
+        return true;
     case WMUS_TOGGLE_HISTORYOPTION:
         toolWindows_.toggleCompanion(SlotHistory);
-        return 1;
+        return true;
     case WMUS_TOGGLE_TROOPLISTOPTION:
         toolWindows_.toggleCompanion(SlotTroopList);
-        return 1;
+        return true;
     case WMUS_TOGGLE_LANDLISTOPTION:
         toolWindows_.toggleCompanion(SlotLandList);
-        return 1;
+        return true;
     case WMUS_TOGGLE_STRATEGIC_SCREEN:
         toggleStrategicScreen();
-        return 1;
+        return true;
     case WMUS_OPEN_SAVE_BY_ID:
         openSavedGameById(static_cast<int>(m.wParam), static_cast<int>(m.lParam));
-        return 1;
-    case WM_DESTROY:
-        for (UINT_PTR timer :
-             {kGameEndTimer, kRulesTimer, kMenuLockTimer, kQuitRetryTimer, kContinueRetryTimer, kCloseWaitTimer})
-            KillTimer(hwnd, timer);
-        menuTimerArmed_ = false;
-        releaseMenuMapLock();
-        // A battle request still waiting is not left hanging.
-        if (battlePending_.load()) endBattleAnimation();
-        realFightStop();
-        // The children and the tool windows die with the window; their
-        // objects delete themselves.
-        infoPanel_ = nullptr;
-        mapWindow_ = nullptr;
-        strategicPanel_ = nullptr;
-        toolWindows_.forgetAll();
-        // The quit has normally ended the music player already; a window
-        // destroyed any other way ends it here, waiting at most about 3 s.
-        shutDownMusic();
-        if (sound_) sound_->closeDevices();
-        return 0;
-    default:
-        return 0;
+        return true;
+    default: return false;
     }
-    // A case that breaks leaves the message to the default handling.
-    return 0;
+}
+
+// Another screen size: the map's display is made again for it and the map
+// fills the client area as before.
+void VNQCMainWindow::onDisplayChange(int width, int height)
+{
+    if (!mapWindow_ || !mapWindow_->hwnd) return;
+    try {
+        mapWindow_->rebuildDisplay(width, height);
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        onSize(client.right, client.bottom);
+    } catch (ktCError* e) {
+        delete e;  // the old display stays until the next change
+    }
+}
+
+void VNQCMainWindow::onDestroyWindow()
+{
+    for (UINT_PTR timer :
+         {kGameEndTimer, kRulesTimer, kMenuLockTimer, kQuitRetryTimer, kContinueRetryTimer, kCloseWaitTimer})
+        KillTimer(hwnd, timer);
+    menuTimerArmed_ = false;
+    releaseMenuMapLock();
+    // A battle request still waiting is not left hanging.
+    if (battlePending_.load()) endBattleAnimation();
+    realFightStop();
+    // The children and the tool windows die with the window; their
+    // objects delete themselves.
+    infoPanel_ = nullptr;
+    mapWindow_ = nullptr;
+    strategicPanel_ = nullptr;
+    toolWindows_.forgetAll();
+    // The quit has normally ended the music player already; a window
+    // destroyed any other way ends it here, waiting at most about 3 s.
+    shutDownMusic();
+    if (sound_) sound_->closeDevices();
 }
 
 void VNQCMainWindow::closeToolWindowAndNotify(ToolWindowSlot slot, UINT toolNotice)

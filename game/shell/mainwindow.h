@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+class VNQCGame;
 class VNQCGameSound;
 class VNQCInfoPanelWindow;
 class VNQCMapWindow;
@@ -241,6 +242,25 @@ private:
     // The rule information window; in developer mode with Shift held the
     // rule dialog on the running game's rules instead.
     void ruleInfoCommand();
+    // The window of a window command: the rule information as ruleInfoCommand
+    // opens it, any other toggled.
+    void toggleWindowOfSlot(ToolWindowSlot slot, UINT toolNotice);
+    // The steps of startGameFromFile: false when the file is not read or
+    // the user gives the start up.
+    bool openCampaignFile(VNQCGame& game, const std::string& path);
+    bool openScenarioFile(VNQCGame& game, const std::string& path);
+    bool openMapFile(VNQCGame& game, const std::string& path, int fileKind, bool withMoveLimit);
+    void keepCustomMusic(VNQCGame& game);
+    // The menu commands by group, each true when id is one of its own.
+    bool windowMenuCommand(int id);
+    bool fileMenuCommand(int id);
+    bool viewMenuCommand(VNQCGame& game, int id);
+    bool layerMenuCommand(VNQCGame& game, int id);
+    bool turnMenuCommand(VNQCGame& game, int id);
+    bool setupMenuCommand(VNQCGame& game, int id);
+    bool helpMenuCommand(int id);
+    void switchPlayMode(VNQCGame& game, bool simpleSwitch);
+    void openHomePage();
     // The map window's view into the game, for the save to keep.
     void keepViewPosition();
     // The tool window's requests; true when m was one of them.
@@ -260,6 +280,11 @@ private:
     bool onFlowMessage(WindowMessage& m);
     bool onToolMessage(const WindowMessage& m);
     bool onCampaignMessage(const WindowMessage& m);
+    int onWindowsMessage(WindowMessage& m);
+    // The panels' and the tool window's requests; true when m was one of them.
+    bool onShellRequest(const WindowMessage& m);
+    void onDisplayChange(int width, int height);
+    void onDestroyWindow();
     void onTimer(UINT_PTR id);
     bool onSysCommand(WPARAM command);
     void refreshWeaponList(UINT windowMessage);

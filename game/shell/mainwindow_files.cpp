@@ -57,6 +57,14 @@ std::string fileNamePart(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A start given up after its file was read leaves no half-set game behind.
+bool abandonStart(VNQCGame& game)
+{
+    game.resetGameState();
+    game.clearCampaignState();
+    return false;
+}
+
 }  // namespace
 
 SetupSteps& setupSteps()
@@ -151,92 +159,100 @@ bool VNQCMainWindow::startGameFromFile(const std::string& path, int fileKind, bo
     game->setViewPosition(0, 0);
     // With the move limit a scenario starts as a map.
     if (withMoveLimit && fileKind == GameFileScenario) fileKind = GameFileNormal;
-    auto fail = [&] {
-        game->resetGameState();
-        game->clearCampaignState();
-        return false;
-    };
-    switch (fileKind) {
-    case GameFileCampaign: {
-        game->setGameKind(GameKind::Campaign);
-        if (!game->loadCampaignFile(path)) return false;
-        game->setGameKind(GameKind::Campaign);
-        game->setLastSavePath("");
-        // The briefing opens when the campaign has texts and the briefing
-        // dialog is there; otherwise its map settings list.
-        bool goOn = false;
-        // In world mode the briefing is where the user's side is chosen.
-        if ((game->hasScenarioTexts() || game->isTransferredCampaign()) && hasBriefingStep()) {
-            goOn = runBriefing(this);
-        } else {
-            goOn = runMapSettingsList(this, 1, 0).ok;
-        }
-        if (!goOn) return fail();
-        break;
-    }
-    case GameFileScenario: {
-        game->setGameKind(GameKind::Scenario);
-        if (!game->loadMapFile(path)) return false;
-        game->setGameKind(GameKind::Scenario);
-        game->setLastSavePath("");
-        game->clearCampaignState();
-        // A scenario without texts has no briefing to show, except in world
-        // mode, where the briefing lets the user choose a side.
-        const bool goOn = (!game->hasScenarioTexts() && !game->isTransferredCampaign()) || runBriefing(this);
-        if (!goOn) return fail();
-        break;
-    }
-    default: {
-        game->setGameKind(fileKind == GameFileShuffle ? GameKind::ShuffleCampaign : GameKind::FreeMap);
-        if (!game->loadMapFile(path)) return false;
-        if (fileKind != GameFileShuffle && withMoveLimit && moveLimitChoice().on)
-            game->setMoveLimit(true, moveLimitChoice().count);
-        game->setLastSavePath("");
-        if (fileKind == GameFileShuffle) {
-            if (game->isNetworkPlay()) return fail();
-            // Only the first user country stays one.
-            bool first = true;
-            for (int c = 0; c < kCountryCount; ++c) {
-                CountryRecord& country = game->country(c);
-                if (country.control != ControlUser) continue;
-                if (!first) country.control = ControlComputer;
-                first = false;
-            }
-            // Every map after the first plays by the rules chosen there.
-            game->applyShuffleRules();
-        } else {
-            game->clearCampaignState();
-        }
-        if (game->isNetworkPlay()) {
-            if (!runMapSettings(this, 0)) return fail();
-        } else {
-            const MapSettingsListAnswer answer = runMapSettingsList(this, 1, 1);
-            if (!answer.ok) return fail();
-            if (answer.details && !runMapSettings(this, 0)) return fail();
-        }
-        // What the settings made of the rules carries to the next map.
-        if (fileKind == GameFileShuffle) game->keepShuffleRules();
-        break;
-    }
-    }
-    // A country's own music of the scenario's list; the name is checked
-    // when the music is played (only a plain file name of the program
-    // folder plays).
-    GameProgress& progress = game->progress();
-    const std::vector<std::string>& custom = game->customBgmNames();
-    for (int c = 0; c < kCountryCount; ++c) {
-        const int choice = game->country(c).anthem;
-        if (!game->isTakingPart(c) || choice < 50) continue;
-        const size_t entry = static_cast<size_t>(choice - 50);
-        if (entry >= custom.size()) continue;
-        std::snprintf(progress.customMusic[c], sizeof progress.customMusic[c], "%s", custom[entry].c_str());
-    }
+    const bool ready = fileKind == GameFileCampaign   ? openCampaignFile(*game, path)
+                       : fileKind == GameFileScenario ? openScenarioFile(*game, path)
+                                                      : openMapFile(*game, path, fileKind, withMoveLimit);
+    if (!ready) return false;
+    keepCustomMusic(*game);
     // A game of any other kind ends a shuffle campaign.
     game->setShuffleActive(fileKind == GameFileShuffle);
     game->setSavedFlag(0);
     game->startSession();
     updateTitle();
     return true;
+}
+
+bool VNQCMainWindow::openCampaignFile(VNQCGame& game, const std::string& path)
+{
+    game.setGameKind(GameKind::Campaign);
+    if (!game.loadCampaignFile(path)) return false;
+    game.setGameKind(GameKind::Campaign);
+    game.setLastSavePath("");
+    // The briefing opens when the campaign has texts and the briefing
+    // dialog is there; otherwise its map settings list.
+    bool goOn = false;
+    // In world mode the briefing is where the user's side is chosen.
+    if ((game.hasScenarioTexts() || game.isTransferredCampaign()) && hasBriefingStep()) {
+        goOn = runBriefing(this);
+    } else {
+        goOn = runMapSettingsList(this, 1, 0).ok;
+    }
+    if (!goOn) return abandonStart(game);
+    return true;
+}
+
+bool VNQCMainWindow::openScenarioFile(VNQCGame& game, const std::string& path)
+{
+    game.setGameKind(GameKind::Scenario);
+    if (!game.loadMapFile(path)) return false;
+    game.setGameKind(GameKind::Scenario);
+    game.setLastSavePath("");
+    game.clearCampaignState();
+    // A scenario without texts has no briefing to show, except in world
+    // mode, where the briefing lets the user choose a side.
+    const bool goOn = (!game.hasScenarioTexts() && !game.isTransferredCampaign()) || runBriefing(this);
+    if (!goOn) return abandonStart(game);
+    return true;
+}
+
+// A free map or the first map of a shuffle campaign, through the map settings.
+bool VNQCMainWindow::openMapFile(VNQCGame& game, const std::string& path, int fileKind, bool withMoveLimit)
+{
+    game.setGameKind(fileKind == GameFileShuffle ? GameKind::ShuffleCampaign : GameKind::FreeMap);
+    if (!game.loadMapFile(path)) return false;
+    if (fileKind != GameFileShuffle && withMoveLimit && moveLimitChoice().on)
+        game.setMoveLimit(true, moveLimitChoice().count);
+    game.setLastSavePath("");
+    if (fileKind == GameFileShuffle) {
+        if (game.isNetworkPlay()) return abandonStart(game);
+        // Only the first user country stays one.
+        bool first = true;
+        for (int c = 0; c < kCountryCount; ++c) {
+            CountryRecord& country = game.country(c);
+            if (country.control != ControlUser) continue;
+            if (!first) country.control = ControlComputer;
+            first = false;
+        }
+        // Every map after the first plays by the rules chosen there.
+        game.applyShuffleRules();
+    } else {
+        game.clearCampaignState();
+    }
+    if (game.isNetworkPlay()) {
+        if (!runMapSettings(this, 0)) return abandonStart(game);
+    } else {
+        const MapSettingsListAnswer answer = runMapSettingsList(this, 1, 1);
+        if (!answer.ok) return abandonStart(game);
+        if (answer.details && !runMapSettings(this, 0)) return abandonStart(game);
+    }
+    // What the settings made of the rules carries to the next map.
+    if (fileKind == GameFileShuffle) game.keepShuffleRules();
+    return true;
+}
+
+// A country's own music of the scenario's list; the name is checked when
+// the music is played (only a plain file name of the program folder plays).
+void VNQCMainWindow::keepCustomMusic(VNQCGame& game)
+{
+    GameProgress& progress = game.progress();
+    const std::vector<std::string>& custom = game.customBgmNames();
+    for (int c = 0; c < kCountryCount; ++c) {
+        const int choice = game.country(c).anthem;
+        if (!game.isTakingPart(c) || choice < 50) continue;
+        const size_t entry = static_cast<size_t>(choice - 50);
+        if (entry >= custom.size()) continue;
+        std::snprintf(progress.customMusic[c], sizeof progress.customMusic[c], "%s", custom[entry].c_str());
+    }
 }
 
 // ---- Loading ----

@@ -655,15 +655,17 @@ void VNQCMainWindow::ruleInfoCommand()
     toggleToolWindow(SlotRuleInfo, WMUS_TOOL_RULE_INFO_OPEN);
 }
 
+void VNQCMainWindow::toggleWindowOfSlot(ToolWindowSlot slot, UINT toolNotice)
+{
+    if (slot == SlotRuleInfo) ruleInfoCommand();
+    else toggleToolWindow(slot, toolNotice);
+}
+
 bool VNQCMainWindow::toggleWindowOfToolRequest(UINT request)
 {
     for (const WindowCommand& command : kWindowCommands) {
         if (!command.toolRequest || command.toolRequest != request) continue;
-        if (command.slot == SlotRuleInfo) {
-            ruleInfoCommand();
-            return true;
-        }
-        toggleToolWindow(command.slot, command.toolNotice);
+        toggleWindowOfSlot(command.slot, command.toolNotice);
         return true;
     }
     return false;
@@ -698,80 +700,85 @@ void VNQCMainWindow::toggleVisualMap()
 
 int VNQCMainWindow::onMenuCommand(int id)
 {
+    if (windowMenuCommand(id)) return 1;
+    VNQCGame* game = theGame();
+    if (!game) return 0;
+    const bool handled = fileMenuCommand(id) || viewMenuCommand(*game, id) || layerMenuCommand(*game, id) ||
+                         turnMenuCommand(*game, id) || setupMenuCommand(*game, id) || helpMenuCommand(id);
+    return handled ? 1 : 0;
+}
+
+bool VNQCMainWindow::windowMenuCommand(int id)
+{
     VNQCGame* game = theGame();
     for (const WindowCommand& command : kWindowCommands) {
         if (static_cast<int>(command.id) != id) continue;
-        if (command.slot == SlotAutoMove && !(game && game->isRunning() && game->isWaitingForUserPhase())) return 1;
-        if (command.slot == SlotRuleInfo) {
-            ruleInfoCommand();
-            return 1;
-        }
-        toggleToolWindow(command.slot, command.toolNotice);
-        return 1;
+        if (command.slot == SlotAutoMove && !(game && game->isRunning() && game->isWaitingForUserPhase())) return true;
+        toggleWindowOfSlot(command.slot, command.toolNotice);
+        return true;
     }
-    if (!game) return 0;
-    if (id >= ID_ANALYSIS_FIRST && id <= ID_ANALYSIS_LAST) {
-        game->setMapDisplayMode(id - ID_ANALYSIS_FIRST);
-        repaintMap();
-        return 1;
-    }
-    const bool running = game->isRunning();
-    const bool userWaits = running && game->isWaitingForUserPhase() && !game->isBusy();
-    const bool battlefield = !game->isStrategicScreenShown();
+    return false;
+}
+
+bool VNQCMainWindow::fileMenuCommand(int id)
+{
     switch (id) {
     case ID_NEW_GAME:
         if (newGame(false)) showPanels();
-        return 1;
+        return true;
     case ID_LOAD_GAME:
         if (loadGame(false, -1, -1, false)) showPanels();
-        return 1;
-    case ID_SAVE_GAME:
-        saveGame();
-        return 1;
-    case ID_SAVE_GAME_AS:
-        saveGameAs();
-        return 1;
-    case ID_CLOSE_GAME:
-        closeGame();
-        return 1;
-    case ID_EXIT:
-        quit();
-        return 1;
-    case ID_SCALE_LARGE:
-        setHexWidth(16);
-        return 1;
-    case ID_SCALE_MEDIUM:
-        setHexWidth(32);
-        return 1;
-    case ID_SCALE_SMALL:
-        setHexWidth(48);
-        return 1;
+        return true;
+    case ID_SAVE_GAME: saveGame(); return true;
+    case ID_SAVE_GAME_AS: saveGameAs(); return true;
+    case ID_CLOSE_GAME: closeGame(); return true;
+    case ID_EXIT: quit(); return true;
+    default: return false;
+    }
+}
+
+bool VNQCMainWindow::viewMenuCommand(VNQCGame& game, int id)
+{
+    if (id >= ID_ANALYSIS_FIRST && id <= ID_ANALYSIS_LAST) {
+        game.setMapDisplayMode(id - ID_ANALYSIS_FIRST);
+        repaintMap();
+        return true;
+    }
+    const bool running = game.isRunning();
+    const bool battlefield = !game.isStrategicScreenShown();
+    switch (id) {
+    case ID_SCALE_LARGE: setHexWidth(16); return true;
+    case ID_SCALE_MEDIUM: setHexWidth(32); return true;
+    case ID_SCALE_SMALL: setHexWidth(48); return true;
     case ID_NEXT_SCALE:
-        if (running && battlefield) setHexWidth(game->hexSizeCode() == 0 ? 32 : game->hexSizeCode() == 1 ? 48 : 16);
-        return 1;
+        if (running && battlefield) setHexWidth(game.hexSizeCode() == 0 ? 32 : game.hexSizeCode() == 1 ? 48 : 16);
+        return true;
     case ID_VISUAL_MAP:
         if (running && battlefield) toggleVisualMap();
-        return 1;
-    case ID_HEX_FRAME:
-        flipMapOverlay(MapOverlay::HexFrame, true);
-        return 1;
-    case ID_SUPPLY_LINE:
-        flipMapOverlay(MapOverlay::SupplyLine, true);
-        return 1;
-    case ID_BORDER:
-        flipMapOverlay(MapOverlay::Border, true);
-        return 1;
+        return true;
+    case ID_HEX_FRAME: flipMapOverlay(MapOverlay::HexFrame, true); return true;
+    case ID_SUPPLY_LINE: flipMapOverlay(MapOverlay::SupplyLine, true); return true;
+    case ID_BORDER: flipMapOverlay(MapOverlay::Border, true); return true;
     case ID_CYCLE_LABELS:
         if (running) cycleMapLabels();
-        return 1;
+        return true;
     case ID_TERRAIN_LABEL:
     case ID_VICTORY_LABEL: {
         const GameOption option = id == ID_TERRAIN_LABEL ? OptMapOnLabel : OptMapOnWinLabel;
-        game->options().set(option, game->options().flag(option) ? 0 : 1);
+        game.options().set(option, game.options().flag(option) ? 0 : 1);
         repaintMap();
         if (id == ID_TERRAIN_LABEL) toolWindows_.notify(SlotToolWindow, WMUS_TOOL_LABELS);
-        return 1;
+        return true;
     }
+    default: return false;
+    }
+}
+
+// The layer choices of the view menu: the layers scouted, the layers whose
+// troops are shown, and the next ECM or interception areas.
+bool VNQCMainWindow::layerMenuCommand(VNQCGame& game, int id)
+{
+    switch (id) {
     case ID_SCOUT_VERY_HIGH:
     case ID_SCOUT_HIGH:
     case ID_SCOUT_LOW:
@@ -779,11 +786,11 @@ int VNQCMainWindow::onMenuCommand(int id)
     case ID_SCOUT_SEA:
     case ID_SCOUT_UNDERSEA: {
         const int layer = id == ID_SCOUT_VERY_HIGH ? 0 : id - ID_SCOUT_HIGH + 1;
-        game->scoutingLayerMask() ^= static_cast<uint8_t>(1u << layer);
+        game.scoutingLayerMask() ^= static_cast<uint8_t>(1u << layer);
         if (infoPanel_) PostMessageA(infoPanel_->hwnd, WMUS_PANEL_SCOUT_LATCHES, 0, 0);
-        ktCProfile(kEnvironmentSection, settingKey(SettingScoutLayerButtonInfo)).writeInt(game->scoutingLayerMask());
+        ktCProfile(kEnvironmentSection, settingKey(SettingScoutLayerButtonInfo)).writeInt(game.scoutingLayerMask());
         repaintMap();
-        return 1;
+        return true;
     }
     case ID_UNIT_VERY_HIGH:
     case ID_UNIT_HIGH:
@@ -792,131 +799,165 @@ int VNQCMainWindow::onMenuCommand(int id)
     case ID_UNIT_SEA:
     case ID_UNIT_UNDERSEA: {
         const int layer = id == ID_UNIT_VERY_HIGH ? 0 : id - ID_UNIT_HIGH + 1;
-        game->unitLayerMask() ^= static_cast<uint8_t>(1u << layer);
+        game.unitLayerMask() ^= static_cast<uint8_t>(1u << layer);
         if (infoPanel_) PostMessageA(infoPanel_->hwnd, WMUS_PANEL_UNIT_LATCHES, 0, 0);
         repaintMap();
-        return 1;
+        return true;
     }
     case ID_NEXT_ECM_DISPLAY:
     case ID_NEXT_INTERCEPT_DISPLAY: {
-        if (!running || !battlefield) return 1;
+        if (!game.isRunning() || game.isStrategicScreenShown()) return true;
         const bool ecm = id == ID_NEXT_ECM_DISPLAY;
-        if (!ecm && !game->rule(RuleInterception)) return 1;
-        uint8_t& mask = ecm ? game->ecmAreaMask() : game->interceptionAreaMask();
+        if (!ecm && !game.rule(RuleInterception)) return true;
+        uint8_t& mask = ecm ? game.ecmAreaMask() : game.interceptionAreaMask();
         mask = nextAreaMask(mask);
         repaintMap();
         if (infoPanel_) PostMessageA(infoPanel_->hwnd, ecm ? WMUS_PANEL_ECM_LATCHES : WMUS_PANEL_INTERCEPT_LATCHES, 0, 0);
-        return 1;
+        return true;
     }
+    default: return false;
+    }
+}
+
+// The commands of the user's turn and of the computer's turns.
+bool VNQCMainWindow::turnMenuCommand(VNQCGame& game, int id)
+{
+    const bool running = game.isRunning();
+    const bool userWaits = running && game.isWaitingForUserPhase() && !game.isBusy();
+    const bool battlefield = !game.isStrategicScreenShown();
+    switch (id) {
     case ID_SUPPLY_ALL:
-        if (!userWaits || game->progress().phase != PhaseAction) return 1;
-        game->setSavedFlag(0);
-        game->resupplyCurrentCountry();
+        if (!userWaits || game.progress().phase != PhaseAction) return true;
+        game.setSavedFlag(0);
+        game.resupplyCurrentCountry();
         for (ToolWindowSlot slot : {SlotTroopList, SlotCountryInfo, SlotSenkaInfo}) toolWindows_.notify(slot, WMUS_INFO_REFRESH);
-        return 1;
+        return true;
     case ID_NEXT_TROOP:
         if (userWaits && battlefield) selectNextTroop();
-        return 1;
+        return true;
     case ID_NEXT_FACILITY:
         if (userWaits && battlefield) selectNextFacility();
-        return 1;
+        return true;
     case ID_DELEGATE_TURN:
-        if (userWaits) game->delegateActionPhase();
-        return 1;
+        if (userWaits) game.delegateActionPhase();
+        return true;
     case ID_UNDELEGATE:
         // During a battle the delegation ends with the battle.
-        if (game->deferDuringBattle(false)) return 1;
-        game->setDelegated(false);
+        if (game.deferDuringBattle(false)) return true;
+        game.setDelegated(false);
         closeThinkWindow(nullptr);
-        return 1;
+        return true;
     case ID_STOP:
-        if (game->deferDuringBattle(false)) return 1;  // carried out at the battle's end
-        if (toolWindows_.isOpen(SlotThinkProgress) && !game->isUiRequestPending()) {
+        if (game.deferDuringBattle(false)) return true;  // carried out at the battle's end
+        if (toolWindows_.isOpen(SlotThinkProgress) && !game.isUiRequestPending()) {
             toolWindows_.notify(SlotThinkProgress, WMUS_THINK_FACE_WAITING);
-            game->setUiRequestPending();
+            game.setUiRequestPending();
         }
-        return 1;
+        return true;
     case ID_RESUME:
-        if (game->resumeStoppedTurn()) repaintMap();
+        if (game.resumeStoppedTurn()) repaintMap();
         toolWindows_.notify(SlotThinkProgress, WMUS_THINK_FACE_RUNNING);
-        return 1;
+        return true;
     case ID_CHANGE_PLAYER:
-        if (running && battlefield && !game->isBusy()) changePlayer();
-        return 1;
-    case ID_HELP:
-        // Only the help page of the program's own folder is opened.
-        ShellExecuteA(hwnd, "open", helpPagePath().c_str(), nullptr, nullptr, SW_SHOW);
-        return 1;
-    case ID_WEB_PAGE: {
-        std::string home, probe;
-        ktCProfile(kEnvironmentSection, "HomePageUrl").readString(home);
-        ktCProfile(kEnvironmentSection, "ConnectionProbeUrl").readString(probe);
-        if (probe.empty()) probe = home;
-        if (!isWebAddress(home)) return 1;
-        if (isInternetReachable(probe)) {
-            ShellExecuteA(hwnd, "open", home.c_str(), nullptr, nullptr, SW_SHOW);
-        } else {
-            showMessageBox(this, "インターネットに接続されていません。", "注意", MB_OK | MB_SYSTEMMODAL);
-        }
-        return 1;
+        if (running && battlefield && !game.isBusy()) changePlayer();
+        return true;
+    case ID_ORDERS:
+        // The briefing to look at: a campaign's, a scenario's or a shuffle map's.
+        if (running && game.gameKind() != GameKind::FreeMap && !isThinking()) showBriefing(this, 1);
+        return true;
+    default: return false;
     }
+}
+
+// The settings and editors; most of them are open between games only.
+bool VNQCMainWindow::setupMenuCommand(VNQCGame& game, int id)
+{
+    const bool running = game.isRunning();
+    switch (id) {
     case ID_MODE_SWITCH:
-    case ID_MODE_SWITCH2: {
-        if (running) return 1;
-        int mode = PlayNormal;
-        const char* question = nullptr;
-        if (id == ID_MODE_SWITCH) {
-            mode = game->isSimplePlay() ? PlayNormal : PlaySimple;
-        } else {
-            mode = game->playMode() == PlayStrategic ? PlayNormal : PlayStrategic;
-        }
-        switch (mode) {
-        case PlaySimple: question = "ｼﾝﾌﾟﾙﾓｰﾄﾞへ切り替えを行います。\n切り替えには本ゲームの再起動が必要になります\nよろしいですか？"; break;
-        case PlayStrategic: question = "戦略ﾓｰﾄﾞへ切り替えを行います。\n切り替えには本ゲームの再起動が必要になります\nよろしいですか？"; break;
-        default: question = "通常ﾓｰﾄﾞへ切り替えを行います。\n切り替えには本ゲームの再起動が必要になります\nよろしいですか？"; break;
-        }
-        if (showMessageBox(this, question, "確認", MB_YESNO) != IDYES) return 1;
-        game->setRestartFlag();
-        game->setRequestedPlayMode(mode);
-        quit();
-        return 1;
-    }
+    case ID_MODE_SWITCH2:
+        if (!running) switchPlayMode(game, id == ID_MODE_SWITCH);
+        return true;
     case ID_RULE_CREATE:
         // The user's rule slots: edited between games only.
         if (!running) runRuleSlotWindow(this);
-        return 1;
+        return true;
     case ID_COMPOSITION:
         if (!running) runRatioPresetWindow(this);
-        return 1;
+        return true;
     case ID_MY_TROOPS:
     case ID_HARD_TROOPS:
         // The stored troops are looked at and renamed between games.
         if (!running) runMyTroopConfirmation(this, id == ID_HARD_TROOPS);
-        return 1;
-    case ID_NETWORK_GAME:
-        return 1;
+        return true;
+    case ID_NETWORK_GAME: return true;
     case ID_PRODUCT_EDIT:
     case ID_PRODUCT_READ:
     case ID_PRODUCT_WRITE: {
         // The production types are edited between games only.
         const int mode = id == ID_PRODUCT_EDIT ? 0 : id == ID_PRODUCT_READ ? 1 : 2;
-        if (!running && runProductionTypeEditor(this, mode))
-            toolWindows_.notify(SlotWeaponList, WMUS_INFO_REFRESH);
-        return 1;
+        if (!running && runProductionTypeEditor(this, mode)) toolWindows_.notify(SlotWeaponList, WMUS_INFO_REFRESH);
+        return true;
     }
     case ID_ENVIRONMENT:
-        if (!game->isStrategicScreenShown()) runEnvironmentSettings(this);
-        return 1;
+        if (!game.isStrategicScreenShown()) runEnvironmentSettings(this);
+        return true;
+    default: return false;
+    }
+}
+
+// The simple mode's switch flips between the simple and the normal mode,
+// the other between the strategic and the normal mode; the program starts
+// again in the mode chosen.
+void VNQCMainWindow::switchPlayMode(VNQCGame& game, bool simpleSwitch)
+{
+    int mode = PlayNormal;
+    if (simpleSwitch) {
+        mode = game.isSimplePlay() ? PlayNormal : PlaySimple;
+    } else {
+        mode = game.playMode() == PlayStrategic ? PlayNormal : PlayStrategic;
+    }
+    const char* question = nullptr;
+    switch (mode) {
+    case PlaySimple: question = "ｼﾝﾌﾟﾙﾓｰﾄﾞへ切り替えを行います。\n切り替えには本ゲームの再起動が必要になります\nよろしいですか？"; break;
+    case PlayStrategic: question = "戦略ﾓｰﾄﾞへ切り替えを行います。\n切り替えには本ゲームの再起動が必要になります\nよろしいですか？"; break;
+    default: question = "通常ﾓｰﾄﾞへ切り替えを行います。\n切り替えには本ゲームの再起動が必要になります\nよろしいですか？"; break;
+    }
+    if (showMessageBox(this, question, "確認", MB_YESNO) != IDYES) return;
+    game.setRestartFlag();
+    game.setRequestedPlayMode(mode);
+    quit();
+}
+
+bool VNQCMainWindow::helpMenuCommand(int id)
+{
+    switch (id) {
+    case ID_HELP:
+        // Only the help page of the program's own folder is opened.
+        ShellExecuteA(hwnd, "open", helpPagePath().c_str(), nullptr, nullptr, SW_SHOW);
+        return true;
+    case ID_WEB_PAGE: openHomePage(); return true;
     case ID_VERSION: {
         VNQCAboutDialog about(this);
         about.run();
-        return 1;
+        return true;
     }
-    case ID_ORDERS:
-        // The briefing to look at: a campaign's, a scenario's or a shuffle map's.
-        if (running && game->gameKind() != GameKind::FreeMap && !isThinking()) showBriefing(this, 1);
-        return 1;
-    default:
-        return 0;
+    default: return false;
+    }
+}
+
+// The home page of the settings, opened only when it is a web address and
+// the connection probe reaches the internet.
+void VNQCMainWindow::openHomePage()
+{
+    std::string home, probe;
+    ktCProfile(kEnvironmentSection, "HomePageUrl").readString(home);
+    ktCProfile(kEnvironmentSection, "ConnectionProbeUrl").readString(probe);
+    if (probe.empty()) probe = home;
+    if (!isWebAddress(home)) return;
+    if (isInternetReachable(probe)) {
+        ShellExecuteA(hwnd, "open", home.c_str(), nullptr, nullptr, SW_SHOW);
+    } else {
+        showMessageBox(this, "インターネットに接続されていません。", "注意", MB_OK | MB_SYSTEMMODAL);
     }
 }

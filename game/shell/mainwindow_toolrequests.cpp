@@ -4,7 +4,6 @@
 // here send no flip back; a window toggle reports the slot's state, which
 // the latch takes whatever it was.
 #include "game/data/game.h"
-#include "game/infowin/toolwindow.h"
 #include "game/shell/mainwindow.h"
 #include "game/shell/toolwindows.h"
 

@@ -14,19 +14,6 @@ VNQCNoticeDialog::VNQCNoticeDialog(int templateId, ktCWindow* owner)
     habits.keepInWorkArea = true;
 }
 
-int VNQCNoticeDialog::run()
-{
-    result = 0;
-    if (!runModal()) return 0;
-    return result;
-}
-
-void VNQCNoticeDialog::end(int value)
-{
-    result = value;
-    endModal();
-}
-
 void VNQCNoticeDialog::placeOverOwner(int width, int height)
 {
     RECT area{};

@@ -13,15 +13,13 @@ public:
     // (or the visible one of the event notice).
     VNQCNoticeDialog(int templateId, ktCWindow* owner);
 
-    // Runs the notice to its end; its result (1 closed by itself or by a
-    // click, 0 by a close request).
-    int run();
+    // Its run() answers 1 when it closed by itself or by a click, 0 by a
+    // close request.
 
 protected:
     // Paint, erase-background, hit test, moving and close request; true
     // when handled. picture: what the window shows (null: nothing).
     bool onNoticeMessage(WindowMessage& m, ktCBitmap* picture, int originX = 0, int originY = 0);
-    void end(int value);
     // The windows that close by their buttons are dragged by any point;
     // the others take a click to close.
     bool dragByAnyPoint_ = false;

@@ -66,12 +66,6 @@ VNQCSmallModalDialog::VNQCSmallModalDialog(int templateId, ktCWindow* owner, int
     habits.keepInWorkArea = true;
 }
 
-void VNQCSmallModalDialog::end(int value)
-{
-    result = value;
-    endModal();
-}
-
 int VNQCSmallModalDialog::onMessage(WindowMessage& m)
 {
     switch (m.message) {

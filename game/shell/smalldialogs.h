@@ -13,9 +13,6 @@ public:
     VNQCSmallModalDialog(int templateId, ktCWindow* owner, int closeValue);
     int onMessage(WindowMessage& m) override;
 
-protected:
-    void end(int value);
-
 private:
     int closeValue_;
 };
