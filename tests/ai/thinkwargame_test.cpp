@@ -313,15 +313,15 @@ TEST_P(ComputerGame, PlaysWithoutAnImpossibleTroopAndTheSameTwice)
 }
 
 INSTANTIATE_TEST_SUITE_P(BundledMaps, ComputerGame,
-                         testing::Values(MapCase{"Strait24x18", "strait.dm3", 0, 240000},
+                         testing::Values(MapCase{"Strait24x18", "strait.dm3", 0, 240000, 0, true},
                                          MapCase{"Archipelago64x48", "archipelago.dm3", 0, 300000}),
                          [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 
-// Games that a country wins before the turn limit, by taking the last
-// enemy capital: the bundled maps played as a new game plays them, with
-// the rules their files carry.
+// A game that a country wins before the turn limit, by taking the last
+// enemy capital, as the strait game above is: the bundled maps played as a
+// new game plays them, with the rules their files carry.
 INSTANTIATE_TEST_SUITE_P(Victories, ComputerGame,
-                         testing::Values(MapCase{"Tundra44x36", "tundra.dm3", 0, 240000, 0, true}),
+                         testing::Values(MapCase{"Front72x56", "front.dm3", 0, 240000, 0, true}),
                          [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 
 // On the 256 x 256 map (1,000 troops a country) a whole turn of all eight
