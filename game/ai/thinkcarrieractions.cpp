@@ -1,6 +1,7 @@
 #include "game/ai/thinkcarrieractions.h"
 
 #include "game/ai/destinationsearches.h"
+#include "game/ai/rangesearches.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkobjective.h"
 #include "game/ai/thinkoccupation.h"
@@ -45,6 +46,38 @@ HexPoint carrierStopNear(VNQCGame& game, int country, int carrier, const VNQCMov
         found = {x, y};
     });
     return found;
+}
+
+// Where the carrier meets the passenger or sets it down next to a target:
+// of the hexes around the target that the passenger reaches on its fuel
+// and where the carrier's unit type can be based, the cheapest for the
+// passenger that the carrier's range reaches (or the carrier's own hex).
+// A passenger whose fuel reaches no such hex is met on the first hex by
+// the target, ring by ring, where the carrier may stop.
+// The base search with its hits left in the order found: only the first
+// the carrier reaches is wanted, and a whole sort of a wide walk is dear.
+class PassengerBaseSearch : public VNQCBaseReachSearch {
+public:
+    using VNQCBaseReachSearch::VNQCBaseReachSearch;
+
+protected:
+    void result() override {}
+};
+
+HexPoint baseWithinPassengerReach(VNQCGame& game, int country, int carrier, const UnitTypeRecord& carrierType,
+                                  const VNQCMoveRange& range, int passenger, int col, int row, int minRadius, int reach)
+{
+    const TroopRecord& c = game.troop(country, carrier);
+    const int fuel = game.troop(country, passenger).fuel;
+    PassengerBaseSearch bases(game, country, passenger, col, row, fuel, carrierType);
+    bases.setMinRadius(minRadius);
+    bases.runAt(col, row, fuel);
+    const int first = bases.firstByValueThat([&](const HexAreaHit& hit) {
+        return (hit.col == c.col && hit.row == c.row) || range.isMarked(hit.col, hit.row);
+    });
+    if (first >= 0) return {bases.hit(first).col, bases.hit(first).row};
+    if (bases.resultCount() > 0) return {-1, -1};
+    return carrierStopNear(game, country, carrier, range, col, row, minRadius, reach);
 }
 
 }  // namespace
@@ -209,7 +242,7 @@ void VNQCThinkProcActionCarryInfantry::setDown(int p, int minRadius, int reach)
         if (!fac.hasOwner() || g.isEnemy(country, fac.ownerCountry())) tc = fac.col, tr = fac.row;
     }
     if (tc < 0 && !landingTarget(p, tc, tr)) return;
-    HexPoint drop = carrierStopNear(g, country, troop, *rangeA, tc, tr, minRadius, reach);
+    HexPoint drop = baseWithinPassengerReach(g, country, troop, *selfType(), *rangeA, p, tc, tr, minRadius, reach);
     if (drop.col < 0) drop = {tc, tr};
     if (t.col != drop.col || t.row != drop.row) moveAndAct(drop.col, drop.row, GoalMove, 0, 0, 0);
     if (t.col != drop.col || t.row != drop.row) return;
@@ -234,7 +267,8 @@ void VNQCThinkProcActionCarryInfantry::pickUp(int p, int minRadius, int reach)
         delivery.run();
         meet = {delivery.pickupCol, delivery.pickupRow};
     }
-    if (meet.col < 0) meet = carrierStopNear(g, country, troop, *rangeA, pt.col, pt.row, minRadius, reach);
+    if (meet.col < 0)
+        meet = baseWithinPassengerReach(g, country, troop, *selfType(), *rangeA, p, pt.col, pt.row, minRadius, reach);
     if (meet.col < 0) return;
     if (t.col != meet.col || t.row != meet.row) moveAndAct(meet.col, meet.row, GoalMove, 0, 0, 0);
     if (t.col != meet.col || t.row != meet.row) return;

@@ -76,7 +76,7 @@ struct Field {
         std::string t = "size " + std::to_string(width) + " " + std::to_string(height) + "\nturns " + std::to_string(turns) + "\n";
         t += "country 0 " + u8(u8"青の国") + " comp funds=5000\n";
         t += "country 1 " + u8(u8"赤の国") + " user funds=5000\n";
-        t += u8(u8"legend . 平地\nlegend C 首都\nlegend T 都市\nlegend R 深い河\nterrain\n");
+        t += u8(u8"legend . 平地\nlegend C 首都\nlegend T 都市\nlegend R 深い河\nlegend f 森林\nterrain\n");
         for (const std::string& r : rows) t += r + "\n";
         // Country 0 owns the western third, country 1 the eastern corner.
         if (!territory) return t + troopLines();
@@ -127,12 +127,13 @@ int findTroop(VNQCGame& game, int list, int type)
 
 // ---- Carrier ----
 
-// A field with an unowned city at (20, 4) for the infantry to take, an
-// infantry troop and an armoured carrier of country 0.
-bool loadCarrierField(GameHarness& h, HexPoint infantryAt, HexPoint carrierAt, int& infantry, int& carrier)
+// A field with an unowned city (at (20, 4) unless told) for the infantry
+// to take, an infantry troop and an armoured carrier of country 0.
+bool loadCarrierField(GameHarness& h, HexPoint infantryAt, HexPoint carrierAt, int& infantry, int& carrier,
+                      HexPoint city = {20, 4})
 {
     Field f(24, 9);
-    f.rows[4][20] = 'T';
+    f.rows[city.row][city.col] = 'T';
     f.troop(0, kInfantry, infantryAt.col, infantryAt.row);
     f.troop(0, kCarrierVehicle, carrierAt.col, carrierAt.row);
     if (!load(h, f.text())) return false;
@@ -145,13 +146,16 @@ TEST(WarActions, ACarrierPicksUpInfantryAndSetsItDownByAFacility)
 {
     GameHarness h(PlayNormal);
     int infantry = -1, carrier = -1;
-    ASSERT_TRUE(loadCarrierField(h, {3, 4}, {5, 2}, infantry, carrier));
+    // The city within the infantry's fuel of its capital (1, 4), where it
+    // refuels: a passenger that runs low gets off to walk back there by its
+    // own rule, whichever row the carrier rides along.
+    const HexPoint city{16, 4};
+    ASSERT_TRUE(loadCarrierField(h, {3, 4}, {5, 2}, infantry, carrier, city));
     h.setControl(1, ControlAbsent);
     h.start();
     bool carried = false, setDown = false;
     int faults = 0;
     std::string fault;
-    const HexPoint city{20, 4};
     int startDistance = hexDistance({3, 4}, city), droppedDistance = 0;
     playHeldComputerTurns(h, 12, 60000, [&](VNQCGame& g) {
         const std::vector<std::string> bad = troopInvariantFaults(g);
@@ -175,6 +179,49 @@ TEST(WarActions, ACarrierPicksUpInfantryAndSetsItDownByAFacility)
     EXPECT_LE(droppedDistance, 4);
     EXPECT_LT(droppedDistance, startDistance);
 }
+
+// The carrier meets its passenger where the passenger is soonest, not on
+// the first hex by it where the carrier may stop: every hex beside the
+// infantry but one is forest, and the carrier stops on the open one,
+// wherever it lies around the infantry.
+class CarrierMeeting : public testing::TestWithParam<int> {};
+
+TEST_P(CarrierMeeting, TheCarrierStopsWhereThePassengerWalksLeast)
+{
+    const HexPoint infantryAt{6, 4};
+    Field f(24, 9);
+    f.rows[4][20] = 'T';
+    HexPoint open{};
+    for (int d = 0; d < 6; ++d) {
+        HexPoint n{};
+        ASSERT_GE(hexNeighbour(n, infantryAt.col, infantryAt.row, d, f.width, f.height).col, 0);
+        if (d == GetParam()) open = n;
+        else f.rows[n.row][n.col] = 'f';
+    }
+    f.troop(0, kInfantry, infantryAt.col, infantryAt.row);
+    // Near enough to reach every hex beside the infantry, forest or not.
+    f.troop(0, kCarrierVehicle, 6, 1);
+    GameHarness h(PlayNormal);
+    ASSERT_TRUE(load(h, f.text()));
+    const int infantry = findTroop(h.game(), 0, kInfantry), carrier = findTroop(h.game(), 0, kCarrierVehicle);
+    ASSERT_GE(infantry, 0);
+    ASSERT_GE(carrier, 0);
+    h.setControl(1, ControlAbsent);
+    h.start();
+    HexPoint met{-1, -1};
+    playHeldComputerTurns(h, 3, 30000, [&](VNQCGame& g) {
+        if (g.progress().currentCountry != 0) return true;
+        const TroopRecord& p = g.troop(0, infantry);
+        if (!(p.flags & TroopCarried)) return true;
+        met = {g.troop(0, carrier).col, g.troop(0, carrier).row};
+        return false;
+    });
+    ASSERT_GE(met.col, 0) << "the infantry never boarded";
+    EXPECT_EQ(met.col, open.col);
+    EXPECT_EQ(met.row, open.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenSide, CarrierMeeting, testing::Values(0, 2, 3, 5));
 
 // An infantry troop without fuel never boards: the carrier waits on the
 // pick-up hex for a few of its turns and then lets the passenger go (it

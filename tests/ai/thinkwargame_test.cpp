@@ -32,6 +32,11 @@ struct GameRun {
     int faultyTurns = 0;
     bool ended = false;
     bool anyMoved = false;
+    // The first country with a victory state (1-99) and that state, read
+    // when the game ended; -1 when none won.
+    int winner = -1;
+    int winningState = 0;
+    int turnLimit = 0;
     int moves = 0;  // troops found on another hex than at the previous check
     int orderKinds[64] = {};
     std::string firstFault;
@@ -59,6 +64,7 @@ GameRun playComputerGameIn(GameHarness& h, const char* map, int maxTurns, DWORD 
     GameRun run;
     EXPECT_TRUE(h.loadBundledMap(map)) << map;
     VNQCGame& game = h.game();
+    run.turnLimit = game.scenarioHeader().turnLimit;
     std::vector<HexPoint> start;
     for (int c = 0; c < kCountryCount; ++c)
         if (game.isTakingPart(c)) h.setControl(c, ControlComputer);
@@ -103,6 +109,13 @@ GameRun playComputerGameIn(GameHarness& h, const char* map, int maxTurns, DWORD 
         if (h.isHeld(GameHarness::AnswerGameEnd)) {
             snapshot();
             run.ended = true;
+            for (int c = 0; c < kCountryCount && run.winner < 0; ++c) {
+                const CountryRecord& country = game.country(c);
+                if (country.control != ControlAbsent && country.victoryState >= 1 && country.victoryState <= 99) {
+                    run.winner = c;
+                    run.winningState = country.victoryState;
+                }
+            }
             break;
         }
         ++run.computerTurns;
@@ -128,6 +141,9 @@ GameRun playComputerGameIn(GameHarness& h, const char* map, int maxTurns, DWORD 
                 map, run.turnsPlayed, run.computerTurns, run.ended ? "ended" : "stopped",
                 static_cast<unsigned long>(GetTickCount() - began), static_cast<unsigned long>(checksMs),
                 static_cast<unsigned>(game.historyCount()), alive, owned, static_cast<int>(game.facilities().size()));
+    if (run.winner >= 0)
+        std::printf("  country %d won (victory state %d) at turn %d of %d\n", run.winner, run.winningState,
+                    run.turnsPlayed, run.turnLimit);
     std::printf("  final hash %016llx; %d moves; orders seen:", static_cast<unsigned long long>(run.hash), run.moves);
     for (int k = 0; k < 64; ++k)
         if (run.orderKinds[k]) std::printf(" %d:%d", k, run.orderKinds[k]);
@@ -153,6 +169,7 @@ struct MapCase {
     int maxTurns;  // 0: to the end
     DWORD timeoutMs;
     int maxComputerTurns = 0;  // above 0: that many countries' turns only
+    bool wonBeforeTheLimit = false;  // the game ends in a victory, not at the turn limit
 };
 
 // The second game of a pair is played by another process of this program
@@ -273,6 +290,12 @@ TEST_P(ComputerGame, PlaysWithoutAnImpossibleTroopAndTheSameTwice)
         EXPECT_EQ(first.computerTurns, c.maxComputerTurns);
     } else if (c.maxTurns == 0) {
         EXPECT_TRUE(first.ended) << "the game did not reach its end";
+        if (c.wonBeforeTheLimit) {
+            EXPECT_GE(first.winner, 0) << "nobody won";
+            // State 4 is the victory the turn limit gives.
+            EXPECT_NE(first.winningState, 4) << "the game was decided by the turn limit";
+            EXPECT_LE(first.turnsPlayed, first.turnLimit);
+        }
     } else {
         EXPECT_GT(first.turnsPlayed, c.maxTurns);
     }
@@ -290,8 +313,15 @@ TEST_P(ComputerGame, PlaysWithoutAnImpossibleTroopAndTheSameTwice)
 }
 
 INSTANTIATE_TEST_SUITE_P(BundledMaps, ComputerGame,
-                         testing::Values(MapCase{"Strait24x18", "strait.dm3", 0, 240000},
+                         testing::Values(MapCase{"Strait24x18", "strait.dm3", 0, 240000, 0, true},
                                          MapCase{"Archipelago64x48", "archipelago.dm3", 0, 300000}),
+                         [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
+
+// A game that a country wins before the turn limit, by taking the last
+// enemy capital, as the strait game above is: the bundled maps played as a
+// new game plays them, with the rules their files carry.
+INSTANTIATE_TEST_SUITE_P(Victories, ComputerGame,
+                         testing::Values(MapCase{"Front72x56", "front.dm3", 0, 240000, 0, true}),
                          [](const testing::TestParamInfo<MapCase>& info) { return std::string(info.param.name); });
 
 // On the 256 x 256 map (1,000 troops a country) a whole turn of all eight
