@@ -217,29 +217,35 @@ void VNQCMapWindow::drawHexTroops(int x, int y, int col, int row)
     const TroopRecord& shown = game->troop(chosenList, chosenIndex);
     const UnitTypeRecord* type = game->masterData().unitType(shown.unitTypeId);
     const int layer = type ? type->layer() : 0;
-    if ((layer == 4 || layer == 5) && game->effectiveTerrain(col, row).category == TerrainBridge) {
-        // A ship under a bridge passes below its deck.
-        int sheet = 0;
-        RECT deck{};
-        if (bridgeDeckCell(col, row, sheet, deck)) {
-            releaseBackPainter();
-            try {
-                display_->copySurface(SurfBridgeScratch, POINT{0, 0}, sheet, deck, DDBLTFAST_WAIT);
-                display_->copySurface(SurfBridgeScratch, POINT{0, 0}, SurfBridgeMask, RECT{0, 0, d, d},
-                                      DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
-            } catch (ktCError* e) {
-                delete e;
-            }
-            blitToBack(x, y, SurfBridgeScratch, RECT{0, 0, d, d});
-            drawHexAreas(x, y, col, row);
-        }
-    }
+    // A ship under a bridge passes below its deck.
+    if ((layer == 4 || layer == 5) && game->effectiveTerrain(col, row).category == TerrainBridge)
+        drawBridgeDeckOver(x, y, HexPoint{col, row});
     if (d == 16) return;
     for (int j = 0; j < kAltitudeLayers; ++j) {
         if (!dots[j]) continue;
         const POINT at = layerDotAt(d, x, y, j);
         blitToBack(at.x, at.y, SurfLayerMarks, layerDotRect(d, j));
     }
+}
+
+// The bridge's deck drawn again over what passes under it, and the hex's areas over the deck.
+void VNQCMapWindow::drawBridgeDeckOver(int x, int y, HexPoint hex)
+{
+    const int col = hex.col, row = hex.row;
+    const int d = hexSize();
+    int sheet = 0;
+    RECT deck{};
+    if (!bridgeDeckCell(col, row, sheet, deck)) return;
+    releaseBackPainter();
+    try {
+        display_->copySurface(SurfBridgeScratch, POINT{0, 0}, sheet, deck, DDBLTFAST_WAIT);
+        display_->copySurface(SurfBridgeScratch, POINT{0, 0}, SurfBridgeMask, RECT{0, 0, d, d},
+                              DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
+    } catch (ktCError* e) {
+        delete e;
+    }
+    blitToBack(x, y, SurfBridgeScratch, RECT{0, 0, d, d});
+    drawHexAreas(x, y, col, row);
 }
 
 bool VNQCMapWindow::troopPictureCell(const TroopRecord& t, const UnitTypeRecord& type, int band, bool onMap,

@@ -411,6 +411,7 @@ private:
     void chooseDropPoint(TroopRef troop, HexPoint hex);
     void pickArmamentSupplier(TroopRef troop, HexPoint hex);
     void shiftBackBuffer(int dx, int dy, int viewWidth, int viewHeight);
+    void drawBridgeDeckOver(int x, int y, HexPoint hex);
     // The steps back of cancelCommand.
     void stepBackFromMoveTarget(bool autoMove);
     void stepBackFromCommandTarget();

@@ -416,7 +416,7 @@ private:
     void fightPendingAmbush(TroopRef mover, int layer);
     bool carryOutAtEnd(TroopRef mover, int command, int arg1, int arg2, bool fast, int cost);
     void crashWithoutFuel(TroopRef mover, const UnitTypeRecord& type);
-    void deliverOrRemove(int list, int index);
+    void deliverOrRemove(TroopRef troop);
     // One of the country's moves is used up where its moves are limited.
     void consumeMove(int list);
     bool hasAnyWaypoint() const { return !waypoints_.empty(); }

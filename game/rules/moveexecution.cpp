@@ -537,8 +537,8 @@ void VNQCCommandSession::executeCommand(int startCol, int startRow, int col, int
     }
     // Transport troops reach their goal; a troop left without members is
     // removed. The troop split off in this command is treated alike.
-    deliverOrRemove(list, index);
-    if (splitTroop_ >= 0 && splitTroop_ < game_.troopCount(list)) deliverOrRemove(list, splitTroop_);
+    deliverOrRemove(mover);
+    if (splitTroop_ >= 0 && splitTroop_ < game_.troopCount(list)) deliverOrRemove(makeTroopRef(list, splitTroop_));
     if (VNQCHexBitSet* dirty = game_.dirtyHexes()) dirty->fill();
 }
 
@@ -648,8 +648,10 @@ void VNQCCommandSession::crashWithoutFuel(TroopRef mover, const UnitTypeRecord& 
     }
 }
 
-void VNQCCommandSession::deliverOrRemove(int list, int index)
+void VNQCCommandSession::deliverOrRemove(TroopRef troop)
 {
+    const int list = troopRefList(troop);
+    const int index = troopRefIndex(troop);
     TroopRecord& x = game_.troop(list, index);
     if (x.used != 1) return;
     if (x.totalStrength() > 0) {
