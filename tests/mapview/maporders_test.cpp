@@ -11,6 +11,7 @@
 #include "game/mapview/mapwindow.h"
 #include "game/rules/commandsession.h"
 #include "game/shell/mainwindow.h"
+#include "tests/support/foreground.h"
 #include "tests/support/gameharness.h"
 #include "tests/support/msgbox.h"
 #include "tests/support/recordingwindows.h"
@@ -391,19 +392,7 @@ private:
         for (int id : ids)
             if (GetDlgItem(box, id)) seenIds.push_back(id);
     }
-    // The pointer is put on the chooser first: a press over another
-    // program's window (the desktop's) never reaches the test's thread.
-    static void press(HWND box)
-    {
-        RECT r{};
-        GetWindowRect(box, &r);
-        SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        INPUT input[2] = {};
-        input[0].type = input[1].type = INPUT_MOUSE;
-        input[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-        input[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-        SendInput(2, input, sizeof(INPUT));
-    }
+    static void press(HWND box) { clickMiddleOf(box, true); }
 
     const int what_, then_;
     std::atomic<bool> done_{false};

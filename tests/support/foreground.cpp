@@ -14,6 +14,18 @@ std::string frontWindowDescription()
     return std::string("class ") + cls + " \"" + title + "\" of process " + std::to_string(owner);
 }
 
+void clickMiddleOf(HWND window, bool rightButton)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = rightButton ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = rightButton ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
 ClickedWindow::ClickedWindow()
 {
     WNDCLASSA wc{};
@@ -35,14 +47,7 @@ bool ClickedWindow::bringInFront(DWORD timeoutMs)
 {
     if (!hwnd) return false;
     SetForegroundWindow(hwnd);
-    RECT r{};
-    GetWindowRect(hwnd, &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, input, sizeof(INPUT));
+    clickMiddleOf(hwnd);
     return pumpUntil([&] { return clicked && GetForegroundWindow() == hwnd; }, timeoutMs);
 }
 

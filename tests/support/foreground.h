@@ -14,6 +14,11 @@
 // Which window is in front, and whose: what a failed foreground check says.
 std::string frontWindowDescription();
 
+// A real click in the middle of a window, with the left button or the
+// right. The pointer is put there first: a press over another program's
+// window (the desktop's) never reaches the test's thread.
+void clickMiddleOf(HWND window, bool rightButton = false);
+
 // A top-most window of the test's own, put in front as a user would: by a
 // click. The click reaches it after every earlier focus hand-over, so once
 // `clicked` is set none is left to move the front.
