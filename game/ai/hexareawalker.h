@@ -61,11 +61,6 @@ public:
     // False when i is not below the count (the outputs are left alone).
     bool resultAt(int i, int& col, int& row) const;
     void releaseResults();
-    // For a list left unsorted by its result step: the index of the first
-    // hit, in the order sortHitsByValue gives, that accept takes (-1 when
-    // none); the list is put in that order only as far as that hit.
-    template <typename Accept>
-    int firstByValueThat(Accept&& accept);
 
     // The walk state visitors read at a visit.
     int ringCounter() const { return ringCounter_; }
@@ -139,20 +134,6 @@ inline void walkerStep(int& col, int& row, int direction)
     case 4: col += odd; --row; break;
     default: col += odd - 1; --row; break;
     }
-}
-
-template <typename Accept>
-int VNQCHexAreaWalker::firstByValueThat(Accept&& accept)
-{
-    // The steps of sortHitsByValue, one position at a time.
-    for (int i = 0; i < count_; ++i) {
-        int best = i;
-        for (int j = i + 1; j < count_; ++j)
-            if (!(static_cast<std::uint32_t>(items_[best].value) < static_cast<std::uint32_t>(items_[j].value))) best = j;
-        if (best != i) swapHits(i, best);
-        if (accept(items_[i])) return i;
-    }
-    return -1;
 }
 
 template <typename Visit>

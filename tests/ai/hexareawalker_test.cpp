@@ -219,25 +219,6 @@ TEST_F(Walker, SortsTakeTheLastOfEqualItemsFirst)
         for (int i = 0; i < w.resultCount(); ++i) got.push_back(w.hit(i).extra);
         EXPECT_EQ(got, c.order);
     }
-    // The first accepted hit in that order, the list ordered only so far:
-    // of A(2) B(2) C(2) (order C A B) with C refused, A; with C and A
-    // refused, B; with all refused, none. Of A(3) B(1) C(1) (C B A) with
-    // the 1s refused, A.
-    struct FirstCase {
-        std::vector<int> values;
-        std::vector<int> refused;  // item numbers accept refuses
-        int first;                 // the item number found, -1 none
-    };
-    const FirstCase firsts[] = {{{2, 2, 2}, {2}, 0},       {{2, 2, 2}, {2, 0}, 1}, {{2, 2, 2}, {0, 1, 2}, -1},
-                                {{3, 1, 1}, {1, 2}, 0},    {{3, 1, 1}, {}, 2},     {{1, 1, 3}, {1}, 0}};
-    for (const FirstCase& c : firsts) {
-        Recorder w(game());
-        for (size_t i = 0; i < c.values.size(); ++i) w.addHit(0, 0, c.values[i], static_cast<int>(i));
-        const int at = w.firstByValueThat([&](const HexAreaHit& hit) {
-            return std::find(c.refused.begin(), c.refused.end(), hit.extra) == c.refused.end();
-        });
-        EXPECT_EQ(at < 0 ? -1 : w.hit(at).extra, c.first);
-    }
     // Values compare unsigned: -1 is the largest.
     Recorder unsignedValues(game());
     unsignedValues.addHit(0, 0, -1, 0);
