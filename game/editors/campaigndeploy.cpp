@@ -74,8 +74,6 @@ void VNQCCampaignTroopDeployWindow::createControls()
     const int count = game ? game->carriedTroopCount() : 0;
     const int l = ktCProfile(kWindowInfoSection, (std::string(kClassName) + "WindowPosLeft").c_str()).readInt(0);
     const int t = ktCProfile(kWindowInfoSection, (std::string(kClassName) + "WindowPosTop").c_str()).readInt(0);
-    const int r = ktCProfile(kWindowInfoSection, (std::string(kClassName) + "WindowPosRight").c_str())
-                      .readInt(l + frameWidth_ + kListWidth);
     const int bt = ktCProfile(kWindowInfoSection, (std::string(kClassName) + "WindowPosBottom").c_str())
                        .readInt(t + frameHeight_ + 2 * b + kDefaultHeight);
     // The width always fits the list; the height snaps to whole rows.

@@ -326,7 +326,7 @@ TEST_F(RangeSearches, AnAircraftAdvancesSafelyOutsideTheEnemysAntiAirReachNeares
         const HexAreaHit& h = safe.hit(k);
         EXPECT_GT(hexDistance({h.col, h.row}, {9, 4}), 3) << hexOf(h);
         EXPECT_EQ(h.value, 10000 - game().distanceFromStart(2, type->movementType, h.col, h.row)) << hexOf(h);
-        if (k > 0) EXPECT_GE(safe.hit(k - 1).value, h.value);
+        if (k > 0) { EXPECT_GE(safe.hit(k - 1).value, h.value); }
         EXPECT_FALSE(h.col == 3 && h.row == 4) << "the centre is never a hex to go to";
     }
     // The hex nearest the target outside the reach: four hexes from the gun.
@@ -357,7 +357,7 @@ TEST_P(FacilityStrike, FacilitiesOfTheMaskedOwnersCapitalsOnlyWhenTheyMayBeDestr
         const HexAreaHit& h = strike.hit(k);
         targets.insert(std::to_string(h.extra % 65536) + "," + std::to_string(h.extra / 65536));
         EXPECT_EQ(h.value, r.costAt(h.col, h.row, -1));
-        if (k > 0) EXPECT_LE(strike.hit(k - 1).value, h.value);
+        if (k > 0) { EXPECT_LE(strike.hit(k - 1).value, h.value); }
     }
     EXPECT_EQ(targets, GetParam().targets);
 }

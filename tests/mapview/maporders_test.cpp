@@ -530,7 +530,7 @@ TEST_F(MapBuildingClicks, ADeployClickOnAHexThatTakesTheTroopBothWaysAsksWhereIt
         host->deployQuestions = 0;
         host->deployOntoMap = k.ontoMap;
         // A free record of the list for the troop.
-        if (game().freeTroopSlot(0) < 0) ASSERT_GE(game().takeTroopSlot(0), 0);
+        if (game().freeTroopSlot(0) < 0) { ASSERT_GE(game().takeTroopSlot(0), 0); }
         map().beginDeployMode(0);
         game().setHexFlags(k.hex.col, k.hex.row, HexMarkRange);
         map().onDeployClick(k.hex.col, k.hex.row);
