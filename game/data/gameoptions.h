@@ -22,8 +22,8 @@ struct GameOptionSpec {
     const char* key;
     bool isBool;
     int32_t defaultValue;
-    bool fullModesOnly;  // read and written only outside simple play; 0 in simple play
-    bool byteSized;      // an integer kept in a byte
+    bool fullModesOnly = false;  // read and written only outside simple play; 0 in simple play
+    bool byteSized = false;      // an integer kept in a byte
 };
 
 const GameOptionSpec& gameOptionSpec(GameOption option);

@@ -147,7 +147,7 @@ VNQ_SLOT_FIELD(weaponFiringInterval, firingInterval)
 int UnitTypeRecord::weaponKind(const VNQCMasterData& data, int i) const
 {
     const ArmamentRecord* a = slotArmament(data, i);
-    return a ? a->weaponType : WeaponNone;
+    return a ? a->weaponType : static_cast<int>(WeaponNone);
 }
 
 std::uint16_t UnitTypeRecord::weaponFlags(const VNQCMasterData& data, int i) const
@@ -171,7 +171,7 @@ int UnitTypeRecord::weaponHitRateOrTarget(const VNQCMasterData& data, int i, int
 int UnitTypeRecord::weaponKindOrTarget(const VNQCMasterData& data, int i) const
 {
     const ArmamentRecord* a = armamentWithFallback(*this, data, i);
-    return a ? a->weaponType : WeaponNone;
+    return a ? a->weaponType : static_cast<int>(WeaponNone);
 }
 
 bool UnitTypeRecord::isGuidedMissileWeapon(const VNQCMasterData& data, int i) const
@@ -301,7 +301,7 @@ int UnitTypeRecord::packKeyWeapon(const VNQCMasterData& data, int p) const
                 return s;
     }
     int first = -1;
-    int characteristic = code < Vocabulary::unitTypeCodeCount ? characteristicWeaponType[code] : WeaponNone;
+    int characteristic = code < Vocabulary::unitTypeCodeCount ? characteristicWeaponType[code] : static_cast<int>(WeaponNone);
     for (int s = 0; s < weaponSlotCount; ++s) {
         if (!hasWeaponOrTarget(data, s) || packAmmunition(data, p, s) == 0)
             continue;

@@ -107,7 +107,6 @@ bool showsProductionTurns(const VNQCSheetSource& s) { return shows(s, RuleProduc
 void drawSheetHeader(ktCDC& dc, const VNQCSheetSource& s, const UnitTypeRecord& type, int country,
                      bool highlightName)
 {
-    const VNQCMasterData& data = s.records();
     const bool noColour = country == -1 || country == 8 || country == 11;
     const int symbol = s.categoryColumn(type);
     if (HBITMAP category = s.categorySymbols()) {

@@ -226,8 +226,8 @@ TEST_P(PathSafety, AnEnemyThatCanInterceptOnTheWayMakesItUnsafe)
     int safe = 0;
     constexpr int kAsks = 40;
     for (int k = 0; k < kAsks; ++k) safe += action.isPathSafe(kFlightGoal.col, kFlightGoal.row) ? 1 : 0;
-    if (c.expected == 1) EXPECT_EQ(safe, kAsks);
-    if (c.expected == 0) EXPECT_EQ(safe, 0);
+    if (c.expected == 1) { EXPECT_EQ(safe, kAsks); }
+    if (c.expected == 0) { EXPECT_EQ(safe, 0); }
     if (c.expected == 2) {
         EXPECT_GT(safe, 0);
         EXPECT_LT(safe, kAsks);

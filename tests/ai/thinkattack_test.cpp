@@ -146,7 +146,6 @@ TEST_F(ComputerAction, AnAttackPlaneStrikesAnEnemyCity)
     int struckTurn = 0;
     for (int turn = 1; turn <= 4 && struckTurn == 0; ++turn) {
         ASSERT_TRUE(h.waitForUserPhase(1, PhaseAction, 20000));
-        const TroopRecord& p = game().troop(0, 0);
         if (city->durability < durability) struckTurn = turn;
         else h.endActionPhase();
     }

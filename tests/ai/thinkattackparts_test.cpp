@@ -131,7 +131,7 @@ TEST_P(TorpedoWaters, ATorpedoReachesOnlyAlongWater)
     EXPECT_TRUE(thinkTorpedoReaches(g(), 0, t, torpedo, 4, 7, 2, 7));
     // Another weapon is not bound to the water.
     for (int s = 0; s < weaponSlotCount; ++s)
-        if (s != torpedo) EXPECT_TRUE(thinkTorpedoReaches(g(), 0, t, s, 2, 3, 2, 7)) << "slot " << s;
+        if (s != torpedo) { EXPECT_TRUE(thinkTorpedoReaches(g(), 0, t, s, 2, 3, 2, 7)) << "slot " << s; }
 }
 
 INSTANTIATE_TEST_SUITE_P(BundledWaters, TorpedoWaters, testing::Values(u8"沿岸", u8"海"),
@@ -286,7 +286,7 @@ protected:
         const ThinkAttackChoice choice = action.findAttack();
         s.found = choice.found();
         s.list = choice.list, s.index = choice.index;
-        if (s.found) EXPECT_EQ(s.index, enemyIndex);
+        if (s.found) { EXPECT_EQ(s.index, enemyIndex); }
         return s;
     }
 };
@@ -310,7 +310,7 @@ TEST_P(AttackReachAt, AnEnemyAtTheEdgeOfTheReachIsFoundAndOneBeyondIsNot)
     ASSERT_EQ(s.reach, 3);
     ASSERT_EQ(s.distance, s.reach + c.past);
     EXPECT_EQ(s.found, c.past == 0);
-    if (s.found) EXPECT_EQ(s.list, 1);
+    if (s.found) { EXPECT_EQ(s.list, 1); }
 }
 
 INSTANTIATE_TEST_SUITE_P(AroundTheTank, AttackReachAt,

@@ -225,7 +225,7 @@ TEST_F(StraitPlanner, ReconnaissanceKindsWaitForTheFogOfWar)
     VNQCThinkProduct q(game(), 1);
     ASSERT_TRUE(q.survey());
     for (int id = 0; id < 10000; ++id)
-        if (q.isProducible(id) && data.unitType(id)->code == 22) EXPECT_TRUE(q.isUnitTypeWanted(id));
+        if (q.isProducible(id) && data.unitType(id)->code == 22) { EXPECT_TRUE(q.isUnitTypeWanted(id)); }
 }
 
 TEST(ThinkProductionTargets, AirSlotsWithoutAnAirfieldGoToTheGroundWhenTheOtherRatiosAreZero)

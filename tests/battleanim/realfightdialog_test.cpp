@@ -487,7 +487,7 @@ TEST_F(BattleDisplayInGame, TheCriticalPlateOfTheSideThatHitBlinksWithItsTimer)
         // differs from the picture under it.
         const bool on = drawn[tick] > area / 3, off = drawn[tick] == 0;
         EXPECT_TRUE(on || off) << tick << ": " << drawn[tick];
-        if (tick > 0) EXPECT_NE(drawn[tick] == 0, drawn[tick - 1] == 0) << tick << ": the plate did not turn";
+        if (tick > 0) { EXPECT_NE(drawn[tick] == 0, drawn[tick - 1] == 0) << tick << ": the plate did not turn"; }
     }
 }
 

@@ -284,8 +284,9 @@ TEST_F(BundledGames, EveryBundledFileIsListedUnderItsKind)
         return f.size() > 4 && f.compare(f.size() - 4, 4, ".txt") == 0 && campaigns.count(f.substr(0, f.size() - 4) + ".dc3");
     };
     for (const std::string& f : all)
-        if (f.find('.') != std::string::npos && !armyText(f))
+        if (f.find('.') != std::string::npos && !armyText(f)) {
             EXPECT_TRUE(seen.count(f)) << f << " is in no list of the new-game dialog";
+        }
     EXPECT_GE(all.size(), normal.size() + scenarios.size() + campaigns.size() + simple.size() + extra.size());
 }
 
@@ -471,9 +472,9 @@ TEST_F(BundledGames, EveryScenarioFeatureIsReadByTheGame)
         missionForms.insert(missionForm);
         EXPECT_LE(storyForm, 2) << name;
         EXPECT_LE(missionForm, 2) << name;
-        if (storyForm) EXPECT_NE(texts.briefing[0], 0) << name << ": a story form without a story";
-        if (missionForm) EXPECT_NE(texts.pagedText[0], 0) << name << ": a mission form without a mission";
-        if (texts.newsFlag & 0xFF) EXPECT_NE(texts.newsText[0], 0) << name << ": news without a text";
+        if (storyForm) { EXPECT_NE(texts.briefing[0], 0) << name << ": a story form without a story"; }
+        if (missionForm) { EXPECT_NE(texts.pagedText[0], 0) << name << ": a mission form without a mission"; }
+        if (texts.newsFlag & 0xFF) { EXPECT_NE(texts.newsText[0], 0) << name << ": news without a text"; }
 
         // Events: each bound to a troop of its list, a facility or a side's arrival.
         VNQCScenarioEventTable& events = game->scenarioEvents();
@@ -502,8 +503,9 @@ TEST_F(BundledGames, EveryScenarioFeatureIsReadByTheGame)
                 ASSERT_LE(e.side, kCivilSide);
                 const TroopRecord& troop = game->troopList(e.side)[e.troopIndex];
                 EXPECT_TRUE(troop.used) << name << " event " << i << " names no troop";
-                if (e.kind == ScenarioEvent::GoalReached)
+                if (e.kind == ScenarioEvent::GoalReached) {
                     EXPECT_TRUE(troop.victoryMarks & VictoryMarkTransport) << name << " event " << i << ": not a transport";
+                }
             } else {
                 EXPECT_TRUE(game->facilityAt(e.col, e.row)) << name << " event " << i << " names no facility";
             }

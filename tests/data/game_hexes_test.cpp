@@ -101,7 +101,7 @@ TEST_F(GameHexes, FriendAndEnemyOnAHex)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "layer " << c.layer << " side " << c.side);
-        if (c.layer < kAltitudeLayers) EXPECT_EQ(game.hasEnemyUnitAt(2, 2, c.layer, c.side), c.enemy);
+        if (c.layer < kAltitudeLayers) { EXPECT_EQ(game.hasEnemyUnitAt(2, 2, c.layer, c.side), c.enemy); }
         EXPECT_EQ(game.hasFriendlyUnitAt(2, 2, c.layer, c.side), c.friendly);
     }
     EXPECT_TRUE(game.hasEnemyUnitInHex(2, 2, 0));

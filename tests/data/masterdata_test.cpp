@@ -154,8 +154,9 @@ TEST_F(BundledMasterData, TerrainRowsAreNumberedByPositionWithTheirPinnedCategor
     EXPECT_EQ(data.terrainGraphicBase(), 27);
     // Facility tiles lie in the 28 columns of the facility sheet.
     for (const TerrainRecord& t : terrain)
-        if (t.isBuilding())
+        if (t.isBuilding()) {
             EXPECT_LT(t.graphic, 28) << t.name;
+        }
 }
 
 TEST_F(BundledMasterData, EveryWeaponTypeAndEveryReferenceResolves)
@@ -195,8 +196,9 @@ TEST_F(BundledMasterData, EveryWeaponTypeAndEveryReferenceResolves)
     }
     // Codes 17 and 18 share one name, so the file can only name 17.
     for (int code = 0; code < 57; ++code)
-        if (code != 18)
+        if (code != 18) {
             EXPECT_TRUE(codes.count(code)) << "no unit type of code " << code;
+        }
     for (int warhead : {4753, 4756, 4757, 4758, 4760, 4761, 4762, 4763, 4764})
         ASSERT_NE(data.unitType(warhead), nullptr) << warhead;
 }
@@ -211,13 +213,15 @@ TEST_F(BundledMasterData, SimplePlaySetIsAClosedSubset)
         const UnitTypeRecord* full = data.unitType(u.id);
         ASSERT_NE(full, nullptr) << u.name;
         EXPECT_STREQ(full->name, u.name);
-        if (u.transformTarget)
+        if (u.transformTarget) {
             EXPECT_NE(simple.unitType(u.transformTarget - 1), nullptr) << u.name;
+        }
         for (const WeaponSlot& slot : u.weapons)
             if (slot.armamentId) {
                 int missile = simple.armament(slot.armamentId)->missileUnit;
-                if (missile)
+                if (missile) {
                     EXPECT_NE(simple.unitType(missile), nullptr) << u.name;
+                }
             }
     }
 }
@@ -686,8 +690,9 @@ TEST_F(MasterDataFiles, MalformedArmamentAndUnitFilesAreRefusedOrReadSafely)
             EXPECT_TRUE(data.standardArmaments().empty()) << c.what;
             continue;
         }
-        if (std::string(c.what) != "binary garbage")
+        if (std::string(c.what) != "binary garbage") {
             EXPECT_EQ(data.standardUnitTypes().size(), c.unitCount) << c.what;
+        }
         for (const UnitTypeRecord& u : data.standardUnitTypes()) {
             EXPECT_LT(u.id, 5000) << c.what;
             EXPECT_LT(std::strlen(u.name), sizeof(u.name)) << c.what;

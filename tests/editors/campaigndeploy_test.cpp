@@ -232,7 +232,7 @@ TEST_F(CampaignDeploy, TheCarriedTroopsArePlacedByHandAndAutomaticallyAndTheSeco
         EXPECT_EQ(o.index, back);
         EXPECT_EQ(o.previous, previous);
         EXPECT_EQ(o.next, following);
-        if (following >= 0) EXPECT_EQ(o.nextAfterStep, following);
+        if (following >= 0) { EXPECT_EQ(o.nextAfterStep, following); }
         EXPECT_TRUE(o.ownerDisabled);
         EXPECT_TRUE(IsWindowEnabled(main.hwnd));
     }
@@ -310,7 +310,7 @@ TEST_F(CampaignDeploy, TheNextMapShowsItsBriefingOrWithoutTextsItsSettingsList)
         }});
         shellWindowServices().showNextMapBriefing();
         EXPECT_TRUE(script.finished());
-        if (!hasTexts) EXPECT_FALSE(cancelOffered) << "the next map cannot be refused";
+        if (!hasTexts) { EXPECT_FALSE(cancelOffered) << "the next map cannot be refused"; }
     }
     g.closeSession();
     setupSteps() = SetupSteps{};

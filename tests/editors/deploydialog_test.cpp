@@ -229,7 +229,7 @@ TEST_F(DeployTest, APlacedStoredTroopTakesTheHexsSlotCountsItsMembersAndSeesAsTh
         EXPECT_EQ(at.list, 0);
         EXPECT_EQ(at.index, index);
         HexOccupant waiting{};
-        if (c.productionCount) EXPECT_FALSE(game().secondUnitAt(col, row, layer, waiting)) << "among the waiting troops";
+        if (c.productionCount) { EXPECT_FALSE(game().secondUnitAt(col, row, layer, waiting)) << "among the waiting troops"; }
         EXPECT_EQ(game().sightingLayers()->isSeenOnAny(0, col, row, 0x3F), c.seen);
         EXPECT_EQ(game().myTroop(3).used, 0);
         // The hex is free again for the next case.

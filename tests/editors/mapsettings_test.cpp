@@ -580,7 +580,7 @@ TEST_F(MapSettingsTest, AUserUnitTypeWithoutAFreeScenarioIdIsLeftOutAndOkGoesOn)
     const auto& after = *reinterpret_cast<const ProductionType*>(game().countryProductionType(0));
     EXPECT_FALSE(after.has(user.id));
     for (int id = UnitTypeIds::scenarioFirst; id < UnitTypeIds::userFirst; ++id)
-        if (after.has(id)) EXPECT_FALSE(game().isSameUnitType(id, user.id)) << id;
+        if (after.has(id)) { EXPECT_FALSE(game().isSameUnitType(id, user.id)) << id; }
     EXPECT_EQ(game().scenarioHeader().turnLimit, turnsBefore + 1);
     master.replaceScenarioUnitTypes({});
 }

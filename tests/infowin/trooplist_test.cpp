@@ -294,7 +294,7 @@ TEST_F(TroopListTest, FuelHeaderSortsAndTheOrderOutlivesTheWindow)
             const TroopRecord &a = rowTroop(r - 1), &b = rowTroop(r);
             if (down) EXPECT_GE(a.fuel, b.fuel) << "row " << r;
             else EXPECT_LE(a.fuel, b.fuel) << "row " << r;
-            if (a.fuel == b.fuel && !down) EXPECT_LT(a.serial, b.serial) << "equal fuel ties by number, row " << r;
+            if (a.fuel == b.fuel && !down) { EXPECT_LT(a.serial, b.serial) << "equal fuel ties by number, row " << r; }
         }
     };
     expectFuelOrder(false);

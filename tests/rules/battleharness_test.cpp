@@ -102,7 +102,7 @@ TEST_F(BattleInGame, AttackIsAnsweredByACounterAttack)
         defenderAfter += std::max<int>(pair.side[1].membersAfter[k], 0);
     }
     EXPECT_EQ(game().troop(0, a).totalStrength(), attackerAfter);
-    if (VNQCGame::isTroopInUse(game().troop(1, d))) EXPECT_EQ(game().troop(1, d).totalStrength(), defenderAfter);
+    if (VNQCGame::isTroopInUse(game().troop(1, d))) { EXPECT_EQ(game().troop(1, d).totalStrength(), defenderAfter); }
     EXPECT_LE(attackerAfter, attackerTotal);
     EXPECT_LE(defenderAfter, defenderTotal);
     EXPECT_EQ(out.hits[0] > 0, defenderAfter < defenderTotal);

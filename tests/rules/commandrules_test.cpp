@@ -499,7 +499,7 @@ TEST_F(CommandRules, TheCounterAttackQuestionChoosesTheWeaponAndWhetherTheBattle
         ASSERT_EQ(askedModes(*user), std::vector<int>{BattleConfirmCounterAttack});
         EXPECT_EQ(user->log.count("bringMainWindowToFront"), 1);
         EXPECT_EQ(game().battlePair().side[1].weaponSlot, c.answer ? chosen : -1);
-        if (c.answer == 0) EXPECT_FALSE(out.counterAttacked);
+        if (c.answer == 0) { EXPECT_FALSE(out.counterAttacked); }
         EXPECT_EQ(out.displayed, c.answer && c.watch);
         EXPECT_EQ(h->windows().log.count("playBattleAnimation"), c.answer && c.watch ? 1 : 0);
         // The next case fights the same battle again.

@@ -221,7 +221,7 @@ TEST_F(Economy, TenTurnsOnTheStraitEarnProduceRefillReinforceStrikeAndEndWithThe
         }
         const TroopRecord& r2 = g.troop(0, displaced);
         EXPECT_EQ(VNQCGame::isTroopPresent(r2), turn >= 4) << "turn " << turn;
-        if (turn == 4) EXPECT_EQ(hexDistance({r2.col, r2.row}, {3, 8}), 1);
+        if (turn == 4) { EXPECT_EQ(hexDistance({r2.col, r2.row}, {3, 8}), 1); }
 
         if (turn == 10) {
             // The capture of the enemy's last capital, as the occupation

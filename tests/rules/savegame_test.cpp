@@ -245,7 +245,7 @@ TEST_F(SaveGames, ASaveInTheActionPhaseLoadsAndSavesAgainByteForByte)
             if (k.fogByLayer) EXPECT_TRUE(cells == sight[static_cast<size_t>(layer)]) << "layer " << layer;
             else EXPECT_TRUE(std::all_of(cells.begin(), cells.end(), [](uint16_t c) { return c == 0xFFFF; })) << layer;
         }
-        if (k.fogByLayer) EXPECT_TRUE(g.sightingLayers()->isSeenBy(0, 3, 2, 4));
+        if (k.fogByLayer) { EXPECT_TRUE(g.sightingLayers()->isSeenBy(0, 3, 2, 4)); }
         h.start();
         ASSERT_TRUE(h.waitForUserPhase(0, PhaseAction));
         ASSERT_TRUE(g.saveToFile(second, false));
@@ -569,8 +569,9 @@ TEST_F(SaveGames, DamagedSavesAreRefusedAndLeaveTheGameReset)
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_NE(boxes.boxes()[0].text.find(path), std::string::npos) << boxes.boxes()[0].text;
         // A file of another kind is named as such, not read on as a save.
-        if (c.name == "wrong magic")
+        if (c.name == "wrong magic") {
             EXPECT_NE(boxes.boxes()[0].text.find("セーブファイルではない"), std::string::npos) << boxes.boxes()[0].text;
+        }
         EXPECT_TRUE(TempDir::read(path) == bytes);  // the refused file is left as it was
         expectReset(g, c.name);
         EXPECT_TRUE(g.isPhaseThreadFinished());  // no session was started

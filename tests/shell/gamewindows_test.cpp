@@ -520,7 +520,7 @@ TEST_F(GameWindows, TheRulesNoticesReachTheOpenInformationWindows)
             for (const TestHostWindow::Posted& p : windows[i]->received) {
                 if (p.message != c.message) continue;
                 ++seen;
-                if (c.country >= 0) EXPECT_EQ(static_cast<int>(p.wParam), c.country);
+                if (c.country >= 0) { EXPECT_EQ(static_cast<int>(p.wParam), c.country); }
             }
             EXPECT_EQ(seen, addressed ? 1 : 0) << "slot " << watched[i];
         }

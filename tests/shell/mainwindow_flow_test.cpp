@@ -86,7 +86,7 @@ class WindowWaiter {
 public:
     WindowWaiter(VNQCGame& game, VNQCGame::WindowWait kind, HWND main, UINT message, bool passRequest)
     {
-        thread_ = std::thread([=, &game] {
+        thread_ = std::thread([=, this, &game] {
             answer_ = game.waitForWindow(kind, [&](ktCEvent& request) {
                 PostMessageA(main, message, passRequest ? reinterpret_cast<WPARAM>(&request) : 0, 0);
             });

@@ -352,7 +352,7 @@ protected:
         main = program.waitForMainWindow(15000);
         ASSERT_NE(main, nullptr);
         PostMessageA(main, WMUS_OPEN_SCENARIO_BY_ID, kRoot, kNode);
-        if (worldMode) ASSERT_NO_FATAL_FAILURE(joinTheFirstSide());
+        if (worldMode) { ASSERT_NO_FATAL_FAILURE(joinTheFirstSide()); }
         ASSERT_TRUE(pumpUntil([&] { return titleOf(main) == kGameTitle; }, 15000)) << titleOf(main);
         PostMessageA(main, WM_COMMAND, ID_SCALE_MEDIUM, 0);
         // The scale command and the map's reload it posts are taken before

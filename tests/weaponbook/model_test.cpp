@@ -242,7 +242,7 @@ TEST(ModelReader, EveryBundledModelReadsWithAnExtent)
         // Every form is among them; the text ones declare their templates.
         const std::string form(bytes.begin() + 8, bytes.begin() + 12);
         forms.insert(form);
-        if (form == "txt ") EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("template Frame"), std::string::npos) << name;
+        if (form == "txt ") { EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("template Frame"), std::string::npos) << name; }
     }
     EXPECT_EQ(forms, (std::set<std::string>{"txt ", "bin ", "tzip", "bzip"}));
 }

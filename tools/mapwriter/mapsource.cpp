@@ -786,7 +786,7 @@ void VNQCMapSource::setDirections()
                 if (!(kWays[way] >> d & 1)) continue;
                 HexPoint n;
                 hexNeighbour(n, i % w, i / w, d, w, h);
-                const int category = n.col < 0 ? TerrainSea : table.at(hexes_[static_cast<size_t>(n.row) * w + n.col].terrainType).category;
+                const int category = n.col < 0 ? static_cast<int>(TerrainSea) : table.at(hexes_[static_cast<size_t>(n.row) * w + n.col].terrainType).category;
                 const bool wet = category == TerrainSea || category == TerrainShallows || category == TerrainRiver ||
                                  category == TerrainDeepRiver;
                 score += (r.roadMask >> d & 1) ? 4 : 0;
