@@ -52,18 +52,28 @@ HexPoint carrierStopNear(VNQCGame& game, int country, int carrier, const VNQCMov
 // passenger that the carrier's range reaches (or the carrier's own hex).
 // A passenger whose fuel reaches no such hex is met on the first hex by
 // the target, ring by ring, where the carrier may stop.
+// The base search with its hits left in the order found: only the first
+// the carrier reaches is wanted, and a whole sort of a wide walk is dear.
+class PassengerBaseSearch : public VNQCBaseReachSearch {
+public:
+    using VNQCBaseReachSearch::VNQCBaseReachSearch;
+
+protected:
+    void result() override {}
+};
+
 HexPoint baseWithinPassengerReach(VNQCGame& game, int country, int carrier, const UnitTypeRecord& carrierType,
                                   const VNQCMoveRange& range, int passenger, int col, int row, int minRadius, int reach)
 {
     const TroopRecord& c = game.troop(country, carrier);
     const int fuel = game.troop(country, passenger).fuel;
-    VNQCBaseReachSearch bases(game, country, passenger, col, row, fuel, carrierType);
+    PassengerBaseSearch bases(game, country, passenger, col, row, fuel, carrierType);
     bases.setMinRadius(minRadius);
     bases.runAt(col, row, fuel);
-    for (int i = 0; i < bases.resultCount(); ++i) {
-        const HexAreaHit& hit = bases.hit(i);
-        if ((hit.col == c.col && hit.row == c.row) || range.isMarked(hit.col, hit.row)) return {hit.col, hit.row};
-    }
+    const int first = bases.firstByValueThat([&](const HexAreaHit& hit) {
+        return (hit.col == c.col && hit.row == c.row) || range.isMarked(hit.col, hit.row);
+    });
+    if (first >= 0) return {bases.hit(first).col, bases.hit(first).row};
     if (bases.resultCount() > 0) return {-1, -1};
     return carrierStopNear(game, country, carrier, range, col, row, minRadius, reach);
 }
