@@ -78,6 +78,40 @@ void VNQCHexAreaWalker::selectionSort(Better better)
     }
 }
 
+VNQCValueOrder::VNQCValueOrder(HexAreaHit* items, int count) : items_(items)
+{
+    while (leaves_ < count) leaves_ *= 2;
+    tree_.assign(static_cast<size_t>(2 * leaves_), -1);
+    for (int i = 0; i < count; ++i) tree_[leaves_ + i] = i;
+    for (int node = leaves_ - 1; node >= 1; --node) tree_[node] = winner(tree_[2 * node], tree_[2 * node + 1]);
+}
+
+int VNQCValueOrder::winner(int a, int b) const
+{
+    // a lies before b: the later one wins unless it is worse.
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return static_cast<std::uint32_t>(items_[b].value) <= static_cast<std::uint32_t>(items_[a].value) ? b : a;
+}
+
+void VNQCValueOrder::refresh(int position)
+{
+    for (int node = (leaves_ + position) / 2; node >= 1; node /= 2)
+        tree_[node] = winner(tree_[2 * node], tree_[2 * node + 1]);
+}
+
+void VNQCValueOrder::place(int i)
+{
+    const int best = tree_[1];
+    if (best != i) {
+        std::swap(items_[i], items_[best]);
+        // The hit from position i now stands at best, with its own value.
+        refresh(best);
+    }
+    tree_[leaves_ + i] = -1;
+    refresh(i);
+}
+
 void VNQCHexAreaWalker::sortHitsByValue()
 {
     selectionSort([](const HexAreaHit& a, const HexAreaHit& b) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class VNQCGame;
 
@@ -61,6 +62,13 @@ public:
     // False when i is not below the count (the outputs are left alone).
     bool resultAt(int i, int& col, int& row) const;
     void releaseResults();
+    // For a list left unsorted by its result step: the index of the first
+    // hit, in the order sortHitsByValue gives, that accept takes (-1 when
+    // none). The list is put in that order only as far as that hit, each
+    // step in a time that grows with the log of the list's length, so a
+    // wide walk whose first hits are refused is never sorted whole.
+    template <typename Accept>
+    int firstByValueThat(Accept&& accept);
 
     // The walk state visitors read at a visit.
     int ringCounter() const { return ringCounter_; }
@@ -134,6 +142,37 @@ inline void walkerStep(int& col, int& row, int direction)
     case 4: col += odd; --row; break;
     default: col += odd - 1; --row; break;
     }
+}
+
+// The steps of VNQCHexAreaWalker::sortHitsByValue one position at a time:
+// the hit that goes to a position is the last of the least values (compared
+// unsigned) among the hits not yet placed, and it changes places with the
+// hit that stood there. A tree over the positions answers which that is.
+class VNQCValueOrder {
+public:
+    VNQCValueOrder(HexAreaHit* items, int count);
+    // Puts the next hit in position i, the first not yet placed.
+    void place(int i);
+
+private:
+    int winner(int a, int b) const;
+    void refresh(int position);
+
+    HexAreaHit* items_;
+    int leaves_ = 1;
+    std::vector<int> tree_;  // the winning position of each node, -1 none
+};
+
+template <typename Accept>
+int VNQCHexAreaWalker::firstByValueThat(Accept&& accept)
+{
+    if (count_ == 0) return -1;
+    VNQCValueOrder order(items_.get(), count_);
+    for (int i = 0; i < count_; ++i) {
+        order.place(i);
+        if (accept(items_[i])) return i;
+    }
+    return -1;
 }
 
 template <typename Visit>

@@ -17,6 +17,7 @@ class VNQCGame;
 class VNQCCommandSession;
 class VNQCMoveRange;
 struct UnitTypeRecord;
+struct HexAreaHit;
 
 // The attack an action chose: the target (list, index), the hex to fire
 // from and the weapon slot (100 + slot: a self-destruct charge); list -1
@@ -208,6 +209,10 @@ protected:
     bool storeTroop(int a);
     // Another own troop marches on the facility (order 3).
     bool isFacilityClaimed(int facilityPlusOne) const;
+    // The facilities the country may take (unowned, or an enemy's, in use)
+    // that no other own troop marches on, as hits {hex, distance from the
+    // troop, facility index}, nearest first; answers the count.
+    int listTargetFacilities(std::vector<HexAreaHit>& list);
     // The drop hex of an air drop (order 26): beside the nearest unclaimed
     // neutral or allied facility in another region, or far off in the
     // troop's own, within half its fuel; without one a hex of its own

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int kMarchOnFacility = OrderMarchOnFacility;
-// Facilities the landing search looks at, nearest first.
-constexpr int kLandingCandidates = 6;
 constexpr int kOwnStrengthHeld = 20;
 
 bool isOccupyingInfantry(VNQCGame& game, const TroopRecord& t)
@@ -54,18 +52,28 @@ HexPoint carrierStopNear(VNQCGame& game, int country, int carrier, const VNQCMov
 // passenger that the carrier's range reaches (or the carrier's own hex).
 // A passenger whose fuel reaches no such hex is met on the first hex by
 // the target, ring by ring, where the carrier may stop.
+// The base search with its hits left in the order found: only the first
+// the carrier reaches is wanted, and a whole sort of a wide walk is dear.
+class PassengerBaseSearch : public VNQCBaseReachSearch {
+public:
+    using VNQCBaseReachSearch::VNQCBaseReachSearch;
+
+protected:
+    void result() override {}
+};
+
 HexPoint baseWithinPassengerReach(VNQCGame& game, int country, int carrier, const UnitTypeRecord& carrierType,
                                   const VNQCMoveRange& range, int passenger, int col, int row, int minRadius, int reach)
 {
     const TroopRecord& c = game.troop(country, carrier);
     const int fuel = game.troop(country, passenger).fuel;
-    VNQCBaseReachSearch bases(game, country, passenger, col, row, fuel, carrierType);
+    PassengerBaseSearch bases(game, country, passenger, col, row, fuel, carrierType);
     bases.setMinRadius(minRadius);
     bases.runAt(col, row, fuel);
-    for (int i = 0; i < bases.resultCount(); ++i) {
-        const HexAreaHit& hit = bases.hit(i);
-        if ((hit.col == c.col && hit.row == c.row) || range.isMarked(hit.col, hit.row)) return {hit.col, hit.row};
-    }
+    const int first = bases.firstByValueThat([&](const HexAreaHit& hit) {
+        return (hit.col == c.col && hit.row == c.row) || range.isMarked(hit.col, hit.row);
+    });
+    if (first >= 0) return {bases.hit(first).col, bases.hit(first).row};
     if (bases.resultCount() > 0) return {-1, -1};
     return carrierStopNear(game, country, carrier, range, col, row, minRadius, reach);
 }
@@ -125,7 +133,9 @@ bool VNQCThinkProcActionCarryInfantry::acceptsDrop(int facility, int col, int ro
     const TroopRecord& t = self();
     const FacilityRecord& fac = g.facility(facility);
     const int mobility = selfType()->mobilityClass();
-    if (!fac.hasOwner() && fac.isUsable() && fac.canRefuel(g, country, mobility)) return true;
+    // An unowned facility refuels the carrier once the passenger has taken
+    // it, so its type's service alone counts.
+    if (!fac.hasOwner() && fac.isUsable() && fac.typeRefuels(g, mobility)) return true;
     const int cost = rangeA->normalCostAt(col, row);
     const int left = static_cast<int>(t.fuel) - cost;
     if (cost < 0 || left <= thinkFuelCapacity(g, t) / 2) return false;
@@ -141,30 +151,31 @@ bool VNQCThinkProcActionCarryInfantry::landingTarget(int p, int& col, int& row)
 {
     VNQCGame& g = game();
     const TroopRecord& t = self();
-    const TroopRecord& passengerTroop = g.troop(country, p);
-    const int reach = std::max(1, g.moveAllowance(passengerTroop));
-    const int minRadius = selfType()->layer() == kGroundLayer || !g.rule(RuleStacking) ? 1 : 0;
-    std::vector<std::pair<int, int>> candidates;  // distance, facility
-    const std::vector<FacilityRecord>& all = g.facilities();
-    for (int f = 0; f < static_cast<int>(all.size()); ++f) {
-        const FacilityRecord& fac = all[f];
-        if (!g.isOnMap(fac.col, fac.row) || fac.state != 0) continue;
-        if (fac.hasOwner() && (fac.ownerCountry() == country || !g.isEnemy(country, fac.ownerCountry()))) continue;
-        if (!context().work.holders(kMarchOnFacility, f + 1).empty()) continue;
-        if (rangeA->normalCostAt(fac.col, fac.row) < 0 && carrierStopNear(g, country, troop, *rangeA, fac.col, fac.row,
-                                                                          minRadius, reach).col < 0)
-            continue;
-        candidates.push_back({hexDistance({t.col, t.row}, {fac.col, fac.row}), f});
-    }
-    std::stable_sort(candidates.begin(), candidates.end());
-    if (candidates.size() > static_cast<size_t>(kLandingCandidates)) candidates.resize(kLandingCandidates);
-    for (const auto& [distance, f] : candidates) {
-        const FacilityRecord& fac = g.facility(f);
-        const HexPoint drop = carrierStopNear(g, country, troop, *rangeA, fac.col, fac.row, minRadius, reach);
-        if (drop.col < 0 || !acceptsDrop(f, drop.col, drop.row)) continue;
-        setRideOrder(p, f);
-        col = fac.col;
-        row = fac.row;
+    const int fuel = g.troop(country, p).fuel;
+    // A range step costs at least 1, so a carrier whose range starts where
+    // it stands lands nowhere farther than its points from itself, and the
+    // landing lies within the passenger's fuel of the facility: farther
+    // facilities (the list is nearest first) need no range of their own.
+    const bool fromOwnHex = rangeA->normalCostAt(t.col, t.row) == 0;
+    const int farthest = rangeA->movementPoints() + fuel;
+    std::vector<HexAreaHit> candidates;
+    listTargetFacilities(candidates);
+    for (const HexAreaHit& candidate : candidates) {
+        if (fromOwnHex && candidate.value > farthest) break;
+        // The passenger's walk from the facility: its cost at a hex is the
+        // passenger's way there.
+        VNQCMoveRange walk(g, country, p);
+        walk.addStartHex(candidate.col, candidate.row, false);
+        walk.setMovementPoints(fuel);
+        walk.setSecondPass(true);
+        walk.compute();
+        VNQCRendezvousHexSearch landing(g, country, troop, country, p, *rangeA, walk);
+        if (!g.rule(RuleStacking)) landing.setMinRadius(1);
+        landing.run(candidate.col, candidate.row, fuel);
+        if (landing.bestCol() < 0 || !acceptsDrop(candidate.extra, landing.bestCol(), landing.bestRow())) continue;
+        setRideOrder(p, candidate.extra);
+        col = candidate.col;
+        row = candidate.row;
         return true;
     }
     return false;

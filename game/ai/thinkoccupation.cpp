@@ -9,6 +9,8 @@
 #include "game/ai/thinkwarsupport.h"
 #include "game/data/game.h"
 #include "game/data/hexgrid.h"
+#include "game/data/hexoccupancy.h"
+#include "game/data/rulenumbers.h"
 #include "game/rules/commandsession.h"
 #include "game/rules/moverange.h"
 
@@ -125,7 +127,13 @@ void VNQCTransportEstimate::run()
     // The passenger's distance to the facility: its range from there.
     VNQCMoveRange fromFacility(game_, troopCountry_, troop_);
     computeRangeFrom(fromFacility, f.col, f.row, t.fuel);
+    // Without stacking, or for a carrier on the passenger's own ground
+    // layer, the centre (the facility, the passenger's hex) takes no second
+    // unit: the carrier meets the passenger beside it.
+    const UnitTypeRecord* carrierType = game_.masterData().unitType(c.unitTypeId);
+    const int minRadius = (carrierType && carrierType->layer() == kGroundLayer) || !game_.rule(RuleStacking) ? 1 : 0;
     VNQCRendezvousHexSearch landing(game_, carrierCountry_, carrier_, troopCountry_, troop_, carrierRange_, fromFacility);
+    landing.setMinRadius(minRadius);
     landing.run(f.col, f.row, t.fuel);
     if (landing.bestCol() < 0) return;
     landingCol = landing.bestCol();
@@ -140,6 +148,7 @@ void VNQCTransportEstimate::run()
     VNQCMoveRange back(game_, carrierCountry_, carrier_);
     computeRangeFrom(back, landingCol, landingRow, c.fuel);
     VNQCPickupHexSearch pickup(game_, carrierCountry_, carrier_, troopCountry_, troop_, back, troopRange_);
+    pickup.setMinRadius(minRadius);
     pickup.run(t.col, t.row, t.fuel);
     if (pickup.bestCol() < 0) {
         turns = cost = -1;

@@ -45,6 +45,40 @@ bool carriesInfantry(VNQCGame& game, const TroopRecord& t, int country)
 
 }  // namespace
 
+namespace {
+
+// Nearest first (the value is the distance); among equal distances the one
+// listed last leads.
+void sortNearestFirst(std::vector<HexAreaHit>& list)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        size_t least = i;
+        for (size_t j = i + 1; j < list.size(); ++j)
+            if (list[j].value <= list[least].value) least = j;
+        std::swap(list[i], list[least]);
+    }
+}
+
+}  // namespace
+
+int VNQCThinkProcAction::listTargetFacilities(std::vector<HexAreaHit>& list)
+{
+    VNQCGame& g = game();
+    const TroopRecord& t = self();
+    list.clear();
+    const std::vector<FacilityRecord>& all = g.facilities();
+    for (int f = 0; f < static_cast<int>(all.size()); ++f) {
+        const FacilityRecord& fac = all[f];
+        if (!g.isOnMap(fac.col, fac.row) || fac.state != 0) continue;
+        if (fac.hasOwner() && (fac.ownerCountry() == country || !g.isEnemy(country, fac.ownerCountry()))) continue;
+        if (isFacilityClaimed(f + 1)) continue;
+        list.push_back({static_cast<std::int16_t>(fac.col), static_cast<std::int16_t>(fac.row),
+                        hexDistance({t.col, t.row}, {fac.col, fac.row}), f});
+    }
+    sortNearestFirst(list);
+    return static_cast<int>(list.size());
+}
+
 void VNQCThinkProcAction::findRelocationFacility()
 {
     VNQCGame& g = game();
@@ -73,13 +107,7 @@ void VNQCThinkProcAction::findRelocationFacility()
             within.push_back(item);
     }
     std::vector<HexAreaHit>& list = across.empty() ? within : across;
-    // Nearest first; among equal distances the one listed last leads.
-    for (size_t i = 0; i < list.size(); ++i) {
-        size_t least = i;
-        for (size_t j = i + 1; j < list.size(); ++j)
-            if (list[j].value <= list[least].value) least = j;
-        std::swap(list[i], list[least]);
-    }
+    sortNearestFirst(list);
     const auto order = [&](int col, int row, int facilityWord) {
         writeOrder(OrderAirDrop, col, row, packHexBytes(col, row), facilityWord, 0);
     };

@@ -53,6 +53,8 @@ struct FacilityRecord {
     bool isDamaged(const VNQCGame& game) const;
 
     bool acceptsUnit(const VNQCGame& game, int country, int mobilityClass) const;
+    // Whether the facility's type refuels the class, whoever holds it.
+    bool typeRefuels(const VNQCGame& game, int mobilityClass) const;
     bool canRefuel(const VNQCGame& game, int country, int mobilityClass) const;
     bool canRearm(const VNQCGame& game, int country, int mobilityClass) const;
     bool canReplenish(const VNQCGame& game, int country, const UnitTypeRecord& type) const;

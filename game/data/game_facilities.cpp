@@ -82,10 +82,14 @@ bool FacilityRecord::acceptsUnit(const VNQCGame& game, int country, int mobility
     return served && hasFreeSlot(game);
 }
 
+bool FacilityRecord::typeRefuels(const VNQCGame& game, int mobilityClass) const
+{
+    return hasClassBit(game.terrainRecord(terrainType).refuel, mobilityClass);
+}
+
 bool FacilityRecord::canRefuel(const VNQCGame& game, int country, int mobilityClass) const
 {
-    if (!hasOwner() || !isUsable() || !hasClassBit(game.terrainRecord(terrainType).refuel, mobilityClass))
-        return false;
+    if (!hasOwner() || !isUsable() || !typeRefuels(game, mobilityClass)) return false;
     if (game.playMode() == PlayStrategic) return ownerCountry() == country && stock > 0;
     return game.isAllied(ownerCountry(), country) && (supplyLinks & 1);
 }

@@ -238,6 +238,61 @@ TEST_F(Walker, SortsTakeTheLastOfEqualItemsFirst)
     EXPECT_EQ(extras.hit(2).value, 0);
 }
 
+// The first hit that a test accepts, taken in the order the whole sort by
+// value gives, is the one the whole sort and a scan give, and the list is
+// in the sort's order up to it: on the small cases worked by hand, then on
+// lists of many ties and unsigned values, with refusals of every density.
+TEST_F(Walker, TheFirstAcceptedHitByValueIsTheOneTheWholeSortGives)
+{
+    struct Case {
+        std::vector<int> values;
+        std::vector<int> refused;  // item numbers accept refuses
+        int first;                 // the item number found, -1 none
+    };
+    // A(2) B(2) C(2) sorts C A B: C refused gives A, C and A refused B,
+    // all refused none. A(3) B(1) C(1) sorts C B A.
+    const Case cases[] = {{{2, 2, 2}, {2}, 0}, {{2, 2, 2}, {2, 0}, 1}, {{2, 2, 2}, {0, 1, 2}, -1},
+                          {{3, 1, 1}, {1, 2}, 0}, {{3, 1, 1}, {}, 2},     {{1, 1, 3}, {1}, 0},
+                          {{}, {}, -1},           {{-1, 5}, {1}, 0}};
+    for (const Case& c : cases) {
+        Recorder w(game());
+        for (size_t i = 0; i < c.values.size(); ++i) w.addHit(0, 0, c.values[i], static_cast<int>(i));
+        const int at = w.firstByValueThat([&](const HexAreaHit& hit) {
+            return std::find(c.refused.begin(), c.refused.end(), hit.extra) == c.refused.end();
+        });
+        EXPECT_EQ(at < 0 ? -1 : w.hit(at).extra, c.first);
+    }
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+    };
+    for (int round = 0; round < 400; ++round) {
+        const int count = next(90);
+        const int spread = 1 + next(6);
+        const int refusedIn = 1 + next(10);  // one in refusedIn is taken
+        std::vector<int> values(count);
+        std::vector<bool> taken(count);
+        for (int i = 0; i < count; ++i) {
+            values[i] = next(10) == 0 ? -1 - next(2) : next(spread);
+            taken[i] = next(refusedIn) == 0;
+        }
+        Recorder whole(game()), partial(game());
+        for (int i = 0; i < count; ++i) {
+            whole.addHit(i, 0, values[i], i);
+            partial.addHit(i, 0, values[i], i);
+        }
+        whole.sortHitsByValue();
+        int expected = -1;
+        for (int i = 0; i < count && expected < 0; ++i)
+            if (taken[whole.hit(i).extra]) expected = i;
+        const int at = partial.firstByValueThat([&](const HexAreaHit& hit) { return taken[hit.extra]; });
+        ASSERT_EQ(at, expected) << "round " << round;
+        for (int i = 0; i <= at; ++i) ASSERT_EQ(partial.hit(i).extra, whole.hit(i).extra) << "round " << round;
+        ASSERT_EQ(partial.resultCount(), count);
+    }
+}
+
 TEST_F(Walker, LeadingTiesDrawOnlyForATie)
 {
     game().randomPool().refill();

@@ -352,6 +352,90 @@ TEST(WarActions, ACarrierPicksUpItsPassengerWhereTheDeliveryEstimateSays)
     EXPECT_TRUE(troopInvariantFaults(game).empty());
 }
 
+// A carrier with infantry aboard and no facility named lands it by the
+// nearest facility from which the infantry can walk to it. The nearer city
+// stands inside a ring of sea: the carrier reaches the plain beyond
+// the ring, but the infantry cannot walk from there to the city, so with
+// the ring the carrier makes for the farther city instead.
+class CarrierLanding : public testing::TestWithParam<bool> {};
+
+TEST_P(CarrierLanding, TheCarrierLandsByTheNearestCityTheInfantryCanWalkTo)
+{
+    const bool ringed = GetParam();
+    const HexPoint carrierAt{6, 4}, nearCity{11, 4}, farCity{17, 4};
+    Field f(24, 9);
+    f.rows[nearCity.row][nearCity.col] = 'T';
+    f.rows[farCity.row][farCity.col] = 'T';
+    std::vector<HexPoint> ring;
+    for (int d = 0; d < 6; ++d) {
+        HexPoint n{};
+        ASSERT_GE(hexNeighbour(n, nearCity.col, nearCity.row, d, f.width, f.height).col, 0);
+        ring.push_back(n);
+        if (ringed) f.rows[n.row][n.col] = 'S';
+    }
+    f.troop(0, kCarrierVehicle, carrierAt.col, carrierAt.row);
+    f.troop(0, kInfantry, 2, 2);
+    std::string text = f.text();
+    const std::string legend = u8(u8"legend . 平地\n");
+    text.insert(text.find(legend), u8(u8"legend S 海\n"));
+    GameHarness h(PlayNormal);
+    ASSERT_TRUE(load(h, text));
+    VNQCGame& game = h.game();
+    const int carrier = findTroop(game, 0, kCarrierVehicle), infantry = findTroop(game, 0, kInfantry);
+    ASSERT_GE(carrier, 0);
+    ASSERT_GE(infantry, 0);
+    const FacilityRecord* nearFacility = game.facilityAt(nearCity.col, nearCity.row);
+    const FacilityRecord* farFacility = game.facilityAt(farCity.col, farCity.row);
+    ASSERT_NE(nearFacility, nullptr);
+    ASSERT_NE(farFacility, nullptr);
+    // Aboard the carrier, as a boarding leaves it, with no facility named.
+    TroopRecord& inf = game.troop(0, infantry);
+    game.setUnitAt(inf.col, inf.row, kGroundLayer, 0, 0);
+    ASSERT_TRUE(game.troop(0, carrier).loadCargo(game.masterData(), game.constTroopLookup(), 0, infantry, 0));
+    inf.flags |= TroopCarried;
+    inf.carrierIndex = static_cast<std::uint16_t>(carrier + 1);
+    inf.carrierList = 1;
+    inf.col = static_cast<std::int16_t>(carrierAt.col);
+    inf.row = static_cast<std::int16_t>(carrierAt.row);
+    inf.order = TroopOrder{};
+    inf.order.kind = OrderRideToFacility;
+    inf.order.words[2] = static_cast<std::uint16_t>(carrier);
+    TroopRecord& c = game.troop(0, carrier);
+    c.order = TroopOrder{};
+    c.order.kind = OrderCarryPassenger;
+    c.order.words[2] = static_cast<std::uint16_t>(infantry);
+    DirectActions direct(game);
+    {
+        // The fixture's premises: the carrier reaches hexes of the plain
+        // just beyond the ring, and with the ring the infantry's walk from
+        // the near city ends on the city itself.
+        VNQCMoveRange a(game, 0, carrier);
+        direct.prepareRange(a, carrier, 'A');
+        ASSERT_GE(a.normalCostAt(nearCity.col - 2, nearCity.row), 0);
+        ASSERT_GE(a.normalCostAt(farCity.col - 2, farCity.row), 0) << "the far city lies beyond the carrier's fuel";
+        VNQCMoveRange walk(game, 0, infantry);
+        walk.addStartHex(nearCity.col, nearCity.row, false);
+        walk.setMovementPoints(inf.fuel);
+        walk.setSecondPass(true);
+        walk.compute();
+        for (const HexPoint& n : ring)
+            EXPECT_EQ(walk.normalCostAt(n.col, n.row) < 0, ringed) << "beside the near city at " << n.col << "," << n.row;
+    }
+    ASSERT_TRUE(direct.run(4, carrier));
+    const FacilityRecord* chosen = ringed ? farFacility : nearFacility;
+    const int chosenIndex = static_cast<int>(chosen - game.facilities().data());
+    ASSERT_EQ(inf.order.kind, OrderRideToFacility);
+    EXPECT_EQ(inf.order.words[4], chosenIndex + 1)
+        << "bound for facility " << inf.order.words[4] - 1 << ", the carrier at " << int(c.col) << "," << int(c.row);
+    // It set out toward that city.
+    const HexPoint city = ringed ? farCity : nearCity;
+    EXPECT_LT(hexDistance({c.col, c.row}, city), hexDistance(carrierAt, city));
+    EXPECT_TRUE(troopInvariantFaults(game).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(NearCity, CarrierLanding, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Ringed" : "Open"; });
+
 // A tank whose only foreign facility is a peace partner's capital on that
 // partner's own territory has nothing to fire on: it takes a firing
 // position around its own capital instead.
