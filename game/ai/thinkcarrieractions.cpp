@@ -46,12 +46,6 @@ HexPoint carrierStopNear(VNQCGame& game, int country, int carrier, const VNQCMov
     return found;
 }
 
-// Where the carrier meets the passenger or sets it down next to a target:
-// of the hexes around the target that the passenger reaches on its fuel
-// and where the carrier's unit type can be based, the cheapest for the
-// passenger that the carrier's range reaches (or the carrier's own hex).
-// A passenger whose fuel reaches no such hex is met on the first hex by
-// the target, ring by ring, where the carrier may stop.
 // The base search with its hits left in the order found: only the first
 // the carrier reaches is wanted, and a whole sort of a wide walk is dear.
 class PassengerBaseSearch : public VNQCBaseReachSearch {
@@ -62,6 +56,12 @@ protected:
     void result() override {}
 };
 
+// Where the carrier meets the passenger or sets it down next to a target:
+// of the hexes around the target that the passenger reaches on its fuel
+// and where the carrier's unit type can be based, the cheapest for the
+// passenger that the carrier's range reaches (or the carrier's own hex).
+// A passenger whose fuel reaches no such hex is met on the first hex by
+// the target, ring by ring, where the carrier may stop.
 HexPoint baseWithinPassengerReach(VNQCGame& game, int country, int carrier, const UnitTypeRecord& carrierType,
                                   const VNQCMoveRange& range, int passenger, int col, int row, int minRadius, int reach)
 {

@@ -43,10 +43,6 @@ bool carriesInfantry(VNQCGame& game, const TroopRecord& t, int country)
     return game.findCargoOfType(t, country, CodeInfantry) != 0;
 }
 
-}  // namespace
-
-namespace {
-
 // Nearest first (the value is the distance); among equal distances the one
 // listed last leads.
 void sortNearestFirst(std::vector<HexAreaHit>& list)
