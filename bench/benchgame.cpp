@@ -4,6 +4,7 @@
 #include "game/data/datapath.h"
 #include "game/data/settingkeys.h"
 #include "game/ai/thinkmap.h"
+#include "game/ai/advancereach.h"
 #include "game/ai/thinkranges.h"
 #include "game/rules/moverange.h"
 
@@ -101,4 +102,10 @@ void reportRangeKeeping()
                     static_cast<unsigned long long>(reuse.differed));
     std::printf("\n");
     VNQCThinkRangeSet::resetReuse();
+    const VNQCAdvanceReachCheck advance = VNQCAdvanceReach::check();
+    std::printf("    advance ranges: %llu built, %llu built again with more points, %llu with the whole thousand, "
+                "%llu tries reaching no start\n",
+                static_cast<unsigned long long>(advance.builds), static_cast<unsigned long long>(advance.widened),
+                static_cast<unsigned long long>(advance.whole), static_cast<unsigned long long>(advance.noStart));
+    VNQCAdvanceReach::resetCheck();
 }

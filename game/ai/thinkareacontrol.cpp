@@ -1,5 +1,6 @@
 #include "game/ai/thinkareacontrol.h"
 
+#include "game/ai/advancereach.h"
 #include "game/ai/destinationsearches.h"
 #include "game/ai/rangesearches.h"
 #include "game/ai/rulesearches.h"
@@ -268,36 +269,37 @@ void VNQCThinkProcActionAdvance::makeForFacility(int goal)
     if (facilities.resultCount() > 0) take({facilities.hit(0).col, facilities.hit(0).row}, goal);
 }
 
-// 3: toward the start of the nearest enemy, else peace partner. The
-// distances are the cached maps from each country's start for the troop's
-// movement type: a range over the whole map per troop would be the dearest
-// part of a turn on a large map.
+// 3: toward the start of the nearest enemy, else peace partner, on a
+// range of a thousand points: first through the zones of control, and only
+// when that range reaches no start, a second past them.
 void VNQCThinkProcActionAdvance::makeForStart(const UnitTypeRecord& type, int goal)
 {
     VNQCGame& g = game();
     const TroopRecord& t = self();
-    int chosen = -1, bestCost = 1 << 30;
-    for (int pass = 0; pass < 2 && chosen < 0; ++pass)
-        for (int i = 0; i < kCountryCount; ++i) {
-            if (i == country || !g.isTakingPart(i)) continue;
-            if (pass == 0 ? !g.isEnemy(country, i) : !g.isAtPeace(country, i)) continue;
-            const int cost = g.distanceFromStart(i, type.movementType, t.col, t.row);
-            if (cost < 0 || cost >= bestCost) continue;
-            chosen = i, bestCost = cost;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        VNQCAdvanceReach reach(g, country, troop);
+        const int chosen = reach.build(attempt == 0);
+        if (chosen < 0) continue;
+        const VNQCMoveRange& range = reach.range();
+        HexPoint toward = g.startPosition(chosen);
+        // An interceptor heads for a hex out of the other side's
+        // interception, a scout for one away from its own kind, when this
+        // turn's move reaches one.
+        const int allowance = g.moveAllowance(t);
+        if (type.canIntercept(g.masterData())) {
+            VNQCUnexposedReachHexSearch unexposed(g, country, troop, range);
+            unexposed.run(t.col, t.row, allowance);
+            if (unexposed.resultCount() > 0) toward = {unexposed.hit(0).col, unexposed.hit(0).row};
+        } else if (isScout(type.code)) {
+            VNQCSpreadReachHexSearch spread(g, country, troop, range);
+            spread.run(t.col, t.row, allowance);
+            if (spread.resultCount() > 0) toward = {spread.hit(0).col, spread.hit(0).row};
         }
-    if (chosen < 0) return;
-    HexPoint step = stepTowardStart(g, country, troop, *rangeA, chosen);
-    if (step.col >= 0 && type.canIntercept(g.masterData())) {
-        // An interceptor keeps out of the other side's interception.
-        VNQCUnexposedReachHexSearch unexposed(g, country, troop, *rangeA);
-        unexposed.run(t.col, t.row, g.moveAllowance(t));
-        if (unexposed.resultCount() > 0) step = {unexposed.hit(0).col, unexposed.hit(0).row};
-    } else if (step.col >= 0 && isScout(type.code)) {
-        VNQCSpreadReachHexSearch spread(g, country, troop, *rangeA);
-        spread.run(t.col, t.row, g.moveAllowance(t));
-        if (spread.resultCount() > 0) step = {spread.hit(0).col, spread.hit(0).row};
+        // A start found ends the rule, with a step or without one: the
+        // second range is for a troop whose first reaches no start at all.
+        take(stepToward(g, country, troop, range, toward.col, toward.row), goal);
+        return;
     }
-    take(step, goal);
 }
 
 // 4: the next step that keeps out of zones of control and air threats.

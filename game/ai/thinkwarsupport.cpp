@@ -232,37 +232,6 @@ bool carriedAirMayAct(VNQCGame& game, int country, int troop)
     return threat.found();
 }
 
-namespace {
-
-// The hex of the range within this turn's allowance that brings the troop
-// nearest by distanceAt (negative: no way from there), the cheaper of two
-// equally near; (-1, -1) when none is nearer than where the troop stands.
-template <typename Distance>
-HexPoint closestStep(VNQCGame& game, const TroopRecord& t, const VNQCMoveRange& range, Distance distanceAt)
-{
-    const int allowance = game.moveAllowance(t);
-    const int here = distanceAt(t.col, t.row);
-    HexPoint best{-1, -1};
-    int bestDistance = here < 0 ? 1 << 30 : here, bestCost = 0;
-    const int reach = std::max(allowance, 1);
-    for (int r = std::max(0, t.row - reach); r <= std::min(game.mapHeight() - 1, t.row + reach); ++r)
-        for (int c = std::max(0, t.col - reach); c <= std::min(game.mapWidth() - 1, t.col + reach); ++c) {
-            if (!range.isMarked(c, r)) continue;
-            const int cost = range.normalCostAt(c, r);
-            if (cost < 0 || cost > allowance) continue;
-            const int d = distanceAt(c, r);
-            if (d < 0) continue;
-            if (d < bestDistance || (d == bestDistance && best.col >= 0 && cost < bestCost)) {
-                best = {c, r};
-                bestDistance = d;
-                bestCost = cost;
-            }
-        }
-    return best;
-}
-
-}  // namespace
-
 HexPoint stepToward(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int goalCol, int goalRow,
                     int referenceCountry)
 {
@@ -340,13 +309,4 @@ bool moveThinkTroop(VNQCThinkContext& context, int country, int troop, int polic
     move.setRanges(&a, &b, &c);
     move.run(true);
     return true;
-}
-
-HexPoint stepTowardStart(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int otherCountry)
-{
-    const TroopRecord& t = game.troop(country, troop);
-    const UnitTypeRecord* type = thinkUnitType(game, t);
-    if (!type) return {-1, -1};
-    const int mt = type->movementType;
-    return closestStep(game, t, range, [&](int c, int r) { return game.distanceFromStart(otherCountry, mt, c, r); });
 }

@@ -137,11 +137,6 @@ ServiceFacilityEstimate estimateServiceFacility(VNQCGame& game, int country, int
 // Whether a carried aircraft may leave its carrier to act: only when the
 // carrier runs short of fuel or is not an aircraft carrier at all.
 bool carriedAirMayAct(VNQCGame& game, int country, int troop);
-// The hex reachable this turn on the range from which the other country's
-// start is nearest by the cached start-distance maps of the troop's
-// movement type (ties: the cheaper); (-1, -1) when none is nearer than the
-// troop's own hex.
-HexPoint stepTowardStart(VNQCGame& game, int country, int troop, const VNQCMoveRange& range, int otherCountry);
 // This turn's step on the way the range traces to the goal: a random free
 // hex of the nearest ring around the farthest hex of the way the move
 // allowance covers (within as many rings as that hex is steps away), each

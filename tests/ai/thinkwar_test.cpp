@@ -10,6 +10,7 @@
 // range; an engineer starts a supply line where the network comes nearest.
 // Every troop record is checked after each computer turn.
 #include "tests/support/recordingwindows.h"
+#include "game/ai/advancereach.h"
 #include "game/ai/thinkcarrieractions.h"
 #include "game/ai/thinkmap.h"
 #include "game/ai/thinkoccupation.h"
@@ -1144,6 +1145,114 @@ TEST_P(AdvanceOnFacility, AnAdvancingTroopMakesForAFacilityOfTheCountryAtWarInIt
 
 INSTANTIATE_TEST_SUITE_P(WarActions, AdvanceOnFacility, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "EnemyCity" : "UnownedCity"; });
+
+// Country 0's tank at (20, 6), north of a river along row 11 with one ford
+// (20, 11); country 2's capital (20, 13) lies just south of it, country 1's
+// (59, 0) far to the east, both beyond the tank's fuel. A troop on the ford
+// closes the south with its zone of control, one on the ford (50, 3) of a
+// river down column 50 the east. The tank heads for the start its range
+// reaches cheapest through the zones; past them only when it reaches none
+// that way; a country at peace only when the try reaches no enemy's start.
+struct AdvanceTriesCase {
+    const char* name;
+    bool southHeld, eastHeld;
+    int atPeaceWith;  // -1 none
+    bool headsEast;
+};
+
+class AdvanceTries : public testing::TestWithParam<AdvanceTriesCase> {};
+
+TEST_P(AdvanceTries, TheAdvanceTakesTheCheapestStartThroughTheZonesThenPastThemAndAPeacePartnerLast)
+{
+    const AdvanceTriesCase& k = GetParam();
+    constexpr int w = 60, h = 15;
+    std::vector<std::string> rows(h, std::string(w, '.'));
+    rows[7][1] = 'C';
+    rows[0][59] = 'C';
+    rows[13][20] = 'C';
+    for (int c = 0; c < w; ++c)
+        if (c != 20) rows[11][c] = 'R';
+    for (int r = 0; r < 11; ++r)
+        if (r != 3) rows[r][50] = 'R';
+    std::string t = "size 60 15\nturns 20\n";
+    t += "country 0 " + u8(u8"青の国") + " comp funds=5000\n";
+    t += "country 1 " + u8(u8"赤の国") + " user funds=5000\n";
+    t += "country 2 " + u8(u8"緑の国") + " user funds=5000\n";
+    t += u8(u8"legend . 平地\nlegend C 首都\nlegend R 深い河\nterrain\n");
+    for (const std::string& r : rows) t += r + "\n";
+    t += "territory\n";
+    for (int r = 0; r < h; ++r) {
+        std::string line(w, '.');
+        for (int c = 0; c < 10; ++c) line[c] = '1';
+        if (r < 2) line[59] = line[58] = '2';
+        if (r > 11) std::fill(line.begin() + 15, line.begin() + 26, '3');
+        t += line + "\n";
+    }
+    t += "troop 0 302 20 6\n";
+    if (k.southHeld) t += "troop 2 302 20 11\n";
+    if (k.eastHeld) t += "troop 1 302 50 3\n";
+    GameHarness harness(PlayNormal);
+    ASSERT_TRUE(load(harness, t));
+    VNQCGame& game = harness.game();
+    const HexPoint start{20, 6}, east{59, 0}, south{20, 13};
+    game.country(0).capitalColumn = 1, game.country(0).capitalRow = 7;
+    game.country(1).capitalColumn = east.col, game.country(1).capitalRow = east.row;
+    game.country(2).capitalColumn = south.col, game.country(2).capitalRow = south.row;
+    if (k.atPeaceWith >= 0) {
+        game.country(0).peaceMask |= static_cast<std::uint8_t>(1u << k.atPeaceWith);
+        game.country(k.atPeaceWith).peaceMask |= 0x01;
+        ASSERT_TRUE(game.isAtPeace(0, k.atPeaceWith));
+    }
+    const int tank = findTroop(game, 0, kTank);
+    ASSERT_GE(tank, 0);
+    // Fuel for six plain hexes: neither capital (the south one seven hexes
+    // away through the ford) is a facility the tank's own range reaches.
+    game.troop(0, tank).fuel = 6;
+    DirectActions direct(game);
+    {
+        VNQCMoveRange own(game, 0, tank);
+        direct.prepareRange(own, tank, 'A');
+        ASSERT_LT(own.normalCostAt(east.col, east.row), 0);
+        ASSERT_LT(own.normalCostAt(south.col, south.row), 0);
+    }
+    // Every try is compared with a whole range of a thousand points.
+    VNQCAdvanceReach::resetCheck();
+    VNQCAdvanceReach::setCheck(true);
+    const bool ran = direct.run(14, tank);
+    VNQCAdvanceReach::setCheck(false);
+    ASSERT_TRUE(ran);
+    const VNQCAdvanceReachCheck check = VNQCAdvanceReach::check();
+    EXPECT_GT(check.checked, 0u);
+    EXPECT_EQ(check.differed, 0u);
+    const TroopRecord& moved = game.troop(0, tank);
+    const HexPoint end{moved.col, moved.row};
+    if (k.headsEast) {
+        EXPECT_LT(hexDistance(end, east), hexDistance(start, east)) << end.col << "," << end.row;
+        EXPECT_GE(hexDistance(end, south), hexDistance(start, south)) << end.col << "," << end.row;
+    } else {
+        EXPECT_LT(hexDistance(end, south), hexDistance(start, south)) << end.col << "," << end.row;
+    }
+    EXPECT_TRUE(troopInvariantFaults(game).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WarActions, AdvanceTries,
+    testing::Values(
+        // Through the zones only the far east start is reached.
+        AdvanceTriesCase{"SouthHeld", true, false, -1, true},
+        // Through the zones none: past them the nearer south.
+        AdvanceTriesCase{"BothHeld", true, true, -1, false},
+        // Nothing held: the nearer south.
+        AdvanceTriesCase{"NoneHeld", false, false, -1, false},
+        // The nearer start is a peace partner's: the enemy's far east.
+        AdvanceTriesCase{"SouthAtPeace", false, false, 2, true},
+        // The enemy's start only past the zones: the peace partner's,
+        // reached through them, comes first.
+        AdvanceTriesCase{"SouthHeldEastAtPeace", true, false, 1, true},
+        // The peace partner's start is closed too: past the zones, the
+        // enemy's south again.
+        AdvanceTriesCase{"BothHeldEastAtPeace", true, true, 1, false}),
+    [](const testing::TestParamInfo<AdvanceTriesCase>& info) { return std::string(info.param.name); });
 
 // With supply lines on: an engineer between its capital (1, 4) and an own
 // city (14, 4) that the network does not reach plans the city's line from

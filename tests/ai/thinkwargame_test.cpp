@@ -2,6 +2,7 @@
 // phase thread: each runs to its end (a victory or the turn limit) or for a
 // fixed number of turns, every troop record is checked after every
 // computer turn, and the same game played twice ends in the same state.
+#include "game/ai/advancereach.h"
 #include "game/ai/thinkranges.h"
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
@@ -385,6 +386,31 @@ TEST(ComputerGameKeptSearches, EveryKeptSearchAnswersAsAFreshOneAndTheGameEndsAs
     EXPECT_EQ(withKept.hash, without.hash);
     EXPECT_EQ(withKept.turnsPlayed, without.turnsPlayed);
     EXPECT_EQ(withKept.computerTurns, without.computerTurns);
+}
+
+// An advancing troop builds the range it heads for a start on with fewer
+// points than the whole thousand while an enemy start lies within them.
+// With the check, each such range is compared with a whole one over a
+// played game: the same goal, the same way back from it, the same costs
+// and marks within the points. The game must have asked enough of it, and
+// have needed more points at times, for the check to say much: oceania's
+// game asks it some hundreds of times in twelve turns.
+TEST(ComputerGameAdvanceRanges, EveryAdvanceRangeAnswersAsAWholeOne)
+{
+    VNQCAdvanceReach::resetCheck();
+    VNQCAdvanceReach::setCheck(true);
+    GameHarness h(PlayNormal);
+    const GameRun run = playComputerGameIn(h, "oceania.dm3", 12, 300000);
+    VNQCAdvanceReach::setCheck(false);
+    const VNQCAdvanceReachCheck check = VNQCAdvanceReach::check();
+    std::printf("advance ranges: %llu built, %llu built again with more points, %llu checked, %llu differed\n",
+                static_cast<unsigned long long>(check.builds), static_cast<unsigned long long>(check.widened),
+                static_cast<unsigned long long>(check.checked), static_cast<unsigned long long>(check.differed));
+    EXPECT_GT(run.turnsPlayed, 12);
+    EXPECT_EQ(run.faultyTurns, 0) << run.firstFault;
+    EXPECT_GT(check.builds, 50u) << "few advances built a range: the check saw little";
+    EXPECT_GT(check.widened, 0u) << "no range needed more points: the widening went unchecked";
+    EXPECT_EQ(check.differed, 0u);
 }
 
 }  // namespace
