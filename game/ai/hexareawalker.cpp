@@ -67,17 +67,6 @@ void VNQCHexAreaWalker::swapHits(int a, int b)
     std::swap(items_[a], items_[b]);
 }
 
-template <typename Better>
-void VNQCHexAreaWalker::selectionSort(Better better)
-{
-    for (int i = 0; i + 1 < count_; ++i) {
-        int best = i;
-        for (int j = i + 1; j < count_; ++j)
-            if (!better(items_[best], items_[j])) best = j;  // a later item that is not worse wins
-        if (best != i) swapHits(i, best);
-    }
-}
-
 VNQCValueOrder::VNQCValueOrder(HexAreaHit* items, int count) : items_(items)
 {
     while (leaves_ < count) leaves_ *= 2;

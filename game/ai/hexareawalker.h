@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class VNQCGame;
@@ -24,8 +25,22 @@ struct HexAreaHit {
         return static_cast<std::uint16_t>(col) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(row)) << 16);
     }
 };
+
 #pragma pack(pop)
 static_assert(sizeof(HexAreaHit) == 12);
+
+// Puts the hits in order: each position takes the best of those left, and
+// of equally good ones the last (a later hit that is not worse wins).
+template <typename Better>
+void selectionSortHits(HexAreaHit* items, int count, Better better)
+{
+    for (int i = 0; i + 1 < count; ++i) {
+        int best = i;
+        for (int j = i + 1; j < count; ++j)
+            if (!better(items[best], items[j])) best = j;
+        if (best != i) std::swap(items[i], items[best]);
+    }
+}
 
 class VNQCHexAreaWalker {
 public:
@@ -109,7 +124,7 @@ protected:
 
 private:
     template <typename Better>
-    void selectionSort(Better better);
+    void selectionSort(Better better) { selectionSortHits(items_.get(), count_, better); }
     int randomBelow(int n);
 
     int capacity_ = kGrowth;

@@ -47,12 +47,8 @@ bool carriesInfantry(VNQCGame& game, const TroopRecord& t, int country)
 // listed last leads.
 void sortNearestFirst(std::vector<HexAreaHit>& list)
 {
-    for (size_t i = 0; i < list.size(); ++i) {
-        size_t least = i;
-        for (size_t j = i + 1; j < list.size(); ++j)
-            if (list[j].value <= list[least].value) least = j;
-        std::swap(list[i], list[least]);
-    }
+    selectionSortHits(list.data(), static_cast<int>(list.size()),
+                      [](const HexAreaHit& a, const HexAreaHit& b) { return a.value < b.value; });
 }
 
 }  // namespace
