@@ -650,9 +650,15 @@ void VNQCMoveRange::fillCostBytes(const std::uint8_t (&plain)[256], const std::u
         for (int row = window_.y0; row <= window_.y1; ++row) {
             const int from = window_.x0 + row * width;
             std::memcpy(bytes + from, table->step.data() + from, static_cast<size_t>(n));
-            if (think)
-                for (int col = window_.x0, i = from; col <= window_.x1; ++col, ++i)
-                    if (!think->isOpenHex(col, row)) bytes[i] = 0;
+            if (think) {
+                // Most of a map is open: eight open hexes at a time are passed over.
+                const std::uint8_t* open = think->openHexRow(row);
+                for (int col = window_.x0; col <= window_.x1; ++col) {
+                    const unsigned eight = open[col >> 3];
+                    if (eight == 0xFF) col |= 7;
+                    else if (!((eight >> (col & 7)) & 1)) bytes[col + row * width] = 0;
+                }
+            }
             // The special hexes of the row inside the window.
             const std::uint16_t* first = specials->cols.data() + specials->rowStart[row];
             const std::uint16_t* last = specials->cols.data() + specials->rowStart[row + 1];
