@@ -115,6 +115,8 @@ public:
     // ---- Hex bit maps. No range check: the caller passes a hex of the map. ----
     bool isOpenHex(int col, int row) const { return testBit(openHexBits_, col, row); }
     bool isWatchedHex(int col, int row) const { return testBit(watchedHexBits_, col, row); }
+    // The open bits of a row, eight hexes a byte: col's is bit col % 8 of byte col / 8.
+    const std::uint8_t* openHexRow(int row) const { return openHexBits_.data() + row * (kStride / 8); }
 
     // Some hex of the map is territory of a country analysed in this game.
     bool hasOwnTerritory() const { return hasOwnTerritory_ != 0; }

@@ -650,9 +650,15 @@ void VNQCMoveRange::fillCostBytes(const std::uint8_t (&plain)[256], const std::u
         for (int row = window_.y0; row <= window_.y1; ++row) {
             const int from = window_.x0 + row * width;
             std::memcpy(bytes + from, table->step.data() + from, static_cast<size_t>(n));
-            if (think)
-                for (int col = window_.x0, i = from; col <= window_.x1; ++col, ++i)
-                    if (!think->isOpenHex(col, row)) bytes[i] = 0;
+            if (think) {
+                // Most of a map is open: eight open hexes at a time are passed over.
+                const std::uint8_t* open = think->openHexRow(row);
+                for (int col = window_.x0; col <= window_.x1; ++col) {
+                    const unsigned eight = open[col >> 3];
+                    if (eight == 0xFF) col |= 7;
+                    else if (!((eight >> (col & 7)) & 1)) bytes[col + row * width] = 0;
+                }
+            }
             // The special hexes of the row inside the window.
             const std::uint16_t* first = specials->cols.data() + specials->rowStart[row];
             const std::uint16_t* last = specials->cols.data() + specials->rowStart[row + 1];
@@ -817,7 +823,7 @@ struct SearchWord {
     static constexpr int kCostBits = static_cast<int>(sizeof(Word)) * 4;
     static constexpr Word kCostMask = (Word{1} << kCostBits) - 1;
     static constexpr Word kUnreached = kCostMask;
-    static unsigned cost(Word w) { return static_cast<unsigned>(w & kCostMask); }
+    static constexpr unsigned cost(Word w) { return static_cast<unsigned>(w & kCostMask); }
     static unsigned step(Word w) { return static_cast<unsigned>(w >> kCostBits) & 0xFF; }
     static unsigned bits(Word w) { return static_cast<unsigned>(w >> (kCostBits + 8)); }
     static Word unreached(unsigned step, unsigned bits)
@@ -891,6 +897,7 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
     const auto local = [&](int col, int row) { return (col - x0) + (row - y0) * boxWidth; };
 
     std::uint32_t seen = 0;
+    unsigned stepsSeen = 0;
     // Kept at its size between searches: no clearing, every word is written here.
     if (packed.size() < static_cast<size_t>(boxWidth) * boxHeight) packed.resize(static_cast<size_t>(boxWidth) * boxHeight);
     Word* const box = packed.data();
@@ -911,6 +918,7 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
             const std::uint32_t enemy = 0u - ((e >> kEnemyAnyLayerBit) & 1u);
             const std::uint32_t blocked = ((e & refused) | (e & enemyHere & enemy)) != 0;
             const unsigned step = bytes[c] & (blocked - 1u);
+            stepsSeen |= step;
             const unsigned bits = (masks[c] & open[c] & 0x3Fu) | ((e >> 22) & kSearchStops) | parity;
             out[c] = W::unreached(step, bits);
         }
@@ -930,38 +938,16 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
         closeEdge(x1, row);
     }
 
-    // The queue: a ring of hexes by their place in the box.
-    if (ring_.size() < static_cast<size_t>(VNQCFifo<int>::kInitialCapacity))
-        ring_.resize(std::max<size_t>(VNQCFifo<int>::kInitialCapacity, std::bit_floor(ring_.capacity())));
-    int* ring = ring_.data();
-    int mask = static_cast<int>(ring_.size()) - 1;
-    int read = 0, write = 0;
-    const auto push = [&](int i) {
-        ring[write] = i;
-        write = (write + 1) & mask;
-        if (write != read) return;
-        write = growRing(ring_, read);
-        read = 0;
-        ring = ring_.data();
-        mask = static_cast<int>(ring_.size()) - 1;
-    };
-    for (int i = 0; i < startCount_; ++i) {
-        if (!onMap(starts_[i].col, starts_[i].row)) continue;
-        const int s = local(starts_[i].col, starts_[i].row);
-        push(s);
-        box[s] &= ~W::kCostMask;
-    }
     const int target =
         targetCol_ >= x0 && targetCol_ <= x1 && targetRow_ >= y0 && targetRow_ <= y1 ? local(targetCol_, targetRow_) : -1;
     int limit = limit_;
 
-    // A hex is relaxed again whenever a cheaper cost reaches it. One call
-    // for each neighbour, with its direction and the direction back as
-    // constants: the six are written out so that nothing of the loop's
-    // state leaves the registers.
-    int hi = 0;
+    // One call for each neighbour, with its direction and the direction
+    // back as constants: the six are written out so that nothing of the
+    // loop's state leaves the registers. enqueue(i, cost) takes a hex whose
+    // cost came down.
     int base = 0;
-    const auto relax = [&](int i, unsigned back) __attribute__((always_inline)) {
+    const auto relax = [&](int i, unsigned back, auto& enqueue) __attribute__((always_inline)) {
         const Word n = box[i];
         // A hex already reached for base + 1 or less cannot improve
         // (unreached is above every cost).
@@ -978,45 +964,123 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
         if (i == target) limit = reached;
         // Inside an effective zone of control the move ends.
         if (bits & kSearchStops) return;
-        push(i);
+        enqueue(i, reached);
     };
     const int w = boxWidth;
-    while (read != write) {
-        hi = ring[read];
-        read = (read + 1) & mask;
-        const Word h = box[hi];
-        base = static_cast<int>(W::cost(h));
-        const unsigned exits = W::bits(h);
+    const auto expand = [&](int hi, auto& enqueue) __attribute__((always_inline)) {
+        const unsigned exits = W::bits(box[hi]);
         // Odd rows sit half a hex to the right of the rows above and below.
         const int odd = static_cast<int>(exits >> 7);
         // W, E, NW, SW, NE, SE; directions 0 W, 1 SW, 2 SE, 3 E, 4 NE, 5 NW.
-        if (exits & 0x01) relax(hi - 1, 3);
-        if (exits & 0x08) relax(hi + 1, 0);
-        if (exits & 0x20) relax(hi - w - 1 + odd, 2);
-        if (exits & 0x02) relax(hi + w - 1 + odd, 4);
-        if (exits & 0x10) relax(hi - w + odd, 1);
-        if (exits & 0x04) relax(hi + w + odd, 5);
+        if (exits & 0x01) relax(hi - 1, 3, enqueue);
+        if (exits & 0x08) relax(hi + 1, 0, enqueue);
+        if (exits & 0x20) relax(hi - w - 1 + odd, 2, enqueue);
+        if (exits & 0x02) relax(hi + w - 1 + odd, 4, enqueue);
+        if (exits & 0x10) relax(hi - w + odd, 1, enqueue);
+        if (exits & 0x04) relax(hi + w + odd, 5, enqueue);
+    };
+    if (ring_.size() < static_cast<size_t>(VNQCFifo<int>::kInitialCapacity))
+        ring_.resize(std::max<size_t>(VNQCFifo<int>::kInitialCapacity, std::bit_floor(ring_.capacity())));
+    int* ring = ring_.data();
+
+    if (target < 0) {
+        // The hexes in the order of their costs, a bucket for each cost, so
+        // that each is taken once, at its final cost: in the order they
+        // were queued, a hex was taken again for every cheaper cost that
+        // reached it later, nearly twice a hex on a large map. The costs
+        // are the cheapest paths whatever the order; only a target, which
+        // cuts the budget to the first cost that reaches it, makes them
+        // depend on the order (below). A step is below the bucket count,
+        // so the pending costs, from the one taken to a step above it, each
+        // have a bucket of their own in a ring of them.
+        const int buckets = 1 << std::bit_width(stepsSeen);
+        const int last = buckets - 1;
+        int heads[256];
+        std::fill(heads, heads + buckets, -1);
+        // Each bucket is a list through ring: an entry is its hex and the
+        // entry after it.
+        int entries = 0;
+        const auto enqueue = [&](int i, int cost) {
+            if (static_cast<size_t>(2 * entries + 2) > ring_.size()) {
+                ring_.resize(ring_.size() * 2);
+                ring = ring_.data();
+            }
+            ring[2 * entries] = i;
+            ring[2 * entries + 1] = heads[cost & last];
+            heads[cost & last] = entries++;
+        };
+        for (int i = 0; i < startCount_; ++i) {
+            if (!onMap(starts_[i].col, starts_[i].row)) continue;
+            const int s = local(starts_[i].col, starts_[i].row);
+            enqueue(s, 0);
+            box[s] &= ~W::kCostMask;
+        }
+        // A ring of empty buckets holds nothing more.
+        for (int c = 0, empty = 0; empty < buckets; ++c) {
+            int entry = heads[c & last];
+            if (entry < 0) {
+                ++empty;
+                continue;
+            }
+            empty = 0;
+            heads[c & last] = -1;
+            base = c;
+            while (entry >= 0) {
+                const int hi = ring[2 * entry];
+                entry = ring[2 * entry + 1];
+                // Queued before a cheaper cost reached it.
+                if (W::cost(box[hi]) == static_cast<unsigned>(c)) expand(hi, enqueue);
+            }
+        }
+    } else {
+        // First in, first out: the answer with a target is the one this
+        // order gives.
+        int mask = static_cast<int>(ring_.size()) - 1;
+        int read = 0, write = 0;
+        const auto push = [&](int i, int) {
+            ring[write] = i;
+            write = (write + 1) & mask;
+            if (write != read) return;
+            write = growRing(ring_, read);
+            read = 0;
+            ring = ring_.data();
+            mask = static_cast<int>(ring_.size()) - 1;
+        };
+        for (int i = 0; i < startCount_; ++i) {
+            if (!onMap(starts_[i].col, starts_[i].row)) continue;
+            const int s = local(starts_[i].col, starts_[i].row);
+            push(s, 0);
+            box[s] &= ~W::kCostMask;
+        }
+        while (read != write) {
+            const int hi = ring[read];
+            read = (read + 1) & mask;
+            base = static_cast<int>(W::cost(box[hi]));
+            expand(hi, push);
+        }
     }
     limit_ = limit;
 
-    // Only the reached hexes: the others are -1 already. The next build
-    // clears the box they lie in.
+    // Each row from its first reached hex to its last; the others are -1
+    // already, and so is an unreached hex between them when written again,
+    // so that one loop without a branch does the whole stretch. The next
+    // build clears what they span.
     const TouchedArray which = &cost == &normal_ ? TouchedNormal : TouchedAlternative;
+    constexpr unsigned kUnreachedCost = W::cost(W::kUnreached);
     for (int row = y0; row <= y1; ++row) {
         const Word* in = box + local(x0, row);
+        int first = 0;
+        while (first < boxWidth && W::cost(in[first]) == kUnreachedCost) ++first;
+        if (first == boxWidth) continue;
+        int last = boxWidth - 1;
+        while (W::cost(in[last]) == kUnreachedCost) --last;
         std::int32_t* out = cost.data() + index(x0, row);
-        int first = -1, last = -1;
-        for (int c = 0; c < boxWidth; ++c) {
+        for (int c = first; c <= last; ++c) {
             const unsigned known = W::cost(in[c]);
-            if (known == W::cost(W::kUnreached)) continue;
-            out[c] = static_cast<std::int32_t>(known);
-            if (first < 0) first = c;
-            last = c;
+            out[c] = known == kUnreachedCost ? -1 : static_cast<std::int32_t>(known);
         }
-        if (first >= 0) {
-            touch(which, x0 + first, row);
-            touch(which, x0 + last, row);
-        }
+        touch(which, x0 + first, row);
+        touch(which, x0 + last, row);
     }
 }
 

@@ -98,3 +98,54 @@ TEST_F(HexMaps, RangeWithTheFilterKeepsToOpenHexes)
     unfiltered.compute();
     EXPECT_EQ(unfiltered.normalCostAt(4, 1), 4);
 }
+
+// The filter closes exactly the hexes the analysis does not report open,
+// wherever they lie in the bit map's bytes (eight columns a byte): the
+// window starts inside a byte of open hexes (8-15) just before a byte of
+// closed ones (16-23, but row 2), and ends inside another open byte
+// (32-39); scattered hexes are closed on row 2 and in columns 24-31.
+TEST(HexMapFilter, ClosesEveryHexNotOpenAndNoOther)
+{
+    constexpr int kWidth = 40, kHeight = 5;
+    RulesMap map{kWidth, kHeight};
+    VNQCGame& game = map.game();
+    const auto closed = [](int col, int row) {
+        if ((col >= 8 && col <= 15) || col >= 32) return false;
+        if (col >= 16 && col <= 23 && row != 2) return true;
+        return (col * 7 + row * 3) % 5 == 0;
+    };
+    for (int row = 0; row < kHeight; ++row)
+        for (int col = 0; col < kWidth; ++col) map.cell(col, row).territory = closed(col, row) ? 2 : 0;
+    map.ally(0, 1);
+    game.updateBorderMasks();
+    // Defence first: the ally's territory is not open.
+    game.country(0).thinkMode = 1;
+    VNQCThinkMap& think = *game.thinkMap();
+    think.updateHexMaps(game, 0);
+    const int tank = map.place(0, RulesMap::kTank, 21, 2);
+    const auto rangeOf = [&](bool filter) {
+        VNQCMoveRange range(game, 0, tank);
+        range.setMovementPoints(20);
+        range.setThinkMapFilter(filter);
+        range.compute();
+        return range;
+    };
+    const VNQCMoveRange filtered = rangeOf(true);
+    const VNQCMoveRange plain = rangeOf(false);
+    int closedInWindow = 0, openInWindow = 0;
+    for (int row = 0; row < kHeight; ++row)
+        for (int col = 0; col < kWidth; ++col) {
+            ASSERT_EQ(think.isOpenHex(col, row), !closed(col, row)) << col << "," << row;
+            const int expected = closed(col, row) ? 0 : plain.costByte(col, row);
+            EXPECT_EQ(filtered.costByte(col, row), expected) << col << "," << row;
+            if (plain.costByte(col, row) > 0) ++(closed(col, row) ? closedInWindow : openInWindow);
+        }
+    // The window (where the step bytes are laid out) holds both kinds, and
+    // starts and ends inside the open bytes.
+    EXPECT_GT(closedInWindow, 10);
+    EXPECT_GT(openInWindow, 10);
+    EXPECT_EQ(plain.costByte(9, 2), 0);
+    EXPECT_GT(plain.costByte(10, 2), 0);
+    EXPECT_GT(plain.costByte(32, 2), 0);
+    EXPECT_EQ(plain.costByte(33, 2), 0);
+}

@@ -698,6 +698,49 @@ TEST_F(MixedTerrain, CostsEqualAPlainCostSearch)
     }
 }
 
+// Steps of every size in one map, from 1 to 255: a step puts a hex that
+// far past the cheapest one still waiting, and it must still come out at
+// its least cost. A few hexes only are open to each step size in turn, so
+// the cheap and the dear paths cross everywhere.
+TEST(MoveRangeSteps, CostsEqualAPlainCostSearchWhateverTheSteps)
+{
+    constexpr int kWidth = 24, kHeight = 20;
+    const int kinds[] = {WtPlain, WtRiver, WtRoad, WtCity};
+    struct Case {
+        int steps[4];
+        int budget;
+    };
+    for (const Case c : {Case{{1, 255, 128, 2}, 900}, Case{{127, 128, 129, 1}, 1500}, Case{{64, 1, 63, 65}, 700},
+                         Case{{3, 5, 7, 11}, 80}}) {
+        RulesMap map{kWidth, kHeight, [&](int type, WorldTerrainChange& change) {
+                         for (int k = 0; k < 4; ++k)
+                             if (type == kinds[k]) change.moveCost[RulesMap::kTrackMovement] = static_cast<uint8_t>(c.steps[k]);
+                     }};
+        std::uint32_t seed = 777;
+        for (int row = 0; row < kHeight; ++row)
+            for (int col = 0; col < kWidth; ++col) {
+                seed = seed * 1103515245u + 12345u;
+                map.cell(col, row).terrainType = static_cast<std::uint8_t>(kinds[(seed >> 16) % 4]);
+            }
+        const HexPoint start{11, 9};
+        const int mover = map.place(0, RulesMap::kTank, start.col, start.row);
+        VNQCMoveRange range(map.game(), 0, mover);
+        range.setMovementPoints(c.budget);
+        range.compute();
+        const Grid expected = referenceCosts(range, kWidth, kHeight, start, c.budget);
+        // Every step size of the case is paid somewhere on the way.
+        for (const int step : c.steps) {
+            bool paid = false;
+            for (int row = 0; row < kHeight; ++row)
+                for (int col = 0; col < kWidth; ++col)
+                    paid = paid || (expected[row][col] > 0 && range.costByte(col, row) == step);
+            EXPECT_TRUE(paid) << "step " << step;
+        }
+        EXPECT_EQ(normalCosts(range, kWidth, kHeight), expected) << "steps " << c.steps[0] << " " << c.steps[1] << " "
+                                                                  << c.steps[2] << " " << c.steps[3];
+    }
+}
+
 // The search and the terrain it reads are bounded to the columns and rows
 // the cheapest steps of the budget can reach. Without roads a tank's
 // cheapest step costs more than 1, so the window is narrower than the
