@@ -137,6 +137,7 @@ void VNQCCommandPostProbe::visit(int col, int row)
     if (f && f->hasOwner() && f->ownerCountry() == country_ &&
         game_.terrainRecord(f->terrainType).category == TerrainCapital) {
         found_ = true;
+        stop();
         return;
     }
     units_.clear();
@@ -146,6 +147,7 @@ void VNQCCommandPostProbe::visit(int col, int row)
         const UnitTypeRecord* type = game_.masterData().unitType(game_.troop(u.list, u.index).unitTypeId);
         if (type && type->code == UnitCodeHeadquarters) {
             found_ = true;
+            stop();
             return;
         }
     }

@@ -166,11 +166,13 @@ VNQCThinkRangeSet* VNQCThinkProc::rangesFor(int troop, int pass)
 
 void VNQCThinkProc::pace(int& counter)
 {
-    const bool clicked = (GetAsyncKeyState(VK_LBUTTON) & 1) != 0;
-    if (clicked) {
+    // One look at the button answers both: a press since the last look, or
+    // the button held down now (each look is a call to the window system).
+    const SHORT state = GetAsyncKeyState(VK_LBUTTON);
+    if (state & 1) {
         thinkClickSeen() = true;
         counter += sleepInterval_;
-    } else if (GetAsyncKeyState(VK_LBUTTON) & 0x8000) {
+    } else if (state & 0x8000) {
         counter += sleepInterval_;
     }
     if (counter >= sleepInterval_) {

@@ -10,6 +10,8 @@
 #include "game/rules/moverange.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -142,34 +144,58 @@ int findServiceFacility(VNQCGame& game, int country, int troop, const VNQCMoveRa
     if (!type) return -1;
     const int mobility = type->mobilityClass();
     const int layer = type->layer();
-    const VNQCInterceptLayers* intercept = game.interceptLayers();
+    // A command leaves the interception areas to be worked out again by
+    // their next reader: they are asked for only once a site is in question.
+    const VNQCInterceptLayers* intercept = nullptr;
+    bool interceptAsked = false;
+    const auto inForeignArea = [&](const FacilityRecord& fac) {
+        if (!interceptAsked) {
+            intercept = game.interceptLayers();
+            interceptAsked = true;
+        }
+        return intercept && intercept->isInForeignArea(country, fac.col, fac.row, layer);
+    };
     // Without storage a troop on a producing site stands in the way of what
     // is built there: a site that produces nothing is taken when it costs at
-    // most one move more.
+    // most one move more. Of the facilities that were the cheapest so far in
+    // turn, the last quiet one is that site; they are asked from the
+    // cheapest back, and only while within the move (the production test
+    // walks the rings around each).
     const bool prefer = !game.rule(RuleStorage);
     const std::vector<FacilityRecord>& all = game.facilities();
+    std::vector<std::pair<int, int>> cheaper;
     // The first sweep keeps out of the enemy's interception areas; only when
     // it finds nothing does the second take them too.
     for (int sweep = 0; sweep < 2; ++sweep) {
-        int best = -1, bestCost = points + 1, quiet = -1, quietCost = -1;
+        int bestCost = points + 1;
         bool skipped = false;
+        cheaper.clear();
         for (int f = 0; f < static_cast<int>(all.size()); ++f) {
             const FacilityRecord& fac = all[f];
             if (!servesTroop(game, fac, country, mobility, rearm)) continue;
             const int c = range.normalCostAt(fac.col, fac.row);
             if (c < 0 || c >= bestCost) continue;
-            if (sweep == 0 && intercept && intercept->isInForeignArea(country, fac.col, fac.row, layer)) {
+            if (sweep == 0 && inForeignArea(fac)) {
                 skipped = true;
                 continue;
             }
-            best = f;
+            cheaper.push_back({f, c});
             bestCost = c;
-            if (prefer && !game.canProduceAt(fac.col, fac.row, country, false, false)) quiet = f, quietCost = c;
         }
-        if (best >= 0) {
-            if (quiet >= 0 && quietCost <= bestCost + game.moveAllowance(t)) best = quiet, bestCost = quietCost;
-            if (cost) *cost = bestCost;
-            return best;
+        if (!cheaper.empty()) {
+            std::pair<int, int> chosen = cheaper.back();
+            if (prefer) {
+                const int within = bestCost + game.moveAllowance(t);
+                for (auto it = cheaper.rbegin(); it != cheaper.rend() && it->second <= within; ++it) {
+                    const FacilityRecord& fac = all[it->first];
+                    if (!game.canProduceAt(fac.col, fac.row, country, false, false)) {
+                        chosen = *it;
+                        break;
+                    }
+                }
+            }
+            if (cost) *cost = chosen.second;
+            return chosen.first;
         }
         if (!skipped) break;
     }
@@ -301,12 +327,13 @@ bool moveThinkTroop(VNQCThinkContext& context, int country, int troop, int polic
     VNQCGame& game = context.game;
     if (troop < 0 || troop >= game.troopCount(country) || !game.canTroopAct(country, troop, false)) return false;
     const TroopRecord& t = game.troop(country, troop);
-    VNQCMoveRange a(game, country, troop), b(game, country, troop), c(game, country, troop);
+    VNQCMoveRange a(game, country, troop), b(game, country, troop);
     prepareThinkRange(a, t.fuel, true);
     prepareThinkRange(b, t.fuel, false);
-    prepareThinkRange(c, t.fuel, false);
+    // Ranges B and C are alike here: both over every hex with the troops
+    // marked, built before the move. One range serves as both.
     DirectedMove move(context, country, troop, policy, col, row, goalType, argA, argB);
-    move.setRanges(&a, &b, &c);
+    move.setRanges(&a, &b, &b);
     move.run(true);
     return true;
 }

@@ -24,12 +24,6 @@ uint16_t VNQCGame::canProduceAt(int col, int row, int country, bool nearCapital,
 {
     if (!isOnMap(col, row) || country < 0 || country >= kCountryCount) return 0;
     const bool transferred = isTransferredCampaign();
-    if (!rule(RuleProductionAnywhere) && !transferred) {
-        VNQCCommandPostProbe probe(*this, country);
-        probe.run(col, row, VNQCCommandPostProbe::kRadius);
-        if (!probe.found()) return 0;
-    }
-    uint16_t result = 0;
     // A hex under a river or ice produces as that overlay allows.
     const uint16_t mask = effectiveTerrain(col, row).production;
     const FacilityRecord* f = facilityAt(col, row);
@@ -37,6 +31,16 @@ uint16_t VNQCGame::canProduceAt(int col, int row, int country, bool nearCapital,
         f && (f->supplyLinks & 1) && f->isUsable() && f->hasOwner() &&
         (f->ownerCountry() == country ||
          ((rule(RuleAlliedProduction) || transferred) && f->ownerCountry() < kCountryCount && isAllied(f->ownerCountry(), country)));
+    const bool besideCapital = nearCapital && !rule(RuleStorage) && rule(RuleCapitalSideProduction);
+    // The command post is looked for in the rings around, the dearest test:
+    // only for a hex that could produce at all.
+    if (!(mask && facilityServes) && !besideCapital) return 0;
+    if (!rule(RuleProductionAnywhere) && !transferred) {
+        VNQCCommandPostProbe probe(*this, country);
+        probe.run(col, row, VNQCCommandPostProbe::kRadius);
+        if (!probe.found()) return 0;
+    }
+    uint16_t result = 0;
     if (mask && facilityServes) {
         for (int bit = 0; bit < 5; ++bit) {
             if (!((mask >> bit) & 1)) continue;
@@ -53,7 +57,7 @@ uint16_t VNQCGame::canProduceAt(int col, int row, int country, bool nearCapital,
                             (f->terrainType == kHarbourType && (restriction & 0x30))))
             result &= restriction;
     }
-    if (nearCapital && !rule(RuleStorage) && rule(RuleCapitalSideProduction)) {
+    if (besideCapital) {
         if (f && !f->isUsable() && (f->terrainType == TerrainTypeGate || f->terrainType == TerrainTypeConnector))
             return result;
         bool qualifies = false;
