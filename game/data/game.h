@@ -972,6 +972,9 @@ public:
     // allies: seen. Otherwise the hex must be seen in the troop's layer, and
     // a troop that can hide there needs a hostile observer close enough.
     bool canCountrySeeTroopAt(int country, int list, int index, int col, int row) const;
+    // The same with fog of war on, for a troop in use of owner's side whose
+    // type (null for none) the caller has at hand.
+    bool canCountrySeeTroopOf(int country, int owner, const UnitTypeRecord* type, int col, int row) const;
     // A facility's sight on the layer: its terrain's value for the layer with
     // layered sight, else the largest of the six.
     int facilitySightRange(const FacilityRecord& f, int layer) const;

@@ -33,9 +33,13 @@ bool VNQCGame::canCountrySeeTroopAt(int country, int list, int index, int col, i
 {
     if (!rule(RuleFogOfWar)) return true;
     const TroopRecord& t = troop(list, index);
-    const int owner = listCountry(list);
-    if (!isTroopInUse(t) || isFriendOf(country, owner)) return true;
-    const UnitTypeRecord* type = master_.unitType(t.unitTypeId);
+    if (!isTroopInUse(t)) return true;
+    return canCountrySeeTroopOf(country, listCountry(list), master_.unitType(t.unitTypeId), col, row);
+}
+
+bool VNQCGame::canCountrySeeTroopOf(int country, int owner, const UnitTypeRecord* type, int col, int row) const
+{
+    if (isFriendOf(country, owner)) return true;
     const int layer = type ? type->layer() : 0;
     if (!sighting_ || !sighting_->isSeen(country, col, row, layer)) return false;
     const int rank = type ? concealmentRankAt(*type, col, row) : 0;

@@ -722,6 +722,36 @@ void VNQCMoveRange::applyFacilityRules()
     }
 }
 
+// What a build's marks read of each troop's type and of the rules, looked
+// up once a build: thousands of troops of a few dozen types are marked.
+struct VNQCMoveRange::MarkPass {
+    struct TypeMarks {
+        int id = -1;
+        const UnitTypeRecord* type = nullptr;
+        int layer = 0;
+        // The type's interception area against the mover's layer; 0 none.
+        int intercept = 0;
+    };
+    static constexpr int kTypeSlots = 256;
+    TypeMarks types[kTypeSlots];
+    bool zoneOfControl = false;
+    bool zoneNeedsWeapon = false;
+    bool interception = false;
+    bool fogOfWar = false;
+    // The hexes whose flags the marks wrote, touched once when all are laid.
+    Window marked{0, 0, -1, -1};
+
+    void widen(const Window& w)
+    {
+        if (marked.x1 < 0) {
+            marked = w;
+            return;
+        }
+        marked = {std::min(marked.x0, w.x0), std::min(marked.y0, w.y0), std::max(marked.x1, w.x1),
+                  std::max(marked.y1, w.y1)};
+    }
+};
+
 void VNQCMoveRange::markUnitsAndZones()
 {
     // With the marks in the window only, a troop further from it than any
@@ -736,6 +766,11 @@ void VNQCMoveRange::markUnitsAndZones()
             farthest = std::max(farthest, held ? held[layer_] : game_.masterData().farthestInterception(layer_));
         }
     }
+    MarkPass pass;
+    pass.zoneOfControl = game_.rule(RuleZoneOfControl) != 0;
+    pass.zoneNeedsWeapon = game_.rule(RuleZoneNeedsWeapon) != 0;
+    pass.interception = game_.rule(RuleInterception) != 0 && layer_ >= 0 && layer_ < kAltitudeLayers;
+    pass.fogOfWar = game_.rule(RuleFogOfWar) != 0;
     for (int c = 0; c <= kCivilSide; ++c) {
         if (c < kCivilSide && !game_.isTakingPart(c)) continue;
         const int relation = c == country_ ? RelationOwn : game_.isAllied(c, country_) ? RelationAllied : RelationEnemy;
@@ -754,56 +789,70 @@ void VNQCMoveRange::markUnitsAndZones()
             for (int i = 0; i < count; ++i) {
                 const TroopRecord& t = records[i];
                 if (reach >= 0 && (t.col < x0 || t.col > x1 || t.row < y0 || t.row > y1)) continue;
-                markUnit(lists[k], i, relation);
+                markUnit(pass, lists[k], i, t, relation);
             }
         }
     }
+    const Window& w = pass.marked;
+    if (w.x1 < 0) return;
+    // Its two corners widen the touched box to the whole marked one.
+    touch(TouchedFlags, w.x0, w.y0);
+    touch(TouchedFlags, w.x1, w.y1);
 }
 
-void VNQCMoveRange::markUnit(int list, int i, int relation)
+void VNQCMoveRange::markUnit(MarkPass& pass, int list, int i, const TroopRecord& t, int relation)
 {
-    const TroopRecord& t = game_.troop(list, i);
-    if (!VNQCGame::isTroopPresent(t) || (t.flags & kNotStandingFlags)) return;
-    if (list == country_ && i == troop_) return;
+    // The position and the type lie next to each other in the record: a
+    // troop too far to mark anything is passed over on them alone.
     if (!onMap(t.col, t.row)) return;
-    const UnitTypeRecord* type = game_.masterData().unitType(t.unitTypeId);
+    MarkPass::TypeMarks& marks = pass.types[t.unitTypeId % MarkPass::kTypeSlots];
+    if (marks.id != t.unitTypeId) {
+        marks = {t.unitTypeId, game_.masterData().unitType(t.unitTypeId), 0, 0};
+        if (marks.type) {
+            marks.layer = marks.type->layer();
+            if (layer_ >= 0 && layer_ < kAltitudeLayers) marks.intercept = marks.type->intercept[layer_];
+        }
+    }
+    const bool marksArea = relation == RelationEnemy && !isReserveList(list);
     if (marksInWindowOnly_) {
         // What a troop marks lies on its hex, the hexes around it and, for
         // an enemy, its interception area: one far from the window marks
         // nothing in it.
-        int reachOut = 1;
-        if (type && relation == RelationEnemy && !isReserveList(list) && layer_ >= 0 && layer_ < kAltitudeLayers)
-            reachOut = std::max(reachOut, static_cast<int>(type->intercept[layer_]));
+        const int reachOut = marksArea ? std::max(1, marks.intercept) : 1;
         if (!nearWindow(t.col, t.row, reachOut)) return;
     }
-    if (relation == RelationEnemy && !game_.canCountrySeeTroop(country_, list, i)) return;
+    if (!VNQCGame::isTroopPresent(t) || (t.flags & kNotStandingFlags)) return;
+    if (list == country_ && i == troop_) return;
+    // A standing troop is on its hex: what the country sees there.
+    if (relation == RelationEnemy && pass.fogOfWar &&
+        !game_.canCountrySeeTroopOf(country_, listCountry(list), marks.type, t.col, t.row))
+        return;
     if (spareTarget_ && t.col == targetCol_ && t.row == targetRow_) return;
-    const int unitLayer = type ? type->layer() : 0;
     static constexpr std::uint32_t kAnyLayerBits[3] = {MoveOwnAnyLayer, MoveAlliedAnyLayer, MoveEnemyAnyLayer};
     static constexpr std::uint32_t kLayerBase[3] = {MoveOwnUnit, MoveAlliedUnit, MoveEnemyUnit};
     const int here = index(t.col, t.row);
-    touch(TouchedFlags, t.col, t.row, 1);
-    flags_[here] |= kAnyLayerBits[relation] | (stacking_ ? kLayerBase[relation] << unitLayer : kLayerBase[relation]);
-    if (relation != RelationEnemy || isReserveList(list)) return;
+    pass.widen({std::max(0, t.col - 1), std::max(0, t.row - 1), std::min(width_ - 1, t.col + 1),
+                std::min(height_ - 1, t.row + 1)});
+    flags_[here] |= kAnyLayerBits[relation] | (stacking_ ? kLayerBase[relation] << marks.layer : kLayerBase[relation]);
+    if (!marksArea) return;
 
-    const bool effective = game_.rule(RuleZoneOfControl) &&
-                           !(game_.rule(RuleZoneNeedsWeapon) && !game_.canAttackLayer(t, targetClass_));
+    const bool effective =
+        pass.zoneOfControl && !(pass.zoneNeedsWeapon && !game_.canAttackLayer(t, targetClass_));
     const std::uint32_t zone = effective ? MoveZoneEffective : MoveZoneNoEffect;
     markNeighbours(flags_.data(), t.col, t.row, width_, height_, zone);
     if (effective && stacking_) flags_[here] |= MoveZoneEffective;
-    if (type) markInterception(t, *type);
+    if (marks.type) markInterception(pass, t, marks.intercept);
 }
 
-void VNQCMoveRange::markInterception(const TroopRecord& enemy, const UnitTypeRecord& type)
+void VNQCMoveRange::markInterception(MarkPass& pass, const TroopRecord& enemy, int reach)
 {
-    if (!game_.rule(RuleInterception) || layer_ < 0 || layer_ >= kAltitudeLayers) return;
-    const int reach = type.intercept[layer_];
-    if (reach <= 0) return;
+    if (!pass.interception || reach <= 0) return;
     bool direct = false;
     int t = std::min(maxWeaponRangeAgainst(game_, enemy, layer_, &direct), reach);
     if (stealthCap_ > 0) t = std::min(t, stealthCap_);
     if (t <= 0) return;
-    touch(TouchedFlags, enemy.col, enemy.row, t + 1);
+    pass.widen({std::max(0, enemy.col - t - 1), std::max(0, enemy.row - t - 1), std::min(width_ - 1, enemy.col + t + 1),
+                std::min(height_ - 1, enemy.row + t + 1)});
     VNQCMoveFlagMarker marker(game_, flags_.data(), MoveInterceptArea);
     marker.setMinRadius(direct ? 0 : 2);
     marker.run(enemy.col, enemy.row, t);

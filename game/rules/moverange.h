@@ -210,8 +210,9 @@ private:
     void fillCostBytes(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256]);
     void applyFacilityRules();
     void markUnitsAndZones();
-    void markUnit(int list, int index, int relation);
-    void markInterception(const TroopRecord& enemy, const UnitTypeRecord& type);
+    struct MarkPass;
+    void markUnit(MarkPass& pass, int list, int index, const TroopRecord& t, int relation);
+    void markInterception(MarkPass& pass, const TroopRecord& enemy, int reach);
     void search(int pass);
     template <typename Word>
     void searchPacked(std::uint32_t refused, std::uint32_t enemyHere, std::vector<std::int32_t>& cost,
