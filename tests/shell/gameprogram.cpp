@@ -90,8 +90,10 @@ void storePlayMode(int mode)
 ProgramCopy::ProgramCopy()
 {
     const std::string program = programPath();
-    complete_ = copyTree(program.substr(0, program.find_last_of('\\')), dir_.path());
-    DeleteFileA(file("wargame.ini").c_str());  // a fresh start, whatever the tests before left
+    // Without the settings file: a fresh start, whatever the tests before
+    // left, and a file that a program running from the folder may be
+    // writing at this moment.
+    complete_ = copyTree(program.substr(0, program.find_last_of('\\')), dir_.path(), {"wargame.ini"});
 }
 
 void ProgramCopy::storePlayMode(int mode) const

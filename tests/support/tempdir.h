@@ -78,7 +78,9 @@ private:
 
 // Copies every file below from into to (which exists), folders included,
 // but the names of from itself listed in left (a program's copy without
-// what the program under test never reads).
+// what the program under test never reads). Other test programs run the
+// same program folder meanwhile and add and delete files of their own in
+// it: a file gone between the listing and its copy was not part of it.
 inline bool copyTree(const std::string& from, const std::string& to, const std::set<std::string>& left = {})
 {
     WIN32_FIND_DATAA found;
@@ -92,7 +94,9 @@ inline bool copyTree(const std::string& from, const std::string& to, const std::
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             ok = CreateDirectoryA(target.c_str(), nullptr) && copyTree(source, target) && ok;
         } else {
-            ok = CopyFileA(source.c_str(), target.c_str(), FALSE) && ok;
+            ok = (CopyFileA(source.c_str(), target.c_str(), FALSE) ||
+                  GetFileAttributesA(source.c_str()) == INVALID_FILE_ATTRIBUTES) &&
+                 ok;
         }
     } while (FindNextFileA(search, &found));
     FindClose(search);
