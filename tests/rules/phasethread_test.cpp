@@ -722,13 +722,15 @@ TEST_F(PhaseThread, PhaseGuidanceComesOncePerCountryTurnInSimpleModeOnly)
         for (int phase : {PhaseSupply, PhaseFill})
             ktCProfile(kEnvironmentSection, settingKey(static_cast<int>(SettingPhaseGuideFirst) + phase)).writeInt(1);
         h->start();
-        for (int turn = 1; turn <= 2; ++turn) {
+        // The user's Action phase waits after the turn's Supply and Fill
+        // phases: the guidance of both has come by then, and no more.
+        for (int turn = 1; turn <= 3; ++turn) {
+            SCOPED_TRACE(turn);
             ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
-            h->endActionPhase();
-            ASSERT_TRUE(h->runUntilTurn(turn + 1));
+            EXPECT_EQ(h->postedCount(WMUS_PHASE_GUIDANCE), mode == PlaySimple ? 2 * turn : 0);
+            if (turn < 3) h->endActionPhase();
         }
         h->close();
-        EXPECT_EQ(h->postedCount(WMUS_PHASE_GUIDANCE), mode == PlaySimple ? 4 : 0);
     }
 }
 
