@@ -332,6 +332,7 @@ void GameHarness::answer(Answer kind, WPARAM request, int value)
     case AnswerGuidance: game_->answerWindowRequest(reinterpret_cast<ktCEvent*>(request), value); break;
     case AnswerEndAction: endActionPhase(); break;
     case AnswerThinkClose: game_->answerWindowRequest(reinterpret_cast<ktCEvent*>(request), 0); break;
+    case AnswerRedraw: game_->signalRedrawn(); break;
     default: break;
     }
 }
@@ -482,7 +483,12 @@ void GameHarness::onMapMessage(UINT message, WPARAM wParam)
     case WMUS_NOTIFY_CENTERING_MAP:
     case WMUS_NOTIFY_BLINK: game_->signalBlinkDone(); break;
     case WMUS_NOTIFY_REDRAW:
-        if (wParam) reinterpret_cast<ktCEvent*>(wParam)->set();
+        if (!wParam) break;
+        if (holding_[AnswerRedraw]) {
+            held_[AnswerRedraw] = true;
+            return;
+        }
+        game_->signalRedrawn();
         break;
     default: break;
     }
