@@ -1348,11 +1348,6 @@ public:
     // centring; set at once when no game runs.
     void holdProgressWait(ktCEvent* event);
     void holdMapWait(ktCEvent* event);
-    // The event of a redraw of the map the thread waits for; set at once
-    // when no game runs. The map ends the wait with signalRedrawn, and the
-    // waiter lets go of it (forgetRedrawWait) however the wait ended.
-    void holdRedrawWait(ktCEvent* event);
-    void forgetRedrawWait();
     // The phase thread's other waits on a window. The thread owns the
     // event; the window ends the wait through the game, never through the
     // event itself, so a wait that gave up because the game is being
@@ -1386,8 +1381,6 @@ public:
     bool isUiRequestPending() const { return running_ && questionPending_; }
     void signalThinkProgress();
     void signalBlinkDone();
-    // The map window once a redraw the thread waits for is on the screen.
-    void signalRedrawn();
     // The map window after its first complete draw of a game.
     void signalMapStart();
     // The main window after the income report and after the game end.
@@ -1705,7 +1698,6 @@ private:
     std::unique_ptr<ktCEvent> deployRequest_;
     ktCEvent* progressWait_ = nullptr;
     ktCEvent* mapWait_ = nullptr;
-    ktCEvent* redrawWait_ = nullptr;
     ktCEvent* windowWaits_[kWindowWaits]{};
     std::atomic<int64_t> reportedIncome_{0};
     int progressTotal_ = 0;

@@ -183,17 +183,6 @@ void VNQCGame::holdMapWait(ktCEvent* event)
     holdWait(mapWait_, event);
 }
 
-void VNQCGame::holdRedrawWait(ktCEvent* event)
-{
-    holdWait(redrawWait_, event);
-}
-
-void VNQCGame::forgetRedrawWait()
-{
-    std::lock_guard<std::mutex> hold(handshakeLock_);
-    redrawWait_ = nullptr;
-}
-
 void VNQCGame::signalThinkProgress()
 {
     releaseWait(progressWait_);
@@ -202,11 +191,6 @@ void VNQCGame::signalThinkProgress()
 void VNQCGame::signalBlinkDone()
 {
     releaseWait(mapWait_);
-}
-
-void VNQCGame::signalRedrawn()
-{
-    releaseWait(redrawWait_);
 }
 
 bool VNQCGame::isPhaseThreadFinished() const
@@ -230,7 +214,6 @@ void VNQCGame::releaseWaits()
     delegated_ = false;
     signalThinkProgress();
     signalBlinkDone();
-    signalRedrawn();
     // The thread sees its stop flag when it wakes and takes no answer.
     std::lock_guard<std::mutex> hold(handshakeLock_);
     for (ktCEvent*& request : windowWaits_) {

@@ -218,9 +218,7 @@ bool VNQCMapWindow::onViewNotice(const WindowMessage& m)
         return true;
     case WMUS_NOTIFY_REDRAW:
         redrawAll();
-        // The waiter's event is reached through the game only: a waiter
-        // that gave up because the game is being closed has let go of it.
-        if (m.wParam && game) game->signalRedrawn();
+        if (m.wParam) reinterpret_cast<ktCEvent*>(m.wParam)->set();
         return true;
     case WMUS_NOTIFY_NEWPOS_FROM_HQ:
         OnNotifyNewPosfromHQ(static_cast<uint32_t>(m.wParam));

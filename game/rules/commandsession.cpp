@@ -6,7 +6,6 @@
 
 #include "game/data/game.h"
 #include "game/data/rulenumbers.h"
-#include "game/rules/windowrequests.h"
 #include "game/rules/windowservices.h"
 
 #include <algorithm>
@@ -294,7 +293,8 @@ void VNQCCommandSession::postRefreshes(EndKind kind, int listKind, bool decided)
     if (waits) {
         // Without a map nothing is drawn to wait for: no event goes round
         // the system's server for each of the computer's commands.
-        const bool drawn = requestWaitedRedraw(game_, windows_, redrawn_);
+        ktCEvent* drawn = map ? &redrawn_ : nullptr;
+        windows_.requestRedraw(drawn);
         windows_.refreshPanelTroop();
         windows_.notifyTroopListsChanged(kind == EndTroop && listKind == 10 ? 1 : 0);
         windows_.refreshPanelHex();
@@ -308,7 +308,7 @@ void VNQCCommandSession::postRefreshes(EndKind kind, int listKind, bool decided)
         }
         game_.setStatisticsChanged(false);
         windows_.notifyConditionTableChanged();
-        if (drawn) waitForRedraw(game_, redrawn_);
+        if (drawn) drawn->wait(INFINITE);
         return;
     }
     windows_.requestRedraw(nullptr);

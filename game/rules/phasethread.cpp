@@ -96,13 +96,9 @@ bool VNQCPhaseThread::runGame()
     if (go && p.turn == 0 && game_.isCampaignGame() && game_.carriedTroopCount() > 0)
         go = rules_->deployCarriedTroops();
     while (go) {
-        const int turn = p.turn, country = p.currentCountry, phase = p.phase;
         step();
         if (isStopRequested()) break;
-        // A step that moved the game on is followed by the next at once; a
-        // phase that is still waiting for the player gives up the core
-        // before it looks again.
-        if (p.turn == turn && p.currentCountry == country && p.phase == phase) Sleep(1);
+        Sleep(1);
     }
     // A close during the game's end wins over the next campaign map.
     if (!game_.isRunning()) return false;

@@ -169,8 +169,11 @@ void VNQCTurnRules::endOfFillReplenishment(int country)
         if (!windows_ || arrivals.empty()) return;
         const TroopRecord& t = game_.troop(troopRefList(arrivals.front()), troopRefIndex(arrivals.front()));
         requestBlink(game_, *windows_, t.col, t.row);
+        // Without a map nothing is drawn to wait for.
         ktCEvent drawn;
-        if (requestWaitedRedraw(game_, *windows_, drawn)) waitForRedraw(game_, drawn);
+        const bool map = windows_->mapWindow() != nullptr;
+        windows_->requestRedraw(map ? &drawn : nullptr);
+        if (map) drawn.wait(INFINITE);
         if (first) {
             const int event = game_.scenarioEvents().findBySideKey(country, arrivalTurn + 1);
             if (event >= 0) windows_->showScenarioEvent(event);

@@ -42,26 +42,6 @@ bool requestCentreOn(VNQCGame& game, VNQCWindowServices& windows, int col, int r
     return requestOnMap(game, windows, WMUS_NOTIFY_CENTERING_MAP, static_cast<WPARAM>(col), static_cast<LPARAM>(row));
 }
 
-bool requestWaitedRedraw(VNQCGame& game, VNQCWindowServices& windows, ktCEvent& drawn)
-{
-    if (!windows.mapWindow()) {
-        windows.requestRedraw(nullptr);
-        return false;
-    }
-    game.holdRedrawWait(&drawn);
-    windows.requestRedraw(&drawn);
-    return true;
-}
-
-bool waitForRedraw(VNQCGame& game, ktCEvent& drawn)
-{
-    const bool shown = waitForDone(game, drawn, &VNQCGame::forgetRedrawWait);
-    // A map on this thread, or one that could not be told, sets the event
-    // itself: the game must not keep it.
-    game.forgetRedrawWait();
-    return shown;
-}
-
 bool reportThinkProgress(VNQCGame& game, VNQCWindowServices& windows, int value, bool wait)
 {
     if (!wait) {

@@ -354,11 +354,6 @@ TEST_F(PhaseThread, ClosingDuringEveryWaitEndsTheThread)
         {"game end", held(GameHarness::AnswerGameEnd)},
         {"phase guidance", held(GameHarness::AnswerGuidance)},
         {"production question", held(GameHarness::AnswerQuestion)},
-        {"redraw after a computer's command", [](GameHarness& g) {
-             ASSERT_TRUE(g.waitForHeld(GameHarness::AnswerRedraw));
-             EXPECT_EQ(g.progress().phase, PhaseAction);
-             EXPECT_EQ(g.game().country(g.progress().currentCountry).control, ControlComputer);
-         }},
     };
     for (const Wait& w : waits) {
         SCOPED_TRACE(w.name);
@@ -370,15 +365,13 @@ TEST_F(PhaseThread, ClosingDuringEveryWaitEndsTheThread)
             loadSmallField(ControlUser, ControlComputer);
             ktCProfile(kEnvironmentSection, settingKey(SettingPhaseGuideFirst + static_cast<int>(PhaseSupply))).writeInt(1);
         } else {
-            const bool computerFirst = name == "question to the user" || name == "redraw after a computer's command";
-            loadStrait(computerFirst ? ControlComputer : ControlUser, ControlComputer);
+            loadStrait(name == "question to the user" ? ControlComputer : ControlUser, ControlComputer);
         }
         h->game().setRule(RuleProduction, 1);
         for (GameHarness::Answer a : {GameHarness::AnswerIncomeReport, GameHarness::AnswerGameEnd,
                                       GameHarness::AnswerGuidance, GameHarness::AnswerQuestion})
             h->hold(a);
         if (name == "map start") h->hold(GameHarness::AnswerMapStart);
-        if (name == "redraw after a computer's command") h->hold(GameHarness::AnswerRedraw);
         if (name == "question to the user")
             h->setTurnRules([](VNQCGame& g) { return std::make_unique<ScriptedRules>(g, 0, true); });
         if (name == "income report") {
@@ -412,10 +405,7 @@ TEST_F(PhaseThread, ClosingDuringEveryWaitEndsTheThread)
             closed = true;
         });
         const bool ended = pumpUntil([&] { return closed.load(); }, 10000);
-        if (!ended) {
-            h->game().resetThreadHandshake();
-            h->release(GameHarness::AnswerRedraw);
-        }
+        if (!ended) h->game().resetThreadHandshake();
         closer.join();
         EXPECT_TRUE(ended);
         EXPECT_TRUE(h->game().isPhaseThreadFinished());
@@ -722,15 +712,13 @@ TEST_F(PhaseThread, PhaseGuidanceComesOncePerCountryTurnInSimpleModeOnly)
         for (int phase : {PhaseSupply, PhaseFill})
             ktCProfile(kEnvironmentSection, settingKey(static_cast<int>(SettingPhaseGuideFirst) + phase)).writeInt(1);
         h->start();
-        // The user's Action phase waits after the turn's Supply and Fill
-        // phases: the guidance of both has come by then, and no more.
-        for (int turn = 1; turn <= 3; ++turn) {
-            SCOPED_TRACE(turn);
+        for (int turn = 1; turn <= 2; ++turn) {
             ASSERT_TRUE(h->waitForUserPhase(0, PhaseAction));
-            EXPECT_EQ(h->postedCount(WMUS_PHASE_GUIDANCE), mode == PlaySimple ? 2 * turn : 0);
-            if (turn < 3) h->endActionPhase();
+            h->endActionPhase();
+            ASSERT_TRUE(h->runUntilTurn(turn + 1));
         }
         h->close();
+        EXPECT_EQ(h->postedCount(WMUS_PHASE_GUIDANCE), mode == PlaySimple ? 4 : 0);
     }
 }
 

@@ -332,7 +332,6 @@ void GameHarness::answer(Answer kind, WPARAM request, int value)
     case AnswerGuidance: game_->answerWindowRequest(reinterpret_cast<ktCEvent*>(request), value); break;
     case AnswerEndAction: endActionPhase(); break;
     case AnswerThinkClose: game_->answerWindowRequest(reinterpret_cast<ktCEvent*>(request), 0); break;
-    case AnswerRedraw: game_->signalRedrawn(); break;
     default: break;
     }
 }
@@ -483,12 +482,7 @@ void GameHarness::onMapMessage(UINT message, WPARAM wParam)
     case WMUS_NOTIFY_CENTERING_MAP:
     case WMUS_NOTIFY_BLINK: game_->signalBlinkDone(); break;
     case WMUS_NOTIFY_REDRAW:
-        if (!wParam) break;
-        if (holding_[AnswerRedraw]) {
-            held_[AnswerRedraw] = true;
-            return;
-        }
-        game_->signalRedrawn();
+        if (wParam) reinterpret_cast<ktCEvent*>(wParam)->set();
         break;
     default: break;
     }

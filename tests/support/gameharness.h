@@ -72,9 +72,8 @@ public:
     // zero-moves notice asks for (held: the user declines it for now).
     // AnswerThinkClose: the main window's close of the computer's progress
     // window (WMUS_CLOSE_THINKPROGRESS with a reply).
-    // AnswerRedraw: the map's answer to a redraw the thread waits for.
     enum Answer { AnswerMapStart, AnswerIncomeReport, AnswerGameEnd, AnswerQuestion, AnswerGuidance, AnswerEndAction,
-                  AnswerThinkClose, AnswerRedraw, kAnswers };
+                  AnswerThinkClose, kAnswers };
 
     // playMode: PlaySimple, PlayNormal or PlayStrategic.
     explicit GameHarness(int playMode = PlayNormal, MapWindowKind map = MapStandIn);
