@@ -436,18 +436,23 @@ void VNQCMoveRange::takeArrays()
 
 void VNQCMoveRange::touch(TouchedArray array, int col, int row, int radius)
 {
+    widen(touched_[array], around(col, row, radius));
+}
+
+VNQCMoveRange::Window VNQCMoveRange::around(int col, int row, int radius) const
+{
     // A hex within radius steps lies within radius columns and rows.
-    const int x0 = std::max(0, col - radius), y0 = std::max(0, row - radius);
-    const int x1 = std::min(width_ - 1, col + radius), y1 = std::min(height_ - 1, row + radius);
-    Window& w = touched_[array];
-    if (w.x1 < 0) {
-        w = {x0, y0, x1, y1};
+    return {std::max(0, col - radius), std::max(0, row - radius), std::min(width_ - 1, col + radius),
+            std::min(height_ - 1, row + radius)};
+}
+
+void VNQCMoveRange::widen(Window& box, const Window& by)
+{
+    if (box.x1 < 0) {
+        box = by;
         return;
     }
-    w.x0 = std::min(w.x0, x0);
-    w.y0 = std::min(w.y0, y0);
-    w.x1 = std::max(w.x1, x1);
-    w.y1 = std::max(w.y1, y1);
+    box = {std::min(box.x0, by.x0), std::min(box.y0, by.y0), std::max(box.x1, by.x1), std::max(box.y1, by.y1)};
 }
 
 void VNQCMoveRange::chooseWindow(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256])
@@ -740,16 +745,6 @@ struct VNQCMoveRange::MarkPass {
     bool fogOfWar = false;
     // The hexes whose flags the marks wrote, touched once when all are laid.
     Window marked{0, 0, -1, -1};
-
-    void widen(const Window& w)
-    {
-        if (marked.x1 < 0) {
-            marked = w;
-            return;
-        }
-        marked = {std::min(marked.x0, w.x0), std::min(marked.y0, w.y0), std::max(marked.x1, w.x1),
-                  std::max(marked.y1, w.y1)};
-    }
 };
 
 void VNQCMoveRange::markUnitsAndZones()
@@ -793,11 +788,7 @@ void VNQCMoveRange::markUnitsAndZones()
             }
         }
     }
-    const Window& w = pass.marked;
-    if (w.x1 < 0) return;
-    // Its two corners widen the touched box to the whole marked one.
-    touch(TouchedFlags, w.x0, w.y0);
-    touch(TouchedFlags, w.x1, w.y1);
+    if (pass.marked.x1 >= 0) widen(touched_[TouchedFlags], pass.marked);
 }
 
 void VNQCMoveRange::markUnit(MarkPass& pass, int list, int i, const TroopRecord& t, int relation)
@@ -831,8 +822,7 @@ void VNQCMoveRange::markUnit(MarkPass& pass, int list, int i, const TroopRecord&
     static constexpr std::uint32_t kAnyLayerBits[3] = {MoveOwnAnyLayer, MoveAlliedAnyLayer, MoveEnemyAnyLayer};
     static constexpr std::uint32_t kLayerBase[3] = {MoveOwnUnit, MoveAlliedUnit, MoveEnemyUnit};
     const int here = index(t.col, t.row);
-    pass.widen({std::max(0, t.col - 1), std::max(0, t.row - 1), std::min(width_ - 1, t.col + 1),
-                std::min(height_ - 1, t.row + 1)});
+    widen(pass.marked, around(t.col, t.row, 1));
     flags_[here] |= kAnyLayerBits[relation] | (stacking_ ? kLayerBase[relation] << marks.layer : kLayerBase[relation]);
     if (!marksArea) return;
 
@@ -851,8 +841,7 @@ void VNQCMoveRange::markInterception(MarkPass& pass, const TroopRecord& enemy, i
     int t = std::min(maxWeaponRangeAgainst(game_, enemy, layer_, &direct), reach);
     if (stealthCap_ > 0) t = std::min(t, stealthCap_);
     if (t <= 0) return;
-    pass.widen({std::max(0, enemy.col - t - 1), std::max(0, enemy.row - t - 1), std::min(width_ - 1, enemy.col + t + 1),
-                std::min(height_ - 1, enemy.row + t + 1)});
+    widen(pass.marked, around(enemy.col, enemy.row, t + 1));
     VNQCMoveFlagMarker marker(game_, flags_.data(), MoveInterceptArea);
     marker.setMinRadius(direct ? 0 : 2);
     marker.run(enemy.col, enemy.row, t);
@@ -1028,6 +1017,15 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
         if (exits & 0x10) relax(hi - w + odd, 1, enqueue);
         if (exits & 0x04) relax(hi + w + odd, 5, enqueue);
     };
+    // Each start at cost 0 first in the queue, whichever order takes them.
+    const auto seedStarts = [&](auto& enqueue) {
+        for (int i = 0; i < startCount_; ++i) {
+            if (!onMap(starts_[i].col, starts_[i].row)) continue;
+            const int s = local(starts_[i].col, starts_[i].row);
+            enqueue(s, 0);
+            box[s] &= ~W::kCostMask;
+        }
+    };
     if (ring_.size() < static_cast<size_t>(VNQCFifo<int>::kInitialCapacity))
         ring_.resize(std::max<size_t>(VNQCFifo<int>::kInitialCapacity, std::bit_floor(ring_.capacity())));
     int* ring = ring_.data();
@@ -1058,12 +1056,7 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
             ring[2 * entries + 1] = heads[cost & last];
             heads[cost & last] = entries++;
         };
-        for (int i = 0; i < startCount_; ++i) {
-            if (!onMap(starts_[i].col, starts_[i].row)) continue;
-            const int s = local(starts_[i].col, starts_[i].row);
-            enqueue(s, 0);
-            box[s] &= ~W::kCostMask;
-        }
+        seedStarts(enqueue);
         // A ring of empty buckets holds nothing more.
         for (int c = 0, empty = 0; empty < buckets; ++c) {
             int entry = heads[c & last];
@@ -1095,12 +1088,7 @@ void VNQCMoveRange::searchPacked(std::uint32_t refused, std::uint32_t enemyHere,
             ring = ring_.data();
             mask = static_cast<int>(ring_.size()) - 1;
         };
-        for (int i = 0; i < startCount_; ++i) {
-            if (!onMap(starts_[i].col, starts_[i].row)) continue;
-            const int s = local(starts_[i].col, starts_[i].row);
-            push(s, 0);
-            box[s] &= ~W::kCostMask;
-        }
+        seedStarts(push);
         while (read != write) {
             const int hi = ring[read];
             read = (read + 1) & mask;

@@ -205,6 +205,10 @@ private:
     static constexpr int kTouchedArrays = 6;
     // Widens what the array touched by the hexes within radius of (col, row).
     void touch(TouchedArray array, int col, int row, int radius = 0);
+    // The columns and rows of the map within radius of (col, row).
+    Window around(int col, int row, int radius) const;
+    // Widens box to hold by too (an empty box, x1 -1, takes by).
+    static void widen(Window& box, const Window& by);
     // The columns and rows the start hexes on the map span; x1 -1 for none.
     Window startBounds() const;
     void fillCostBytes(const std::uint8_t (&plain)[256], const std::uint8_t (&roaded)[256]);
